@@ -1,0 +1,46 @@
+// Test main: an offscreen QApplication inside temporary HOME, XDG_RUNTIME_DIR and ZORVIK_HOME folders.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+#include "support/test_env.h"
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never reach a real keyring from a test.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorvik-test-bus");
+
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid())
+        return 2;
+    const QString base = sandbox.path();
+    for (const char *sub : {"home", "runtime", "zorvik"})
+        QDir(base).mkpath(QString::fromLatin1(sub));
+    QFile::setPermissions(base + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", (base + "/home").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toUtf8());
+    qputenv("ZORVIK_HOME", (base + "/zorvik").toUtf8());
+    testenv::setSandboxRoot(base);
+    QStandardPaths::setTestModeEnabled(true);
+
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(14);
+        QApplication::setFont(font);
+        result = RUN_ALL_TESTS();
+        testenv::runTeardowns();
+    }
+    return result;
+}
