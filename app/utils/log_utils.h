@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -30,17 +31,32 @@ public:
     /// The hook our toolkit (navigator, container) logs through.
     static void localToolkitLogWriter(const QString &text, bool isError = false);
 
-    /// Observer of every message that passes the filters (tests, log viewers). Empty to remove.
+    /// Observer of every message handed to the file writer (tests, log viewers). Empty to remove.
     using Observer = std::function<void(const QString &tag, const QString &message, const QString &secTag, LogLevel level)>;
     static void setObserver(Observer observer);
 
     /// Forgets the throttle and duplicate state (tests only).
     static void resetFilters();
 
+    /// Routes qDebug/qWarning/qCritical/qFatal into the log under the tag "Qt" (the message category as
+    /// secondary tag). Lines from other threads are queued to the application's thread; critical and
+    /// fatal lines also go to stderr at once. Lines raised while a line is being logged, or before the
+    /// application object exists, only go to stderr. Returns the handler it replaced.
+    static QtMessageHandler installQtMessageHandler();
+
+    /// Makes the toolkit log through localToolkitLogWriter (called once at start-up).
+    static void connectToolkit();
+
 private:
     static void _print(const QString &message, const QString &tag, LogLevel level, const QString &secTag,
                        qint64 throttleMs);
+    static void _route(const QString &message, const QString &tag, LogLevel level, const QString &secTag,
+                       qint64 throttleMs, bool toConsole);
+    static bool _accept(const QString &key, const QString &message, qint64 nowMs, qint64 throttleMs);
+    static void _deliver(const QString &tag, const QString &message, const QString &secTag, LogLevel level);
+    static void _qtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     static QHash<QString, qint64> _lastLogEpochMs;
     static QHash<QString, QString> _lastLogContent;
+    static Observer _observer;
 };

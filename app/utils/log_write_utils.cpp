@@ -1,0 +1,196 @@
+#include "utils/log_write_utils.h"
+
+#include "framework/clock.h"
+#include "utils/date_time_utils.h"
+#include "utils/file_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+constexpr int keptEarlierEntries = 5;
+
+void consoleNote(const QString &text) noexcept
+{
+    try {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+    } catch (...) {
+    }
+}
+
+QString describe(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+struct LogFailure : std::runtime_error {
+    explicit LogFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+bool removeEntry(const QFileInfo &entry)
+{
+    if (entry.isDir() && !entry.isSymLink())
+        return QDir(entry.absoluteFilePath()).removeRecursively();
+    return QFile::remove(entry.absoluteFilePath());
+}
+
+QFileInfoList entriesOf(const QString &dirPath)
+{
+    return QDir(dirPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                       QDir::Unsorted);
+}
+} // namespace
+
+LogWriteUtils &LogWriteUtils::getIns()
+{
+    static LogWriteUtils instance;
+    return instance;
+}
+
+void LogWriteUtils::resetForTests()
+{
+    m_logFilePath.clear();
+    m_logDirPath.clear();
+}
+
+QString LogWriteUtils::fileNameFor(const QDateTime &localTime)
+{
+    QString name = DateTimeUtils::formatMonthDayHm(localTime);
+    name.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
+    return name + QStringLiteral(".txt");
+}
+
+void LogWriteUtils::sortNewestFirst(QFileInfoList &entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const qint64 ta = a.lastModified().toMSecsSinceEpoch();
+        const qint64 tb = b.lastModified().toMSecsSinceEpoch();
+        if (ta != tb)
+            return ta > tb;
+        return a.fileName() > b.fileName();
+    });
+}
+
+void LogWriteUtils::prune(const QString &dirPath, const QString &keepName)
+{
+    try {
+        QFileInfoList entries = entriesOf(dirPath);
+        sortNewestFirst(entries);
+        for (int i = keptEarlierEntries; i < entries.size(); ++i) {
+            // A same-minute restart must not delete the file it is about to append to.
+            if (entries[i].fileName() == keepName)
+                continue;
+            if (!removeEntry(entries[i]))
+                consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
+        }
+    } catch (const std::exception &e) {
+        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + describe(e));
+    } catch (...) {
+        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: unknown error"));
+    }
+}
+
+void LogWriteUtils::init()
+{
+    try {
+        const QString appDir = FileUtils::getAppDirectory();
+        if (appDir.isEmpty())
+            throw LogFailure(QStringLiteral("no application directory"));
+        const QString dirPath = QDir(appDir).filePath(QStringLiteral("log"));
+        const QString fileName = fileNameFor(fw::Clock::instance().now());
+
+        const QFileInfo dirInfo(dirPath);
+        if (dirInfo.isDir()) {
+            prune(dirPath, fileName);
+        } else if (dirInfo.exists() || dirInfo.isSymLink()) {
+            throw LogFailure(QStringLiteral("not a folder: ") + dirPath);
+        } else if (!QDir(appDir).mkdir(QStringLiteral("log"))) {
+            throw LogFailure(QStringLiteral("cannot create folder ") + dirPath);
+        }
+
+        const QString filePath = QDir(dirPath).filePath(fileName);
+        if (!QFileInfo(filePath).isFile()) {
+            QFile file(filePath);
+            // Append mode: an entry that appeared in between is never truncated.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw LogFailure(QStringLiteral("cannot create ") + filePath + QStringLiteral(": ") + file.errorString());
+            file.close();
+        }
+        m_logFilePath = filePath;
+        m_logDirPath = dirPath;
+        return;
+    } catch (const std::exception &e) {
+        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + describe(e));
+    } catch (...) {
+        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: unknown error"));
+    }
+    m_logFilePath.clear();
+    m_logDirPath.clear();
+}
+
+void LogWriteUtils::appendContent(const QString &tagPart, const QString &message)
+{
+    try {
+        if (m_logFilePath.isEmpty() || !QFileInfo::exists(m_logFilePath))
+            init();
+        if (m_logFilePath.isEmpty()) {
+            consoleNote(QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败"));
+            return;
+        }
+        const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:") + tagPart
+            + QStringLiteral("\n ") + message + QStringLiteral("\n\n");
+        const QByteArray bytes = entry.toUtf8();
+        QFile file(m_logFilePath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw LogFailure(file.errorString());
+        if (file.write(bytes) != bytes.size())
+            throw LogFailure(file.errorString());
+        file.close();
+    } catch (const std::exception &e) {
+        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + describe(e));
+    } catch (...) {
+        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: unknown error"));
+    }
+}
+
+QFileInfoList LogWriteUtils::getLogFileList()
+{
+    try {
+        if (m_logFilePath.isEmpty() || !QFileInfo::exists(m_logFilePath))
+            init();
+        if (m_logDirPath.isEmpty()) {
+            consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: 目录路径为空"));
+            return {};
+        }
+        if (!QFileInfo(m_logDirPath).isDir())
+            return {};
+        return entriesOf(m_logDirPath);
+    } catch (const std::exception &e) {
+        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + describe(e));
+    } catch (...) {
+        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: unknown error"));
+    }
+    return {};
+}
+
+void LogWriteUtils::clearLogFileList()
+{
+    try {
+        m_logFilePath.clear();
+        if (m_logDirPath.isEmpty() || !QFileInfo(m_logDirPath).isDir())
+            return;
+        if (!QDir(m_logDirPath).removeRecursively())
+            throw LogFailure(QStringLiteral("cannot remove ") + m_logDirPath);
+    } catch (const std::exception &e) {
+        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + describe(e));
+    } catch (...) {
+        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: unknown error"));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFileInfoList>
+#include <QString>
+
+/// Writes the log file of this start inside the folder "log" of the application directory, and
+/// lists and clears the log files for the developer tools. Every call is synchronous, never throws
+/// and reports its own failures only on stderr (never through LogUtils, so it cannot recurse).
+///
+/// The file is named after the local time of initialisation ("MM-dd_HH_mm.txt"); a second start in
+/// the same minute appends to it. Initialising keeps the five newest earlier entries of the folder.
+/// Each entry is opened, appended and closed on its own, so a killed process loses no written line.
+class LogWriteUtils {
+public:
+    static LogWriteUtils &getIns();
+
+    /// Full path of the current log file; empty until initialised, after a failed initialisation
+    /// and after clearLogFileList.
+    QString logFilePath() const { return m_logFilePath; }
+    /// Full path of the log folder; empty until initialised and after a failed initialisation.
+    QString logDirPath() const { return m_logDirPath; }
+
+    /// Appends "HH:mm:ss tag:<tagPart>\n <message>\n\n", initialising first when the file is missing.
+    void appendContent(const QString &tagPart, const QString &message);
+
+    /// Finds or creates the log folder, prunes it and creates the file of this start. On failure both
+    /// paths are empty and the next write tries again.
+    void init();
+
+    /// The entries (files and folders) directly inside the log folder, unsorted; initialises first
+    /// when the current file is missing. Empty when there is no folder or on any error.
+    QFileInfoList getLogFileList();
+
+    /// Forgets the current file and deletes the log folder with everything in it; the next write
+    /// initialises again and recreates it.
+    void clearLogFileList();
+
+    /// Sorts newest first: by modification time, then by name (the later name first). Pruning keeps
+    /// the head of this order; the developer tools show the list in it.
+    static void sortNewestFirst(QFileInfoList &entries);
+
+    /// Returns the writer to its first state (tests only).
+    void resetForTests();
+
+private:
+    LogWriteUtils() = default;
+
+    void prune(const QString &dirPath, const QString &keepName);
+    static QString fileNameFor(const QDateTime &localTime);
+
+    QString m_logFilePath;
+    QString m_logDirPath;
+};
