@@ -1,0 +1,67 @@
+// Minimal log writer: every message goes to stderr and to the observer. No file, no filters.
+#include "utils/log_utils.h"
+
+#include <cstdio>
+
+QHash<QString, qint64> LogUtils::_lastLogEpochMs;
+QHash<QString, QString> LogUtils::_lastLogContent;
+
+namespace {
+LogUtils::Observer &observer()
+{
+    static LogUtils::Observer current;
+    return current;
+}
+} // namespace
+
+QString logLevelText(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::debug:
+        return QStringLiteral("LogLevel.debug");
+    case LogLevel::info:
+        return QStringLiteral("LogLevel.info");
+    case LogLevel::warn:
+        return QStringLiteral("LogLevel.warn");
+    case LogLevel::error:
+        return QStringLiteral("LogLevel.error");
+    }
+    return QStringLiteral("LogLevel.debug");
+}
+
+void LogUtils::printLog(const QString &tag, const QString &message, const QString &secTag, LogLevel level,
+                        bool writeFileOnly)
+{
+    Q_UNUSED(writeFileOnly);
+    _print(message, tag, level, secTag, 0);
+}
+
+void LogUtils::printErrorStack(const QString &message, const QString &stackTrace, const QString &secTag)
+{
+    _print(message + QLatin1Char('\n') + stackTrace, QStringLiteral("ErrorStack"), LogLevel::error, secTag, 0);
+}
+
+void LogUtils::localToolkitLogWriter(const QString &text, bool isError)
+{
+    _print(text, QStringLiteral("Toolkit"), isError ? LogLevel::error : LogLevel::debug, {}, 0);
+}
+
+void LogUtils::setObserver(Observer observer_)
+{
+    observer() = std::move(observer_);
+}
+
+void LogUtils::resetFilters() {}
+
+void LogUtils::_print(const QString &message, const QString &tag, LogLevel level, const QString &secTag,
+                      qint64 throttleMs)
+{
+    Q_UNUSED(throttleMs);
+    try {
+        std::fprintf(stderr, "%s: %s\n", tag.toUtf8().constData(), message.toUtf8().constData());
+        if (observer())
+            observer()(tag, message, secTag, level);
+    } catch (...) {
+        // Logging never throws.
+    }
+}
