@@ -368,7 +368,9 @@ SpService::OpenResult SpService::openFile(QString *reason)
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
                            QStringLiteral("journal"), LogLevel::warn);
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+                           QStringLiteral("journal"), LogLevel::warn);
 
     // Stamp and table in one transaction, so a crash never leaves an unstamped table behind.
     const bool created = db.transaction()
