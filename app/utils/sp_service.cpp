@@ -1,0 +1,536 @@
+#include "utils/sp_service.h"
+
+#include "framework/app_paths.h"
+#include "framework/clock.h"
+#include "utils/log_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+const QString kTag = QStringLiteral("SpService");
+const QString kInitTag = QStringLiteral("SpService init");
+
+// SQLite primary result codes that mean the file's content is not a usable database.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADb = 26;
+
+constexpr int kSqliteError = 1;
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+bool isDamage(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+QString describe(const QSqlError &error)
+{
+    return QStringLiteral("%1 (%2)").arg(error.text(), error.nativeErrorCode());
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("SpService-%1").arg(++counter);
+}
+
+QString encodeList(const QStringList &list)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QStringList> decodeList(const QVariant &stored)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : doc.array()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+} // namespace
+
+SpKindMismatch::SpKindMismatch(const QString &key, const QString &expected, const QString &actual)
+    : std::runtime_error(QStringLiteral("偏好 \"%1\" 存的是 %2，不是 %3").arg(key, actual, expected).toStdString())
+{
+}
+
+SpService::SpService(QString filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath.isEmpty() ? fw::AppPaths::supportDir() + QStringLiteral("/prefs.sqlite") : std::move(filePath))
+    , m_connectionName(nextConnectionName())
+{
+}
+
+SpService::~SpService()
+{
+    close();
+}
+
+QCoro::Task<SpService *> SpService::init()
+{
+    if (m_open)
+        throw std::logic_error("SpService::init: the store is already open");
+    LogUtils::printLog(kInitTag, QStringLiteral("数据库初始化"));
+
+    QString reason;
+    OpenResult result = openFile(&reason);
+    if (result == OpenResult::rejected) {
+        // Never delete what is there: it may still be worth a look.
+        result = moveAside(reason) ? openFile(&reason) : OpenResult::unusable;
+        if (result == OpenResult::rejected)
+            result = OpenResult::unusable;
+    }
+    m_persistent = result == OpenResult::ok;
+    if (!m_persistent) {
+        closeConnection();
+        m_values.clear();
+        LogUtils::printLog(kTag, QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
+                           QStringLiteral("open"), LogLevel::error);
+    }
+    m_open = true;
+    LogUtils::printLog(kInitTag, QStringLiteral("数据库准备完毕"));
+    co_return this;
+}
+
+void SpService::close()
+{
+    closeConnection();
+    m_values.clear();
+    m_open = false;
+    m_persistent = false;
+}
+
+// ---- reads ----
+
+QString SpService::getString(const QString &key, const QString &defaultValue) const
+{
+    const Value *value = find(key, "getString");
+    if (!value)
+        return defaultValue;
+    if (const auto *text = std::get_if<QString>(value))
+        return *text;
+    throw SpKindMismatch(key, kindName(Kind::text), kindName(kindOf(*value)));
+}
+
+qint64 SpService::getInt(const QString &key, qint64 defaultValue) const
+{
+    const Value *value = find(key, "getInt");
+    if (!value)
+        return defaultValue;
+    if (const auto *number = std::get_if<qint64>(value))
+        return *number;
+    throw SpKindMismatch(key, kindName(Kind::integer), kindName(kindOf(*value)));
+}
+
+double SpService::getDouble(const QString &key, double defaultValue) const
+{
+    const Value *value = find(key, "getDouble");
+    if (!value)
+        return defaultValue;
+    if (const auto *number = std::get_if<double>(value))
+        return *number;
+    throw SpKindMismatch(key, kindName(Kind::real), kindName(kindOf(*value)));
+}
+
+bool SpService::getBool(const QString &key, bool defaultValue) const
+{
+    if (!m_open)
+        return defaultValue;
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return defaultValue;
+    if (const auto *flag = std::get_if<bool>(&*it))
+        return *flag;
+    if (const auto *text = std::get_if<QString>(&*it)) {
+        if (text->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text->compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return defaultValue;
+}
+
+QStringList SpService::getList(const QString &key) const
+{
+    const Value *value = find(key, "getList");
+    if (!value)
+        return {};
+    if (const auto *list = std::get_if<QStringList>(value))
+        return *list;
+    throw SpKindMismatch(key, kindName(Kind::list), kindName(kindOf(*value)));
+}
+
+bool SpService::containsKey(const QString &key) const
+{
+    requireOpen("containsKey");
+    return m_values.contains(key);
+}
+
+// ---- writes ----
+
+QCoro::Task<bool> SpService::setString(QString key, QString value)
+{
+    return store(std::move(key), Value(std::in_place_type<QString>, std::move(value)));
+}
+
+QCoro::Task<bool> SpService::setInt(QString key, qint64 value)
+{
+    return store(std::move(key), Value(std::in_place_type<qint64>, value));
+}
+
+QCoro::Task<bool> SpService::setDouble(QString key, double value)
+{
+    return store(std::move(key), Value(std::in_place_type<double>, value));
+}
+
+QCoro::Task<bool> SpService::setBool(QString key, bool value)
+{
+    return store(std::move(key), Value(std::in_place_type<bool>, value));
+}
+
+QCoro::Task<bool> SpService::setList(QString key, QStringList value)
+{
+    return store(std::move(key), Value(std::in_place_type<QStringList>, std::move(value)));
+}
+
+// The write runs to completion before the task is handed back, so writes reach the file in call
+// order; `changed` goes out last so that a listener writing the same key cannot be overtaken.
+QCoro::Task<bool> SpService::store(QString key, Value value)
+{
+    requireOpen("set");
+    m_values.insert(key, value);
+    const bool committed = persist(key, value);
+    Q_EMIT changed(key);
+    co_return committed;
+}
+
+QCoro::Task<bool> SpService::remove(QString key)
+{
+    requireOpen("remove");
+    const bool existed = m_values.remove(key) > 0;
+    const bool committed = persistRemoval(key);
+    if (existed)
+        Q_EMIT changed(key);
+    co_return committed;
+}
+
+QCoro::Task<bool> SpService::clear()
+{
+    requireOpen("clear");
+    const QStringList keys = m_values.keys();
+    m_values.clear();
+    const bool committed = persistClear();
+    for (const QString &key : keys)
+        Q_EMIT changed(key);
+    co_return committed;
+}
+
+bool SpService::persist(const QString &key, const Value &value)
+{
+    if (!m_persistent) {
+        logFailure(QStringLiteral("写入 %1").arg(key), QStringLiteral("数据库不可用"));
+        return false;
+    }
+    QVariant stored;
+    switch (kindOf(value)) {
+    case Kind::text:
+        stored = std::get<QString>(value);
+        break;
+    case Kind::integer:
+        stored = QVariant::fromValue<qlonglong>(std::get<qint64>(value));
+        break;
+    case Kind::real:
+        stored = std::get<double>(value);
+        break;
+    case Kind::boolean:
+        stored = QVariant::fromValue<qlonglong>(std::get<bool>(value) ? 1 : 0);
+        break;
+    case Kind::list:
+        stored = encodeList(std::get<QStringList>(value));
+        break;
+    }
+    m_upsert->bindValue(0, key);
+    m_upsert->bindValue(1, int(kindOf(value)));
+    m_upsert->bindValue(2, stored);
+    const bool ok = m_upsert->exec();
+    if (!ok)
+        logFailure(QStringLiteral("写入 %1").arg(key), describe(m_upsert->lastError()));
+    m_upsert->finish();
+    return ok;
+}
+
+bool SpService::persistRemoval(const QString &key)
+{
+    if (!m_persistent) {
+        logFailure(QStringLiteral("删除 %1").arg(key), QStringLiteral("数据库不可用"));
+        return false;
+    }
+    m_delete->bindValue(0, key);
+    const bool ok = m_delete->exec();
+    if (!ok)
+        logFailure(QStringLiteral("删除 %1").arg(key), describe(m_delete->lastError()));
+    m_delete->finish();
+    return ok;
+}
+
+bool SpService::persistClear()
+{
+    if (!m_persistent) {
+        logFailure(QStringLiteral("清空"), QStringLiteral("数据库不可用"));
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    const bool ok = query.exec(QStringLiteral("DELETE FROM prefs"));
+    if (!ok)
+        logFailure(QStringLiteral("清空"), describe(query.lastError()));
+    return ok;
+}
+
+// ---- opening ----
+
+SpService::OpenResult SpService::openFile(QString *reason)
+{
+    closeConnection();
+    m_values.clear();
+
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *reason = QStringLiteral("无法创建目录 %1").arg(info.absolutePath());
+        return OpenResult::unusable;
+    }
+
+    // Garbage is refused before SQLite sees it: closing a connection on it would delete a stray -wal
+    // that has to be moved aside with the file.
+    if (info.exists() && info.size() > 0) {
+        QFile file(m_filePath);
+        if (file.open(QIODevice::ReadOnly) && file.read(16) != QByteArray("SQLite format 3", 16)) {
+            *reason = QStringLiteral("文件头不是 SQLite 数据库");
+            return OpenResult::rejected;
+        }
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_filePath);
+    // Another process holding the lock must not freeze the UI for long.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
+    if (!db.open()) {
+        *reason = describe(db.lastError());
+        return isDamage(db.lastError()) ? OpenResult::rejected : OpenResult::unusable;
+    }
+
+    // open() succeeds on any file: the first real read tells a database from garbage.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next()) {
+        *reason = describe(query.lastError());
+        return isDamage(query.lastError()) ? OpenResult::rejected : OpenResult::unusable;
+    }
+    const bool empty = query.value(0).toLongLong() == 0;
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next()) {
+        *reason = describe(query.lastError());
+        return isDamage(query.lastError()) ? OpenResult::rejected : OpenResult::unusable;
+    }
+    const qint64 stamp = query.value(0).toLongLong();
+    const bool fresh = stamp == 0 && empty;
+    if (!fresh && stamp != applicationId) {
+        *reason = QStringLiteral("application_id 为 %1，不是本应用的偏好数据库").arg(stamp);
+        return OpenResult::rejected;
+    }
+
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()) {
+        *reason = describe(query.lastError());
+        return isDamage(query.lastError()) ? OpenResult::rejected : OpenResult::unusable;
+    }
+    const QString mode = query.value(0).toString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
+                           QStringLiteral("journal"), LogLevel::warn);
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+                           QStringLiteral("journal"), LogLevel::warn);
+
+    // Stamp and table in one transaction, so a crash never leaves an unstamped table behind.
+    const bool created = db.transaction()
+        && (!fresh || query.exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationId)))
+        && query.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
+        && db.commit();
+    if (!created) {
+        const QSqlError error = query.lastError().isValid() ? query.lastError() : db.lastError();
+        db.rollback();
+        *reason = describe(error);
+        return isDamage(error) ? OpenResult::rejected : OpenResult::unusable;
+    }
+
+    if (const std::optional<QSqlError> error = loadRows(); error) {
+        *reason = describe(*error);
+        // Our statements are fixed, so a plain SQL error here means a table of the wrong shape.
+        return isDamage(*error) || primaryCode(*error) == kSqliteError ? OpenResult::rejected : OpenResult::unusable;
+    }
+
+    m_upsert = std::make_unique<QSqlQuery>(db);
+    m_delete = std::make_unique<QSqlQuery>(db);
+    if (!m_upsert->prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"))
+        || !m_delete->prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"))) {
+        *reason = describe(m_upsert->lastError().isValid() ? m_upsert->lastError() : m_delete->lastError());
+        return OpenResult::unusable;
+    }
+    return OpenResult::ok;
+}
+
+std::optional<QSqlError> SpService::loadRows()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT key, kind, value FROM prefs")))
+        return query.lastError();
+    int skipped = 0;
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        const int kind = query.value(1).toInt();
+        const QVariant stored = query.value(2);
+        bool ok = true;
+        switch (Kind(kind)) {
+        case Kind::text:
+            m_values.insert(key, Value(std::in_place_type<QString>, stored.toString()));
+            break;
+        case Kind::integer:
+            m_values.insert(key, Value(std::in_place_type<qint64>, stored.toLongLong(&ok)));
+            break;
+        case Kind::real:
+            m_values.insert(key, Value(std::in_place_type<double>, stored.toDouble(&ok)));
+            break;
+        case Kind::boolean:
+            m_values.insert(key, Value(std::in_place_type<bool>, stored.toLongLong(&ok) != 0));
+            break;
+        case Kind::list:
+            if (const auto list = decodeList(stored))
+                m_values.insert(key, Value(std::in_place_type<QStringList>, *list));
+            else
+                ok = false;
+            break;
+        default:
+            ok = false;
+        }
+        if (!ok) {
+            m_values.remove(key);
+            ++skipped;
+        }
+    }
+    if (query.lastError().isValid()) {
+        m_values.clear();
+        return query.lastError();
+    }
+    if (skipped > 0)
+        LogUtils::printLog(kTag, QStringLiteral("偏好数据库中有 %1 条无法解读的记录，已忽略").arg(skipped),
+                           QStringLiteral("load"), LogLevel::warn);
+    return std::nullopt;
+}
+
+bool SpService::moveAside(const QString &reason)
+{
+    closeConnection();
+    const QString stamp = fw::Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = m_filePath + QStringLiteral(".bad-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo::exists(target + QStringLiteral("-wal"))
+                    || QFileInfo::exists(target + QStringLiteral("-shm"));
+         ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+
+    if (!QFile::rename(m_filePath, target)) {
+        LogUtils::printLog(kTag, QStringLiteral("无法移走损坏的偏好数据库 %1: %2").arg(m_filePath, reason),
+                           QStringLiteral("moveAside"), LogLevel::error);
+        return false;
+    }
+    // A stale -wal left beside a fresh file would be replayed into it.
+    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(m_filePath + suffix) && !QFile::rename(m_filePath + suffix, target + suffix)) {
+            LogUtils::printLog(kTag, QStringLiteral("无法移走 %1%2，偏好数据库本次不可用").arg(m_filePath, suffix),
+                               QStringLiteral("moveAside"), LogLevel::error);
+            return false;
+        }
+    }
+    LogUtils::printLog(kTag, QStringLiteral("偏好数据库损坏或不属于本应用，已移到 %1，重新建立: %2").arg(target, reason),
+                       QStringLiteral("moveAside"), LogLevel::error);
+    return true;
+}
+
+void SpService::closeConnection()
+{
+    m_upsert.reset();
+    m_delete.reset();
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// ---- helpers ----
+
+void SpService::requireOpen(const char *operation) const
+{
+    if (!m_open)
+        throw std::logic_error(std::string("SpService::") + operation + ": the store is not initialised");
+}
+
+const SpService::Value *SpService::find(const QString &key, const char *operation) const
+{
+    requireOpen(operation);
+    const auto it = m_values.constFind(key);
+    return it == m_values.cend() ? nullptr : &*it;
+}
+
+void SpService::logFailure(const QString &what, const QString &detail) const
+{
+    LogUtils::printLog(kTag, QStringLiteral("偏好%1 未能保存到文件: %2").arg(what, detail), QStringLiteral("write"),
+                       LogLevel::warn);
+}
+
+SpService::Kind SpService::kindOf(const Value &value)
+{
+    return Kind(value.index() + 1);
+}
+
+QString SpService::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::text:
+        return QStringLiteral("text");
+    case Kind::integer:
+        return QStringLiteral("integer");
+    case Kind::real:
+        return QStringLiteral("double");
+    case Kind::boolean:
+        return QStringLiteral("bool");
+    case Kind::list:
+        return QStringLiteral("list");
+    }
+    return QStringLiteral("unknown");
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+class QSqlQuery;
+
+/// Thrown by the strict getters when the key holds a value of another kind.
+class SpKindMismatch : public std::runtime_error {
+public:
+    SpKindMismatch(const QString &key, const QString &expected, const QString &actual);
+};
+
+/// The key-value preferences store: text, integer, double, bool or list of texts per key.
+///
+/// Reads come from a memory copy loaded by `init`. A write updates that copy at once, is persisted
+/// to one SQLite file (WAL) in call order, and its task completes with whether the COMMIT succeeded.
+/// A corrupt or foreign file is moved aside as "<file>.bad-<yyyyMMdd-HHmmss>" (with its -wal and
+/// -shm) and a fresh store starts; a file that cannot be opened leaves the store memory-only, every
+/// write then completing with false. UI thread only.
+class SpService : public QObject {
+    Q_OBJECT
+public:
+    /// `filePath` empty: "prefs.sqlite" in the application support folder.
+    explicit SpService(QString filePath = {}, QObject *parent = nullptr);
+    ~SpService() override;
+
+    /// Opens the store and loads every value. Throws std::logic_error when already initialised.
+    QCoro::Task<SpService *> init();
+    /// Closes the file and forgets the memory copy; `init` may open it again.
+    void close();
+
+    bool isInitialized() const { return m_open; }
+    /// False while the store runs from memory only (the file could not be opened).
+    bool isPersistent() const { return m_open && m_persistent; }
+    QString filePath() const { return m_filePath; }
+
+    // Reads. Before `init` they throw std::logic_error (getBool gives its default); the strict ones
+    // throw SpKindMismatch when the key holds another kind.
+    QString getString(const QString &key, const QString &defaultValue = {}) const;
+    qint64 getInt(const QString &key, qint64 defaultValue = 0) const;
+    double getDouble(const QString &key, double defaultValue) const;
+    /// Lenient: a stored bool, or a stored text "true"/"false" in any letter case; anything else
+    /// gives the default. Never throws.
+    bool getBool(const QString &key, bool defaultValue = false) const;
+    QStringList getList(const QString &key) const;
+    bool containsKey(const QString &key) const;
+
+    // Writes. Each completes with whether it reached the file; the memory copy holds it regardless.
+    QCoro::Task<bool> setString(QString key, QString value);
+    QCoro::Task<bool> setInt(QString key, qint64 value);
+    QCoro::Task<bool> setDouble(QString key, double value);
+    QCoro::Task<bool> setBool(QString key, bool value);
+    QCoro::Task<bool> setList(QString key, QStringList value);
+    QCoro::Task<bool> remove(QString key);
+    QCoro::Task<bool> clear();
+
+    /// Stamped into every store file this service creates ("ZRVP").
+    static constexpr qint32 applicationId = 0x5A525650;
+
+Q_SIGNALS:
+    /// After a write or removal of `key` (once per key for `clear`).
+    void changed(const QString &key);
+
+private:
+    using Value = std::variant<QString, qint64, double, bool, QStringList>;
+    enum class Kind { text = 1, integer = 2, real = 3, boolean = 4, list = 5 };
+    enum class OpenResult { ok, unusable, rejected };
+
+    QCoro::Task<bool> store(QString key, Value value);
+    bool persist(const QString &key, const Value &value);
+    bool persistRemoval(const QString &key);
+    bool persistClear();
+
+    OpenResult openFile(QString *reason);
+    std::optional<QSqlError> loadRows();
+    bool moveAside(const QString &reason);
+    void closeConnection();
+    void requireOpen(const char *operation) const;
+    const Value *find(const QString &key, const char *operation) const;
+    void logFailure(const QString &what, const QString &detail) const;
+
+    static Kind kindOf(const Value &value);
+    static QString kindName(Kind kind);
+
+    QString m_filePath;
+    QString m_connectionName;
+    bool m_open = false;
+    bool m_persistent = false;
+    QHash<QString, Value> m_values;
+    // Prepared statements; they hold copies of the connection, so they go before it is removed.
+    std::unique_ptr<QSqlQuery> m_upsert;
+    std::unique_ptr<QSqlQuery> m_delete;
+};
