@@ -402,6 +402,7 @@ TEST_F(SpServiceTest, UnopenableFileLeavesAMemoryOnlyStore)
     for (const QString &file : cases) {
         SCOPED_TRACE(file.toStdString());
         logged.clear();
+        LogUtils::resetFilters();
         auto sp = open(file);
         EXPECT_TRUE(sp->isInitialized());
         EXPECT_FALSE(sp->isPersistent());
