@@ -55,6 +55,8 @@ QString currentError()
 } // namespace
 
 struct Container::Entry {
+    explicit Entry(detail::Key k) : key(std::move(k)) {}
+
     detail::Key key;
     Instance instance;
     Builder builder; // lazy registrations only
@@ -123,7 +125,7 @@ void *Container::putHeld(const detail::Key &key, detail::Held held, bool permane
         auto detached = detach(old);
         closeAndDelete(std::exchange(detached->instance, {}), detached->describe());
     }
-    auto entry = std::make_unique<Entry>(Entry{key});
+    auto entry = std::make_unique<Entry>(key);
     entry->instance = makeInstance(held);
     entry->permanent = permanent;
     entry->scope = permanent ? QString() : currentScope();
@@ -141,7 +143,7 @@ void Container::putBuilder(const detail::Key &key, Builder builder, bool fenix)
         auto detached = detach(old);
         closeAndDelete(std::exchange(detached->instance, {}), detached->describe());
     }
-    auto entry = std::make_unique<Entry>(Entry{key});
+    auto entry = std::make_unique<Entry>(key);
     entry->builder = std::move(builder);
     entry->fenix = fenix;
     entry->scope = currentScope();
