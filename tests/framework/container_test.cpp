@@ -20,8 +20,15 @@ public:
     ~Service() override { *m_journal << m_name + " deleted"; }
     void onInit() override { *m_journal << m_name + " init"; }
     void onReady() override { *m_journal << m_name + " ready"; }
-    void onClose() override { *m_journal << m_name + " close"; }
+    void onClose() override
+    {
+        *m_journal << m_name + " close";
+        if (closeHook)
+            closeHook();
+    }
     const QString &name() const { return m_name; }
+
+    std::function<void()> closeHook;
 
 private:
     QStringList *m_journal;
@@ -294,6 +301,34 @@ TEST_F(ContainerTest, ResetClosesEverythingNewestFirst)
     container.reset();
     EXPECT_EQ(journal, (QStringList{"c close", "c deleted", "b close", "b deleted", "a close", "a deleted"}));
     EXPECT_FALSE(container.isRegistered<Service>("a"));
+}
+
+TEST_F(ContainerTest, ReleaseCopesWithAServiceThatChangesTheContainerWhileClosing)
+{
+    QString scope = "route-1";
+    container.setScopeProvider([&] { return scope; });
+    container.put(make("a"), "a");
+    Service &b = container.put(make("b"), "b");
+    b.closeHook = [this] {
+        container.remove<Service>("a");
+        container.put(make("process"), "p", true);
+    };
+    journal.clear();
+    container.releaseScope("route-1");
+    EXPECT_EQ(journal, (QStringList{"b close", "a close", "a deleted", "process init", "b deleted"}));
+    EXPECT_TRUE(container.isRegistered<Service>("p"));
+    EXPECT_FALSE(container.isRegistered<Service>("a"));
+}
+
+TEST_F(ContainerTest, LazyBuilderThatLooksItselfUpFailsInsteadOfRecursing)
+{
+    container.lazyPut<Service>([this]() -> std::unique_ptr<Service> {
+        container.find<Service>("self");
+        return make("never");
+    }, "self");
+    EXPECT_THROW(container.find<Service>("self"), std::logic_error);
+    EXPECT_EQ(container.tryFind<Service>("self"), nullptr);
+    EXPECT_TRUE(container.isRegistered<Service>("self"));
 }
 
 #include "container_test.moc"
