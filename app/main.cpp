@@ -1,12 +1,12 @@
 #include "main.h"
 
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/navigator.h"
 #include "framework/platform/unix_signals.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
 
 int appMain(int &argc, char **argv)
 {
@@ -17,13 +17,11 @@ int appMain(int &argc, char **argv)
     font.setPixelSize(14);
     QApplication::setFont(font);
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Zorvik"));
-    window.resize(1280, 720);
-    auto *layout = new QVBoxLayout(&window);
-    auto *label = new QLabel(QStringLiteral("/404"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    fw::AppWindow window;
+    fw::Navigator &navigator = fw::Navigator::instance();
+    window.attachNavigator(&navigator);
+    navigator.setRoutes({});
+    fw::fireAndForget(navigator.offAllNamed(QStringLiteral("/404")), QStringLiteral("start-up route"));
     window.show();
 
     fw::UnixSignalWatcher signalWatcher;

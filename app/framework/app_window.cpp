@@ -1,0 +1,92 @@
+#include "framework/app_window.h"
+
+#include "framework/log_sink.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "framework/toast_layer.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStackedWidget>
+
+namespace fw {
+
+namespace {
+QPointer<AppWindow> s_current;
+}
+
+AppWindow::AppWindow(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Zorvik"));
+    resize(1280, 720);
+    // Created bottom to top: siblings stack in creation order.
+    m_routeHost = new QStackedWidget(this);
+    m_effects = new QWidget(this);
+    m_effects->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_modal = new ModalLayer(this);
+    m_toasts = new ToastLayer(this);
+    layoutLayers();
+    installEventFilter(this);
+    if (!s_current)
+        s_current = this;
+}
+
+AppWindow::~AppWindow()
+{
+    if (m_navigator && m_navigator->host() == m_routeHost)
+        m_navigator->setHost(nullptr);
+}
+
+AppWindow *AppWindow::current()
+{
+    return s_current.data();
+}
+
+void AppWindow::attachNavigator(Navigator *navigator)
+{
+    m_navigator = navigator;
+    if (navigator)
+        navigator->setHost(m_routeHost);
+}
+
+void AppWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void AppWindow::layoutLayers()
+{
+    for (QWidget *layer : {static_cast<QWidget *>(m_routeHost), m_effects, static_cast<QWidget *>(m_modal),
+                           static_cast<QWidget *>(m_toasts)})
+        layer->setGeometry(rect());
+}
+
+bool AppWindow::isBackInput(QEvent *event) const
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        return (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+               || (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+        return static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
+    return false;
+}
+
+bool AppWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this || !isBackInput(event))
+        return QWidget::eventFilter(watched, event);
+    event->accept();
+    try {
+        if (!m_modal->handleBack() && m_navigator)
+            m_navigator->back();
+    } catch (...) {
+        toolkitLog(QStringLiteral("BACK INPUT FAILED"), true);
+    }
+    return true;
+}
+
+} // namespace fw

@@ -1,0 +1,144 @@
+#include "framework/toast_layer.h"
+
+#include <QRegion>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace fw {
+
+namespace {
+constexpr int kMargin = 24;
+constexpr int kSpacing = 8;
+
+enum class Band { Top, Centre, Bottom };
+
+Band bandOf(Qt::Alignment position)
+{
+    if (position & Qt::AlignBottom)
+        return Band::Bottom;
+    if (position & Qt::AlignVCenter)
+        return Band::Centre;
+    return Band::Top;
+}
+} // namespace
+
+ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent)
+{
+    QWidget::hide();
+}
+
+ToastLayer::~ToastLayer()
+{
+    // The toasts die with the base class, after this part is gone: they must not call back.
+    for (const Toast &toast : m_toasts) {
+        if (toast.widget)
+            disconnect(toast.widget, nullptr, this, nullptr);
+    }
+}
+
+void ToastLayer::show(QWidget *toast, Qt::Alignment position, int durationMs)
+{
+    add(toast, position, false, durationMs);
+}
+
+void ToastLayer::showSnackbar(QWidget *bar, int durationMs)
+{
+    add(bar, Qt::AlignBottom | Qt::AlignHCenter, true, durationMs);
+}
+
+void ToastLayer::add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs)
+{
+    if (!toast)
+        return;
+    toast->setParent(this);
+    m_toasts.append({toast, position, snackbar});
+    connect(toast, &QObject::destroyed, this, [this] { relayout(); });
+    QTimer::singleShot(std::max(0, durationMs), toast, [this, toast] { dismiss(toast); });
+    toast->show();
+    relayout();
+}
+
+bool ToastLayer::dismiss(QWidget *toast)
+{
+    for (qsizetype i = 0; i < m_toasts.size(); ++i) {
+        if (toast && m_toasts[i].widget == toast) {
+            m_toasts.removeAt(i);
+            toast->hide();
+            toast->deleteLater();
+            relayout();
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<QWidget *> ToastLayer::toasts() const
+{
+    QList<QWidget *> out;
+    for (const Toast &toast : m_toasts) {
+        if (toast.widget)
+            out << toast.widget.data();
+    }
+    return out;
+}
+
+void ToastLayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ToastLayer::relayout()
+{
+    m_toasts.removeIf([](const Toast &toast) { return toast.widget.isNull(); });
+    const int available = std::max(0, width() - 2 * kMargin);
+    struct Placed {
+        QWidget *widget;
+        Band band;
+        QRect geometry;
+    };
+    QList<Placed> placed;
+    int heights[3] = {0, 0, 0};
+    // Snackbars keep the bottom edge; bottom toasts stack above them.
+    QList<Toast> ordered = m_toasts;
+    std::stable_partition(ordered.begin(), ordered.end(), [](const Toast &toast) { return toast.snackbar; });
+    for (const Toast &toast : std::as_const(ordered)) {
+        const QSize hint = toast.widget->sizeHint()
+                               .expandedTo(toast.widget->minimumSize())
+                               .boundedTo(toast.widget->maximumSize());
+        const int w = toast.snackbar ? available : std::min(hint.width(), available);
+        const int h = toast.widget->hasHeightForWidth() ? toast.widget->heightForWidth(w) : hint.height();
+        int x = kMargin;
+        if (toast.position & Qt::AlignRight)
+            x = width() - kMargin - w;
+        else if (!(toast.position & Qt::AlignLeft))
+            x = (width() - w) / 2;
+        const Band band = bandOf(toast.position);
+        placed.append({toast.widget, band, QRect(x, 0, w, h)});
+        heights[int(band)] += h + (heights[int(band)] ? kSpacing : 0);
+    }
+
+    // Later toasts stack away from their edge; the centre band is centred as a block.
+    int offsets[3] = {kMargin, (height() - heights[int(Band::Centre)]) / 2, height() - kMargin};
+    QRegion mask;
+    for (Placed &p : placed) {
+        int &offset = offsets[int(p.band)];
+        if (p.band == Band::Bottom) {
+            offset -= p.geometry.height();
+            p.geometry.moveTop(offset);
+            offset -= kSpacing;
+        } else {
+            p.geometry.moveTop(offset);
+            offset += p.geometry.height() + kSpacing;
+        }
+        p.widget->setGeometry(p.geometry);
+        mask += p.geometry;
+    }
+    setMask(mask);
+    setVisible(!placed.isEmpty());
+    if (!placed.isEmpty())
+        raise();
+}
+
+} // namespace fw

@@ -1,0 +1,261 @@
+#include "framework/app_window.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "framework/toast_layer.h"
+#include "support/run_task.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTest>
+
+using fw::AppWindow;
+using fw::ModalOptions;
+using fw::RouteContext;
+using fw::RoutePage;
+using testsupport::waitUntil;
+
+namespace {
+
+// A label asking for a given size, as dialogs, sheets and toasts do through their layouts.
+class Block : public QLabel {
+public:
+    Block(const QString &text, QSize hint) : QLabel(text), m_hint(hint) {}
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+    QSize m_hint;
+};
+
+QLabel *block(const QString &text, const QString &style, QSize size)
+{
+    auto *label = new Block(text, size);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// Clicks whatever widget is on top at `pos`, as a real click would (QTest sends to the widget it is given).
+void clickAt(QWidget &window, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *target = window.childAt(pos);
+    if (!target)
+        target = &window;
+    QTest::mouseClick(target, button, {}, target->mapFrom(&window, pos));
+}
+
+RoutePage colouredPage(const QString &name, const QString &colour)
+{
+    RoutePage page;
+    page.name = name;
+    page.page = [name, colour](const RouteContext &) {
+        auto *label = new QLabel(name);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("background:%1; font-size:32px;").arg(colour));
+        return label;
+    };
+    return page;
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        nav.setAnimationsEnabled(false);
+        nav.setRoutes({colouredPage("/home", "#e8f0fe"), colouredPage("/detail", "#fff4e0")});
+        window.attachNavigator(&nav);
+        nav.offAllNamed("/home");
+        nav.toNamed("/detail");
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QWidget *page() const { return nav.currentPage(); }
+    QPoint centre() const { return window.rect().center(); }
+
+    fw::Navigator nav;
+    AppWindow window;
+};
+
+TEST_F(AppWindowTest, LayersFillTheWindowInStackingOrder)
+{
+    EXPECT_EQ(AppWindow::current(), &window);
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    window.resize(1000, 600);
+    const QList<QWidget *> layers{window.routeHost(), window.effectsLayer(), window.modalLayer(), window.toastLayer()};
+    QList<QWidget *> children = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    int previous = -1;
+    for (QWidget *layer : layers) {
+        EXPECT_EQ(layer->geometry(), QRect(0, 0, 1000, 600));
+        const int index = int(children.indexOf(layer));
+        EXPECT_GT(index, previous); // later siblings paint above earlier ones
+        previous = index;
+    }
+    // With no overlay and no toast, the pages get the mouse through the upper layers.
+    EXPECT_EQ(window.childAt(QPoint(500, 300)), page());
+}
+
+TEST_F(AppWindowTest, BackInputGoesBackInTheNavigator)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *target)> send;
+    };
+    const QList<Case> cases{
+        {"Esc", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Escape); }},
+        {"Alt+Left", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Left, Qt::AltModifier); }},
+        {"mouse back", [this](QWidget *) { clickAt(window, centre(), Qt::BackButton); }},
+    };
+    for (const Case &c : cases) {
+        if (!nav.canBack())
+            nav.toNamed("/detail");
+        ASSERT_EQ(nav.stackNames().size(), 2) << c.name;
+        c.send(page()); // sent to the page: it bubbles up to the window
+        EXPECT_EQ(nav.stackNames(), QStringList{"/home"}) << c.name;
+    }
+    QTest::keyClick(page(), Qt::Key_Left); // plain Left is not back input
+    QTest::keyClick(page(), Qt::Key_Escape); // the last route stays
+    EXPECT_EQ(nav.stackNames(), QStringList{"/home"});
+}
+
+TEST_F(AppWindowTest, BackInputDismissesAnOpenOverlayFirst)
+{
+    auto *dialog = block("dialog", "background:white;", {200, 100});
+    auto result = window.modalLayer()->present(dialog);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(result), 2000).has_value());
+    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"}));
+    EXPECT_FALSE(window.modalLayer()->isVisible());
+
+    ModalOptions sticky;
+    sticky.backDismissible = false;
+    window.modalLayer()->present(block("sticky", "background:white;", {200, 100}), sticky);
+    clickAt(window, centre(), Qt::BackButton);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.modalLayer()->openCount(), 1);
+    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"})); // used up by the overlay
+
+    window.modalLayer()->dismissAll();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(nav.stackNames(), QStringList{"/home"});
+}
+
+TEST_F(AppWindowTest, ModalCompletesWithTheValueGivenToClose)
+{
+    auto *dialog = block("dialog", "background:white;", {300, 160});
+    auto result = window.modalLayer()->present(dialog);
+    EXPECT_TRUE(window.modalLayer()->hasOpen());
+    EXPECT_EQ(dialog->geometry(), QRect(490, 280, 300, 160)); // centred in 1280×720
+    EXPECT_EQ(window.childAt(QPoint(10, 10)), dialog->parentWidget()); // the scrim takes the rest
+
+    EXPECT_TRUE(window.modalLayer()->close(dialog, QStringLiteral("ok")));
+    EXPECT_FALSE(window.modalLayer()->close(dialog, 1)); // already closed
+    const std::optional<QVariant> value = runTask(std::move(result), 2000);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, QVariant(QStringLiteral("ok")));
+    EXPECT_EQ(window.childAt(QPoint(10, 10)), page());
+}
+
+TEST_F(AppWindowTest, ScrimClickDismissesOnlyWhenAllowed)
+{
+    QPointer<QLabel> dialog = block("dialog", "background:white;", {300, 160});
+    auto result = window.modalLayer()->present(dialog);
+    clickAt(window, centre()); // on the content: stays
+    EXPECT_TRUE(window.modalLayer()->hasOpen());
+    clickAt(window, QPoint(20, 20));
+    EXPECT_FALSE(runTask(std::move(result), 2000).has_value());
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }, 2000)); // the layer owned it
+
+    ModalOptions fixed;
+    fixed.barrierDismissible = false;
+    auto kept = window.modalLayer()->present(block("fixed", "background:white;", {300, 160}), fixed);
+    clickAt(window, QPoint(20, 20));
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(window.modalLayer()->hasOpen());
+    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"}));
+}
+
+TEST_F(AppWindowTest, DialogOverBottomSheetClosesTopFirst)
+{
+    ModalOptions sheetStyle;
+    sheetStyle.style = ModalOptions::Style::BottomSheet;
+    sheetStyle.maxHeightRatio = 0.5;
+    auto *sheet = block("sheet", "background:#ddd;", {100, 500});
+    auto sheetResult = window.modalLayer()->present(sheet, sheetStyle);
+    EXPECT_EQ(sheet->geometry(), QRect(0, 360, 1280, 360)); // full width, capped at half the height
+
+    auto *dialog = block("dialog", "background:white;", {200, 100});
+    auto dialogResult = window.modalLayer()->present(dialog);
+    EXPECT_EQ(window.modalLayer()->topContent(), dialog);
+    EXPECT_TRUE(window.modalLayer()->dismissTop());
+    EXPECT_EQ(window.modalLayer()->topContent(), sheet);
+    EXPECT_FALSE(runTask(std::move(dialogResult), 2000).has_value());
+
+    window.modalLayer()->close(sheet, 7);
+    EXPECT_EQ(runTask(std::move(sheetResult), 2000), std::optional<QVariant>(7));
+    EXPECT_FALSE(window.modalLayer()->hasOpen());
+}
+
+TEST_F(AppWindowTest, ToastsStackWithoutOverlapAndLeaveAfterTheirTime)
+{
+    fw::ToastLayer *toasts = window.toastLayer();
+    QPointer<QLabel> shortOne = block("short", "background:#333; color:white;", {200, 40});
+    QPointer<QLabel> longOne = block("long", "background:#333; color:white;", {260, 40});
+    QPointer<QLabel> bottom = block("bottom", "background:#333; color:white;", {200, 40});
+    QPointer<QLabel> snack = block("snack", "background:#222; color:white;", {200, 48});
+    toasts->show(shortOne, Qt::AlignTop | Qt::AlignHCenter, 60);
+    toasts->show(longOne, Qt::AlignTop | Qt::AlignHCenter, 400);
+    toasts->show(bottom, Qt::AlignBottom | Qt::AlignRight, 60);
+    toasts->showSnackbar(snack, 60);
+    EXPECT_EQ(toasts->count(), 4);
+
+    EXPECT_FALSE(shortOne->geometry().intersects(longOne->geometry()));
+    EXPECT_FALSE(bottom->geometry().intersects(snack->geometry()));
+    EXPECT_LT(shortOne->y(), longOne->y());
+    EXPECT_GT(window.height() - bottom->geometry().bottom(), 0);
+    EXPECT_EQ(snack->geometry().bottom(), window.height() - 24 - 1);
+    EXPECT_EQ(snack->width(), window.width() - 48);
+    EXPECT_EQ(window.childAt(longOne->geometry().center()), longOne.data());
+    EXPECT_EQ(window.childAt(QPoint(10, 300)), page()); // between toasts the page gets the mouse
+
+    ASSERT_TRUE(waitUntil([&] { return shortOne.isNull() && bottom.isNull() && snack.isNull(); }, 2000));
+    EXPECT_FALSE(longOne.isNull());
+    EXPECT_EQ(longOne->y(), 24); // the survivor moves up to the edge
+    ASSERT_TRUE(waitUntil([&] { return longOne.isNull(); }, 2000));
+    EXPECT_EQ(toasts->count(), 0);
+    EXPECT_FALSE(toasts->isVisible());
+}
+
+TEST_F(AppWindowTest, ScreenshotWithModalAndToast)
+{
+    auto *effect = block("effects layer", "background:rgba(255,0,0,60); color:#a00;", {240, 60});
+    effect->setParent(window.effectsLayer());
+    effect->move(40, 40);
+    effect->show();
+    ModalOptions sheetStyle;
+    sheetStyle.style = ModalOptions::Style::BottomSheet;
+    auto *sheet = block("底部弹窗 bottom sheet", "background:#f5f5f5; font-size:20px;", {400, 200});
+    window.modalLayer()->present(sheet, sheetStyle);
+    window.modalLayer()->present(
+        block("对话框 dialog", "background:white; border-radius:12px; font-size:22px;", {360, 180}));
+    window.toastLayer()->show(block("提示 toast", "background:#333; color:white; border-radius:8px;", {220, 44}),
+                              Qt::AlignTop | Qt::AlignHCenter, 5000);
+    testsupport::spinEvents(20);
+
+    const QString path = QDir(testenv::artefactDir("framework")).filePath("app_window_layers.png");
+    const QImage image = window.grab().toImage();
+    ASSERT_TRUE(image.save(path));
+    EXPECT_EQ(image.size(), QSize(1280, 720));
+    // The scrim dims the page: the page colour is darker beside the dialog than it is.
+    const QColor dimmed = image.pixelColor(1000, 100);
+    EXPECT_LT(dimmed.lightness(), QColor("#fff4e0").lightness() - 60);
+}
+
+} // namespace
