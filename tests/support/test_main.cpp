@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/test_env.h"
+#include "framework/container.h"
 
 int main(int argc, char **argv)
 {
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
         QApplication::setFont(font);
         result = RUN_ALL_TESTS();
         testenv::runTeardowns();
+        fw::Container::instance().reset();
     }
     return result;
 }
