@@ -55,6 +55,7 @@ TEST(Envelope, SimpleFactoriesReadDataStrictly)
         EXPECT_TRUE(r.isOk());
         EXPECT_EQ(logs.countStartingWith(kDecodeFailed), c.decodeFailures);
         if (c.decodeFailures) {
+            EXPECT_EQ(logs.first(kDecodeFailed)->tag, "ErrorStack");
             EXPECT_EQ(logs.first(kDecodeFailed)->secTag, "ApiResponse");
             EXPECT_EQ(logs.countStartingWith(kRawData), 1);
         }
@@ -296,6 +297,11 @@ TEST(Envelope, GuardReportsAsConfigured)
         EXPECT_EQ(logs.lines[0].tag == "ErrorStack", c.stack);
         EXPECT_EQ(c.stack ? logs.lines[0].secTag : logs.lines[0].tag, c.guard.factory);
         EXPECT_EQ(logs.countStartingWith(kRawData), c.raw ? 1 : 0);
+        if (c.raw) {
+            // Both lines must survive the logger's per-key throttle.
+            const auto key = [](const LogCapture::Line *l) { return l->tag + '|' + l->secTag; };
+            EXPECT_NE(key(&logs.lines[0]), key(logs.first(kRawData)));
+        }
         EXPECT_FALSE(logs.anyContains(QString::fromStdString(token.substr(4, token.size() - 8))));
     }
 }

@@ -14,7 +14,7 @@ struct FactoryGuard {
     QString factory;              ///< the factory's class name: the tag of its log lines
     QString errorPrefix;          ///< logged before the error text; empty: nothing is logged
     bool withStack = false;       ///< log through printErrorStack (secondary tag = factory)
-    bool logBody = false;         ///< then log "原始数据: " + the body
+    bool logBody = false;         ///< then log "原始数据: " + the body (secondary tag "raw")
     QString fallbackMessage = QStringLiteral("数据解析失败");
 };
 

@@ -11,9 +11,6 @@
 
 namespace envelopelog {
 
-namespace {
-
-// C++ exceptions carry no stack of their throw site; the exception's type is what we can add.
 QString stackOf(std::exception_ptr error)
 {
     try {
@@ -28,8 +25,6 @@ QString stackOf(std::exception_ptr error)
     }
     return QStringLiteral("thrown as a non-standard exception");
 }
-
-} // namespace
 
 QString errorText(std::exception_ptr error)
 {

@@ -16,6 +16,9 @@
 namespace envelopelog {
 /// The text of an exception: what() when it has one.
 QString errorText(std::exception_ptr error);
+/// What stands for the stack in an error-stack line: C++ exceptions carry no stack of their throw
+/// site, so this names the exception's type.
+QString stackOf(std::exception_ptr error);
 /// "ApiResponse.fromJson 解析失败: " + error (with its stack), then "原始数据: " + the envelope.
 void decodeFailed(std::exception_ptr error, const Json &envelope);
 /// "解析列表项失败: " + error + ", item: " + item.
