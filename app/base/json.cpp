@@ -1,0 +1,279 @@
+#include "base/json.h"
+
+#include <cmath>
+#include <limits>
+
+QString toQString(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string toStdString(const QString &text)
+{
+    return text.toStdString();
+}
+
+const char *jsonTypeName(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "array";
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "number";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "discarded";
+    }
+    return "unknown";
+}
+
+namespace jsonread {
+
+namespace {
+
+[[noreturn]] void mismatch(const char *key, const char *expected, const Json &got)
+{
+    throw JsonDecodeError(std::string("\"") + key + "\": expected " + expected + ", got " + jsonTypeName(got));
+}
+
+qint64 toInt64(const Json &v, const char *key)
+{
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw JsonDecodeError(std::string("\"") + key + "\": integer out of range");
+        return qint64(u);
+    }
+    return v.get<qint64>();
+}
+
+} // namespace
+
+const Json &object(const Json &value, const char *what)
+{
+    if (!value.is_object())
+        mismatch(what, "an object", value);
+    return value;
+}
+
+const Json *member(const Json &obj, const char *key)
+{
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> optText(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        mismatch(key, "a string", *v);
+    return toQString(v->get_ref<const std::string &>());
+}
+
+QString text(const Json &obj, const char *key)
+{
+    return optText(obj, key).value_or(QString());
+}
+
+std::optional<qint64> optInt(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number_integer())
+        mismatch(key, "an integer", *v);
+    return toInt64(*v, key);
+}
+
+qint64 integer(const Json &obj, const char *key)
+{
+    return optInt(obj, key).value_or(0);
+}
+
+std::optional<double> optNumber(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        mismatch(key, "a number", *v);
+    return v->get<double>();
+}
+
+double real(const Json &obj, const char *key)
+{
+    return optNumber(obj, key).value_or(0.0);
+}
+
+bool boolean(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return false;
+    if (!v->is_boolean())
+        mismatch(key, "a boolean", *v);
+    return v->get<bool>();
+}
+
+QString textForm(const Json &value)
+{
+    if (value.is_string())
+        return toQString(value.get_ref<const std::string &>());
+    return toQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<QString> asText(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    return textForm(*v);
+}
+
+QStringList textList(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return {};
+    if (!v->is_array())
+        mismatch(key, "an array", *v);
+    QStringList out;
+    out.reserve(qsizetype(v->size()));
+    for (const Json &item : *v) {
+        if (!item.is_string())
+            mismatch(key, "an array of strings", item);
+        out.append(toQString(item.get_ref<const std::string &>()));
+    }
+    return out;
+}
+
+std::optional<QDateTime> parseDateTime(const QString &text)
+{
+    QString s = text.trimmed();
+    // The server sometimes writes "2024-01-02 03:04:05".
+    if (s.size() > 10 && s.at(10) == QLatin1Char(' '))
+        s[10] = QLatin1Char('T');
+    QDateTime parsed = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    if (parsed.timeSpec() != Qt::LocalTime)
+        parsed = parsed.toUTC();
+    return parsed;
+}
+
+std::optional<QDateTime> dateTime(const Json &obj, const char *key)
+{
+    const Json *v = member(obj, key);
+    if (!v)
+        return std::nullopt;
+    return parseDateTime(textForm(*v));
+}
+
+template <>
+bool as<bool>(const Json &value, const char *what)
+{
+    if (!value.is_boolean())
+        mismatch(what, "a boolean", value);
+    return value.get<bool>();
+}
+
+template <>
+QString as<QString>(const Json &value, const char *what)
+{
+    if (!value.is_string())
+        mismatch(what, "a string", value);
+    return toQString(value.get_ref<const std::string &>());
+}
+
+template <>
+qint64 as<qint64>(const Json &value, const char *what)
+{
+    if (!value.is_number_integer())
+        mismatch(what, "an integer", value);
+    return toInt64(value, what);
+}
+
+template <>
+double as<double>(const Json &value, const char *what)
+{
+    if (!value.is_number())
+        mismatch(what, "a number", value);
+    return value.get<double>();
+}
+
+template <>
+Json as<Json>(const Json &value, const char *)
+{
+    return value;
+}
+
+} // namespace jsonread
+
+namespace jsonwrite {
+
+Json text(const QString &value)
+{
+    return value.toStdString();
+}
+
+Json text(const std::optional<QString> &value)
+{
+    return value ? text(*value) : Json();
+}
+
+Json integer(std::optional<qint64> value)
+{
+    return value ? Json(*value) : Json();
+}
+
+Json number(std::optional<double> value)
+{
+    if (!value)
+        return Json();
+    const double v = *value;
+    // 2^63 is exactly representable; anything at or above it is not a qint64.
+    if (std::isfinite(v) && v == std::trunc(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0)
+        return Json(qint64(v));
+    return Json(v);
+}
+
+Json real(double value)
+{
+    return Json(value);
+}
+
+QString formatDateTime(const QDateTime &value)
+{
+    if (value.timeSpec() == Qt::LocalTime)
+        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return value.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+Json dateTime(const std::optional<QDateTime> &value)
+{
+    if (!value || !value->isValid())
+        return Json();
+    return text(formatDateTime(*value));
+}
+
+Json textList(const QStringList &values)
+{
+    Json out = Json::array();
+    for (const QString &v : values)
+        out.push_back(v.toStdString());
+    return out;
+}
+
+Json textList(const std::optional<QStringList> &values)
+{
+    return values ? textList(*values) : Json();
+}
+
+} // namespace jsonwrite

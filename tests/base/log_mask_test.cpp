@@ -1,0 +1,76 @@
+// Secrets never reach a log line in full.
+#include "base/log_mask.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kToken = QStringLiteral("AbCd0123456789SECRETmiddlePartWxYz");
+const QString kTokenMiddle = QStringLiteral("0123456789SECRETmiddlePart");
+
+} // namespace
+
+TEST(LogMask, SecretValues)
+{
+    EXPECT_EQ(maskSecret(kToken), "AbCd***WxYz");
+    EXPECT_EQ(maskSecret(kToken, false), "***");
+    EXPECT_EQ(maskSecret("short-token"), "***");
+    EXPECT_EQ(maskSecret(""), "***");
+    for (const char *key : {"sessionToken", "session-token", "Session-Token", "password", "newPassword"})
+        EXPECT_TRUE(isSecretKey(QString::fromLatin1(key))) << key;
+    for (const char *key : {"code", "token", "message", "sessionTokenExpiry"})
+        EXPECT_FALSE(isSecretKey(QString::fromLatin1(key))) << key;
+}
+
+TEST(LogMask, JsonAtAnyDepth)
+{
+    Json body = Json::parse(R"({"code": 2000, "message": "ok", "data": {"users": [{"nickname": "n"}]}})");
+    const std::string token = kToken.toStdString();
+    body["sessionToken"] = token;
+    body["data"]["users"][0]["sessionToken"] = token;
+    body["data"]["session-token"] = token;
+    body["data"]["password"] = "hunter2hunter2hunter2";
+    body["data"]["newPassword"] = "x";
+    body["data"]["users"][0]["password"] = 123456;
+
+    const Json masked = maskSecrets(body);
+    EXPECT_EQ(masked["sessionToken"], "AbCd***WxYz");
+    EXPECT_EQ(masked["data"]["users"][0]["sessionToken"], "AbCd***WxYz");
+    EXPECT_EQ(masked["data"]["session-token"], "AbCd***WxYz");
+    EXPECT_EQ(masked["data"]["password"], "***");
+    EXPECT_EQ(masked["data"]["newPassword"], "***");
+    EXPECT_EQ(masked["data"]["users"][0]["password"], "***");
+    // The result code and everything else stay as they are, in their order.
+    EXPECT_EQ(masked["code"], 2000);
+    EXPECT_EQ(masked.begin().key(), "code");
+    EXPECT_EQ(masked["data"]["users"][0]["nickname"], "n");
+
+    const QString dumped = maskedDump(body);
+    EXPECT_FALSE(dumped.contains(kTokenMiddle));
+    EXPECT_FALSE(dumped.contains("hunter2"));
+}
+
+TEST(LogMask, TextBodies)
+{
+    struct Case {
+        QString text;
+        const char *mustContain;
+    } cases[] = {
+        {R"({"sessionToken": ")" + kToken + R"(", "code": "123456"})", R"("code":"123456")"},
+        // Truncated JSON is no JSON: the textual rules still catch the token.
+        {R"({"code":2000,"data":{"sessionToken":")" + kToken.left(30), R"("code":2000)"},
+        {R"({"data": {"sessionToken" : ")" + kToken + R"("}, "x": [)", R"("sessionToken" : "AbCd***WxYz")"},
+        {R"({"password": 123456789, "x": 1)", R"("password": "***")"},
+        {"session-token: " + kToken + "\nuuid: 1", "session-token: AbCd***WxYz\nuuid: 1"},
+        {"a=1&sessionToken=" + kToken + "&password=hunter2&b=2", "a=1&sessionToken=AbCd***WxYz&password=***&b=2"},
+        {"nothing secret here", "nothing secret here"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString masked = maskSecrets(c.text);
+        EXPECT_FALSE(masked.contains(kTokenMiddle.left(12))) << masked.toStdString();
+        EXPECT_FALSE(masked.contains("hunter2"));
+        EXPECT_FALSE(masked.contains("123456789"));
+        EXPECT_TRUE(masked.contains(QString::fromUtf8(c.mustContain))) << masked.toStdString();
+    }
+}
