@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 int appMain(int &argc, char **argv)
 {
@@ -29,6 +30,20 @@ int appMain(int &argc, char **argv)
     navigator.setRoutes({});
     fw::fireAndForget(navigator.offAllNamed(QStringLiteral("/404")), QStringLiteral("start-up route"));
     window.show();
+
+    // For developers and visual checks: ZORVIK_SCREENSHOT=<file.png> grabs the window once it has
+    // settled (ZORVIK_SCREENSHOT_DELAY_MS, default 1500) and closes it.
+    const QString screenshot = qEnvironmentVariable("ZORVIK_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        bool ok = false;
+        int delay = qEnvironmentVariableIntValue("ZORVIK_SCREENSHOT_DELAY_MS", &ok);
+        QTimer::singleShot(ok ? delay : 1500, &window, [&window, screenshot] {
+            if (!window.grab().save(screenshot))
+                LogUtils::printLog(QStringLiteral("appMain"), QStringLiteral("截图保存失败: ") + screenshot, {},
+                                   LogLevel::warn);
+            window.close();
+        });
+    }
 
     fw::UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &fw::UnixSignalWatcher::terminationRequested, &window, [&window] { window.close(); });

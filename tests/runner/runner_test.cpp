@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QString builtRunner()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
+}
+
+struct RunnerResult {
+    int exitCode = -1;
+    QString stderrText;
+};
+
+RunnerResult runRunner(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QProcessEnvironment offscreenEnv(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZORVIK_HOME"), home);
+    return env;
+}
+
+} // namespace
+
+TEST(RunnerTest, StartsTheAppOffscreenAndExitsCleanlyWhenTheWindowCloses)
+{
+    QTemporaryDir home;
+    const QString shot = home.filePath(QStringLiteral("window.png"));
+    QProcessEnvironment env = offscreenEnv(home.path());
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), shot);
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
+    const RunnerResult run = runRunner(builtRunner(), {QStringLiteral("--some-argument")}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+    EXPECT_FALSE(QDir(home.filePath(QStringLiteral("support/log"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST(RunnerTest, MissingModuleOrEntryExitsOneWithAClearMessage)
+{
+    struct Case {
+        const char *name;
+        QByteArray module; // empty: no module file at all
+        const char *expected;
+    };
+    // A shared object without the entry: any library of the system will do.
+    QFile libc(QStringLiteral("/lib/x86_64-linux-gnu/libm.so.6"));
+    ASSERT_TRUE(libc.open(QIODevice::ReadOnly));
+    const Case cases[] = {
+        {"no module", {}, "cannot load the application module"},
+        {"garbage module", "not an elf file", "cannot load the application module"},
+        {"module without entry", libc.readAll(), "has no entry zorvik_main"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString runner = dir.filePath(QStringLiteral("velmora"));
+        ASSERT_TRUE(QFile::copy(builtRunner(), runner));
+        if (!c.module.isEmpty()) {
+            QDir(dir.path()).mkpath(QStringLiteral("data"));
+            QFile module(dir.filePath(QStringLiteral("data/app.so")));
+            ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+            module.write(c.module);
+        }
+        const RunnerResult run = runRunner(runner, {}, offscreenEnv(dir.path()));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.stderrText.contains(QLatin1String(c.expected))) << run.stderrText.toStdString();
+    }
+}
