@@ -85,8 +85,9 @@ QCoro::Task<bool> SecureTokenStore::flush()
         co_return m_lastWriteOk;
     if (!m_writing && !m_loaded)
         co_return false; // nothing can be written before the backend is known
-    SharedCompletion<bool> idle = m_idle;
-    co_return co_await idle;
+    auto idle = m_idle.awaiter();
+    const bool ok = co_await idle;
+    co_return ok;
 }
 
 QCoro::Task<> SecureTokenStore::load()
@@ -222,7 +223,9 @@ QCoro::Task<SecureTokenStore::JobResult> SecureTokenStore::runJob(QKeychain::Job
         done.complete(std::move(timedOut));
     });
     job->start();
-    co_return co_await done;
+    auto answer = done.awaiter();
+    JobResult result = co_await answer;
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()

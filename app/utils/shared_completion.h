@@ -67,13 +67,15 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    Awaiter operator co_await() const { return Awaiter(m_state); }
+    /// Name the awaiter in a local before `co_await` (g++ 12 mishandles awaiter temporaries).
+    Awaiter awaiter() const { return Awaiter(m_state); }
 
     /// A task completing with the result (or rethrowing the error).
     static QCoro::Task<T> wait(SharedCompletion completion)
     {
         Awaiter awaiter(completion.m_state);
-        co_return co_await awaiter;
+        T result = co_await awaiter;
+        co_return result;
     }
 
 private:
