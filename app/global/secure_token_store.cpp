@@ -92,8 +92,14 @@ QCoro::Task<bool> SecureTokenStore::flush()
 
 QCoro::Task<> SecureTokenStore::load()
 {
-    if (m_loaded || m_loading)
+    if (m_loaded)
         co_return;
+    if (m_loading) {
+        // A second caller waits for the first one's answer instead of going on without a token.
+        auto loaded = m_loadDone.awaiter();
+        co_await loaded;
+        co_return;
+    }
     m_loading = true;
     QPointer<SecureTokenStore> self(this);
 
@@ -130,6 +136,10 @@ QCoro::Task<> SecureTokenStore::load()
         co_return;
     if (m_pending && !m_writing)
         co_await pump();
+    if (!self)
+        co_return;
+    SharedCompletion<bool> done = m_loadDone;
+    done.complete(true);
 }
 
 QCoro::Task<> SecureTokenStore::adoptLeftoverFile()
@@ -153,7 +163,7 @@ QCoro::Task<> SecureTokenStore::adoptLeftoverFile()
 
 QCoro::Task<> SecureTokenStore::migratePlainPreference()
 {
-    SpService *sp = fw::Container::instance().tryFind<SpService>();
+    QPointer<SpService> sp = fw::Container::instance().tryFind<SpService>();
     if (!sp || !sp->isInitialized() || !sp->containsKey(kPlainPreference))
         co_return;
     QString plain;
@@ -169,7 +179,7 @@ QCoro::Task<> SecureTokenStore::migratePlainPreference()
     QPointer<SecureTokenStore> self(this);
     if (m_pending && !m_writing)
         co_await pump();
-    if (!self)
+    if (!self || !sp)
         co_return;
     // The plain copy goes once the protected one holds the token (or there was nothing to keep).
     if (m_lastWriteOk || plain.isEmpty()) {

@@ -75,5 +75,6 @@ private:
     std::optional<QString> m_pending;
     bool m_writing = false;
     bool m_lastWriteOk = true;
+    SharedCompletion<bool> m_loadDone; // settles when the first load ends
     SharedCompletion<bool> m_idle; // settles when the write queue drains
 };

@@ -87,7 +87,10 @@ TEST_F(SecureTokenStoreTest, WithoutAReachableKeyringItFallsBackToTheFileInTime)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    runTask(SecureTokenStore::instance().load(), 8000);
+    QCoro::Task<> first = SecureTokenStore::instance().load();
+    runTask(SecureTokenStore::instance().load(), 8000); // a second caller waits for the same answer
+    EXPECT_TRUE(SecureTokenStore::instance().isLoaded());
+    runTask(std::move(first), 8000);
     EXPECT_LT(elapsed.elapsed(), 4000);
     EXPECT_EQ(SecureTokenStore::instance().backend(), SecureTokenStore::Backend::file);
 
