@@ -632,7 +632,8 @@ QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> sta
     }
     if (status == 401 || status == 403)
         co_return false;
-    if (!co_await _checkNetworkConnectivity()) {
+    const bool online = co_await _checkNetworkConnectivity();
+    if (!online) {
         log(QStringLiteral("网络不可用，停止重试: ") + url);
         co_return false;
     }

@@ -56,11 +56,13 @@ QCoro::Task<bool> NetworkMonitorService::checkNetworkManually()
 QCoro::Task<bool> NetworkMonitorService::_isNetworkAvailable()
 {
     try {
-        if (!co_await _checkInternetConnection()) {
+        const bool online = co_await _checkInternetConnection();
+        if (!online) {
             log(QStringLiteral("result"), QStringLiteral("基础网络不可用"));
             co_return false;
         }
-        if (!co_await _checkServerReachability()) {
+        const bool serverReachable = co_await _checkServerReachability();
+        if (!serverReachable) {
             log(QStringLiteral("result"), QStringLiteral("服务器API不可达"));
             co_return false;
         }
