@@ -39,6 +39,8 @@ public:
     /// the controller's close; after close the timer is made but not started.
     QTimer *addTimer(int ms, bool repeat, std::function<void()> fn);
 
+    static void setEnsureHttpClient(std::function<void()> hook) { ensureHttpClient = std::move(hook); }
+
 protected:
     static std::function<void()> ensureHttpClient;
 

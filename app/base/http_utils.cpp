@@ -1,0 +1,776 @@
+#include "base/http_utils.h"
+
+#include "base/base_controller.h"
+#include "base/log_mask.h"
+#include "config/api.h"
+#include "config/app_package_info.h"
+#include "config/data_observe_manager.h"
+#include "config/server_config.h"
+#include "framework/async.h"
+#include "framework/clock.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "global/auth_service.h"
+#include "global/user_manager.h"
+#include "utils/app_utils.h"
+#include "utils/device_info_utils.h"
+#include "utils/log_utils.h"
+#include "utils/network_exceptions.h"
+#include "utils/network_utils.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QUrlQuery>
+
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kTag = QStringLiteral("HttpUtils");
+const QString kFailurePrefix = QStringLiteral("Can not connect to server. Reason: ");
+
+// Every controller construction makes sure the client exists. Installed when the application
+// object is built, long after static initialisation, so no initialisation order can undo it.
+void installHttpClientHook()
+{
+    BaseController::setEnsureHttpClient([] { HttpUtils::instance(); });
+}
+Q_COREAPP_STARTUP_FUNCTION(installHttpClientHook)
+
+QPointer<HttpUtils> &slot()
+{
+    static QPointer<HttpUtils> client;
+    return client;
+}
+
+void log(const QString &message)
+{
+    LogUtils::printLog(kTag, message);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void removeHeader(HttpHeaders &headers, const QString &name)
+{
+    headers.removeIf([&name](const QPair<QString, QString> &h) { return sameName(h.first, name); });
+}
+
+std::optional<QString> headerValue(const HttpHeaders &headers, const QString &name)
+{
+    for (const auto &h : headers) {
+        if (sameName(h.first, name))
+            return h.second;
+    }
+    return std::nullopt;
+}
+
+/// A verification code in a request body is as secret as a password for as long as it is valid.
+bool isRequestSecretKey(QStringView key)
+{
+    return isSecretKey(key) || key.compare(u"code", Qt::CaseInsensitive) == 0
+        || key.compare(u"verifyCode", Qt::CaseInsensitive) == 0 || key.compare(u"smsCode", Qt::CaseInsensitive) == 0;
+}
+
+Json maskRequestBody(const Json &value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const QString key = toQString(it.key());
+            if (!isRequestSecretKey(key))
+                out[it.key()] = maskRequestBody(it.value());
+            else if (isSecretKey(key))
+                out[it.key()] = maskSecrets(Json::object({{it.key(), it.value()}}))[it.key()];
+            else
+                out[it.key()] = "***";
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value)
+            out.push_back(maskRequestBody(item));
+        return out;
+    }
+    return value;
+}
+
+QString maskedQueryValue(const QString &key, const QString &value)
+{
+    if (isSecretKey(key))
+        return maskSecret(value, !sameName(key, QStringLiteral("password")) && !sameName(key, QStringLiteral("newPassword")));
+    if (isRequestSecretKey(key))
+        return QStringLiteral("***");
+    return value;
+}
+
+QString mapText(const QList<QPair<QString, QString>> &pairs)
+{
+    QStringList parts;
+    parts.reserve(pairs.size());
+    for (const auto &p : pairs)
+        parts << p.first + QStringLiteral(": ") + p.second;
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QList<QPair<QString, QString>> maskedQueryItems(const QUrl &url)
+{
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (auto &item : items)
+        item.second = maskedQueryValue(item.first, item.second);
+    return items;
+}
+
+QString maskedUrl(const QUrl &url)
+{
+    if (!url.hasQuery())
+        return url.toString();
+    QUrl copy = url;
+    QUrlQuery query;
+    for (const auto &item : maskedQueryItems(url))
+        query.addQueryItem(item.first, item.second);
+    copy.setQuery(query);
+    return copy.toString();
+}
+
+QString headersText(const HttpHeaders &headers)
+{
+    HttpHeaders shown = headers;
+    for (auto &h : shown) {
+        if (isSecretKey(h.first))
+            h.second = maskSecret(h.second);
+    }
+    return mapText(shown);
+}
+
+QUrl resolveUrl(const QString &base, const QString &url, const QueryParams &query)
+{
+    QUrl target;
+    if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        target = QUrl(url);
+    } else {
+        QString joined = base;
+        if (!url.isEmpty() && !url.startsWith(QLatin1Char('/')) && !joined.endsWith(QLatin1Char('/')))
+            joined += QLatin1Char('/');
+        target = QUrl(joined + url);
+    }
+    if (!query.isEmpty()) {
+        // Encoded by hand: QUrlQuery would send "+" as it is, which servers read as a blank.
+        QByteArray encoded = target.query(QUrl::FullyEncoded).toLatin1();
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        target.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return target;
+}
+
+bool isHttpScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+/// Errors Qt raises for an answer that did arrive with a status (404, 500, ...).
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299 && error != QNetworkReply::ContentReSendError) || (code >= 401 && code <= 499);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QMap<QString, QString> responseHeaders(const QNetworkReply *reply)
+{
+    QMap<QString, QString> out;
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromUtf8(value);
+        auto it = out.find(key);
+        if (it == out.end())
+            out.insert(key, text);
+        else
+            *it += QLatin1Char(',') + text;
+    }
+    return out;
+}
+
+QByteArray headerBytes(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    // A null value would make Qt drop the header; an empty one is still sent.
+    return bytes.isNull() ? QByteArray("", 0) : bytes;
+}
+
+QString durationText(qint64 elapsedMs)
+{
+    return QStringLiteral("接口耗时: ") + QString::number(double(elapsedMs) / 1000.0, 'f', 2) + QStringLiteral("秒 (")
+        + QString::number(elapsedMs) + QStringLiteral("ms)");
+}
+
+} // namespace
+
+struct HttpUtils::Hop {
+    bool answered = false;
+    std::optional<int> status;
+    QString reason;
+    QMap<QString, QString> headers;
+    QByteArray body;
+    QUrl redirectTo;
+    QString failure;
+    std::exception_ptr error;
+};
+
+namespace {
+
+/// What the signal handlers of one reply share with the coroutine waiting for it.
+struct HopState {
+    bool headArrived = false;
+    bool headTimedOut = false;
+    bool totalTimedOut = false;
+    std::unique_ptr<QSaveFile> file;
+    qint64 received = 0;
+    qint64 total = -1;
+    std::exception_ptr sinkError;
+
+    void discardFile()
+    {
+        if (file) {
+            file->cancelWriting();
+            file.reset();
+        }
+    }
+};
+
+} // namespace
+
+HttpUtils &HttpUtils::instance()
+{
+    if (!slot())
+        slot() = new HttpUtils();
+    return *slot();
+}
+
+HttpUtils::HttpUtils() : QObject(QCoreApplication::instance())
+{
+    m_timeoutMs = defaultTimeoutMs;
+    Api::baseUrl = Api::defaultBaseUrl();
+    m_baseUrl = Api::baseUrl;
+    m_observer = DataObserveManager::instance().addApiObserver([this](const QString &url) { m_baseUrl = url; });
+    m_nam = new QNetworkAccessManager(this);
+    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpUtils::~HttpUtils()
+{
+    DataObserveManager::instance().removeApiObserver(m_observer);
+}
+
+QString HttpUtils::formatTimezoneOffset(int offsetSeconds)
+{
+    const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int size = std::abs(offsetSeconds);
+    return QStringLiteral("%1%2:%3")
+        .arg(sign)
+        .arg(size / 3600, 2, 10, QLatin1Char('0'))
+        .arg((size % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QString> &deviceInfo) const
+{
+    UserManager &users = UserManager::instance();
+    const AppPackageInfo &package = AppPackageInfo::current();
+    const qint64 nowMs = fw::Clock::instance().nowMs();
+    const QString timestamp = QString::number(nowMs);
+
+    HttpHeaders h;
+    h.reserve(19);
+    if (ServerConfig::isOwnServer(target))
+        h.append({QStringLiteral("session-token"), users.getSessionToken()});
+    h.append({QStringLiteral("app-id"), QStringLiteral("1")});
+    h.append({QStringLiteral("uuid"), users.getUuid()});
+    const std::optional<QString> &userId = users.userInfo.value().userId;
+    if (userId && !userId->isEmpty())
+        h.append({QStringLiteral("userid"), *userId});
+    h.append({QStringLiteral("latitude"), QStringLiteral("0.0")});
+    h.append({QStringLiteral("longitude"), QStringLiteral("0.0")});
+    const QString localeName = QLocale().name();
+    h.append({QStringLiteral("language"),
+              localeName == QLatin1String("C") ? QString() : localeName.section(QLatin1Char('_'), 0, 0)});
+    h.append({QStringLiteral("platform-system"), QSysInfo::kernelType().toLower()});
+    h.append({QStringLiteral("device-name"), deviceInfo.value(QStringLiteral("deviceName"), QStringLiteral("Unknown"))});
+    h.append({QStringLiteral("device-model"), deviceInfo.value(QStringLiteral("deviceModel"), QStringLiteral("Unknown"))});
+    h.append({QStringLiteral("platform-system-version"),
+              deviceInfo.value(QStringLiteral("systemVersion"), QSysInfo::productVersion())});
+    h.append({QStringLiteral("package-name"), package.packageName});
+    h.append({QStringLiteral("version-name"), package.version});
+    h.append({QStringLiteral("build-number"), package.buildNumber});
+    h.append({QStringLiteral("apkModeIsRelease"), QStringLiteral("true")});
+    h.append({QStringLiteral("installer-store"),
+              package.installerStore.isEmpty() ? QStringLiteral("unknown") : package.installerStore});
+    h.append({QStringLiteral("request-timestamp"), timestamp});
+    const QString signatureHash = AppUtils::buildSignatureHash(timestamp);
+    if (!signatureHash.isEmpty())
+        h.append({QStringLiteral("build-signature-hash"), signatureHash});
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+    const int offset = m_utcOffset ? m_utcOffset(now) : now.offsetFromUtc();
+    h.append({QStringLiteral("timezone"), formatTimezoneOffset(offset)});
+    return h;
+}
+
+void HttpUtils::_modifyRequest(quint64 id, HttpHeaders &headers)
+{
+    m_startTimes.insert(id, fw::Clock::instance().nowMs());
+    if (const std::optional<QString> marker = headerValue(headers, onlyWriteLoggingHeader)) {
+        RequestOptions options;
+        options.onlyWriteLogging = *marker != QLatin1String("false");
+        m_requestOptions.insert(id, options);
+        removeHeader(headers, onlyWriteLoggingHeader);
+    }
+}
+
+QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
+{
+    const bool otherBase = call.options && call.options->baseUrl && !call.options->baseUrl->isEmpty()
+        && *call.options->baseUrl != Api::baseUrl;
+    m_baseUrl = otherBase ? *call.options->baseUrl : Api::baseUrl;
+    const QUrl requested = resolveUrl(m_baseUrl, call.url, call.query);
+
+    if (!call.contentType.isEmpty()) {
+        removeHeader(call.headers, QStringLiteral("content-type"));
+        call.headers.prepend({QStringLiteral("content-type"), call.contentType});
+    }
+    if (call.options && call.options->onlyWriteLogging)
+        call.headers.append({onlyWriteLoggingHeader, QStringLiteral("true")});
+    const quint64 id = m_nextRequestId++;
+    _modifyRequest(id, call.headers);
+
+    const QMap<QString, QString> device = co_await DeviceInfoUtils::instance().getDeviceInfoHeaders();
+    std::optional<qint64> deadline;
+    if (call.totalLimitMs)
+        deadline = fw::Clock::instance().nowMs() + *call.totalLimitMs;
+
+    QUrl url = requested;
+    QByteArray method = call.method;
+    bool withBody = call.jsonBody.has_value();
+    HttpHeaders base = call.headers;
+    HttpHeaders sent;
+    Hop hop;
+    for (int redirects = 0;; ++redirects) {
+        // Decided again for every hop: a redirect to a foreign host must not carry the session.
+        sent = base;
+        for (const auto &header : commonHeaders(url, device)) {
+            removeHeader(sent, header.first);
+            sent.append(header);
+        }
+        hop = co_await _hop(call, url, method, withBody, sent, deadline);
+        if (!hop.redirectTo.isValid())
+            break;
+        if (redirects == maxRedirects) {
+            hop = Hop{};
+            hop.failure = HttpException(QStringLiteral("Redirect limit exceeded")).text();
+            break;
+        }
+        if (!isHttpScheme(hop.redirectTo)) {
+            const QString target = hop.redirectTo.toString();
+            hop = Hop{};
+            hop.failure = HttpException(QStringLiteral("Redirect to an unsupported address: ") + target).text();
+            break;
+        }
+        const bool toGet = *hop.status == 303 || ((*hop.status == 301 || *hop.status == 302) && method == "POST");
+        if (toGet) {
+            method = QByteArrayLiteral("GET");
+            withBody = false;
+            removeHeader(base, QStringLiteral("content-type"));
+        }
+        url = hop.redirectTo;
+    }
+
+    Exchange ex;
+    ex.error = hop.error;
+    if (hop.answered) {
+        ex.answered = true;
+        ex.statusCode = hop.status;
+        ex.statusMessage = hop.reason;
+        ex.headers = hop.headers;
+        ex.body = hop.body;
+        _logResponse(id, call, requested, sent, ex);
+    } else {
+        ex.statusMessage = kFailurePrefix + hop.failure;
+        _logFailure(id, requested, hop.failure);
+    }
+    co_return ex;
+}
+
+QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArray method, bool withBody,
+                                            HttpHeaders headers, std::optional<qint64> deadlineMs)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), headerBytes(value));
+
+    QByteArray payload;
+    if (withBody && call.jsonBody && !call.jsonBody->is_null())
+        payload = QByteArray::fromStdString(call.jsonBody->dump(-1, ' ', false, Json::error_handler_t::replace));
+
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = m_nam->get(request);
+    else if (method == "POST")
+        reply = m_nam->post(request, payload);
+    else
+        reply = m_nam->sendCustomRequest(request, method, payload);
+
+    auto state = std::make_shared<HopState>();
+    const BodyMode mode = call.mode;
+    const QString filePath = call.filePath;
+    const ProgressCallback downloadProgress = call.downloadProgress;
+
+    auto writeChunk = [reply, state, downloadProgress] {
+        if (!state->file || state->sinkError)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (state->file->write(chunk) != chunk.size()) {
+            state->sinkError = std::make_exception_ptr(
+                std::runtime_error(("FileSystemException: " + state->file->errorString()).toStdString()));
+            reply->abort();
+            return;
+        }
+        state->received += chunk.size();
+        if (downloadProgress) {
+            try {
+                downloadProgress(state->received, state->total);
+            } catch (...) {
+                state->sinkError = std::current_exception();
+                reply->abort();
+            }
+        }
+    };
+
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, mode, filePath] {
+        state->headArrived = true;
+        if (mode != BodyMode::file || state->file || state->sinkError)
+            return;
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        state->total = length.isValid() ? length.toLongLong() : -1;
+        state->file = std::make_unique<QSaveFile>(filePath);
+        if (!state->file->open(QIODevice::WriteOnly)) {
+            state->sinkError = std::make_exception_ptr(std::runtime_error(
+                ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'").toStdString()));
+            state->file.reset();
+            reply->abort();
+        }
+    });
+    if (mode == BodyMode::file)
+        connect(reply, &QNetworkReply::readyRead, reply, writeChunk);
+    if (call.uploadProgress) {
+        const ProgressCallback upload = call.uploadProgress;
+        connect(reply, &QNetworkReply::uploadProgress, reply, [upload](qint64 sent, qint64 total) {
+            try {
+                upload(sent, total);
+            } catch (...) {
+                fw::reportError(QStringLiteral("HttpUtils.uploadProgress"),
+                                fw::describeException(std::current_exception()));
+            }
+        });
+    }
+
+    fw::Clock &clock = fw::Clock::instance();
+    clock.singleShot(m_timeoutMs, reply, [reply, state] {
+        if (!state->headArrived && !reply->isFinished()) {
+            state->headTimedOut = true;
+            reply->abort();
+        }
+    });
+    if (deadlineMs) {
+        clock.singleShot(std::max<qint64>(0, *deadlineMs - clock.nowMs()), reply, [reply, state] {
+            if (!reply->isFinished()) {
+                state->totalTimedOut = true;
+                reply->abort();
+            }
+        });
+    }
+
+    co_await reply;
+
+    Hop hop;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        hop.status = status.toInt();
+    hop.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    hop.headers = responseHeaders(reply);
+    const QNetworkReply::NetworkError error = reply->error();
+
+    if (state->totalTimedOut) {
+        const TimeoutException timeout(QStringLiteral("Request to %1 took longer than the limit").arg(maskedUrl(url)));
+        hop.failure = timeout.text();
+        hop.error = std::make_exception_ptr(timeout);
+    } else if (state->headTimedOut) {
+        hop.failure = TimeoutException(QStringLiteral("No answer within %1 ms").arg(m_timeoutMs)).text();
+    } else if (state->sinkError) {
+        hop.failure = fw::describeException(state->sinkError);
+        hop.error = state->sinkError;
+    } else if (!hop.status || (error != QNetworkReply::NoError && !isStatusError(error))) {
+        hop.failure = NetworkUtils::errorText(error, reply->errorString());
+        // A download that broke off reaches the caller; the earlier file stays as it was.
+        if (mode == BodyMode::file && state->file)
+            hop.error = std::make_exception_ptr(NetworkException(hop.failure.section(QStringLiteral(": "), 0, 0),
+                                                                 hop.failure.section(QStringLiteral(": "), 1)));
+    } else {
+        hop.answered = true;
+        const int code = *hop.status;
+        const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (isRedirectStatus(code) && location.isValid())
+            hop.redirectTo = url.resolved(location.toUrl());
+        else if (mode == BodyMode::text)
+            hop.body = reply->readAll();
+        else if (mode == BodyMode::bytes && code == 200)
+            hop.body = reply->readAll();
+        else if (mode == BodyMode::file && state->file) {
+            writeChunk();
+            if (!state->sinkError && !state->file->commit())
+                state->sinkError = std::make_exception_ptr(std::runtime_error(
+                    ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'").toStdString()));
+            if (state->sinkError) {
+                hop.answered = false;
+                hop.failure = fw::describeException(state->sinkError);
+                hop.error = state->sinkError;
+            }
+            state->file.reset();
+        }
+    }
+    if (!hop.answered)
+        state->discardFile();
+    reply->deleteLater();
+    co_return hop;
+}
+
+QString HttpUtils::_logRequestParameters(const Call &call, const QUrl &url, const HttpHeaders &sent) const
+{
+    const std::optional<QString> contentType = headerValue(sent, QStringLiteral("content-type"));
+    if (call.method == "POST" && call.jsonBody && contentType && *contentType == defaultContentType) {
+        Json lines = Json::array();
+        lines.push_back(toStdString(maskedDump(maskRequestBody(*call.jsonBody))));
+        return toQString(lines.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+    return QStringLiteral("query: ") + mapText(maskedQueryItems(url));
+}
+
+void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex)
+{
+    try {
+        const auto start = m_startTimes.constFind(id);
+        QString duration;
+        LogLevel level = LogLevel::debug;
+        if (start != m_startTimes.constEnd()) {
+            const qint64 elapsed = fw::Clock::instance().nowMs() - *start;
+            duration = durationText(elapsed);
+            level = elapsed > slowResponseMs ? LogLevel::error : LogLevel::debug;
+        }
+        m_startTimes.remove(id);
+        m_requestOptions.remove(id);
+
+        QString body;
+        if (call.mode == BodyMode::text)
+            body = maskSecrets(QString::fromUtf8(ex.body));
+        else if (!ex.body.isEmpty())
+            body = QStringLiteral("<%1 bytes>").arg(ex.body.size());
+
+        const QString text = QStringLiteral("响应拦截 接口url: ") + maskedUrl(url) + QStringLiteral(",statusCode:")
+            + (ex.statusCode ? QString::number(*ex.statusCode) : QStringLiteral("null")) + QStringLiteral(" ， 请求参数:")
+            + _logRequestParameters(call, url, sent) + QStringLiteral(" , 请求头信息 ") + headersText(sent)
+            + QStringLiteral(" ,x-server-version: ") + ex.headers.value(QStringLiteral("x-server-version"), QStringLiteral("null"))
+            + QLatin1Char(' ') + (duration.isEmpty() ? QString() : QStringLiteral(", 接口耗时：") + duration)
+            + QStringLiteral(" ,响应json数据: \n") + body;
+        LogUtils::printLog(QStringLiteral("addResponseModifier"), text, QStringLiteral("NetResponse"), level, true);
+    } catch (...) {
+        m_startTimes.remove(id);
+        m_requestOptions.remove(id);
+    }
+}
+
+void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
+{
+    const auto start = m_startTimes.constFind(id);
+    QString duration;
+    if (start != m_startTimes.constEnd())
+        duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
+    m_startTimes.remove(id);
+    m_requestOptions.remove(id);
+    LogUtils::printLog(kTag, QStringLiteral("请求失败 接口url: ") + maskedUrl(url) + QStringLiteral(" ，错误: ") + error + duration,
+                       QStringLiteral("NetFailure"), LogLevel::warn, true);
+}
+
+QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> status, QString statusText, int retryCount)
+{
+    if (retryCount >= 2) {
+        log(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
+        co_return false;
+    }
+    if (status == 401 || status == 403)
+        co_return false;
+    const bool online = co_await _checkNetworkConnectivity();
+    if (!online) {
+        log(QStringLiteral("网络不可用，停止重试: ") + url);
+        co_return false;
+    }
+    const int seconds = (retryCount + 1) * 2;
+    log(QStringLiteral("第 %1 次重试，延迟 %2 秒: %3，状态码: %4，错误: %5")
+            .arg(retryCount + 1)
+            .arg(seconds)
+            .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
+    co_await fw::Clock::instance().sleep(qint64(seconds) * 1000);
+    co_return true;
+}
+
+QCoro::Task<bool> HttpUtils::_checkNetworkConnectivity()
+{
+    QString failure;
+    try {
+        if (m_probe) {
+            auto probe = m_probe();
+            co_return co_await std::move(probe);
+        }
+        const QHostInfo info = co_await NetworkUtils::lookupHost(ServerConfig::probeHost());
+        if (NetworkUtils::hasAddress(info))
+            co_return true;
+        failure = info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("no address");
+    } catch (...) {
+        failure = fw::describeException(std::current_exception());
+    }
+    log(QStringLiteral("网络连接检测失败: ") + failure);
+    co_return false;
+}
+
+QCoro::Task<> HttpUtils::_onEnvelopeCode(double code)
+{
+    if (code != 2001 && code != 2002 && code != 2004)
+        co_return;
+    AuthService *auth = fw::Container::instance().tryFind<AuthService>();
+    // The sign-out that is running already ends on "/login".
+    if (auth && auth->isSigningOut())
+        co_return;
+    if (auth) {
+        try {
+            co_await auth->signOut();
+        } catch (...) {
+            LogUtils::printLog(kTag, QStringLiteral("退出登录失败: ") + fw::describeException(std::current_exception()),
+                               QStringLiteral("signOut"));
+        }
+    } else {
+        LogUtils::printLog(kTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
+    }
+    fw::Navigator &navigator = fw::Navigator::instance();
+    if (navigator.stackNames() == QStringList{QStringLiteral("/login")})
+        co_return;
+    fw::fireAndForget(navigator.offAllNamed(QStringLiteral("/login")), QStringLiteral("HttpUtils.signOut"));
+}
+
+std::optional<Json> HttpUtils::_parseBody(const Exchange &ex)
+{
+    if (ex.body.isEmpty())
+        return std::nullopt;
+    const QString contentType = ex.headers.value(QStringLiteral("content-type")).toLower();
+    const bool json = contentType.contains(QLatin1String("application/json")) || contentType.contains(QLatin1String("+json"));
+    const std::string text(ex.body.constData(), std::size_t(ex.body.size()));
+    if (json) {
+        Json parsed = Json::parse(text, nullptr, false);
+        if (!parsed.is_discarded())
+            return parsed;
+    }
+    // Not JSON: the decoder sees the text itself (and a plain factory rejects it).
+    return Json(toStdString(QString::fromUtf8(ex.body)));
+}
+
+QCoro::Task<HttpResponse<QByteArray>> HttpUtils::getBytes(QString url, RequestOptions options, QueryParams query,
+                                                          qint64 timeLimitMs)
+{
+    Call call;
+    call.method = QByteArrayLiteral("GET");
+    call.url = url;
+    call.query = query;
+    call.options = options;
+    call.mode = BodyMode::bytes;
+    call.totalLimitMs = timeLimitMs;
+    const Exchange ex = co_await _send(std::move(call));
+    if (ex.error)
+        std::rethrow_exception(ex.error);
+    HttpResponse<QByteArray> response;
+    response.statusCode = ex.statusCode;
+    response.statusMessage = ex.statusMessage;
+    response.headers = ex.headers;
+    response.body = ex.body;
+    if (ex.answered && ex.statusCode == 200)
+        response.data = ex.body;
+    co_return response;
+}
+
+QCoro::Task<HttpResponse<QByteArray>> HttpUtils::postBytes(Json body, RequestOptions options)
+{
+    Call call;
+    call.method = QByteArrayLiteral("POST");
+    call.url = ttsStreamPath;
+    call.contentType = QStringLiteral("application/json");
+    call.jsonBody = std::move(body);
+    call.options = options;
+    call.mode = BodyMode::bytes;
+    call.totalLimitMs = postBytesLimitMs;
+    const Exchange ex = co_await _send(std::move(call));
+    if (ex.error)
+        std::rethrow_exception(ex.error);
+    HttpResponse<QByteArray> response;
+    response.statusCode = ex.statusCode;
+    response.statusMessage = ex.statusMessage;
+    response.headers = ex.headers;
+    response.body = ex.body;
+    if (ex.answered && ex.statusCode == 200)
+        response.data = ex.body;
+    co_return response;
+}
+
+QCoro::Task<HttpResponse<QByteArray>> HttpUtils::downloadToFile(QString url, QString path, ProgressCallback progress,
+                                                                std::optional<RequestOptions> options,
+                                                                QueryParams query,
+                                                                std::optional<qint64> timeoutOverrideMs)
+{
+    Call call;
+    call.method = QByteArrayLiteral("GET");
+    call.url = url;
+    call.query = query;
+    call.options = options;
+    call.mode = BodyMode::file;
+    call.filePath = path;
+    call.downloadProgress = std::move(progress);
+    call.totalLimitMs = timeoutOverrideMs;
+    const Exchange ex = co_await _send(std::move(call));
+    if (ex.error)
+        std::rethrow_exception(ex.error);
+    HttpResponse<QByteArray> response;
+    response.statusCode = ex.statusCode;
+    response.statusMessage = ex.statusMessage;
+    response.headers = ex.headers;
+    co_return response;
+}

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "base/http_response.h"
+#include "base/json.h"
+#include "base/model/base_model.h"
+#include "base/request_options.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class QNetworkAccessManager;
+
+/// Request headers in sending order.
+using HttpHeaders = QList<QPair<QString, QString>>;
+/// Query parameters in order (decoded form; HttpUtils encodes them, "+" and "&" included).
+using QueryParams = QList<QPair<QString, QString>>;
+/// Turns the body into T: the parsed JSON of a JSON answer, a JSON string of the text for any
+/// other answer (malformed JSON included), nullptr for an empty body. A decoder that throws makes
+/// the whole call throw that error.
+template <class T>
+using HttpDecoder = std::function<T(const Json *body)>;
+/// Bytes done so far and the total (-1 when unknown).
+using ProgressCallback = std::function<void(qint64 done, qint64 total)>;
+
+template <class T>
+struct GetArgs {
+    /// Extra headers of this call (the common headers replace same-named ones).
+    HttpHeaders headers;
+    /// Sent as "content-type" when set.
+    QString contentType;
+    QueryParams query;
+    HttpDecoder<T> decoder;
+    int retryCount = 0;
+    std::optional<RequestOptions> options;
+};
+
+/// A POST carries no headers of its own besides the common ones.
+template <class T>
+struct PostArgs {
+    /// Empty: "application/json; charset=utf-8".
+    QString contentType;
+    QueryParams query;
+    HttpDecoder<T> decoder;
+    ProgressCallback uploadProgress;
+    int retryCount = 0;
+    std::optional<RequestOptions> options;
+};
+
+/// The application's one HTTP client (one QNetworkAccessManager, UI thread only).
+///
+/// Every request gets the common headers (HttpUtils::commonHeaders); "session-token" goes only to
+/// the system's own servers, decided again on every redirect hop (at most 5, followed here, never
+/// by Qt). Connecting plus waiting for the head of the answer is bounded by `timeoutMs()`; a long
+/// body has no limit of its own. Every answer is logged once ("addResponseModifier" /
+/// "NetResponse") with its duration and with secrets masked; a transport failure logs a failure
+/// line instead. `get` and `post` retry a failed call twice (after 2 s, then 4 s more) unless the
+/// status is 401/403 or the connectivity probe fails. An envelope answer with code 2001, 2002 or
+/// 2004 signs the user out and leaves only "/login" on the navigator.
+///
+/// No method throws for an HTTP status or a transport failure (the response then has no status
+/// code); a throwing decoder, a passed time limit of `getBytes`/`postBytes`/`downloadToFile`
+/// (TimeoutException) and a download whose body breaks off do throw.
+class HttpUtils : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 defaultTimeoutMs = 30000;
+    static constexpr int maxRedirects = 5;
+    /// Slower answers are logged at error level.
+    static constexpr qint64 slowResponseMs = 5000;
+    static constexpr qint64 postBytesLimitMs = 30000;
+    static inline const QString defaultContentType = QStringLiteral("application/json; charset=utf-8");
+    static inline const QString onlyWriteLoggingHeader = QStringLiteral("x-http-utils-only-write-logging");
+    static inline const QString ttsStreamPath = QStringLiteral("/tts/generate-stream");
+
+    /// The client, created on first use (owned by the application object).
+    static HttpUtils &instance();
+    ~HttpUtils() override;
+
+    template <class T>
+    QCoro::Task<HttpResponse<T>> get(QString url, GetArgs<T> args = {});
+    /// `body` (an object or a list) is sent as JSON.
+    template <class T>
+    QCoro::Task<HttpResponse<T>> post(QString url, Json body, PostArgs<T> args = {});
+
+    /// GET collecting the body as bytes: only status 200 keeps its body. The whole call is bounded
+    /// by `timeLimitMs` (TimeoutException).
+    QCoro::Task<HttpResponse<QByteArray>> getBytes(QString url, RequestOptions options, QueryParams query = {},
+                                                   qint64 timeLimitMs = 30000);
+    /// POST of `body` ("application/json") to "/tts/generate-stream" on the options' base URL,
+    /// bounded by 30 s as a whole; status 200 keeps its body.
+    QCoro::Task<HttpResponse<QByteArray>> postBytes(Json body, RequestOptions options);
+    /// GET streamed into `path`: only status 200 replaces the file, and only once the whole body
+    /// arrived (a temporary file beside it is renamed then), so a failed download leaves the earlier
+    /// file as it was. `progress` gets the bytes so far and the announced length (-1 when none).
+    /// Without `timeoutOverrideMs` the download as a whole has no limit.
+    QCoro::Task<HttpResponse<QByteArray>> downloadToFile(QString url, QString path, ProgressCallback progress,
+                                                         std::optional<RequestOptions> options = std::nullopt,
+                                                         QueryParams query = {},
+                                                         std::optional<qint64> timeoutOverrideMs = std::nullopt);
+
+    /// The common headers for a request to `target`, in sending order. `deviceInfo` is
+    /// DeviceInfoUtils::getDeviceInfoHeaders.
+    HttpHeaders commonHeaders(const QUrl &target, const QMap<QString, QString> &deviceInfo) const;
+    /// "+08:00", "-03:30", "+00:00".
+    static QString formatTimezoneOffset(int offsetSeconds);
+
+    /// The base URL the last call was built with (Api::baseUrl unless a call chose another).
+    QString baseUrl() const { return m_baseUrl; }
+    qint64 timeoutMs() const { return m_timeoutMs; }
+    /// Changes the connect-and-head limit (tests use a short one).
+    void setTimeoutMs(qint64 ms) { m_timeoutMs = ms; }
+    /// Replaces the retry rule's connectivity probe; empty restores the DNS lookup of
+    /// ServerConfig::probeHost.
+    void setConnectivityProbe(std::function<QCoro::Task<bool>()> probe) { m_probe = std::move(probe); }
+    /// Replaces the local UTC offset (seconds) used for "timezone"; empty restores the system's.
+    void setUtcOffsetProvider(std::function<int(const QDateTime &now)> provider) { m_utcOffset = std::move(provider); }
+    /// Requests whose answer has not passed the response stage yet (start-time entries).
+    int pendingRequestCount() const { return int(m_startTimes.size()); }
+
+private:
+    enum class BodyMode { text, bytes, file };
+
+    struct Call {
+        QByteArray method;
+        QString url;
+        QueryParams query;
+        HttpHeaders headers;
+        QString contentType;
+        std::optional<Json> jsonBody;
+        std::optional<RequestOptions> options;
+        ProgressCallback uploadProgress;
+        BodyMode mode = BodyMode::text;
+        std::optional<qint64> totalLimitMs;
+        QString filePath;
+        ProgressCallback downloadProgress;
+    };
+
+    /// The outcome of one call after redirects.
+    struct Exchange {
+        bool answered = false;
+        std::optional<int> statusCode;
+        QString statusMessage;
+        QMap<QString, QString> headers;
+        QByteArray body;
+        /// Thrown to the caller instead of returning (time limits, broken downloads).
+        std::exception_ptr error;
+    };
+
+    struct Hop;
+
+    HttpUtils();
+
+    QCoro::Task<Exchange> _send(Call call);
+    QCoro::Task<Hop> _hop(const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers,
+                          std::optional<qint64> deadlineMs);
+    void _modifyRequest(quint64 id, HttpHeaders &headers);
+    void _logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex);
+    void _logFailure(quint64 id, const QUrl &url, const QString &error);
+    QString _logRequestParameters(const Call &call, const QUrl &url, const HttpHeaders &sent) const;
+    /// The retry rule after a failed answer: logs, waits and returns true when the call should be
+    /// made again.
+    QCoro::Task<bool> _retryAfterWait(QString url, std::optional<int> status, QString statusText, int retryCount);
+    QCoro::Task<bool> _checkNetworkConnectivity();
+    QCoro::Task<> _onEnvelopeCode(double code);
+
+    static std::optional<Json> _parseBody(const Exchange &ex);
+
+    template <class T>
+    static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder);
+    template <class T>
+    QCoro::Task<HttpResponse<T>> _finish(const Exchange &ex, const HttpDecoder<T> &decoder);
+
+    QNetworkAccessManager *m_nam = nullptr;
+    QString m_baseUrl;
+    qint64 m_timeoutMs = defaultTimeoutMs;
+    int m_observer = 0;
+    quint64 m_nextRequestId = 1;
+    QHash<quint64, qint64> m_startTimes;
+    QHash<quint64, RequestOptions> m_requestOptions;
+    std::function<QCoro::Task<bool>()> m_probe;
+    std::function<int(const QDateTime &)> m_utcOffset;
+};
+
+template <class T>
+HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &decoder)
+{
+    HttpResponse<T> response;
+    response.statusCode = ex.statusCode;
+    response.statusMessage = ex.statusMessage;
+    response.headers = ex.headers;
+    response.body = ex.body;
+    if (!ex.answered)
+        return response;
+    const std::optional<Json> parsed = _parseBody(ex);
+    if (decoder)
+        response.data = decoder(parsed ? &*parsed : nullptr);
+    else if constexpr (std::is_same_v<T, Json>) {
+        if (parsed)
+            response.data = *parsed;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        if (!ex.body.isEmpty())
+            response.data = QString::fromUtf8(ex.body);
+    }
+    return response;
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::_finish(const Exchange &ex, const HttpDecoder<T> &decoder)
+{
+    HttpResponse<T> response = _decoded<T>(ex, decoder);
+    if constexpr (std::is_base_of_v<BaseModel, T>) {
+        if (response.data && response.data->code)
+            co_await _onEnvelopeCode(*response.data->code);
+    }
+    co_return response;
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::get(QString url, GetArgs<T> args)
+{
+    for (;;) {
+        Call call;
+        call.method = QByteArrayLiteral("GET");
+        call.url = url;
+        call.query = args.query;
+        call.headers = args.headers;
+        call.contentType = args.contentType;
+        call.options = args.options;
+        const Exchange exchange = co_await _send(std::move(call));
+        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
+        if (response.isOk())
+            co_return response;
+        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
+        if (!again)
+            co_return response;
+        ++args.retryCount;
+    }
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T> args)
+{
+    for (;;) {
+        Call call;
+        call.method = QByteArrayLiteral("POST");
+        call.url = url;
+        call.query = args.query;
+        call.contentType = args.contentType.isEmpty() ? defaultContentType : args.contentType;
+        call.jsonBody = body;
+        call.options = args.options;
+        call.uploadProgress = args.uploadProgress;
+        const Exchange exchange = co_await _send(std::move(call));
+        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
+        if (response.isOk())
+            co_return response;
+        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
+        if (!again)
+            co_return response;
+        ++args.retryCount;
+    }
+}

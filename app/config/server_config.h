@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+/// Where the servers of the system live. Each base URL is a setting with a compiled-in default and
+/// an environment override, so tests and local runs can point the app at loopback fakes. Base URLs
+/// are scheme and host (and port), without a trailing slash.
+class ServerConfig {
+public:
+    /// Production application server ("ZORVIK_API_BASE_URL").
+    static QString apiBaseUrl();
+    /// Development application server, offered only by the developer tools ("ZORVIK_DEV_BASE_URL").
+    static QString devBaseUrl();
+    /// Morphology server ("ZORVIK_MORPH_BASE_URL").
+    static QString morphBaseUrl();
+    /// Speech server, first generation ("ZORVIK_TTS_BASE_URL").
+    static QString ttsBaseUrl();
+    /// Streaming speech server, second generation ("ZORVIK_TTS_V2_BASE_URL").
+    static QString ttsV2BaseUrl();
+    /// Stress lookup server ("ZORVIK_STRESS_BASE_URL").
+    static QString stressBaseUrl();
+    /// File server of the offline voice models ("ZORVIK_FILE_BASE_URL").
+    static QString fileBaseUrl();
+    /// Web host of the agreement pages ("ZORVIK_WEB_BASE_URL").
+    static QString webBaseUrl();
+    /// Public host name the connectivity probes resolve ("ZORVIK_PROBE_HOST").
+    static QString probeHost();
+
+    /// Every configured server base URL (development server included), in the order above.
+    static QStringList ownServerBaseUrls();
+
+    /// Whether `url` goes to one of the system's own servers: `Api::baseUrl` or a configured
+    /// server, compared on parsed scheme, host and port (never on a text prefix, so
+    /// "https://api.zorvik.app.evil.example" is foreign).
+    static bool isOwnServer(const QUrl &url);
+    /// Same scheme, host (case-insensitive) and port (default port of the scheme when absent).
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
+};

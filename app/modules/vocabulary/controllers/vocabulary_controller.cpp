@@ -1,0 +1,33 @@
+#include "modules/vocabulary/controllers/vocabulary_controller.h"
+
+#include "utils/log_utils.h"
+
+namespace {
+const QString kTag = QStringLiteral("VocabularyController");
+}
+
+QCoro::Task<> VocabularyController::refreshData()
+{
+    try {
+        LogUtils::printLog(kTag, QStringLiteral("开始刷新数据"), QStringLiteral("refreshData"));
+        m_recordsByMode.clear();
+        LogUtils::printLog(kTag, QStringLiteral("数据刷新完成"), QStringLiteral("refreshData.done"));
+    } catch (const std::exception &e) {
+        LogUtils::printErrorStack(QStringLiteral("刷新数据失败: ") + QString::fromUtf8(e.what()), {}, kTag);
+    }
+    co_return;
+}
+
+void VocabularyController::resetForUserSwitch()
+{
+    try {
+        LogUtils::printLog(kTag, QStringLiteral("用户切换，开始重置状态"), QStringLiteral("resetForUserSwitch"));
+        m_recordsByMode.clear();
+        m_userWordbookRecords.clear();
+        m_progressByBook.clear();
+        m_isRemovingWordbook = false;
+        LogUtils::printLog(kTag, QStringLiteral("用户切换状态重置完成"), QStringLiteral("resetForUserSwitch.done"));
+    } catch (const std::exception &e) {
+        LogUtils::printLog(kTag, QStringLiteral("用户切换状态重置失败: ") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/bean/learning_record_bean.h"
+#include "framework/lifecycle.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+/// The wordbooks tab's controller: per-mode caches of the user's learning records.
+class VocabularyController : public fw::Controller {
+    Q_OBJECT
+public:
+    using fw::Controller::Controller;
+
+    /// Drops every per-mode cache so the current mode loads afresh. Never throws.
+    QCoro::Task<> refreshData();
+    /// Forgets everything of the previous user. Never throws.
+    void resetForUserSwitch();
+
+    int cachedModeCount() const { return int(m_recordsByMode.size()); }
+    bool isRemovingWordbook() const { return m_isRemovingWordbook; }
+
+private:
+    QHash<QString, QList<LearningRecordBean>> m_recordsByMode;
+    QList<LearningRecordBean> m_userWordbookRecords;
+    QHash<QString, double> m_progressByBook;
+    bool m_isRemovingWordbook = false;
+};
