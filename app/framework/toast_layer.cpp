@@ -31,10 +31,9 @@ ToastLayer::ToastLayer(QWidget *parent) : QWidget(parent)
 ToastLayer::~ToastLayer()
 {
     // The toasts die with the base class, after this part is gone: they must not call back.
-    for (const Toast &toast : m_toasts) {
-        if (toast.widget)
-            disconnect(toast.widget, nullptr, this, nullptr);
-    }
+    // Dismissed toasts awaiting their deferred delete are children too.
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void ToastLayer::show(QWidget *toast, Qt::Alignment position, int durationMs)
@@ -64,6 +63,7 @@ bool ToastLayer::dismiss(QWidget *toast)
     for (qsizetype i = 0; i < m_toasts.size(); ++i) {
         if (toast && m_toasts[i].widget == toast) {
             m_toasts.removeAt(i);
+            disconnect(toast, nullptr, this, nullptr);
             toast->hide();
             toast->deleteLater();
             relayout();

@@ -233,6 +233,19 @@ TEST_F(AppWindowTest, ToastsStackWithoutOverlapAndLeaveAfterTheirTime)
     EXPECT_FALSE(toasts->isVisible());
 }
 
+TEST(ToastLayerTest, WindowClosedWhileADismissedToastAwaitsDeletionDoesNotCrash)
+{
+    auto *window = new fw::AppWindow;
+    window->show();
+    auto *toast = new QLabel(QStringLiteral("再见"));
+    window->toastLayer()->show(toast, Qt::AlignTop | Qt::AlignHCenter, 5000);
+    QPointer<QLabel> watch(toast);
+    EXPECT_TRUE(window->toastLayer()->dismiss(toast));
+    delete window; // the toast's deferred delete has not run yet
+    EXPECT_TRUE(watch.isNull());
+    testsupport::spinEvents(10);
+}
+
 TEST_F(AppWindowTest, ScreenshotWithModalAndToast)
 {
     auto *effect = block("effects layer", "background:rgba(255,0,0,60); color:#a00;", {240, 60});
