@@ -1,6 +1,8 @@
 // The exported entry routine the desktop runner calls with the arguments after the program name.
 #include "main.h"
 
+#include "framework/platform/web_view.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -18,5 +20,7 @@ extern "C" __attribute__((visibility("default"))) int zorvik_main(int argc, char
     args.push_back(nullptr);
     static int qtArgc;
     qtArgc = int(args.size()) - 1;
+    // The web engine reads these when it first starts, which is long after QApplication exists.
+    fw::prepareWebEngineEnvironment();
     return appMain(qtArgc, args.data());
 }

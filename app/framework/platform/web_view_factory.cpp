@@ -1,0 +1,153 @@
+#include "framework/platform/web_view_factory.h"
+
+#include "utils/log_utils.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QUrl>
+
+#include <dlfcn.h>
+#include <exception>
+
+namespace fw {
+
+namespace {
+const QString logTag = QStringLiteral("WebView");
+
+struct Detection {
+    bool done = false;
+    bool available = false;
+    QString reason;
+    WebViewBackend *backend = nullptr;
+};
+
+Detection g_detection;
+bool g_enabled = true;
+
+bool switchedOffByEnvironment()
+{
+    return qEnvironmentVariable("ZORVIK_WEBVIEW").trimmed().compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0;
+}
+
+void markUnavailable(const QString &reason)
+{
+    // The first finding stands: a view failing after the engine was found unusable adds nothing.
+    if (g_detection.done && !g_detection.available)
+        return;
+    g_detection = Detection{true, false, reason, nullptr};
+    LogUtils::printLog(logTag, QStringLiteral("网页视图不可用: ") + reason, {}, LogLevel::warn);
+}
+
+// Loads the module and takes its backend; the module is never unloaded (views and the engine's
+// own objects live in it until exit).
+WebViewBackend *loadBackend(const QString &path, QString *error)
+{
+    if (!QFileInfo::exists(path)) {
+        *error = QStringLiteral("找不到模块 ") + path;
+        return nullptr;
+    }
+    QPluginLoader loader(path);
+    loader.setLoadHints(QLibrary::PreventUnloadHint);
+    QObject *root = loader.instance();
+    if (!root) {
+        *error = QStringLiteral("模块加载失败: ") + loader.errorString();
+        return nullptr;
+    }
+    auto *backend = qobject_cast<WebViewBackend *>(root);
+    if (!backend)
+        *error = QStringLiteral("模块不提供 ") + QStringLiteral(ZORVIK_WEBVIEW_BACKEND_IID) + QStringLiteral(": ") + path;
+    return backend;
+}
+
+void detect()
+{
+    if (!g_enabled || switchedOffByEnvironment()) {
+        markUnavailable(QStringLiteral("已关闭 (ZORVIK_WEBVIEW=off 或设置)"));
+        return;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QString path = WebViewFactory::modulePath();
+    QString error;
+    WebViewBackend *backend = loadBackend(path, &error);
+    if (!backend) {
+        markUnavailable(error);
+        return;
+    }
+    g_detection = Detection{true, true, {}, backend};
+    LogUtils::printLog(logTag, QStringLiteral("网页视图模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), {},
+                       LogLevel::info);
+}
+} // namespace
+
+bool WebViewFactory::isAvailable()
+{
+    if (!g_detection.done)
+        detect();
+    return g_detection.available;
+}
+
+std::unique_ptr<WebView> WebViewFactory::create(QWidget *parent)
+{
+    if (!isAvailable())
+        return nullptr;
+    WebView *view = nullptr;
+    QString failure;
+    try {
+        view = g_detection.backend->createView(parent);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("未知异常");
+    }
+    if (!view) {
+        const QString detail = failure.isEmpty() ? QString() : QStringLiteral(": ") + failure;
+        markUnavailable(QStringLiteral("无法创建视图") + detail);
+        return nullptr;
+    }
+    return std::unique_ptr<WebView>(view);
+}
+
+bool WebViewFactory::isAllowedUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void WebViewFactory::setEnabled(bool enabled)
+{
+    g_enabled = enabled;
+    resetDetection();
+}
+
+void WebViewFactory::resetDetection()
+{
+    g_detection = Detection{};
+}
+
+QString WebViewFactory::unavailableReason()
+{
+    return g_detection.reason;
+}
+
+QString WebViewFactory::modulePath()
+{
+    const QString overridden = qEnvironmentVariable("ZORVIK_WEBVIEW_MODULE");
+    if (!overridden.isEmpty())
+        return overridden;
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void *>(&WebViewFactory::isAvailable), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/webview.so");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/webview.so");
+}
+
+void WebViewFactory::reportEngineFailure(const QString &reason)
+{
+    markUnavailable(reason);
+}
+
+} // namespace fw
