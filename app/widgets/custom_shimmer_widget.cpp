@@ -1,5 +1,6 @@
 #include "widgets/custom_shimmer_widget.h"
 
+#include "design/design_tokens.h"
 #include "framework/clock.h"
 
 #include <QGraphicsEffect>
@@ -128,6 +129,21 @@ QLinearGradient CustomShimmerWidget::sweepGradient(qreal width, qreal v, const Q
     g.setColorAt(0.5, highlight);
     g.setColorAt(0.9, base);
     return g;
+}
+
+QColor CustomShimmerWidget::skeletonBase(bool dark)
+{
+    return dark ? withOpacity(Qt::white, 0.05) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.1);
+}
+
+QColor CustomShimmerWidget::skeletonHighlight(bool dark)
+{
+    return dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.2);
+}
+
+CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape)
+{
+    return new CustomShimmerWidget(width, height, skeletonBase(dark), skeletonHighlight(dark), shape);
 }
 
 void CustomShimmerWidget::showEvent(QShowEvent *event)

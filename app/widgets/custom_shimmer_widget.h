@@ -41,6 +41,12 @@ public:
     QColor baseColor() const { return m_base; }
     QColor highlightColor() const { return m_highlight; }
 
+    /// Base and highlight of the list skeletons.
+    static QColor skeletonBase(bool dark);
+    static QColor skeletonHighlight(bool dark);
+    /// A default block in the skeletons' colours.
+    static CustomShimmerWidget *skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape);
+
     /// The gradient of the sweep at phase `v` for a view `width` wide.
     static QLinearGradient sweepGradient(qreal width, qreal v, const QColor &base, const QColor &highlight);
 

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QMovie;
-class ProgressSpinner;
+#include "widgets/progress_spinner.h"
 
 enum class LoadingType { circular, gif, spinner, wave };
 enum class LoadingSize { small, medium, large };

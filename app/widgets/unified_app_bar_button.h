@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class ProgressSpinner;
+#include "widgets/progress_spinner.h"
 
 /// The square icon button of app-bar action areas: a 36×36 tinted square with a 12 right
 /// margin, the icon at 18, or an 18×18 spinner while busy (taps then do nothing). The tint is
