@@ -43,13 +43,15 @@ const QString kindFile = QStringLiteral("file");
 constexpr qint64 unsetColor = -1;
 
 // A stored value of another kind than expected counts as absent.
-QString readString(const SpService *sp, const QString &key, const QString &fallback)
+QString readString(const SpService *sp, const QString &key, const QString &fallback, bool *wrongKind = nullptr)
 {
     if (!sp || !sp->isInitialized())
         return fallback;
     try {
         return sp->getString(key, fallback);
     } catch (const std::exception &e) {
+        if (wrongKind)
+            *wrongKind = true;
         LogUtils::printLog(tag, QStringLiteral("偏好 %1 类型不符, 使用默认值: %2").arg(key, QString::fromUtf8(e.what())),
                            key, LogLevel::warn);
         return fallback;
@@ -269,8 +271,9 @@ void ThemeService::loadSettings()
     else
         isDarkMode.set(readBool(sp, keyDarkMode, false));
 
-    const QString stored = readString(sp, keyScheme, schemeDefault);
-    if (isAcceptedScheme(stored)) {
+    bool wrongKind = false;
+    const QString stored = readString(sp, keyScheme, schemeDefault, &wrongKind);
+    if (isAcceptedScheme(stored) && !wrongKind) {
         themeColorScheme.set(stored);
     } else {
         themeColorScheme.set(schemeDefault);
@@ -463,7 +466,8 @@ QPixmap ThemeService::backgroundImage() const
     const QString path = customBackgroundImagePath();
     const QString source =
         backgroundImageType() == kindAsset && !path.startsWith(QLatin1Char(':')) ? QStringLiteral(":/") + path : path;
-    const QString key = source + QLatin1Char('|') + QString::number(QFileInfo(source).lastModified().toMSecsSinceEpoch());
+    const QFileInfo info(source);
+    const QString key = QStringLiteral("%1|%2|%3").arg(source).arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
     if (key == m_backgroundCacheKey)
         return m_backgroundCache;
     QImageReader reader(source);
