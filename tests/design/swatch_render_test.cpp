@@ -121,3 +121,35 @@ TEST_F(SwatchRender, LightAndDarkPagesShowTokensAndGradedShadows)
 }
 
 } // namespace
+
+namespace {
+
+using BuiltInBackgrounds = DesignFixture;
+
+TEST_F(BuiltInBackgrounds, EveryBuiltInImageDecodes)
+{
+    ThemeService &theme = startTheme();
+    const QList<BackgroundImageInfo> images = ThemeService::availableBackgroundImages();
+    ASSERT_EQ(images.size(), 4);
+    QImage sheet(2 * 320, 2 * 180 + 2 * 24, QImage::Format_RGB32);
+    sheet.fill(DesignTokens::pageBackground(false));
+    QPainter p(&sheet);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(14);
+    p.setFont(font);
+    for (int i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(images[i].id.toStdString());
+        theme.setAssetBackgroundImage(images[i].assetPath);
+        const QPixmap shown = theme.backgroundImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_GE(shown.width(), 1280);
+        const QRect cell((i % 2) * 320, (i / 2) * 204, 320, 180);
+        p.drawPixmap(cell, shown);
+        p.setPen(DesignTokens::mainText(false));
+        p.drawText(QRect(cell.left(), cell.bottom(), 320, 24), Qt::AlignCenter, images[i].title);
+    }
+    p.end();
+    EXPECT_TRUE(sheet.save(testenv::artefactDir("design") + "/backgrounds.png"));
+}
+
+} // namespace
