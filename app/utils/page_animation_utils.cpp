@@ -10,7 +10,7 @@ QCoro::Task<QVariant> PageAnimationUtils::navigateTo(QWidget *page)
     // The navigator asks for a builder; it hands back the page already built.
     QPointer<QWidget> built(page);
     fw::PageBuilder builder = [built](const fw::RouteContext &) -> QWidget * { return built.data(); };
-    QString name = page ? page->metaObject()->className() : QString();
+    QString name = page ? QStringLiteral("/") + QLatin1String(page->metaObject()->className()) : QString();
     return fw::Navigator::instance().to(std::move(builder), {}, {}, std::move(name), fw::Transition::Slide);
 }
 

@@ -366,6 +366,27 @@ TEST_F(ThemeMode, AppliesTheStoredModeWhenReady)
     EXPECT_EQ(rgba(QApplication::palette().color(QPalette::Base)), 0xFF1E293Bu);
 }
 
+TEST_F(ThemeMode, RealSystemLayerProbesWithoutDisturbingTheAppPalette)
+{
+    fw::PaletteColorScheme real;
+    auto &theme = fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&real));
+    testsupport::spinEvents(0);
+    theme.toggleTheme(); // our dark palette now hides the platform's light one
+    ASSERT_EQ(rgba(QApplication::palette().color(QPalette::Window)), 0xFF0F172Au);
+    QSignalSpy changed(&real, &fw::SystemColorScheme::changed);
+
+    QWidget widget;
+    for (int i = 0; i < 3; ++i) {
+        QEvent event(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(&widget, &event);
+    }
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(real.isDark()); // the offscreen platform is light
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(rgba(QApplication::palette().color(QPalette::Window)), 0xFF0F172Au);
+    EXPECT_TRUE(theme.isDarkMode());
+}
+
 // ---- background images ----
 
 using Backgrounds = DesignFixture;
