@@ -66,7 +66,7 @@ protected:
     SpService *prefs = nullptr;
 };
 
-enum class Action { confirmButton, cancelButton, scrim, escape, enter };
+enum class Action { confirmButton, cancelButton, scrim, escape, enter, enterOnCancel };
 
 struct ResultCase {
     const char *name;
@@ -94,6 +94,11 @@ void perform(Action action, QWidget &window, DialogCard *dialog)
     case Action::enter:
         QTest::keyClick(dialog, Qt::Key_Return);
         break;
+    case Action::enterOnCancel:
+        // Enter presses the button that has the keyboard focus.
+        dialog->cancelButton()->setFocus();
+        QTest::keyClick(dialog->cancelButton(), Qt::Key_Enter);
+        break;
     }
 }
 
@@ -103,6 +108,7 @@ TEST_F(DialogTest, ConfirmDialogAnswersByHowItWasClosed)
         {"confirm button", Action::confirmButton, true, true, false},
         {"cancel button", Action::cancelButton, true, false, false},
         {"enter confirms", Action::enter, true, true, false},
+        {"enter on focused cancel", Action::enterOnCancel, true, false, false},
         {"click outside", Action::scrim, true, std::nullopt, false},
         {"escape", Action::escape, true, std::nullopt, false},
         {"click outside, not dismissible", Action::scrim, false, false, true},

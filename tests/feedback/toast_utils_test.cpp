@@ -213,6 +213,21 @@ TEST_F(ToastTest, TheBarShowsABlurOfThePageBehindIt)
     EXPECT_LT(nearRight.lightness(), farRight.lightness() - 40);
 }
 
+TEST_F(ToastTest, AnimatedBarSlidesInThenLeavesAfterItsTime)
+{
+    ToastBar::setAnimationsEnabled(true);
+    ToastUtils::showLoading(uniq(QStringLiteral("动画")));
+    ASSERT_EQ(bars().size(), 1);
+    QPointer<ToastBar> bar = bars().first();
+    // Let the entrance finish, then run out the one second of a loading toast.
+    testsupport::spinEvents(ToastBar::animationMs + 100);
+    EXPECT_FALSE(bar->isLeaving());
+    time.clock.advance(1000);
+    EXPECT_TRUE(bar->isLeaving());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return bar.isNull(); }, 3000));
+    EXPECT_TRUE(bars().isEmpty());
+}
+
 TEST(ToastWithoutWindow, IsLoggedAndDroppedThenShownOnceAWindowExists)
 {
     LogUtils::resetFilters();
