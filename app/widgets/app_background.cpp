@@ -116,7 +116,7 @@ QPixmap AppBackground::backgroundPixmap()
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        render(painter, logical);
+        paintBackground(painter, logical);
         painter.end();
         m_cache = pixmap;
         m_cacheKey = key;
@@ -125,7 +125,7 @@ QPixmap AppBackground::backgroundPixmap()
     return m_cache;
 }
 
-void AppBackground::render(QPainter &painter, const QSize &size) const
+void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 {
     const bool dark = isDark();
     const QRectF area(QPointF(0, 0), size);

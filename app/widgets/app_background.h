@@ -52,7 +52,7 @@ protected:
 
 private:
     void rebuild();
-    void render(QPainter &painter, const QSize &size) const;
+    void paintBackground(QPainter &painter, const QSize &size) const;
 
     QPointer<QWidget> m_child;
     std::optional<bool> m_darkOverride;

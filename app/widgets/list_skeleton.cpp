@@ -13,8 +13,9 @@ ListSkeleton::ListSkeleton(int rows, QMargins listInsets, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The page background shows through the list.
+    viewport()->setObjectName(QStringLiteral("skeletonViewport"));
+    setStyleSheet(QStringLiteral("QScrollArea, QWidget#skeletonViewport, QWidget#skeletonContent { background: transparent; }"));
     ThemeWatch::onThemeChanged(this, [this] { build(); });
 }
 
@@ -22,7 +23,7 @@ void ListSkeleton::build()
 {
     const bool dark = DesignTokens::isDark();
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("skeletonContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(m_insets);
     column->setSpacing(0);

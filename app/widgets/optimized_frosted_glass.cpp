@@ -103,10 +103,8 @@ void OptimizedFrostedGlass::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    // The drop shadow is drawn as far as the panel's own bounds reach.
-    BoxShadowPainter::paint(p, box, m_radius,
-                            {BoxShadow{m_dark ? withOpacity(Qt::black, 0.5) : withOpacity(QColor::fromRgba(0xFF8A959E), 0.2),
-                                       30, {0, 8}, 0}});
+    // The drop shadow would fall outside the panel's bounds, which a widget cannot paint; inside
+    // them it would only show as dark corners, so it is left out.
     QPainterPath shape;
     shape.addRoundedRect(box, m_radius, m_radius);
     p.save();

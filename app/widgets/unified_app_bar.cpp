@@ -80,7 +80,8 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
 
 QSize UnifiedAppBar::sizeHint() const
 {
-    const int bottomHeight = m_fields.bottom ? m_fields.bottom->sizeHint().height() : 0;
+    const int bottomHeight =
+        m_fields.bottom ? qMax(0, m_fields.bottom->sizeHint().expandedTo(m_fields.bottom->minimumSize()).height()) : 0;
     return {480, barHeight + bottomHeight};
 }
 
@@ -173,7 +174,7 @@ void UnifiedAppBar::layoutParts()
     if (m_avatar)
         m_avatar->move(avatarRect().topLeft());
     if (m_fields.bottom)
-        m_fields.bottom->setGeometry(0, barHeight, width(), m_fields.bottom->sizeHint().height());
+        m_fields.bottom->setGeometry(0, barHeight, width(), sizeHint().height() - barHeight);
 }
 
 void UnifiedAppBar::paintEvent(QPaintEvent *)

@@ -35,18 +35,19 @@ public:
     bool composing() const { return m_composing; }
 
 Q_SIGNALS:
-    /// A composition ended (committed or cancelled).
-    void compositionEnded();
+    /// A composition ended without changing the text (cancelled, or committed as it was).
+    void compositionCancelled();
     void focusChanged(bool focused);
 
 protected:
     void inputMethodEvent(QInputMethodEvent *event) override
     {
         const bool was = m_composing;
+        const QString before = text();
         m_composing = !event->preeditString().isEmpty();
         QLineEdit::inputMethodEvent(event);
-        if (was && !m_composing)
-            Q_EMIT compositionEnded();
+        if (was && !m_composing && text() == before)
+            Q_EMIT compositionCancelled();
     }
     void focusInEvent(QFocusEvent *event) override
     {
@@ -147,11 +148,8 @@ UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBar
 
     connect(field, &QLineEdit::textEdited, this, &UnifiedSearchBar::onEdited);
     connect(field, &QLineEdit::textChanged, this, &UnifiedSearchBar::syncButtons);
-    connect(field, &SearchField::compositionEnded, this, [this] {
-        // A cancelled composition changes no text, yet ends the composing state: report it.
-        if (m_field && m_field->text() == m_lastText)
-            report(m_field->text());
-    });
+    // Ending a composition is an edit even when it leaves the text as it was.
+    connect(field, &SearchField::compositionCancelled, this, [this] { report(text()); });
     connect(field, &SearchField::focusChanged, this, &UnifiedSearchBar::onFocusChanged);
     connect(field, &QLineEdit::returnPressed, this, &UnifiedSearchBar::submit);
     connect(m_search, &QAbstractButton::clicked, this, &UnifiedSearchBar::submit);
