@@ -1,0 +1,146 @@
+#include "global/services/font_size_service.h"
+
+#include "design/theme_watch.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "utils/log_utils.h"
+#include "utils/sp_service.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString tag = QStringLiteral("FontSizeService");
+const QString keyScale = QStringLiteral("app_font_size_scale");
+
+// Numbers print as the log has always shown them: 1.0, 1.15, 0.75.
+QString scaleText(qreal scale)
+{
+    if (scale == std::floor(scale))
+        return QString::number(scale, 'f', 1);
+    return QString::number(scale, 'g', QLocale::FloatingPointShortest);
+}
+
+qreal clampScale(qreal value)
+{
+    if (std::isnan(value))
+        return FontSizeService::defaultScale;
+    return qBound(FontSizeService::minScale, value, FontSizeService::maxScale);
+}
+
+// The font the application had before any scaling: every scale applies to it, not to the
+// already scaled font, so changes never compound.
+std::optional<QFont> &baseFont()
+{
+    static std::optional<QFont> font;
+    return font;
+}
+
+} // namespace
+
+FontSizeService::FontSizeService(QObject *parent) : QObject(parent) {}
+
+FontSizeService::~FontSizeService() = default;
+
+FontSizeService *FontSizeService::to()
+{
+    return fw::Container::instance().tryFind<FontSizeService>();
+}
+
+qreal FontSizeService::scaled(qreal pixelSize)
+{
+    const FontSizeService *service = to();
+    return service ? pixelSize * service->currentScale() : pixelSize;
+}
+
+SpService *FontSizeService::prefs() const
+{
+    SpService *sp = fw::Container::instance().tryFind<SpService>();
+    return sp && sp->isInitialized() ? sp : nullptr;
+}
+
+void FontSizeService::onInit()
+{
+    fw::fireAndForget(loadFontSize(), QStringLiteral("FontSizeService.loadFontSize"));
+}
+
+QCoro::Task<> FontSizeService::loadFontSize()
+{
+    QPointer<FontSizeService> self(this);
+    std::optional<QString> failure;
+    qreal read = defaultScale;
+    SpService *sp = prefs();
+    try {
+        if (sp) {
+            try {
+                read = sp->getDouble(keyScale, defaultScale);
+            } catch (const SpKindMismatch &) {
+                // A whole number is still a scale; any other kind counts as absent.
+                try {
+                    read = qreal(sp->getInt(keyScale, 1));
+                } catch (const SpKindMismatch &) {
+                    read = defaultScale;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure) {
+        const qreal clamped = clampScale(read);
+        apply(clamped);
+        if (sp && (read == defaultScale || clamped != read)) {
+            QString key = keyScale;
+            co_await sp->setDouble(std::move(key), clamped);
+            if (!self)
+                co_return;
+        }
+        LogUtils::printLog(tag, QStringLiteral("加载字体大小设置: %1 (%2x)")
+                                    .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+        co_return;
+    }
+    LogUtils::printLog(tag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
+    apply(defaultScale);
+}
+
+QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
+{
+    QPointer<FontSizeService> self(this);
+    const qreal clamped = clampScale(value);
+    apply(clamped);
+    if (SpService *sp = prefs()) {
+        QString key = keyScale;
+        co_await sp->setDouble(std::move(key), clamped);
+        if (!self)
+            co_return;
+    }
+    LogUtils::printLog(tag, QStringLiteral("设置字体大小: %1 (%2x)")
+                                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+}
+
+void FontSizeService::apply(qreal scale)
+{
+    const bool changed = scale != currentScale();
+    currentScale.set(scale);
+    currentFontSizeScale.set(FontSizeScale::fromScale(scale));
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        Q_UNUSED(app);
+        if (!baseFont())
+            baseFont() = QApplication::font();
+        QFont font = *baseFont();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+        else if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
+    if (changed) {
+        Q_EMIT textScaleChanged(scale);
+        ThemeWatch::notifyTextScaleChanged();
+    }
+}

@@ -1,0 +1,141 @@
+#include "utils/dialog_utils.h"
+
+#include "design/design_tokens.h"
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "utils/log_utils.h"
+#include "utils/sp_service.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/slash_word_dialog.h"
+
+#include <QPointer>
+
+namespace {
+const QString kTag = QStringLiteral("DialogUtils");
+
+fw::ModalLayer *currentModalLayer()
+{
+    fw::AppWindow *window = fw::AppWindow::current();
+    return window ? window->modalLayer() : nullptr;
+}
+
+fw::ModalOptions dialogOptions(bool barrierDismissible)
+{
+    fw::ModalOptions options;
+    options.style = fw::ModalOptions::Style::Dialog;
+    options.barrierDismissible = barrierDismissible;
+    // A dialog that a click outside may not close is not closed by Esc either.
+    options.backDismissible = barrierDismissible;
+    return options;
+}
+
+std::optional<bool> asAnswer(const std::optional<QVariant> &result)
+{
+    if (!result)
+        return std::nullopt;
+    return result->toBool();
+}
+
+void closeWith(QPointer<fw::ModalLayer> layer, QWidget *dialog, bool answer)
+{
+    if (layer)
+        layer->close(dialog, answer);
+}
+} // namespace
+
+QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmText, QString message,
+                                                                std::function<void()> onConfirm, QString title,
+                                                                QString cancelText, bool isDanger,
+                                                                bool barrierDismissible)
+{
+    QPointer<fw::ModalLayer> layer = currentModalLayer();
+    if (!layer) {
+        LogUtils::printLog(kTag, QStringLiteral("没有可显示对话框的窗口: ") + title, {}, LogLevel::warn);
+        co_return false;
+    }
+    ConfirmDialog::Options options;
+    options.title = title;
+    options.message = message;
+    options.confirmText = confirmText;
+    options.cancelText = cancelText;
+    options.isDanger = isDanger;
+    options.isDark = DesignTokens::isDark();
+    auto *dialog = new ConfirmDialog(options);
+    QObject::connect(dialog, &DialogCard::confirmed, dialog, [layer, dialog] { closeWith(layer, dialog, true); });
+    QObject::connect(dialog, &DialogCard::cancelled, dialog, [layer, dialog] { closeWith(layer, dialog, false); });
+
+    auto presented = layer->present(dialog, dialogOptions(barrierDismissible));
+    const std::optional<QVariant> result = co_await presented;
+    const std::optional<bool> answer = asAnswer(result);
+    // The dialog is gone by now: the callback may open the next one.
+    if (answer == true && onConfirm) {
+        try {
+            onConfirm();
+        } catch (const std::exception &e) {
+            LogUtils::printLog(kTag, QStringLiteral("确认回调出错: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        } catch (...) {
+            LogUtils::printLog(kTag, QStringLiteral("确认回调出错"), {}, LogLevel::error);
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<bool>> DialogUtils::showDeleteConfirmDialog(QString itemText,
+                                                                      std::function<void()> onConfirm, int count)
+{
+    const bool batch = count >= 2;
+    const QString title = batch ? QStringLiteral("批量删除") : QStringLiteral("确认删除");
+    const QString message = batch ? QStringLiteral("确定要删除选中的 ") + QString::number(count) + QStringLiteral(" 个")
+                                        + itemText + QStringLiteral("吗？\n删除后无法恢复。")
+                                  : QStringLiteral("确定要删除") + itemText + QStringLiteral("吗？\n删除后无法恢复。");
+    auto shown = showConfirmDialog(QStringLiteral("删除"), message, std::move(onConfirm), title,
+                                   QStringLiteral("取消"), true, true);
+    co_return co_await shown;
+}
+
+QCoro::Task<std::optional<bool>> DialogUtils::showSlashWordDialog(QString word)
+{
+    QPointer<fw::ModalLayer> layer = currentModalLayer();
+    if (!layer) {
+        LogUtils::printLog(kTag, QStringLiteral("没有可显示斩词确认的窗口: ") + word, {}, LogLevel::warn);
+        co_return false;
+    }
+    SpService *prefs = fw::Container::instance().tryFind<SpService>();
+    if (prefs && prefs->isInitialized() && prefs->getBool(slashWordShownKey, false))
+        co_return true;
+
+    auto *dialog = new SlashWordDialog(word, DesignTokens::isDark());
+    QObject::connect(dialog, &DialogCard::cancelled, dialog, [layer, dialog] { closeWith(layer, dialog, false); });
+    QObject::connect(dialog, &DialogCard::confirmed, dialog, [dialog] {
+        fw::fireAndForget(_confirmSlash(dialog), QStringLiteral("DialogUtils.showSlashWordDialog"));
+    });
+    auto presented = layer->present(dialog, dialogOptions(true));
+    const std::optional<QVariant> result = co_await presented;
+    co_return asAnswer(result);
+}
+
+QCoro::Task<> DialogUtils::_confirmSlash(QObject *dialogObject)
+{
+    QPointer<SlashWordDialog> dialog = qobject_cast<SlashWordDialog *>(dialogObject);
+    if (!dialog)
+        co_return;
+    // One confirmation at a time: a second press while the store is busy does nothing.
+    dialog->setBusy(true);
+    SpService *prefs = fw::Container::instance().tryFind<SpService>();
+    if (prefs && prefs->isInitialized()) {
+        auto stored = prefs->setBool(slashWordShownKey, true);
+        const bool ok = co_await stored;
+        if (!ok)
+            LogUtils::printLog(kTag, QStringLiteral("斩词确认未能保存"), {}, LogLevel::warn);
+    } else {
+        LogUtils::printLog(kTag, QStringLiteral("偏好存储不可用，斩词确认未保存"), {}, LogLevel::warn);
+    }
+    // The user may have closed the dialog while the preference was being written.
+    if (!dialog)
+        co_return;
+    if (fw::ModalLayer *layer = currentModalLayer())
+        layer->close(dialog, true);
+}

@@ -1,0 +1,126 @@
+#include "utils/toast_utils.h"
+
+#include "framework/app_window.h"
+#include "framework/clock.h"
+#include "framework/navigator.h"
+#include "framework/toast_layer.h"
+#include "utils/log_utils.h"
+#include "widgets/toasts/toast_bar.h"
+
+namespace {
+const QString kTag = QStringLiteral("ToastUtils");
+// The layer removes a bar on its own only if the bar never got to leave (a backstop).
+constexpr int kLayerBackstopMs = 2 * ToastBar::animationMs + 1000;
+} // namespace
+
+QString ToastUtils::_lastToastKey;
+std::optional<QDateTime> ToastUtils::_lastToastTime;
+
+QString toastTypeName(ToastType type)
+{
+    switch (type) {
+    case ToastType::success:
+        return QStringLiteral("success");
+    case ToastType::error:
+        return QStringLiteral("error");
+    case ToastType::warning:
+        return QStringLiteral("warning");
+    case ToastType::info:
+        return QStringLiteral("info");
+    case ToastType::loading:
+        return QStringLiteral("loading");
+    }
+    return QStringLiteral("info");
+}
+
+ToastTypeStyle ToastTypeStyle::of(ToastType type)
+{
+    switch (type) {
+    case ToastType::success:
+        return {QColor::fromRgba(0xFF4CAF50), QColor::fromRgba(0xFF388E3C), QStringLiteral("成功")};
+    case ToastType::error:
+        return {QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFD32F2F), QStringLiteral("错误")};
+    case ToastType::warning:
+        return {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFFF57C00), QStringLiteral("警告")};
+    case ToastType::info:
+        return {QColor::fromRgba(0xFF2196F3), QColor::fromRgba(0xFF1976D2), QStringLiteral("提示")};
+    case ToastType::loading:
+        return {QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF7B1FA2), QStringLiteral("加载中")};
+    }
+    return of(ToastType::info);
+}
+
+bool ToastUtils::_isDuplicate(const QString &key, const QDateTime &now)
+{
+    if (key != _lastToastKey || !_lastToastTime)
+        return false;
+    const qint64 elapsedMs = _lastToastTime->msecsTo(now);
+    // A clock set back must not silence this toast until it catches up again.
+    if (elapsedMs < 0)
+        return false;
+    return elapsedMs / 1000 < duplicateWindowSeconds;
+}
+
+void ToastUtils::showUnifiedToast(const QString &message, const QString &title, ToastType type,
+                                  std::chrono::milliseconds duration)
+{
+    try {
+        fw::AppWindow *window = fw::AppWindow::current();
+        if (!window || !window->toastLayer()) {
+            LogUtils::printLog(kTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
+                               {}, LogLevel::warn);
+            return;
+        }
+        const QString key = title + QLatin1Char('_') + message + QLatin1Char('_') + toastTypeName(type);
+        const QDateTime now = fw::Clock::instance().now();
+        if (_isDuplicate(key, now))
+            return;
+        _lastToastKey = key;
+        _lastToastTime = now;
+
+        const int durationMs = int(std::max<qint64>(0, duration.count()));
+        auto *bar = new ToastBar(title, message, type, durationMs);
+        window->toastLayer()->show(bar, Qt::AlignTop | Qt::AlignHCenter, durationMs + kLayerBackstopMs);
+    } catch (const std::exception &e) {
+        LogUtils::printLog(kTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+    } catch (...) {
+        LogUtils::printLog(kTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
+    }
+}
+
+void ToastUtils::showSuccess(const QString &message, const QString &title)
+{
+    showUnifiedToast(message, title, ToastType::success);
+}
+
+void ToastUtils::showError(const QString &message, const QString &title)
+{
+    showUnifiedToast(message, title, ToastType::error);
+}
+
+void ToastUtils::showInfo(const QString &message, const QString &title)
+{
+    showUnifiedToast(message, title, ToastType::info);
+}
+
+void ToastUtils::showWarning(const QString &message)
+{
+    showUnifiedToast(message, QStringLiteral("警告"), ToastType::warning);
+}
+
+void ToastUtils::showLoading(const QString &message)
+{
+    showUnifiedToast(message, QStringLiteral("加载中"), ToastType::loading, loadingDuration);
+}
+
+ToastUtils &ToastUtils::getIns()
+{
+    static ToastUtils instance;
+    return instance;
+}
+
+QCoro::Task<> ToastUtils::show(QString message)
+{
+    showInfo(message);
+    co_return;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+/// The kind of a toast; the order is its index.
+enum class ToastType { success, error, warning, info, loading };
+
+/// The enumerator's own name ("warning"); part of the duplicate key.
+QString toastTypeName(ToastType type);
+
+/// Fixed look of one toast kind (Material palette).
+struct ToastTypeStyle {
+    QColor colour;      ///< shade 500: the icon; at 15 % opacity the bar's background
+    QColor textColour;  ///< shade 700: title and message
+    QString defaultTitle;
+
+    static ToastTypeStyle of(ToastType type);
+};
+
+/// The one way to show a short, self-dismissing message: a floating bar at the top of the window
+/// with an icon, a title and a message. It never blocks input and returns nothing.
+///
+/// The same toast (title, message and kind) is not shown again within 5 s of the last time it
+/// was really shown. With no window to show on, the call is logged and dropped.
+class ToastUtils {
+public:
+    static constexpr std::chrono::milliseconds defaultDuration{3000};
+    static constexpr std::chrono::milliseconds loadingDuration{1000};
+    static constexpr qint64 duplicateWindowSeconds = 5;
+
+    static void showUnifiedToast(const QString &message, const QString &title, ToastType type,
+                                 std::chrono::milliseconds duration = defaultDuration);
+
+    static void showSuccess(const QString &message, const QString &title = QStringLiteral("成功"));
+    static void showError(const QString &message, const QString &title = QStringLiteral("错误"));
+    static void showInfo(const QString &message, const QString &title = QStringLiteral("提示"));
+    /// Title "警告".
+    static void showWarning(const QString &message);
+    /// Title "加载中", shown for one second.
+    static void showLoading(const QString &message);
+
+    /// The shared instance, made on first use; it only exists for `show`.
+    static ToastUtils &getIns();
+    /// An info toast with the title "提示"; completes at once.
+    QCoro::Task<> show(QString message);
+
+private:
+    ToastUtils() = default;
+    static bool _isDuplicate(const QString &key, const QDateTime &now);
+
+    static QString _lastToastKey;
+    static std::optional<QDateTime> _lastToastTime;
+};

@@ -1,0 +1,175 @@
+#include "widgets/app_background.h"
+
+#include "design/design_tokens.h"
+#include "global/services/theme_service.h"
+#include "utils/log_utils.h"
+#include "widgets/modern_background_painter.h"
+#include "design/theme_watch.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTag = QStringLiteral("AppBackground");
+
+QColor stop(QRgb rgb, qreal opacity = 1)
+{
+    return withOpacity(QColor::fromRgba(rgb), opacity);
+}
+
+// Decoded background images, shared by every page; keyed by source and file time so a replaced
+// file is read again.
+QPixmap decodedImage(const QString &source)
+{
+    const QFileInfo info(source);
+    const QString key = QStringLiteral("AppBackground:%1:%2").arg(source).arg(info.lastModified().toMSecsSinceEpoch());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QImageReader reader(source);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        LogUtils::printLog(kTag, QStringLiteral("background image unreadable: %1 (%2)").arg(source, reader.errorString()),
+                           {}, LogLevel::warn);
+        return {};
+    }
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+AppBackground::AppBackground(QWidget *child, std::optional<bool> darkOverride, QWidget *parent)
+    : QWidget(parent)
+    , m_darkOverride(darkOverride)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setChild(child);
+    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
+    rebuild();
+}
+
+void AppBackground::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    delete m_child;
+    m_child = child;
+    if (child)
+        layout()->addWidget(child);
+}
+
+bool AppBackground::isDark() const
+{
+    return m_darkOverride.value_or(DesignTokens::isDark());
+}
+
+QString AppBackground::imageSource()
+{
+    ThemeService *service = ThemeService::to();
+    if (!service || !service->useCustomBackground.value())
+        return {};
+    const QString path = service->customBackgroundImagePath.value();
+    if (path.isEmpty())
+        return {};
+    const QString kind = service->backgroundImageType.value();
+    if (kind == QLatin1String("asset"))
+        return path.startsWith(QLatin1Char(':')) ? path : QStringLiteral(":/") + path;
+    // Checked at every build: a deleted file falls back to the plain background.
+    if (kind == QLatin1String("file") && QFileInfo(path).isFile())
+        return path;
+    return {};
+}
+
+void AppBackground::rebuild()
+{
+    m_imageSource = imageSource();
+    m_look = m_imageSource.isEmpty() ? Look::scaffold : Look::imageContainer;
+    m_image = m_imageSource.isEmpty() ? QPixmap() : decodedImage(m_imageSource);
+    m_cacheKey.clear();
+    update();
+    Q_EMIT backgroundChanged();
+}
+
+QPixmap AppBackground::backgroundPixmap()
+{
+    const QSize logical = size();
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
+                            .arg(logical.width())
+                            .arg(logical.height())
+                            .arg(dpr)
+                            .arg(isDark())
+                            .arg(DesignTokens::primary().rgba())
+                            .arg(DesignTokens::secondary().rgba())
+                            .arg(m_imageSource);
+    if (key != m_cacheKey || m_cache.isNull()) {
+        QPixmap pixmap(logical * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintBackground(painter, logical);
+        painter.end();
+        m_cache = pixmap;
+        m_cacheKey = key;
+        ++m_generation;
+    }
+    return m_cache;
+}
+
+void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
+{
+    const bool dark = isDark();
+    const QRectF area(QPointF(0, 0), size);
+    painter.fillRect(area, DesignTokens::pageBackground(dark));
+
+    QLinearGradient gradient(area.topLeft(), area.bottomRight());
+    if (dark) {
+        gradient.setColorAt(0, stop(0xFF0F172A));
+        gradient.setColorAt(0.5, stop(0xFF0F172A, 0.95));
+        gradient.setColorAt(1, stop(0xFF0F172A, 0.9));
+    } else {
+        gradient.setColorAt(0, stop(0xFFF8FAFC));
+        gradient.setColorAt(0.5, stop(0xFFF1F5F9));
+        gradient.setColorAt(1, stop(0xFFE2E8F0, 0.5));
+    }
+    painter.fillRect(area, gradient);
+
+    if (m_look == Look::imageContainer) {
+        if (!m_image.isNull()) {
+            // Cover: scale to fill, crop the overflow evenly.
+            const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
+                                scaled.width(), scaled.height());
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setClipRect(area);
+            painter.drawPixmap(target, m_image, QRectF(m_image.rect()));
+            painter.restore();
+        }
+        painter.fillRect(area, dark ? stop(0xFF0F172A, 0.3) : stop(0xFFFFFFFF, 0.2));
+    }
+    ModernBackgroundPainter(dark).paint(painter, area.size());
+}
+
+void AppBackground::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QPixmap pixmap = backgroundPixmap();
+    const QRect r = event->rect();
+    painter.drawPixmap(r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
+}
+
+void AppBackground::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT backgroundChanged();
+}

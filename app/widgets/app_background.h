@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+/// The page background wrapped around nearly every screen: the theme's soft gradient and the
+/// decorative pattern, or the chosen background image under a tint with the pattern over it; the
+/// screen's content sits on top and fills it.
+///
+/// The painted background is kept in a pixmap keyed by size, dark flag, scheme colours and image,
+/// so an ordinary repaint is one pixmap draw. It is re-made on resize and on theme changes.
+class AppBackground : public QWidget {
+    Q_OBJECT
+public:
+    /// What the last build showed.
+    enum class Look {
+        scaffold,       ///< page colour, gradient, pattern
+        imageContainer, ///< gradient, image (when it loaded), tint, pattern
+    };
+
+    /// `child` (owned) fills the background; `darkOverride` fixes dark or light, else the theme decides.
+    explicit AppBackground(QWidget *child = nullptr, std::optional<bool> darkOverride = std::nullopt,
+                           QWidget *parent = nullptr);
+
+    void setChild(QWidget *child);
+    QWidget *child() const { return m_child; }
+
+    bool isDark() const;
+    Look look() const { return m_look; }
+    /// Whether the chosen image decoded and is painted.
+    bool imageShown() const { return !m_image.isNull(); }
+
+    /// The painted background at the widget's size (what frosted panels blur).
+    QPixmap backgroundPixmap();
+    /// Counts re-made backgrounds; frosted panels compare it to know when to blur again.
+    quint64 generation() const { return m_generation; }
+
+    /// The image source the theme service's background state names: ":/<path>" for an asset,
+    /// the path for an existing file, empty when there is none.
+    static QString imageSource();
+
+Q_SIGNALS:
+    /// The painted background changed (theme, image or size).
+    void backgroundChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void paintBackground(QPainter &painter, const QSize &size) const;
+
+    QPointer<QWidget> m_child;
+    std::optional<bool> m_darkOverride;
+    Look m_look = Look::scaffold;
+    QString m_imageSource;
+    QPixmap m_image;
+    QPixmap m_cache;
+    QString m_cacheKey;
+    quint64 m_generation = 0;
+};

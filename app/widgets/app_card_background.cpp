@@ -1,0 +1,35 @@
+#include "widgets/app_card_background.h"
+
+#include "design/design_tokens.h"
+
+#include <QVBoxLayout>
+
+AppCardBackground::AppCardBackground(QWidget *child, bool dark, bool gradient, QMargins margin, QMargins padding,
+                                     QWidget *parent)
+    : RoundedPanel(parent)
+{
+    setPanelStyle(cardStyle(dark, gradient));
+    setOuterMargins(margin);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(margin + padding);
+    if (child)
+        layout->addWidget(child);
+}
+
+RoundedPanel::Style AppCardBackground::cardStyle(bool dark, bool gradient)
+{
+    auto c = [](QRgb rgb, qreal a) { return withOpacity(QColor::fromRgba(rgb), a); };
+    Style style;
+    style.radius = 20;
+    style.borderWidth = 1;
+    style.border = withOpacity(Qt::white, dark ? 0.08 : 0.6);
+    if (gradient) {
+        style.fill = dark ? diagonalGradient({c(0xFF2A2A3E, 0.95), c(0xFF1E1E2E, 0.9), c(0xFF2D1B69, 0.85)})
+                          : diagonalGradient({c(0xFFFFFFFF, 0.95), c(0xFFF8FAFF, 0.9), c(0xFFF0F4FF, 0.85)});
+    } else {
+        style.fill = dark ? c(0xFF2A2A3E, 0.9) : c(0xFFFFFFFF, 0.95);
+    }
+    style.shadows = {BoxShadow{withOpacity(Qt::black, dark ? 0.4 : 0.08), 25, {0, 10}, 2},
+                     BoxShadow{withOpacity(Qt::white, dark ? 0.05 : 0.8), 1, {0, 1}, 0}};
+    return style;
+}

@@ -1,0 +1,161 @@
+#include "widgets/custom_shimmer_widget.h"
+
+#include "design/design_tokens.h"
+#include "framework/clock.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+/// The default block: a 0xFFF7F7F7 shape.
+class ShimmerBlock : public QWidget {
+    Q_OBJECT
+public:
+    ShimmerBlock(qreal w, qreal h, ShimmerShape shape)
+        : m_shape(shape)
+    {
+        setFixedSize(int(std::round(w)), int(std::round(h)));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r = rect();
+        if (m_shape.circle)
+            path.addEllipse(r);
+        else
+            path.addRoundedRect(r, m_shape.radius, m_shape.radius);
+        p.fillPath(path, QColor::fromRgba(0xFFF7F7F7));
+    }
+
+private:
+    ShimmerShape m_shape;
+};
+
+/// Paints its widget through the sweep: the widget's pixels keep their alpha and take the
+/// gradient's colours, source-atop.
+class ShimmerEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit ShimmerEffect(CustomShimmerWidget *owner)
+        : QGraphicsEffect(owner)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (source.isNull())
+            return;
+        QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const qreal dpr = image.devicePixelRatio();
+        const QSizeF logical(image.width() / dpr, image.height() / dpr);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.fillRect(QRectF(QPointF(0, 0), logical),
+                       CustomShimmerWidget::sweepGradient(logical.width(), m_owner ? m_owner->value() : 0,
+                                                          m_owner ? m_owner->baseColor() : QColor(),
+                                                          m_owner ? m_owner->highlightColor() : QColor()));
+        }
+        painter->drawImage(offset, image);
+    }
+
+private:
+    QPointer<CustomShimmerWidget> m_owner;
+};
+
+} // namespace
+
+CustomShimmerWidget::CustomShimmerWidget(qreal width, qreal height, QColor baseColor, QColor highlightColor,
+                                         ShimmerShape shape, QWidget *parent)
+    : QWidget(parent)
+    , m_base(baseColor)
+    , m_highlight(highlightColor)
+    , m_startMs(fw::Clock::instance().nowMs())
+{
+    install(new ShimmerBlock(width, height, shape));
+}
+
+CustomShimmerWidget::CustomShimmerWidget(QWidget *child, QColor baseColor, QColor highlightColor, QWidget *parent)
+    : QWidget(parent)
+    , m_base(baseColor)
+    , m_highlight(highlightColor)
+    , m_startMs(fw::Clock::instance().nowMs())
+{
+    install(child ? child : new QWidget);
+}
+
+void CustomShimmerWidget::install(QWidget *view)
+{
+    m_view = view;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->setGraphicsEffect(new ShimmerEffect(this));
+    m_ticker.setInterval(16);
+    connect(&m_ticker, &QTimer::timeout, this, [this] {
+        if (m_view)
+            m_view->update();
+    });
+}
+
+qreal CustomShimmerWidget::value() const
+{
+    const qint64 elapsed = fw::Clock::instance().nowMs() - m_startMs;
+    const qint64 phase = ((elapsed % periodMs) + periodMs) % periodMs;
+    return qreal(phase) / periodMs;
+}
+
+QLinearGradient CustomShimmerWidget::sweepGradient(qreal width, qreal v, const QColor &base, const QColor &highlight)
+{
+    // The gradient spans the view's width, shifted by (2v − 1)·w; beyond it the base colour holds.
+    const qreal dx = (2 * v - 1) * width;
+    QLinearGradient g(QPointF(dx, 0), QPointF(dx + width, 0));
+    g.setSpread(QGradient::PadSpread);
+    g.setColorAt(0.1, base);
+    g.setColorAt(0.5, highlight);
+    g.setColorAt(0.9, base);
+    return g;
+}
+
+QColor CustomShimmerWidget::skeletonBase(bool dark)
+{
+    return dark ? withOpacity(Qt::white, 0.05) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.1);
+}
+
+QColor CustomShimmerWidget::skeletonHighlight(bool dark)
+{
+    return dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.2);
+}
+
+CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape)
+{
+    return new CustomShimmerWidget(width, height, skeletonBase(dark), skeletonHighlight(dark), shape);
+}
+
+void CustomShimmerWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_ticker.start();
+}
+
+void CustomShimmerWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_ticker.stop();
+}
+
+#include "custom_shimmer_widget.moc"

@@ -1,0 +1,96 @@
+#include "widgets/dialogs/dialog_card.h"
+
+#include "design/box_shadow.h"
+#include "widgets/dialogs/dialog_button.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr int kPadding = DialogCard::contentPadding;
+constexpr int kButtonGap = 12;
+constexpr qreal kShadowBlur = 24;
+constexpr qreal kShadowOffsetY = 8;
+
+QList<BoxShadow> cardShadow(const QColor &colour)
+{
+    return {BoxShadow{colour, kShadowBlur, QPointF(0, kShadowOffsetY), 0}};
+}
+} // namespace
+
+DialogCard::DialogCard(const DialogPalette &palette, int topOverhang, QWidget *parent)
+    : QWidget(parent), m_palette(palette), m_overhang(topOverhang),
+      m_reach(int(std::ceil(BoxShadowPainter::reach(cardShadow(palette.cardShadow)))))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedWidth(cardWidth + 2 * m_reach);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(m_reach + kPadding, m_reach + m_overhang + kPadding, m_reach + kPadding,
+                                 m_reach + kPadding);
+    m_column->setSpacing(0);
+}
+
+QRect DialogCard::cardRect() const
+{
+    return QRect(m_reach, m_reach + m_overhang, width() - 2 * m_reach, height() - 2 * m_reach - m_overhang);
+}
+
+void DialogCard::addButtons(DialogButton *cancel, DialogButton *confirm)
+{
+    m_cancel = cancel;
+    m_confirm = confirm;
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kButtonGap);
+    row->addWidget(cancel, 1);
+    row->addWidget(confirm, 1);
+    m_column->addLayout(row);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { Q_EMIT cancelled(); });
+    connect(confirm, &QAbstractButton::clicked, this, [this] { Q_EMIT confirmed(); });
+}
+
+void DialogCard::setBusy(bool busy)
+{
+    for (DialogButton *button : {m_cancel, m_confirm}) {
+        if (button)
+            button->setEnabled(!busy);
+    }
+}
+
+QSize DialogCard::sizeHint() const
+{
+    const int h = m_column->hasHeightForWidth() ? m_column->heightForWidth(width()) : m_column->sizeHint().height();
+    return {width(), h};
+}
+
+void DialogCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    BoxShadowPainter::paint(painter, card, cardRadius, cardShadow(m_palette.cardShadow));
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    painter.fillPath(shape, m_palette.card);
+}
+
+void DialogCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    auto *focused = qobject_cast<DialogButton *>(QApplication::focusWidget());
+    DialogButton *target = (focused == m_cancel || focused == m_confirm) ? focused : m_confirm;
+    if (target && target->isEnabled())
+        target->click();
+}

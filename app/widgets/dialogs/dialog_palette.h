@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+
+/// Colours of the confirmation dialogs in one theme mode. The confirm fill is not here: it is
+/// the scheme's primary colour, read when the dialog is built.
+struct DialogPalette {
+    QColor card;
+    QColor cardShadow;
+    QColor title;
+    QColor body;
+    QColor secondaryFill;
+    QColor secondaryLabel;
+    QColor primaryLabel;
+    QColor danger;
+    /// Right-hand end of the slash-word gradient (the left end is the primary colour).
+    QColor gradientEnd;
+    /// Laid over a button's fill while it is pressed or hovered.
+    QColor pressedOverlay;
+    QColor hoverOverlay;
+
+    /// `strongShadow`: the slash-word card casts a deeper shadow than the plain confirmation.
+    static DialogPalette forMode(bool isDark, bool strongShadow = false)
+    {
+        DialogPalette p;
+        p.card = isDark ? QColor::fromRgba(0xFF1E1E2E) : QColor(Qt::white);
+        p.cardShadow = QColor(0, 0, 0, qRound(255 * (isDark ? (strongShadow ? 0.5 : 0.4) : (strongShadow ? 0.15 : 0.1))));
+        p.title = isDark ? QColor(Qt::white) : QColor::fromRgba(0xDD000000);
+        p.body = isDark ? QColor::fromRgba(0xB3FFFFFF) : QColor::fromRgba(0x8A000000);
+        p.secondaryFill = isDark ? QColor(255, 255, 255, qRound(255 * 0.05)) : QColor::fromRgba(0xFFF5F5F5);
+        p.secondaryLabel = p.body;
+        p.primaryLabel = Qt::white;
+        p.danger = QColor::fromRgba(0xFFF44336);
+        p.gradientEnd = QColor::fromRgba(0xFFE67E22);
+        p.pressedOverlay = QColor(0, 0, 0, 30);
+        p.hoverOverlay = QColor(0, 0, 0, 12);
+        return p;
+    }
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "widgets/kit_glyph.h"
+
+#include <QColor>
+#include <QWidget>
+
+/// A borderless icon button: a KitGlyph centred in a square tap area.
+class GlyphButton : public QWidget {
+    Q_OBJECT
+public:
+    GlyphButton(KitGlyph glyph, qreal iconSize, QColor colour, int side, QWidget *parent = nullptr);
+
+    KitGlyph glyph() const { return m_glyph; }
+    QColor colour() const { return m_colour; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    KitGlyph m_glyph;
+    qreal m_iconSize;
+    QColor m_colour;
+    bool m_pressed = false;
+};

@@ -1,0 +1,31 @@
+#include "widgets/glyph_icon.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+GlyphIcon::GlyphIcon(KitGlyph glyph, qreal size, QColor colour, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_colour(std::move(colour))
+{
+    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GlyphIcon::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void GlyphIcon::setGlyph(KitGlyph glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void GlyphIcon::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    KitGlyphPainter::paint(painter, m_glyph, rect(), m_colour);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "framework/observable.h"
+
+#include <QWidget>
+
+#include <QCoroTask>
+
+/// What the floating button needs to know about the network. The app binds it to
+/// NetworkMonitorService: its connected flag and its manual check.
+class NetworkStatusSource {
+public:
+    virtual ~NetworkStatusSource() = default;
+    /// True while the network counts as reachable.
+    virtual const fw::Observable<bool> &connected() const = 0;
+    /// Checks again now; the connected flag follows what the check found.
+    virtual QCoro::Task<bool> checkNetworkManually() = 0;
+};
+
+/// The home page's red "网络" button, shown only while the network is unreachable: a 56 × 56
+/// round tile with a crossed-out Wi-Fi sign, 16 from the right and 100 from the bottom of its
+/// parent. A tap checks the network again; once it is back the button disappears.
+///
+/// `source` must outlive the button (it is an app-wide service).
+class NetworkStatusFloatingButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int tileSide = 56;
+    static constexpr int rightInset = 16;
+    static constexpr int bottomInset = 100;
+
+    explicit NetworkStatusFloatingButton(NetworkStatusSource *source, QWidget *parent = nullptr);
+
+    /// Whether the red tile is on show (the network is unreachable).
+    bool isShowingTile() const { return m_offline; }
+    bool isChecking() const { return m_checking; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void rebuild(bool connected);
+    void place();
+    QCoro::Task<> check();
+
+    NetworkStatusSource *m_source;
+    bool m_offline = false;
+    bool m_checking = false;
+    bool m_pressed = false;
+    QWidget *m_watchedParent = nullptr;
+};

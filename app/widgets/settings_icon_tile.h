@@ -1,0 +1,27 @@
+#pragma once
+
+#include "widgets/kit_glyph.h"
+
+#include <QWidget>
+
+/// The 40 × 40 coloured icon tile of the settings tiles: corner radius 12, the primary colour
+/// fading to 80 % from top left to bottom right, a soft primary shadow and a white 20 icon.
+class SettingsIconTile : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int side = 40;
+    static constexpr qreal radius = 12;
+    static constexpr qreal iconSize = 20;
+
+    explicit SettingsIconTile(KitGlyph icon, QWidget *parent = nullptr);
+
+    KitGlyph icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void restyle();
+
+    KitGlyph m_icon;
+};

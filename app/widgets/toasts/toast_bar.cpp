@@ -1,0 +1,380 @@
+#include "widgets/toasts/toast_bar.h"
+
+#include "design/design_tokens.h"
+#include "framework/app_window.h"
+#include "framework/clock.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "framework/toast_layer.h"
+#include "widgets/image_blur.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Room around the bar for the overshoot of the back curves.
+constexpr int kInset = 4;
+constexpr qreal kRadius = 14;
+constexpr int kPadH = 16;
+constexpr int kPadV = 12;
+constexpr int kIconSize = 28;
+constexpr int kIconGap = 12;
+constexpr int kLineGap = 2;
+constexpr int kTitlePx = 15;
+constexpr int kMessagePx = 14;
+constexpr qreal kTintOpacity = 0.15;
+// How far the bar travels while sliding in or out, as a share of its height.
+constexpr qreal kSlideShare = 0.6;
+// A drag further than this (sideways, or upwards) swipes the bar away.
+constexpr int kSwipeX = 80;
+constexpr int kSwipeUp = 30;
+constexpr int kPulseMs = 1000;
+
+bool s_animationsEnabled = true;
+
+int textHeight(const QFont &font, int width, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    // An empty message still takes its line.
+    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, measured).height();
+}
+} // namespace
+
+void ToastBar::setAnimationsEnabled(bool enabled)
+{
+    s_animationsEnabled = enabled;
+}
+
+ToastBar::ToastBar(QString title, QString message, ToastType type, int durationMs, QWidget *parent)
+    : QWidget(parent), m_title(std::move(title)), m_message(std::move(message)), m_type(type),
+      m_style(ToastTypeStyle::of(type)), m_durationMs(std::max(0, durationMs))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("ToastBar"));
+    setAccessibleName(m_title);
+    setAccessibleDescription(m_message);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ToastBar::~ToastBar() = default;
+
+QFont ToastBar::titleFont() const
+{
+    QFont f = font();
+    f.setPixelSize(kTitlePx);
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+QFont ToastBar::messageFont() const
+{
+    QFont f = font();
+    f.setPixelSize(kMessagePx);
+    return f;
+}
+
+QSize ToastBar::sizeHint() const
+{
+    return {preferredWidth, heightForWidth(preferredWidth)};
+}
+
+QSize ToastBar::minimumSizeHint() const
+{
+    return {160, heightForWidth(160)};
+}
+
+int ToastBar::heightForWidth(int width) const
+{
+    const int textWidth = width - 2 * kInset - 2 * kPadH - kIconSize - kIconGap;
+    const int text = textHeight(titleFont(), textWidth, m_title) + kLineGap
+                     + textHeight(messageFont(), textWidth, m_message);
+    return 2 * kInset + 2 * kPadV + std::max(kIconSize, text);
+}
+
+QRectF ToastBar::barRect() const
+{
+    return QRectF(rect()).adjusted(kInset, kInset, -kInset, -kInset);
+}
+
+QRect ToastBar::textRect(const QRectF &bar) const
+{
+    const QRect r = bar.toRect();
+    return r.adjusted(kPadH + kIconSize + kIconGap, kPadV, -kPadH, -kPadV);
+}
+
+void ToastBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    refreshBackdrop();
+    fw::Clock::instance().singleShot(m_durationMs, this, [this] { leave(); });
+    if (!s_animationsEnabled) {
+        m_progress = 1;
+        return;
+    }
+    m_slide = new QVariantAnimation(this);
+    m_slide->setStartValue(0.0);
+    m_slide->setEndValue(1.0);
+    m_slide->setDuration(animationMs);
+    m_slide->setEasingCurve(QEasingCurve::OutBack);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+    m_slide->start();
+
+    m_pulse = new QVariantAnimation(this);
+    m_pulse->setKeyValueAt(0.0, 1.0);
+    m_pulse->setKeyValueAt(0.5, 0.5);
+    m_pulse->setKeyValueAt(1.0, 1.0);
+    m_pulse->setDuration(kPulseMs);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_iconOpacity = v.toReal();
+        update();
+    });
+    m_pulse->start();
+}
+
+void ToastBar::leave()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    if (!s_animationsEnabled || !isVisible()) {
+        removeFromLayer();
+        return;
+    }
+    if (m_slide)
+        m_slide->stop();
+    else
+        m_slide = new QVariantAnimation(this);
+    m_slide->disconnect(this);
+    m_slide->setStartValue(m_progress);
+    m_slide->setEndValue(0.0);
+    m_slide->setDuration(animationMs);
+    m_slide->setEasingCurve(QEasingCurve::InBack);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+    connect(m_slide, &QVariantAnimation::finished, this, [this] { removeFromLayer(); });
+    m_slide->start();
+}
+
+void ToastBar::removeFromLayer()
+{
+    if (auto *layer = qobject_cast<fw::ToastLayer *>(parentWidget()); layer && layer->dismiss(this)) {
+        // The layer has laid out without us already. Should it be destroyed before our deferred
+        // delete runs, our destruction must not call back into it.
+        disconnect(this, nullptr, layer, nullptr);
+        return;
+    }
+    hide();
+    deleteLater();
+}
+
+void ToastBar::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    refreshBackdrop();
+}
+
+void ToastBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshBackdrop();
+}
+
+void ToastBar::refreshBackdrop()
+{
+    auto *appWindow = qobject_cast<fw::AppWindow *>(window());
+    const QRect bar = barRect().toRect();
+    if (!appWindow || !isVisible() || bar.isEmpty()) {
+        m_backdrop = {};
+        return;
+    }
+    // Snapshot the page (and an open dialog) a blur radius beyond the bar, so its edges blur in
+    // real surroundings, then keep only the part under the bar.
+    const int reach = int(std::ceil(backdropSigma * 3));
+    const QRect barInWindow(mapTo(appWindow, bar.topLeft()), bar.size());
+    const QRect area = barInWindow.adjusted(-reach, -reach, reach, reach) & appWindow->rect();
+    if (area.isEmpty()) {
+        m_backdrop = {};
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    QImage shot((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(dpr);
+    shot.fill(appWindow->palette().color(QPalette::Window));
+    {
+        QPainter painter(&shot);
+        for (QWidget *layer : {static_cast<QWidget *>(appWindow->routeHost()),
+                               static_cast<QWidget *>(appWindow->modalLayer())}) {
+            if (!layer || !layer->isVisible())
+                continue;
+            const QRect source(layer->mapFrom(appWindow, area.topLeft()), area.size());
+            layer->render(&painter, QPoint(), QRegion(source));
+        }
+    }
+    const QImage blurred = ImageBlur::gaussian(shot, backdropSigma);
+    const QPoint offset = barInWindow.topLeft() - area.topLeft();
+    m_backdrop = blurred.copy(QRectF(QPointF(offset) * dpr, QSizeF(bar.size()) * dpr).toRect());
+    m_backdrop.setDevicePixelRatio(dpr);
+    update();
+}
+
+void ToastBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(m_progress, 0.0, 1.0));
+    const QRectF bar = barRect();
+    painter.translate(m_drag.x(), (1 - m_progress) * -bar.height() * kSlideShare + m_drag.y());
+
+    QPainterPath shape;
+    shape.addRoundedRect(bar, kRadius, kRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    if (!m_backdrop.isNull())
+        painter.drawImage(bar.topLeft(), m_backdrop);
+    painter.fillPath(shape, withOpacity(m_style.colour, kTintOpacity));
+    painter.restore();
+
+    const QRectF icon(bar.left() + kPadH, bar.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+    painter.save();
+    painter.setOpacity(painter.opacity() * m_iconOpacity);
+    paintIcon(painter, icon);
+    painter.restore();
+
+    const QRect text = textRect(bar);
+    const QFont title = titleFont();
+    const int titleHeight = textHeight(title, text.width(), m_title);
+    painter.setPen(m_style.textColour);
+    painter.setFont(title);
+    painter.drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::TextWordWrap, m_title);
+    painter.setFont(messageFont());
+    painter.drawText(QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(),
+                           text.height() - titleHeight - kLineGap),
+                     Qt::TextWordWrap, m_message);
+}
+
+void ToastBar::paintIcon(QPainter &painter, const QRectF &box) const
+{
+    const qreal s = box.width();
+    auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * s, box.top() + y * s); };
+    const QColor colour = m_style.colour;
+    const QColor mark = Qt::white;
+    QPen markPen(mark, s * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto exclamation = [&](qreal top, qreal bottom, qreal dot) {
+        painter.setPen(markPen);
+        painter.drawLine(at(0.5, top), at(0.5, bottom));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(mark);
+        painter.drawEllipse(at(0.5, dot), s * 0.06, s * 0.06);
+    };
+    const QRectF circle = box.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04);
+
+    switch (m_type) {
+    case ToastType::success: {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(circle);
+        painter.setPen(markPen);
+        painter.setBrush(Qt::NoBrush);
+        const QPointF check[] = {at(0.29, 0.52), at(0.44, 0.66), at(0.72, 0.37)};
+        painter.drawPolyline(check, 3);
+        break;
+    }
+    case ToastType::error:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(circle);
+        exclamation(0.27, 0.55, 0.72);
+        break;
+    case ToastType::warning: {
+        QPainterPath triangle;
+        triangle.moveTo(at(0.5, 0.08));
+        triangle.lineTo(at(0.96, 0.88));
+        triangle.lineTo(at(0.04, 0.88));
+        triangle.closeSubpath();
+        painter.setPen(QPen(colour, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(colour);
+        painter.drawPath(triangle);
+        exclamation(0.38, 0.6, 0.75);
+        break;
+    }
+    case ToastType::info:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(circle);
+        painter.setBrush(mark);
+        painter.drawEllipse(at(0.5, 0.29), s * 0.065, s * 0.065);
+        painter.setPen(markPen);
+        painter.drawLine(at(0.5, 0.45), at(0.5, 0.73));
+        break;
+    case ToastType::loading: {
+        // An empty hourglass, in outline.
+        painter.setPen(QPen(colour, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(at(0.24, 0.1), at(0.76, 0.1));
+        painter.drawLine(at(0.24, 0.9), at(0.76, 0.9));
+        QPainterPath glass;
+        glass.moveTo(at(0.3, 0.1));
+        glass.cubicTo(at(0.3, 0.35), at(0.46, 0.42), at(0.46, 0.5));
+        glass.cubicTo(at(0.46, 0.58), at(0.3, 0.65), at(0.3, 0.9));
+        glass.moveTo(at(0.7, 0.1));
+        glass.cubicTo(at(0.7, 0.35), at(0.54, 0.42), at(0.54, 0.5));
+        glass.cubicTo(at(0.54, 0.58), at(0.7, 0.65), at(0.7, 0.9));
+        painter.drawPath(glass);
+        break;
+    }
+    }
+}
+
+void ToastBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_leaving) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_pressPos = event->position().toPoint();
+    event->accept();
+}
+
+void ToastBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || m_leaving)
+        return;
+    const QPoint delta = event->position().toPoint() - m_pressPos;
+    // Sideways either way, but only upwards: the bar sits at the top edge.
+    m_drag = QPoint(delta.x(), std::min(0, delta.y()));
+    update();
+}
+
+void ToastBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    event->accept();
+    if (std::abs(m_drag.x()) > kSwipeX || m_drag.y() < -kSwipeUp) {
+        leave();
+        return;
+    }
+    m_drag = {};
+    update();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+
+enum class AppBarStyle { home, standard, simple };
+QString appBarStyleText(AppBarStyle style); ///< "AppBarStyle.<name>"
+
+/// The fields of an app bar; pages get one through AppBarFactory.
+struct UnifiedAppBarFields {
+    QString title;
+    AppBarStyle style = AppBarStyle::standard;
+    bool hideBackButton = false;
+    std::function<void()> onLeadingPressed; ///< replaces going back
+    QList<QWidget *> actions;               ///< owned; at the right end, in order
+    std::function<void()> onLogoTap;        ///< home look
+    std::function<void()> onAvatarTap;      ///< home look
+    QWidget *leading = nullptr;             ///< owned; standard look: shown in the leading box
+    QWidget *bottom = nullptr;              ///< owned; stacked under the bar
+};
+
+/// The page header in one of three looks. The standard and home looks sit in a rounded,
+/// translucent panel 16 from the sides and 8 from the top and bottom of an 80-high bar; the
+/// simple look is a plain bar with a centred title. Height: 80 plus the bottom's height.
+/// The standard and home looks restyle on theme changes.
+class UnifiedAppBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 80;
+    /// Where the home look's logo is read from.
+    static constexpr const char *logoAsset = ":/lib/assets/images/app_logo_4x.jpg";
+
+    explicit UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent = nullptr);
+
+    const QString &title() const { return m_fields.title; }
+    AppBarStyle barStyle() const { return m_fields.style; }
+    bool hideBackButton() const { return m_fields.hideBackButton; }
+    QWidget *bottom() const { return m_fields.bottom; }
+    QWidget *avatar() const { return m_avatar; }
+
+    /// Whether the standard look shows its leading box.
+    bool hasLeadingBox() const;
+    /// Rectangles of the interactive parts and of the title, in the bar's coordinates (empty
+    /// when the look has none).
+    QRect leadingRect() const;
+    QRect titleRect() const;
+    QRect logoRect() const;
+    QRect avatarRect() const;
+    /// Whether the home logo image loaded (else the primary box with the symbol stands in).
+    bool logoLoaded() const { return !m_logo.isNull(); }
+
+    /// Runs the back action: `onLeadingPressed`, else one route back (simple look: "/home"
+    /// when there is nothing to go back to).
+    void triggerLeading();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void layoutParts();
+    void paintPanelLook(QPainter &p);
+    void paintSimpleLook(QPainter &p);
+    QRect panelRect() const;
+    QRect contentRect() const;
+    static void run(const std::function<void()> &fn, const char *what);
+
+    UnifiedAppBarFields m_fields;
+    QPointer<QWidget> m_actionsBox;
+    QPointer<QWidget> m_avatar;
+    QPixmap m_logo;
+    QRect m_pressed;
+};

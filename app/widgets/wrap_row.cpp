@@ -1,0 +1,68 @@
+#include "widgets/wrap_row.h"
+
+#include <QResizeEvent>
+
+WrapRow::WrapRow(int horizontalSpacing, int verticalSpacing, QWidget *parent)
+    : QWidget(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void WrapRow::addWidget(QWidget *child)
+{
+    child->setParent(this);
+    m_items.append(child);
+    child->show();
+    updateGeometry();
+    arrange(width(), true);
+}
+
+int WrapRow::arrange(int width, bool apply) const
+{
+    int x = 0;
+    int y = 0;
+    int lineHeight = 0;
+    for (QWidget *item : m_items) {
+        const QSize hint = item->sizeHint();
+        if (x > 0 && x + hint.width() > width) {
+            x = 0;
+            y += lineHeight + m_vSpacing;
+            lineHeight = 0;
+        }
+        if (apply)
+            item->setGeometry(x, y, std::min(hint.width(), std::max(1, width)), hint.height());
+        x += hint.width() + m_hSpacing;
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    return m_items.isEmpty() ? 0 : y + lineHeight;
+}
+
+int WrapRow::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+QSize WrapRow::sizeHint() const
+{
+    int w = 0;
+    for (QWidget *item : m_items)
+        w += item->sizeHint().width() + (w > 0 ? m_hSpacing : 0);
+    const int shown = std::min(w, 560);
+    return {shown, heightForWidth(shown)};
+}
+
+QSize WrapRow::minimumSizeHint() const
+{
+    int w = 0;
+    for (QWidget *item : m_items)
+        w = std::max(w, item->sizeHint().width());
+    return {w, 0};
+}
+
+void WrapRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width(), true);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/container.h"
+#include "framework/platform/system_color_scheme.h"
+#include "global/services/theme_service.h"
+#include "support/run_task.h"
+#include "support/test_env.h"
+#include "utils/log_utils.h"
+#include "utils/sp_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <memory>
+
+/// A fresh data folder, an open preferences store and a running theme service (light, indigo).
+class WidgetFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogUtils::resetFilters();
+        testenv::freshZorvikHome();
+        auto sp = std::make_unique<SpService>();
+        runTask(sp->init());
+        fw::Container::instance().put<SpService>(std::move(sp));
+        theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        testsupport::spinEvents(0);
+    }
+
+    void TearDown() override
+    {
+        auto &container = fw::Container::instance();
+        container.remove<ThemeService>({}, true);
+        container.remove<SpService>({}, true);
+        QApplication::setPalette(QPalette());
+        ThemeWatch::notifyThemeChanged();
+    }
+
+    void setDark(bool dark)
+    {
+        if (theme->isDarkMode.value() != dark)
+            theme->toggleTheme();
+        testsupport::spinEvents(0);
+    }
+
+    /// Sets the background state directly, as a stored preference would leave it.
+    void setBackgroundState(const QString &kind, const QString &path)
+    {
+        theme->backgroundImageType.set(kind);
+        theme->customBackgroundImagePath.set(path);
+        theme->useCustomBackground.set(kind != QLatin1String("none"));
+        ThemeWatch::notifyThemeChanged();
+    }
+
+    static QImage render(QWidget &w)
+    {
+        w.ensurePolished();
+        if (QLayout *l = w.layout())
+            l->activate();
+        testsupport::spinEvents(0);
+        return w.grab().toImage();
+    }
+
+    fw::FakeSystemColorScheme system;
+    ThemeService *theme = nullptr;
+};
+
+/// Whether two colours differ by at most `tolerance` in every channel.
+inline bool near(QColor a, QColor b, int tolerance = 6)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
