@@ -223,3 +223,15 @@ TEST_F(NetworkImage, TapOpensTheBrowserUnlessATapActionIsGiven)
     EXPECT_EQ(browser->items(), (QList<PhotoItem>{PhotoItem{url, {}}}));
     EXPECT_EQ(browser->geometry().size(), shown.size());
 }
+
+TEST_F(NetworkImage, APictureSeenOnceComesFromTheDiskCacheNextTime)
+{
+    server.on("GET", "/cached.png", png(pngBytes(Qt::darkBlue)));
+    const QUrl url = server.url("/cached.png");
+    ASSERT_TRUE(runTask(NetworkImageCache::instance().load(url)).ok());
+    NetworkImageCache::instance().clearMemory();
+    const ImageLoadResult again = runTask(NetworkImageCache::instance().load(url));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.image.pixelColor(1, 1), QColor(Qt::darkBlue));
+    EXPECT_EQ(server.requestCount(), 1);
+}
