@@ -84,7 +84,7 @@ QWidget *FavoriteCategoryDialog::buildHint()
 QWidget *FavoriteCategoryDialog::buildList(const QList<FavoriteCategoryResponse> &categories)
 {
     auto *column = new QWidget;
-    column->setAttribute(Qt::WA_TranslucentBackground);
+    column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kRowGap);
@@ -102,7 +102,8 @@ QWidget *FavoriteCategoryDialog::buildList(const QList<FavoriteCategoryResponse>
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget"
+                                        " { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(column);
     scroll->setFixedHeight(std::min(contentHeight, maxListHeight));

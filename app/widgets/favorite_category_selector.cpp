@@ -1,12 +1,15 @@
 #include "widgets/favorite_category_selector.h"
 
 #include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/completion.h"
 #include "framework/navigator.h"
 #include "framework/modal_layer.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/favorite_category_dialog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -23,6 +26,12 @@ public:
 private:
     bool &m_flag;
 };
+// Ends the picker when its overlay is closed by the layer itself (dismissed) rather than a button.
+QCoro::Task<> relayDismissal(QCoro::Task<std::optional<QVariant>> presenting, fw::Completion<std::optional<qint64>> outcome)
+{
+    co_await presenting;
+    outcome.complete(std::nullopt);
+}
 } // namespace
 
 bool FavoriteCategorySelector::_isShowing = false;
@@ -43,21 +52,27 @@ QCoro::Task<std::optional<qint64>> FavoriteCategorySelector::show(QList<Favorite
     }
 
     OpenFlag open(_isShowing);
+    fw::Completion<std::optional<qint64>> outcome;
     auto *dialog = new FavoriteCategoryDialog(std::move(categories));
-    QObject::connect(dialog, &FavoriteCategoryDialog::confirmed, dialog, [layer, dialog](qint64 id) {
+    QObject::connect(dialog, &FavoriteCategoryDialog::confirmed, dialog, [layer, dialog, outcome](qint64 id) mutable {
+        outcome.complete(id);
         if (layer)
             layer->close(dialog, QVariant::fromValue(id));
     });
-    QObject::connect(dialog, &FavoriteCategoryDialog::cancelled, dialog, [layer, dialog] {
+    QObject::connect(dialog, &FavoriteCategoryDialog::cancelled, dialog, [layer, dialog, outcome]() mutable {
+        outcome.complete(std::nullopt);
         if (layer)
             layer->close(dialog);
     });
+    // A window that goes away takes the dialog with it without ending its overlay: the dialog's
+    // own end must still end the picker.
+    QObject::connect(dialog, &QObject::destroyed, QCoreApplication::instance(),
+                     [outcome]() mutable { outcome.complete(std::nullopt); });
     fw::ModalOptions options;
     options.barrierDismissible = false;
     options.backDismissible = false;
-    auto presenting = layer->present(dialog, options);
-    const std::optional<QVariant> result = co_await presenting;
-    if (!result || !result->isValid())
-        co_return std::nullopt;
-    co_return result->value<qint64>();
+    fw::fireAndForget(relayDismissal(layer->present(dialog, options), outcome),
+                      QStringLiteral("FavoriteCategorySelector.present"));
+    auto waiting = fw::Completion<std::optional<qint64>>::wait(outcome);
+    co_return co_await waiting;
 }

@@ -1,5 +1,6 @@
 #include "widgets/kit_glyph.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -87,11 +88,12 @@ QPainterPath brainShape()
     QPainterPath outline;
     outline.addRoundedRect(QRectF(3, 4, 18, 16), 7, 7);
     QPainterPath lobes;
+    lobes.setFillRule(Qt::WindingFill);
     lobes.addEllipse(QRectF(3, 5, 10, 9));
     lobes.addEllipse(QRectF(11, 5, 10, 9));
     lobes.addEllipse(QRectF(4, 10, 9, 10));
     lobes.addEllipse(QRectF(11, 10, 9, 10));
-    QPainterPath body = outline.united(lobes).simplified();
+    const QPainterPath body = outline.united(lobes);
     QPainterPath creases = polyline({{12, 5}, {12, 20}});
     creases.addPath(arc({8, 10}, 2.5, 200, 140));
     creases.addPath(arc({16, 10}, 2.5, 200, 140));
@@ -112,9 +114,7 @@ QPainterPath pathFor(KitGlyph glyph)
         path.lineTo(7, 15);
         path.lineTo(3, 15);
         path.closeSubpath();
-        path.addPath(stroked(arc({12, 12}, 4, -50, 100), 2));
-        path.addPath(stroked(arc({12, 12}, 8, -55, 110), 2));
-        return path.simplified();
+        return path.united(stroked(arc({12, 12}, 4, -50, 100), 2)).united(stroked(arc({12, 12}, 8, -55, 110), 2));
     }
     case KitGlyph::stop: {
         QPainterPath path;
@@ -122,38 +122,43 @@ QPainterPath pathFor(KitGlyph glyph)
         return path;
     }
     case KitGlyph::wifiOff: {
-        QPainterPath waves = stroked(arc({12, 20}, 15, 50, 80), 2.2);
-        waves.addPath(stroked(arc({12, 20}, 10.5, 50, 80), 2.2));
-        waves.addPath(stroked(arc({12, 20}, 6, 50, 80), 2.2));
-        waves.addPath(circle({12, 19.2}, 1.8));
+        const QPainterPath waves = stroked(arc({12, 20}, 15, 50, 80), 2.2)
+                                       .united(stroked(arc({12, 20}, 10.5, 50, 80), 2.2))
+                                       .united(stroked(arc({12, 20}, 6, 50, 80), 2.2))
+                                       .united(circle({12, 19.2}, 1.8));
         // A gap around the slash keeps it readable against the waves.
         const QPainterPath slash = polyline({{3.5, 2.5}, {20.5, 21.5}});
-        QPainterPath path = waves.simplified().subtracted(stroked(slash, 4.6));
+        QPainterPath path = waves.subtracted(stroked(slash, 4.6));
         return path.united(stroked(slash, 2.2));
     }
     case KitGlyph::brokenImage: {
         QPainterPath upper;
-        upper.moveTo(3, 3);
-        upper.lineTo(21, 3);
-        upper.lineTo(21, 10.5);
-        upper.lineTo(18, 13.5);
-        upper.lineTo(14, 9.5);
-        upper.lineTo(10, 13.5);
-        upper.lineTo(6, 9.5);
-        upper.lineTo(3, 12.5);
+        // A picture frame torn in two along a zigzag, the halves a little apart.
+        upper.moveTo(4, 3);
+        upper.lineTo(20, 3);
+        upper.quadTo(21, 3, 21, 4);
+        upper.lineTo(21, 9);
+        upper.lineTo(18, 12);
+        upper.lineTo(14, 8);
+        upper.lineTo(10, 12);
+        upper.lineTo(6, 8);
+        upper.lineTo(3, 11);
+        upper.lineTo(3, 4);
+        upper.quadTo(3, 3, 4, 3);
         upper.closeSubpath();
         QPainterPath lower;
-        lower.moveTo(3, 15.5);
-        lower.lineTo(6, 12.5);
-        lower.lineTo(10, 16.5);
-        lower.lineTo(14, 12.5);
-        lower.lineTo(18, 16.5);
-        lower.lineTo(21, 13.5);
-        lower.lineTo(21, 21);
-        lower.lineTo(3, 21);
+        lower.moveTo(3, 16);
+        lower.lineTo(6, 13);
+        lower.lineTo(10, 17);
+        lower.lineTo(14, 13);
+        lower.lineTo(18, 17);
+        lower.lineTo(21, 14);
+        lower.lineTo(21, 20);
+        lower.quadTo(21, 21, 20, 21);
+        lower.lineTo(4, 21);
+        lower.quadTo(3, 21, 3, 20);
         lower.closeSubpath();
-        QPainterPath frame = stroked(upper, 2).united(stroked(lower, 2));
-        return frame;
+        return stroked(upper, 1.8).united(stroked(lower, 1.8));
     }
     case KitGlyph::arrowBack: {
         QPainterPath path = polyline({{20, 12}, {4.5, 12}});
@@ -187,12 +192,21 @@ QPainterPath pathFor(KitGlyph glyph)
         return stroked(path, 2);
     }
     case KitGlyph::schedule: {
-        QPainterPath path = stroked(circle({12, 12}, 9), 2);
-        path.addPath(stroked(polyline({{12, 7}, {12, 12}, {15.5, 14}}), 2));
-        return path;
+        return stroked(circle({12, 12}, 9), 2).united(stroked(polyline({{12, 7}, {12, 12}, {15.5, 14}}), 2));
     }
     }
     return {};
+}
+
+// Each glyph is built once, simplified into non-crossing contours.
+const QPainterPath &cachedPath(KitGlyph glyph)
+{
+    static QHash<int, QPainterPath> cache;
+    auto it = cache.find(int(glyph));
+    if (it == cache.end()) {
+        it = cache.insert(int(glyph), pathFor(glyph).simplified());
+    }
+    return *it;
 }
 
 } // namespace
@@ -208,8 +222,6 @@ void KitGlyphPainter::paint(QPainter &painter, KitGlyph glyph, const QRectF &box
     painter.scale(side / 24.0, side / 24.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    QPainterPath path = pathFor(glyph);
-    path.setFillRule(Qt::WindingFill);
-    painter.drawPath(path);
+    painter.drawPath(cachedPath(glyph));
     painter.restore();
 }

@@ -100,7 +100,7 @@ QCoro::Task<ImageLoadResult> NetworkImageCache::load(QUrl url)
 {
     const QString key = url.toString();
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return ImageLoadResult{{}, QStringLiteral("无效的图片地址: ") + key};
     if (const QImage *hit = m_memory.object(key))
         co_return ImageLoadResult{*hit, {}};

@@ -29,6 +29,9 @@ NetworkStatusFloatingButton::NetworkStatusFloatingButton(NetworkStatusSource *so
     shadow->setOffset(0, 4);
     shadow->setBlurRadius(8);
     setGraphicsEffect(shadow);
+    m_watchedParent = parent;
+    if (parent)
+        parent->installEventFilter(this);
     if (m_source)
         m_source->connected().subscribe(this, [this](const bool &connected) { rebuild(connected); });
     rebuild(m_source ? m_source->connected().value() : true);
