@@ -60,9 +60,11 @@ ModalLayer::ModalLayer(QWidget *parent) : QWidget(parent)
 ModalLayer::~ModalLayer()
 {
     // The contents die with the base class, after this part is gone: they must not call back.
-    for (const Overlay &overlay : m_overlays) {
+    // Whoever awaits an overlay still open gets "dismissed" instead of waiting for ever.
+    for (Overlay &overlay : m_overlays) {
         if (overlay.content)
             disconnect(overlay.content, nullptr, this, nullptr);
+        overlay.result.complete(std::nullopt);
     }
 }
 

@@ -233,6 +233,15 @@ TEST_F(AppWindowTest, ToastsStackWithoutOverlapAndLeaveAfterTheirTime)
     EXPECT_FALSE(toasts->isVisible());
 }
 
+TEST(ModalLayerTest, WindowDestroyedWithAnOpenOverlayCompletesItAsDismissed)
+{
+    auto *window = new fw::AppWindow;
+    window->show();
+    auto result = window->modalLayer()->present(new QLabel(QStringLiteral("仍然打开")));
+    delete window;
+    EXPECT_FALSE(runTask(std::move(result), 2000).has_value());
+}
+
 TEST(ToastLayerTest, WindowClosedWhileADismissedToastAwaitsDeletionDoesNotCrash)
 {
     auto *window = new fw::AppWindow;
