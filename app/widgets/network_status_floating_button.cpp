@@ -1,5 +1,7 @@
 #include "widgets/network_status_floating_button.h"
 
+#include "global/services/network_monitor_service.h"
+
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -18,6 +20,11 @@ const QColor kOfflineRed = QColor::fromRgba(0xFFF44336);
 constexpr qreal kIconSize = 24;
 constexpr int kLabelPx = 10;
 } // namespace
+
+NetworkStatusFloatingButton::NetworkStatusFloatingButton(QWidget *parent)
+    : NetworkStatusFloatingButton(&NetworkMonitorService::to(), parent)
+{
+}
 
 NetworkStatusFloatingButton::NetworkStatusFloatingButton(NetworkStatusSource *source, QWidget *parent)
     : QWidget(parent), m_source(source)

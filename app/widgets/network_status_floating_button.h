@@ -1,21 +1,11 @@
 #pragma once
 
-#include "framework/observable.h"
+#include "global/services/network_status_source.h"
 
 #include <QWidget>
 
 #include <QCoroTask>
 
-/// What the floating button needs to know about the network. The app binds it to
-/// NetworkMonitorService: its connected flag and its manual check.
-class NetworkStatusSource {
-public:
-    virtual ~NetworkStatusSource() = default;
-    /// True while the network counts as reachable.
-    virtual const fw::Observable<bool> &connected() const = 0;
-    /// Checks again now; the connected flag follows what the check found.
-    virtual QCoro::Task<bool> checkNetworkManually() = 0;
-};
 
 /// The home page's red "网络" button, shown only while the network is unreachable: a 56 × 56
 /// round tile with a crossed-out Wi-Fi sign, 16 from the right and 100 from the bottom of its
@@ -30,6 +20,8 @@ public:
     static constexpr int bottomInset = 100;
 
     explicit NetworkStatusFloatingButton(NetworkStatusSource *source, QWidget *parent = nullptr);
+    /// Follows the app's NetworkMonitorService.
+    explicit NetworkStatusFloatingButton(QWidget *parent = nullptr);
 
     /// Whether the red tile is on show (the network is unreachable).
     bool isShowingTile() const { return m_offline; }

@@ -1,6 +1,8 @@
 // Settings cards and icon tiles, the network status button and the memory-curve panel.
 #include "widgets_b_fixture.h"
 
+#include "framework/container.h"
+#include "global/services/network_monitor_service.h"
 #include "widgets/ebbinghaus_algorithm_widget.h"
 #include "widgets/memory_stage_chip.h"
 #include "widgets/network_status_floating_button.h"
@@ -135,6 +137,22 @@ TEST_F(NetworkButton, ShownOnlyWhileOfflineAndGoneAfterASuccessfulCheck)
     network.answerCheck(true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !button->isShowingTile(); }));
     EXPECT_FALSE(button->isVisible());
+}
+
+TEST_F(Cards, TheAppsButtonFollowsTheRegisteredNetworkMonitor)
+{
+    auto &monitor = fw::Container::instance().put(std::make_unique<NetworkMonitorService>());
+    QWidget home;
+    home.resize(800, 600);
+    auto *button = new NetworkStatusFloatingButton(&home);
+    home.show();
+    EXPECT_FALSE(button->isShowingTile());
+    monitor.isConnected.set(false);
+    EXPECT_TRUE(button->isShowingTile());
+    monitor.isConnected.set(true);
+    EXPECT_FALSE(button->isShowingTile());
+    delete button;
+    fw::Container::instance().remove<NetworkMonitorService>({}, true);
 }
 
 TEST_F(NetworkButton, ADeletedButtonIgnoresItsCheckEnding)

@@ -2,6 +2,7 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "global/services/network_status_source.h"
 
 #include <QObject>
 
@@ -9,7 +10,7 @@
 
 /// The observable "connected" state behind the network-status button. It watches nothing in the
 /// background: the state changes only through `checkNetworkManually`.
-class NetworkMonitorService : public QObject, public fw::Lifecycle {
+class NetworkMonitorService : public QObject, public fw::Lifecycle, public NetworkStatusSource {
     Q_OBJECT
 public:
     /// Bound of each DNS probe.
@@ -26,7 +27,8 @@ public:
     fw::Observable<bool> isChecking{false};
 
     /// Probes the public host, then the application server's host. Never fails in practice.
-    QCoro::Task<bool> checkNetworkManually();
+    QCoro::Task<bool> checkNetworkManually() override;
+    const fw::Observable<bool> &connected() const override { return isConnected; }
 
     void onClose() override;
 
