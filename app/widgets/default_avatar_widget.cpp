@@ -1,6 +1,7 @@
 #include "widgets/default_avatar_widget.h"
 
 #include "design/box_shadow.h"
+#include "global/user_manager.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +53,14 @@ DefaultAvatarWidget::DefaultAvatarWidget(qreal size, std::optional<QString> name
 {
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
     setAttribute(Qt::WA_TranslucentBackground);
+    if (followsCurrentUser()) {
+        const auto follow = [this](const UserInfoBean &user) {
+            setCurrentUser(user.userId.value_or(QString()), user.nickname.value_or(QString()));
+        };
+        const fw::Observable<UserInfoBean> &current = UserManager::instance().userInfo;
+        follow(current.value());
+        current.subscribe(this, follow);
+    }
 }
 
 int DefaultAvatarWidget::colorIndex(const std::optional<QString> &seed)

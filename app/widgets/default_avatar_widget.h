@@ -11,7 +11,8 @@
 enum class DefaultAvatarStyle { gradient, solid, pattern, icon };
 
 /// A generated circular avatar: a colour or gradient picked by the seed and the name's first
-/// user-perceived character.
+/// user-perceived character. Given neither name nor seed (the icon look: no seed), it follows the
+/// signed-in user of UserManager, taking their id as seed and nickname as fallback name.
 class DefaultAvatarWidget : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,8 @@ public:
 
     /// Whether the avatar should take its seed and fallback name from the signed-in user.
     bool followsCurrentUser() const;
-    /// Seed and fallback name of the signed-in user, for an avatar that follows them.
+    /// Seed and fallback name of the signed-in user, for an avatar that follows them (set from
+    /// UserManager on construction and on every change of its record).
     void setCurrentUser(const QString &userId, const QString &nickname);
 
     QString character() const { return displayCharacter(m_name, m_fallbackName); }

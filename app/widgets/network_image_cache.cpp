@@ -2,6 +2,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "utils/app_utils.h"
 #include "utils/log_utils.h"
 
 #include <QBuffer>
@@ -80,9 +81,7 @@ QString NetworkImageCache::resolveUrl(const QString &address)
 {
     if (hostResolver())
         return hostResolver()(address);
-    if (address.startsWith(QLatin1String("http")))
-        return address;
-    return qEnvironmentVariable("ZORVIK_API_BASE_URL") + address;
+    return AppUtils::appendHost(address);
 }
 
 void NetworkImageCache::setHostResolver(std::function<QString(const QString &)> resolver)

@@ -47,9 +47,8 @@ public:
     /// Decodes a local picture file off the UI thread.
     static QCoro::Task<ImageLoadResult> loadFile(QString path);
 
-    /// Completes a server address: one starting with "http" unchanged, any other prefixed with
-    /// the application server's base URL (the app installs its resolver at start-up; until then
-    /// the base is `ZORVIK_API_BASE_URL`, or nothing).
+    /// Completes a server address through the installed resolver, by default
+    /// `AppUtils::appendHost` (unchanged when it starts with "http", else after `Api::baseUrl`).
     static QString resolveUrl(const QString &address);
     static void setHostResolver(std::function<QString(const QString &)> resolver);
 

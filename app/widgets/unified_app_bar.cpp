@@ -4,9 +4,9 @@
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "widgets/default_avatar_widget.h"
 #include "widgets/kit_icons.h"
 #include "design/theme_watch.h"
+#include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
 
 #include <QHBoxLayout>
@@ -68,7 +68,7 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
         if (!logo.isNull())
             m_logo = QPixmap::fromImage(logo);
         // The avatar follows the signed-in user; taps reach the bar.
-        auto *inner = new DefaultAvatarWidget(40, std::nullopt, std::nullopt, true);
+        auto *inner = new UserAvatar(40, 40, std::nullopt, std::nullopt, std::nullopt, true);
         m_avatar = new VipGlowingAvatar(40, inner, this);
         m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
