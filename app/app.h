@@ -17,17 +17,27 @@ struct Routing;
 class App : public QObject {
     Q_OBJECT
 public:
+    static constexpr const char *title = "Zorvik";
+
     explicit App(QObject *parent = nullptr);
     ~App() override;
 
-    /// Shows the window and opens "/splash". Registers the run-long services on first call.
+    /// Registers the run-long services, sets the language, shows the window and opens "/splash".
+    /// Later calls do nothing.
     void start();
+    /// Null before `start`.
     fw::AppWindow *window() const;
 
-    /// The locale to start with: the preference "locale" ("en", "cn"), else the system locale.
+    /// The locale to start with: the preference "locale" ("en" or "cn"), else the system locale.
+    /// A value of the wrong kind is logged and counts as absent.
     static QLocale getLanguage();
 
+protected:
+    /// A press on a spot that takes no focus ends the editing of the focused field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void registerInitialBindings();
     void applyTheme();
     void applyTextScale();
     void onRouting(const fw::Routing &routing);
