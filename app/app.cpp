@@ -168,12 +168,13 @@ void App::onRouting(const fw::Routing &routing)
         auto handler = DeepLinkHook::handler();
         if (!handler)
             return;
+        // Its own secondary tag: the detection line just before would throttle it away.
         auto handle = [](std::function<QCoro::Task<>(QString)> h, QString link) -> QCoro::Task<> {
             try {
                 co_await h(link);
             } catch (const std::exception &e) {
                 LogUtils::printLog(QStringLiteral("App"), QStringLiteral("处理深度链接失败: ") + QString::fromUtf8(e.what()),
-                                   {}, LogLevel::error);
+                                   QStringLiteral("deepLink"), LogLevel::error);
             }
         };
         fw::fireAndForget(handle(handler, route), QStringLiteral("App.deepLink"));

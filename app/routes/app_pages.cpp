@@ -1,7 +1,11 @@
 #include "routes/app_pages.h"
 
 #include "global/ensure_auth_middleware.h"
+#include "modules/splash/splash_binding.h"
+#include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
+#include "modules/terms/terms_agreement_binding.h"
+#include "modules/terms/terms_agreement_page.h"
 #include "modules/switch_language/language_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
@@ -35,15 +39,33 @@ RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
     return page;
 }
 
+RoutePage splash()
+{
+    RoutePage page;
+    page.name = Routes::splash;
+    page.page = &SplashPage::build;
+    page.bindings = {&SplashBinding::dependencies};
+    return page;
+}
+
+RoutePage termsAgreement()
+{
+    RoutePage page;
+    page.name = Routes::termsAgreement;
+    page.page = &TermsAgreementPage::build;
+    page.bindings = {&TermsAgreementBinding::dependencies};
+    return page;
+}
+
 QList<RoutePage> makeTable()
 {
     namespace R = Routes;
     const auto ensureAuth = std::make_shared<EnsureAuthMiddleware>();
     return {
-        coming(R::splash, QStringLiteral("启动页")),
+        splash(),
         coming(R::ttsTextReader, QStringLiteral("文本朗读")),
         coming(R::walkman, QStringLiteral("随身听")),
-        coming(R::termsAgreement, QStringLiteral("用户协议")),
+        termsAgreement(),
         built<HomeFramePage>(R::home),
         coming(R::grammar, QStringLiteral("语法课程")),
         coming(R::dev, QStringLiteral("开发者工具")),

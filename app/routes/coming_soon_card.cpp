@@ -8,6 +8,7 @@
 #include "widgets/pill_button.h"
 
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +76,27 @@ ComingSoonCard::ComingSoonCard(QString featureName, bool withBack, QWidget *pare
     restyle();
     ThemeWatch::onThemeChanged(this, [this] { restyle(); });
     ThemeWatch::onTextScaleChanged(this, [this] { restyle(); });
+}
+
+QSize ComingSoonCard::sizeHint() const
+{
+    const int w = maximumWidth();
+    return {w, heightForWidth(w)};
+}
+
+int ComingSoonCard::heightForWidth(int width) const
+{
+    return RoundedPanel::heightForWidth(std::min(width, maximumWidth()));
+}
+
+QLayout *ComingSoonCard::centredRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(this, 100);
+    row->addStretch(1);
+    return row;
 }
 
 void ComingSoonCard::restyle()

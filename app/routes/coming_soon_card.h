@@ -14,6 +14,15 @@ public:
 
     QString featureName() const { return m_featureName; }
 
+    /// As wide as it may be, so its wrapped note is laid out for that width.
+    QSize sizeHint() const override;
+    /// Layouts ask with their own width; the card is never wider than its maximum.
+    int heightForWidth(int width) const override;
+
+    /// A row that centres the card and gives it the width it may take (alignment flags would
+    /// lay its wrapped note out for the wrong width).
+    QLayout *centredRow();
+
 private:
     void restyle();
 

@@ -21,7 +21,7 @@ FeaturePlaceholderPage::FeaturePlaceholderPage(QString featureName, QWidget *par
     centre->setContentsMargins(24, 16, 24, 48);
     centre->addStretch(1);
     m_card = new ComingSoonCard(m_featureName, true);
-    centre->addWidget(m_card, 0, Qt::AlignHCenter);
+    centre->addLayout(m_card->centredRow());
     centre->addStretch(2);
     outer->addWidget(body, 1);
 

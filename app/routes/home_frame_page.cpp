@@ -16,7 +16,7 @@ QWidget *tabBody(const QString &label)
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(24, 8, 24, 8);
     col->addStretch(1);
-    col->addWidget(new ComingSoonCard(label, false), 0, Qt::AlignHCenter);
+    col->addLayout((new ComingSoonCard(label, false))->centredRow());
     col->addStretch(2);
     return body;
 }

@@ -209,7 +209,9 @@ QCoro::Task<> NotFoundPage::handOver(QString link)
     }
     if (!failed)
         co_return;
-    LogUtils::printLog(tag, QStringLiteral("处理深度链接失败: ") + error, {}, LogLevel::error);
+    // Its own secondary tag: the detection line just before would throttle it away.
+    LogUtils::printLog(tag, QStringLiteral("处理深度链接失败: ") + error, QStringLiteral("handleDeepLink"),
+                       LogLevel::error);
     if (self)
         self->setState(false, true);
 }
