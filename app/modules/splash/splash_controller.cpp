@@ -21,9 +21,11 @@ namespace {
 
 const QString tag = QStringLiteral("SplashController");
 
-void log(const QString &message, LogLevel level = LogLevel::debug)
+// Each step logs under its own secondary tag, so the throttle never hides one step's line
+// behind another's.
+void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, {}, level);
+    LogUtils::printLog(tag, message, step, level);
 }
 
 QCoro::Task<> runStartupOptimizer()
@@ -77,7 +79,7 @@ QCoro::Task<> SplashController::_initializeApp()
             co_return;
         const QString route = fw::Navigator::instance().currentRoute();
         if (route != Routes::splash) {
-            log(QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
+            log(QStringLiteral("route"), QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
             co_return;
         }
         navigated = true;
@@ -88,7 +90,7 @@ QCoro::Task<> SplashController::_initializeApp()
     }
     if (!failure)
         co_return;
-    log(QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
+    log(QStringLiteral("error"), QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
     // A step that fails after the navigation must not navigate a second time.
     if (!navigated)
         _navigateToHome();
@@ -133,9 +135,9 @@ void SplashController::_preloadBackgroundImage()
         // A background built once decodes the image into the cache every page background reads.
         const AppBackground probe;
         if (probe.imageShown())
-            log(QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
+            log(QStringLiteral("background"), QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
     } catch (...) {
-        log(QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        log(QStringLiteral("background"), QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -147,7 +149,7 @@ void SplashController::_lightweightGlobalInit()
             fw::fireAndForget(runStartupOptimizer(), QStringLiteral("SplashController._lightweightGlobalInit"));
         });
     } catch (...) {
-        log(QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        log(QStringLiteral("optimizer"), QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -167,9 +169,9 @@ void SplashController::_safeDeleteSplashController()
         if (!container.isRegistered<SplashController>())
             return;
         if (container.remove<SplashController>({}, true))
-            log(QStringLiteral("Controller 已安全删除"));
+            log(QStringLiteral("navigate"), QStringLiteral("Controller 已安全删除"));
     } catch (...) {
-        log(QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
+        log(QStringLiteral("navigate"), QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
             LogLevel::warn);
     }
 }
@@ -187,7 +189,7 @@ void SplashController::_startBackgroundPreloading()
 {
     // Read now, so that a start-up which could not register the sign-in service reports it here.
     if (!AuthService::to().isLoggedInValue()) {
-        log(QStringLiteral("用户未登录，跳过后台预加载"));
+        log(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
         return;
     }
     // The user-data refreshes stop once the splash is closed, which the navigation above has

@@ -22,9 +22,10 @@ namespace {
 
 const QString tag = QStringLiteral("TermsAgreementController");
 
-void log(const QString &message, LogLevel level = LogLevel::debug)
+// One secondary tag per step, so the throttle never hides one step's line behind another's.
+void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, {}, level);
+    LogUtils::printLog(tag, message, step, level);
 }
 
 void goHome()
@@ -143,17 +144,17 @@ QCoro::Task<> TermsAgreementController::_requestNecessaryPermissions()
     QPointer<TermsAgreementController> self(this);
     std::exception_ptr failure;
     try {
-        log(QStringLiteral("开始申请必要权限..."));
+        log(QStringLiteral("permissions"), QStringLiteral("开始申请必要权限..."));
         co_await _requestNotificationPermission();
         if (!self)
             co_return;
-        log(QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
-        log(QStringLiteral("权限申请完成"));
+        log(QStringLiteral("storage"), QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
+        log(QStringLiteral("done"), QStringLiteral("权限申请完成"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
+        log(QStringLiteral("error"), QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
@@ -171,13 +172,13 @@ QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
             QCoro::Task<NotificationPermissionStatus> asking = NotificationPermission::request();
             co_await asking;
         } else if (status == NotificationPermissionStatus::granted) {
-            log(QStringLiteral("通知权限已授予"));
+            log(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
+        log(QStringLiteral("notification-error"), QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 void TermsAgreementController::enterBrowseMode()

@@ -122,7 +122,7 @@ void WebViewPage::buildBody(QWidget *body)
     const QUrl address(url, QUrl::StrictMode);
     const bool allowed = fw::WebViewFactory::isAllowedUrl(address);
     if (!allowed) {
-        LogUtils::printLog(tag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, {}, LogLevel::warn);
+        LogUtils::printLog(tag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"), LogLevel::warn);
     } else if (fw::WebViewFactory::isAvailable()) {
         m_webView = fw::WebViewFactory::create(body);
     }
@@ -209,7 +209,8 @@ void WebViewPage::_openInExternalBrowser()
                 (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString()).toStdString());
         // The browser gets web pages only, never a local file, a script or another program's scheme.
         if (!fw::WebViewFactory::isAllowedUrl(address)) {
-            LogUtils::printLog(tag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url, {}, LogLevel::warn);
+            LogUtils::printLog(tag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
+                               QStringLiteral("browser"), LogLevel::warn);
             ToastUtils::showError(cannotOpenText);
             return;
         }
