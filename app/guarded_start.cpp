@@ -180,13 +180,13 @@ void GuardedStart::guarded(const std::function<void()> &body)
 QStringList GuardedStart::acceptArguments(const QStringList &arguments)
 {
     QStringList links;
-    for (const QString &argument : arguments) {
-        if (DeepLinkService::isDeepLink(argument))
-            links << argument;
-        else
-            LogUtils::printLog(kTag, QStringLiteral("忽略未知的命令行参数: ") + argument, QStringLiteral("args"),
-                               LogLevel::warn);
-    }
+    QStringList unknown;
+    for (const QString &argument : arguments)
+        (DeepLinkService::isDeepLink(argument) ? links : unknown) << argument;
+    // One line for all of them: the logger keeps only the first of quick lines under one tag.
+    if (!unknown.isEmpty())
+        LogUtils::printLog(kTag, QStringLiteral("忽略未知的命令行参数: ") + unknown.join(QLatin1Char(' ')),
+                           QStringLiteral("args"), LogLevel::warn);
     return links;
 }
 

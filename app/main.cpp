@@ -1,11 +1,11 @@
 #include "main.h"
 
+#include "app.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/platform/unix_signals.h"
-#include "framework/route_scopes.h"
 #include "global/services/deep_link_service.h"
 #include "guarded_application.h"
 #include "guarded_start.h"
@@ -37,20 +37,6 @@ void scheduleScreenshot(QWidget *window)
     });
 }
 
-/// The main window with the navigator; the root application object takes this over.
-std::unique_ptr<fw::AppWindow> buildWindow()
-{
-    auto window = std::make_unique<fw::AppWindow>();
-    fw::Navigator &navigator = fw::Navigator::instance();
-    window->attachNavigator(&navigator);
-    fw::bindContainerToNavigator(fw::Container::instance(), navigator);
-    navigator.setRoutes({});
-    StartupTiming::watchFirstFrame(navigator);
-    fw::fireAndForget(navigator.offAllNamed(QStringLiteral("/404")), QStringLiteral("start-up route"));
-    window->show();
-    return window;
-}
-
 QStringList runnerArguments(int argc, char **argv)
 {
     QStringList arguments;
@@ -77,7 +63,7 @@ int appMain(int &argc, char **argv)
     // Qt has taken its own options out of argv by now.
     DeepLinkService::setLaunchLinks(GuardedStart::acceptArguments(runnerArguments(argc, argv)));
 
-    std::unique_ptr<fw::AppWindow> window;
+    std::unique_ptr<App> root;
     QPointer<QWidget> shown;
     fw::UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &fw::UnixSignalWatcher::terminationRequested, &app, [&shown] {
@@ -87,11 +73,14 @@ int appMain(int &argc, char **argv)
             QCoreApplication::quit();
     });
 
-    auto startUi = [&window, &shown] {
+    auto startUi = [&root, &shown] {
         try {
-            window = buildWindow();
-            shown = window.get();
-            scheduleScreenshot(window.get());
+            StartupTiming::watchFirstFrame(fw::Navigator::instance());
+            root = std::make_unique<App>();
+            root->start();
+            shown = root->window();
+            if (shown)
+                scheduleScreenshot(shown);
         } catch (...) {
             // Without a window there is nothing to run: end instead of idling invisibly.
             GuardedStart::onZoneError(fw::describeException(std::current_exception()), QStringLiteral("startUi"));
@@ -103,6 +92,6 @@ int appMain(int &argc, char **argv)
     const int code = QApplication::exec();
     // Services are closed while the window and the application object still exist.
     fw::Container::instance().reset();
-    window.reset();
+    root.reset();
     return code;
 }

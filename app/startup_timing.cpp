@@ -3,6 +3,7 @@
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -96,14 +97,19 @@ void StartupTiming::_watchPage(QWidget *page)
     if (!page)
         return;
     m_page = page;
-    page->installEventFilter(this);
+    // The page's own area may be covered by opaque children, which then get the paint instead:
+    // watch every widget until the first paint inside the page.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool StartupTiming::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_page && !m_reported) {
+    if (event->type() != QEvent::Paint || m_reported || !m_page || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget == m_page || m_page->isAncestorOf(widget)) {
         m_reported = true;
-        watched->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
         // Measured once the paint in progress has reached the screen.
         QTimer::singleShot(0, this, [this] { _report(); });
     }
@@ -116,6 +122,5 @@ void StartupTiming::_report()
     const qint64 fromEntry = msSinceEntry();
     const QString route = m_page ? m_page->metaObject()->className() : QString();
     LogUtils::printLog(QStringLiteral("Startup"),
-                       QStringLiteral("首帧耗时: %1 ms（入口起 %2 ms，页面 %3）").arg(fromProcess).arg(fromEntry).arg(route),
-                       {}, LogLevel::warn);
+                       QStringLiteral("首帧耗时: %1 ms（入口起 %2 ms，页面 %3）").arg(fromProcess).arg(fromEntry).arg(route));
 }
