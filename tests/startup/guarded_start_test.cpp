@@ -188,3 +188,19 @@ TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)
     EXPECT_TRUE(logText.contains(QStringLiteral("首帧耗时: "))) << logText.toStdString();
     EXPECT_FALSE(logText.contains(QStringLiteral("服务初始化失败"))) << logText.toStdString();
 }
+
+TEST(GuardedApplicationTest, AnExceptionFromAnEventHandlerEndsInTheZoneAndTheLoopGoesOn)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORVIK_HOME"), home.path());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("guarded_zone_helper")));
+    ASSERT_TRUE(process.waitForFinished(15000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().contains("event loop still running"));
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("未捕获的错误: helper event failure")));
+}
