@@ -87,6 +87,9 @@ TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
     QObject::connect(page->webViewController(), &fw::WebView::loadProgress, page,
                      [&seen, overlay](int percent) { seen.append({percent, overlay->progress()}); });
     QSignalSpy finished(page->webViewController(), &fw::WebView::loadFinished);
+    if (finished.isEmpty()) {
+        render(QStringLiteral("web_loading_light")); // the overlay over the starting engine
+    }
     ASSERT_TRUE(testsupport::waitUntil([&] { return !finished.isEmpty(); }, 20000));
     ASSERT_FALSE(seen.isEmpty());
     for (const auto &[reported, shown] : seen)
@@ -115,16 +118,16 @@ TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserActio
     EXPECT_TRUE(showsText(page->fallbackPanel(), url));
     EXPECT_EQ(page->appBar()->title(), QStringLiteral("隐私保护政策"));
 
+    render(QStringLiteral("web_no_engine_light"));
+    setDark(true);
+    EXPECT_TRUE(showsText(page->fallbackPanel(), url)) << "the dark look keeps the address";
+    render(QStringLiteral("web_no_engine_dark"));
+
     auto *button = page->fallbackPanel()->findChild<QAbstractButton *>(QStringLiteral("fallbackOpenButton"));
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(url)});
     EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("已在浏览器中打开")});
-
-    render(QStringLiteral("web_no_engine_light"));
-    setDark(true);
-    EXPECT_TRUE(showsText(page->fallbackPanel(), url)) << "the dark look keeps the address";
-    render(QStringLiteral("web_no_engine_dark"));
 
     // Back leaves the page.
     ASSERT_TRUE(nav().back());

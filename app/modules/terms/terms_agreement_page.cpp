@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -197,7 +198,7 @@ QWidget *TermsAgreementPage::buildCards()
     auto *row = new QHBoxLayout(centred);
     row->setContentsMargins(0, 0, 0, 0);
     cards->setMaximumWidth(columnMaxWidth);
-    row->addWidget(cards);
+    row->addWidget(cards, 1, Qt::AlignHCenter);
     return centred;
 }
 
@@ -207,10 +208,19 @@ QWidget *TermsAgreementPage::scrolling(QWidget *inner)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setAttribute(Qt::WA_TranslucentBackground);
+    area->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
     area->setWidget(inner);
+    // setWidget turns the content's background on; the page background must show through.
+    inner->setAutoFillBackground(false);
+    // A thin handle in the muted text colour instead of the platform's scroll bar.
+    const bool dark = DesignTokens::isDark();
+    area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(withOpacity(DesignTokens::secondaryText(dark), 0.35).name(QColor::HexArgb)));
     return area;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QUrl>
@@ -174,14 +175,20 @@ QWidget *WebViewPage::buildFallback(bool refused)
         column->addWidget(open);
     }
     auto *card = new OptimizedFrostedGlass(inner);
-    card->setFixedWidth(fallbackWidth);
+    card->setMaximumWidth(fallbackWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("webViewFallback"));
     auto *centre = new QVBoxLayout(panel);
     centre->setContentsMargins(16, 16, 16, 16);
     centre->addStretch(2);
-    centre->addWidget(card, 0, Qt::AlignHCenter);
+    // Side stretches centre the card and let it narrow with the window.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    centre->addLayout(row);
     centre->addStretch(3);
     return panel;
 }
