@@ -1,0 +1,197 @@
+#include "app.h"
+
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "framework/route_scopes.h"
+#include "global/services/data_service.h"
+#include "routes/app_pages.h"
+#include "routes/deep_link_hook.h"
+#include "routes/routes.h"
+#include "translations/translations.h"
+#include "utils/log_utils.h"
+#include "utils/sp_service.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
+
+namespace {
+
+const QString tag = QStringLiteral("App");
+const QString localeKey = QStringLiteral("locale");
+constexpr QSize defaultWindowSize(1280, 800);
+
+bool isTextField(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    if (auto *edit = qobject_cast<const QTextEdit *>(w))
+        return !edit->isReadOnly();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+        return !edit->isReadOnly();
+    return false;
+}
+
+/// Whether a press on `target` would give it (or a parent up to the window) the focus.
+bool takesFocus(QWidget *target)
+{
+    for (QWidget *w = target; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->focusPolicy() & Qt::ClickFocus)
+            return true;
+        if (w->focusProxy())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+App::App(QObject *parent) : QObject(parent) {}
+
+App::~App()
+{
+    if (m_started) {
+        fw::Navigator::instance().setRoutingCallback({});
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+    m_window.reset();
+}
+
+fw::AppWindow *App::window() const
+{
+    return m_window.get();
+}
+
+QLocale App::getLanguage()
+{
+    auto *sp = fw::Container::instance().tryFind<SpService>();
+    if (!sp || !sp->isInitialized()) {
+        LogUtils::printLog(tag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
+        return QLocale::system();
+    }
+    QString stored;
+    try {
+        stored = sp->getString(localeKey);
+    } catch (const std::exception &e) {
+        LogUtils::printLog(tag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {},
+                           LogLevel::warn);
+        return QLocale::system();
+    }
+    if (stored == QLatin1String("en"))
+        return QLocale(QLocale::English);
+    if (stored == QLatin1String("cn"))
+        return QLocale(QLocale::Chinese, QLocale::China);
+    if (!stored.isEmpty())
+        LogUtils::printLog(tag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
+    return QLocale::system();
+}
+
+void App::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    registerInitialBindings();
+    Translations::updateLocale(getLanguage());
+
+    m_window = std::make_unique<fw::AppWindow>();
+    m_window->setWindowTitle(QString::fromLatin1(title));
+    m_window->resize(defaultWindowSize);
+
+    fw::Navigator &navigator = fw::Navigator::instance();
+    m_window->attachNavigator(&navigator);
+    fw::bindContainerToNavigator(fw::Container::instance(), navigator);
+    navigator.setRoutes(AppPages::pages());
+    navigator.setUnknownRoute(AppPages::unknownRoute());
+    QPointer<App> self(this);
+    navigator.setRoutingCallback([self](const fw::Routing &routing) {
+        if (self)
+            self->onRouting(routing);
+    });
+
+    applyTheme();
+    ThemeWatch::onThemeChanged(this, [this] { applyTheme(); });
+    ThemeWatch::onTextScaleChanged(this, [this] { applyTextScale(); });
+    qApp->installEventFilter(this);
+
+    fw::fireAndForget(navigator.offAllNamed(Routes::splash), QStringLiteral("App.start"));
+    m_window->show();
+}
+
+void App::registerInitialBindings()
+{
+    fw::Container::ScopedNoRoute processWide;
+    fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+}
+
+void App::applyTheme()
+{
+    // Pages paint their own backgrounds; the window colour only shows between transitions.
+    QPalette pal = m_window->palette();
+    pal.setColor(QPalette::Window, DesignTokens::pageBackground(DesignTokens::isDark()));
+    m_window->setPalette(pal);
+    m_window->setAutoFillBackground(true);
+}
+
+void App::applyTextScale()
+{
+    // Fixed pixel sizes were re-read by their widgets; every page lays its text out again now.
+    QStackedWidget *host = m_window->routeHost();
+    for (int i = 0; i < host->count(); ++i) {
+        QWidget *page = host->widget(i);
+        const auto children = page->findChildren<QWidget *>();
+        for (QWidget *w : children)
+            w->updateGeometry();
+        if (QLayout *layout = page->layout())
+            layout->invalidate();
+        page->update();
+    }
+}
+
+void App::onRouting(const fw::Routing &routing)
+{
+    const QString route = routing.current;
+    if (!DeepLinkHook::isDeepLink(route))
+        return;
+    LogUtils::printLog(tag, QStringLiteral("检测到深度链接路由: ") + route);
+    fw::microtask(this, [route] {
+        auto handler = DeepLinkHook::handler();
+        if (!handler)
+            return;
+        // Its own secondary tag: the detection line just before would throttle it away.
+        auto handle = [](std::function<QCoro::Task<>(QString)> h, QString link) -> QCoro::Task<> {
+            try {
+                co_await h(link);
+            } catch (const std::exception &e) {
+                LogUtils::printLog(QStringLiteral("App"), QStringLiteral("处理深度链接失败: ") + QString::fromUtf8(e.what()),
+                                   QStringLiteral("deepLink"), LogLevel::error);
+            }
+        };
+        fw::fireAndForget(handle(handler, route), QStringLiteral("App.deepLink"));
+    });
+}
+
+bool App::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !m_window)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || target->window() != m_window.get())
+        return false;
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !isTextField(focused) || focused == target || focused->isAncestorOf(target))
+        return false;
+    if (!takesFocus(target))
+        focused->clearFocus();
+    return false;
+}

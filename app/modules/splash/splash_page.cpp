@@ -1,0 +1,234 @@
+#include "modules/splash/splash_page.h"
+
+#include "design/app_theme.h"
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/clock.h"
+#include "framework/container.h"
+#include "modules/splash/splash_controller.h"
+#include "widgets/app_background.h"
+#include "widgets/shell_glyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+bool g_animationsEnabled = true;
+
+constexpr int nameSize = 32;
+constexpr qreal nameSpacing = 4;
+constexpr int barWidth = 24;
+constexpr int barHeight = 3;
+constexpr int barGap = 8;
+constexpr int sloganSize = 16;
+constexpr int footerSize = 12;
+constexpr int bookSide = 60;
+
+QFont textFont(int pixelSize, int weight, qreal spacing = 0)
+{
+    QFont font;
+    font.setFamilies(AppTheme::fontFamilies());
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    if (spacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return font;
+}
+
+QFont sloganFont()
+{
+    QFont font;
+    QStringList families = {QStringLiteral("Great Vibes"), QStringLiteral("GreatVibes")};
+    families << AppTheme::fontFamilies();
+    font.setFamilies(families);
+    font.setPixelSize(sloganSize);
+    font.setItalic(true);
+    return font;
+}
+
+} // namespace
+
+/// Paints the splash on top of the page background.
+class SplashCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashCanvas(SplashPage *page) : m_page(page) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        m_page->paintCanvas(p, rect());
+    }
+
+private:
+    SplashPage *m_page;
+};
+
+const QString SplashPage::productName = QStringLiteral("Zorvik");
+const QString SplashPage::slogan = QStringLiteral("Добро пожаловать в мир русского языка");
+
+QWidget *SplashPage::build(const fw::RouteContext &)
+{
+    return new SplashPage(&fw::Container::instance().find<SplashController>());
+}
+
+SplashPage::SplashPage(SplashController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("SplashPage"));
+    m_logo = QPixmap(QString::fromLatin1(logoAsset));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_canvas = new SplashCanvas(this);
+    layout->addWidget(new AppBackground(m_canvas));
+
+    for (QVariantAnimation *animation : {&m_scale, &m_logoOpacity, &m_nameOpacity, &m_sloganOpacity}) {
+        animation->setStartValue(0.0);
+        animation->setEndValue(0.0);
+        connect(animation, &QVariantAnimation::valueChanged, m_canvas, qOverload<>(&QWidget::update));
+    }
+    if (controller) {
+        const std::initializer_list<const fw::ObservableNotifier *> sources = {controller->logoScale.notifier(),
+                                                                               controller->logoOpacity.notifier()};
+        for (const fw::ObservableNotifier *source : sources)
+            connect(source, &fw::ObservableNotifier::changed, this, [this] { follow(); });
+        // The controller deletes itself on leaving; the page then stands at full size.
+        connect(controller, &QObject::destroyed, this, [this] { follow(); });
+    }
+    ThemeWatch::onThemeChanged(this, [this] { m_canvas->update(); });
+    follow();
+}
+
+void SplashPage::setAnimationsEnabled(bool enabled)
+{
+    g_animationsEnabled = enabled;
+}
+
+qreal SplashPage::shownScale() const
+{
+    return m_scale.currentValue().toReal();
+}
+
+qreal SplashPage::shownLogoOpacity() const
+{
+    return m_logoOpacity.currentValue().toReal();
+}
+
+QString SplashPage::footerText()
+{
+    const int year = fw::Clock::instance().now().date().year();
+    return QStringLiteral("© %1 %2. All rights reserved.").arg(year).arg(productName);
+}
+
+void SplashPage::follow()
+{
+    const bool live = m_controller && fw::Container::instance().isRegistered<SplashController>();
+    const qreal scale = live ? m_controller->logoScale.value() : 1.0;
+    const qreal opacity = live ? m_controller->logoOpacity.value() : 1.0;
+    animateTo(m_scale, scale, easeMs, QEasingCurve::OutBack);
+    animateTo(m_logoOpacity, opacity, easeMs, QEasingCurve::Linear);
+    animateTo(m_nameOpacity, opacity, easeMs, QEasingCurve::OutCubic);
+    animateTo(m_sloganOpacity, opacity, sloganEaseMs, QEasingCurve::OutCubic);
+}
+
+void SplashPage::animateTo(QVariantAnimation &animation, qreal target, int ms, QEasingCurve curve)
+{
+    if (qFuzzyCompare(animation.endValue().toReal() + 1, target + 1) && animation.state() == QAbstractAnimation::Running)
+        return;
+    const qreal from = animation.currentValue().toReal();
+    animation.stop();
+    animation.setStartValue(from);
+    animation.setEndValue(target);
+    animation.setEasingCurve(curve);
+    animation.setDuration(g_animationsEnabled ? ms : 0);
+    animation.start();
+    if (!g_animationsEnabled)
+        animation.setCurrentTime(animation.duration());
+    m_canvas->update();
+}
+
+bool SplashPage::isDark() const
+{
+    return DesignTokens::isDark();
+}
+
+void SplashPage::paintCanvas(QPainter &p, const QRect &area)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = isDark();
+
+    const QFont name = textFont(nameSize, QFont::Bold, nameSpacing);
+    const QFont sloganF = sloganFont();
+    const QFontMetricsF nameMetrics(name);
+    const QFontMetricsF sloganMetrics(sloganF);
+    const qreal groupHeight = logoSide + logoGap + nameMetrics.height() + barGap + barHeight + sloganGap
+                              + sloganMetrics.height();
+    qreal y = area.center().y() - groupHeight / 2;
+    const qreal cx = area.center().x() + 0.5;
+
+    paintLogo(p, QRectF(cx - logoSide / 2.0, y, logoSide, logoSide), dark);
+    y += logoSide + logoGap;
+
+    p.save();
+    p.setOpacity(std::clamp(m_nameOpacity.currentValue().toReal(), 0.0, 1.0));
+    p.setFont(name);
+    p.setPen(DesignTokens::mainText(dark));
+    // Letter spacing also follows the last letter; centre on the letters themselves.
+    const qreal nameWidth = nameMetrics.horizontalAdvance(productName) - nameSpacing;
+    p.drawText(QRectF(cx - nameWidth / 2, y, nameWidth + nameSpacing, nameMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, productName);
+    y += nameMetrics.height() + barGap;
+    p.setPen(Qt::NoPen);
+    p.setBrush(DesignTokens::primary());
+    p.drawRoundedRect(QRectF(cx - barWidth / 2.0, y, barWidth, barHeight), barHeight / 2.0, barHeight / 2.0);
+    y += barHeight + sloganGap;
+    p.restore();
+
+    p.save();
+    p.setOpacity(std::clamp(m_sloganOpacity.currentValue().toReal(), 0.0, 1.0));
+    p.setFont(sloganF);
+    p.setPen(DesignTokens::secondaryText(dark));
+    p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
+    p.restore();
+
+    const QFont footer = textFont(footerSize, QFont::Normal);
+    const QFontMetricsF footerMetrics(footer);
+    p.setFont(footer);
+    p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));
+    p.drawText(QRectF(area.left(), area.bottom() - footerBottom - footerMetrics.height(), area.width(),
+                      footerMetrics.height()),
+               Qt::AlignCenter, footerText());
+}
+
+void SplashPage::paintLogo(QPainter &p, const QRectF &box, bool dark)
+{
+    const qreal scale = std::max(0.0, m_scale.currentValue().toReal());
+    const qreal opacity = std::clamp(m_logoOpacity.currentValue().toReal(), 0.0, 1.0);
+    if (scale <= 0 || opacity <= 0)
+        return;
+    p.save();
+    p.setOpacity(opacity);
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+    BoxShadowPainter::paint(p, box, logoRadius, DesignTokens::getDynamicShadow(dark, BoxShadowType::emphasis));
+    QPainterPath card;
+    card.addRoundedRect(box, logoRadius, logoRadius);
+    p.fillPath(card, DesignTokens::cardColor(dark));
+    if (!m_logo.isNull()) {
+        p.setClipPath(card);
+        const QSizeF scaled = QSizeF(m_logo.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        p.drawPixmap(target, m_logo, m_logo.rect());
+    } else {
+        const QRectF icon(box.center().x() - bookSide / 2.0, box.center().y() - bookSide / 2.0, bookSide, bookSide);
+        ShellGlyphPainter::paint(p, ShellGlyph::book, icon, DesignTokens::primary());
+    }
+    p.restore();
+}
+
+#include "splash_page.moc"

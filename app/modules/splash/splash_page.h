@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace fw {
+struct RouteContext;
+}
+class SplashController;
+class QPainter;
+
+/// The first screen: the logo card, the product name over a short bar and the slogan, centred
+/// on the page background, with a rights line at the bottom. Logo, name and slogan ease towards
+/// the controller's scale and opacity; once the controller is gone they stand at full size.
+class SplashPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int logoSide = 120;
+    static constexpr qreal logoRadius = 30;
+    static constexpr int logoGap = 40;
+    static constexpr int sloganGap = 16;
+    static constexpr int footerBottom = 40;
+    static constexpr int easeMs = 800;
+    static constexpr int sloganEaseMs = 1000;
+    static constexpr const char *logoAsset = ":/lib/assets/images/app_logo_4x.jpg";
+    static const QString productName;
+    static const QString slogan;
+
+    /// Looks up (and so creates) the splash controller and builds the page on it.
+    static QWidget *build(const fw::RouteContext &context);
+
+    explicit SplashPage(SplashController *controller, QWidget *parent = nullptr);
+
+    /// Off: the page jumps to each new value at once (tests, renders).
+    static void setAnimationsEnabled(bool enabled);
+
+    /// What the page paints now.
+    qreal shownScale() const;
+    qreal shownLogoOpacity() const;
+    /// Whether the logo image loaded (else the book symbol stands in).
+    bool logoLoaded() const { return !m_logo.isNull(); }
+    /// The rights line of the current year.
+    static QString footerText();
+
+private:
+    friend class SplashCanvas;
+    void paintCanvas(QPainter &p, const QRect &area);
+    void follow();
+    void animateTo(QVariantAnimation &animation, qreal target, int ms, QEasingCurve curve);
+    void paintLogo(QPainter &p, const QRectF &box, bool dark);
+    bool isDark() const;
+
+    QPointer<SplashController> m_controller;
+    QWidget *m_canvas = nullptr;
+    QPixmap m_logo;
+    QVariantAnimation m_scale;
+    QVariantAnimation m_logoOpacity;
+    QVariantAnimation m_nameOpacity;
+    QVariantAnimation m_sloganOpacity;
+};

@@ -1,0 +1,143 @@
+#include "modules/splash/startup_optimizer.h"
+
+#include "framework/async.h"
+#include "modules/splash/performance_config.h"
+#include "utils/log_utils.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QWindow>
+
+#include <exception>
+
+namespace {
+
+const QString tag = QStringLiteral("StartupOptimizer");
+const QStringList fontNames = {QStringLiteral("MarckScript"), QStringLiteral("GreatVibes")};
+
+QString fontAsset(const QString &name)
+{
+    return QStringLiteral("lib/assets/fonts/") + name + QStringLiteral("-Regular.ttf");
+}
+
+// Registers each bundled font with the font database, so the first page that uses it does not
+// wait for it.
+QCoro::Task<> preloadFonts()
+{
+    for (const QString &name : fontNames) {
+        QFile file(QStringLiteral(":/") + fontAsset(name));
+        QString error;
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        else if (QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
+            error = QStringLiteral("not a font file");
+        if (!error.isEmpty())
+            LogUtils::printLog(tag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败: ") + error, name);
+    }
+    co_return;
+}
+
+// Decodes each bundled image once: the reader fills the toolkit's plugin and format caches.
+QCoro::Task<> preloadImages()
+{
+    for (const QString &path : StartupOptimizer::imageAssets()) {
+        QImageReader reader(QStringLiteral(":/") + path);
+        if (reader.read().isNull())
+            LogUtils::printLog(tag, QStringLiteral("图片 ") + path + QStringLiteral(" 预加载失败: ") + reader.errorString(),
+                               path);
+    }
+    co_return;
+}
+
+QCoro::Task<> completed()
+{
+    co_return;
+}
+
+} // namespace
+
+StartupOptimizer &StartupOptimizer::instance()
+{
+    static StartupOptimizer optimizer;
+    return optimizer;
+}
+
+QStringList StartupOptimizer::fontAssets()
+{
+    QStringList out;
+    for (const QString &name : fontNames)
+        out << fontAsset(name);
+    return out;
+}
+
+QStringList StartupOptimizer::imageAssets()
+{
+    return {QStringLiteral("lib/assets/images/app_logo_4x.jpg"), QStringLiteral("lib/assets/images/mask_head.png")};
+}
+
+Qt::ScreenOrientations StartupOptimizer::orientationsForWidth(qreal logicalWidth)
+{
+    if (logicalWidth >= largeScreenMinWidth)
+        return Qt::PortraitOrientation | Qt::InvertedPortraitOrientation | Qt::LandscapeOrientation
+               | Qt::InvertedLandscapeOrientation;
+    return Qt::PortraitOrientation | Qt::InvertedPortraitOrientation;
+}
+
+QCoro::Task<> StartupOptimizer::optimizeStartup()
+{
+    if (isOptimized)
+        co_return;
+    try {
+        _criticalInitialization();
+        _startBackgroundPreloading();
+        _configurePerformance();
+        isOptimized = true;
+    } catch (...) {
+        LogUtils::printLog(tag, QStringLiteral("启动优化失败: ") + fw::describeException(std::current_exception()), {},
+                           LogLevel::warn);
+    }
+}
+
+QCoro::Task<> StartupOptimizer::waitForPreloadCompletion()
+{
+    if (preloadFutures.empty())
+        co_return;
+    std::vector<QCoro::Task<>> pending = std::move(preloadFutures);
+    preloadFutures.clear();
+    QString failure;
+    for (QCoro::Task<> &task : pending) {
+        try {
+            co_await task;
+        } catch (...) {
+            failure = fw::describeException(std::current_exception());
+        }
+    }
+    if (!failure.isEmpty())
+        LogUtils::printLog(tag, QStringLiteral("等待预加载完成时出错: ") + failure, {}, LogLevel::warn);
+}
+
+void StartupOptimizer::_criticalInitialization()
+{
+    // A desktop window has no edge-to-edge mode to ask for; the orientation rule is kept so that
+    // the same sizes decide it as elsewhere in the app.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    qreal width = 0;
+    if (!windows.isEmpty() && windows.first()->devicePixelRatio() > 0)
+        width = windows.first()->width(); // Qt sizes are already logical pixels
+    m_orientations = orientationsForWidth(width);
+}
+
+void StartupOptimizer::_startBackgroundPreloading()
+{
+    preloadFutures.push_back(preloadFonts());
+    preloadFutures.push_back(preloadImages());
+    preloadFutures.push_back(completed()); // audio: nothing to warm up
+    preloadFutures.push_back(completed()); // network: nothing to warm up
+}
+
+void StartupOptimizer::_configurePerformance()
+{
+    PerformanceConfig::instance().configureForDevice();
+}

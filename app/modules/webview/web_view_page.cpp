@@ -1,0 +1,235 @@
+#include "modules/webview/web_view_page.h"
+
+#include "design/app_theme.h"
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/platform/web_view_factory.h"
+#include "modules/webview/views/web_loading_overlay.h"
+#include "utils/log_utils.h"
+#include "utils/toast_utils.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/gradient_action_button.h"
+#include "widgets/optimized_frosted_glass.h"
+#include "widgets/shell_glyph.h"
+#include "widgets/unified_app_bar_button.h"
+
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const QString tag = QStringLiteral("WebViewPage");
+const QString cannotOpenText = QStringLiteral("无法打开链接，请使用外部浏览器打开");
+
+constexpr int fallbackWidth = 420;
+constexpr int fallbackGlyph = 40;
+constexpr int headingSize = 17;
+constexpr int bodySize = 14;
+constexpr int addressSize = 13;
+constexpr int buttonHeight = 48;
+
+QFont pageFont(int pixelSize, int weight = QFont::Normal)
+{
+    QFont font;
+    font.setFamilies(AppTheme::fontFamilies());
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+QLabel *textLabel(const QString &text, int size, int weight, const QColor &colour)
+{
+    auto *label = new QLabel(text);
+    label->setFont(pageFont(size, weight));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+/// A symbol in a soft primary disc, heading the panel shown instead of the web view.
+class GlyphBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit GlyphBadge(ShellGlyph glyph) : m_glyph(glyph)
+    {
+        setFixedSize(fallbackGlyph * 2, fallbackGlyph * 2);
+        ThemeWatch::onThemeChanged(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(DesignTokens::primary(), 0.12));
+        p.drawEllipse(rect());
+        const QRectF icon(width() / 2.0 - fallbackGlyph / 2.0, height() / 2.0 - fallbackGlyph / 2.0, fallbackGlyph,
+                          fallbackGlyph);
+        ShellGlyphPainter::paint(p, m_glyph, icon, DesignTokens::primary());
+    }
+
+private:
+    ShellGlyph m_glyph;
+};
+
+} // namespace
+
+WebViewPage::WebViewPage(QString address, QString pageTitle, QWidget *parent)
+    : QWidget(parent), url(std::move(address)), title(std::move(pageTitle))
+{
+    setObjectName(QStringLiteral("WebViewPage"));
+    auto *action = new UnifiedAppBarButton(ShellGlyphPainter::icon(ShellGlyph::openInBrowser),
+                                           [this] { _openInExternalBrowser(); }, openInBrowserTooltip);
+    m_browserAction = action;
+    m_appBar = AppBarFactory::standard(title, {action});
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_appBar);
+    auto *body = new QWidget;
+    column->addWidget(body, 1);
+    buildBody(body);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBackground(content));
+}
+
+WebViewPage::~WebViewPage()
+{
+    // The view goes before the widgets around it, as the engine asks.
+    m_webView.reset();
+}
+
+void WebViewPage::buildBody(QWidget *body)
+{
+    // One grid cell holds the layers: the view (or the fallback) under the overlay.
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    const QUrl address(url, QUrl::StrictMode);
+    const bool allowed = fw::WebViewFactory::isAllowedUrl(address);
+    if (!allowed) {
+        LogUtils::printLog(tag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"), LogLevel::warn);
+    } else if (fw::WebViewFactory::isAvailable()) {
+        m_webView = fw::WebViewFactory::create(body);
+    }
+    if (!m_webView) {
+        m_fallback = buildFallback(!allowed);
+        stack->addWidget(m_fallback, 0, 0);
+        // Nothing would ever load: no endless loading overlay.
+        m_isLoading = false;
+        ThemeWatch::onThemeChanged(this, [this, stack, refused = !allowed] {
+            delete m_fallback;
+            m_fallback = buildFallback(refused);
+            stack->addWidget(m_fallback, 0, 0);
+        });
+        return;
+    }
+    stack->addWidget(m_webView.get(), 0, 0);
+    m_overlay = new WebLoadingOverlay;
+    stack->addWidget(m_overlay, 0, 0);
+    connect(m_webView.get(), &fw::WebView::loadStarted, this, [this] {
+        setProgress(0);
+        setLoading(true);
+    });
+    connect(m_webView.get(), &fw::WebView::loadProgress, this, [this](int percent) { setProgress(percent); });
+    connect(m_webView.get(), &fw::WebView::loadFinished, this, [this](bool) { setLoading(false); });
+    m_webView->load(address);
+}
+
+QWidget *WebViewPage::buildFallback(bool refused)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+    column->addWidget(new GlyphBadge(refused ? ShellGlyph::info : ShellGlyph::openInBrowser), 0, Qt::AlignHCenter);
+    const QString heading = refused ? QStringLiteral("此链接无法打开") : QStringLiteral("请在浏览器中查看此页面");
+    const QString detail = refused ? QStringLiteral("只能打开 http 或 https 开头的网页地址")
+                                   : QStringLiteral("当前设备暂不支持在应用内显示网页");
+    column->addWidget(textLabel(heading, headingSize, QFont::DemiBold, DesignTokens::mainText(dark)));
+    column->addWidget(textLabel(detail, bodySize, QFont::Normal, DesignTokens::secondaryText(dark)));
+    QLabel *addressLabel = textLabel(url, addressSize, QFont::Normal, DesignTokens::primary());
+    addressLabel->setObjectName(QStringLiteral("fallbackAddress"));
+    addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(addressLabel);
+    if (!refused) {
+        column->addSpacing(4);
+        auto *open = new GradientActionButton(openInBrowserTooltip, buttonHeight, [this] { _openInExternalBrowser(); });
+        open->setObjectName(QStringLiteral("fallbackOpenButton"));
+        column->addWidget(open);
+    }
+    auto *card = new OptimizedFrostedGlass(inner);
+    card->setMaximumWidth(fallbackWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("webViewFallback"));
+    auto *centre = new QVBoxLayout(panel);
+    centre->setContentsMargins(16, 16, 16, 16);
+    centre->addStretch(2);
+    // Side stretches centre the card and let it narrow with the window.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    centre->addLayout(row);
+    centre->addStretch(3);
+    return panel;
+}
+
+void WebViewPage::setProgress(int percent)
+{
+    m_progress = std::clamp(percent, 0, 100);
+    if (m_overlay)
+        m_overlay->setProgress(m_progress);
+}
+
+void WebViewPage::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    if (m_overlay)
+        m_overlay->setVisible(loading);
+}
+
+void WebViewPage::_openInExternalBrowser()
+{
+    try {
+        const QUrl address(url, QUrl::StrictMode);
+        if (!address.isValid())
+            throw std::invalid_argument(
+                (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString()).toStdString());
+        // The browser gets web pages only, never a local file, a script or another program's scheme.
+        if (!fw::WebViewFactory::isAllowedUrl(address)) {
+            LogUtils::printLog(tag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
+                               QStringLiteral("browser"), LogLevel::warn);
+            ToastUtils::showError(cannotOpenText);
+            return;
+        }
+        if (QDesktopServices::openUrl(address))
+            ToastUtils::showSuccess(QStringLiteral("已在浏览器中打开"));
+        else
+            ToastUtils::showError(cannotOpenText);
+    } catch (const std::exception &e) {
+        ToastUtils::showError(QStringLiteral("打开链接失败: ") + QString::fromStdString(e.what()));
+    } catch (...) {
+        ToastUtils::showError(QStringLiteral("打开链接失败: ") + QStringLiteral("unknown error"));
+    }
+}
+
+#include "web_view_page.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "widgets/kit_glyph.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+/// A rounded action button: `filled` is the scheme's primary colour with white text and a soft
+/// shadow, `text` a borderless label in the primary colour. An optional leading icon is either a
+/// KitGlyph or a custom painter. Restyles on theme and text-scale changes.
+class PillButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { filled, text };
+    using IconPainter = std::function<void(QPainter &, const QRectF &, const QColor &)>;
+
+    PillButton(const QString &label, Kind kind, std::function<void()> onPressed, QWidget *parent = nullptr);
+
+    void setGlyph(KitGlyph glyph);
+    void setIconPainter(IconPainter painter);
+    Kind kind() const { return m_kind; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QFont labelFont() const;
+    bool hasIcon() const { return m_glyph.has_value() || bool(m_iconPainter); }
+
+    Kind m_kind;
+    std::function<void()> m_onPressed;
+    std::optional<KitGlyph> m_glyph;
+    IconPainter m_iconPainter;
+    bool m_hovered = false;
+};

@@ -1,0 +1,118 @@
+#include "routes_fixture.h"
+
+#include "global/services/font_size_service.h"
+#include "routes/coming_soon_card.h"
+#include "routes/feature_placeholder_page.h"
+#include "routes/home_frame_page.h"
+#include "routes/home_tab_bar.h"
+#include "routes/routes.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+using testsupport::spinEvents;
+using testsupport::waitUntil;
+
+class ShellTest : public RoutesFixture {};
+
+TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
+{
+    startApp();
+    replaceAll(Routes::home);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
+    push(Routes::radio);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::radio; }));
+    auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->featureName(), QStringLiteral("电台"));
+    QStringList texts;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("即将上线")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("电台")));
+
+    auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
+}
+
+TEST_F(ShellTest, HomeFrameSwitchesItsFiveTabs)
+{
+    startApp();
+    replaceAll(Routes::home);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
+    auto *home = qobject_cast<HomeFramePage *>(nav().currentPage());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->tabBar()->labels(), (QStringList{QStringLiteral("发现"), QStringLiteral("阅读"),
+                                                     QStringLiteral("词书"), QStringLiteral("词典"),
+                                                     QStringLiteral("我的")}));
+    app->window()->show();
+    spinEvents(10);
+    EXPECT_EQ(home->currentTabIndex(), 0);
+    QTest::mouseClick(home->tabBar(), Qt::LeftButton, {}, home->tabBar()->itemRect(3).center());
+    EXPECT_EQ(home->currentTabIndex(), 3);
+    auto *card = home->currentTab()->findChild<ComingSoonCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->featureName(), QStringLiteral("词典"));
+    home->setCurrentTabIndex(9); // out of range: ignored
+    EXPECT_EQ(home->currentTabIndex(), 3);
+}
+
+TEST_F(ShellTest, OpenPagesFollowTheTextScale)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    startApp();
+    replaceAll(Routes::about);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::about; }));
+    auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    QLabel *title = nullptr;
+    for (QLabel *label : page->card()->findChildren<QLabel *>()) {
+        if (label->text() == page->featureName())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    const int before = title->font().pixelSize();
+    runTask(fonts.setFontSizeValue(1.5));
+    spinEvents(10);
+    EXPECT_EQ(title->font().pixelSize(), qRound(before * 1.5));
+    runTask(fonts.setFontSizeValue(1.0));
+}
+
+TEST_F(ShellTest, PressOnEmptySpaceEndsFieldEditing)
+{
+    startApp();
+    auto build = [](const fw::RouteContext &) -> QWidget * {
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        auto *field = new QLineEdit;
+        field->setObjectName(QStringLiteral("field"));
+        col->addWidget(field);
+        auto *blank = new QLabel(QStringLiteral("blank"));
+        blank->setObjectName(QStringLiteral("blank"));
+        blank->setMinimumHeight(200);
+        col->addWidget(blank);
+        return page;
+    };
+    fw::fireAndForget(nav().to(build), QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([] { return nav().currentPage() && nav().currentPage()->findChild<QLineEdit *>(); }));
+    QWidget *window = app->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 2000));
+    auto *field = nav().currentPage()->findChild<QLineEdit *>(QStringLiteral("field"));
+    auto *blank = nav().currentPage()->findChild<QLabel *>(QStringLiteral("blank"));
+    field->setFocus();
+    spinEvents(0);
+    ASSERT_TRUE(field->hasFocus());
+
+    QTest::mouseClick(field, Qt::LeftButton); // on the field itself: it keeps the focus
+    EXPECT_TRUE(field->hasFocus());
+    QTest::mouseClick(blank, Qt::LeftButton);
+    EXPECT_FALSE(field->hasFocus());
+}

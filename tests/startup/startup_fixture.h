@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/http_utils.h"
+#include "config/api.h"
+#include "config/app_package_info.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/platform/crash_reporter.h"
+#include "global/global.h"
+#include "global/secure_token_store.h"
+#include "global/user_manager.h"
+#include "support/fake_server.h"
+#include "support/run_task.h"
+#include "support/test_env.h"
+#include "utils/log_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+/// Every log line that passes the logger's filters while it lives.
+class StartupLog {
+public:
+    struct Line {
+        QString tag;
+        QString message;
+        QString secTag;
+    };
+
+    StartupLog()
+    {
+        LogUtils::resetFilters();
+        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &secTag, LogLevel) {
+            lines.append(Line{tag, message, secTag});
+        });
+    }
+    ~StartupLog() { LogUtils::setObserver({}); }
+    StartupLog(const StartupLog &) = delete;
+    StartupLog &operator=(const StartupLog &) = delete;
+
+    int count(const QString &text) const
+    {
+        int n = 0;
+        for (const Line &l : lines)
+            n += l.message.contains(text) ? 1 : 0;
+        return n;
+    }
+    /// Crash records (the crash service writes them to the log) whose text holds `text`.
+    int crashRecords(const QString &text) const
+    {
+        int n = 0;
+        for (const Line &l : lines)
+            n += l.secTag == QLatin1String("CrashReporter") && l.message.contains(text) ? 1 : 0;
+        return n;
+    }
+
+    QList<Line> lines;
+};
+
+/// A fresh data folder, no services, the HTTP client pointed at a loopback fake server that
+/// answers the error report. Tears down everything start-up leaves behind.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("ZORVIK_TOKEN_STORE", "file");
+        home = testenv::freshZorvikHome();
+        Global::resetForTests();
+        fw::CrashReporter::instance().resetForTests();
+        server = std::make_unique<testsupport::FakeServer>();
+        server->on("POST", reportPath, testsupport::Response::json(R"({"code":2000})"));
+        HttpUtils::instance().setConnectivityProbe(&offline);
+        Api::baseUrl = server->baseUrl();
+    }
+
+    void TearDown() override
+    {
+        if (!Global::steps().isEmpty())
+            testsupport::waitUntil([] { return Global::nonCriticalDone(); }, 2000);
+        runTask(SecureTokenStore::instance().flush());
+        testsupport::spinEvents(0);
+        fw::Container::instance().reset();
+        fw::setErrorSink({});
+        UserManager::resetInstance();
+        SecureTokenStore::resetInstance();
+        Global::resetForTests();
+        AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
+        fw::CrashReporter::instance().setRecordWriter({});
+        fw::CrashReporter::instance().resetForTests();
+        HttpUtils::instance().setConnectivityProbe({});
+        Api::baseUrl = Api::defaultBaseUrl();
+        server.reset();
+    }
+
+    /// Runs Global::init and its microtask.
+    static void initServices()
+    {
+        runTask(Global::init());
+        ASSERT_TRUE(testsupport::waitUntil([] { return Global::nonCriticalDone(); }));
+    }
+
+    static const Global::Step *stepNamed(const QString &name, Global::Stage stage)
+    {
+        for (const Global::Step &s : Global::steps()) {
+            if (s.name == name && s.stage == stage)
+                return &s;
+        }
+        return nullptr;
+    }
+
+    int reports() const { return server->requestCount("POST", reportPath); }
+
+    static QCoro::Task<bool> offline() { co_return false; }
+
+    static inline const QString reportPath = QStringLiteral("/api/monitoring/frontend-errors/report");
+    QString home;
+    std::unique_ptr<testsupport::FakeServer> server;
+};
