@@ -27,7 +27,7 @@ namespace {
 
 const QString tag = QStringLiteral("App");
 const QString localeKey = QStringLiteral("locale");
-constexpr QSize defaultWindowSize(1280, 800);
+constexpr QSize defaultWindowSize(1280, 720);
 
 bool isTextField(const QWidget *w)
 {
