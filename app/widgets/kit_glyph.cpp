@@ -1,5 +1,7 @@
 #include "widgets/kit_glyph.h"
 
+#include "widgets/icon_canvas.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -213,15 +215,9 @@ const QPainterPath &cachedPath(KitGlyph glyph)
 
 void KitGlyphPainter::paint(QPainter &painter, KitGlyph glyph, const QRectF &box, const QColor &colour)
 {
-    const qreal side = std::min(box.width(), box.height());
-    if (side <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / 24.0, side / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(cachedPath(glyph));
-    painter.restore();
+    IconCanvas::paint24(painter, box, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(cachedPath(glyph));
+    });
 }

@@ -1,5 +1,7 @@
 #include "widgets/shell_glyph.h"
 
+#include "widgets/icon_canvas.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -222,29 +224,23 @@ void paintLanguage(QPainter &p, const QColor &c)
 
 void ShellGlyphPainter::paint(QPainter &painter, ShellGlyph glyph, const QRectF &box, const QColor &colour)
 {
-    const qreal side = std::min(box.width(), box.height());
-    if (side <= 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-    painter.scale(side / 24.0, side / 24.0);
-    switch (glyph) {
-    case ShellGlyph::book: paintBook(painter, colour); break;
-    case ShellGlyph::tune: paintTune(painter, colour); break;
-    case ShellGlyph::voice: paintVoice(painter, colour); break;
-    case ShellGlyph::info: paintInfo(painter, colour); break;
-    case ShellGlyph::wifi: paintWifi(painter, colour); break;
-    case ShellGlyph::volume: paintVolume(painter, colour); break;
-    case ShellGlyph::microphone: paintMicrophone(painter, colour); break;
-    case ShellGlyph::notifications: paintNotifications(painter, colour); break;
-    case ShellGlyph::photoLibrary: paintPhotoLibrary(painter, colour); break;
-    case ShellGlyph::storage: paintStorage(painter, colour); break;
-    case ShellGlyph::check: paintCheck(painter, colour); break;
-    case ShellGlyph::openInBrowser: paintOpenInBrowser(painter, colour); break;
-    case ShellGlyph::language: paintLanguage(painter, colour); break;
-    }
-    painter.restore();
+    IconCanvas::paint24(painter, box, [&](QPainter &p) {
+        switch (glyph) {
+        case ShellGlyph::book: paintBook(p, colour); break;
+        case ShellGlyph::tune: paintTune(p, colour); break;
+        case ShellGlyph::voice: paintVoice(p, colour); break;
+        case ShellGlyph::info: paintInfo(p, colour); break;
+        case ShellGlyph::wifi: paintWifi(p, colour); break;
+        case ShellGlyph::volume: paintVolume(p, colour); break;
+        case ShellGlyph::microphone: paintMicrophone(p, colour); break;
+        case ShellGlyph::notifications: paintNotifications(p, colour); break;
+        case ShellGlyph::photoLibrary: paintPhotoLibrary(p, colour); break;
+        case ShellGlyph::storage: paintStorage(p, colour); break;
+        case ShellGlyph::check: paintCheck(p, colour); break;
+        case ShellGlyph::openInBrowser: paintOpenInBrowser(p, colour); break;
+        case ShellGlyph::language: paintLanguage(p, colour); break;
+        }
+    });
 }
 
 QIcon ShellGlyphPainter::icon(ShellGlyph glyph)
