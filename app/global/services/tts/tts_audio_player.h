@@ -95,7 +95,7 @@ private:
     void renewWaiter();
     /// Starts `path` as a file source, once more as a "file://" URL when that start is refused.
     bool startFile(const QString &path, qint64 startedAtMs);
-    void deleteLater(const QString &path, qint64 delayMs, bool userFile);
+    void scheduleFileDeletion(const QString &path, qint64 delayMs, bool userFile);
     QCoro::Task<std::optional<QString>> downloadUserAudio(QString url);
     QString _ensureTempDirectory();
 
