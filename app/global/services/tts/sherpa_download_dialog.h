@@ -2,6 +2,7 @@
 
 #include "framework/observable.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,13 @@ public:
     static QString progressText(const SherpaOnnxTtsService &service, const QString &languageLabel);
 
     enum class Mode { defaults, variant };
+    /// The accent of both forms.
+    static constexpr QRgb accentColour = 0xFF6A5ACD;
+    static constexpr int cardWidth = 360;
+
+    /// `downloadInProgress` may be null for the variant prompt.
     SherpaDownloadDialog(Mode mode, QString body, QString variantKey, SherpaOnnxTtsService *service,
-                         fw::Observable<bool> *downloadInProgress, QWidget *parent = nullptr);
+                         fw::Observable<bool> *downloadInProgress, bool isDark, QWidget *parent = nullptr);
 
     QPushButton *laterButton() const { return m_later; }
     QPushButton *downloadButton() const { return m_download; }
@@ -51,10 +57,16 @@ Q_SIGNALS:
     /// The download button was pressed.
     void downloadRequested();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
+    bool busy() const;
+    QString languageLabel() const;
 
     Mode m_mode;
+    bool m_isDark;
     QString m_variantKey;
     QPointer<SherpaOnnxTtsService> m_service;
     fw::Observable<bool> *m_downloadInProgress;

@@ -105,6 +105,7 @@ private:
     };
 
     QCoro::Task<> _initService();
+    QCoro::Task<std::optional<QString>> _synthesize(QString language, QString original, QString trimmed, double rate);
     void _restoreVariants();
     static QString _modelKeyFor(const QString &language, const QString &ruVariant, const QString &zhVariant);
     std::shared_ptr<fw::OfflineTtsEngine> _ensureEngineReady(const QString &key);
@@ -117,7 +118,8 @@ private:
     static QStringList _splitTextToBatches(const QString &text, const QString &language);
     static QByteArray _encodeWavFromChunksIsolate(const _ChunksEncodeParams &params);
     static std::vector<float> _concatSamples(const std::vector<std::vector<float>> &chunks);
-    static std::vector<float> _padSamples(const std::vector<float> &samples, int sampleRate);
+    static std::vector<float> _padSamples(const std::vector<float> &samples, int sampleRate, int leadingMs = 80,
+                                          int trailingMs = 320, int minDurationMs = 900);
     static QByteArray _encodeWavPcm16(const std::vector<float> &samples, int sampleRate);
 
     QCoro::Task<bool> _ensureModelReady(QString key, bool allowDownload);
@@ -136,6 +138,7 @@ private:
     QHash<QString, QString> m_modelPaths;
     QHash<QString, std::shared_ptr<fw::OfflineTtsEngine>> m_engines;
     bool m_bindingsInitialized = false;
+    bool m_initStarted = false;
     bool m_initDone = false;
     std::exception_ptr m_initError;
     int m_lastLoggedPercent = -1;
