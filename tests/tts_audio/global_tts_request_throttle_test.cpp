@@ -105,12 +105,17 @@ TEST_F(ThrottleTest, AFourthRequestWithinOneSecondWaitsOneSecond)
     EXPECT_TRUE(fourth->granted);
     EXPECT_EQ(throttle.activeTokens.value(), 4);
 
-    // Requests that wait out the pause together are all granted afterwards.
+    // Two more fit into the current second; the requests after them wait out the pause together
+    // and are all granted afterwards.
     auto a = request(TtsRequestPriority::normal);
     auto b = request(TtsRequestPriority::normal);
-    EXPECT_FALSE(a->done || b->done);
-    clock.clock.advance(1000);
     EXPECT_TRUE(a->granted && b->granted);
+    auto c = request(TtsRequestPriority::low);
+    auto d = request(TtsRequestPriority::normal);
+    EXPECT_FALSE(c->done || d->done);
+    clock.clock.advance(1000);
+    EXPECT_TRUE(c->granted && d->granted);
+    EXPECT_EQ(throttle.activeTokens.value(), 8);
 }
 
 TEST_F(ThrottleTest, CriticalRequestsPollForTenSecondsAtMost)

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -234,8 +236,19 @@ TEST_F(TtsAudioPlayerTest, StreamFilesGoFiveSecondsAfterTheStartAndTheFolderIsRe
 
 TEST_F(TtsAudioPlayerTest, AStopDuringTheStreamWriteKeepsTheLateAudioSilent)
 {
+    // Hold every worker so the write cannot finish before the stop.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore started;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(pool->maxThreadCount());
     auto stream = player->playAudioStream(samples::mp3(4000), player->playGeneration());
     runTask(player->stop());
+    release.release(pool->maxThreadCount());
     EXPECT_FALSE(runTask(std::move(stream)));
     EXPECT_TRUE(fake->played().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty());

@@ -243,7 +243,8 @@ QCoro::Task<bool> TtsCacheManager::isCached(QString key)
             co_return true;
         m_files.remove(key);
     }
-    if (m_cacheDir && isSafeKey(key)) {
+    // Only names a cache key can have are probed: any other file is not ours to hand out.
+    if (m_cacheDir && isCacheKeyName(key)) {
         const QString path = filePathFor(key);
         if (QFileInfo::exists(path) && isUsableAudioFile(path)) {
             m_files.insert(key, path);
