@@ -79,3 +79,19 @@ TEST(SilentAudioBackendTest, CompletesAfterTheDurationAndPausesHoldTheClock)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AudioBackendSelectionTest, FollowsTheOutputsUnlessAFactoryIsInstalled)
+{
+    const std::unique_ptr<fw::AudioBackend> chosen = fw::AudioBackend::create();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->name(), fw::AudioBackend::hasAudioOutput() ? QStringLiteral("qt") : QStringLiteral("silent"));
+
+    fw::AudioBackend::setFactory([](QObject *parent) { return std::make_unique<fw::SilentAudioBackend>(parent); });
+    EXPECT_EQ(fw::AudioBackend::create()->name(), QStringLiteral("silent"));
+    fw::AudioBackend::setFactory({});
+    EXPECT_EQ(fw::AudioBackend::create()->name(), chosen->name());
+}
+
+} // namespace
