@@ -201,7 +201,8 @@ QCoro::Task<> SherpaDownloadDialog::show(fw::Observable<bool> *downloadInProgres
     auto *dialog = new SherpaDownloadDialog(Mode::defaults, bodyText(missing), QString(), guard, downloadInProgress,
                                             DesignTokens::isDark());
     QPointer<SherpaDownloadDialog> weak(dialog);
-    connect(dialog->laterButton(), &QPushButton::clicked, dialog, [layer, weak] {
+    connect(dialog->laterButton(), &QPushButton::clicked, dialog, [layer, weak, setDialogShown] {
+        setDialogShown(false);
         if (layer && weak)
             layer->close(weak);
     });
@@ -272,6 +273,10 @@ SherpaDownloadDialog::SherpaDownloadDialog(Mode mode, QString body, QString vari
     bodyLabel->setWordWrap(true);
     bodyLabel->setFont(fontOf(kBodyPx));
     bodyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(palette.body.name(QColor::HexArgb)));
+    // A wrapped label does not size itself inside a fixed-width card: give it its full height.
+    const int bodyWidth = cardWidth - 2 * kPadding;
+    bodyLabel->setFixedWidth(bodyWidth);
+    bodyLabel->setMinimumHeight(bodyLabel->heightForWidth(bodyWidth));
     column->addWidget(bodyLabel);
     column->addSpacing(10);
 

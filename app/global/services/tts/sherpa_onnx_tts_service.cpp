@@ -58,9 +58,11 @@ bool isVariantKey(const QString &key)
     return key == QLatin1String("ru_ruslan") || key == QLatin1String("ru_dmitri") || key == QLatin1String("zh_alt");
 }
 
-void log(const QString &message, LogLevel level = LogLevel::debug)
+// Each kind of line has its own secondary tag, so the per-key throttle never swallows one kind
+// because of another.
+void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(kTag, message, {}, level);
+    LogUtils::printLog(kTag, message, secTag, level);
 }
 
 QString quoted(const QString &text)
@@ -170,9 +172,9 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
             co_return;
         if (bindingError.isEmpty()) {
             m_bindingsInitialized = true;
-            log(QStringLiteral("Sherpa 绑定初始化完成"));
+            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
         } else {
-            log(QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
+            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
         }
     }
 
@@ -254,7 +256,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     if (!self)
         co_return std::nullopt;
     if (!ready) {
-        log(QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
+        log(QStringLiteral("notReady"), QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
         co_return std::nullopt;
     }
     std::shared_ptr<fw::OfflineTtsEngine> engine = _ensureEngineReady(key);
@@ -269,17 +271,17 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
         const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
             ? QStringLiteral("检测到俄语单词，追加句号: ")
             : QStringLiteral("检测到俄语短文本，添加句号: ");
-        log(prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
+        log(QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
     }
 
     const QString filePath = QDir(m_cacheDir).filePath(_buildCacheKey(lang, processed, rate) + QStringLiteral(".wav"));
     const bool cached = QFileInfo::exists(filePath);
-    log(QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
+    log(QStringLiteral("request"), QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
         + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
         + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
         + (cached ? QStringLiteral("true") : QStringLiteral("false")));
     if (cached) {
-        log(QStringLiteral("使用缓存音频: ") + filePath);
+        log(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
         co_return filePath;
     }
 
@@ -320,7 +322,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
                 if (firstVoiced < 0 && a > 0.005f)
                     firstVoiced = long(i);
             }
-            log(QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
+            log(QStringLiteral("firstChunk.diagnosis"), QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
                 + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
                 + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
                 + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
@@ -328,7 +330,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
             const std::size_t guard = std::size_t(std::lround(double(sampleRate) * guardMs / 1000.0));
             std::vector<float> chunk(guard, 0.0f);
             chunk.insert(chunk.end(), audio.samples.begin(), audio.samples.end());
-            log(QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
+            log(QStringLiteral("firstChunk.guard"), QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
                 + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
             params.chunks.push_back(std::move(chunk));
             firstChunk = false;
@@ -374,7 +376,7 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     config.vits.dataDir = dataDir;
     config.language = key.startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("ru");
     config.numThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
-    log(QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
+    log(QStringLiteral("engineConfig"), QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
         + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
 
     std::shared_ptr<fw::OfflineTtsEngine> engine =
@@ -382,7 +384,7 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     if (!engine)
         throw std::runtime_error("引擎创建失败");
     m_engines.insert(key, engine);
-    log(QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
+    log(QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
     return engine;
 }
 
@@ -411,8 +413,6 @@ QString SherpaOnnxTtsService::_formatRate(double rate)
     QString text = (std::isfinite(rate) && (rate == 0.0 || (std::fabs(rate) >= 1e-6 && std::fabs(rate) < 1e21)))
         ? QString::number(rate, 'f', QLocale::FloatingPointShortest)
         : QString::number(rate, 'g', QLocale::FloatingPointShortest);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("-0");
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(rate))
         text += QStringLiteral(".0");
     return text;
@@ -571,7 +571,7 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
 {
     try {
         if (m_cacheDir.isEmpty() || !QFileInfo(m_cacheDir).isDir()) {
-            log(QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
+            log(QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
             co_return;
         }
         const QFileInfoList entries =
@@ -580,12 +580,12 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
             const bool removed = (entry.isDir() && !entry.isSymLink()) ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                                         : QFile::remove(entry.absoluteFilePath());
             if (!removed) {
-                log(QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
+                log(QStringLiteral("clearCache.failed"), QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
                         + QStringLiteral("无法删除"),
                     LogLevel::warn);
             }
         }
-        log(QStringLiteral("Sherpa TTS 音频缓存已清理"));
+        log(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
     } catch (...) {
         LogUtils::printErrorStack(QStringLiteral("清理缓存失败: ") + errorText(std::current_exception()), QString(),
                                   QStringLiteral("SherpaOnnxTtsService.clearCache"));
@@ -695,7 +695,7 @@ QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + errorText(error), LogLevel::error);
+        log(QStringLiteral("downloadModel.failed"), QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + errorText(error), LogLevel::error);
         if (self)
             _resetProgress();
         co_return false;
@@ -712,7 +712,7 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
 
     // Whatever an earlier failed attempt left behind must not mix with this model.
     _clearModelDir(dir);
-    log(QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
+    log(QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
     downloading.set(true);
     currentKey.set(progressKey);
     downloadProgress.set(0.0);
@@ -726,7 +726,7 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         const int percent = std::clamp(int(std::floor(double(received) / double(total) * 100.0)), 0, 100);
         if (percent >= self->m_lastLoggedPercent + 10) {
             self->m_lastLoggedPercent = percent;
-            log(QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent) + QStringLiteral("%"));
+            log(QStringLiteral("download.progress"), QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent) + QStringLiteral("%"));
         }
     };
 
@@ -736,13 +736,13 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         if (!self)
             co_return;
         downloading.set(false);
-        log(QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
+        log(QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
         extracting.set(true);
         extractionProgress.set(0.0);
         co_await _extractTarBz2(archivePath, dir);
         if (!self)
             co_return;
-        log(QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
+        log(QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
         extracting.set(false);
         extractionProgress.set(1.0);
         currentKey.set(QString());

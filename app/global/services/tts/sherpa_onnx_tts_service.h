@@ -64,6 +64,7 @@ public:
     /// The archive name of a key on the model file server, empty for an unknown key.
     static QString archiveNameFor(const QString &key);
     QString rootDir() const { return m_rootDir; }
+    QString modelsDir() const { return m_modelsDir; }
     QString cacheDir() const { return m_cacheDir; }
     /// The folder of `key`, empty for an unknown key or before the initialisation.
     QString modelDir(const QString &key) const { return m_modelPaths.value(key); }
