@@ -400,13 +400,6 @@ std::optional<QString> SherpaOnnxTtsService::_maybeFind(const QString &dir, cons
     return std::nullopt;
 }
 
-QString SherpaOnnxTtsService::_findFirst(const QString &dir, const QString &suffix)
-{
-    if (auto found = _maybeFind(dir, suffix))
-        return *found;
-    throw std::runtime_error(("未找到文件: " + dir + "/*" + suffix).toStdString());
-}
-
 QString SherpaOnnxTtsService::_formatRate(double rate)
 {
     // The shortest text that reads back as the same double, always with a fraction part.

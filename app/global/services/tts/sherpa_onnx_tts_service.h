@@ -110,7 +110,7 @@ private:
     void _restoreVariants();
     static QString _modelKeyFor(const QString &language, const QString &ruVariant, const QString &zhVariant);
     std::shared_ptr<fw::OfflineTtsEngine> _ensureEngineReady(const QString &key);
-    static QString _findFirst(const QString &dir, const QString &suffix);
+    /// The first file under `dir` (recursively, links not followed) whose lower-cased path ends in `suffix`.
     static std::optional<QString> _maybeFind(const QString &dir, const QString &suffix);
     static QString _buildCacheKey(const QString &language, const QString &text, double rate);
     static QString _formatRate(double rate);
