@@ -77,7 +77,8 @@ public:
 
     fw::Observable<bool> downloading{false};
     fw::Observable<double> downloadProgress{0.0};
-    /// The key being fetched; "ru" for every Reroror or Chinese alternative voice; empty when idle.
+    /// The key being fetched, an alternative voice shown as its language's default key ("ru", "zh");
+    /// empty when idle.
     fw::Observable<QString> currentKey;
     fw::Observable<bool> extracting{false};
     fw::Observable<double> extractionProgress{0.0};
