@@ -98,9 +98,17 @@ std::optional<QString> TtsEngineFactory::getEdgeTtsVoice(const QString &language
 
 QString TtsEngineFactory::getQwenVoice(const QString &language, const QString &voice)
 {
-    const QStringList names = TtsSettingsManager::getAvailableQwenTtsVoices().value(language);
+    const QMap<QString, QStringList> table = TtsSettingsManager::getAvailableQwenTtsVoices();
+    const QStringList names = table.value(language);
     if (names.contains(voice))
         return voice;
+    // The cloud voices speak every language: a known name stays for a language without a list.
+    if (names.isEmpty()) {
+        for (const QStringList &list : table) {
+            if (!voice.isEmpty() && list.contains(voice))
+                return voice;
+        }
+    }
     if (names.isEmpty() || names.contains(TtsSettingsManager::defaultQwenVoice))
         return TtsSettingsManager::defaultQwenVoice;
     return names.first();
