@@ -1,0 +1,51 @@
+#include "framework/platform/audio_backend.h"
+
+#include "framework/platform/qt_audio_backend.h"
+#include "framework/platform/silent_audio_backend.h"
+#include "utils/log_utils.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+namespace fw {
+
+namespace {
+std::function<std::unique_ptr<AudioBackend>(QObject *)> &factoryOverride()
+{
+    static std::function<std::unique_ptr<AudioBackend>(QObject *)> factory;
+    return factory;
+}
+} // namespace
+
+bool AudioBackend::hasAudioOutput()
+{
+    static const bool has = [] {
+        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+        if (outputs.isEmpty()) {
+            LogUtils::printLog(QStringLiteral("AudioBackend"), QStringLiteral("没有音频输出设备，使用静音播放器"));
+            return false;
+        }
+        LogUtils::printLog(QStringLiteral("AudioBackend"),
+                           QStringLiteral("音频输出设备: %1 (共 %2 个)，使用 Qt Multimedia")
+                               .arg(QMediaDevices::defaultAudioOutput().description())
+                               .arg(outputs.size()));
+        return true;
+    }();
+    return has;
+}
+
+std::unique_ptr<AudioBackend> AudioBackend::create(QObject *parent)
+{
+    if (const auto &factory = factoryOverride())
+        return factory(parent);
+    if (hasAudioOutput())
+        return std::make_unique<QtAudioBackend>(parent);
+    return std::make_unique<SilentAudioBackend>(parent);
+}
+
+void AudioBackend::setFactory(std::function<std::unique_ptr<AudioBackend>(QObject *parent)> factory)
+{
+    factoryOverride() = std::move(factory);
+}
+
+} // namespace fw
