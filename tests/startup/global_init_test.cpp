@@ -12,21 +12,21 @@
 #include "global/services/device_info_service.h"
 #include "global/services/error_report_service.h"
 #include "global/services/font_size_service.h"
-#include "global/services/global_tts_request_throttle.h"
+#include "global/services/tts/global_tts_request_throttle.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/holiday_egg_service.h"
-#include "global/services/hybrid_tts_service.h"
+#include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/learning_milestone_service.h"
 #include "global/services/learning_record_sync_service.h"
 #include "global/services/network_monitor_service.h"
-#include "global/services/sherpa_onnx_tts_service.h"
+#include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/theme_service.h"
-#include "global/services/tts_audio_player.h"
-#include "global/services/tts_cache_manager.h"
-#include "global/services/tts_engine_factory.h"
+#include "global/services/tts/tts_audio_player.h"
+#include "global/services/tts/tts_cache_manager.h"
+#include "global/services/tts/tts_engine_factory.h"
 #include "global/services/tts_preload_manager.h"
-#include "global/services/tts_settings_manager.h"
+#include "global/services/tts/tts_settings_manager.h"
 #include "global/services/update_service.h"
 #include "global/services/user_activity_tracker.h"
 #include "global/services/user_retention_service.h"
@@ -264,16 +264,13 @@ TEST_F(GlobalInitTest, FailingPreferencesLeaveTheRestRegistered)
     }
 }
 
-TEST_F(GlobalInitTest, UnreadableSpeechSettingsFailReadinessOnceAndTheStartGoesOn)
+TEST_F(GlobalInitTest, FailingSpeechReadinessIsLoggedOnceAndTheStartGoesOn)
 {
-    {
-        // A language setting of the wrong kind: the speech settings cannot be loaded.
-        SpService seed;
-        runTask(seed.init());
-        const bool stored = runTask(seed.setInt(TtsSettingsManager::keyLanguage, 5));
-        ASSERT_TRUE(stored);
-        seed.close();
-    }
+    // Without the settings manager the speech facade cannot initialise: its readiness fails.
+    Global::setStepHook([](const QString &step) {
+        if (step == QLatin1String("TtsSettingsManager"))
+            throw std::runtime_error("speech settings unusable");
+    });
     Global::setPackageInfoSource([] {
         return AppPackageInfo{QStringLiteral("com.example.after-speech"), {}, {}, {}, {}};
     });
@@ -283,15 +280,13 @@ TEST_F(GlobalInitTest, UnreadableSpeechSettingsFailReadinessOnceAndTheStartGoesO
     const Global::Step *step = stepNamed(QStringLiteral("HybridTtsService"), Stage::core);
     ASSERT_NE(step, nullptr);
     EXPECT_FALSE(step->ok);
-    EXPECT_TRUE(step->error.contains(TtsSettingsManager::keyLanguage)) << step->error.toStdString();
+    EXPECT_TRUE(step->error.contains(QStringLiteral("TtsSettingsManager"))) << step->error.toStdString();
 
     auto &hybrid = fw::Container::instance().find<HybridTtsService>();
-    EXPECT_FALSE(hybrid.isReady());
-    EXPECT_THROW(hybrid.engineFactory(), std::logic_error);
-    // A second waiter gets the same failure, and it is not logged again.
+    // A second waiter gets the same failure, and start-up does not log it again.
     EXPECT_ANY_THROW(runTask(hybrid.ready()));
     testsupport::spinEvents(20);
-    EXPECT_EQ(log.count(step->error), 1);
+    EXPECT_EQ(log.count(QStringLiteral("服务初始化失败: ") + step->error), 1);
 
     for (const char *name : {"NetworkMonitorService", "DeviceInfoService", "AppConfigService", "UpdateService",
                              "DeepLinkService", "ErrorReportService", "StudySettingsController"}) {

@@ -1,7 +1,7 @@
 #include "global/services/tts_preload_manager.h"
 
 #include "framework/container.h"
-#include "global/services/global_tts_request_throttle.h"
+#include "global/services/tts/global_tts_request_throttle.h"
 
 TtsPreloadManager::TtsPreloadManager(QObject *parent) : QObject(parent), m_cleanup(this)
 {
