@@ -16,6 +16,7 @@
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "routes/routes.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -31,35 +32,6 @@
 #include <QTest>
 
 #include <memory>
-
-/// Collects log lines of the given tags while it lives.
-class LogRecorder {
-public:
-    explicit LogRecorder(QStringList tags) : m_tags(std::move(tags))
-    {
-        LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel) {
-            if (m_tags.contains(tag))
-                lines << message;
-        });
-    }
-    ~LogRecorder() { LogUtils::setObserver({}); }
-    LogRecorder(const LogRecorder &) = delete;
-    LogRecorder &operator=(const LogRecorder &) = delete;
-
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : lines)
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-
-    QStringList lines;
-
-private:
-    QStringList m_tags;
-};
 
 /// A shown main window on the app's navigator with the splash, the agreement page and a stand-in
 /// home page, over fresh preferences, a theme and a signed-out sign-in service.
