@@ -16,6 +16,7 @@
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "routes/routes.h"
+#include "support/app_services.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -94,34 +95,16 @@ protected:
         return {splash, terms, home, blank};
     }
 
-    void openPrefs()
-    {
-        auto store = std::make_unique<SpService>();
-        runTask(store->init());
-        sp = &fw::Container::instance().put<SpService>(std::move(store));
-    }
+    void openPrefs() { sp = &testsupport::openPrefs(); }
 
     /// Closes the preferences store and opens it again on the same file, as a new start would.
-    void reopenPrefs()
-    {
-        fw::Container::instance().remove<SpService>({}, true);
-        openPrefs();
-    }
+    void reopenPrefs() { sp = &testsupport::reopenPrefs(); }
 
-    void setDark(bool dark)
-    {
-        if (theme->isDarkMode.value() != dark)
-            theme->toggleTheme();
-        testsupport::spinEvents(0);
-    }
+    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
 
     static fw::Navigator &nav() { return fw::Navigator::instance(); }
 
-    static void replaceAll(const QString &location)
-    {
-        fw::fireAndForget(nav().offAllNamed(location), QStringLiteral("test replaceAll"));
-        testsupport::spinEvents(0);
-    }
+    static void replaceAll(const QString &location) { testsupport::replaceAllPages(location); }
 
     template <typename Page>
     Page *currentPage() const
