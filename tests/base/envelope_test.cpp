@@ -2,7 +2,7 @@
 #include "base/api/factory_guard.h"
 #include "base/api/model_factories.h"
 #include "base/model/api_response.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "global/services/font_size_service.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"
+#include "support/app_services.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -40,12 +41,7 @@ protected:
 
     SpService &prefs() { return fw::Container::instance().find<SpService>(); }
 
-    void openPrefs()
-    {
-        auto sp = std::make_unique<SpService>();
-        runTask(sp->init());
-        fw::Container::instance().put<SpService>(std::move(sp));
-    }
+    void openPrefs() { testsupport::openPrefs(); }
 
     /// Registers a theme service (onInit runs) and lets its onReady run.
     ThemeService &startTheme()

@@ -2,6 +2,7 @@
 
 #include "design/theme_watch.h"
 #include "framework/clock.h"
+#include "support/log_capture.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -10,14 +11,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
-
-struct LoggedLine {
-    QString tag;
-    QString message;
-};
 
 class FontSize : public DesignFixture {
 protected:
@@ -25,13 +22,11 @@ protected:
     {
         DesignFixture::SetUp();
         basePixelSize = QApplication::font().pixelSize();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel) {
-            lines.push_back({tag, message});
-        });
+        log.emplace();
     }
     void TearDown() override
     {
-        LogUtils::setObserver({});
+        log.reset();
         later();
         if (FontSizeService *service = FontSizeService::to())
             runTask(service->setFontSizeValue(1.0));
@@ -48,11 +43,7 @@ protected:
 
     bool logged(const QString &message) const
     {
-        for (const LoggedLine &line : lines) {
-            if (line.tag == "FontSizeService" && line.message == message)
-                return true;
-        }
-        return false;
+        return log->messages(QStringLiteral("FontSizeService")).contains(message);
     }
 
     // Log lines of one tag closer than 250 ms apart are dropped: tests step time between them.
@@ -60,7 +51,7 @@ protected:
 
     fw::ScopedManualClock clock;
     int basePixelSize = 0;
-    std::vector<LoggedLine> lines;
+    std::optional<LogCapture> log;
 };
 
 TEST(FontSizeScaleTable, NearestNamedScaleWithTiesToTheSmaller)

@@ -2,6 +2,9 @@
 
 #include "framework/clock.h"
 #include "framework/platform/haptics.h"
+#include "support/log_capture.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -16,14 +19,11 @@ protected:
         DesignFixture::SetUp();
         fw::Haptics::instance().clearRequests();
         fw::Haptics::instance().setFailure({});
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel) {
-            if (tag == "HapticFeedbackService")
-                lines << message;
-        });
+        log.emplace(QStringLiteral("HapticFeedbackService"));
     }
     void TearDown() override
     {
-        LogUtils::setObserver({});
+        log.reset();
         fw::Haptics::instance().setFailure({});
         DesignFixture::TearDown();
     }
@@ -37,7 +37,7 @@ protected:
     void later() { clock.clock.advance(300); }
 
     fw::ScopedManualClock clock;
-    QStringList lines;
+    std::optional<LogCapture> log;
 };
 
 TEST_F(Haptic, SwitchOffSilencesEverySignal)
@@ -45,7 +45,7 @@ TEST_F(Haptic, SwitchOffSilencesEverySignal)
     runTask(prefs().setBool("haptic_feedback_enabled", false));
     HapticFeedbackService &haptics = startHaptics();
     EXPECT_FALSE(haptics.hapticEnabled());
-    EXPECT_TRUE(lines.contains("加载震动设置: false"));
+    EXPECT_TRUE(log->messages().contains("加载震动设置: false"));
 
     haptics.lightImpact();
     haptics.mediumImpact();
@@ -57,7 +57,7 @@ TEST_F(Haptic, SwitchOffSilencesEverySignal)
     EXPECT_TRUE(haptics.hapticEnabled());
     EXPECT_TRUE(prefs().getBool("haptic_feedback_enabled", false));
     EXPECT_EQ(requests(), QList<Kind>{Kind::mediumImpact});
-    EXPECT_TRUE(lines.contains("保存震动设置: true"));
+    EXPECT_TRUE(log->messages().contains("保存震动设置: true"));
 }
 
 TEST_F(Haptic, SingleImpactsReachThePlatform)
@@ -71,7 +71,7 @@ TEST_F(Haptic, SingleImpactsReachThePlatform)
     later();
     fw::Haptics::instance().setFailure("motor gone");
     haptics.lightImpact();
-    EXPECT_TRUE(lines.contains("轻微震动失败: motor gone"));
+    EXPECT_TRUE(log->messages().contains("轻微震动失败: motor gone"));
 }
 
 TEST_F(Haptic, SustainedVibrationIs35PulsesWithMediumEveryFourth)
@@ -111,7 +111,7 @@ TEST_F(Haptic, APlatformFailureEndsTheRunAndIsOnlyLogged)
     fw::Haptics::instance().setFailure("busy");
     clock.clock.advance(45 * 40);
     EXPECT_EQ(requests().size(), 7);
-    EXPECT_TRUE(lines.contains("持续震动失败: busy"));
+    EXPECT_TRUE(log->messages().contains("持续震动失败: busy"));
     EXPECT_EQ(clock.clock.pendingTimers(), 0);
 }
 

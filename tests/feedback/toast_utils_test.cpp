@@ -1,8 +1,8 @@
 #include "feedback_fixture.h"
 
 #include "framework/clock.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
-#include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/toasts/toast_bar.h"
 
@@ -230,19 +230,15 @@ TEST_F(ToastTest, AnimatedBarSlidesInThenLeavesAfterItsTime)
 
 TEST(ToastWithoutWindow, IsLoggedAndDroppedThenShownOnceAWindowExists)
 {
-    LogUtils::resetFilters();
     ToastBar::setAnimationsEnabled(false);
     ASSERT_EQ(fw::AppWindow::current(), nullptr);
-    QStringList lines;
-    LogUtils::setObserver([&](const QString &tag, const QString &message, const QString &, LogLevel) {
-        if (tag == QStringLiteral("ToastUtils"))
-            lines << message;
-    });
     const QString message = uniq(QStringLiteral("还没有窗口"));
-    ToastUtils::showError(message);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().contains(message));
-    LogUtils::setObserver({});
+    {
+        LogCapture log(QStringLiteral("ToastUtils"));
+        ToastUtils::showError(message);
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines.first().message.contains(message));
+    }
 
     // The dropped call did not arm the guard: the same toast shows as soon as there is a window.
     fw::AppWindow window;

@@ -2,6 +2,7 @@
 #include "base/optimized_base_controller.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "utils/log_utils.h"
 
@@ -33,20 +34,26 @@ class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel) {
-            logs << tag + "|" + message;
-        });
+        log.emplace();
     }
     void TearDown() override
     {
-        LogUtils::setObserver({});
+        log.reset();
         LogUtils::resetFilters();
     }
     void nextStep() { manualClock.clock.advance(300); }
 
+    /// The lines seen so far as "tag|message".
+    QStringList logs() const
+    {
+        QStringList out;
+        for (const LogCapture::Line &l : log->lines)
+            out << l.tag + "|" + l.message;
+        return out;
+    }
+
     fw::ScopedManualClock manualClock;
-    QStringList logs;
+    std::optional<LogCapture> log;
 };
 
 template <typename C>
@@ -98,7 +105,7 @@ TYPED_TEST(ReleaseTest, ReleasesSubscriptionsThenTimersThenWorkers)
     expectListsEmpty(controller);
     EXPECT_TRUE(controller.closed());
     EXPECT_TRUE(testsupport::waitUntil([&] { return timerGuard.isNull(); }, 1000));
-    EXPECT_EQ(this->logs.last(), QString::fromLatin1(controller.metaObject()->className()) + " onClose:|Controller disposed");
+    EXPECT_EQ(this->logs().last(), QString::fromLatin1(controller.metaObject()->className()) + " onClose:|Controller disposed");
 }
 
 TYPED_TEST(ReleaseTest, OneFailingReleaseIsLoggedAndTheRestStillGoes)
@@ -113,8 +120,7 @@ TYPED_TEST(ReleaseTest, OneFailingReleaseIsLoggedAndTheRestStillGoes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logged.toStdString());
-        LogUtils::resetFilters();
-        this->logs.clear();
+        this->log->clear();
         TypeParam controller;
         QStringList released;
         controller.subscriptions.emplace_back([&] {
@@ -133,7 +139,7 @@ TYPED_TEST(ReleaseTest, OneFailingReleaseIsLoggedAndTheRestStillGoes)
 
         controller.onClose();
 
-        EXPECT_TRUE(this->logs.contains(releaseTag<TypeParam>() + "|" + c.logged)) << this->logs.join('\n').toStdString();
+        EXPECT_TRUE(this->logs().contains(releaseTag<TypeParam>() + "|" + c.logged)) << this->logs().join('\n').toStdString();
         EXPECT_FALSE(timer->isActive());
         EXPECT_TRUE(released.contains("sub2"));
         EXPECT_TRUE(released.contains("worker2"));
@@ -251,7 +257,7 @@ TEST_F(ControllerTest, LifecycleLinesCarryTheSubclassName)
     container.remove<ProbeOptimizedController>();
 
     // Only the controllers' own lines: the container may log through LogUtils too.
-    EXPECT_EQ(logs.filter(QStringLiteral(" on")), (QStringList{
+    EXPECT_EQ(logs().filter(QStringLiteral(" on")), (QStringList{
                         "ProbeController onInit:|Controller initialized",
                         "ProbeController onReady:|Controller is ready",
                         "ProbeController onClose:|Controller disposed",

@@ -37,7 +37,7 @@ TEST_F(HttpTest, BadAnswersGiveTheCallerAClearFailure)
     http().setTimeoutMs(300);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        log->lines.clear();
         LogUtils::resetFilters();
         server.on("GET", "/api/flag", c.response);
         GetArgs<ApiResponse<bool>> args;
@@ -66,7 +66,7 @@ TEST_F(HttpTest, BadAnswersGiveTheCallerAClearFailure)
                                                    + QString::fromLatin1(c.reasonKind)))
                 << r.statusMessage.toStdString();
             EXPECT_EQ(responseLine(), nullptr);
-            EXPECT_FALSE(messages("HttpUtils").filter(QStringLiteral("请求失败 接口url: ")).isEmpty());
+            EXPECT_FALSE(log->messages("HttpUtils").filter(QStringLiteral("请求失败 接口url: ")).isEmpty());
             break;
         }
         }
@@ -98,8 +98,8 @@ TEST_F(HttpTest, TransportFailureIsRetriedLikeAServerError)
     auto running = [](HttpUtils *h, std::optional<HttpResponse<Json>> *out) -> QCoro::Task<> {
         *out = co_await h->get<Json>(QStringLiteral("/api/r"));
     }(&http(), &result);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !messages("HttpUtils").filter("第 1 次重试").isEmpty(); }));
-    EXPECT_TRUE(messages("HttpUtils").filter("第 1 次重试").first().contains("状态码: null，错误: Can not connect"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !log->messages("HttpUtils").filter("第 1 次重试").isEmpty(); }));
+    EXPECT_TRUE(log->messages("HttpUtils").filter("第 1 次重试").first().contains("状态码: null，错误: Can not connect"));
     manual.clock.advance(2000);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->statusCode, 200);

@@ -151,14 +151,14 @@ TEST_F(HttpTest, ManualCheckProbesPublicHostThenServer)
     NetworkMonitorService &monitor = NetworkMonitorService::to();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        log->lines.clear();
         LogUtils::resetFilters();
         setEnv("ZORVIK_PROBE_HOST", c.probeHost);
         Api::baseUrl = c.apiBase;
         EXPECT_EQ(runTask(monitor.checkNetworkManually(), 8000), c.expected);
         EXPECT_EQ(monitor.isConnected.value(), c.expected);
         EXPECT_FALSE(monitor.isChecking.value());
-        const QStringList seen = messages("NetworkMonitorService");
+        const QStringList seen = log->messages("NetworkMonitorService");
         EXPECT_EQ(seen.first(), "手动检查网络状态");
         for (const QString &expected : c.expectedLines)
             EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << " in " << seen.join(" | ").toStdString();
@@ -181,7 +181,7 @@ TEST_F(HttpTest, ProbeLookupIsBoundedByThreeSeconds)
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_FALSE(monitor.isChecking.value());
-    EXPECT_FALSE(messages("NetworkMonitorService").filter("TimeoutException").isEmpty());
+    EXPECT_FALSE(log->messages("NetworkMonitorService").filter("TimeoutException").isEmpty());
 }
 
 TEST(DataObserveManagerTest, NotifiesInOrderAndDefersListChanges)

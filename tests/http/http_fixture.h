@@ -7,6 +7,7 @@
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/device_info_utils.h"
@@ -18,17 +19,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 using testsupport::FakeServer;
 using testsupport::Request;
 using testsupport::Response;
-
-/// One log line as LogUtils handed it to the file writer.
-struct SeenLine {
-    QString tag;
-    QString message;
-    QString secTag;
-    LogLevel level;
-};
 
 /// A fresh home and session, the client pointed at a loopback fake, a probe that always finds the
 /// network, and a record of every log line.
@@ -46,15 +41,12 @@ protected:
         http().setUtcOffsetProvider({});
         http().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
         Api::baseUrl = server.baseUrl();
-        LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &secTag, LogLevel level) {
-            lines.append(SeenLine{tag, message, secTag, level});
-        });
+        log.emplace();
     }
 
     void TearDown() override
     {
-        LogUtils::setObserver({});
+        log.reset();
         LogUtils::resetFilters();
         http().setConnectivityProbe({});
         http().setUtcOffsetProvider({});
@@ -77,31 +69,7 @@ protected:
         setVariables << name;
     }
 
-    QStringList messages(const QString &tag) const
-    {
-        QStringList out;
-        for (const SeenLine &l : lines) {
-            if (l.tag == tag)
-                out << l.message;
-        }
-        return out;
-    }
-    const SeenLine *responseLine() const
-    {
-        for (const SeenLine &l : lines) {
-            if (l.tag == QLatin1String("addResponseModifier"))
-                return &l;
-        }
-        return nullptr;
-    }
-    bool anyLineContains(const QString &text) const
-    {
-        for (const SeenLine &l : lines) {
-            if (l.message.contains(text))
-                return true;
-        }
-        return false;
-    }
+    const LogCapture::Line *responseLine() const { return log->firstTagged(QStringLiteral("addResponseModifier")); }
 
     /// A GET whose answer is decoded as raw JSON, with no retries.
     HttpResponse<Json> getJson(const QString &path, GetArgs<Json> args = {})
@@ -111,6 +79,7 @@ protected:
     }
 
     FakeServer server;
-    QList<SeenLine> lines;
+    /// Every log line from the end of SetUp on.
+    std::optional<LogCapture> log;
     QList<QByteArray> setVariables;
 };

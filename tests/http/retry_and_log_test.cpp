@@ -22,7 +22,7 @@ TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
 
     auto retryLines = [this] {
         QStringList out;
-        for (const QString &m : messages("HttpUtils")) {
+        for (const QString &m : log->messages("HttpUtils")) {
             if (m.contains(QStringLiteral("重试")))
                 out << m;
         }
@@ -70,7 +70,7 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        lines.clear();
+        log->lines.clear();
         LogUtils::resetFilters();
         server.on("GET", "/api/s", Response::json(c.status, R"({"code":1})"));
         if (c.probeFindsNetwork)
@@ -82,7 +82,7 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
         const HttpResponse<Json> response = runTask(http().get<Json>(QStringLiteral("/api/s"), args), 5000);
         EXPECT_EQ(response.statusCode, c.status);
         EXPECT_EQ(server.requestCount(), 1);
-        const QStringList retryRule = messages("HttpUtils").filter(QStringLiteral("重试"));
+        const QStringList retryRule = log->messages("HttpUtils").filter(QStringLiteral("重试"));
         if (c.expectedLine.isEmpty())
             EXPECT_TRUE(retryRule.isEmpty()) << retryRule.join('\n').toStdString();
         else
@@ -103,7 +103,7 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
     args.query = {{"page", "2"}};
     getJson("/api/items", args);
 
-    const SeenLine *line = responseLine();
+    const LogCapture::Line *line = responseLine();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->secTag, "NetResponse");
     EXPECT_EQ(line->level, LogLevel::debug);
@@ -134,7 +134,7 @@ TEST_F(HttpTest, PostBodyIsLoggedAsOneTextWithCredentialsMasked)
     ASSERT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.lastRequest().header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(Json::parse(server.lastRequest().body.toStdString()), body); // the server gets the real body
-    const SeenLine *line = responseLine();
+    const LogCapture::Line *line = responseLine();
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->message.contains(QStringLiteral(R"(请求参数:["{\"phone\":\"13800000000\",)")))
         << line->message.toStdString();
@@ -156,14 +156,14 @@ TEST_F(HttpTest, SlowAnswersAreLoggedAtErrorLevel)
                           {5001, LogLevel::error, "接口耗时: 5.00秒 (5001ms)"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elapsedMs);
-        lines.clear();
+        log->lines.clear();
         LogUtils::resetFilters();
         server.onHandler("GET", "/api/slow", [&manual, &c](const Request &) {
             manual.clock.advance(c.elapsedMs);
             return Response::json("{}");
         });
         getJson("/api/slow");
-        const SeenLine *line = responseLine();
+        const LogCapture::Line *line = responseLine();
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->level, c.level);
         EXPECT_TRUE(line->message.contains(QString::fromUtf8(c.duration))) << line->message.toStdString();

@@ -16,6 +16,8 @@
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "routes/routes.h"
+#include "support/app_services.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -31,35 +33,6 @@
 #include <QTest>
 
 #include <memory>
-
-/// Collects log lines of the given tags while it lives.
-class LogRecorder {
-public:
-    explicit LogRecorder(QStringList tags) : m_tags(std::move(tags))
-    {
-        LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel) {
-            if (m_tags.contains(tag))
-                lines << message;
-        });
-    }
-    ~LogRecorder() { LogUtils::setObserver({}); }
-    LogRecorder(const LogRecorder &) = delete;
-    LogRecorder &operator=(const LogRecorder &) = delete;
-
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : lines)
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-
-    QStringList lines;
-
-private:
-    QStringList m_tags;
-};
 
 /// A shown main window on the app's navigator with the splash, the agreement page and a stand-in
 /// home page, over fresh preferences, a theme and a signed-out sign-in service.
@@ -122,34 +95,16 @@ protected:
         return {splash, terms, home, blank};
     }
 
-    void openPrefs()
-    {
-        auto store = std::make_unique<SpService>();
-        runTask(store->init());
-        sp = &fw::Container::instance().put<SpService>(std::move(store));
-    }
+    void openPrefs() { sp = &testsupport::openPrefs(); }
 
     /// Closes the preferences store and opens it again on the same file, as a new start would.
-    void reopenPrefs()
-    {
-        fw::Container::instance().remove<SpService>({}, true);
-        openPrefs();
-    }
+    void reopenPrefs() { sp = &testsupport::reopenPrefs(); }
 
-    void setDark(bool dark)
-    {
-        if (theme->isDarkMode.value() != dark)
-            theme->toggleTheme();
-        testsupport::spinEvents(0);
-    }
+    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
 
     static fw::Navigator &nav() { return fw::Navigator::instance(); }
 
-    static void replaceAll(const QString &location)
-    {
-        fw::fireAndForget(nav().offAllNamed(location), QStringLiteral("test replaceAll"));
-        testsupport::spinEvents(0);
-    }
+    static void replaceAll(const QString &location) { testsupport::replaceAllPages(location); }
 
     template <typename Page>
     Page *currentPage() const

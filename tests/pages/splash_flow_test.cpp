@@ -133,7 +133,7 @@ TEST_F(SplashFlowTest, LeavingTheSplashDuringThePacingStopsItsNavigation)
 {
     fw::ScopedManualClock manual;
     startSplash();
-    LogRecorder log({QStringLiteral("SplashController")});
+    LogCapture log(QStringLiteral("SplashController"));
     advance(manual.clock, 500);
     fw::fireAndForget(nav().toNamed(Routes::home), QStringLiteral("deep link"));
     testsupport::spinEvents(0);
@@ -141,7 +141,7 @@ TEST_F(SplashFlowTest, LeavingTheSplashDuringThePacingStopsItsNavigation)
 
     EXPECT_TRUE(replacements.isEmpty());
     EXPECT_EQ(nav().stackNames(), (QStringList{Routes::splash, Routes::home}));
-    EXPECT_EQ(log.count(QStringLiteral("检测到已离开启动页（当前路由=/home），跳过自动跳转到主页")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("检测到已离开启动页（当前路由=/home），跳过自动跳转到主页")), 1);
 }
 
 // A start-up whose service registration stopped early has no sign-in service: the splash's last
@@ -155,24 +155,24 @@ TEST_F(SplashWithoutSignInTest, AStepFailingAfterTheNavigationDoesNotNavigateAga
 {
     fw::ScopedManualClock manual;
     startSplash();
-    LogRecorder log({QStringLiteral("SplashController")});
+    LogCapture log(QStringLiteral("SplashController"));
     advance(manual.clock, pacedMs + 1000);
 
     EXPECT_EQ(replacements, QStringList{Routes::termsAgreement});
     EXPECT_EQ(nav().stackNames(), QStringList{Routes::termsAgreement});
-    EXPECT_EQ(log.count(QStringLiteral("启动初始化失败: ")), 1) << log.lines.join('\n').toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("Service not found: AuthService")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("Controller 已安全删除")), 1) << "the controller was deleted once";
+    EXPECT_EQ(log.countContaining(QStringLiteral("启动初始化失败: ")), 1) << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.countContaining(QStringLiteral("Service not found: AuthService")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("Controller 已安全删除")), 1) << "the controller was deleted once";
 }
 
 TEST_F(SplashFlowTest, SignedOutStartSkipsTheBackgroundPreload)
 {
     fw::ScopedManualClock manual;
     startSplash();
-    LogRecorder log({QStringLiteral("SplashController")});
+    LogCapture log(QStringLiteral("SplashController"));
     advance(manual.clock, pacedMs);
-    EXPECT_EQ(log.count(QStringLiteral("用户未登录，跳过后台预加载")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("启动初始化失败")), 0);
+    EXPECT_EQ(log.countContaining(QStringLiteral("用户未登录，跳过后台预加载")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("启动初始化失败")), 0);
 }
 
 // Real time, for the figure: from the splash's first frame to the home page.

@@ -159,7 +159,7 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         start += 60'000; // apart from the previous case's toast
         fw::ScopedManualClock manual(start);
         browser.opened.clear();
-        LogRecorder log({QStringLiteral("WebViewPage")});
+        LogCapture log(QStringLiteral("WebViewPage"));
         WebViewPage *page = open(QString::fromUtf8(c.url), QStringLiteral("链接详情"));
         ASSERT_NE(page, nullptr);
         log.lines.clear();
@@ -175,7 +175,7 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         } else {
             EXPECT_EQ(toasts.first(), QString::fromUtf8(c.toast));
         }
-        EXPECT_EQ(log.count(QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ")), c.logged ? 1 : 0);
+        EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ")), c.logged ? 1 : 0);
         EXPECT_EQ(nav().currentPage(), page) << "the page stays open";
         for (QWidget *toast : window->toastLayer()->toasts())
             delete toast;
@@ -185,12 +185,12 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
 TEST_F(WebViewPageTest, AnAddressThatIsNotAWebPageIsNeverLoaded)
 {
     fw::WebViewFactory::setEnabled(true);
-    LogRecorder log({QStringLiteral("WebViewPage")});
+    LogCapture log(QStringLiteral("WebViewPage"));
     WebViewPage *page = open(QStringLiteral("file:///etc/passwd"), QStringLiteral("链接详情"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->webViewController(), nullptr) << "no view is made for it";
     EXPECT_EQ(page->loadingOverlay(), nullptr);
-    EXPECT_EQ(log.count(QStringLiteral("已拒绝打开非 http(s) 地址: file:///etc/passwd")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝打开非 http(s) 地址: file:///etc/passwd")), 1);
     ASSERT_NE(page->fallbackPanel(), nullptr);
     EXPECT_EQ(page->fallbackPanel()->findChild<QAbstractButton *>(QStringLiteral("fallbackOpenButton")), nullptr);
 }

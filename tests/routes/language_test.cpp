@@ -1,6 +1,6 @@
 #include "routes_fixture.h"
 
-#include "log_lines.h"
+#include "support/log_capture.h"
 #include "modules/switch_language/language_controller.h"
 #include "modules/switch_language/language_option_row.h"
 #include "modules/switch_language/language_page.h"
@@ -73,16 +73,16 @@ TEST_F(LanguageTest, CorruptLocaleIsLoggedAndTheAppStartsInTheSystemLanguage)
 {
     runTask(sp->setInt(QStringLiteral("locale"), 7));
     reopenPrefs();
-    LogLines log;
+    LogCapture log;
     startApp();
     EXPECT_EQ(Translations::locale().name(), QLocale::system().name());
-    EXPECT_TRUE(log.contains(QStringLiteral("App: 语言设置无效，使用系统语言: ")));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("App: 语言设置无效，使用系统语言: ")));
     EXPECT_EQ(nav().stackNames().value(0), Routes::splash);
 
     runTask(sp->setString(QStringLiteral("locale"), QStringLiteral("klingon")));
     LogUtils::resetFilters();
     EXPECT_EQ(App::getLanguage().name(), QLocale::system().name());
-    EXPECT_TRUE(log.contains(QStringLiteral("未知的语言设置，使用系统语言: klingon")));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("未知的语言设置，使用系统语言: klingon")));
 }
 
 TEST_F(LanguageTest, ChoiceAppliesAtOnceAndSurvivesARestart)

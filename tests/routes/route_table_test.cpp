@@ -1,6 +1,6 @@
 #include "routes_fixture.h"
 
-#include "log_lines.h"
+#include "support/log_capture.h"
 #include "routes/app_pages.h"
 #include "routes/routes.h"
 #include "widgets/not_found_page.h"
@@ -141,7 +141,7 @@ TEST_F(RouteTableTest, DeepLinkRouteIsHandedToTheDeepLinkService)
     DeepLinkCalls record;
     calls = &record;
     DeepLinkHook::setHandler([] { return std::function<QCoro::Task<>(QString)>(&recordLink); });
-    LogLines log;
+    LogCapture log;
     startApp();
 
     const QString link = QStringLiteral("zorvik://dictionary?q=слово");
@@ -152,8 +152,8 @@ TEST_F(RouteTableTest, DeepLinkRouteIsHandedToTheDeepLinkService)
     ASSERT_TRUE(waitUntil([&] { return record.links.size() == 2; }));
     // Both roads: the routing callback and the not-found page's fall-back.
     EXPECT_EQ(record.links, (QStringList{link, link}));
-    EXPECT_TRUE(log.contains(QStringLiteral("App: 检测到深度链接路由: ") + link));
-    EXPECT_TRUE(log.contains(QStringLiteral("NotFoundPage: 备用方案：在404页面检测到深度链接: ") + link));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("App: 检测到深度链接路由: ") + link));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("NotFoundPage: 备用方案：在404页面检测到深度链接: ") + link));
     EXPECT_TRUE(page->isHandlingDeepLink());
     EXPECT_FALSE(page->showsNotFoundView());
     calls = nullptr;
@@ -165,7 +165,7 @@ TEST_F(RouteTableTest, FailingDeepLinkBringsTheNotFoundViewBack)
     record.fail = true;
     calls = &record;
     DeepLinkHook::setHandler([] { return std::function<QCoro::Task<>(QString)>(&recordLink); });
-    LogLines log;
+    LogCapture log;
     startApp();
 
     replaceAll(QStringLiteral("reroror://register?code=7"));
@@ -176,8 +176,8 @@ TEST_F(RouteTableTest, FailingDeepLinkBringsTheNotFoundViewBack)
     spinEvents(10);
     EXPECT_TRUE(page->showsNotFoundView());
     EXPECT_FALSE(page->isHandlingDeepLink());
-    EXPECT_TRUE(log.contains(QStringLiteral("App: 处理深度链接失败: no route for link")));
-    EXPECT_TRUE(log.contains(QStringLiteral("NotFoundPage: 处理深度链接失败: no route for link")));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("App: 处理深度链接失败: no route for link")));
+    EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("NotFoundPage: 处理深度链接失败: no route for link")));
     calls = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
 #include "routes/deep_link_hook.h"
+#include "support/app_services.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "translations/strings.h"
@@ -51,19 +52,10 @@ protected:
         testsupport::spinEvents(0);
     }
 
-    void openPrefs()
-    {
-        auto store = std::make_unique<SpService>();
-        runTask(store->init());
-        sp = &fw::Container::instance().put<SpService>(std::move(store));
-    }
+    void openPrefs() { sp = &testsupport::openPrefs(); }
 
     /// Closes the preferences store and opens a new one on the same file, as a restart would.
-    void reopenPrefs()
-    {
-        fw::Container::instance().remove<SpService>({}, true);
-        openPrefs();
-    }
+    void reopenPrefs() { sp = &testsupport::reopenPrefs(); }
 
     void startApp()
     {
@@ -74,12 +66,7 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([] { return !nav().currentName().isEmpty(); }));
     }
 
-    void setDark(bool dark)
-    {
-        if (theme->isDarkMode.value() != dark)
-            theme->toggleTheme();
-        testsupport::spinEvents(0);
-    }
+    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
 
     static fw::Navigator &nav() { return fw::Navigator::instance(); }
 
@@ -90,11 +77,7 @@ protected:
         testsupport::spinEvents(0);
     }
 
-    static void replaceAll(const QString &location)
-    {
-        fw::fireAndForget(nav().offAllNamed(location), QStringLiteral("test replaceAll"));
-        testsupport::spinEvents(0);
-    }
+    static void replaceAll(const QString &location) { testsupport::replaceAllPages(location); }
 
     fw::FakeSystemColorScheme system;
     ThemeService *theme = nullptr;

@@ -76,7 +76,7 @@ bool settled(const std::shared_ptr<Outcome<T>> &a)
 TEST(ApiThrottleUtilsTest, DuplicatesWhileRunningShareOneRequestAndOneLogLine)
 {
     FakeRequests server;
-    SessionLog log;
+    LogCapture log;
     auto first = start(ApiThrottleUtils::deduplicateCall<int>(QStringLiteral("feeds"), server.request()));
     auto second = start(ApiThrottleUtils::deduplicateCall<int>(QStringLiteral("feeds"), server.request()));
     ASSERT_EQ(server.count(), 1);
@@ -85,7 +85,7 @@ TEST(ApiThrottleUtilsTest, DuplicatesWhileRunningShareOneRequestAndOneLogLine)
     ASSERT_TRUE(settled(first) && settled(second));
     EXPECT_EQ(first->value, 7);
     EXPECT_EQ(second->value, 7);
-    EXPECT_EQ(log.count(QStringLiteral("检测到重复请求，复用已有请求: feeds")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("检测到重复请求，复用已有请求: feeds")), 1);
     EXPECT_FALSE(ApiThrottleUtils::isPending<int>(QStringLiteral("feeds")));
 
     // Once it has ended, the same key asks the server again.

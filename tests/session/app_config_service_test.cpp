@@ -39,7 +39,7 @@ protected:
 TEST_F(AppConfigServiceTest, RequestsAreSpaced300SecondsApartUnlessForced)
 {
     fw::ScopedManualClock clock;
-    SessionLog log;
+    LogCapture log;
     request();
     ASSERT_EQ(sent(), 1);
     EXPECT_EQ(bodyOf(server->lastRequest()), Json::object());
@@ -71,11 +71,11 @@ TEST_F(AppConfigServiceTest, RequestsAreSpaced300SecondsApartUnlessForced)
 TEST_F(AppConfigServiceTest, OnlyOneRequestIsInFlightEvenWhenForced)
 {
     server->on("POST", kPath, testsupport::Response::json(configAnswer()).withDelay(150));
-    SessionLog log;
+    LogCapture log;
     QCoro::Task<> first = service->requestAppConfig();
     EXPECT_TRUE(service->isRequesting());
     request(true);
-    EXPECT_EQ(log.count(QStringLiteral("已有请求在进行中，跳过重复请求")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("已有请求在进行中，跳过重复请求")), 1);
     runTask(std::move(first));
     EXPECT_EQ(sent(), 1);
     EXPECT_FALSE(service->isRequesting());
@@ -89,14 +89,14 @@ TEST_F(AppConfigServiceTest, RenewedTokenAndUserFieldsReachTheSignedInSessionBut
                                                                    .nickname = QStringLiteral("旧名")}));
     server->on("POST", kPath,
                testsupport::Response::json(configAnswer(R"({"sessionToken":"renewed-token-9876543210","nickname":"新名"})")));
-    SessionLog log;
+    LogCapture log;
     request();
     testsupport::spinEvents(0);
 
     EXPECT_EQ(UserManager::instance().getSessionToken(), QStringLiteral("renewed-token-9876543210"));
     EXPECT_EQ(UserManager::instance().getNickname(), QStringLiteral("新名"));
     EXPECT_EQ(UserManager::instance().getUserid(), QStringLiteral("u1"));
-    EXPECT_EQ(log.count(QStringLiteral("已更新用户信息并保存到本地存储")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("已更新用户信息并保存到本地存储")), 1);
     EXPECT_EQ(server->lastRequest().header("session-token"), QByteArray("old-token-0123456789ab"));
     for (const QString &key : {QStringLiteral("appConfig"), QStringLiteral("userInfo")})
         EXPECT_FALSE(sp().getString(key).contains(QStringLiteral("renewed-token"))) << key.toStdString();
@@ -111,7 +111,7 @@ TEST_F(AppConfigServiceTest, AnswerForASessionThatEndedMeanwhileSignsNobodyBackI
     server->on("POST", kPath,
                testsupport::Response::json(configAnswer(R"({"sessionToken":"renewed-token-9876543210","userId":"u1"})"))
                    .withDelay(150));
-    SessionLog log;
+    LogCapture log;
     QCoro::Task<> pending = service->requestAppConfig();
     ASSERT_TRUE(server->waitForRequests(1));
     runTask(auth.signOut());
@@ -121,7 +121,7 @@ TEST_F(AppConfigServiceTest, AnswerForASessionThatEndedMeanwhileSignsNobodyBackI
     EXPECT_EQ(UserManager::instance().getSessionToken(), QString());
     EXPECT_EQ(UserManager::instance().userInfo.value(), UserInfoBean{});
     EXPECT_FALSE(sp().containsKey(QStringLiteral("userInfo")));
-    EXPECT_EQ(log.count(QStringLiteral("登录状态已变化，忽略返回的用户信息")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("登录状态已变化，忽略返回的用户信息")), 1);
 }
 
 TEST_F(AppConfigServiceTest, FailedRequestsStoreNothingAndStillOpenASpacingWindow)
@@ -145,13 +145,13 @@ TEST_F(AppConfigServiceTest, FailedRequestsStoreNothingAndStillOpenASpacingWindo
         service = &AppConfigService::to();
         server->on("POST", kPath, c.answer);
         Api::baseUrl = c.dead ? deadBaseUrl() : server->baseUrl();
-        SessionLog log;
+        LogCapture log;
         request();
         EXPECT_FALSE(sp().containsKey(QStringLiteral("appConfig"))) << c.name;
         EXPECT_FALSE(service->isRequesting()) << c.name;
         EXPECT_TRUE(service->lastRequestTime().has_value()) << c.name;
         if (!c.line.isEmpty())
-            EXPECT_EQ(log.count(c.line), 1) << c.name;
+            EXPECT_EQ(log.countStartingWith(c.line), 1) << c.name;
         EXPECT_EQ(UserManager::instance().userInfo.value(), UserInfoBean{}) << c.name;
 
         const int before = sent();

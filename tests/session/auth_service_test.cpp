@@ -45,7 +45,7 @@ TEST_F(AuthServiceTest, StartTakesTheStateFromTheStoredToken)
     for (const Case &c : cases) {
         UserManager::instance().setSessionToken(c.token);
         restart();
-        SessionLog log;
+        LogCapture log;
         AuthService &auth = registerAuth();
         EXPECT_EQ(auth.isLoggedInValue(), c.loggedIn) << c.line.toStdString();
         EXPECT_EQ(log.messages(QStringLiteral("AuthService")), QStringList{c.line});
@@ -63,7 +63,7 @@ TEST_F(AuthServiceTest, SignOutWithNoPerUserControllersRegistered)
 {
     AuthService &auth = registerAuth();
     auth.login(QStringLiteral("token-abcdefghijklmnop"));
-    SessionLog log;
+    LogCapture log;
     runTask(auth.signOut());
     EXPECT_FALSE(auth.isLoggedInValue());
     EXPECT_FALSE(auth.isSigningOut());
@@ -91,12 +91,12 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     registerController<FavoriteWordsController>();
     registerController<LearningStatisticsController>();
 
-    SessionLog log;
+    LogCapture log;
     runTask(auth.signOut());
     testsupport::spinEvents(0);
 
     QStringList order;
-    for (const SessionLog::Line &line : log.lines)
+    for (const LogCapture::Line &line : log.lines)
         order << line.message;
     EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
                                   QStringLiteral("词书状态已清理"), QStringLiteral("学习设置控制器已清理"),
@@ -124,19 +124,19 @@ TEST_F(AuthServiceTest, LoginRefreshesVocabularyAtOnceAndStudySettings500msLater
     registerController<VocabularyController>();
     registerController<StudySettingsController>();
     runTask(UserManager::instance().saveLoginUserInfo(UserInfoBean{.userId = QStringLiteral("u5")}));
-    SessionLog log;
+    LogCapture log;
 
     auth.login(QStringLiteral("token-abcdefghijklmnop"));
     EXPECT_TRUE(auth.isLoggedInValue());
     EXPECT_EQ(UserManager::instance().getSessionToken(), QStringLiteral("token-abcdefghijklmnop"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return log.count(QStringLiteral("关键状态刷新完成")) == 1; }));
-    EXPECT_EQ(log.count(QStringLiteral("词书状态已刷新")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("用户登录后状态刷新已启动（后台执行）")), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.countStartingWith(QStringLiteral("关键状态刷新完成")) == 1; }));
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("词书状态已刷新")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("用户登录后状态刷新已启动（后台执行）")), 1);
 
     clock.clock.advance(499);
-    EXPECT_EQ(log.count(QStringLiteral("用户切换，重新加载学习设置")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("用户切换，重新加载学习设置")), 0);
     clock.clock.advance(1);
-    EXPECT_EQ(log.count(QStringLiteral("学习设置已刷新")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("学习设置已刷新")), 1);
     EXPECT_EQ(fw::Container::instance().find<StudySettingsController>().loadedUserId(), QStringLiteral("u5"));
 }
 
@@ -151,10 +151,10 @@ TEST_F(AuthServiceTest, SignOutRightAfterLoginCancelsTheDelayedSettingsReload)
 
     // Even a controller that start-up registers again meanwhile is not reloaded for the old session.
     registerController<StudySettingsController>();
-    SessionLog log;
+    LogCapture log;
     clock.clock.advance(600);
-    EXPECT_EQ(log.count(QStringLiteral("用户切换，重新加载学习设置")), 0);
-    EXPECT_EQ(log.count(QStringLiteral("学习设置已刷新")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("用户切换，重新加载学习设置")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("学习设置已刷新")), 0);
 }
 
 TEST_F(AuthServiceTest, SignOutMayRunAgainAndIgnoresACallFromWithinItself)
@@ -170,17 +170,17 @@ TEST_F(AuthServiceTest, SignOutMayRunAgainAndIgnoresACallFromWithinItself)
         ++nestedCalls;
         fw::fireAndForget(auth.signOut(), QStringLiteral("test")); // as a sign-out code would
     });
-    SessionLog log;
+    LogCapture log;
     runTask(auth.signOut());
     testsupport::spinEvents(0);
     EXPECT_TRUE(signingOutSeen);
     EXPECT_EQ(nestedCalls, 1);
-    EXPECT_EQ(log.count(QStringLiteral("用户登出，所有状态已清理")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("用户登出，所有状态已清理")), 1);
 
     log.clear();
     EXPECT_NO_THROW(runTask(auth.signOut()));
     EXPECT_FALSE(auth.isLoggedInValue());
-    EXPECT_EQ(log.count(QStringLiteral("用户登出，所有状态已清理")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("退出登录时发生错误")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("用户登出，所有状态已清理")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("退出登录时发生错误")), 0);
     watch.dispose();
 }

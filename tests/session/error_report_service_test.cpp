@@ -69,11 +69,11 @@ TEST_F(ErrorReportServiceTest, SameTextOnceAMinuteAndTenReportsAMinuteAtMost)
 TEST_F(ErrorReportServiceTest, UnreachableServerOnlyLeavesAWarningInTheLogFile)
 {
     Api::baseUrl = deadBaseUrl();
-    SessionLog log;
+    LogCapture log;
     service->reportError(QStringLiteral("boom"), {});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return log.count(QStringLiteral("错误日志上报失败: ")) == 1; }));
-    const SessionLog::Line *line = nullptr;
-    for (const SessionLog::Line &l : log.lines) {
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.countStartingWith(QStringLiteral("错误日志上报失败: ")) == 1; }));
+    const LogCapture::Line *line = nullptr;
+    for (const LogCapture::Line &l : log.lines) {
         if (l.message.startsWith(QStringLiteral("错误日志上报失败: ")))
             line = &l;
     }

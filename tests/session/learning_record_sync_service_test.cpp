@@ -43,9 +43,9 @@ TEST_F(LearningRecordSyncServiceTest, SavedOnlyWhenTheServerConfirms)
 TEST_F(LearningRecordSyncServiceTest, NothingIsSentForNoWordsOrAnswersThatDoNotMatchTheWords)
 {
     server->on("POST", kPath, testsupport::Response::json(R"({"code":2000,"data":true})"));
-    SessionLog log;
+    LogCapture log;
     EXPECT_FALSE(save({}, {}));
-    EXPECT_EQ(log.count(QStringLiteral("跳过保存: 无学习记录")), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("跳过保存: 无学习记录")), 1);
     EXPECT_FALSE(save({true}, {QStringLiteral("w1"), QStringLiteral("w2")}));
     EXPECT_EQ(server->requestCount(), 0);
 }

@@ -38,18 +38,18 @@ using UserManagerTest = SessionTest;
 
 TEST_F(UserManagerTest, DeviceIdentityIsMadeOnceAndKeptAcrossARestart)
 {
-    SessionLog log;
+    LogCapture log;
     const QString first = UserManager::instance().getUuid();
     EXPECT_TRUE(isVersion4(first)) << first.toStdString();
     EXPECT_EQ(UserManager::instance().getUuid(), first);
     EXPECT_EQ(sp().getString(QStringLiteral("uuid")), first);
-    EXPECT_EQ(log.count(QStringLiteral("重新生成uuid....") + first), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("重新生成uuid....") + first), 1);
 
     restart();
     log.clear();
     EXPECT_EQ(UserManager::instance().getUuid(), first);
-    EXPECT_EQ(log.count(QStringLiteral("当前用户的 uuid: ") + first), 1);
-    EXPECT_EQ(log.count(QStringLiteral("重新生成uuid")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("当前用户的 uuid: ") + first), 1);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("重新生成uuid")), 0);
 }
 
 TEST_F(UserManagerTest, UseridIsTheRecordsIdElseTheDeviceIdentity)
@@ -93,14 +93,14 @@ TEST_F(UserManagerTest, StoredRecordIsReadBackAndDamagedOnesGiveAnEmptyRecord)
     for (const Case &c : cases) {
         runTask(sp().setString(QStringLiteral("userInfo"), c.stored));
         UserManager::resetInstance();
-        SessionLog log;
+        LogCapture log;
         EXPECT_EQ(UserManager::instance().userInfo.value(), c.expected) << c.name;
         if (!c.logPrefix.isEmpty())
-            EXPECT_EQ(log.count(c.logPrefix), 1) << c.name;
-        for (const SessionLog::Line &line : log.lines)
+            EXPECT_EQ(log.countStartingWith(c.logPrefix), 1) << c.name;
+        for (const LogCapture::Line &line : log.lines)
             EXPECT_FALSE(line.message.contains(token)) << c.name << ": " << line.message.toStdString();
         if (c.logPrefix.startsWith(QStringLiteral("解析用户信息失败")))
-            EXPECT_EQ(log.count(QStringLiteral("原始数据: ")), 1) << c.name;
+            EXPECT_EQ(log.countStartingWith(QStringLiteral("原始数据: ")), 1) << c.name;
     }
 }
 

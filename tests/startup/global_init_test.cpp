@@ -150,7 +150,7 @@ class GlobalInitTest : public StartupTest {};
 
 TEST_F(GlobalInitTest, RegistersEveryServiceInOrderWithItsKind)
 {
-    StartupLog log;
+    LogCapture log;
     runTask(Global::init());
     EXPECT_FALSE(Global::nonCriticalDone()) << "the non-critical services wait for their microtask";
     EXPECT_FALSE(registered<ErrorReportService>());
@@ -170,7 +170,7 @@ TEST_F(GlobalInitTest, RegistersEveryServiceInOrderWithItsKind)
         SCOPED_TRACE(r.step);
         EXPECT_TRUE(r.isRegistered());
     }
-    EXPECT_EQ(log.count(QStringLiteral("服务初始化失败")), 0);
+    EXPECT_EQ(log.countContaining(QStringLiteral("服务初始化失败")), 0);
 
     auto &container = fw::Container::instance();
     EXPECT_FALSE(container.find<fw::Observable<bool>>(Global::learningCompletedTag).value());
@@ -215,7 +215,7 @@ TEST_F(GlobalInitTest, AFailingStepIsLoggedAndOnlyThatStepIsSkipped)
         SCOPED_TRACE(c.failing);
         const QString failed = QLatin1String(c.failing);
         const QString dependent = c.dependent ? QLatin1String(c.dependent) : QString();
-        StartupLog log;
+        LogCapture log;
         Global::setStepHook([failed](const QString &step) {
             if (step == failed)
                 throw std::runtime_error("injected failure of " + failed.toStdString());
@@ -229,7 +229,7 @@ TEST_F(GlobalInitTest, AFailingStepIsLoggedAndOnlyThatStepIsSkipped)
         }
         EXPECT_EQ(failures, dependent.isEmpty() ? QStringList{failed} : QStringList({failed, dependent}));
         EXPECT_EQ(Global::steps().size(), int(std::size(kOrder))) << "every later step still ran";
-        EXPECT_EQ(log.count(QStringLiteral("injected failure of ") + failed), 1);
+        EXPECT_EQ(log.countContaining(QStringLiteral("injected failure of ") + failed), 1);
         for (const Registration &r : registrations()) {
             // A service whose readiness failed stays registered; only the failed step's own is missing.
             if (failed != QLatin1String(r.step)) {
@@ -244,13 +244,13 @@ TEST_F(GlobalInitTest, AFailingStepIsLoggedAndOnlyThatStepIsSkipped)
 
 TEST_F(GlobalInitTest, FailingPreferencesLeaveTheRestRegistered)
 {
-    StartupLog log;
+    LogCapture log;
     Global::setStepHook([](const QString &step) {
         if (step == QLatin1String("SpService"))
             throw std::runtime_error("preferences file unusable");
     });
     initServices();
-    EXPECT_EQ(log.count(QStringLiteral("服务初始化失败: preferences file unusable")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("服务初始化失败: preferences file unusable")), 1);
     EXPECT_FALSE(registered<SpService>());
     for (const char *name : {"ThemeService", "AuthService", "DeepLinkService", "ErrorReportService", "AnnualReportService"}) {
         SCOPED_TRACE(name);
@@ -274,7 +274,7 @@ TEST_F(GlobalInitTest, FailingSpeechReadinessIsLoggedOnceAndTheStartGoesOn)
     Global::setPackageInfoSource([] {
         return AppPackageInfo{QStringLiteral("com.example.after-speech"), {}, {}, {}, {}};
     });
-    StartupLog log;
+    LogCapture log;
     initServices();
 
     const Global::Step *step = stepNamed(QStringLiteral("HybridTtsService"), Stage::core);
@@ -286,7 +286,7 @@ TEST_F(GlobalInitTest, FailingSpeechReadinessIsLoggedOnceAndTheStartGoesOn)
     // A second waiter gets the same failure, and start-up does not log it again.
     EXPECT_ANY_THROW(runTask(hybrid.ready()));
     testsupport::spinEvents(20);
-    EXPECT_EQ(log.count(QStringLiteral("服务初始化失败: ") + step->error), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("服务初始化失败: ") + step->error), 1);
 
     for (const char *name : {"NetworkMonitorService", "DeviceInfoService", "AppConfigService", "UpdateService",
                              "DeepLinkService", "ErrorReportService", "StudySettingsController"}) {
@@ -330,9 +330,9 @@ TEST_F(GlobalInitTest, AFailedPackageReadIsLoggedAndKeepsThePreviousValues)
     Global::version = QStringLiteral("before");
     Global::installerStore = QStringLiteral("before-store");
     Global::setPackageInfoSource([]() -> AppPackageInfo { throw std::runtime_error("no package manager"); });
-    StartupLog log;
+    LogCapture log;
     initServices();
-    EXPECT_EQ(log.count(QStringLiteral("获取包信息失败: no package manager")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("获取包信息失败: no package manager")), 1);
     EXPECT_EQ(Global::version, QStringLiteral("before"));
     EXPECT_EQ(Global::installerStore, QStringLiteral("before-store"));
     EXPECT_TRUE(registered<AppConfigService>());

@@ -93,11 +93,11 @@ TEST_F(GuardedStartTest, HarmlessErrorTextsAreRecognisedCaseSensitivelyAnywhereI
 
 TEST_F(GuardedStartTest, AnErrorReachingTheZoneIsLoggedAndRecorded)
 {
-    StartupLog log;
+    LogCapture log;
     const int before = fw::CrashReporter::instance().recordCount();
     GuardedStart::guarded([] { throw std::runtime_error("zone failure 42"); });
-    EXPECT_EQ(log.count(QStringLiteral("未捕获的错误: zone failure 42")), 1);
-    EXPECT_EQ(log.crashRecords(QStringLiteral("zone failure 42")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("未捕获的错误: zone failure 42")), 1);
+    EXPECT_EQ(crashRecords(log, QStringLiteral("zone failure 42")), 1);
     EXPECT_EQ(fw::CrashReporter::instance().recordCount(), before + 1);
     EXPECT_EQ(reports(), 0) << "the zone does not report to the server";
 }
@@ -107,21 +107,21 @@ TEST_F(GuardedStartTest, FrameworkErrorsGoToTheCrashRecordAndTheServerOnceTheRep
     // Before the error report exists: crash record only.
     GuardedStart::installFrameworkErrorHandler();
     {
-        StartupLog log;
+        LogCapture log;
         fw::reportError(QStringLiteral("early task"), QStringLiteral("early failure"));
         testsupport::spinEvents(100);
-        EXPECT_EQ(log.crashRecords(QStringLiteral("early failure")), 1);
+        EXPECT_EQ(crashRecords(log, QStringLiteral("early failure")), 1);
         EXPECT_EQ(reports(), 0);
     }
 
     startGuarded();
-    StartupLog log;
+    LogCapture log;
     fw::reportError(QStringLiteral("late task"), QStringLiteral("late failure"));
     fw::reportError(QStringLiteral("net task"), QStringLiteral("SocketException: Connection failed"));
     ASSERT_TRUE(server->waitForRequests(1));
     testsupport::spinEvents(150);
-    EXPECT_EQ(log.crashRecords(QStringLiteral("late failure")), 1);
-    EXPECT_EQ(log.crashRecords(QStringLiteral("SocketException")), 0) << "harmless: neither recorded";
+    EXPECT_EQ(crashRecords(log, QStringLiteral("late failure")), 1);
+    EXPECT_EQ(crashRecords(log, QStringLiteral("SocketException")), 0) << "harmless: neither recorded";
     ASSERT_EQ(reports(), 1) << "nor reported";
     const QByteArray body = server->requests("POST", reportPath).first().body;
     EXPECT_TRUE(body.contains("late failure"));
@@ -131,12 +131,12 @@ TEST_F(GuardedStartTest, FrameworkErrorsGoToTheCrashRecordAndTheServerOnceTheRep
 TEST_F(GuardedStartTest, CriticalQtMessagesAreRecordedAndReportedInALaterTurn)
 {
     startGuarded();
-    StartupLog log;
+    LogCapture log;
     qCritical("platform failure %d", 7);
     qCritical("Host not found");
-    EXPECT_EQ(log.crashRecords(QStringLiteral("platform failure 7")), 1) << "recorded at once";
-    EXPECT_EQ(log.crashRecords(QStringLiteral("Host not found")), 0);
-    EXPECT_EQ(log.count(QStringLiteral("platform failure 7")), 2) << "the logger's line and the crash record";
+    EXPECT_EQ(crashRecords(log, QStringLiteral("platform failure 7")), 1) << "recorded at once";
+    EXPECT_EQ(crashRecords(log, QStringLiteral("Host not found")), 0);
+    EXPECT_EQ(log.countContaining(QStringLiteral("platform failure 7")), 2) << "the logger's line and the crash record";
     EXPECT_EQ(reports(), 0) << "the report waits for a microtask";
     ASSERT_TRUE(server->waitForRequests(1));
     testsupport::spinEvents(150);
@@ -144,17 +144,17 @@ TEST_F(GuardedStartTest, CriticalQtMessagesAreRecordedAndReportedInALaterTurn)
     EXPECT_TRUE(server->lastRequest().body.contains("platform failure 7"));
 
     qWarning("only a warning");
-    EXPECT_EQ(log.crashRecords(QStringLiteral("only a warning")), 0);
+    EXPECT_EQ(crashRecords(log, QStringLiteral("only a warning")), 0);
 }
 
 TEST_F(GuardedStartTest, CommandLineArgumentsOtherThanDeepLinksAreLoggedAndDropped)
 {
-    StartupLog log;
+    LogCapture log;
     const QStringList links = GuardedStart::acceptArguments(
         {QStringLiteral("--bogus"), QStringLiteral("zorvik://word/1"), QStringLiteral("x"),
          QStringLiteral("reroror://home")});
     EXPECT_EQ(links, (QStringList{QStringLiteral("zorvik://word/1"), QStringLiteral("reroror://home")}));
-    EXPECT_EQ(log.count(QStringLiteral("忽略未知的命令行参数: --bogus x")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("忽略未知的命令行参数: --bogus x")), 1);
 }
 
 TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)

@@ -10,55 +10,24 @@
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
 
 #include <gtest/gtest.h>
 
-#include <QList>
 #include <QString>
 
 #include <memory>
 
-/// Every log line that passes the logger's filters while it lives.
-class StartupLog {
-public:
-    struct Line {
-        QString tag;
-        QString message;
-        QString secTag;
-    };
-
-    StartupLog()
-    {
-        LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &secTag, LogLevel) {
-            lines.append(Line{tag, message, secTag});
-        });
-    }
-    ~StartupLog() { LogUtils::setObserver({}); }
-    StartupLog(const StartupLog &) = delete;
-    StartupLog &operator=(const StartupLog &) = delete;
-
-    int count(const QString &text) const
-    {
-        int n = 0;
-        for (const Line &l : lines)
-            n += l.message.contains(text) ? 1 : 0;
-        return n;
-    }
-    /// Crash records (the crash service writes them to the log) whose text holds `text`.
-    int crashRecords(const QString &text) const
-    {
-        int n = 0;
-        for (const Line &l : lines)
-            n += l.secTag == QLatin1String("CrashReporter") && l.message.contains(text) ? 1 : 0;
-        return n;
-    }
-
-    QList<Line> lines;
-};
+/// Crash records (the crash service writes them to the log) among `log`'s lines whose text holds `text`.
+inline int crashRecords(const LogCapture &log, const QString &text)
+{
+    return log.countWhere([&](const LogCapture::Line &l) {
+        return l.secTag == QLatin1String("CrashReporter") && l.message.contains(text);
+    });
+}
 
 /// A fresh data folder, no services, the HTTP client pointed at a loopback fake server that
 /// answers the error report. Tears down everything start-up leaves behind.

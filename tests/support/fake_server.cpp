@@ -222,6 +222,14 @@ Response Response::html(int status, const QByteArray &body)
     return makeResponse(status, "text/html; charset=utf-8", body);
 }
 
+Response Response::png(const QByteArray &body)
+{
+    Response r;
+    r.body = body;
+    r.headers = {{"Content-Type", "image/png"}};
+    return r;
+}
+
 Response Response::redirect(int status, const QByteArray &location)
 {
     Response r;

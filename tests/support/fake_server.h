@@ -59,6 +59,8 @@ struct Response {
     static Response text(const QByteArray &body) { return text(200, body); }
     static Response text(int status, const QByteArray &body);
     static Response html(int status, const QByteArray &body);
+    /// A 200 answer carrying `body` as an "image/png" picture.
+    static Response png(const QByteArray &body);
     static Response redirect(int status, const QByteArray &location);
     static Response dropMidBody(const QByteArray &body);
     static Response neverAnswer();

@@ -336,9 +336,13 @@ TEST_F(FakeServerTest, RedirectIsFollowedByDefaultAndVisibleWithManualPolicy)
     EXPECT_EQ(stopped.status, 302);
     EXPECT_EQ(stopped.header("Location"), "/new");
 
+    // The client may send a request again when a kept-alive connection closes under it (a busy
+    // machine); each hop must still reach the server, in order.
     QList<QString> paths;
-    for (const Request &r : server.requests())
-        paths << r.path;
+    for (const Request &r : server.requests()) {
+        if (paths.isEmpty() || paths.last() != r.path)
+            paths << r.path;
+    }
     EXPECT_EQ(paths, (QList<QString>{"/old", "/new", "/old"}));
 }
 

@@ -1,6 +1,7 @@
 #include "utils/sp_service.h"
 
 #include "framework/clock.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -26,12 +27,6 @@
 #include <vector>
 
 namespace {
-
-struct LoggedLine {
-    QString tag;
-    QString message;
-    LogLevel level;
-};
 
 // A separate connection to a store file, the way another program would see it.
 class RawDb {
@@ -89,20 +84,17 @@ class SpServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        log.emplace();
         useFreshDir();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &, LogLevel level) {
-            logged.push_back({tag, message, level});
-        });
     }
-    void TearDown() override { LogUtils::setObserver({}); }
+    void TearDown() override { log.reset(); }
 
     void useFreshDir()
     {
         dir = testenv::freshZorvikHome() + QStringLiteral("/support");
         QDir().mkpath(dir);
         path = dir + QStringLiteral("/prefs.sqlite");
-        logged.clear();
-        LogUtils::resetFilters();
+        log->clear();
     }
 
     std::unique_ptr<SpService> open(const QString &file = {})
@@ -119,7 +111,7 @@ protected:
 
     bool loggedProblem(const QString &needle) const
     {
-        for (const LoggedLine &line : logged)
+        for (const LogCapture::Line &line : log->lines)
             if (line.level >= LogLevel::warn && line.message.contains(needle))
                 return true;
         return false;
@@ -127,7 +119,7 @@ protected:
 
     QString dir;
     QString path;
-    std::vector<LoggedLine> logged;
+    std::optional<LogCapture> log;
 };
 
 TEST_F(SpServiceTest, DefaultPathIsPrefsFileInSupportFolder)
@@ -401,8 +393,7 @@ TEST_F(SpServiceTest, UnopenableFileLeavesAMemoryOnlyStore)
     const QString cases[] = {blocker + QStringLiteral("/prefs.sqlite"), folder};
     for (const QString &file : cases) {
         SCOPED_TRACE(file.toStdString());
-        logged.clear();
-        LogUtils::resetFilters();
+        log->clear();
         auto sp = open(file);
         EXPECT_TRUE(sp->isInitialized());
         EXPECT_FALSE(sp->isPersistent());

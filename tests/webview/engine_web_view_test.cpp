@@ -1,5 +1,5 @@
 #include "framework/platform/web_view_factory.h"
-#include "log_lines.h"
+#include "support/log_capture.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 
@@ -153,7 +153,7 @@ TEST_F(EngineWebViewTest, LoopbackPageLoadsWithWholePercentProgressTitleAndPixel
 TEST_F(EngineWebViewTest, LoadRefusesAnythingButHttpAndKeepsThePage)
 {
     ASSERT_EQ(loadAndWait(server.url(QStringLiteral("/page"))), std::optional(true));
-    LogLines log(QStringLiteral("WebView"));
+    LogCapture log(QStringLiteral("WebView"));
     QSignalSpy refused(view.get(), &fw::WebView::navigationRefused);
     QSignalSpy started(view.get(), &fw::WebView::loadStarted);
     const char *urls[] = {"file:///etc/hostname", "data:text/html,<p>x</p>", "javascript:document.body.remove()",
@@ -164,7 +164,7 @@ TEST_F(EngineWebViewTest, LoadRefusesAnythingButHttpAndKeepsThePage)
     }
     testsupport::spinEvents(200);
     EXPECT_EQ(refused.size(), 4);
-    EXPECT_EQ(log.count(QStringLiteral("已拒绝打开")), 4);
+    EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝打开")), 4);
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(view->url(), server.url(QStringLiteral("/page")));
 }
@@ -190,7 +190,7 @@ TEST_F(EngineWebViewTest, PageScriptsCannotLeaveHttp)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.route) + " " + c.target);
         server.clearRequests();
-        LogLines log(QStringLiteral("WebView"));
+        LogCapture log(QStringLiteral("WebView"));
         QSignalSpy refused(view.get(), &fw::WebView::navigationRefused);
         const QString to = QString::fromUtf8(QUrl::toPercentEncoding(c.target));
         const QUrl start = server.url(QStringLiteral("%1?to=%2").arg(QString::fromUtf8(c.route), to));
@@ -200,7 +200,7 @@ TEST_F(EngineWebViewTest, PageScriptsCannotLeaveHttp)
             EXPECT_EQ(refused.first().at(0).toUrl(), QUrl(QString::fromUtf8(c.target)));
             EXPECT_EQ(refused.first().at(1).toString(), QString::fromUtf8(c.refusedAs));
             const QString logged = QUrl(QString::fromUtf8(c.target)).toString();
-            EXPECT_EQ(log.count(QStringLiteral("已拒绝打开非 http(s) 地址: ") + logged), 1);
+            EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝打开非 http(s) 地址: ") + logged), 1);
         }
         testsupport::spinEvents(300);
         EXPECT_EQ(view->url(), start);

@@ -1,5 +1,5 @@
 #include "framework/platform/web_view_factory.h"
-#include "log_lines.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST_F(WebViewFactoryTest, EachWayOfBeingUnavailableIsDetectedAndLoggedOnce)
         SCOPED_TRACE(c.name);
         ScopedEnv env(c.envName, c.envValue);
         fw::WebViewFactory::setEnabled(c.enabled);
-        LogLines log(tag);
+        LogCapture log(tag);
 
         EXPECT_FALSE(fw::WebViewFactory::isAvailable());
         LogUtils::resetFilters();
@@ -121,7 +121,7 @@ TEST_F(WebViewFactoryTest, EachWayOfBeingUnavailableIsDetectedAndLoggedOnce)
         EXPECT_FALSE(fw::WebViewFactory::isAvailable());
 
         EXPECT_EQ(log.lines.size(), 1);
-        EXPECT_EQ(log.count(QStringLiteral("网页视图不可用")), 1);
+        EXPECT_EQ(log.countContaining(QStringLiteral("网页视图不可用")), 1);
         EXPECT_TRUE(fw::WebViewFactory::unavailableReason().contains(QString::fromUtf8(c.reasonPart)))
             << fw::WebViewFactory::unavailableReason().toStdString();
         fw::WebViewFactory::setEnabled(true);
@@ -139,14 +139,14 @@ TEST_F(WebViewFactoryTest, ModuleIsLookedForBesideTheAppLibrary)
 
 TEST_F(WebViewFactoryTest, EngineFailureMakesLaterViewsNullWithOneLogLine)
 {
-    LogLines log(tag);
+    LogCapture log(tag);
     fw::WebViewFactory::reportEngineFailure(QStringLiteral("helper died"));
     LogUtils::resetFilters();
     fw::WebViewFactory::reportEngineFailure(QStringLiteral("helper died again"));
     LogUtils::resetFilters();
     EXPECT_FALSE(fw::WebViewFactory::isAvailable());
     EXPECT_EQ(fw::WebViewFactory::create(), nullptr);
-    EXPECT_EQ(log.count(QStringLiteral("网页视图不可用")), 1);
+    EXPECT_EQ(log.countContaining(QStringLiteral("网页视图不可用")), 1);
     EXPECT_EQ(fw::WebViewFactory::unavailableReason(), QStringLiteral("helper died"));
 }
 

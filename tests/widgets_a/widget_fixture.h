@@ -5,6 +5,8 @@
 #include "framework/container.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
+#include "support/app_services.h"
+#include "support/images.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 #include "utils/log_utils.h"
@@ -26,9 +28,7 @@ protected:
     {
         LogUtils::resetFilters();
         testenv::freshZorvikHome();
-        auto sp = std::make_unique<SpService>();
-        runTask(sp->init());
-        fw::Container::instance().put<SpService>(std::move(sp));
+        testsupport::openPrefs();
         theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
         testsupport::spinEvents(0);
     }
@@ -42,12 +42,7 @@ protected:
         ThemeWatch::notifyThemeChanged();
     }
 
-    void setDark(bool dark)
-    {
-        if (theme->isDarkMode.value() != dark)
-            theme->toggleTheme();
-        testsupport::spinEvents(0);
-    }
+    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
 
     /// Sets the background state directly, as a stored preference would leave it.
     void setBackgroundState(const QString &kind, const QString &path)
@@ -58,22 +53,10 @@ protected:
         ThemeWatch::notifyThemeChanged();
     }
 
-    static QImage render(QWidget &w)
-    {
-        w.ensurePolished();
-        if (QLayout *l = w.layout())
-            l->activate();
-        testsupport::spinEvents(0);
-        return w.grab().toImage();
-    }
+    static QImage render(QWidget &w) { return testsupport::renderWidget(w); }
 
     fw::FakeSystemColorScheme system;
     ThemeService *theme = nullptr;
 };
 
-/// Whether two colours differ by at most `tolerance` in every channel.
-inline bool near(QColor a, QColor b, int tolerance = 6)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
-}
+using testsupport::near;

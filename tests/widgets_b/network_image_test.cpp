@@ -17,14 +17,6 @@ using widgetsb::pngBytes;
 
 namespace {
 
-Response png(const QByteArray &bytes)
-{
-    Response r;
-    r.body = bytes;
-    r.headers = {{"Content-Type", "image/png"}};
-    return r;
-}
-
 bool settled(const ExImage &image)
 {
     return image.loadState() != ExImage::LoadState::loading;
@@ -39,7 +31,7 @@ protected:
 
 TEST_F(NetworkImage, PictureBytesAreShownFramedInACircle)
 {
-    server.on("GET", "/avatar.png", png(pngBytes(QColor(200, 30, 40))));
+    server.on("GET", "/avatar.png", Response::png(pngBytes(QColor(200, 30, 40))));
     ExImage image(ExImageType::bigAvatar, {}, server.url("/avatar.png").toString());
     EXPECT_EQ(image.size(), QSize(120, 120));
     EXPECT_EQ(image.loadState(), ExImage::LoadState::loading);
@@ -57,7 +49,7 @@ TEST_F(NetworkImage, PictureBytesAreShownFramedInACircle)
 TEST_F(NetworkImage, ServerErrorsAreRetriedOneTenthOfASecondApart)
 {
     const QByteArray ok = pngBytes(Qt::blue);
-    server.onSequence("GET", "/flaky.png", {Response::text(500, "boom"), Response::text(500, "boom"), png(ok)});
+    server.onSequence("GET", "/flaky.png", {Response::text(500, "boom"), Response::text(500, "boom"), Response::png(ok)});
     QList<qint64> arrivals;
     QElapsedTimer clock;
     clock.start();
@@ -82,8 +74,8 @@ TEST_F(NetworkImage, FailuresEndInTheReloadSignAndNeverThrow)
     // Bytes that are not a picture cannot get better by asking again; server errors can.
     const QList<Case> cases = {
         {"garbage", Response::text("this is not a picture"), 1},
-        {"truncated png", png(pngBytes(Qt::red).left(40)), 1},
-        {"empty body", png(QByteArray()), 1},
+        {"truncated png", Response::png(pngBytes(Qt::red).left(40)), 1},
+        {"empty body", Response::png(QByteArray()), 1},
         {"always 404", Response::text(404, "missing"), 1 + NetworkImageCache::maxRetries},
         {"always 503", Response::text(503, "busy"), 1 + NetworkImageCache::maxRetries},
     };
@@ -126,7 +118,7 @@ TEST_F(NetworkImage, TappingTheReloadSignLoadsAgainAndCanSucceed)
     const QImage failed = image.grab().toImage();
     EXPECT_EQ(failed.pixelColor(60, 85).rgba(), 0xFF363636u);
 
-    server.on("GET", "/later.png", png(pngBytes(Qt::green)));
+    server.on("GET", "/later.png", Response::png(pngBytes(Qt::green)));
     QTest::mouseClick(&image, Qt::LeftButton, {}, image.reloadSignRect().center().toPoint());
     EXPECT_EQ(image.loadState(), ExImage::LoadState::loading);
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(image); }));
@@ -136,7 +128,7 @@ TEST_F(NetworkImage, TappingTheReloadSignLoadsAgainAndCanSucceed)
 
 TEST_F(NetworkImage, OneDownloadServesEveryImageOfTheSameAddress)
 {
-    server.on("GET", "/shared.png", png(pngBytes(Qt::yellow)).withDelay(100));
+    server.on("GET", "/shared.png", Response::png(pngBytes(Qt::yellow)).withDelay(100));
     const QString url = server.url("/shared.png").toString();
     ExImage first(ExImageType::bigAvatar, {}, url);
     ExImage second(ExImageType::bigAvatar, {}, url, {}, 60.0, 60.0);
@@ -164,7 +156,7 @@ TEST_F(NetworkImage, AddressesThatAreNotHttpFailWithoutARequest)
 
 TEST_F(NetworkImage, RelativeAddressesGetTheServerBase)
 {
-    server.on("GET", "/uploads/me.png", png(pngBytes(Qt::cyan)));
+    server.on("GET", "/uploads/me.png", Response::png(pngBytes(Qt::cyan)));
     const QString base = server.baseUrl();
     NetworkImageCache::setHostResolver([base](const QString &address) {
         return address.startsWith(QLatin1String("http")) ? address : base + address;
@@ -182,7 +174,7 @@ TEST_F(NetworkImage, SourcesChooseFileFirstAndTheGeneratedAvatarLast)
 {
     const QString file = QDir(testenv::artefactDir("widgets")).filePath("local_source.png");
     ASSERT_TRUE(QImage::fromData(pngBytes(Qt::magenta)).save(file));
-    server.on("GET", "/unused.png", png(pngBytes(Qt::black)));
+    server.on("GET", "/unused.png", Response::png(pngBytes(Qt::black)));
 
     ExImage both(ExImageType::bigAvatar, file, server.url("/unused.png").toString());
     ASSERT_TRUE(testsupport::waitUntil([&] { return settled(both); }));
@@ -206,7 +198,7 @@ TEST_F(NetworkImage, SourcesChooseFileFirstAndTheGeneratedAvatarLast)
 TEST_F(NetworkImage, TapOpensTheBrowserUnlessATapActionIsGiven)
 {
     fw::AppWindow &shown = openWindow();
-    server.on("GET", "/tap.png", png(pngBytes(Qt::darkGreen)));
+    server.on("GET", "/tap.png", Response::png(pngBytes(Qt::darkGreen)));
     const QString url = server.url("/tap.png").toString();
 
     int taps = 0;
@@ -226,7 +218,7 @@ TEST_F(NetworkImage, TapOpensTheBrowserUnlessATapActionIsGiven)
 
 TEST_F(NetworkImage, APictureSeenOnceComesFromTheDiskCacheNextTime)
 {
-    server.on("GET", "/cached.png", png(pngBytes(Qt::darkBlue)));
+    server.on("GET", "/cached.png", Response::png(pngBytes(Qt::darkBlue)));
     const QUrl url = server.url("/cached.png");
     ASSERT_TRUE(runTask(NetworkImageCache::instance().load(url)).ok());
     NetworkImageCache::instance().clearMemory();

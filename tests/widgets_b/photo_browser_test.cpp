@@ -236,8 +236,13 @@ TEST_F(Browser, PicturesLoadAroundThePageOnShow)
     }
     PhotoBrowser browser(items, 0);
     browser.resize(800, 600);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return browser.pageAt(1)->loadState() != ZoomableImageView::LoadState::loading; }));
+    // Both loads run at once; either may finish first.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return browser.pageAt(0)->loadState() != ZoomableImageView::LoadState::loading
+            && browser.pageAt(1)->loadState() != ZoomableImageView::LoadState::loading;
+    }));
     EXPECT_EQ(browser.pageAt(0)->loadState(), ZoomableImageView::LoadState::loaded);
+    EXPECT_EQ(browser.pageAt(1)->loadState(), ZoomableImageView::LoadState::loaded);
     EXPECT_EQ(server.requestCount(), 2);
 
     browser.pageView()->setCurrentPage(2, false);

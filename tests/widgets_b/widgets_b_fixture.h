@@ -9,6 +9,7 @@
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"
+#include "support/images.h"
 #include "support/run_task.h"
 #include "utils/log_utils.h"
 #include "widgets/network_image_cache.h"
@@ -16,25 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QPalette>
 
 #include <memory>
 
 namespace widgetsb {
 
-/// PNG bytes of a `size` picture in one colour.
-inline QByteArray pngBytes(QColor colour, QSize size = QSize(64, 48))
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using testsupport::pngBytes;
 
 /// Fresh log filters, an empty picture memory, and helpers for a theme service in light or
 /// dark mode and for a shown main window.

@@ -20,14 +20,6 @@ using widgetsc::pngBytes;
 
 namespace {
 
-Response png(const QByteArray &bytes)
-{
-    Response r;
-    r.body = bytes;
-    r.headers = {{"Content-Type", "image/png"}};
-    return r;
-}
-
 bool settled(const UserAvatar &avatar)
 {
     return avatar.state() != UserAvatar::State::loading;
@@ -50,7 +42,7 @@ TEST_F(UserAvatarTest, PictureLoadsBehindACentredSpinnerAndCoversTheCircle)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     wide.save(&buffer, "PNG");
-    server.on("GET", "/me.png", png(bytes).withDelay(80));
+    server.on("GET", "/me.png", Response::png(bytes).withDelay(80));
 
     UserAvatar avatar(40, 40, server.url("/me.png").toString());
     avatar.show();
@@ -76,7 +68,7 @@ TEST_F(UserAvatarTest, PictureLoadsBehindACentredSpinnerAndCoversTheCircle)
 
 TEST_F(UserAvatarTest, ARelativeAddressIsCompletedWithTheServerBase)
 {
-    server.on("GET", "/uploads/avatar/7.png", png(pngBytes(Qt::cyan)));
+    server.on("GET", "/uploads/avatar/7.png", Response::png(pngBytes(Qt::cyan)));
     Api::baseUrl = server.baseUrl();
     UserAvatar avatar(32, 32, QStringLiteral("/uploads/avatar/7.png"));
     EXPECT_EQ(avatar.resolvedUrl(), server.baseUrl() + "/uploads/avatar/7.png");
@@ -129,8 +121,8 @@ TEST_F(UserAvatarTest, AFailingAddressEndsInTheGeneratedAvatarOfTheRightPerson)
 
 TEST_F(UserAvatarTest, ChoosesAddressThenNameOrSeedThenTheUserThenAFollowingDefault)
 {
-    server.on("GET", "/given.png", png(pngBytes(Qt::red)));
-    server.on("GET", "/user.png", png(pngBytes(Qt::green)));
+    server.on("GET", "/given.png", Response::png(pngBytes(Qt::red)));
+    server.on("GET", "/user.png", Response::png(pngBytes(Qt::green)));
     publishUser(UserInfoBean{.userId = QStringLiteral("u-1"),
                              .avatar = server.url("/user.png").toString(),
                              .nickname = QStringLiteral("王芳")});
@@ -159,7 +151,7 @@ TEST_F(UserAvatarTest, ChoosesAddressThenNameOrSeedThenTheUserThenAFollowingDefa
 
 TEST_F(UserAvatarTest, FollowingAvatarRebuildsOnSignInProfileEditAndSignOut)
 {
-    server.on("GET", "/uploads/me.png", png(pngBytes(Qt::magenta)));
+    server.on("GET", "/uploads/me.png", Response::png(pngBytes(Qt::magenta)));
     Api::baseUrl = server.baseUrl();
     publishUser(UserInfoBean{.userId = QStringLiteral("u-7"), .nickname = QStringLiteral("李雷")});
 
@@ -195,7 +187,7 @@ TEST_F(UserAvatarTest, FollowingAvatarRebuildsOnSignInProfileEditAndSignOut)
 
 TEST_F(UserAvatarTest, ALoadOvertakenByAChangeNoLongerDecidesWhatIsShown)
 {
-    server.on("GET", "/slow.png", png(pngBytes(Qt::yellow)).withDelay(300));
+    server.on("GET", "/slow.png", Response::png(pngBytes(Qt::yellow)).withDelay(300));
     publishUser(UserInfoBean{.userId = QStringLiteral("u-1"), .avatar = server.url("/slow.png").toString()});
     UserAvatar avatar(40, 40, std::nullopt, std::nullopt, std::nullopt, true);
     ASSERT_EQ(avatar.state(), UserAvatar::State::loading);
@@ -239,7 +231,7 @@ TEST_F(UserAvatarTest, AvatarsWithoutNameOrSeedFollowTheSignedInUser)
 
 TEST_F(UserAvatarTest, HomeBarRingsAFollowingUserAvatar)
 {
-    server.on("GET", "/me.png", png(pngBytes(QColor(10, 90, 200))));
+    server.on("GET", "/me.png", Response::png(pngBytes(QColor(10, 90, 200))));
     publishUser(UserInfoBean{.userId = QStringLiteral("u-3"), .nickname = QStringLiteral("li")});
     std::unique_ptr<UnifiedAppBar> bar(AppBarFactory::home({}, {}));
     bar->resize(640, UnifiedAppBar::barHeight);
