@@ -41,10 +41,10 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWid
 
 QFont pixelFont(const AppTheme &theme, qreal px, int weight)
 {
-    TextStyleSpec spec;
-    spec.pixelSize = px;
-    spec.weight = weight;
-    return theme.font(spec);
+    TextStyleSpec style;
+    style.pixelSize = px;
+    style.weight = weight;
+    return theme.font(style);
 }
 
 QColor strongText(bool dark)
