@@ -705,6 +705,23 @@ std::optional<Json> HttpUtils::_parseBody(const Exchange &ex)
     return Json(toStdString(QString::fromUtf8(ex.body)));
 }
 
+HttpResponse<QByteArray> HttpUtils::_rawResponse(const Exchange &ex, bool withBody)
+{
+    if (ex.error)
+        std::rethrow_exception(ex.error);
+    HttpResponse<QByteArray> response;
+    response.statusCode = ex.statusCode;
+    response.statusMessage = ex.statusMessage;
+    response.headers = ex.headers;
+    if (withBody) {
+        response.body = ex.body;
+        // Only a whole answer (200) carries the bytes; any other status has no body for the caller.
+        if (ex.answered && ex.statusCode == 200)
+            response.data = ex.body;
+    }
+    return response;
+}
+
 QCoro::Task<HttpResponse<QByteArray>> HttpUtils::getBytes(QString url, RequestOptions options, QueryParams query,
                                                           qint64 timeLimitMs)
 {
@@ -716,16 +733,7 @@ QCoro::Task<HttpResponse<QByteArray>> HttpUtils::getBytes(QString url, RequestOp
     call.mode = BodyMode::bytes;
     call.totalLimitMs = timeLimitMs;
     const Exchange ex = co_await _send(std::move(call));
-    if (ex.error)
-        std::rethrow_exception(ex.error);
-    HttpResponse<QByteArray> response;
-    response.statusCode = ex.statusCode;
-    response.statusMessage = ex.statusMessage;
-    response.headers = ex.headers;
-    response.body = ex.body;
-    if (ex.answered && ex.statusCode == 200)
-        response.data = ex.body;
-    co_return response;
+    co_return _rawResponse(ex, true);
 }
 
 QCoro::Task<HttpResponse<QByteArray>> HttpUtils::postBytes(Json body, RequestOptions options)
@@ -739,16 +747,7 @@ QCoro::Task<HttpResponse<QByteArray>> HttpUtils::postBytes(Json body, RequestOpt
     call.mode = BodyMode::bytes;
     call.totalLimitMs = postBytesLimitMs;
     const Exchange ex = co_await _send(std::move(call));
-    if (ex.error)
-        std::rethrow_exception(ex.error);
-    HttpResponse<QByteArray> response;
-    response.statusCode = ex.statusCode;
-    response.statusMessage = ex.statusMessage;
-    response.headers = ex.headers;
-    response.body = ex.body;
-    if (ex.answered && ex.statusCode == 200)
-        response.data = ex.body;
-    co_return response;
+    co_return _rawResponse(ex, true);
 }
 
 QCoro::Task<HttpResponse<QByteArray>> HttpUtils::downloadToFile(QString url, QString path, ProgressCallback progress,
@@ -766,11 +765,5 @@ QCoro::Task<HttpResponse<QByteArray>> HttpUtils::downloadToFile(QString url, QSt
     call.downloadProgress = std::move(progress);
     call.totalLimitMs = timeoutOverrideMs;
     const Exchange ex = co_await _send(std::move(call));
-    if (ex.error)
-        std::rethrow_exception(ex.error);
-    HttpResponse<QByteArray> response;
-    response.statusCode = ex.statusCode;
-    response.statusMessage = ex.statusMessage;
-    response.headers = ex.headers;
-    co_return response;
+    co_return _rawResponse(ex, false);
 }

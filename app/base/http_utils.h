@@ -178,6 +178,8 @@ private:
     QCoro::Task<> _onEnvelopeCode(double code);
 
     static std::optional<Json> _parseBody(const Exchange &ex);
+    /// The caller's view of a raw transfer: status, reason and headers, and for byte calls the body.
+    static HttpResponse<QByteArray> _rawResponse(const Exchange &ex, bool withBody);
 
     template <class T>
     static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder);
