@@ -7,6 +7,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/route_scopes.h"
+#include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
 #include "routes/app_pages.h"
 #include "routes/deep_link_hook.h"
@@ -132,6 +133,7 @@ void App::registerInitialBindings()
 {
     fw::Container::ScopedNoRoute processWide;
     fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+    fw::Container::instance().putOrFind<AnnouncementService>([] { return std::make_unique<AnnouncementService>(); });
 }
 
 void App::applyTheme()
