@@ -153,7 +153,7 @@ QCoro::Task<> AppBadgeService::setBadgeEnabled(bool enabled)
                 LogLevel::warn);
         }
     }
-    log(QStringLiteral("switch"), QStringLiteral("角标已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
+    log(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), QStringLiteral("角标已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
 }
 
 QCoro::Task<bool> AppBadgeService::ensureNotificationPermission()

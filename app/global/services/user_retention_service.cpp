@@ -274,7 +274,7 @@ QCoro::Task<> UserRetentionService::setRetentionNotificationEnabled(bool enabled
         else
             log(QStringLiteral("save"), QStringLiteral("召回通知设置已保存"));
     }
-    log(QStringLiteral("switch"), QStringLiteral("召回通知已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
+    log(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), QStringLiteral("召回通知已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
 }
 
 QCoro::Task<> UserRetentionService::resetNotificationHistory()
