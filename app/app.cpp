@@ -9,6 +9,7 @@
 #include "framework/route_scopes.h"
 #include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
+#include "global/services/deep_link_service.h"
 #include "routes/app_pages.h"
 #include "routes/deep_link_hook.h"
 #include "routes/routes.h"
@@ -115,6 +116,7 @@ void App::start()
     navigator.setRoutes(AppPages::pages());
     navigator.setUnknownRoute(AppPages::unknownRoute());
     QPointer<App> self(this);
+    DeepLinkService::installHook();
     navigator.setRoutingCallback([self](const fw::Routing &routing) {
         if (self)
             self->onRouting(routing);
