@@ -3,6 +3,8 @@
 
 #include "framework/container.h"
 #include "framework/platform/wake_lock.h"
+#include "global/services/app_audio_service.h"
+#include "global/services/app_lifecycle_service.h"
 #include "global/services/background_audio_service.h"
 #include "support/log_capture.h"
 #include "utils/log_utils.h"
@@ -254,6 +256,27 @@ TEST_F(BackgroundAudioTest, ProgressAndInfo)
     EXPECT_EQ(info.value(QStringLiteral("totalLength")).toInt(), 10);
     EXPECT_DOUBLE_EQ(info.value(QStringLiteral("progress")).toDouble(), 0.5);
     EXPECT_TRUE(info.value(QStringLiteral("isWakelockEnabled")).toBool());
+}
+
+TEST_F(BackgroundAudioTest, ReportsToTheLifecycleAndTheForegroundQueue)
+{
+    auto &lifecycle = fw::Container::instance().put(std::make_unique<AppLifecycleService>(std::make_unique<fw::FakeWakeLock>()));
+    auto media = std::make_shared<fw::FakeMediaNotification>();
+    auto &foreground = fw::Container::instance().put(std::make_unique<AppAudioService>(speech, media));
+    AppAudioService::resetHandler();
+    drive(foreground.startForeground(QStringLiteral("洗脑"), QStringLiteral("ala"), AudioType::brainwash));
+    ASSERT_TRUE(foreground.foregroundActive.value());
+
+    startPlayback(1, 0, {word(QStringLiteral("ala"), QStringLiteral("甲"))});
+    EXPECT_TRUE(lifecycle.isAudioPlaying());
+    drive(service->pauseBackgroundPlayback());
+    EXPECT_FALSE(media->states.last().playing);
+    EXPECT_EQ(media->states.last().processingState, fw::MediaProcessingState::ready);
+    drive(service->stopBackgroundPlayback());
+    EXPECT_FALSE(lifecycle.isAudioPlaying());
+    EXPECT_FALSE(foreground.foregroundActive.value());
+    EXPECT_EQ(media->stopCalls, 1);
+    AppAudioService::resetHandler();
 }
 
 } // namespace
