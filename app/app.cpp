@@ -7,7 +7,9 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/route_scopes.h"
+#include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
+#include "global/services/deep_link_service.h"
 #include "routes/app_pages.h"
 #include "routes/deep_link_hook.h"
 #include "routes/routes.h"
@@ -114,6 +116,7 @@ void App::start()
     navigator.setRoutes(AppPages::pages());
     navigator.setUnknownRoute(AppPages::unknownRoute());
     QPointer<App> self(this);
+    DeepLinkService::installHook();
     navigator.setRoutingCallback([self](const fw::Routing &routing) {
         if (self)
             self->onRouting(routing);
@@ -132,6 +135,7 @@ void App::registerInitialBindings()
 {
     fw::Container::ScopedNoRoute processWide;
     fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+    fw::Container::instance().putOrFind<AnnouncementService>([] { return std::make_unique<AnnouncementService>(); });
 }
 
 void App::applyTheme()

@@ -6,6 +6,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/platform/unix_signals.h"
+#include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
 #include "guarded_application.h"
 #include "guarded_start.h"
@@ -61,7 +62,11 @@ int appMain(int &argc, char **argv)
     QApplication::setFont(font);
 
     // Qt has taken its own options out of argv by now.
-    DeepLinkService::setLaunchLinks(GuardedStart::acceptArguments(runnerArguments(argc, argv)));
+    const QStringList links = GuardedStart::acceptArguments(runnerArguments(argc, argv));
+    // A running instance takes the links over; this one has nothing left to do.
+    if (!links.isEmpty() && DeepLinkChannel::handOver(links))
+        return 0;
+    DeepLinkService::setLaunchLinks(links);
 
     std::unique_ptr<App> root;
     QPointer<QWidget> shown;

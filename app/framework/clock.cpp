@@ -57,6 +57,17 @@ ManualClock::ManualClock(qint64 startMs) : m_now(startMs) {}
 
 ManualClock::~ManualClock() = default;
 
+QDateTime ManualClock::localTime(qint64 ms) const
+{
+    return m_utcOffset ? QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, *m_utcOffset)
+                       : Clock::localTime(ms);
+}
+
+QDateTime ManualClock::localDateTime(const QDate &date, const QTime &time) const
+{
+    return m_utcOffset ? QDateTime(date, time, Qt::OffsetFromUTC, *m_utcOffset) : Clock::localDateTime(date, time);
+}
+
 void ManualClock::singleShot(qint64 ms, QObject *context, std::function<void()> fn)
 {
     m_timers.push_back(Timer{m_now + std::max<qint64>(ms, 0), m_seq++, context != nullptr, context, std::move(fn)});

@@ -9,6 +9,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <optional>
 
 namespace fw {
 
@@ -21,7 +22,12 @@ public:
     /// Milliseconds since the epoch.
     virtual qint64 nowMs() const;
     /// The current local date-time.
-    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+    QDateTime now() const { return localTime(nowMs()); }
+    /// `ms` since the epoch as a local date-time: the system's time zone, or the fixed offset a
+    /// test clock carries.
+    virtual QDateTime localTime(qint64 ms) const { return QDateTime::fromMSecsSinceEpoch(ms); }
+    /// A wall-clock date and time read as local time (texts written without a zone).
+    virtual QDateTime localDateTime(const QDate &date, const QTime &time) const { return QDateTime(date, time); }
 
     /// Calls `fn` once after `ms` milliseconds, unless `context` is gone by then. A null context
     /// means the call is bound to the application object.
@@ -46,6 +52,10 @@ public:
     void singleShot(qint64 ms, QObject *context, std::function<void()> fn) override;
 
     void setNowMs(qint64 ms) { m_now = ms; }
+    /// Makes local time a fixed offset from UTC (seconds east), so tests need not set TZ.
+    void setUtcOffsetSeconds(int seconds) { m_utcOffset = seconds; }
+    QDateTime localTime(qint64 ms) const override;
+    QDateTime localDateTime(const QDate &date, const QTime &time) const override;
     /// Moves time forward by `ms`, firing every timer that falls due on the way, timers created by
     /// fired timers included.
     void advance(qint64 ms);
@@ -61,6 +71,7 @@ private:
         std::function<void()> fn;
     };
     qint64 m_now;
+    std::optional<int> m_utcOffset;
     quint64 m_seq = 0;
     std::vector<Timer> m_timers;
 };

@@ -3,6 +3,7 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/navigator.h"
 #include "global/services/font_size_service.h"
 #include "routes/deep_link_hook.h"
@@ -187,6 +188,12 @@ void NotFoundPage::afterFirstFrame()
         return;
     LogUtils::printLog(tag, QStringLiteral("备用方案：在404页面检测到深度链接: ") + m_routeName);
     setState(true, false);
+    // A link that leads nowhere (or no service to take it) must not leave the spinner up; a
+    // navigation that replaces the stack deletes the page, and this timer with it.
+    fw::Clock::instance().singleShot(redirectLimitMs, this, [this] {
+        if (m_handlingDeepLink || !m_showNotFoundView)
+            setState(false, true);
+    });
     fw::fireAndForget(handOver(m_routeName), tag);
 }
 

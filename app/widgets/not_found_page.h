@@ -14,6 +14,9 @@ class QStackedLayout;
 class NotFoundPage : public QWidget {
     Q_OBJECT
 public:
+    /// A redirect that no navigation ended by then gives way to the not-found view.
+    static constexpr qint64 redirectLimitMs = 3000;
+
     /// `routeName` is the location that could not be found.
     explicit NotFoundPage(QString routeName, QWidget *parent = nullptr);
 

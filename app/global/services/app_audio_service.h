@@ -2,14 +2,71 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "framework/platform/media_notification.h"
+#include "global/services/audio_type.h"
+#include "global/services/speech_playback.h"
 
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QCoroTask>
 
-/// The foreground playback queue. This build has no audio output yet, so the queue stays empty.
+#include <memory>
+#include <optional>
+
+/// The foreground playback queue: plays a list of texts one after another and presents it to the
+/// system's media notification. The queue runs in one media handler per process, started on
+/// first use and shared by every caller.
 class AppAudioService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
-    explicit AppAudioService(QObject *parent = nullptr) : QObject(parent) {}
+    using QueueItem = QMap<QString, QString>;
 
-    fw::Observable<bool> isPlaying{false};
+    static constexpr qint64 startPollMs = 50;
+    static inline const QString artworkAsset = QStringLiteral(":/lib/assets/images/app_logo_4x.jpg");
+
+    explicit AppAudioService(QObject *parent = nullptr);
+    /// With another speech road and notification (tests); null parts take the app's defaults.
+    AppAudioService(std::shared_ptr<SpeechPlayback> speech, std::shared_ptr<fw::MediaNotification> media,
+                    QObject *parent = nullptr);
+    ~AppAudioService() override;
+
+    /// The registered instance, or null.
+    static AppAudioService *to();
+    /// Starts the media service once per process; a concurrent caller waits for the first.
+    static QCoro::Task<> ensureInitialized();
+    static bool hasHandler();
+    /// Drops the process's handler (shutdown and tests); the next use starts the media service again.
+    static void resetHandler();
+
+    QCoro::Task<> startTtsQueue(QList<QueueItem> items, double speed);
+    QCoro::Task<> pauseQueue();
+    /// Restarts the loop; paused speech itself is resumed by the caller.
+    QCoro::Task<> resumeQueue();
+    QCoro::Task<> playFromWordIndex(int wordIndex);
+    QCoro::Task<> startForeground(QString subtitle, QString title, AudioType audioType = AudioType::walkman);
+    QCoro::Task<> stopForeground();
+
+    fw::Observable<bool> foregroundActive{false};
+    std::optional<QUrl> artworkUri;
+    fw::Observable<int> queueIndex{0};
+    fw::Observable<int> queueLength{0};
+    fw::Observable<QString> currentText{QString()};
+    fw::Observable<QString> currentLanguage{QString()};
+    fw::Observable<bool> queuePlaying{false};
+    fw::Observable<int> currentWordIndex{0};
+
+private:
+    class _ForegroundAudioHandler;
+
+    static QCoro::Task<> _ensureInitializedFor(AppAudioService *service);
+    void _prepareArtwork();
+
+    std::shared_ptr<SpeechPlayback> m_speech;
+    std::shared_ptr<fw::MediaNotification> m_media;
+
+    static std::shared_ptr<_ForegroundAudioHandler> _handler;
+    static bool _starting;
 };

@@ -1,30 +1,153 @@
 #include "global/services/app_lifecycle_service.h"
 
+#include "framework/container.h"
+#include "framework/platform/wake_lock.h"
+#include "global/services/background_audio_service.h"
+#include "utils/log_utils.h"
+
 #include <QGuiApplication>
 
-QString AppLifecycleService::stateName(Qt::ApplicationState s)
+namespace {
+const QString kTag = QStringLiteral("AppLifecycleService");
+
+QString errorText(std::exception_ptr error)
 {
-    switch (s) {
-    case Qt::ApplicationActive:
-        return QStringLiteral("resumed");
-    case Qt::ApplicationInactive:
-        return QStringLiteral("inactive");
-    case Qt::ApplicationHidden:
-        return QStringLiteral("hidden");
-    case Qt::ApplicationSuspended:
-        return QStringLiteral("paused");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
     }
-    return QStringLiteral("resumed");
+}
+} // namespace
+
+QString appLifecycleStateName(AppLifecycleState state)
+{
+    switch (state) {
+    case AppLifecycleState::resumed:
+        return QStringLiteral("AppLifecycleState.resumed");
+    case AppLifecycleState::inactive:
+        return QStringLiteral("AppLifecycleState.inactive");
+    case AppLifecycleState::hidden:
+        return QStringLiteral("AppLifecycleState.hidden");
+    case AppLifecycleState::paused:
+        return QStringLiteral("AppLifecycleState.paused");
+    case AppLifecycleState::detached:
+        return QStringLiteral("AppLifecycleState.detached");
+    }
+    return QStringLiteral("AppLifecycleState.resumed");
+}
+
+AppLifecycleService::AppLifecycleService(std::unique_ptr<fw::WakeLock> wakeLock, QObject *parent)
+    : QObject(parent), m_wakeLock(wakeLock ? std::move(wakeLock) : fw::WakeLock::createDefault())
+{
+}
+
+AppLifecycleService::~AppLifecycleService() = default;
+
+AppLifecycleService *AppLifecycleService::to()
+{
+    return fw::Container::instance().tryFind<AppLifecycleService>();
+}
+
+AppLifecycleState AppLifecycleService::fromQt(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return AppLifecycleState::resumed;
+    case Qt::ApplicationInactive:
+        return AppLifecycleState::inactive;
+    case Qt::ApplicationHidden:
+        return AppLifecycleState::hidden;
+    case Qt::ApplicationSuspended:
+        return AppLifecycleState::paused;
+    }
+    return AppLifecycleState::resumed;
 }
 
 void AppLifecycleService::onInit()
 {
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Without a window manager the window never becomes active; before any change arrives the
+        // toolkit knows no real state, and that counts as resumed.
+        if (app->applicationState() != Qt::ApplicationInactive)
+            lifecycleState.set(fromQt(app->applicationState()));
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState s) { didChangeAppLifecycleState(fromQt(s)); });
+        // The end of the event loop is the desktop's "detached".
+        connect(app, &QCoreApplication::aboutToQuit, this,
+                [this] { didChangeAppLifecycleState(AppLifecycleState::detached); });
+    }
+    LogUtils::printLog(kTag, QStringLiteral("应用生命周期服务已初始化"), QStringLiteral("init"));
+}
+
+void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    try {
+        lifecycleState.set(state);
+        switch (state) {
+        case AppLifecycleState::resumed:
+            LogUtils::printLog(kTag, QStringLiteral("应用回到前台"), QStringLiteral("resumed"));
+            break;
+        case AppLifecycleState::inactive:
+        case AppLifecycleState::hidden:
+        case AppLifecycleState::paused:
+            _onBackground();
+            break;
+        case AppLifecycleState::detached:
+            LogUtils::printLog(kTag, QStringLiteral("应用已分离"), QStringLiteral("detached"));
+            _releaseWakeLockIfNeeded();
+            break;
+        }
+    } catch (...) {
+        LogUtils::printLog(kTag, QStringLiteral("处理生命周期变化失败: ") + errorText(std::current_exception()),
+                           QStringLiteral("change"), LogLevel::error);
+    }
+}
+
+void AppLifecycleService::_onBackground()
+{
+    LogUtils::printLog(kTag, QStringLiteral("应用进入后台，开始优化资源"), QStringLiteral("background"));
+    try {
+        if (auto *audio = fw::Container::instance().tryFind<BackgroundAudioService>())
+            m_audioPlaying = audio->isPlaying.value();
+    } catch (...) {
+        LogUtils::printLog(kTag, QStringLiteral("检查音频状态失败: ") + errorText(std::current_exception()),
+                           QStringLiteral("audioState"), LogLevel::warn);
+        m_audioPlaying = false;
+    }
+    if (!m_audioPlaying)
+        _releaseWakeLockIfNeeded();
+}
+
+void AppLifecycleService::_releaseWakeLockIfNeeded()
+{
+    try {
+        if (!m_wakeLock->isEnabled() || m_audioPlaying)
+            return;
+        if (!m_wakeLock->disable())
+            throw std::runtime_error("wake lock refused to disable");
+        LogUtils::printLog(kTag, QStringLiteral("已禁用wakelock以节省电量"), QStringLiteral("release"));
+    } catch (...) {
+        LogUtils::printLog(kTag, QStringLiteral("禁用wakelock失败: ") + errorText(std::current_exception()),
+                           QStringLiteral("releaseError"), LogLevel::warn);
+    }
+}
+
+void AppLifecycleService::setAudioPlaying(bool playing)
+{
+    m_audioPlaying = playing;
+    if (playing && isInBackground()) {
+        try {
+            if (!m_wakeLock->enable())
+                throw std::runtime_error("wake lock refused to enable");
+        } catch (...) {
+            LogUtils::printLog(kTag, QStringLiteral("启用wakelock失败: ") + errorText(std::current_exception()),
+                               QStringLiteral("enableError"), LogLevel::warn);
+        }
         return;
-    // A window that never became active (no window manager, offscreen) still counts as resumed.
-    if (app->applicationState() != Qt::ApplicationInactive)
-        state.set(stateName(app->applicationState()));
-    connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState s) { state.set(stateName(s)); });
+    }
+    if (!playing && isInBackground())
+        _releaseWakeLockIfNeeded();
 }

@@ -2,20 +2,48 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "framework/platform/wake_lock.h"
 
 #include <QObject>
 #include <QString>
 
-/// The application's lifecycle state: "resumed" while the app is active, "inactive", "hidden" or
-/// "paused" otherwise, following the window system from its initialisation on.
+#include <memory>
+
+/// The application's lifecycle as the toolkit states it.
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+/// "AppLifecycleState.paused" and so on.
+QString appLifecycleStateName(AppLifecycleState state);
+
+/// Follows the application's lifecycle and ties the screen wake lock to audio: while audio plays
+/// with the application not in front the lock is held; once nothing plays in the background it
+/// goes. It never takes the lock while the application is in front (the audio services do).
 class AppLifecycleService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
-    explicit AppLifecycleService(QObject *parent = nullptr) : QObject(parent) {}
+    /// `wakeLock` null: the platform's default lock.
+    explicit AppLifecycleService(std::unique_ptr<fw::WakeLock> wakeLock = nullptr, QObject *parent = nullptr);
+    ~AppLifecycleService() override;
 
-    fw::Observable<QString> state{QStringLiteral("resumed")};
-    bool isResumed() const { return state.value() == QLatin1String("resumed"); }
+    /// The registered instance, or null.
+    static AppLifecycleService *to();
 
+    fw::Observable<AppLifecycleState> lifecycleState{AppLifecycleState::resumed};
+    bool isAudioPlaying() const { return m_audioPlaying; }
+    bool isInBackground() const { return lifecycleState.value() != AppLifecycleState::resumed; }
+
+    /// Follows the application object's state from here on.
     void onInit() override;
-    static QString stateName(Qt::ApplicationState state);
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void setAudioPlaying(bool playing);
+
+    fw::WakeLock &wakeLock() const { return *m_wakeLock; }
+    static AppLifecycleState fromQt(Qt::ApplicationState state);
+
+private:
+    void _onBackground();
+    void _releaseWakeLockIfNeeded();
+
+    std::unique_ptr<fw::WakeLock> m_wakeLock;
+    bool m_audioPlaying = false;
 };

@@ -6,33 +6,89 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
-/// Deep links ("zorvik://…", "reroror://…"). On this desktop links arrive as command-line
-/// arguments; 100 ms after registration the service starts listening and takes the first one as
-/// the pending link, which the home page picks up.
+#include <optional>
+
+class DeepLinkChannel;
+
+/// Turns links of the app's schemes ("zorvik://", "reroror://") and shared text into navigation:
+/// a dictionary lookup, the dictionary page, or registration with an invitation code.
+///
+/// Links come from the command line (the launch link), from later starts of the app through the
+/// local link channel, from the routing callback and from the not-found page (DeepLinkHook).
+/// Navigation runs on fw::Clock timers; nothing reaches the caller.
 class DeepLinkService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
-    static constexpr qint64 listenDelayMs = 100;
+    static constexpr qint64 initDelayMs = 100;
+    static constexpr qint64 initialLinkDelayMs = 300;
+    static constexpr qint64 settleDelayMs = 500;
+    static constexpr qint64 dictionaryAfterHomeMs = 200;
+    static constexpr qint64 dictionaryAfterResetMs = 500;
+    static constexpr qint64 dictionaryFromLinkRouteMs = 300;
+    static constexpr qint64 registerAfterSplashMs = 500;
+    static constexpr qint64 retryDelayMs = 1000;
+    /// New tries of a failed navigation before it is given up.
+    static constexpr int maxRetries = 3;
+    /// Longer texts are refused before parsing.
+    static constexpr int maxLinkLength = 2048;
 
-    explicit DeepLinkService(QObject *parent = nullptr) : QObject(parent) {}
+    explicit DeepLinkService(QObject *parent = nullptr);
+    ~DeepLinkService() override;
 
-    /// Whether `text` is a link of the app's schemes.
+    /// The registered instance, or null.
+    static DeepLinkService *to();
+
+    /// Whether `text` starts with "zorvik://" or "reroror://".
     static bool isDeepLink(const QString &text);
+    /// Links the WeChat SDK answers itself: its callback on our server, its help site, its schemes.
+    static bool isWeChatCallback(const QString &link);
     /// The links the process was started with (set by the entry before start-up).
     static void setLaunchLinks(QStringList links);
+    /// Makes DeepLinkHook reach the registered service, unless a handler is installed already.
+    static void installHook();
 
-    /// The last received link, empty when none.
-    fw::Observable<QString> link;
-    QString pendingLink() const { return link.value(); }
+    /// The last accepted link; empty when none.
+    fw::Observable<QString> pending;
+    std::optional<QString> pendingLink() const;
+    /// Empties the pending link and forgets the link in progress.
     void clearPendingLink();
-    bool isListening() const { return m_listening; }
+    bool isInitialized() const { return m_initialized; }
+    /// The link whose handling is under way, or empty.
+    QString linkInProgress() const { return m_inProgress; }
+
+    /// Handles one link. Never throws.
+    void handleDeepLink(const QString &link);
+    /// A link handed over from outside (a later start of the app).
+    void onDeepLink(const QString &link);
+    /// Text shared to the app: looked up in the dictionary.
+    void onSharedText(const QString &text);
+
+    DeepLinkChannel *channel() const { return m_channel; }
 
     void onInit() override;
 
-private:
-    void _startListening();
-    static QStringList &launchLinks();
+protected:
+    /// Navigation seams (tests make them fail).
+    virtual QString currentRoute() const;
+    virtual void replaceStack(const QString &route);
+    virtual void open(const QString &route, const QVariant &arguments);
 
-    bool m_listening = false;
+private:
+    void _initialize();
+    void _takeInitialLink();
+    void _handle(const QString &link);
+    void _navigateToWord(QString link, QString word, int attempt);
+    void _afterSettle(QString link, QString word, int attempt);
+    void _openDictionaryWithWord(const QString &word);
+    void _navigateToDictionary(QString link, int attempt);
+    void _handleInvite(QString link, QString code, QString makeUpDate, QString challengeId);
+    void _openRegister(const QString &code, const QString &makeUpDate, const QString &challengeId);
+    /// The chain of `link` has ended: it may be handled again.
+    void _finish(const QString &link);
+
+    bool m_initialized = false;
+    QString m_inProgress;
+    DeepLinkChannel *m_channel = nullptr;
 };

@@ -6,37 +6,124 @@
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
+#include <QPointer>
+
+#include <exception>
+
 namespace {
-const QString kActive = QStringLiteral("last_active_time");
-const QString kOpen = QStringLiteral("last_app_open_time");
+const QString kTag = QStringLiteral("UserActivityTracker");
+const QString kActiveKey = QStringLiteral("last_active_time");
+const QString kOpenKey = QStringLiteral("last_app_open_time");
+constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+
+void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+{
+    LogUtils::printLog(kTag, message, secTag, level);
+}
 
 SpService *prefs()
 {
     SpService *sp = fw::Container::instance().tryFind<SpService>();
     return sp && sp->isInitialized() ? sp : nullptr;
 }
+
+std::optional<QDateTime> timeFromMs(qint64 ms)
+{
+    if (ms <= 0)
+        return std::nullopt;
+    return fw::Clock::instance().localTime(ms);
+}
+
+QString describe(const std::optional<QDateTime> &time)
+{
+    return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
+}
 } // namespace
+
+UserActivityTracker &UserActivityTracker::to()
+{
+    return fw::Container::instance().find<UserActivityTracker>();
+}
 
 void UserActivityTracker::onInit()
 {
-    try {
-        if (SpService *sp = prefs()) {
-            m_lastActiveMs = sp->getInt(kActive);
-            m_lastAppOpenMs = sp->getInt(kOpen);
+    if (SpService *sp = prefs()) {
+        try {
+            const qint64 active = sp->getInt(kActiveKey, 0);
+            const qint64 open = sp->getInt(kOpenKey, 0);
+            m_lastActiveTime = timeFromMs(active);
+            m_lastAppOpenTime = timeFromMs(open);
+            log(QStringLiteral("load-active"), QStringLiteral("上次活跃时间: ") + describe(m_lastActiveTime));
+            log(QStringLiteral("load-open"), QStringLiteral("上次应用启动时间: ") + describe(m_lastAppOpenTime));
+        } catch (...) {
+            log(QStringLiteral("load-failed"),
+                QStringLiteral("加载活跃度数据失败: ") + fw::describeException(std::current_exception()),
+                LogLevel::warn);
         }
-    } catch (const std::exception &e) {
-        LogUtils::printLog(QStringLiteral("UserActivityTracker"), QStringLiteral("读取活跃时间失败: ") + QString::fromUtf8(e.what()),
-                           {}, LogLevel::warn);
     }
+    log(QStringLiteral("init"), QStringLiteral("用户活跃度追踪服务已初始化"));
 }
 
-void UserActivityTracker::recordActivity()
+QCoro::Task<> UserActivityTracker::recordActivity()
 {
-    const qint64 now = fw::Clock::instance().nowMs();
-    m_lastActiveMs = now;
-    m_lastAppOpenMs = now;
-    if (SpService *sp = prefs()) {
-        fw::fireAndForget(sp->setInt(kActive, now), QStringLiteral("UserActivityTracker.recordActivity"));
-        fw::fireAndForget(sp->setInt(kOpen, now), QStringLiteral("UserActivityTracker.recordActivity"));
+    QPointer<UserActivityTracker> self(this);
+    const qint64 nowMs = fw::Clock::instance().nowMs();
+    const QDateTime now = fw::Clock::instance().localTime(nowMs);
+    m_lastActiveTime = now;
+    m_lastAppOpenTime = now;
+    SpService *sp = prefs();
+    if (!sp)
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await sp->setInt(kActiveKey, nowMs);
+        co_await sp->setInt(kOpenKey, nowMs);
+    } catch (...) {
+        error = std::current_exception();
     }
+    if (!self)
+        co_return;
+    if (error)
+        log(QStringLiteral("record-failed"), QStringLiteral("记录用户活跃失败: ") + fw::describeException(error),
+            LogLevel::warn);
+    else
+        log(QStringLiteral("record"), QStringLiteral("用户活跃已记录: ") + now.toString(Qt::ISODateWithMs));
+}
+
+int UserActivityTracker::getDaysSinceLastActive() const
+{
+    if (!m_lastActiveTime)
+        return 0;
+    const qint64 elapsed = fw::Clock::instance().nowMs() - m_lastActiveTime->toMSecsSinceEpoch();
+    // A time in the future (clock set back) counts as just now, not as negative days.
+    return elapsed <= 0 ? 0 : int(elapsed / kDayMs);
+}
+
+ChurnStage UserActivityTracker::getChurnStage() const
+{
+    return churnStageForDays(getDaysSinceLastActive());
+}
+
+QCoro::Task<> UserActivityTracker::clearActivityData()
+{
+    QPointer<UserActivityTracker> self(this);
+    m_lastActiveTime.reset();
+    m_lastAppOpenTime.reset();
+    SpService *sp = prefs();
+    if (!sp)
+        co_return;
+    std::exception_ptr error;
+    try {
+        co_await sp->remove(kActiveKey);
+        co_await sp->remove(kOpenKey);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (error)
+        log(QStringLiteral("clear-failed"), QStringLiteral("清除活跃度数据失败: ") + fw::describeException(error),
+            LogLevel::warn);
+    else
+        log(QStringLiteral("clear"), QStringLiteral("活跃度数据已清除"));
 }

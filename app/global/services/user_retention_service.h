@@ -2,14 +2,58 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "global/services/churn_stage.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-/// Notifications that invite inactive users back. The desktop sends none yet; the switch is kept.
+#include <QCoroTask>
+
+#include <optional>
+
+/// One local notification per stage of inactivity inviting the user back, addressed by nickname.
+/// A stage is notified at most once in a row; the history and the switch are preferences. Where
+/// the notification service cannot start (this desktop) a check still records the stage as
+/// notified. Failures are logged under "UserRetentionService", never thrown.
 class UserRetentionService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
     explicit UserRetentionService(QObject *parent = nullptr) : QObject(parent) {}
 
-    fw::Observable<bool> isEnabled{true};
+    static UserRetentionService &to();
+
+    /// Loads the settings and initialises the notification service.
+    void onInit() override;
+    QCoro::Task<> checkAndSendRetentionNotification();
+    /// The text for `stage` on today's local date.
+    QString generateRetentionMessage(ChurnStage stage) const;
+    QCoro::Task<> setRetentionNotificationEnabled(bool enabled);
+    QCoro::Task<> resetNotificationHistory();
+
+    /// The text for `stage` on `date`, with `nickname` filled in ("同学" when empty).
+    static QString retentionMessageFor(ChurnStage stage, const QDate &date, const QString &nickname);
+    /// The texts of `stage` with `nickname` as N, in order (the one text of `active`).
+    static QStringList retentionTexts(ChurnStage stage, const QString &nickname);
+    static QString retentionTitle(ChurnStage stage);
+
+    static constexpr int notificationId = 2001;
+
+    fw::Observable<bool> retentionNotificationEnabled{true};
+
+    std::optional<QDateTime> lastNotificationTime() const { return m_lastNotificationTime; }
+    std::optional<ChurnStage> lastNotifiedStage() const { return m_lastStage; }
+
+private:
+    void _loadSettings();
+    bool _ensureInitialized();
+    QCoro::Task<bool> _hasPermission();
+    void _sendNotification(ChurnStage stage);
+
+    bool m_hasHandle = false;
+    bool m_initialized = false;
+    std::optional<QDateTime> m_lastNotificationTime;
+    std::optional<ChurnStage> m_lastStage;
 };

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "framework/clock.h"
+#include "global/services/speech_playback.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+/// A speech road whose playback lasts `itemMs` of clock time. Records what it was asked.
+class FakeSpeech : public SpeechPlayback {
+public:
+    struct Spoken {
+        QString text;
+        QString language;
+        std::optional<double> rate;
+    };
+    struct Preloaded {
+        QString text;
+        QString language;
+        std::optional<QString> voice;
+    };
+
+    QCoro::Task<bool> speak(QString text, QString language, std::optional<double> customRate) override
+    {
+        spoken.append({text, language, customRate});
+        if (failSpeak)
+            co_return false;
+        ++m_generation;
+        if (!startsPlaying) {
+            state = TtsState::stopped;
+            co_return true;
+        }
+        state = TtsState::playing;
+        _scheduleEnd(m_generation, itemMs);
+        co_return true;
+    }
+    QCoro::Task<bool> waitForCompletion(qint64 timeoutMs) override
+    {
+        const qint64 start = fw::Clock::instance().nowMs();
+        while (state == TtsState::playing || state == TtsState::paused) {
+            if (fw::Clock::instance().nowMs() - start >= timeoutMs)
+                co_return false;
+            co_await fw::Clock::instance().sleep(10);
+        }
+        co_return true;
+    }
+    QCoro::Task<> stop() override
+    {
+        ++stopCalls;
+        ++m_generation;
+        state = TtsState::stopped;
+        co_return;
+    }
+    QCoro::Task<> pause() override
+    {
+        ++pauseCalls;
+        if (state == TtsState::playing)
+            state = TtsState::paused;
+        co_return;
+    }
+    QCoro::Task<> resume() override
+    {
+        ++resumeCalls;
+        if (state == TtsState::paused)
+            state = TtsState::playing;
+        co_return;
+    }
+    QCoro::Task<bool> preloadAudio(QString text, QString language, std::optional<QString> voice,
+                                   std::optional<double>) override
+    {
+        preloads.append({text, language, voice});
+        if (preloadMs > 0)
+            co_await fw::Clock::instance().sleep(preloadMs);
+        co_return preloadResult;
+    }
+    double rate() const override { return storedRate; }
+    QCoro::Task<bool> setRate(double rate) override
+    {
+        storedRate = rate;
+        co_return true;
+    }
+    QCoro::Task<bool> setPlaybackSpeed(double speed) override
+    {
+        playbackSpeed = speed;
+        co_return true;
+    }
+    TtsState ttsState() const override { return state; }
+    std::optional<TtsEngineType> engineType() const override { return engine; }
+    QCoro::Task<bool> isOfflineModelReady(QString language) override { co_return readyModels.contains(language); }
+
+    QStringList spokenTexts() const
+    {
+        QStringList texts;
+        for (const Spoken &s : spoken)
+            texts.append(s.text);
+        return texts;
+    }
+    QStringList preloadedTexts() const
+    {
+        QStringList texts;
+        for (const Preloaded &p : preloads)
+            texts.append(p.text);
+        return texts;
+    }
+
+    qint64 itemMs = 300;
+    bool failSpeak = false;
+    bool startsPlaying = true;
+    TtsState state = TtsState::stopped;
+    double storedRate = 0.0;
+    double playbackSpeed = 1.0;
+    std::optional<TtsEngineType> engine = TtsEngineType::edgeTtsV2;
+    QSet<QString> readyModels;
+    qint64 preloadMs = 0;
+    bool preloadResult = true;
+    int stopCalls = 0;
+    int pauseCalls = 0;
+    int resumeCalls = 0;
+    QList<Spoken> spoken;
+    QList<Preloaded> preloads;
+
+private:
+    // A paused item finishes only after it is resumed.
+    void _scheduleEnd(quint64 generation, qint64 ms)
+    {
+        fw::Clock::instance().singleShot(ms, &m_context, [this, generation] {
+            if (generation != m_generation)
+                return;
+            if (state == TtsState::paused)
+                _scheduleEnd(generation, 50);
+            else if (state == TtsState::playing)
+                state = TtsState::stopped;
+        });
+    }
+
+    QObject m_context;
+    quint64 m_generation = 0;
+};
