@@ -1,5 +1,7 @@
 #include "utils/sp_service.h"
 
+#include "framework/container.h"
+
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "utils/log_utils.h"
@@ -533,4 +535,10 @@ QString SpService::kindName(Kind kind)
         return QStringLiteral("list");
     }
     return QStringLiteral("unknown");
+}
+
+SpService *SpService::ready()
+{
+    SpService *sp = fw::Container::instance().tryFind<SpService>();
+    return sp && sp->isInitialized() ? sp : nullptr;
 }

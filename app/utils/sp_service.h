@@ -41,6 +41,9 @@ public:
     void close();
 
     bool isInitialized() const { return m_open; }
+
+    /// The process's store from the container once it is open; null before start-up opened it.
+    static SpService *ready();
     /// False while the store runs from memory only (the file could not be opened).
     bool isPersistent() const { return m_open && m_persistent; }
     QString filePath() const { return m_filePath; }

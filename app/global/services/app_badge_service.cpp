@@ -22,8 +22,7 @@ void log(const QString &secTag, const QString &message, LogLevel level = LogLeve
 
 SpService *prefs()
 {
-    SpService *sp = fw::Container::instance().tryFind<SpService>();
-    return sp && sp->isInitialized() ? sp : nullptr;
+    return SpService::ready();
 }
 
 QString boolText(bool value)

@@ -32,8 +32,7 @@ QString errorText(const std::exception_ptr &error)
 
 SpService *prefs()
 {
-    SpService *sp = fw::Container::instance().tryFind<SpService>();
-    return sp && sp->isInitialized() ? sp : nullptr;
+    return SpService::ready();
 }
 
 QString twoDigits(int value)
