@@ -192,6 +192,12 @@ bool SpService::containsKey(const QString &key) const
     return m_values.contains(key);
 }
 
+QStringList SpService::getKeys() const
+{
+    requireOpen("getKeys");
+    return m_values.keys();
+}
+
 // ---- writes ----
 
 QCoro::Task<bool> SpService::setString(QString key, QString value)

@@ -58,6 +58,8 @@ public:
     bool getBool(const QString &key, bool defaultValue = false) const;
     QStringList getList(const QString &key) const;
     bool containsKey(const QString &key) const;
+    /// Every stored key, in no particular order.
+    QStringList getKeys() const;
 
     // Writes. Each completes with whether it reached the file; the memory copy holds it regardless.
     QCoro::Task<bool> setString(QString key, QString value);

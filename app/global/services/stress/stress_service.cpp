@@ -1,0 +1,157 @@
+#include "global/services/stress/stress_service.h"
+
+#include "base/http_utils.h"
+#include "config/server_config.h"
+#include "framework/clock.h"
+#include "utils/network_utils.h"
+#include "utils/sp_service.h"
+
+namespace {
+
+const QString kEmptyWord = QStringLiteral(u"单词不能为空");
+const QString kEmptyList = QStringLiteral(u"单词列表不能为空");
+const QString kTooMany = QStringLiteral(u"批量查询最多支持100个单词");
+const QString kOffline = QStringLiteral(u"网络连接不可用，请检查网络设置");
+const QString kEmptyBody = QStringLiteral(u"响应数据为空");
+
+QString cacheKey(const QString &word) { return StressService::cachePrefix + word.toLower(); }
+
+RequestOptions stressOptions()
+{
+    RequestOptions options;
+    options.baseUrl = ServerConfig::stressBaseUrl();
+    options.onlyWriteLogging = false;
+    return options;
+}
+
+PostArgs<Json> jsonArgs()
+{
+    PostArgs<Json> args;
+    args.decoder = [](const Json *body) { return body ? *body : Json(); };
+    args.options = stressOptions();
+    return args;
+}
+
+std::optional<StressResult> readCache(SpService *prefs, const QString &key, bool *expired)
+{
+    *expired = false;
+    try {
+        if (!prefs || !prefs->containsKey(key))
+            return std::nullopt;
+        const Json entry = Json::parse(toStdString(prefs->getString(key)));
+        const QString savedText = jsonread::text(entry, "cacheTime");
+        const QDateTime saved = QDateTime::fromString(savedText, Qt::ISODateWithMs);
+        if (!saved.isValid())
+            return std::nullopt;
+        if (fw::Clock::instance().now() >= saved.addSecs(StressService::cacheLifeSeconds)) {
+            *expired = true;
+            return std::nullopt;
+        }
+        const Json *result = jsonread::member(entry, "result");
+        if (!result)
+            return std::nullopt;
+        return StressResult::fromJson(*result);
+    } catch (...) {
+        // A corrupt entry counts as none and stays where it is.
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> writeCache(QString word, StressResult result)
+{
+    SpService *prefs = SpService::ready();
+    if (!prefs)
+        co_return;
+    Json entry = Json::object();
+    entry["result"] = result.toJson();
+    entry["cacheTime"] = toStdString(fw::Clock::instance().now().toString(Qt::ISODateWithMs));
+    const QString text = toQString(entry.dump());
+    co_await prefs->setString(cacheKey(word), text);
+}
+
+} // namespace
+
+StressService::StressService(HttpUtils *client) : m_client(client ? client : &HttpUtils::instance()) {}
+
+QCoro::Task<StressResult> StressService::getStress(QString word)
+{
+    const QString trimmed = word.trimmed();
+    if (trimmed.isEmpty())
+        co_return StressResult::makeError(word, kEmptyWord);
+    const bool online = co_await NetworkUtils::isNetworkAvailable();
+    if (!online)
+        co_return StressResult::makeError(word, kOffline);
+
+    SpService *prefs = SpService::ready();
+    bool expired = false;
+    if (std::optional<StressResult> cached = readCache(prefs, cacheKey(word), &expired))
+        co_return *cached;
+    if (expired)
+        co_await prefs->remove(cacheKey(word));
+
+    QString failure;
+    try {
+        Json body = Json::object();
+        body["word"] = toStdString(trimmed);
+        const HttpResponse<Json> response =
+            co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
+        if (response.statusCode != 200)
+            co_return StressResult::makeError(word, QStringLiteral(u"API请求失败: ") + response.statusMessage);
+        if (response.body.isEmpty() || !response.data || response.data->is_null())
+            co_return StressResult::makeError(word, kEmptyBody);
+        StressResult result = StressResult::fromJson(*response.data);
+        if (result.success)
+            co_await writeCache(word, result);
+        co_return result;
+    } catch (const std::exception &e) {
+        failure = NetworkUtils::getNetworkErrorMessage(e);
+    }
+    co_return StressResult::makeError(word, failure);
+}
+
+QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
+{
+    if (words.isEmpty())
+        co_return BatchStressResult::makeError(kEmptyList);
+    if (words.size() > batchLimit)
+        co_return BatchStressResult::makeError(kTooMany);
+    const bool online = co_await NetworkUtils::isNetworkAvailable();
+    if (!online)
+        co_return BatchStressResult::makeError(kOffline);
+
+    QString failure;
+    try {
+        Json list = Json::array();
+        for (const QString &w : words)
+            list.push_back(toStdString(w.trimmed()));
+        Json body = Json::object();
+        body["words"] = list;
+        const HttpResponse<Json> response =
+            co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
+        if (response.statusCode != 200)
+            co_return BatchStressResult::makeError(QStringLiteral(u"API请求失败: ") + response.statusMessage);
+        if (response.body.isEmpty() || !response.data || response.data->is_null())
+            co_return BatchStressResult::makeError(kEmptyBody);
+        BatchStressResult result = BatchStressResult::fromJson(*response.data);
+        for (const StressResult &r : result.results) {
+            if (r.success)
+                co_await writeCache(r.originalWord, r);
+        }
+        co_return result;
+    } catch (const std::exception &e) {
+        failure = NetworkUtils::getNetworkErrorMessage(e);
+    }
+    co_return BatchStressResult::makeError(failure);
+}
+
+QCoro::Task<> StressService::clearCache()
+{
+    SpService *prefs = SpService::ready();
+    if (!prefs)
+        co_return;
+    const QStringList keys = prefs->getKeys();
+    for (const QString &key : keys) {
+        if (key.startsWith(cachePrefix))
+            co_await prefs->remove(key);
+    }
+}
