@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -93,22 +94,34 @@ QLineEdit *AuthFieldBox::makeInput(const QString &hint, QWidget *parent)
     return edit;
 }
 
+namespace {
+
+/// Keeps the digits of whatever is typed or pasted and drops the rest (rather than refusing
+/// the whole edit, as a plain pattern validator would).
+class DigitsOnlyValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        QString digits;
+        int cursor = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar ch = input.at(i);
+            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+                digits += ch;
+            else if (i < pos)
+                --cursor;
+        }
+        input = digits;
+        pos = std::max(0, cursor);
+        return Acceptable;
+    }
+};
+
+} // namespace
+
 void AuthFieldBox::admitDigitsOnly(QLineEdit *edit)
 {
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        QString digits;
-        int cursor = edit->cursorPosition();
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar ch = text.at(i);
-            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-                digits += ch;
-            else if (i < cursor)
-                --cursor;
-        }
-        if (digits != text) {
-            edit->setText(digits);
-            edit->setCursorPosition(std::max(0, cursor));
-        }
-    });
+    edit->setValidator(new DigitsOnlyValidator(edit));
 }
