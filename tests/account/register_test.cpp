@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -336,6 +338,13 @@ TEST_F(RegisterTest, ScreensNarrowAndWideKeepTheForm)
     EXPECT_FALSE(page->form()->avatarPicker()->showsPicture());
     EXPECT_FALSE(page->form()->avatarPicker()->clearButton()->isVisible());
     render(QStringLiteral("register_narrow"));
+    c.toggleInvitationCodeVisibility();
+    testsupport::spinEvents(0);
+    for (QScrollArea *area : page->findChildren<QScrollArea *>())
+        if (area->isVisible())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    render(QStringLiteral("register_narrow_bottom"));
+    c.toggleInvitationCodeVisibility();
     page->form()->nicknameField()->input()->insert(QStringLiteral("小李"));
     pickNext(bigPicture());
     run(c.pickAvatarFromGallery());

@@ -5,9 +5,12 @@ AccountScrollArea::AccountScrollArea(QWidget *content, QWidget *parent) : QScrol
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page background shows through: nothing between it and the content paints.
+    setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setWidget(content);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    setWidget(content);
+    content->setObjectName(QStringLiteral("accountScrollContent"));
+    content->setStyleSheet(QStringLiteral("#accountScrollContent { background: transparent; }"));
 }

@@ -89,7 +89,6 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LoginPage"));
     m_controller = fw::Container::instance().tryFind<LoginController>();
     m_layouts = new QStackedWidget;
-    m_layouts->setAttribute(Qt::WA_TranslucentBackground);
     m_narrow = buildNarrow();
     m_wide = buildWide();
     m_layouts->addWidget(m_narrow);
