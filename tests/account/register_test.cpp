@@ -47,7 +47,7 @@ protected:
     /// A file of `bytes` random bytes named like a picture (it decodes to nothing).
     QString junkPicture(qint64 bytes)
     {
-        const QString path = testenv::artefactDir(QStringLiteral("account")) + QStringLiteral("/junk.png");
+        const QString path = qEnvironmentVariable("ZORVIK_HOME") + QStringLiteral("/junk.png");
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         QByteArray data(bytes, '\0');
@@ -60,7 +60,7 @@ protected:
     /// A large noisy picture: several MB as PNG, far less as a 720-wide JPEG.
     QString bigPicture()
     {
-        const QString path = testenv::artefactDir(QStringLiteral("account")) + QStringLiteral("/big.png");
+        const QString path = qEnvironmentVariable("ZORVIK_HOME") + QStringLiteral("/big.png");
         QImage image(1600, 1200, QImage::Format_RGB32);
         auto *rng = QRandomGenerator::global();
         for (int y = 0; y < image.height(); ++y)
