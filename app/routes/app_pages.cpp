@@ -1,6 +1,10 @@
 #include "routes/app_pages.h"
 
 #include "global/ensure_auth_middleware.h"
+#include "modules/login/auth_binding.h"
+#include "modules/login/login_page.h"
+#include "modules/register/register_page.h"
+#include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -99,9 +103,9 @@ QList<RoutePage> makeTable()
         coming(R::invite, QStringLiteral("邀请好友")),
         coming(R::myAudio, QStringLiteral("我的录音")),
         coming(R::learningStatistics, QStringLiteral("学习统计")),
-        coming(R::login, QStringLiteral("登录")),
-        coming(R::registerPage, QStringLiteral("注册")),
-        coming(R::retrievePw, QStringLiteral("找回密码")),
+        built<LoginPage>(R::login, {&AuthBinding::dependencies}),
+        built<RegisterPage>(R::registerPage, {&AuthBinding::dependencies}),
+        built<ForgotPasswordPage>(R::retrievePw, {&AuthBinding::dependencies}),
         built<CompleteInfoPage>(R::completeInfo),
         coming(R::favorites, QStringLiteral("收藏单词")),
         coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),

@@ -1,0 +1,48 @@
+#include "modules/login/account_navigation.h"
+
+#include "config/server_config.h"
+#include "framework/async.h"
+#include "framework/navigator.h"
+#include "modules/webview/web_view_page.h"
+#include "routes/routes.h"
+#include "utils/page_animation_utils.h"
+
+namespace AccountNavigation {
+
+namespace {
+void openWebPage(const QString &path, const QString &title)
+{
+    fw::fireAndForget(PageAnimationUtils::navigateWithSlide(new WebViewPage(ServerConfig::webBaseUrl() + path, title)),
+                      QStringLiteral("AccountNavigation.openWebPage"));
+}
+} // namespace
+
+void openUserAgreement()
+{
+    openWebPage(QStringLiteral("/xy/yhxy.html"), QStringLiteral("用户服务协议"));
+}
+
+void openPrivacyPolicy()
+{
+    openWebPage(QStringLiteral("/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
+}
+
+void enterHome(const QString &then)
+{
+    fw::Navigator &nav = fw::Navigator::instance();
+    fw::fireAndForget(nav.offAllNamed(Routes::home), QStringLiteral("AccountNavigation.enterHome"));
+    if (!then.isEmpty())
+        fw::fireAndForget(nav.toNamed(then), QStringLiteral("AccountNavigation.enterHome"));
+}
+
+void open(const QString &route)
+{
+    fw::fireAndForget(fw::Navigator::instance().toNamed(route), QStringLiteral("AccountNavigation.open"));
+}
+
+void back()
+{
+    fw::Navigator::instance().back();
+}
+
+} // namespace AccountNavigation

@@ -1,0 +1,16 @@
+#include "modules/login/account_page_frame.h"
+
+AccountScrollArea::AccountScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page background shows through: nothing between it and the content paints.
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("accountScrollContent"));
+    content->setStyleSheet(QStringLiteral("#accountScrollContent { background: transparent; }"));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "modules/login/views/auth_agreement_row.h"
+
+class RegisterController;
+
+/// The agreement row on RegisterController: the box shows and toggles `isAgreed`.
+class RegisterAgreementSection : public AuthAgreementRow {
+    Q_OBJECT
+public:
+    explicit RegisterAgreementSection(RegisterController *controller, QWidget *parent = nullptr);
+};

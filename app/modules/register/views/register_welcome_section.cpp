@@ -1,0 +1,31 @@
+#include "modules/register/views/register_welcome_section.h"
+
+#include "design/design_tokens.h"
+#include "modules/login/views/auth_logo.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+RegisterWelcomeSection::RegisterWelcomeSection(bool wide, QWidget *parent) : QWidget(parent)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new AuthLogo(wide ? 72 : 56), 0, Qt::AlignHCenter);
+    auto add = [&](const QString &text, int size, bool bold, const QColor &colour) {
+        auto *label = new QLabel(text);
+        QFont f = label->font();
+        f.setPixelSize(size);
+        f.setBold(bold);
+        label->setFont(f);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, colour);
+        label->setPalette(pal);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(label);
+    };
+    add(QStringLiteral("创建账号"), wide ? 26 : 24, true, DesignTokens::mainText(dark));
+    if (wide)
+        add(QStringLiteral("开始您的俄语学习之旅"), 14, false, DesignTokens::secondaryText(dark));
+}
