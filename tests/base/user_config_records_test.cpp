@@ -22,6 +22,7 @@ UserInfoBean fullUser()
         .isWxBound = 1,
         .inviteCode = "INV",
         .gender = 2,
+        .startDate = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::LocalTime),
     };
 }
 
@@ -53,7 +54,7 @@ TEST(UserInfoBean, RoundTripsInFieldOrder)
     const Json out = user.toJson();
     EXPECT_EQ(keysOf(out), (std::vector<std::string>{"sessionToken", "userId", "email", "avatar", "nickname", "phone",
                                                       "createdAt", "continuousLearning", "wxOpenid", "appleUid",
-                                                      "isWxBound", "inviteCode", "gender"}));
+                                                      "isWxBound", "inviteCode", "gender", "startDate"}));
     EXPECT_EQ(out["createdAt"], "2024-05-06T07:08:09.010");
     EXPECT_EQ(UserInfoBean::fromJson(out), user);
 
@@ -63,7 +64,7 @@ TEST(UserInfoBean, RoundTripsInFieldOrder)
 
     const UserInfoBean empty;
     const Json nulls = empty.toJson();
-    EXPECT_EQ(nulls.size(), 13u);
+    EXPECT_EQ(nulls.size(), 14u);
     for (const auto &v : nulls)
         EXPECT_TRUE(v.is_null());
     EXPECT_EQ(UserInfoBean::fromJson(nulls), empty);

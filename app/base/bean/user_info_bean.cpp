@@ -18,6 +18,7 @@ UserInfoBean UserInfoBean::fromJson(const Json &json)
     b.isWxBound = optInt(o, "isWxBound");
     b.inviteCode = optText(o, "inviteCode");
     b.gender = optInt(o, "gender");
+    b.startDate = dateTime(o, "startDate");
     return b;
 }
 
@@ -38,6 +39,7 @@ Json UserInfoBean::toJson() const
     o["isWxBound"] = integer(isWxBound);
     o["inviteCode"] = text(inviteCode);
     o["gender"] = integer(gender);
+    o["startDate"] = dateTime(startDate);
     return o;
 }
 
@@ -58,5 +60,6 @@ UserInfoBean UserInfoBean::copyWith(const UserInfoBean &c) const
     b.isWxBound = pick(c.isWxBound, isWxBound);
     b.inviteCode = pick(c.inviteCode, inviteCode);
     b.gender = pick(c.gender, gender);
+    b.startDate = pick(c.startDate, startDate);
     return b;
 }

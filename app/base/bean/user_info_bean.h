@@ -23,6 +23,8 @@ struct UserInfoBean {
     std::optional<qint64> isWxBound;
     std::optional<QString> inviteCode;
     std::optional<qint64> gender;
+    /// When the user started studying ("startDate"); the learning milestones count from it.
+    std::optional<QDateTime> startDate;
 
     /// Strict: a member of another JSON type throws JsonDecodeError; createdAt that does not parse
     /// is null.

@@ -1,0 +1,21 @@
+#include "widgets/effects/heart_rain_utils.h"
+
+#include "widgets/effects/effect_slot.h"
+
+namespace {
+EffectSlot &slot()
+{
+    static EffectSlot effect(QStringLiteral("HeartRainUtils"));
+    return effect;
+}
+} // namespace
+
+void HeartRainUtils::showHeartRain(QWidget *context)
+{
+    slot().show(context, [] { return new HeartRainWidget; }, HeartRainWidget::durationMs);
+}
+
+HeartRainWidget *HeartRainUtils::current()
+{
+    return static_cast<HeartRainWidget *>(slot().view());
+}

@@ -1,0 +1,231 @@
+#include "widgets/holiday/holiday_banner_overlay.h"
+
+#include "design/box_shadow.h"
+#include "framework/clock.h"
+#include "framework/log_sink.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int kSide = 16;       // from the window's left and right edges
+constexpr int kTop = 10;        // below the window's top
+constexpr int kPadding = 16;    // inside the card
+constexpr int kBadge = 48;
+constexpr int kGap = 16;
+constexpr int kClose = 32;
+constexpr qreal kRadius = 16;
+constexpr int kShadowSide = 12; // room around the card for its shadow
+constexpr int kShadowTop = 6;
+constexpr int kShadowBottom = 22;
+
+QFont nameFont()
+{
+    QFont f;
+    f.setPixelSize(18);
+    f.setBold(true);
+    return f;
+}
+
+QFont greetingFont()
+{
+    QFont f;
+    f.setPixelSize(14);
+    return f;
+}
+
+QFont emojiFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPixelSize(24);
+    return f;
+}
+
+qreal greetingLineHeight()
+{
+    return 14 * 1.3;
+}
+
+QColor withAlpha(QColor c, qreal a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+} // namespace
+
+HolidayBannerOverlay::HolidayBannerOverlay(HolidayInfo holiday, std::function<void()> onDismiss, QWidget *parent)
+    : QWidget(parent), m_holiday(std::move(holiday)), m_onDismiss(std::move(onDismiss)),
+      m_createdMs(fw::Clock::instance().nowMs())
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(Qt::PointingHandCursor);
+    if (parent)
+        parent->installEventFilter(this);
+    place();
+    scheduleFrame();
+}
+
+int HolidayBannerOverlay::textWidthFor(int cardWidth) const
+{
+    return std::max(40, cardWidth - 2 * kPadding - kBadge - kGap - kGap - kClose);
+}
+
+QStringList HolidayBannerOverlay::greetingLinesFor(int textWidth) const
+{
+    const QFont font = greetingFont();
+    QTextLayout layout(m_holiday.greeting, font);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        if (lines.size() == 1) {
+            // The second line takes the rest of the text, cut to fit.
+            lines << QFontMetrics(font).elidedText(m_holiday.greeting.mid(line.textStart()), Qt::ElideRight, textWidth);
+            break;
+        }
+        lines << m_holiday.greeting.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList HolidayBannerOverlay::greetingLines() const
+{
+    return greetingLinesFor(textWidthFor(int(cardRect().width())));
+}
+
+int HolidayBannerOverlay::cardHeight(int cardWidth) const
+{
+    const qreal nameHeight = QFontMetricsF(nameFont()).height();
+    const qsizetype lines = std::max<qsizetype>(1, greetingLinesFor(textWidthFor(cardWidth)).size());
+    const qreal text = nameHeight + 4 + lines * greetingLineHeight();
+    return int(std::ceil(std::max<qreal>(kBadge, text))) + 2 * kPadding;
+}
+
+void HolidayBannerOverlay::place()
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const int cardWidth = std::max(120, host->width() - 2 * kSide);
+    const int h = cardHeight(cardWidth);
+    setGeometry(kSide - kShadowSide, kTop - kShadowTop, cardWidth + 2 * kShadowSide, h + kShadowTop + kShadowBottom);
+}
+
+QRectF HolidayBannerOverlay::cardRect() const
+{
+    return QRectF(rect()).adjusted(kShadowSide, kShadowTop, -kShadowSide, -kShadowBottom);
+}
+
+QRectF HolidayBannerOverlay::closeRect() const
+{
+    const QRectF card = cardRect();
+    return QRectF(card.right() - kPadding - kClose + 6, card.center().y() - kClose / 2.0, kClose, kClose);
+}
+
+double HolidayBannerOverlay::entrance() const
+{
+    const qint64 elapsed = fw::Clock::instance().nowMs() - m_createdMs;
+    return std::clamp(double(elapsed) / entranceMs, 0.0, 1.0);
+}
+
+void HolidayBannerOverlay::scheduleFrame()
+{
+    fw::Clock::instance().singleShot(16, this, [this] {
+        update();
+        if (entrance() < 1.0)
+            scheduleFrame();
+    });
+}
+
+bool HolidayBannerOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HolidayBannerOverlay::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton && cardRect().contains(event->position());
+    event->setAccepted(m_pressed);
+}
+
+void HolidayBannerOverlay::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool tapped = m_pressed && cardRect().contains(event->position());
+    m_pressed = false;
+    if (!tapped || !m_onDismiss)
+        return;
+    try {
+        m_onDismiss();
+    } catch (...) {
+        fw::toolkitLog(QStringLiteral("HOLIDAY BANNER DISMISS FAILED"), true);
+    }
+}
+
+void HolidayBannerOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    const double t = entrance();
+    QEasingCurve elastic(QEasingCurve::OutElastic);
+    elastic.setPeriod(0.4);
+    const double scale = 0.8 + 0.2 * elastic.valueForProgress(t);
+    p.setOpacity(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
+    const QRectF card = cardRect();
+    p.translate(card.center());
+    p.scale(scale, scale);
+    p.translate(-card.center());
+
+    const QColor colour = QColor::fromRgba(m_holiday.color);
+    BoxShadowPainter::paint(p, card, kRadius, {BoxShadow{withAlpha(colour, 0.4), 16, QPointF(0, 6), 0}});
+    QLinearGradient fill(card.topLeft(), card.bottomRight());
+    fill.setColorAt(0, withAlpha(colour, 0.95));
+    fill.setColorAt(1, withAlpha(colour, 0.8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(card, kRadius, kRadius);
+
+    const QRectF badge(card.left() + kPadding, card.center().y() - kBadge / 2.0, kBadge, kBadge);
+    p.setBrush(withAlpha(Qt::white, 0.2));
+    p.drawRoundedRect(badge, kBadge / 2.0, kBadge / 2.0);
+    p.setFont(emojiFont());
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter, m_holiday.emoji);
+
+    const qreal textLeft = badge.right() + kGap;
+    const int textWidth = textWidthFor(int(card.width()));
+    const QStringList lines = greetingLinesFor(textWidth);
+    const qreal nameHeight = QFontMetricsF(nameFont()).height();
+    const qreal blockHeight = nameHeight + 4 + std::max<qsizetype>(1, lines.size()) * greetingLineHeight();
+    qreal y = card.center().y() - blockHeight / 2;
+    p.setFont(nameFont());
+    p.drawText(QRectF(textLeft, y, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(nameFont()).elidedText(m_holiday.name, Qt::ElideRight, textWidth));
+    y += nameHeight + 4;
+    p.setFont(greetingFont());
+    p.setPen(withAlpha(Qt::white, 0.9));
+    for (const QString &line : lines) {
+        p.drawText(QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += greetingLineHeight();
+    }
+
+    const QRectF close = closeRect();
+    const QRectF icon(close.center().x() - 6, close.center().y() - 6, 12, 12);
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(icon.topLeft(), icon.bottomRight());
+    p.drawLine(icon.topRight(), icon.bottomLeft());
+}

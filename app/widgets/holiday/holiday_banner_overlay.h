@@ -1,0 +1,51 @@
+#pragma once
+
+#include "global/services/holiday_info.h"
+
+#include <QWidget>
+
+#include <functional>
+
+/// The holiday card that drops in at the top of the window: the emoji badge, the holiday's name
+/// and greeting (two lines at most) and a close mark. A click anywhere on the card runs
+/// `onDismiss`, as the close mark does. It sits 16 px from the window's sides, 10 px below its top,
+/// and follows the window's width.
+class HolidayBannerOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 entranceMs = 600;
+
+    HolidayBannerOverlay(HolidayInfo holiday, std::function<void()> onDismiss, QWidget *parent = nullptr);
+
+    const HolidayInfo &holiday() const { return m_holiday; }
+    /// The card's rectangle in this widget (the rest is room for its shadow).
+    QRectF cardRect() const;
+    /// The close mark's touch area in this widget.
+    QRectF closeRect() const;
+    /// The greeting as painted: at most two lines, the last cut with an ellipsis when needed.
+    QStringList greetingLines() const;
+
+    /// Taken out of its window by the dismiss action; it is deleted soon after.
+    bool isRemoved() const { return m_removed; }
+    void markRemoved() { m_removed = true; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    int cardHeight(int cardWidth) const;
+    QStringList greetingLinesFor(int textWidth) const;
+    int textWidthFor(int cardWidth) const;
+    double entrance() const;
+    void scheduleFrame();
+
+    HolidayInfo m_holiday;
+    std::function<void()> m_onDismiss;
+    qint64 m_createdMs = 0;
+    bool m_removed = false;
+    bool m_pressed = false;
+};
