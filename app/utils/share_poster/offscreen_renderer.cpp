@@ -20,7 +20,9 @@ OffscreenRenderer::Encoder &encoderSlot()
     return encoder;
 }
 
-QByteArray realPng(const QImage &image)
+} // namespace
+
+QByteArray OffscreenRenderer::encodePngWithQt(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -29,6 +31,8 @@ QByteArray realPng(const QImage &image)
         return {};
     return bytes;
 }
+
+namespace {
 
 void log(const QString &tag, const QString &message, const char *step, LogLevel level = LogLevel::debug)
 {
@@ -79,7 +83,7 @@ QByteArray OffscreenRenderer::encodePng(const QImage &image)
 {
     if (encoderSlot())
         return encoderSlot()(image);
-    return realPng(image);
+    return encodePngWithQt(image);
 }
 
 QImage OffscreenRenderer::paint(QWidget &view, QSize logicalSize, qreal pixelRatio)

@@ -32,6 +32,8 @@ public:
     static QImage paint(QWidget &view, QSize logicalSize, qreal pixelRatio);
     /// PNG bytes of `image` through the installed encoder.
     static QByteArray encodePng(const QImage &image);
+    /// Qt's own PNG encoding (the default encoder); empty when it fails.
+    static QByteArray encodePngWithQt(const QImage &image);
 
     /// The whole procedure with its log lines: paint, wait, paint again, capture, encode. None
     /// when no bytes result or a step fails (logged).
