@@ -15,6 +15,7 @@
 #include "routes/routes.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
+#include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
 
 #include <QAbstractSpinBox>
@@ -129,6 +130,8 @@ void App::start()
 
     fw::fireAndForget(navigator.offAllNamed(Routes::splash), QStringLiteral("App.start"));
     m_window->show();
+    // Posters shared in earlier runs are no longer read by anyone; this run's stay until the next.
+    fw::microtask(this, [] { SharePosterService::removeStalePosterFiles(); });
 }
 
 void App::registerInitialBindings()
