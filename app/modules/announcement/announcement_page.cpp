@@ -134,6 +134,7 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
     scrollColumn->addWidget(m_items);
     scrollColumn->addStretch(1);
     m_scroll->setWidget(scrollContent);
+    scrollContent->setAutoFillBackground(false);
     m_refresh->attach(m_scroll);
     for (QWidget *w : {m_loading, m_empty, static_cast<QWidget *>(m_scroll)})
         m_stack->addWidget(w);

@@ -14,7 +14,6 @@
 #include "modules/home/home_controller.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
-#include "widgets/tablet_adaptive_container.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -72,10 +71,19 @@ void FeedsPage::rebuildContent(bool desktop)
     padding->setContentsMargins(roomy ? 32 : 20, roomy ? 24 : 8, roomy ? 32 : 20, roomy ? 120 : 100);
     padding->addWidget(layoutBody);
     padding->addStretch(1);
-    auto *adaptive = new TabletAdaptiveContainer(content, maxContentWidth);
-    adaptive->setAutoFillBackground(false);
+    // From 600 wide the column is centred at no more than 1200; narrower it fills the width.
+    content->setMaximumWidth(maxContentWidth);
+    auto *centring = new QWidget;
+    auto *row = new QHBoxLayout(centring);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 1000);
+    row->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(adaptive);
+    m_scroll->setWidget(centring);
+    // The scroll area fills its widget by default; the page background shows through instead.
+    centring->setAutoFillBackground(false);
     if (old)
         old->deleteLater();
 }

@@ -26,11 +26,9 @@ HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRa
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    auto *holder = new QWidget;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, kGap);
-    outer->addWidget(holder);
-    m_stack = new QStackedLayout(holder);
+    // Placed by hand: a layout of its own would take over the section's height rule.
+    m_holder = new QWidget(this);
+    m_stack = new QStackedLayout(m_holder);
     const bool dark = DesignTokens::isDark();
     auto *block = new QWidget;
     block->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
@@ -63,6 +61,12 @@ void HomeBannerSection::sync()
                       : m_shown == Shown::greeting ? static_cast<QWidget *>(m_greeting)
                                                    : static_cast<QWidget *>(m_banners);
     m_stack->setCurrentWidget(target);
+}
+
+void HomeBannerSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kGap));
 }
 
 int HomeBannerSection::heightForWidth(int width) const

@@ -26,12 +26,16 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void sync();
 
     QPointer<FeedsController> m_controller;
     qreal m_aspectRatio;
     Shown m_shown = Shown::skeleton;
+    QWidget *m_holder = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_skeleton = nullptr;
     GreetingCard *m_greeting = nullptr;
