@@ -39,8 +39,6 @@ HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRa
     m_greeting = new GreetingCard(controller);
     m_stack->addWidget(m_greeting);
     if (controller) {
-        m_banners = new BannerWidget(controller->banners);
-        m_stack->addWidget(m_banners);
         fw::bindView(this, {controller->isLoadingBanners.notifier(), controller->banners.notifier()}, [this] { sync(); });
     }
     sync();
@@ -56,6 +54,11 @@ void HomeBannerSection::sync()
         m_shown = Shown::greeting;
     } else {
         m_shown = Shown::banners;
+    }
+    if (m_shown == Shown::banners && !m_banners) {
+        // Made when first shown, so its automatic turning starts with the banners it shows.
+        m_banners = new BannerWidget(m_controller->banners);
+        m_stack->addWidget(m_banners);
     }
     QWidget *target = m_shown == Shown::skeleton ? m_skeleton
                       : m_shown == Shown::greeting ? static_cast<QWidget *>(m_greeting)
