@@ -53,6 +53,8 @@ DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, HomeGlyph
       m_accent(std::move(accent))
 {
     setCursor(Qt::PointingHandCursor);
+    // Tiles share their row's width and may shrink below their preferred width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(m_title);
     setToolTip(m_kind == Kind::tool ? m_title : QString());
     if (m_kind == Kind::feature || m_kind == Kind::tool)
@@ -79,7 +81,7 @@ QSize DiscoverTile::sizeHint() const
 
 QSize DiscoverTile::minimumSizeHint() const
 {
-    return {40, sizeHint().height()};
+    return {m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height()};
 }
 
 void DiscoverTile::enterEvent(QEnterEvent *event)
