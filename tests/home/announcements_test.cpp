@@ -76,7 +76,17 @@ TEST_F(AnnouncementsTest, PagesOfTenLoadMoreAndRefresh)
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(page->itemsHolder()->findChildren<AnnouncementCard *>().size(), 10);
     EXPECT_EQ(page->itemsHolder()->findChildren<AnnouncementCard *>().at(0)->timeText(), QStringLiteral("2025-03-07 09:00"));
+    // Unread announcements are marked; the cards follow the unread set.
+    auto &service = fw::Container::instance().find<AnnouncementService>();
+    service.unreadIds.set({QStringLiteral("2")});
+    spinEvents(10);
+    const QList<AnnouncementCard *> cards = page->itemsHolder()->findChildren<AnnouncementCard *>();
+    ASSERT_EQ(cards.size(), 10);
+    EXPECT_FALSE(cards.at(0)->isUnread());
+    EXPECT_TRUE(cards.at(1)->isUnread());
     screenshot(QStringLiteral("announcements_list"));
+    more = page->itemsHolder()->findChild<QAbstractButton *>(QStringLiteral("loadMoreRow"));
+    ASSERT_NE(more, nullptr);
 
     // Page 2 comes back empty: no more pages, and the page number stays.
     more->click();
