@@ -5,6 +5,13 @@
 #include "modules/login/login_page.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
+#include "modules/announcement/announcement_binding.h"
+#include "modules/announcement/announcement_page.h"
+#include "modules/announcement/detail/announcement_detail_binding.h"
+#include "modules/announcement/detail/announcement_detail_page.h"
+#include "modules/feeds/feeds_binding.h"
+#include "modules/home/home_binding.h"
+#include "modules/home/home_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -13,7 +20,6 @@
 #include "modules/switch_language/language_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
-#include "routes/home_frame_page.h"
 #include "routes/routes.h"
 #include "widgets/not_found_page.h"
 
@@ -61,6 +67,22 @@ RoutePage termsAgreement()
     return page;
 }
 
+RoutePage announcementDetail()
+{
+    RoutePage page;
+    page.name = Routes::announcementDetail;
+    page.page = [](const RouteContext &context) -> QWidget * { return new AnnouncementDetailPage(context.parameters); };
+    page.bindings = {&AnnouncementDetailBinding::dependencies};
+    return page;
+}
+
+RoutePage announcementList()
+{
+    RoutePage page = built<AnnouncementPage>(Routes::announcement, {&AnnouncementBinding::dependencies});
+    page.middlewares = {std::make_shared<AnnouncementMiddleware>()};
+    return page;
+}
+
 QList<RoutePage> makeTable()
 {
     namespace R = Routes;
@@ -70,15 +92,15 @@ QList<RoutePage> makeTable()
         coming(R::ttsTextReader, QStringLiteral("文本朗读")),
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
-        built<HomeFramePage>(R::home),
+        built<HomePage>(R::home, {&HomeBinding::dependencies, &FeedsBinding::dependencies}),
         coming(R::grammar, QStringLiteral("语法课程")),
         coming(R::dev, QStringLiteral("开发者工具")),
         coming(R::settings, QStringLiteral("设置")),
         coming(R::studySettings, QStringLiteral("学习设置")),
         coming(R::deleteAccountFlow, QStringLiteral("注销账号")),
         built<LanguagePage>(R::switchLanguage, {&LanguageBinding::dependencies}),
-        coming(R::announcementDetail, QStringLiteral("公告详情")),
-        coming(R::announcement, QStringLiteral("公告")),
+        announcementDetail(),
+        announcementList(),
         coming(R::vocabularyStore, QStringLiteral("词书商店")),
         coming(R::grammarDetail, QStringLiteral("语法详情")),
         coming(R::grammarTest, QStringLiteral("语法测试")),

@@ -14,7 +14,8 @@ QString loginThen(const QString &target)
 
 QString announcementDetailWithId(const QString &id)
 {
-    return QStringLiteral("/announcementDetail/") + id;
+    // The id comes from the server: a "/", "?" or "#" in it must not change the route.
+    return QStringLiteral("/announcementDetail/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 QString grammarDetailWithId(const QString &id)

@@ -75,6 +75,7 @@ inline const QString notFound = QStringLiteral("/404");
 /// "/login?then=<target>", the target encoded as one URI query component: a space becomes "+",
 /// and "/", "?", "=", "&" (with every other reserved character) are percent-encoded.
 QString loginThen(const QString &target);
+/// "/announcementDetail/<id>", the id percent-encoded as one path segment.
 QString announcementDetailWithId(const QString &id);
 QString grammarDetailWithId(const QString &id);
 QString progressiveLearningWithId(const QString &vocabularyBookId);

@@ -3,8 +3,8 @@
 #include "global/services/font_size_service.h"
 #include "routes/coming_soon_card.h"
 #include "routes/feature_placeholder_page.h"
-#include "routes/home_frame_page.h"
-#include "routes/home_tab_bar.h"
+#include "modules/home/home_page.h"
+#include "modules/home/views/home_bottom_bar.h"
 #include "routes/routes.h"
 
 #include <QDir>
@@ -41,26 +41,28 @@ TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
     ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
 }
 
-TEST_F(ShellTest, HomeFrameSwitchesItsFiveTabs)
+TEST_F(ShellTest, HomeSwitchesItsFiveTabs)
 {
     startApp();
     replaceAll(Routes::home);
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    auto *home = qobject_cast<HomeFramePage *>(nav().currentPage());
+    auto *home = qobject_cast<HomePage *>(nav().currentPage());
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->tabBar()->labels(), (QStringList{QStringLiteral("发现"), QStringLiteral("阅读"),
-                                                     QStringLiteral("词书"), QStringLiteral("词典"),
-                                                     QStringLiteral("我的")}));
+    ASSERT_NE(home->controller(), nullptr);
+    app->window()->resize(420, 760);
     app->window()->show();
     spinEvents(10);
-    EXPECT_EQ(home->currentTabIndex(), 0);
-    QTest::mouseClick(home->tabBar(), Qt::LeftButton, {}, home->tabBar()->itemRect(3).center());
-    EXPECT_EQ(home->currentTabIndex(), 3);
-    auto *card = home->currentTab()->findChild<ComingSoonCard *>();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->featureName(), QStringLiteral("词典"));
-    home->setCurrentTabIndex(9); // out of range: ignored
-    EXPECT_EQ(home->currentTabIndex(), 3);
+    EXPECT_EQ(home->controller()->currentTabIndex.value(), 0);
+    EXPECT_EQ(home->tabStack()->count(), 5);
+    QTest::mouseClick(home->bottomBar(), Qt::LeftButton, {}, home->bottomBar()->itemRect(3).center());
+    EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
+    EXPECT_EQ(home->tabStack()->currentIndex(), 3);
+    auto *tab = qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->currentWidget());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->featureName(), QStringLiteral("词典"));
+    home->controller()->setCurrentTabIndex(9); // out of range: ignored
+    EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
+    EXPECT_EQ(home->tabStack()->currentIndex(), 3);
 }
 
 TEST_F(ShellTest, OpenPagesFollowTheTextScale)

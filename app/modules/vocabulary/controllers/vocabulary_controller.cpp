@@ -18,6 +18,17 @@ QCoro::Task<> VocabularyController::refreshData()
     co_return;
 }
 
+QCoro::Task<> VocabularyController::switchLearningMode(LearningMode mode)
+{
+    if (mode == currentMode.value()) {
+        LogUtils::printLog(kTag, QStringLiteral("学习模式未变化，跳过切换: ") + learningModeWireName(mode),
+                           QStringLiteral("switchLearningMode"));
+        co_return;
+    }
+    currentMode.set(mode);
+    co_return;
+}
+
 void VocabularyController::resetForUserSwitch()
 {
     try {

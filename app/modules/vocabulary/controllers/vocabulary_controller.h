@@ -2,6 +2,8 @@
 
 #include "base/bean/learning_record_bean.h"
 #include "framework/lifecycle.h"
+#include "framework/observable.h"
+#include "modules/vocabulary/models/learning_mode.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +19,10 @@ public:
 
     /// Drops every per-mode cache so the current mode loads afresh. Never throws.
     QCoro::Task<> refreshData();
+    /// The mode the tab learns in.
+    fw::Observable<LearningMode> currentMode{LearningMode::traditional};
+    /// Makes `mode` current; the same mode again only logs. Its book list loads with the tab.
+    QCoro::Task<> switchLearningMode(LearningMode mode);
     /// Forgets everything of the previous user. Never throws.
     void resetForUserSwitch();
 

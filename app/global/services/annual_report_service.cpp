@@ -1,0 +1,100 @@
+#include "global/services/annual_report_service.h"
+
+#include "base/http_utils.h"
+#include "base/model/api_response.h"
+#include "framework/async.h"
+#include "global/user_manager.h"
+#include "utils/log_utils.h"
+
+#include <exception>
+
+namespace {
+const QString kTag = QStringLiteral("AnnualReportService");
+
+void log(const QString &message, LogLevel level = LogLevel::info)
+{
+    LogUtils::printLog(kTag, message, {}, level);
+}
+
+/// The signed-in user's id and token; none when either is missing.
+std::optional<std::pair<QString, QString>> session()
+{
+    UserManager &users = UserManager::instance();
+    const QString token = users.getSessionToken();
+    const QString userId = users.userInfo.value().userId.value_or(QString());
+    if (token.isEmpty() || userId.isEmpty())
+        return std::nullopt;
+    return std::make_pair(userId, token);
+}
+} // namespace
+
+AnnualReportConfig AnnualReportConfig::fromJson(const Json &json)
+{
+    jsonread::object(json, "annual report config");
+    AnnualReportConfig config;
+    config.year = jsonread::integer(json, "year");
+    if (const Json *enabled = jsonread::member(json, "enabled"))
+        config.enabled = jsonread::as<bool>(*enabled, "enabled");
+    config.reportUrl = jsonread::text(json, "reportUrl");
+    config.startTime = jsonread::optText(json, "startTime");
+    config.endTime = jsonread::optText(json, "endTime");
+    config.description = jsonread::optText(json, "description");
+    config.displayLocation = jsonread::optText(json, "displayLocation");
+    return config;
+}
+
+HttpUtils &AnnualReportService::http() const
+{
+    return m_http ? *m_http : HttpUtils::instance();
+}
+
+QCoro::Task<bool> AnnualReportService::isAnnualReportAvailable(int year)
+{
+    if (!session()) {
+        log(QStringLiteral("用户未登录"));
+        co_return false;
+    }
+    std::exception_ptr error;
+    try {
+        PostArgs<ApiResponse<bool>> args;
+        args.decoder = [](const Json *body) { return ApiResponse<bool>::fromJson(body); };
+        QString url = availablePath + QString::number(year);
+        Json body = Json::object();
+        const auto response = co_await http().post<ApiResponse<bool>>(url, body, args);
+        const bool available = response.data && response.data->code && *response.data->code == BaseModel::successCode &&
+                               response.data->data.value_or(false);
+        co_return available;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    log(QStringLiteral("检查年度报告可用性失败: ") + fw::describeException(error), LogLevel::warn);
+    co_return false;
+}
+
+QCoro::Task<std::optional<AnnualReportConfig>> AnnualReportService::getAnnualReportConfig(int year)
+{
+    const auto user = session();
+    if (!user) {
+        log(QStringLiteral("用户未登录"));
+        co_return std::nullopt;
+    }
+    std::exception_ptr error;
+    try {
+        GetArgs<Json> args;
+        args.headers = {{QStringLiteral("userid"), user->first}, {QStringLiteral("session-token"), user->second}};
+        QString url = configPath + QString::number(year);
+        const auto response = co_await http().get<Json>(url, args);
+        if (response.statusCode != 200 || !response.data || !response.data->is_object())
+            co_return std::nullopt;
+        const Json &body = *response.data;
+        const Json *code = jsonread::member(body, "code");
+        const Json *data = jsonread::member(body, "data");
+        if (!code || !code->is_number() || code->get<double>() != BaseModel::successCode || !data)
+            co_return std::nullopt;
+        co_return AnnualReportConfig::fromJson(*data);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    log(QStringLiteral("获取年度报告配置失败: ") + fw::describeException(error), LogLevel::warn);
+    co_return std::nullopt;
+}

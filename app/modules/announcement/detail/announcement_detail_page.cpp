@@ -1,0 +1,373 @@
+#include "modules/announcement/detail/announcement_detail_page.h"
+
+#include "design/box_shadow.h"
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/async.h"
+#include "framework/clock.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "global/services/announcement_service.h"
+#include "modules/announcement/detail/markdown_view.h"
+#include "modules/announcement/models/announcement.h"
+#include "modules/home/views/elided_text.h"
+#include "modules/home/views/home_glyph.h"
+#include "modules/webview/web_view_page.h"
+#include "utils/log_utils.h"
+#include "utils/toast_utils.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/loading_animation.h"
+#include "widgets/photo_browser.h"
+#include "widgets/rounded_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+const QString kTag = QStringLiteral("AnnouncementDetailPage");
+
+QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
+}
+
+RoundedPanel *card(QColor fill, QColor border, const QMargins &padding)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *panel = new RoundedPanel;
+    RoundedPanel::Style style;
+    style.fill = fill;
+    style.border = border;
+    style.borderWidth = 1;
+    style.radius = 24;
+    style.shadows = DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
+    panel->setPanelStyle(style);
+    panel->setOuterMargins(QMargins(2, 2, 2, 8));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(padding + QMargins(2, 2, 2, 8));
+    return panel;
+}
+
+QScrollArea *scroller(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+/// A clickable card: the customer-service entry.
+class ServiceCard : public RoundedPanel {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+    }
+};
+
+/// The thin divider of the wide layout, fading out at both ends.
+class FadingDivider : public QWidget {
+public:
+    FadingDivider() { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(0, 16, 0, height() - 16);
+        const QColor c = DesignTokens::divider(DesignTokens::isDark());
+        fade.setColorAt(0, Qt::transparent);
+        fade.setColorAt(0.5, c);
+        fade.setColorAt(1, Qt::transparent);
+        p.fillRect(QRectF(0, 16, 1, height() - 32), fade);
+    }
+};
+} // namespace
+
+QString AnnouncementDetailPage::customerServiceUrl()
+{
+    const QString configured = qEnvironmentVariable("ZORVIK_CUSTOMER_SERVICE_URL");
+    return configured.isEmpty() ? QStringLiteral("https://www.zorvik.app/kefu") : configured;
+}
+
+AnnouncementDetailPage::AnnouncementDetailPage(fw::RouteParameters parameters, HttpUtils *http, QWidget *parent)
+    : QWidget(parent), m_parameters(std::move(parameters)), api(http)
+{
+    setObjectName(QStringLiteral("AnnouncementDetailPage"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(AppBarFactory::standard(QStringLiteral("公告详情")));
+    m_body = new QWidget;
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_body, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBackground(content));
+    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
+    rebuild();
+    fw::fireAndForget(_load(), QStringLiteral("AnnouncementDetailPage._load"));
+}
+
+QCoro::Task<> AnnouncementDetailPage::_load()
+{
+    QString id = m_parameters.value(QStringLiteral("id"));
+    if (id.isEmpty())
+        id = m_parameters.value(QStringLiteral("modelId"));
+    if (id.isEmpty()) {
+        m_isLoading = false;
+        rebuild();
+        co_return;
+    }
+    QPointer<AnnouncementDetailPage> self(this);
+    std::optional<AnnouncementDto> record;
+    std::exception_ptr error;
+    try {
+        const AnnouncementApi::DetailResponse response = co_await api.detail(id);
+        if (response.isOk() && response.data && *response.data)
+            record = **response.data;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (error)
+        LogUtils::printLog(kTag, QStringLiteral("加载公告失败: ") + fw::describeException(error), QStringLiteral("load"),
+                           LogLevel::warn);
+    m_isLoading = false;
+    if (record) {
+        m_announcementTitle = record->title;
+        m_createdAt = record->createdAt;
+        m_content = record->content;
+    }
+    rebuild();
+    if (!record)
+        co_return;
+    if (auto *service = fw::Container::instance().tryFind<AnnouncementService>()) {
+        co_await service->markAsRead(id);
+        LogUtils::printLog(kTag, QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"), QStringLiteral("read"));
+    }
+}
+
+QString AnnouncementDetailPage::shownTitle() const
+{
+    return m_announcementTitle.isEmpty() ? QStringLiteral("公告") : m_announcementTitle;
+}
+
+QString AnnouncementDetailPage::_formatTime(const QString &createdAt) const
+{
+    return Announcement::ageText(createdAt, fw::Clock::instance().now());
+}
+
+void AnnouncementDetailPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = usesWideLayout(m_body->width(), m_body->height());
+    if (wide != m_wide && !m_isLoading)
+        rebuild();
+}
+
+void AnnouncementDetailPage::rebuild()
+{
+    if (m_shown) {
+        m_bodyLayout->removeWidget(m_shown);
+        m_shown->hide();
+        m_shown->deleteLater();
+        m_shown = nullptr;
+    }
+    m_markdown = nullptr;
+    if (m_isLoading) {
+        m_shown = new QWidget;
+        auto *centre = new QVBoxLayout(m_shown);
+        centre->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("正在加载公告内容...")),
+                          0, Qt::AlignCenter);
+        m_bodyLayout->addWidget(m_shown);
+        return;
+    }
+    m_wide = usesWideLayout(m_body->width(), m_body->height());
+    if (m_wide) {
+        m_shown = new QWidget;
+        auto *row = new QHBoxLayout(m_shown);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto *left = new QWidget;
+        auto *leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(24, 24, 24, 24);
+        leftColumn->setSpacing(24);
+        leftColumn->addWidget(buildTitleCard());
+        leftColumn->addWidget(buildServiceCard());
+        leftColumn->addStretch(1);
+        QScrollArea *leftScroll = scroller(left);
+        leftScroll->setFixedWidth(320);
+        row->addWidget(leftScroll);
+        row->addWidget(new FadingDivider);
+        auto *right = new QWidget;
+        auto *rightColumn = new QVBoxLayout(right);
+        rightColumn->setContentsMargins(24, 24, 24, 24);
+        rightColumn->addWidget(buildContentCard());
+        rightColumn->addStretch(1);
+        row->addWidget(scroller(right), 1);
+    } else {
+        auto *inner = new QWidget;
+        inner->setMaximumWidth(1000);
+        auto *col = new QVBoxLayout(inner);
+        col->setContentsMargins(20, 20, 20, 40);
+        col->setSpacing(24);
+        col->addWidget(buildTitleCard());
+        col->addWidget(buildContentCard());
+        col->addWidget(buildServiceCard());
+        col->addStretch(1);
+        auto *centring = new QWidget;
+        auto *h = new QHBoxLayout(centring);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(inner, 1);
+        m_shown = scroller(centring);
+    }
+    m_bodyLayout->addWidget(m_shown);
+}
+
+QWidget *AnnouncementDetailPage::buildTitleCard()
+{
+    const bool dark = DesignTokens::isDark();
+    RoundedPanel *panel = card(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark), QMargins(24, 24, 24, 24));
+    panel->setObjectName(QStringLiteral("titleCard"));
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
+    layout->setSpacing(16);
+    auto *top = new QHBoxLayout;
+    auto *badge = new QLabel(QStringLiteral("公告"));
+    badge->setFont(uiFont(12, QFont::DemiBold));
+    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 10px;")
+                             .arg(DesignTokens::primary().name()));
+    top->addWidget(badge);
+    top->addStretch(1);
+    if (!m_createdAt.isEmpty()) {
+        top->addWidget(new HomeGlyphIcon(HomeGlyph::clock, 16, DesignTokens::secondaryText(dark)));
+        auto *age = new QLabel(_formatTime(m_createdAt));
+        age->setObjectName(QStringLiteral("ageText"));
+        age->setFont(uiFont(13));
+        age->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
+        top->addWidget(age);
+    }
+    layout->addLayout(top);
+    QFont titleFont = uiFont(24, QFont::ExtraBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    auto *title = new ElidedText(shownTitle(), titleFont, DesignTokens::mainText(dark), 6);
+    title->setObjectName(QStringLiteral("titleText"));
+    title->setLineHeight(1.3);
+    layout->addWidget(title);
+    return panel;
+}
+
+QWidget *AnnouncementDetailPage::buildContentCard()
+{
+    const bool dark = DesignTokens::isDark();
+    RoundedPanel *panel = card(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark), QMargins(24, 24, 24, 24));
+    panel->setObjectName(QStringLiteral("contentCard"));
+    m_markdown = new MarkdownView;
+    QPointer<AnnouncementDetailPage> self(this);
+    m_markdown->onLink = [self](const QString &url) {
+        if (self)
+            self->_handleLinkTap(url);
+    };
+    m_markdown->onImageTap = [self](const QString &url) {
+        if (self)
+            self->_onImageTap(url);
+    };
+    m_markdown->setContent(m_content);
+    panel->layout()->addWidget(m_markdown);
+    return panel;
+}
+
+QWidget *AnnouncementDetailPage::buildServiceCard()
+{
+    const bool dark = DesignTokens::isDark();
+    const QColor green = QColor::fromRgba(0xFF10B981);
+    auto *panel = new ServiceCard;
+    panel->setObjectName(QStringLiteral("serviceCard"));
+    panel->setCursor(Qt::PointingHandCursor);
+    RoundedPanel::Style style;
+    style.fill = withOpacity(green, dark ? 0.16 : 0.08);
+    style.border = withOpacity(green, 0.3);
+    style.borderWidth = 1;
+    style.radius = 24;
+    panel->setPanelStyle(style);
+    panel->onTap = [this] { _openCustomerService(); };
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(20, 18, 20, 18);
+    row->setSpacing(14);
+    auto *tile = new QWidget;
+    tile->setFixedSize(48, 48);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(withOpacity(green, 0.18).name(QColor::HexArgb)));
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(new HomeGlyphIcon(HomeGlyph::supportAgent, 26, green), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("联系客服"));
+    title->setFont(uiFont(18, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
+    auto *line = new QLabel(QStringLiteral("联系我们的客服团队"));
+    line->setFont(uiFont(13));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
+    texts->addWidget(title);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    row->addWidget(new HomeGlyphIcon(HomeGlyph::chevronRight, 20, green));
+    for (QWidget *w : panel->findChildren<QWidget *>())
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return panel;
+}
+
+void AnnouncementDetailPage::_onImageTap(const QString &url)
+{
+    QList<PhotoItem> items{PhotoItem{url, QString()}};
+    fw::fireAndForget(PhotoBrowser::open(items, 0), QStringLiteral("AnnouncementDetailPage._onImageTap"));
+}
+
+void AnnouncementDetailPage::_handleLinkTap(const QString &url)
+{
+    LogUtils::printLog(kTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
+    try {
+        fw::PageBuilder page = [url](const fw::RouteContext &) -> QWidget * {
+            return new WebViewPage(url, QStringLiteral("链接详情"));
+        };
+        fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
+                          QStringLiteral("AnnouncementDetailPage._handleLinkTap"));
+    } catch (...) {
+        const QString error = fw::describeException(std::current_exception());
+        ToastUtils::showError(QStringLiteral("打开链接失败: ") + error);
+        LogUtils::printLog(kTag, QStringLiteral("打开链接异常: ") + error, QStringLiteral("open-link"), LogLevel::warn);
+    }
+}
+
+void AnnouncementDetailPage::_openCustomerService()
+{
+    const QString url = customerServiceUrl();
+    fw::PageBuilder page = [url](const fw::RouteContext &) -> QWidget * {
+        return new WebViewPage(url, QStringLiteral("联系客服"));
+    };
+    fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
+                      QStringLiteral("AnnouncementDetailPage._openCustomerService"));
+}

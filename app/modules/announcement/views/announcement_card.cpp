@@ -1,0 +1,173 @@
+#include "modules/announcement/views/announcement_card.h"
+
+#include "design/box_shadow.h"
+#include "design/design_tokens.h"
+#include "modules/home/views/elided_text.h"
+#include "modules/home/views/home_glyph.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+constexpr qreal kRadius = 20;
+const QMargins kShadowRoom(4, 4, 4, 10);
+
+QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
+}
+
+/// The tinted box behind the summary.
+class SummaryBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(shape, withOpacity(DesignTokens::primary(), DesignTokens::isDark() ? 0.12 : 0.05));
+    }
+};
+} // namespace
+
+AnnouncementCard::AnnouncementCard(Announcement announcement, bool unread, QWidget *parent)
+    : QAbstractButton(parent), m_announcement(std::move(announcement)), m_unread(unread)
+{
+    setObjectName(QStringLiteral("AnnouncementCard"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_announcement.title);
+    const bool dark = DesignTokens::isDark();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(kShadowRoom + QMargins(18, 18, 18, 16));
+    column->setSpacing(12);
+    column->addSpacing(44); // the icon row is painted
+    m_title = new ElidedText(m_announcement.title, uiFont(16, QFont::Bold), DesignTokens::mainText(dark), 2);
+    m_title->setLineHeight(1.25);
+    column->addWidget(m_title);
+    m_summaryBox = new SummaryBox;
+    auto *boxLayout = new QVBoxLayout(m_summaryBox);
+    boxLayout->setContentsMargins(12, 10, 12, 10);
+    m_summary = new ElidedText(m_announcement.summary, uiFont(13), DesignTokens::secondaryText(dark), 2);
+    m_summary->setLineHeight(1.35);
+    boxLayout->addWidget(m_summary);
+    if (m_announcement.summary.isEmpty())
+        m_summaryBox->hide();
+    column->addWidget(m_summaryBox);
+    column->addStretch(1);
+    column->addSpacing(20); // the footer row is painted
+}
+
+QString AnnouncementCard::timeText() const
+{
+    return m_announcement.formattedCreateTime();
+}
+
+void AnnouncementCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = DesignTokens::isDark();
+    const QColor primary = DesignTokens::primary();
+    const QColor secondary = DesignTokens::secondary();
+    const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom));
+    const QList<BoxShadow> shadows = m_unread ? QList<BoxShadow>{BoxShadow{withOpacity(primary, 0.22), 18, QPointF(0, 6), 0}}
+                                              : DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
+    BoxShadowPainter::paint(p, box, kRadius, shadows);
+    QPainterPath shape;
+    shape.addRoundedRect(box, kRadius, kRadius);
+    p.fillPath(shape, dark ? QColor(30, 41, 59, 230) : QColor(Qt::white));
+    if (m_unread) {
+        QLinearGradient tint(box.topLeft(), box.bottomRight());
+        tint.setColorAt(0, withOpacity(primary, dark ? 0.16 : 0.07));
+        tint.setColorAt(1, withOpacity(secondary, dark ? 0.1 : 0.04));
+        p.fillPath(shape, tint);
+        p.setPen(QPen(withOpacity(primary, 0.7), 2));
+    } else {
+        p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
+    }
+    p.drawPath(shape);
+
+    const QRectF tile(box.left() + 18, box.top() + 18, 44, 44);
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, 14, 14);
+    if (m_unread) {
+        QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+        fill.setColorAt(0, primary);
+        fill.setColorAt(1, secondary);
+        p.fillPath(tileShape, fill);
+        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11), Qt::white);
+        const QRectF pill(box.right() - 18 - 62, tile.center().y() - 12, 62, 24);
+        QPainterPath pillShape;
+        pillShape.addRoundedRect(pill, 12, 12);
+        p.fillPath(pillShape, primary);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(pill.left() + 14, pill.center().y()), 3, 3);
+        p.setFont(uiFont(12, QFont::DemiBold));
+        p.setPen(Qt::white);
+        p.drawText(pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
+    } else {
+        p.fillPath(tileShape, dark ? QColor(255, 255, 255, 20) : QColor::fromRgba(0xFFF1F5F9));
+        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11),
+                                DesignTokens::secondaryText(dark));
+    }
+
+    const QColor muted = DesignTokens::secondaryText(dark);
+    const qreal footerY = box.bottom() - 16 - 18;
+    HomeGlyphPainter::paint(p, HomeGlyph::clock, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
+    p.setFont(uiFont(12));
+    p.setPen(muted);
+    p.drawText(QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
+    p.setPen(primary);
+    p.setFont(uiFont(12, QFont::DemiBold));
+    p.drawText(QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
+    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
+}
+
+AnnualReportCard::AnnualReportCard(int year, QWidget *parent)
+    : QAbstractButton(parent), m_title(QString::number(year) + QStringLiteral("年度报告"))
+{
+    setObjectName(QStringLiteral("AnnualReportCard"));
+    setCursor(Qt::PointingHandCursor);
+    setText(m_title);
+    setFixedHeight(96);
+}
+
+void AnnualReportCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(4, 2, -4, -8);
+    BoxShadowPainter::paint(p, box, 22, {BoxShadow{QColor(239, 68, 68, 70), 18, QPointF(0, 6), 0}});
+    QPainterPath shape;
+    shape.addRoundedRect(box, 22, 22);
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, QColor::fromRgba(0xFFEF4444));
+    fill.setColorAt(1, QColor::fromRgba(0xFFF97316));
+    p.fillPath(shape, fill);
+    const QRectF tile(box.left() + 18, box.center().y() - 24, 48, 48);
+    QPainterPath tileShape;
+    tileShape.addRoundedRect(tile, 14, 14);
+    p.fillPath(tileShape, QColor(255, 255, 255, 55));
+    HomeGlyphPainter::paint(p, HomeGlyph::calendar, tile.adjusted(12, 12, -12, -12), Qt::white);
+    p.setPen(Qt::white);
+    p.setFont(uiFont(18, QFont::Bold));
+    p.drawText(QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    p.setFont(uiFont(13));
+    p.setPen(QColor(255, 255, 255, 220));
+    p.drawText(QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("查看你的年度学习数据"));
+    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
+                            Qt::white);
+}

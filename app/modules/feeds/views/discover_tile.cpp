@@ -1,0 +1,282 @@
+#include "modules/feeds/views/discover_tile.h"
+
+#include "design/box_shadow.h"
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/async.h"
+#include "framework/navigator.h"
+#include "widgets/rounded_panel.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(px);
+    font.setWeight(weight);
+    return font;
+}
+
+void drawElided(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(box, int(align), QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+void drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour)
+{
+    p.setFont(font);
+    p.setPen(colour);
+    const QFontMetricsF fm(font);
+    QString first = text;
+    int cut = int(text.size());
+    while (cut > 0 && fm.horizontalAdvance(text.left(cut)) > box.width())
+        --cut;
+    first = text.left(cut);
+    const QString rest = text.mid(cut);
+    p.drawText(QRectF(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
+    if (!rest.isEmpty())
+        drawElided(p, QRectF(box.left(), box.top() + fm.height(), box.width(), fm.height()), rest, font, colour);
+}
+} // namespace
+
+DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, HomeGlyph glyph, QColor accent, QWidget *parent)
+    : QAbstractButton(parent), m_kind(kind), m_title(std::move(title)), m_subtitle(std::move(subtitle)), m_glyph(glyph),
+      m_accent(std::move(accent))
+{
+    setCursor(Qt::PointingHandCursor);
+    // Tiles share their row's width and may shrink below their preferred width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(m_title);
+    setToolTip(m_kind == Kind::tool ? m_title : QString());
+    if (m_kind == Kind::feature || m_kind == Kind::tool)
+        setFixedHeight(100);
+    ThemeWatch::onThemeChanged(this, [this] { update(); });
+}
+
+QSize DiscoverTile::sizeHint() const
+{
+    switch (m_kind) {
+    case Kind::quickEntry:
+        return {72, 76};
+    case Kind::mode:
+        return {160, 116};
+    case Kind::store:
+        return {320, 64};
+    case Kind::feature:
+        return {160, 100};
+    case Kind::tool:
+        return {80, 100};
+    }
+    return {80, 80};
+}
+
+QSize DiscoverTile::minimumSizeHint() const
+{
+    return {m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height()};
+}
+
+void DiscoverTile::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DiscoverTile::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+QRectF DiscoverTile::titleRectTool() const
+{
+    return QRectF(0, 70, width(), 22);
+}
+
+QString DiscoverTile::shownTitle() const
+{
+    if (m_kind != Kind::tool)
+        return m_title;
+    return QFontMetricsF(uiFont(13, QFont::Medium)).elidedText(m_title, Qt::ElideRight, titleRectTool().width());
+}
+
+void DiscoverTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = DesignTokens::isDark();
+    if (isDown())
+        p.setOpacity(0.75);
+    switch (m_kind) {
+    case Kind::quickEntry:
+        paintQuickEntry(p, dark);
+        break;
+    case Kind::mode:
+        paintMode(p, dark);
+        break;
+    case Kind::store:
+        paintStore(p, dark);
+        break;
+    case Kind::feature:
+        paintFeature(p, dark);
+        break;
+    case Kind::tool:
+        paintTool(p, dark);
+        break;
+    }
+}
+
+void DiscoverTile::paintQuickEntry(QPainter &p, bool dark)
+{
+    const QRectF badge(width() / 2.0 - 24, 4, 48, 48);
+    QPainterPath shape;
+    shape.addRoundedRect(badge, 16, 16);
+    p.fillPath(shape, withOpacity(m_accent, dark ? 0.25 : 0.12));
+    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(12, 12, -12, -12), m_accent);
+    drawElided(p, QRectF(0, 56, width(), 20), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark),
+               Qt::AlignCenter);
+}
+
+void DiscoverTile::paintMode(QPainter &p, bool dark)
+{
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 18, 18);
+    p.fillPath(shape, withOpacity(m_accent, dark ? (m_hover ? 0.22 : 0.16) : (m_hover ? 0.11 : 0.07)));
+    p.save();
+    p.setClipPath(shape);
+    p.setOpacity(p.opacity() * 0.12);
+    HomeGlyphPainter::paint(p, m_glyph, QRectF(box.right() - 60, box.top() - 6, 70, 70), m_accent);
+    p.restore();
+    const QRectF badge(box.left() + 14, box.top() + 14, 36, 36);
+    QPainterPath badgeShape;
+    badgeShape.addRoundedRect(badge, 12, 12);
+    p.fillPath(badgeShape, m_accent);
+    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(8, 8, -8, -8), Qt::white);
+    drawElided(p, QRectF(box.left() + 14, badge.bottom() + 8, box.width() - 28, 22), m_title,
+               uiFont(15, QFont::Bold), DesignTokens::mainText(dark));
+    drawTwoLines(p, QRectF(box.left() + 14, badge.bottom() + 32, box.width() - 28, 34), m_subtitle, uiFont(11),
+                 DesignTokens::secondaryText(dark));
+}
+
+void DiscoverTile::paintStore(QPainter &p, bool dark)
+{
+    const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+    if (m_hover) {
+        QPainterPath hover;
+        hover.addRoundedRect(box, 14, 14);
+        p.fillPath(hover, withOpacity(m_accent, 0.06));
+    }
+    const QRectF badge(box.left() + 10, box.center().y() - 20, 40, 40);
+    QPainterPath badgeShape;
+    badgeShape.addRoundedRect(badge, 12, 12);
+    p.fillPath(badgeShape, withOpacity(m_accent, dark ? 0.3 : 0.14));
+    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(9, 9, -9, -9), m_accent);
+    drawElided(p, QRectF(badge.right() + 14, box.top() + 8, box.width() - 120, 22), m_title, uiFont(15, QFont::Bold),
+               DesignTokens::mainText(dark));
+    drawElided(p, QRectF(badge.right() + 14, box.top() + 30, box.width() - 120, 18), m_subtitle, uiFont(12),
+               DesignTokens::secondaryText(dark));
+    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 30, box.center().y() - 10, 20, 20),
+                            DesignTokens::secondaryText(dark));
+}
+
+void DiscoverTile::paintFeature(QPainter &p, bool dark)
+{
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 18, 18);
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, withOpacity(m_accent, dark ? 0.55 : 0.9));
+    gradient.setColorAt(1, withOpacity(m_accent.darker(125), dark ? 0.55 : 0.9));
+    p.fillPath(shape, gradient);
+    p.save();
+    p.setClipPath(shape);
+    p.setOpacity(p.opacity() * 0.18);
+    HomeGlyphPainter::paint(p, m_glyph, QRectF(box.right() - 62, box.bottom() - 62, 74, 74), Qt::white);
+    p.restore();
+    const QRectF badge(box.left() + 12, box.top() + 12, 28, 28);
+    QPainterPath badgeShape;
+    badgeShape.addRoundedRect(badge, 9, 9);
+    p.fillPath(badgeShape, QColor(255, 255, 255, 60));
+    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
+    drawElided(p, QRectF(box.left() + 12, box.bottom() - 48, box.width() - 24, 22), m_title, uiFont(15, QFont::Bold),
+               Qt::white);
+    drawElided(p, QRectF(box.left() + 12, box.bottom() - 27, box.width() - 24, 18), m_subtitle, uiFont(11),
+               QColor(255, 255, 255, 220));
+}
+
+void DiscoverTile::paintTool(QPainter &p, bool dark)
+{
+    const QRectF tile(width() / 2.0 - 28, 6, 56, 56);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, 18, 18);
+    p.fillPath(shape, withOpacity(m_accent, dark ? (m_hover ? 0.32 : 0.24) : (m_hover ? 0.18 : 0.12)));
+    HomeGlyphPainter::paint(p, m_glyph, tile.adjusted(15, 15, -15, -15), m_accent);
+    drawElided(p, titleRectTool(), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark), Qt::AlignCenter);
+}
+
+QWidget *discoverHeader(const QString &title, const QString &tagline)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->setSpacing(10);
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("discoverHeaderTitle"));
+    auto *rule = new QWidget;
+    rule->setFixedSize(2, 14);
+    auto *taglineLabel = new QLabel(tagline);
+    auto restyle = [titleLabel, rule, taglineLabel] {
+        const bool dark = DesignTokens::isDark();
+        titleLabel->setFont(uiFont(20, QFont::ExtraBold));
+        titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
+        rule->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
+        taglineLabel->setFont(uiFont(13));
+        taglineLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
+    };
+    restyle();
+    ThemeWatch::onThemeChanged(row, restyle);
+    layout->addWidget(titleLabel);
+    layout->addWidget(rule);
+    layout->addWidget(taglineLabel);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *discoverCard(QWidget *content, const QMargins &padding)
+{
+    auto *card = new RoundedPanel;
+    card->setOuterMargins(QMargins(2, 2, 2, 6));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(padding + QMargins(2, 2, 2, 6));
+    layout->addWidget(content);
+    auto restyle = [card] {
+        const bool dark = DesignTokens::isDark();
+        RoundedPanel::Style style;
+        style.fill = dark ? QColor(30, 41, 59, 200) : QColor(255, 255, 255, 235);
+        style.border = DesignTokens::cardBorder(dark);
+        style.borderWidth = 1;
+        style.radius = 24;
+        style.shadows = DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
+        card->setPanelStyle(style);
+    };
+    restyle();
+    ThemeWatch::onThemeChanged(card, restyle);
+    return card;
+}
+
+void openDiscoverRoute(const QString &route)
+{
+    fw::fireAndForget(fw::Navigator::instance().toNamed(route), QStringLiteral("discover ") + route);
+}

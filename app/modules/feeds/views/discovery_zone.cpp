@@ -1,0 +1,55 @@
+#include "modules/feeds/views/discovery_zone.h"
+
+#include "framework/container.h"
+#include "modules/feeds/views/discover_tile.h"
+#include "modules/home/home_controller.h"
+#include "routes/routes.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace {
+struct FeatureEntry {
+    const char *title;
+    const char *subtitle;
+    HomeGlyph glyph;
+    QRgb accent;
+    QString route; ///< empty: the reading tab
+};
+} // namespace
+
+DiscoveryZone::DiscoveryZone(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DiscoveryZone"));
+    const FeatureEntry entries[] = {
+        {"语法宝典", "系统掌握语法，提升语法水平", HomeGlyph::book, 0xFF6366F1, Routes::grammar},
+        {"听力训练", "沉浸式听写，提升听力水平", HomeGlyph::headphones, 0xFF0EA5E9, Routes::listeningTraining},
+        {"俄语阅读", "双语精选，提升阅读能力", HomeGlyph::article, 0xFF10B981, QString()},
+        {"俄语电台", "实时收听，磨耳朵", HomeGlyph::radio, 0xFFF59E0B, Routes::radio},
+        {"阅读电子书", "导入自定义电子书，享受阅读乐趣", HomeGlyph::books, 0xFF8B5CF6, Routes::epubReader},
+        {"单词游戏", "趣味游戏，轻松学单词", HomeGlyph::gamepad, 0xFFEC4899, Routes::wordGames},
+    };
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(16);
+    outer->addWidget(discoverHeader(QStringLiteral("探索更多"), QStringLiteral("全方位的语言提升")));
+    auto *grid = new QGridLayout;
+    grid->setSpacing(12);
+    int i = 0;
+    for (const FeatureEntry &entry : entries) {
+        auto *card = new DiscoverTile(DiscoverTile::Kind::feature, QString::fromUtf8(entry.title),
+                                      QString::fromUtf8(entry.subtitle), entry.glyph, QColor::fromRgba(entry.accent));
+        const QString route = entry.route;
+        connect(card, &QAbstractButton::clicked, card, [route] {
+            if (!route.isEmpty()) {
+                openDiscoverRoute(route);
+            } else if (auto *home = fw::Container::instance().tryFind<HomeController>()) {
+                home->changeTabIndex(1);
+            }
+        });
+        grid->addWidget(card, i / 2, i % 2);
+        m_cards.append(card);
+        ++i;
+    }
+    outer->addLayout(grid);
+}

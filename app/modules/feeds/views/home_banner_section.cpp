@@ -1,0 +1,204 @@
+#include "modules/feeds/views/home_banner_section.h"
+
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "modules/feeds/feeds_controller.h"
+#include "modules/home/views/home_glyph.h"
+#include "widgets/banner/banner_widget.h"
+#include "widgets/custom_shimmer_widget.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kGap = 16;
+} // namespace
+
+HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRatio, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_aspectRatio(aspectRatio)
+{
+    setObjectName(QStringLiteral("HomeBannerSection"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // Placed by hand: a layout of its own would take over the section's height rule.
+    m_holder = new QWidget(this);
+    m_stack = new QStackedLayout(m_holder);
+    const bool dark = DesignTokens::isDark();
+    auto *block = new QWidget;
+    block->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
+                             .arg((dark ? QColor::fromRgba(0xFF2A2A3E) : QColor::fromRgba(0xFFEEEEEE)).name()));
+    m_skeleton = new CustomShimmerWidget(block, CustomShimmerWidget::skeletonBase(dark),
+                                         CustomShimmerWidget::skeletonHighlight(dark));
+    m_stack->addWidget(m_skeleton);
+    m_greeting = new GreetingCard(controller);
+    m_stack->addWidget(m_greeting);
+    if (controller) {
+        fw::bindView(this, {controller->isLoadingBanners.notifier(), controller->banners.notifier()}, [this] { sync(); });
+    }
+    sync();
+}
+
+void HomeBannerSection::sync()
+{
+    if (!m_controller) {
+        m_shown = Shown::greeting;
+    } else if (m_controller->isLoadingBanners.value()) {
+        m_shown = Shown::skeleton;
+    } else if (m_controller->banners.isEmpty()) {
+        m_shown = Shown::greeting;
+    } else {
+        m_shown = Shown::banners;
+    }
+    if (m_shown == Shown::banners && !m_banners) {
+        // Made when first shown, so its automatic turning starts with the banners it shows.
+        m_banners = new BannerWidget(m_controller->banners);
+        m_stack->addWidget(m_banners);
+    }
+    QWidget *target = m_shown == Shown::skeleton ? m_skeleton
+                      : m_shown == Shown::greeting ? static_cast<QWidget *>(m_greeting)
+                                                   : static_cast<QWidget *>(m_banners);
+    m_stack->setCurrentWidget(target);
+}
+
+void HomeBannerSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kGap));
+}
+
+int HomeBannerSection::heightForWidth(int width) const
+{
+    return int(width / m_aspectRatio) + kGap;
+}
+
+QSize HomeBannerSection::sizeHint() const
+{
+    return {640, heightForWidth(640)};
+}
+
+GreetingCard::GreetingCard(FeedsController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("GreetingCard"));
+    setCursor(Qt::PointingHandCursor);
+    if (controller)
+        fw::ever(controller->welcomeData, this, [this](const WelcomeData &) { update(); });
+    ThemeWatch::onThemeChanged(this, [this] { update(); });
+}
+
+QString GreetingCard::greeting() const
+{
+    return m_controller ? m_controller->welcomeData.value().greeting : QString();
+}
+
+QString GreetingCard::motto() const
+{
+    return m_controller ? m_controller->welcomeData.value().motto : QString();
+}
+
+namespace {
+/// Draws `text` on at most two lines within `width`, the second cut with an ellipsis; returns the height used.
+qreal drawTwoLineText(QPainter &p, const QString &text, const QFont &font, qreal x, qreal y, qreal width,
+                      qreal lineHeight)
+{
+    p.setFont(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+    return lines.size() * lineHeight;
+}
+} // namespace
+
+void GreetingCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool dark = DesignTokens::isDark();
+    const QRectF box = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(box, 24, 24);
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, dark ? QColor::fromRgba(0xFF4338CA) : QColor::fromRgba(0xFF3B82F6));
+    gradient.setColorAt(1, dark ? QColor::fromRgba(0xFF0891B2) : QColor::fromRgba(0xFF60A5FA));
+    p.fillPath(shape, gradient);
+    p.save();
+    p.setClipPath(shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 30));
+    p.drawEllipse(QPointF(box.right() - 40, box.top() + 20), box.height() * 0.45, box.height() * 0.45);
+    p.setBrush(QColor(255, 255, 255, 20));
+    p.drawEllipse(QPointF(box.right() - box.height() * 0.9, box.bottom()), box.height() * 0.3, box.height() * 0.3);
+    p.translate(box.right() - box.height() * 0.42, box.center().y());
+    p.rotate(-15);
+    const qreal bookSide = box.height() * 0.55;
+    p.setOpacity(0.22);
+    HomeGlyphPainter::paint(p, HomeGlyph::book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
+    p.restore();
+    p.setOpacity(0.8);
+    HomeGlyphPainter::paint(p, HomeGlyph::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
+                            QColor(255, 255, 255, 200));
+    p.setOpacity(1);
+
+    const WelcomeData data = m_controller ? m_controller->welcomeData.value() : WelcomeData{};
+    QFont chipFont(QStringLiteral("Noto Sans CJK SC"));
+    chipFont.setPixelSize(12);
+    chipFont.setWeight(QFont::DemiBold);
+    QFont greetingFont(QStringLiteral("Noto Sans CJK SC"));
+    greetingFont.setPixelSize(32);
+    greetingFont.setWeight(QFont::ExtraBold);
+    greetingFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    QFont mottoFont(QStringLiteral("Noto Sans CJK SC"));
+    mottoFont.setPixelSize(15);
+    mottoFont.setWeight(QFont::Medium);
+
+    const qreal inset = 24;
+    const qreal textWidth = box.width() - 2 * inset;
+    const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(data.subtitle) + 14 + 6 + 20;
+    const qreal chipHeight = 26;
+    const qreal greetingLine = 32 * 1.2;
+    const qreal mottoLine = 15 * 1.4;
+    const int greetingLines = QFontMetricsF(greetingFont).horizontalAdvance(data.greeting) > textWidth ? 2 : 1;
+    const int mottoLines = QFontMetricsF(mottoFont).horizontalAdvance(data.motto) > std::min<qreal>(400, textWidth) ? 2 : 1;
+    const qreal total = chipHeight + 16 + greetingLines * greetingLine + 8 + mottoLines * mottoLine;
+    qreal y = std::max(inset, box.center().y() - total / 2);
+
+    QPainterPath chip;
+    chip.addRoundedRect(QRectF(inset, y, chipWidth, chipHeight), 13, 13);
+    p.fillPath(chip, QColor(255, 255, 255, 50));
+    HomeGlyphPainter::paint(p, HomeGlyph::sun, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
+    p.setFont(chipFont);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);
+    y += chipHeight + 16;
+    p.setPen(Qt::white);
+    y += drawTwoLineText(p, data.greeting, greetingFont, inset, y, textWidth, greetingLine);
+    y += 8;
+    p.setPen(QColor(255, 255, 255, 230));
+    drawTwoLineText(p, data.motto, mottoFont, inset, y, std::min<qreal>(400, textWidth), mottoLine);
+}
+
+void GreetingCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_controller && rect().contains(event->position().toPoint()))
+        m_controller->updateWelcomeMessage();
+}

@@ -1,0 +1,78 @@
+#include "modules/feeds/views/tools_section.h"
+
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "modules/feeds/views/discover_tile.h"
+#include "routes/routes.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+QVariantMap entry(const char *title, HomeGlyph glyph, const QString &route, QRgb colour)
+{
+    return {{QStringLiteral("title"), QString::fromUtf8(title)},
+            {QStringLiteral("icon"), int(glyph)},
+            {QStringLiteral("route"), route},
+            {QStringLiteral("color"), QColor::fromRgba(colour)}};
+}
+} // namespace
+
+const QList<QVariantMap> &ToolsSection::entries()
+{
+    static const QList<QVariantMap> list{
+        entry("语法检查", HomeGlyph::spellCheck, Routes::textCheck, 0xFF6366F1),
+        entry("文本朗读", HomeGlyph::speaker, Routes::ttsTextReader, 0xFF0EA5E9),
+        entry("变格变位", HomeGlyph::analytics, Routes::morphologyAnalysis, 0xFF10B981),
+        entry("重音查询", HomeGlyph::textFields, Routes::stress, 0xFFF59E0B),
+        entry("手写转换", HomeGlyph::pen, Routes::handwriting, 0xFFEC4899),
+        entry("俄语地图", HomeGlyph::map, Routes::dialectMap, 0xFF14B8A6),
+        entry("图书资源", HomeGlyph::book, Routes::bookResources, 0xFF8B5CF6),
+        entry("随身听", HomeGlyph::disc, Routes::walkman, 0xFFEF4444),
+    };
+    return list;
+}
+
+ToolsSection::ToolsSection(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ToolsSection"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(16);
+    auto *heading = new QLabel(QStringLiteral("智能工具箱"));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(20);
+    font.setWeight(QFont::ExtraBold);
+    heading->setFont(font);
+    auto restyle = [heading] {
+        heading->setStyleSheet(QStringLiteral("color: %1; padding-left: 4px;")
+                                   .arg(DesignTokens::mainText(DesignTokens::isDark()).name()));
+    };
+    restyle();
+    ThemeWatch::onThemeChanged(heading, restyle);
+    outer->addWidget(heading);
+
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(24);
+    const auto &list = entries();
+    for (int i = 0; i < list.size(); ++i) {
+        grid->addWidget(_buildSimpleToolItem(list[i]), i / 4, i % 4);
+        grid->setColumnStretch(i % 4, 1);
+    }
+    outer->addWidget(discoverCard(body, QMargins(12, 16, 12, 16)));
+}
+
+DiscoverTile *ToolsSection::_buildSimpleToolItem(const QVariantMap &entry)
+{
+    auto *cell = new DiscoverTile(DiscoverTile::Kind::tool, entry.value(QStringLiteral("title")).toString(), {},
+                                  HomeGlyph(entry.value(QStringLiteral("icon")).toInt()),
+                                  entry.value(QStringLiteral("color")).value<QColor>());
+    const QString route = entry.value(QStringLiteral("route")).toString();
+    connect(cell, &QAbstractButton::clicked, cell, [route] { openDiscoverRoute(route); });
+    m_cells.append(cell);
+    return cell;
+}

@@ -1,0 +1,24 @@
+#include "modules/home/home_binding.h"
+
+#include "framework/container.h"
+#include "modules/feeds/feeds_controller.h"
+#include "modules/home/home_controller.h"
+#include "modules/vocabulary/controllers/vocabulary_controller.h"
+
+namespace {
+template <typename T>
+void putPermanentOnce()
+{
+    auto &container = fw::Container::instance();
+    if (!container.isRegistered<T>())
+        container.put<T>(std::make_unique<T>(), {}, true);
+}
+} // namespace
+
+void HomeBinding::dependencies(const fw::RouteContext &)
+{
+    fw::Container::instance().put<HomeController>(std::make_unique<HomeController>());
+    putPermanentOnce<FeedsController>();
+    // The reading and dictionary tabs bring their controllers with their features.
+    putPermanentOnce<VocabularyController>();
+}

@@ -1,0 +1,367 @@
+#include "modules/home/home_controller.h"
+
+#include "framework/app_window.h"
+#include "framework/navigator.h"
+#include "framework/async.h"
+#include "framework/clock.h"
+#include "framework/container.h"
+#include "global/services/app_badge_service.h"
+#include "global/services/app_config_service.h"
+#include "global/services/deep_link_service.h"
+#include "global/services/haptic_feedback_service.h"
+#include "global/services/holiday_egg_service.h"
+#include "global/services/update_service.h"
+#include "global/user_manager.h"
+#include "modules/marketing/marketing_poster_dialog_utils.h"
+#include "modules/marketing/marketing_poster_service.h"
+#include "utils/log_utils.h"
+#include "utils/screen_utils.h"
+#include "utils/toast_utils.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <exception>
+
+namespace {
+const QString kTag = QStringLiteral("HomeController");
+
+void log(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
+{
+    LogUtils::printLog(kTag, message, secTag, level);
+}
+
+QString errorText()
+{
+    return fw::describeException(std::current_exception());
+}
+
+bool hasOverlay()
+{
+    fw::AppWindow *window = fw::AppWindow::current();
+    return window && window->effectsLayer();
+}
+
+QCoro::Task<> quitApplication()
+{
+    if (fw::AppWindow *window = fw::AppWindow::current())
+        window->close();
+    QCoreApplication::quit();
+    co_return;
+}
+} // namespace
+
+HomeController::ExitHandler HomeController::s_exitHandler;
+
+HomeController::HomeController(QObject *parent) : BaseController(parent) {}
+
+HomeController::~HomeController() = default;
+
+void HomeController::setExitHandler(ExitHandler handler)
+{
+    s_exitHandler = std::move(handler);
+}
+
+void HomeController::changeTabIndex(int index)
+{
+    if (index < 0 || index >= tabRoutes.size())
+        return;
+    currentTabIndex.set(index);
+    try {
+        HapticFeedbackService::to().mediumImpact();
+    } catch (...) {
+        // The haptic is a nicety: without the service the switch still stands.
+    }
+}
+
+void HomeController::setCurrentTabIndex(int index)
+{
+    if (index < 0 || index >= tabRoutes.size())
+        return;
+    currentTabIndex.set(index);
+}
+
+QCoro::Task<> HomeController::handleBackPress()
+{
+    const QDateTime now = fw::Clock::instance().now();
+    if (!lastBackPressTime || lastBackPressTime->msecsTo(now) > exitWindowMs) {
+        lastBackPressTime = now;
+        ToastUtils::showInfo(QStringLiteral("再按一次退出应用"));
+        co_return;
+    }
+    log(QStringLiteral("再次返回，退出应用"), QStringLiteral("exit"));
+    ExitHandler exit = s_exitHandler ? s_exitHandler : ExitHandler(quitApplication);
+    co_await exit();
+}
+
+void HomeController::onInit()
+{
+    BaseController::onInit();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        didChangeAppLifecycleState(AppLifecycleService::fromQt(state));
+    });
+    if (auto *config = fw::Container::instance().tryFind<AppConfigService>())
+        fw::fireAndForget(config->requestAppConfig(false), QStringLiteral("HomeController.requestAppConfig"));
+    ScreenUtils::instance().initScreenSize();
+    _initMarketingPoster();
+    _setupLoginListener();
+    _initHeartRainCheck();
+    fw::Clock::instance().singleShot(bottomBarDelayMs, this, [this] { isBottomBarVisible.set(true); });
+}
+
+void HomeController::onReady()
+{
+    BaseController::onReady();
+    _handlePendingDeepLink();
+    _initHolidayEgg();
+    if (UpdateService *updates = UpdateService::to())
+        fw::fireAndForget(updates->checkAndHandleUpdate(), QStringLiteral("HomeController.checkAndHandleUpdate"));
+}
+
+void HomeController::onClose()
+{
+    disconnect(qGuiApp, nullptr, this, nullptr);
+    BaseController::onClose();
+}
+
+bool HomeController::_isSignedIn() const
+{
+    return !_userId().isEmpty();
+}
+
+QString HomeController::_userId() const
+{
+    return UserManager::instance().userInfo.value().userId.value_or(QString());
+}
+
+void HomeController::_initMarketingPoster()
+{
+    try {
+        fw::Clock::instance().singleShot(posterDelayMs, this, [this] {
+            fw::fireAndForget(_checkAndShowMarketingPoster(), QStringLiteral("HomeController.poster"));
+        });
+    } catch (...) {
+        log(QStringLiteral("营销海报服务初始化失败: ") + errorText(), QStringLiteral("poster"), LogLevel::warn);
+    }
+}
+
+void HomeController::_setupLoginListener()
+{
+    try {
+        workers.push_back(UserManager::instance().userInfo.subscribe(this, [this](const UserInfoBean &info) {
+            const QString id = info.userId.value_or(QString());
+            if (id.isEmpty())
+                return;
+            if (lastLoginUserId && *lastLoginUserId == id) {
+                log(QStringLiteral("用户信息更新，但用户ID未变化，跳过营销海报检查"), QStringLiteral("login"));
+                return;
+            }
+            lastLoginUserId = id;
+            log(QStringLiteral("检测到用户登录，准备显示营销海报"), QStringLiteral("login"));
+            fw::Clock::instance().singleShot(loginPosterDelayMs, this, [this] {
+                fw::fireAndForget(_checkAndShowMarketingPoster(), QStringLiteral("HomeController.poster"));
+            });
+        }));
+        log(QStringLiteral("登录状态监听器已设置"), QStringLiteral("login-setup"));
+    } catch (...) {
+        log(QStringLiteral("设置登录状态监听器失败: ") + errorText(), QStringLiteral("login-setup"), LogLevel::warn);
+    }
+}
+
+QCoro::Task<> HomeController::_checkAndShowMarketingPoster()
+{
+    QPointer<HomeController> self(this);
+    std::exception_ptr error;
+    try {
+        if (!_isSignedIn()) {
+            log(QStringLiteral("用户未登录，跳过营销海报展示"), QStringLiteral("poster"));
+            co_return;
+        }
+        log(QStringLiteral("用户已登录(userId: ") + _userId() + QStringLiteral(")，继续检查营销海报显示条件"),
+            QStringLiteral("poster-user"));
+        if (UpdateService *updates = UpdateService::to()) {
+            const bool updateNeeded = co_await updates->silentCheckUpdate();
+            if (!self)
+                co_return;
+            if (updateNeeded) {
+                log(QStringLiteral("检测到需要更新，跳过营销海报展示"), QStringLiteral("poster"));
+                co_return;
+            }
+        }
+        MarketingPosterService *posters = MarketingPosterService::to();
+        if (!posters) {
+            log(QStringLiteral("营销海报服务未注册，跳过营销海报展示"), QStringLiteral("poster"));
+            co_return;
+        }
+        QPointer<MarketingPosterService> posterGuard(posters);
+        std::optional<MarketingPosterModel> poster = posters->currentPoster.value();
+        if (!poster) {
+            log(QStringLiteral("缓存中无海报数据，重新获取"), QStringLiteral("poster-cache"));
+            poster = co_await posters->fetchLatestPoster();
+            if (!self || !posterGuard)
+                co_return;
+        } else {
+            log(QStringLiteral("使用缓存的海报数据: ") + poster->title, QStringLiteral("poster-cache"));
+        }
+        const QString title = poster && !poster->title.isEmpty() ? poster->title : QStringLiteral("无");
+        log(QStringLiteral("获取到海报: ") + title, QStringLiteral("poster-title"));
+        posters->resetShowingState();
+        const bool should = posters->shouldShowPoster();
+        const QString shouldText = should ? QStringLiteral("true") : QStringLiteral("false");
+        log(QStringLiteral("是否应该显示: ") + shouldText, QStringLiteral("poster-should"));
+        if (!poster || !should) {
+            log(QStringLiteral("不显示营销海报 - 海报: ") + (poster ? QStringLiteral("有") : QStringLiteral("无")) +
+                    QStringLiteral(", 应该显示: ") + shouldText,
+                QStringLiteral("poster-decision"));
+            co_return;
+        }
+        log(QStringLiteral("准备显示营销海报: ") + poster->title, QStringLiteral("poster-decision"));
+        MarketingPosterModel chosen = *poster;
+        fw::Clock::instance().singleShot(posterDialogDelayMs, this, [chosen] {
+            if (!fw::AppWindow::current()) {
+                log(QStringLiteral("上下文未就绪，跳过显示营销海报"), QStringLiteral("poster-show"));
+                return;
+            }
+            log(QStringLiteral("开始显示营销海报弹窗"), QStringLiteral("poster-show"));
+            fw::fireAndForget(MarketingPosterDialogUtils::showPosterDialog(chosen),
+                              QStringLiteral("MarketingPosterDialogUtils.showPosterDialog"));
+        });
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        log(QStringLiteral("检查营销海报异常: ") + fw::describeException(error), QStringLiteral("poster-error"),
+            LogLevel::warn);
+}
+
+void HomeController::_initHeartRainCheck()
+{
+    log(QStringLiteral("初始化爱心雨检测"), QStringLiteral("heart-init"));
+    try {
+        fw::Clock::instance().singleShot(heartRainCheckDelayMs, this, [this] {
+            log(QStringLiteral("开始检测爱心雨"), QStringLiteral("heart-start"));
+            _checkAndShowHeartRain();
+        });
+    } catch (...) {
+        log(QStringLiteral("爱心雨检测初始化失败: ") + errorText(), QStringLiteral("heart-init"), LogLevel::warn);
+    }
+}
+
+void HomeController::_checkAndShowHeartRain()
+{
+    log(QStringLiteral("检查爱心雨显示条件"), QStringLiteral("heart-check"));
+    try {
+        if (!HolidayEggService::isMorningSpecialTime()) {
+            log(QStringLiteral("非早上特殊时间，不显示爱心雨"), QStringLiteral("heart-result"));
+            return;
+        }
+        log(QStringLiteral("检测到早上特殊时间(5:20)，准备显示爱心雨"), QStringLiteral("heart-result"));
+        fw::Clock::instance().singleShot(heartRainShowDelayMs, this, [this] {
+            log(QStringLiteral("开始显示爱心雨"), QStringLiteral("heart-show"));
+            _showHeartRain();
+        });
+    } catch (...) {
+        log(QStringLiteral("检查爱心雨异常: ") + errorText(), QStringLiteral("heart-error"), LogLevel::warn);
+    }
+}
+
+void HomeController::_showHeartRain()
+{
+    if (!hasOverlay())
+        return;
+    try {
+        // The falling hearts themselves come with the celebration effects of the UI kit.
+        log(QStringLiteral("显示爱心雨动画"), QStringLiteral("heart-anim"));
+        ToastUtils::showSuccess(QStringLiteral(
+            "早安！💕 在这个特别的5:20时刻，愿你的每一天都充满爱与温暖，俄语学习之路也如晨曦般美好！"));
+    } catch (...) {
+        log(QStringLiteral("显示爱心雨失败: ") + errorText(), QStringLiteral("heart-error"), LogLevel::warn);
+    }
+}
+
+void HomeController::_handlePendingDeepLink()
+{
+    try {
+        DeepLinkService *links = DeepLinkService::to();
+        if (!links)
+            return;
+        const std::optional<QString> link = links->pendingLink();
+        if (!link || link->isEmpty())
+            return;
+        log(QStringLiteral("处理待处理的深度链接: ") + *link, QStringLiteral("deep-link"));
+        QPointer<DeepLinkService> guard(links);
+        fw::Clock::instance().singleShot(deepLinkClearDelayMs, this, [guard] {
+            if (guard)
+                guard->clearPendingLink();
+        });
+    } catch (...) {
+        log(QStringLiteral("处理待处理深度链接失败: ") + errorText(), QStringLiteral("deep-link"), LogLevel::warn);
+    }
+}
+
+void HomeController::_initHolidayEgg()
+{
+    try {
+        auto &container = fw::Container::instance();
+        if (!container.isRegistered<HolidayEggService>())
+            container.put<HolidayEggService>(std::make_unique<HolidayEggService>(), {}, true);
+        fw::Clock::instance().singleShot(holidayEggDelayMs, this, [this] {
+            fw::fireAndForget(_checkAndShowHolidayEgg(), QStringLiteral("HomeController.holidayEgg"));
+        });
+    } catch (...) {
+        log(QStringLiteral("节日彩蛋服务初始化失败: ") + errorText(), QStringLiteral("holiday-init"), LogLevel::warn);
+    }
+}
+
+QCoro::Task<> HomeController::_checkAndShowHolidayEgg()
+{
+    try {
+        HolidayEggService *eggs = fw::Container::instance().tryFind<HolidayEggService>();
+        if (eggs && eggs->shouldShowEgg()) {
+            log(QStringLiteral("准备显示节日彩蛋: 无"), QStringLiteral("holiday-check"));
+            showHolidayBanner();
+        }
+    } catch (...) {
+        log(QStringLiteral("检查节日彩蛋异常: ") + errorText(), QStringLiteral("holiday-error"), LogLevel::warn);
+    }
+    co_return;
+}
+
+void HomeController::showHolidayBanner()
+{
+    log(QStringLiteral("节日横幅待接入"), QStringLiteral("holiday-banner"));
+}
+
+void HomeController::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    switch (state) {
+    case AppLifecycleState::resumed:
+        log(QStringLiteral("应用恢复到前台"), QStringLiteral("lifecycle"));
+        break;
+    case AppLifecycleState::paused:
+        fw::fireAndForget(_updateAppBadgeOnBackground(), QStringLiteral("HomeController.badge"));
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> HomeController::_updateAppBadgeOnBackground()
+{
+    std::exception_ptr error;
+    try {
+        log(QStringLiteral("应用进入后台，准备更新角标"), QStringLiteral("badge"));
+        if (!_isSignedIn()) {
+            log(QStringLiteral("用户未登录，清除角标"), QStringLiteral("badge-signed-out"));
+            if (auto *badge = fw::Container::instance().tryFind<AppBadgeService>())
+                co_await badge->clearBadge();
+        }
+        // Signed in, the personal centre refreshes the profile (and so the badge) once its tab exists.
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        log(QStringLiteral("更新角标失败: ") + fw::describeException(error), QStringLiteral("badge-error"),
+            LogLevel::warn);
+}

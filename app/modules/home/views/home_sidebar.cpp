@@ -1,0 +1,181 @@
+#include "modules/home/views/home_sidebar.h"
+
+#include "design/box_shadow.h"
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "modules/home/views/home_tab_items.h"
+#include "widgets/unified_app_bar.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+constexpr int kLogoSide = 56;
+constexpr int kItemHeight = 56;
+constexpr int kItemGap = 16;
+constexpr int kExpandedItemWidth = 200;
+constexpr int kTop = 24;
+} // namespace
+
+HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect))
+{
+    setObjectName(QStringLiteral("HomeSidebar"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    m_logo.load(QString::fromLatin1(UnifiedAppBar::logoAsset));
+    setFixedWidth(compactWidth + 2 * edgeMargin);
+    ThemeWatch::onThemeChanged(this, [this] { update(); });
+}
+
+void HomeSidebar::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    setFixedWidth((expanded ? expandedWidth : compactWidth) + 2 * edgeMargin);
+    update();
+}
+
+void HomeSidebar::setCurrentIndex(int index)
+{
+    m_current = index;
+    update();
+}
+
+QSize HomeSidebar::sizeHint() const
+{
+    return {(m_expanded ? expandedWidth : compactWidth) + 2 * edgeMargin, 600};
+}
+
+QRectF HomeSidebar::panelRect() const
+{
+    return QRectF(rect()).adjusted(edgeMargin, edgeMargin, -edgeMargin, -edgeMargin);
+}
+
+QRect HomeSidebar::itemRect(int index) const
+{
+    const QRectF panel = panelRect();
+    const int w = m_expanded ? kExpandedItemWidth : kItemHeight;
+    const int x = int(panel.center().x() - w / 2.0);
+    const int y = int(panel.top()) + kTop + kLogoSide + 32 + index * (kItemHeight + kItemGap);
+    return QRect(x, y, w, kItemHeight);
+}
+
+int HomeSidebar::itemAt(const QPoint &pos) const
+{
+    for (int i = 0; i < homeTabItems().size(); ++i)
+        if (itemRect(i).contains(pos))
+            return i;
+    return -1;
+}
+
+void HomeSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = DesignTokens::isDark();
+    const QRectF panel = panelRect();
+    BoxShadowPainter::paint(p, panel, 24, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
+    QPainterPath shape;
+    shape.addRoundedRect(panel, 24, 24);
+    p.fillPath(shape, dark ? QColor(30, 41, 59, 215) : QColor(255, 255, 255, 210));
+    p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 18), 1));
+    p.drawPath(shape);
+
+    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kTop, kLogoSide, kLogoSide);
+    QPainterPath logoShape;
+    logoShape.addRoundedRect(logo, 14, 14);
+    if (!m_logo.isNull()) {
+        p.save();
+        p.setClipPath(logoShape);
+        p.drawPixmap(logo.toRect(), m_logo);
+        p.restore();
+    } else {
+        p.fillPath(logoShape, DesignTokens::primaryGradient());
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(logo, Qt::AlignCenter, QStringLiteral("Z"));
+    }
+
+    const QColor primary = DesignTokens::primary();
+    const auto &items = homeTabItems();
+    for (int i = 0; i < items.size(); ++i) {
+        const QRectF box = itemRect(i);
+        const bool selected = i == m_current;
+        QPainterPath itemShape;
+        itemShape.addRoundedRect(box, 16, 16);
+        if (selected) {
+            BoxShadowPainter::paint(p, box, 16, {BoxShadow{withOpacity(primary, 0.25), 12, QPointF(0, 4), 0}});
+            p.fillPath(itemShape, dark ? withOpacity(primary, 0.35) : withOpacity(primary, 0.12));
+            p.setPen(QPen(withOpacity(primary, 0.4), 1));
+            p.drawPath(itemShape);
+        } else if (i == m_hover) {
+            p.fillPath(itemShape, dark ? QColor(255, 255, 255, 18) : withOpacity(primary, 0.06));
+        }
+        const QColor colour = selected ? (dark ? QColor(Qt::white) : primary) : DesignTokens::secondaryText(dark);
+        p.save();
+        p.setOpacity(selected ? 1.0 : 0.7);
+        if (m_expanded) {
+            const QRectF icon(box.left() + 20, box.center().y() - 12, 24, 24);
+            HomeGlyphPainter::paint(p, items[i].glyph, icon, colour);
+            QFont font(QStringLiteral("Noto Sans CJK SC"));
+            font.setPixelSize(15);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+            font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+            p.setFont(font);
+            p.setPen(colour);
+            p.drawText(QRectF(icon.right() + 16, box.top(), box.width() - 60, box.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, items[i].label);
+        } else {
+            HomeGlyphPainter::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
+                                    colour);
+        }
+        p.restore();
+    }
+}
+
+void HomeSidebar::mouseMoveEvent(QMouseEvent *event)
+{
+    const int hover = itemAt(event->position().toPoint());
+    if (hover != m_hover) {
+        m_hover = hover;
+        setCursor(hover >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+}
+
+void HomeSidebar::leaveEvent(QEvent *)
+{
+    m_hover = -1;
+    update();
+}
+
+void HomeSidebar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int index = itemAt(event->position().toPoint());
+    if (index >= 0 && m_onSelect)
+        m_onSelect(index);
+}
+
+bool HomeSidebar::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = itemAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), homeTabItems().at(index).label, this, itemRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
