@@ -4,6 +4,14 @@
 #include "framework/navigator.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/platform/fake_audio_backend.h"
+#include "global/services/tts/hybrid_tts_service.h"
+#include "global/services/tts/sherpa_onnx_tts_service.h"
+#include "global/services/tts/tts_audio_player.h"
+#include "global/services/tts/tts_cache_manager.h"
+#include "global/services/tts/tts_engine_factory.h"
+#include "global/services/tts/tts_settings_manager.h"
+#include "global/services/tts_preload_manager.h"
 #include "framework/toast_layer.h"
 #include "global/auth_service.h"
 #include "global/secure_token_store.h"
@@ -81,6 +89,21 @@ protected:
     }
     StudySettingsController *controller() { return fw::Container::instance().tryFind<StudySettingsController>(); }
 
+    /// The speech stack as start-up registers it, over a silent fake audio output; no network.
+    void startSpeech()
+    {
+        auto &c = fw::Container::instance();
+        auto *factory = &c.put<TtsEngineFactory>(std::make_unique<TtsEngineFactory>());
+        c.put<TtsCacheManager>(std::make_unique<TtsCacheManager>());
+        c.put<TtsAudioPlayer>(std::make_unique<TtsAudioPlayer>(std::make_unique<fw::FakeAudioBackend>()));
+        ttsSettings = &c.put<TtsSettingsManager>(std::make_unique<TtsSettingsManager>(factory));
+        sherpa = &c.put<SherpaOnnxTtsService>(std::make_unique<SherpaOnnxTtsService>());
+        tts = &c.put<HybridTtsService>(std::make_unique<HybridTtsService>());
+        c.put<TtsPreloadManager>(std::make_unique<TtsPreloadManager>());
+        runTask(tts->ready());
+        runTask(sherpa->initFuture());
+    }
+
     /// Signs `userId` in the way the sign-in screen does, and lets the delayed reload run.
     void signIn(const QString &userId)
     {
@@ -129,6 +152,9 @@ protected:
     }
 
     fw::ScopedManualClock clock;
+    HybridTtsService *tts = nullptr;
+    TtsSettingsManager *ttsSettings = nullptr;
+    SherpaOnnxTtsService *sherpa = nullptr;
     QString home;
     std::unique_ptr<fw::AppWindow> window;
 };
