@@ -116,4 +116,6 @@ TEST_F(AppCacheTest, EachStepIsGuardedAndCountedOnItsOwn)
         EXPECT_EQ(log.countStartingWith(QStringLiteral("闯关学习缓存已清理")), k.questFails ? 0 : 1);
         EXPECT_FALSE(QFile::exists(cacheFile)) << "the synthesised audio is gone";
     }
+    // Let the speech services' background work end before they are torn down.
+    testsupport::spinEvents(100);
 }
