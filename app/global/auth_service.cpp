@@ -173,7 +173,8 @@ void AuthService::_clearOtherStates(const QString &userId)
     try {
         fw::Container &container = fw::Container::instance();
         if (container.isRegistered<StudySettingsController>()) {
-            container.remove<StudySettingsController>({}, true);
+            // One put with the permanent mark stays (and resets itself on the sign-out).
+            container.remove<StudySettingsController>();
             log(QStringLiteral("学习设置控制器已清理"), "_clearOtherStates");
         }
         _clearLeaderboardCache(userId);

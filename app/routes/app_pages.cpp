@@ -12,6 +12,10 @@
 #include "modules/feeds/feeds_binding.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
+#include "modules/mine/settings/study_settings_binding.h"
+#include "modules/mine/settings/study_settings_page.h"
+#include "modules/settings/settings_binding.h"
+#include "modules/settings/settings_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -95,8 +99,8 @@ QList<RoutePage> makeTable()
         built<HomePage>(R::home, {&HomeBinding::dependencies, &FeedsBinding::dependencies}),
         coming(R::grammar, QStringLiteral("语法课程")),
         coming(R::dev, QStringLiteral("开发者工具")),
-        coming(R::settings, QStringLiteral("设置")),
-        coming(R::studySettings, QStringLiteral("学习设置")),
+        built<SettingsPage>(R::settings, {&SettingsBinding::dependencies}),
+        built<StudySettingsPage>(R::studySettings, {&StudySettingsBinding::dependencies}),
         coming(R::deleteAccountFlow, QStringLiteral("注销账号")),
         built<LanguagePage>(R::switchLanguage, {&LanguageBinding::dependencies}),
         announcementDetail(),

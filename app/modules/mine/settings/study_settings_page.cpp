@@ -1,0 +1,86 @@
+#include "modules/mine/settings/study_settings_page.h"
+
+#include "design/theme_watch.h"
+#include "framework/container.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/mine/settings/views/setting_category_item.h"
+#include "modules/mine/settings/views/study_settings_page_layout.h"
+#include "modules/mine/settings/views/study_settings_tab_bar.h"
+#include "utils/screen_utils.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/unified_app_bar.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+StudySettingsPage::StudySettingsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StudySettingsPage"));
+    ScreenUtils &screen = ScreenUtils::instance();
+    m_wide = screen.isLargeScreen();
+
+    auto *frame = new QWidget;
+    m_frameLayout = new QVBoxLayout(frame);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->setSpacing(0);
+    m_frameLayout->addWidget(AppBarFactory::standard(QStringLiteral("学习设置")));
+    m_frameLayout->addWidget(m_wide ? StudySettingsPageLayout::_buildTabletLayout(*this)
+                                    : StudySettingsPageLayout::_buildPhoneLayout(*this),
+                             1);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+
+    m_background = new AppBackground(frame);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_background);
+
+    applyWidthClass();
+    rebuildContent();
+    if (StudySettingsController *c = controller()) {
+        fw::ever(c->selectedCategoryIndex, this, [this](const int &index) {
+            if (m_tabBar)
+                m_tabBar->setSelected(index);
+            for (int i = 0; i < m_categoryItems.size(); ++i)
+                m_categoryItems[i]->setSelected(i == index);
+            rebuildContent();
+        });
+    }
+    if (m_wide)
+        fw::ever(screen.isDesktop, this, [this](const bool &) { applyWidthClass(); });
+    ThemeWatch::onThemeChanged(this, [this] { rebuildContent(); });
+}
+
+StudySettingsController *StudySettingsPage::controller()
+{
+    return fw::Container::instance().tryFind<StudySettingsController>();
+}
+
+void StudySettingsPage::applyWidthClass()
+{
+    if (!m_wide)
+        return;
+    const bool desktop = ScreenUtils::instance().isDesktop();
+    m_column->setFixedWidth(StudySettingsPageLayout::categoryColumnWidth(desktop));
+    m_frame->setMaximumWidth(StudySettingsPageLayout::frameMaxWidth(desktop));
+}
+
+void StudySettingsPage::rebuildContent()
+{
+    StudySettingsController *c = controller();
+    const int index = c ? qBound(0, c->selectedCategoryIndex(), 2) : 0;
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    QWidget *next = StudySettingsPageLayout::_getSettingWidget(*this, index, m_wide);
+    if (!next)
+        next = new QWidget;
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(next);
+    m_content = next;
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}

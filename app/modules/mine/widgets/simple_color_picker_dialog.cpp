@@ -1,0 +1,165 @@
+#include "modules/mine/widgets/simple_color_picker_dialog.h"
+
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "modules/mine/widgets/settings_glyph_view.h"
+#include "modules/mine/widgets/settings_text.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+const QList<QRgb> &SimpleColorPickerDialog::presetColors()
+{
+    static const QList<QRgb> list = {0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5, 0xFF2196F3,
+                                     0xFF03A9F4, 0xFF00BCD4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
+                                     0xFFFFC107, 0xFFFF9800, 0xFFFF5722, 0xFF795548, 0xFF9E9E9E, 0xFF607D8B,
+                                     0xFF6849DD, 0xFF3262C7, 0xFF9BE34F, 0xFFEF2F5A, 0xFFE79641};
+    return list;
+}
+
+QString SimpleColorPickerDialog::colorText(const QColor &c)
+{
+    return QStringLiteral("#%1").arg(c.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<void(QColor)> onPicked, QWidget *parent)
+    : QWidget(parent), _selectedColor(std::move(initial)), m_onPicked(std::move(onPicked))
+{
+    setObjectName(QStringLiteral("SimpleColorPickerDialog"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: white; border-radius: 16px; }"));
+    setMaximumWidth(400);
+    setMinimumWidth(360);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new SettingsGlyphView(SettingsGlyph::eyedropper, 22, QColor(0x6C, 0x5C, 0xE7)));
+    head->addWidget(settingsui::label(QStringLiteral("选择颜色"), settingsui::font(17, QFont::Bold), Qt::black), 1);
+    auto *close = new QPushButton(QStringLiteral("✕"));
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, &SimpleColorPickerDialog::finished);
+    head->addWidget(close);
+    column->addLayout(head);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    for (int i = 0; i < presetColors().size(); ++i) {
+        auto *swatch = new QPushButton;
+        swatch->setFixedSize(44, 44);
+        swatch->setCursor(Qt::PointingHandCursor);
+        const QColor colour = QColor::fromRgba(presetColors()[i]);
+        connect(swatch, &QPushButton::clicked, this, [this, colour] { setSelectedColor(colour); });
+        grid->addWidget(swatch, i / 6, i % 6);
+        m_presets.append(swatch);
+    }
+    column->addLayout(grid);
+
+    m_preview = new QWidget;
+    m_preview->setFixedHeight(60);
+    m_preview->setAttribute(Qt::WA_StyledBackground);
+    auto *previewLayout = new QHBoxLayout(m_preview);
+    m_previewText = settingsui::label({}, QFont(QStringLiteral("monospace"), 14, QFont::Bold), Qt::white);
+    previewLayout->addWidget(m_previewText, 0, Qt::AlignCenter);
+    column->addWidget(m_preview);
+
+    const QString labels[3] = {QStringLiteral("色相"), QStringLiteral("饱和度"), QStringLiteral("亮度")};
+    for (int k = 0; k < 3; ++k) {
+        auto *row = new QHBoxLayout;
+        auto *l = settingsui::label(labels[k], settingsui::font(13), Qt::black);
+        l->setFixedWidth(48);
+        row->addWidget(l);
+        m_sliders[k] = new QSlider(Qt::Horizontal);
+        m_sliders[k]->setRange(0, k == 0 ? 360 : 100);
+        connect(m_sliders[k], &QSlider::sliderMoved, this, [this, k](int v) { moveSlider(k, v); });
+        row->addWidget(m_sliders[k], 1);
+        column->addLayout(row);
+    }
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("取消"));
+    auto *ok = new QPushButton(QStringLiteral("确定"));
+    ok->setObjectName(QStringLiteral("SimpleColorPickerOk"));
+    for (QPushButton *b : {cancel, ok}) {
+        b->setMinimumHeight(40);
+        b->setFont(settingsui::font(14, QFont::DemiBold));
+        buttons->addWidget(b, 1);
+    }
+    connect(cancel, &QPushButton::clicked, this, &SimpleColorPickerDialog::finished);
+    connect(ok, &QPushButton::clicked, this, &SimpleColorPickerDialog::confirm);
+    column->addLayout(buttons);
+    refresh();
+}
+
+void SimpleColorPickerDialog::setSelectedColor(const QColor &colour)
+{
+    _selectedColor = colour;
+    refresh();
+}
+
+int SimpleColorPickerDialog::checkedPreset() const
+{
+    return int(presetColors().indexOf(_selectedColor.rgba()));
+}
+
+void SimpleColorPickerDialog::moveSlider(int which, int value)
+{
+    const QColor hsl = _selectedColor.toHsl();
+    qreal h = hsl.hslHueF() < 0 ? 0 : hsl.hslHueF();
+    qreal s = hsl.hslSaturationF();
+    qreal l = hsl.lightnessF();
+    if (which == 0)
+        h = qBound(0, value, 359) / 360.0;
+    else if (which == 1)
+        s = value / 100.0;
+    else
+        l = value / 100.0;
+    QColor next = QColor::fromHslF(h, s, l, hsl.alphaF()).toRgb();
+    _selectedColor = next;
+    refresh();
+}
+
+void SimpleColorPickerDialog::confirm()
+{
+    if (m_onPicked)
+        m_onPicked(_selectedColor);
+    Q_EMIT finished();
+}
+
+void SimpleColorPickerDialog::refresh()
+{
+    const int checked = checkedPreset();
+    for (int i = 0; i < m_presets.size(); ++i) {
+        const QColor c = QColor::fromRgba(presetColors()[i]);
+        m_presets[i]->setText(i == checked ? QStringLiteral("✓") : QString());
+        m_presets[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; "
+                                                   "border: %2; font-weight: bold; }")
+                                        .arg(settingsui::css(c), i == checked ? QStringLiteral("3px solid white")
+                                                                              : QStringLiteral("none")));
+    }
+    m_preview->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
+    m_previewText->setText(colorText(_selectedColor));
+    const QColor hsl = _selectedColor.toHsl();
+    const int values[3] = {qMax(0, hsl.hslHue()), qRound(hsl.hslSaturationF() * 100), qRound(hsl.lightnessF() * 100)};
+    for (int k = 0; k < 3; ++k) {
+        const QSignalBlocker block(m_sliders[k]);
+        m_sliders[k]->setValue(values[k]);
+    }
+}
+
+void SimpleColorPickerDialog::open(QColor initial, std::function<void(QColor)> onPicked)
+{
+    fw::AppWindow *window = fw::AppWindow::current();
+    if (!window)
+        return;
+    auto *dialog = new SimpleColorPickerDialog(std::move(initial), std::move(onPicked));
+    fw::ModalLayer *modal = window->modalLayer();
+    QObject::connect(dialog, &SimpleColorPickerDialog::finished, dialog, [modal, dialog] { modal->close(dialog); });
+    fw::fireAndForget([](fw::ModalLayer *m, QWidget *d) -> QCoro::Task<> { co_await m->present(d); }(modal, dialog),
+                      QStringLiteral("SimpleColorPickerDialog"));
+}

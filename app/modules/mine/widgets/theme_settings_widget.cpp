@@ -1,0 +1,239 @@
+#include "modules/mine/widgets/theme_settings_widget.h"
+
+#include "design/design_tokens.h"
+#include "framework/container.h"
+#include "global/services/theme_service.h"
+#include "modules/mine/widgets/custom_color_picker_dialog.h"
+#include "modules/mine/widgets/settings_glyph_tile.h"
+#include "modules/mine/widgets/settings_text.h"
+#include "modules/mine/widgets/settings_toggle_row.h"
+#include "utils/toast_utils.h"
+#include "widgets/settings_card.h"
+#include "widgets/settings_card_widget.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *sectionTitle(const QString &text, bool dark)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 8);
+    auto *bar = new QWidget;
+    bar->setFixedSize(4, 18);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    ThemeService *theme = ThemeService::to();
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                           .arg(settingsui::css(theme ? theme->primaryColor() : DesignTokens::primary())));
+    row->addWidget(bar);
+    row->addWidget(settingsui::label(text, settingsui::font(16, QFont::Bold), settingsui::titleColour(dark)), 1);
+    return w;
+}
+
+QWidget *tileHead(SettingsGlyph glyph, const QString &title, const QString &subtitle, bool dark)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new SettingsGlyphTile(glyph));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(settingsui::label(title, settingsui::font(15, QFont::Bold), settingsui::titleColour(dark)));
+    if (!subtitle.isEmpty())
+        texts->addWidget(settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true));
+    row->addLayout(texts, 1);
+    return w;
+}
+
+QPushButton *circle(const QColor &fill, bool active, const QString &text = {})
+{
+    auto *b = new QPushButton(active ? QStringLiteral("✓") : text);
+    b->setFixedSize(48, 48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 24px; border: %2; "
+                                    "font-size: 18px; font-weight: bold; }")
+                         .arg(settingsui::css(fill), active ? QStringLiteral("3px solid #1E293B") : QStringLiteral("none")));
+    return b;
+}
+
+} // namespace
+
+QString ThemeSettingsWidget::schemeDisplayName(const QString &name)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("purple"), QStringLiteral("紫色")},    {QStringLiteral("blue"), QStringLiteral("蓝色")},
+        {QStringLiteral("green"), QStringLiteral("绿色")},     {QStringLiteral("orange"), QStringLiteral("橙色")},
+        {QStringLiteral("teal"), QStringLiteral("青绿色")},    {QStringLiteral("pink"), QStringLiteral("粉色")},
+        {QStringLiteral("indigo"), QStringLiteral("靛蓝色")},  {QStringLiteral("cyan"), QStringLiteral("青色")},
+        {QStringLiteral("amber"), QStringLiteral("琥珀色")},   {QStringLiteral("deepPurple"), QStringLiteral("深紫色")},
+        {QStringLiteral("lightBlue"), QStringLiteral("浅蓝色")}, {QStringLiteral("lime"), QStringLiteral("酸橙绿")},
+        {QStringLiteral("brown"), QStringLiteral("棕色")},     {QStringLiteral("rose"), QStringLiteral("玫瑰色")},
+        {QStringLiteral("emerald"), QStringLiteral("翡翠绿")}, {QStringLiteral("navy"), QStringLiteral("海军蓝")},
+        {QStringLiteral("black"), QStringLiteral("黑色")},     {QStringLiteral("custom"), QStringLiteral("自定义")},
+    };
+    return names.value(name, name);
+}
+
+ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ThemeService *theme = ThemeService::to();
+    const bool dark = DesignTokens::isDark();
+    column->addWidget(sectionTitle(QStringLiteral("显示"), dark));
+    if (!theme)
+        return;
+    QPointer<ThemeService> service(theme);
+    m_darkRow = new SettingsToggleRow(QStringLiteral("夜间模式"), QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"),
+                                      dark ? SettingsGlyph::moon : SettingsGlyph::sun, ToggleSource::of(theme->isDarkMode),
+                                      [service] {
+                                          if (service)
+                                              service->toggleTheme();
+                                      });
+    column->addWidget(m_darkRow);
+    const bool following = theme->followSystem();
+    m_followRow = new SettingsToggleRow(QStringLiteral("跟随系统主题"),
+                                        following ? QStringLiteral("应用主题将跟随系统设置自动切换")
+                                                  : QStringLiteral("关闭后将使用手动设置的主题"),
+                                        SettingsGlyph::brightness, ToggleSource::of(theme->followSystem), [service] {
+                                            if (!service)
+                                                return;
+                                            const bool next = !service->followSystem();
+                                            service->setFollowSystem(next);
+                                            ToastUtils::showSuccess(next ? QStringLiteral("已开启跟随系统主题")
+                                                                         : QStringLiteral("已关闭跟随系统主题"));
+                                        });
+    column->addWidget(m_followRow);
+    column->addWidget(buildSchemeTile());
+    column->addWidget(buildBackgroundTile());
+}
+
+QWidget *ThemeSettingsWidget::buildSchemeTile()
+{
+    ThemeService *theme = ThemeService::to();
+    const bool dark = DesignTokens::isDark();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(tileHead(SettingsGlyph::palette, QStringLiteral("主题配色"), {}, dark));
+    auto *circles = new QWidget;
+    auto *grid = new QGridLayout(circles);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    const QString active = theme->themeColorScheme();
+    QStringList names = ThemeService::colorSchemeNames();
+    QPointer<ThemeService> service(theme);
+    int i = 0;
+    for (const QString &name : names) {
+        QPushButton *b = circle(ThemeService::getColorSchemePrimary(name), name == active);
+        b->setToolTip(schemeDisplayName(name));
+        connect(b, &QPushButton::clicked, b, [service, name] {
+            if (!service)
+                return;
+            service->setThemeColorScheme(name);
+            ToastUtils::showSuccess(QStringLiteral("已切换为") + schemeDisplayName(name) + QStringLiteral("主题"));
+        });
+        grid->addWidget(b, i / 6, i % 6);
+        ++i;
+    }
+    QPushButton *custom = circle(QColor(0x94, 0xA3, 0xB8), active == QLatin1String("custom"), QStringLiteral("🎨"));
+    custom->setObjectName(QStringLiteral("CustomSchemeButton"));
+    connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
+    grid->addWidget(custom, i / 6, i % 6);
+    column->addWidget(circles);
+    column->addWidget(settingsui::label(QStringLiteral("当前：") + schemeDisplayName(active), settingsui::font(12),
+                                        settingsui::subtitleColour(dark)));
+    return SettingsCardWidget::buildCard(content);
+}
+
+QWidget *ThemeSettingsWidget::buildBackgroundTile()
+{
+    ThemeService *theme = ThemeService::to();
+    const bool dark = DesignTokens::isDark();
+    QPointer<ThemeService> service(theme);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(tileHead(SettingsGlyph::image, QStringLiteral("自定义背景"),
+                               QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
+    column->addWidget(settingsui::label(QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold),
+                                        settingsui::titleColour(dark)));
+    auto *strip = new QHBoxLayout;
+    strip->setSpacing(8);
+    const QString current = theme->customBackgroundImagePath();
+    auto option = [&](const QString &title, const QString &asset) {
+        auto *b = new QPushButton(title);
+        b->setFixedSize(96, 110);
+        b->setCursor(Qt::PointingHandCursor);
+        const bool on = asset.isEmpty() ? current.isEmpty() : current == asset;
+        const QString image = asset.isEmpty() ? QString() : QStringLiteral("border-image: url(:/%1) 0 0 0 0 stretch stretch;").arg(asset);
+        b->setStyleSheet(QStringLiteral("QPushButton { %1 background: %2; color: %3; border-radius: 12px; border: %4; }")
+                             .arg(image, settingsui::css(dark ? QColor(255, 255, 255, 20) : QColor(0xF1, 0xF5, 0xF9)),
+                                  settingsui::css(settingsui::titleColour(dark)),
+                                  on ? QStringLiteral("2px solid %1").arg(settingsui::css(DesignTokens::primary()))
+                                     : QStringLiteral("1px solid transparent")));
+        connect(b, &QPushButton::clicked, b, [service, title, asset] {
+            if (!service)
+                return;
+            if (asset.isEmpty()) {
+                service->clearCustomBackgroundImage();
+                ToastUtils::showSuccess(QStringLiteral("已恢复默认背景"));
+            } else {
+                service->setAssetBackgroundImage(asset);
+                ToastUtils::showSuccess(QStringLiteral("背景已切换为：") + title);
+            }
+        });
+        strip->addWidget(b);
+    };
+    option(QStringLiteral("默认"), {});
+    for (const BackgroundImageInfo &info : ThemeService::availableBackgroundImages())
+        option(info.title, info.assetPath);
+    strip->addStretch(1);
+    column->addLayout(strip);
+    auto *buttons = new QHBoxLayout;
+    auto *upload = new QPushButton(QStringLiteral("上传图片"));
+    upload->setCursor(Qt::PointingHandCursor);
+    upload->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+                                         "padding: 8px 16px; }")
+                              .arg(settingsui::css(DesignTokens::primary())));
+    connect(upload, &QPushButton::clicked, upload, [service, upload] {
+        auto *dialog = new QFileDialog(upload->window(), QStringLiteral("上传图片"), QString(),
+                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [service](const QString &file) {
+            if (!service)
+                return;
+            if (service->setCustomBackgroundImage(file))
+                ToastUtils::showSuccess(QStringLiteral("背景图片设置成功"));
+            else
+                ToastUtils::showError(QStringLiteral("选择图片失败: 无法读取图片"));
+        });
+        dialog->open();
+    });
+    buttons->addWidget(upload);
+    if (!current.isEmpty()) {
+        auto *clear = new QPushButton(QStringLiteral("清除"));
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #EF4444; border: none; "
+                                            "border-radius: 10px; padding: 8px 16px; }"));
+        connect(clear, &QPushButton::clicked, clear, [service] {
+            if (!service)
+                return;
+            service->clearCustomBackgroundImage();
+            ToastUtils::showSuccess(QStringLiteral("已清除自定义背景"));
+        });
+        buttons->addWidget(clear);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return SettingsCardWidget::buildCard(content);
+}

@@ -1,0 +1,139 @@
+#include "modules/mine/widgets/tts/tts_engine_selector.h"
+
+#include "design/design_tokens.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "global/services/tts/hybrid_tts_service.h"
+#include "global/services/tts/tts_audio_player.h"
+#include "modules/mine/widgets/settings_glyph.h"
+#include "modules/mine/widgets/settings_text.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+SettingsGlyph glyphOf(TtsEngineType engine)
+{
+    switch (engine) {
+    case TtsEngineType::edgeTts:
+    case TtsEngineType::edgeTtsV2:
+        return SettingsGlyph::cloud;
+    case TtsEngineType::sherpaOnnx:
+        return SettingsGlyph::bolt;
+    default:
+        return SettingsGlyph::equalizer;
+    }
+}
+
+class EngineTile : public QAbstractButton {
+public:
+    EngineTile(const TtsEngineSelector::Tile &tile, bool selected) : m_tile(tile), m_selected(selected)
+    {
+        setFixedSize(148, 64);
+        setCursor(Qt::PointingHandCursor);
+        setText(tile.title);
+    }
+    bool selected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = DesignTokens::isDark();
+        const QColor primary = DesignTokens::primary();
+        p.setPen(m_selected ? QPen(primary, 1.5) : QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25), 1.0));
+        p.setBrush(m_selected ? withOpacity(primary, 0.08) : (dark ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 200)));
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+        const QRectF icon(10, 16, 32, 32);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(primary, 0.12));
+        p.drawRoundedRect(icon, 8, 8);
+        SettingsGlyphPainter::paint(p, glyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
+        const qreal left = icon.right() + 8;
+        p.setFont(settingsui::font(14, QFont::Bold));
+        p.setPen(settingsui::titleColour(dark));
+        const QFontMetrics fm(p.font());
+        const QString title = fm.elidedText(m_tile.title, Qt::ElideRight, int(width() - left - 26));
+        p.drawText(QRectF(left, 12, width() - left - 8, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (m_selected)
+            SettingsGlyphPainter::paint(p, SettingsGlyph::check, QRectF(left + fm.horizontalAdvance(title) + 4, 14, 16, 16), primary);
+        p.setFont(settingsui::font(11));
+        p.setPen(settingsui::subtitleColour(dark));
+        const QFontMetrics sm(p.font());
+        p.drawText(QRectF(left, 34, width() - left - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(m_tile.subtitle, Qt::ElideRight, int(width() - left - 8)));
+    }
+
+private:
+    TtsEngineSelector::Tile m_tile;
+    bool m_selected;
+};
+
+} // namespace
+
+const QList<TtsEngineSelector::Tile> &TtsEngineSelector::tiles()
+{
+    static const QList<Tile> list = {
+        {TtsEngineType::edgeTts, QStringLiteral("云端"), QStringLiteral("语速较快（旧版）")},
+        {TtsEngineType::edgeTtsV2, QStringLiteral("默认"), QStringLiteral("默认，更稳定")},
+        {TtsEngineType::sherpaOnnx, QStringLiteral("离线"), QStringLiteral("离线真人无延迟")},
+        {TtsEngineType::qwenTts, QStringLiteral("真人"), QStringLiteral("超拟人发音")},
+    };
+    return list;
+}
+
+TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<void(TtsEngineType)> onEngineChanged,
+                                     std::function<void()> onOfflineEngineSelected, QWidget *parent)
+    : QWidget(parent), m_current(currentEngine)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("TtsEngineSelector"));
+    setStyleSheet(QStringLiteral("#TtsEngineSelector { background: %1; border-radius: 16px; }")
+                      .arg(settingsui::css(dark ? QColor(255, 255, 255, 12) : QColor(255, 255, 255, 160))));
+    column->addWidget(settingsui::label(QStringLiteral("🔧 发音引擎（发音不准可换引擎，推荐使用默认）"),
+                                        settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark), nullptr, true));
+    auto *grid = new QGridLayout;
+    grid->setSpacing(10);
+    int i = 0;
+    for (const Tile &t : tiles()) {
+        auto *tile = new EngineTile(t, t.engine == currentEngine);
+        connect(tile, &QAbstractButton::clicked, this, [engine = t.engine, onEngineChanged, onOfflineEngineSelected] {
+            if (onEngineChanged)
+                onEngineChanged(engine);
+            if (engine == TtsEngineType::sherpaOnnx) {
+                if (auto *tts = fw::Container::instance().tryFind<HybridTtsService>())
+                    fw::fireAndForget(tts->promptSherpaDownloadIfNeeded(), QStringLiteral("TtsEngineSelector"));
+                if (onOfflineEngineSelected)
+                    onOfflineEngineSelected();
+            }
+        });
+        grid->addWidget(tile, i / 2, i % 2, Qt::AlignLeft);
+        m_tiles.append(tile);
+        ++i;
+    }
+    column->addLayout(grid);
+}
+
+QAbstractButton *TtsEngineSelector::tile(TtsEngineType engine) const
+{
+    for (int i = 0; i < tiles().size(); ++i)
+        if (tiles()[i].engine == engine)
+            return m_tiles[i];
+    return nullptr;
+}
+
+std::optional<TtsEngineType> TtsEngineSelector::selected() const
+{
+    for (const Tile &t : tiles())
+        if (t.engine == m_current)
+            return m_current;
+    return std::nullopt;
+}

@@ -1,0 +1,180 @@
+#include "modules/settings/settings_page.h"
+
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "global/auth_service.h"
+#include "global/global.h"
+#include "global/services/theme_service.h"
+#include "modules/mine/widgets/settings_glyph_view.h"
+#include "modules/mine/widgets/settings_switch.h"
+#include "modules/mine/widgets/settings_text.h"
+#include "modules/settings/marketing_poster_toggle_widget.h"
+#include "routes/routes.h"
+#include "translations/strings.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/unified_app_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+/// One 50 px entry row; a tap anywhere runs `onTap`.
+class EntryRow : public QWidget {
+public:
+    EntryRow(SettingsGlyph glyph, const QString &text, bool chevron, std::function<void()> onTap)
+        : m_onTap(std::move(onTap))
+    {
+        setFixedHeight(50);
+        setCursor(Qt::PointingHandCursor);
+        const bool dark = DesignTokens::isDark();
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(22, 0, 22, 0);
+        row->setSpacing(12);
+        icon = new SettingsGlyphView(glyph, 28, QColor(0x9E, 0x9E, 0x9E));
+        row->addWidget(icon);
+        label = settingsui::label(text, settingsui::font(16), settingsui::titleColour(dark));
+        row->addWidget(label, 1);
+        if (chevron)
+            row->addWidget(new SettingsGlyphView(SettingsGlyph::chevron, 18, QColor(0x9E, 0x9E, 0x9E)));
+    }
+    SettingsGlyphView *icon = nullptr;
+    QLabel *label = nullptr;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_onTap && rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+void open(const QString &route)
+{
+    fw::fireAndForget(fw::Navigator::instance().toNamed(route), QStringLiteral("SettingsPage.open"));
+}
+
+void toggleTheme()
+{
+    if (ThemeService *theme = ThemeService::to())
+        theme->toggleTheme();
+}
+
+bool signedIn()
+{
+    auto *auth = fw::Container::instance().tryFind<AuthService>();
+    return auth && auth->isLoggedInValue();
+}
+
+} // namespace
+
+QString SettingsPage::titleCase(const QString &text)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString &w : words)
+        if (!w.isEmpty())
+            w = w.left(1).toUpper() + w.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
+}
+
+QString SettingsPage::versionLine()
+{
+    return QStringLiteral("V") + Global::version + QStringLiteral("  ") + Global::buildNumber;
+}
+
+SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SettingsPage"));
+    const Strings &s = Strings::s();
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QString title = s.setting.left(1).toUpper() + s.setting.mid(1).toLower();
+    column->addWidget(AppBarFactory::standard(title));
+
+    auto *body = new QWidget;
+    body->setMaximumWidth(1000);
+    auto *list = new QVBoxLayout(body);
+    list->setContentsMargins(0, 8, 0, 0);
+    list->setSpacing(0);
+    list->addWidget(new EntryRow(SettingsGlyph::person, titleCase(s.editProfile), true, [] { open(Routes::completeInfo); }));
+    list->addWidget(new EntryRow(SettingsGlyph::language, titleCase(s.switchLanguage), true,
+                                 [] { open(Routes::switchLanguage); }));
+    auto *dark = new EntryRow(SettingsGlyph::moon, {}, false, &toggleTheme);
+    m_darkText = dark->label;
+    m_darkIcon = dark->icon;
+    m_darkSwitch = new SettingsSwitch(false);
+    connect(m_darkSwitch, &QAbstractButton::clicked, this, &toggleTheme);
+    static_cast<QHBoxLayout *>(dark->layout())->addWidget(m_darkSwitch);
+    list->addWidget(dark);
+    list->addWidget(new MarketingPosterToggleWidget());
+    list->addWidget(new EntryRow(SettingsGlyph::info, QStringLiteral("关于我们"), true, [] { open(Routes::about); }));
+    list->addStretch(1);
+    auto *centre = new QHBoxLayout;
+    centre->addWidget(body, 1);
+    column->addLayout(centre, 1);
+
+    m_version = settingsui::label(versionLine(), settingsui::font(12, QFont::Bold), QColor(0xBD, 0xBD, 0xBD));
+    m_version->setObjectName(QStringLiteral("SettingsVersion"));
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setFixedHeight(50);
+    column->addWidget(m_version);
+    m_account = new QPushButton;
+    m_account->setObjectName(QStringLiteral("SettingsAccountButton"));
+    m_account->setFixedHeight(50);
+    m_account->setCursor(Qt::PointingHandCursor);
+    m_account->setFont(settingsui::font(16, QFont::Bold));
+    m_account->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #6849DD; border: none; border-radius: 25px; }"));
+    connect(m_account, &QPushButton::clicked, this,
+            [] { fw::fireAndForget(accountAction(), QStringLiteral("SettingsPage.account")); });
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(22, 0, 22, 0);
+    buttonRow->addWidget(m_account);
+    column->addLayout(buttonRow);
+    column->addSpacing(50);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AppBackground(frame));
+    refresh();
+    if (ThemeService *theme = ThemeService::to())
+        fw::bindView(this, {theme->isDarkMode.notifier()}, [this] { refresh(); });
+    if (auto *auth = fw::Container::instance().tryFind<AuthService>())
+        fw::bindView(this, {auth->isLoggedIn.notifier()}, [this] { refresh(); });
+    ThemeWatch::onThemeChanged(this, [this] { refresh(); });
+}
+
+QString SettingsPage::darkModeText() const
+{
+    return m_darkText->text();
+}
+
+void SettingsPage::refresh()
+{
+    const bool dark = DesignTokens::isDark();
+    m_darkText->setText(dark ? QStringLiteral("浅色模式") : QStringLiteral("深色模式"));
+    settingsui::setLabelColour(m_darkText, settingsui::titleColour(dark));
+    static_cast<SettingsGlyphView *>(m_darkIcon)->setGlyph(dark ? SettingsGlyph::sun : SettingsGlyph::moon);
+    m_darkSwitch->setOn(dark);
+    const Strings &s = Strings::s();
+    m_account->setText(titleCase(signedIn() ? s.logOut : s.signIn));
+}
+
+QCoro::Task<> SettingsPage::accountAction()
+{
+    // Leaving through "登出" must really end the session, or the sign-in screen opens signed in.
+    if (auto *auth = fw::Container::instance().tryFind<AuthService>(); auth && auth->isLoggedInValue())
+        co_await auth->signOut();
+    fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("SettingsPage.login"));
+}
