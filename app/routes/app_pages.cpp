@@ -1,6 +1,9 @@
 #include "routes/app_pages.h"
 
 #include "global/ensure_auth_middleware.h"
+#include "modules/dev/dev_log_page.h"
+#include "modules/dev/test_input_page.h"
+#include "modules/dev/tts_test_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -54,6 +57,19 @@ RoutePage termsAgreement()
     page.name = Routes::termsAgreement;
     page.page = &TermsAgreementPage::build;
     page.bindings = {&TermsAgreementBinding::dependencies};
+    return page;
+}
+
+RoutePage devLog()
+{
+    RoutePage page;
+    page.name = Routes::devLog;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        const QString path = context.arguments.canConvert<QString>() && !context.arguments.toString().isEmpty()
+            ? context.arguments.toString()
+            : context.parameters.value(QStringLiteral("filePath"));
+        return new DevLogPage(path);
+    };
     return page;
 }
 
@@ -128,6 +144,16 @@ QList<RoutePage> makeTable()
 }
 
 } // namespace
+
+const QList<RoutePage> &AppPages::developerPages()
+{
+    static const QList<RoutePage> table = {
+        devLog(),
+        built<TestInputPage>(Routes::devTestInput),
+        built<TtsTestPage>(Routes::devTtsTest),
+    };
+    return table;
+}
 
 const QList<RoutePage> &AppPages::pages()
 {
