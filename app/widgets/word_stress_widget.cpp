@@ -7,6 +7,7 @@
 #include "widgets/progress_spinner.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,6 +221,11 @@ void WordStressWidget::refresh()
         return;
 
     QFont font = m_label->font();
+    // The stress mark is a combining acute. The CJK face puts it beside the vowel, and shaped
+    // DejaVu lifts it a line too high; unshaped DejaVu sets it on the vowel (Cyrillic and
+    // Chinese need no shaping). Glyphs DejaVu lacks still fall back to the CJK face.
+    font.setFamily(QStringLiteral("DejaVu Sans"));
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPixelSize(qMax(1, qRound(m_params.fontSize)));
     QColor colour = plainColor();
     QString text = m_params.word;
@@ -233,6 +239,10 @@ void WordStressWidget::refresh()
         weight = standard ? QFont::DemiBold : QFont::Medium;
     }
     font.setWeight(QFont::Weight(weight));
+    // Asked for a weight it lacks (500), the font matcher swaps in another face: keep the face
+    // that draws the stress mark and take its regular weight instead.
+    if (QFontInfo(font).family() != font.family())
+        font.setWeight(QFont::Normal);
     m_label->setFont(font);
     QPalette pal = m_label->palette();
     pal.setColor(QPalette::WindowText, colour);

@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,6 +47,7 @@ DevLogPage::DevLogPage(QString filePath, QWidget *parent) : QWidget(parent), m_f
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->document()->setDocumentMargin(10);
     QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(13);
