@@ -15,16 +15,35 @@ namespace {
 QStringList wordList()
 {
     const QStringList base = {
-        QStringLiteral(u"молоко\u0301"), QStringLiteral(u"мя\u0301со"),  QStringLiteral(u"семья\u0301"),
-        QStringLiteral(u"объём"),         QStringLiteral(u"ёлка"),        QStringLiteral(u"ещё"),
-        QStringLiteral(u"нож"),           QStringLiteral(u"рожь"),        QStringLiteral(u"хлеб"),
-        QStringLiteral(u"любо'вь"),       QStringLiteral(u"жи\u0301знь"), QStringLiteral(u"шесть"),
-        QStringLiteral(u"чай"),           QStringLiteral(u"добрый день"), QStringLiteral(u"по-русски"),
-        QStringLiteral(u"здра\u0301вствуйте"), QStringLiteral(u"спаси\u0301бо"), QStringLiteral(u"пожа\u0301луйста"),
-        QStringLiteral(u"университе\u0301т"), QStringLiteral(u"достопримеча\u0301тельность"),
-        QStringLiteral(u"Москва\u0301"),  QStringLiteral(u"го\u0301род"), QStringLiteral(u"кни\u0301га"),
-        QStringLiteral(u"учи\u0301тель"), QStringLiteral(u"разгова\u0301ривать"), QStringLiteral(u"вода"),
-        QStringLiteral(u"сего\u0301дня"), QStringLiteral(u"хоро\u0301шая пого\u0301да"), QStringLiteral(u"друг"),
+        QStringLiteral(u"молоко\u0301"),
+        QStringLiteral(u"мя\u0301со"),
+        QStringLiteral(u"семья\u0301"),
+        QStringLiteral(u"объём"),
+        QStringLiteral(u"ёлка"),
+        QStringLiteral(u"ещё"),
+        QStringLiteral(u"нож"),
+        QStringLiteral(u"рожь"),
+        QStringLiteral(u"хлеб"),
+        QStringLiteral(u"любо'вь"),
+        QStringLiteral(u"жи\u0301знь"),
+        QStringLiteral(u"шесть"),
+        QStringLiteral(u"чай"),
+        QStringLiteral(u"добрый день"),
+        QStringLiteral(u"по-русски"),
+        QStringLiteral(u"здра\u0301вствуйте"),
+        QStringLiteral(u"спаси\u0301бо"),
+        QStringLiteral(u"пожа\u0301луйста"),
+        QStringLiteral(u"университе\u0301т"),
+        QStringLiteral(u"достопримеча\u0301тельность"),
+        QStringLiteral(u"Москва\u0301"),
+        QStringLiteral(u"го\u0301род"),
+        QStringLiteral(u"кни\u0301га"),
+        QStringLiteral(u"учи\u0301тель"),
+        QStringLiteral(u"разгова\u0301ривать"),
+        QStringLiteral(u"вода"),
+        QStringLiteral(u"сего\u0301дня"),
+        QStringLiteral(u"хоро\u0301шая пого\u0301да"),
+        QStringLiteral(u"друг"),
         QStringLiteral(u"телеви\u0301зор"),
     };
     QStringList words;
@@ -38,7 +57,8 @@ QStringList wordList()
 /// Reroror letter, which is the formatter's costliest path).
 QString paste()
 {
-    const QString chunk = QStringLiteral(u"Сегодня  хорошая погода,, мы идём в парк -- 2024 год! Hello мир 🙂 你好 ёлка; ");
+    const QString chunk = QStringLiteral(u"Сегодня  хорошая погода,, мы идём в парк -- 2024 год! Hello мир 🙂 你好 "
+                                         u"ёлка; ");
     QString text;
     while (text.toUtf8().size() < 10 * 1024)
         text += chunk;
@@ -57,7 +77,8 @@ void BM_IpaWords(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * words.size());
-    state.counters["words/s"] = benchmark::Counter(double(state.iterations() * words.size()), benchmark::Counter::kIsRate);
+    state.counters["words/s"]
+        = benchmark::Counter(double(state.iterations() * words.size()), benchmark::Counter::kIsRate);
     benchmark::DoNotOptimize(chars);
 }
 BENCHMARK(BM_IpaWords);

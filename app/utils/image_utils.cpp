@@ -73,7 +73,7 @@ QCoro::Task<std::optional<QByteArray>> directDownload(QString url)
     if (response.statusCode == 200 && response.data)
         co_return *response.data;
     console(QStringLiteral("直接下载图片失败，状态码：")
-            + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+        + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
     co_return std::nullopt;
 }
 
@@ -93,11 +93,11 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
         if (!size)
             throw std::runtime_error("无法解码图片: " + sourcePath.toStdString());
         const int width = targetWidth(size->width());
-        LogUtils::printLog(kTag, QStringLiteral("开始压缩图片: ") + sourcePath + QStringLiteral(", 原始尺寸: ")
-                                     + QString::number(int(size->width())) + QLatin1Char('x')
-                                     + QString::number(int(size->height())) + QStringLiteral(", 目标宽度: ")
-                                     + QString::number(width),
-                           QStringLiteral("start"));
+        LogUtils::printLog(kTag,
+            QStringLiteral("开始压缩图片: ") + sourcePath + QStringLiteral(", 原始尺寸: ")
+                + QString::number(int(size->width())) + QLatin1Char('x') + QString::number(int(size->height()))
+                + QStringLiteral(", 目标宽度: ") + QString::number(width),
+            QStringLiteral("start"));
         auto writing = QtConcurrent::run(writeScaledCopy, sourcePath, targetPath, width);
         const bool written = co_await std::move(writing);
         if (!written) {
@@ -111,9 +111,9 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
         }
         const qint64 before = QFileInfo(sourcePath).size();
         const qint64 after = copy.size();
-        LogUtils::printLog(kTag, QStringLiteral("压缩完成: ") + mib(before) + QStringLiteral("MB -> ") + mib(after)
-                                     + QStringLiteral("MB"),
-                           QStringLiteral("done"));
+        LogUtils::printLog(kTag,
+            QStringLiteral("压缩完成: ") + mib(before) + QStringLiteral("MB -> ") + mib(after) + QStringLiteral("MB"),
+            QStringLiteral("done"));
         if (after < before)
             co_return true;
         LogUtils::printLog(kTag, QStringLiteral("压缩后文件更大，建议使用原图"), QStringLiteral("larger"));
@@ -122,8 +122,8 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
     } catch (...) {
         failure = std::current_exception();
     }
-    LogUtils::printErrorStack(QStringLiteral("图片压缩异常: ") + fw::describeException(failure),
-                              envelopelog::stackOf(failure), kTag);
+    LogUtils::printErrorStack(
+        QStringLiteral("图片压缩异常: ") + fw::describeException(failure), envelopelog::stackOf(failure), kTag);
     co_return false;
 }
 

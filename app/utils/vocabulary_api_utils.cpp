@@ -10,23 +10,22 @@ namespace {
 const QString kTag = QStringLiteral("VocabularyApiUtils");
 
 /// Callbacks belong to screens; one that throws must not turn a finished add into a failure.
-template <typename Fn, typename... Args>
-void callSafely(const Fn &fn, Args &&...args)
+template <typename Fn, typename... Args> void callSafely(const Fn &fn, Args &&...args)
 {
     if (!fn)
         return;
     try {
         fn(std::forward<Args>(args)...);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("回调异常: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(
+            kTag, QStringLiteral("回调异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
 }
 
 } // namespace
 
-QCoro::Task<bool> VocabularyApiUtils::addWordbook(QString wordbookId, std::function<void(const QString &)> onError,
-                                                  std::function<void()> onSuccess)
+QCoro::Task<bool> VocabularyApiUtils::addWordbook(
+    QString wordbookId, std::function<void(const QString &)> onError, std::function<void()> onSuccess)
 {
     LogUtils::printLog(kTag, QStringLiteral("开始添加词书: ") + wordbookId);
     std::exception_ptr failure;
@@ -44,16 +43,16 @@ QCoro::Task<bool> VocabularyApiUtils::addWordbook(QString wordbookId, std::funct
         const bool fromServer = response.data && !response.body.isEmpty();
         const std::optional<QString> serverMessage = fromServer ? response.data->message : std::nullopt;
         LogUtils::printLog(kTag, QStringLiteral("API添加失败: ") + serverMessage.value_or(QStringLiteral("null")));
-        const QString message =
-            serverMessage && !serverMessage->isEmpty() ? *serverMessage : QStringLiteral("添加词书失败");
+        const QString message
+            = serverMessage && !serverMessage->isEmpty() ? *serverMessage : QStringLiteral("添加词书失败");
         callSafely(onError, message);
         ToastUtils::showError(message);
         co_return false;
     } catch (...) {
         failure = std::current_exception();
     }
-    LogUtils::printErrorStack(QStringLiteral("添加词书异常: ") + fw::describeException(failure),
-                              fw::describeException(failure), kTag);
+    LogUtils::printErrorStack(
+        QStringLiteral("添加词书异常: ") + fw::describeException(failure), fw::describeException(failure), kTag);
     const QString message = QStringLiteral("添加词书失败，请稍后重试");
     callSafely(onError, message);
     ToastUtils::showError(message);

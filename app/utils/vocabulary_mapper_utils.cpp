@@ -64,9 +64,8 @@ QString VocabularyMapperUtils::normalizeReviewStatus(const std::optional<QString
 {
     if (!status)
         return pending;
-    static const QStringList approvedForms = {QStringLiteral("1"),    QStringLiteral("approved"), QStringLiteral("pass"),
-                                              QStringLiteral("passed"), QStringLiteral("true"),   QStringLiteral("通过"),
-                                              QStringLiteral("已审核")};
+    static const QStringList approvedForms = { QStringLiteral("1"), QStringLiteral("approved"), QStringLiteral("pass"),
+        QStringLiteral("passed"), QStringLiteral("true"), QStringLiteral("通过"), QStringLiteral("已审核") };
     return approvedForms.contains(status->trimmed().toLower()) ? approved : pending;
 }
 

@@ -121,8 +121,8 @@ void WordStressWidget::startLookup()
     m_loading = true;
     m_error.reset();
     refresh();
-    fw::fireAndForget(lookup(QPointer<WordStressWidget>(this), word, ++m_generation),
-                      QStringLiteral("WordStressWidget.lookup"));
+    fw::fireAndForget(
+        lookup(QPointer<WordStressWidget>(this), word, ++m_generation), QStringLiteral("WordStressWidget.lookup"));
 }
 
 QCoro::Task<> WordStressWidget::lookup(QPointer<WordStressWidget> self, QString word, quint64 generation)
@@ -164,8 +164,8 @@ void WordStressWidget::report(bool hasStress)
         try {
             m_params.onHasStressChanged(hasStress);
         } catch (...) {
-            fw::reportError(QStringLiteral("WordStressWidget.onHasStressChanged"),
-                            fw::describeException(std::current_exception()));
+            fw::reportError(
+                QStringLiteral("WordStressWidget.onHasStressChanged"), fw::describeException(std::current_exception()));
         }
     }
     Q_EMIT hasStressChanged(hasStress);

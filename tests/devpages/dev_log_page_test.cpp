@@ -34,7 +34,10 @@ protected:
     {
         QByteArray out;
         for (int i = 1; i <= lines; ++i)
-            out += QStringLiteral("05-01 08:%1 [HttpUtils] 第 %2 行 响应拦截 接口url: /api/x\n").arg(i % 60).arg(i).toUtf8();
+            out += QStringLiteral("05-01 08:%1 [HttpUtils] 第 %2 行 响应拦截 接口url: /api/x\n")
+                       .arg(i % 60)
+                       .arg(i)
+                       .toUtf8();
         return out;
     }
 };
@@ -47,10 +50,11 @@ TEST_F(DevLogPageTest, ShowsTheFileAsItIsOrNullWhenItCannotBeRead)
         QString shown;
     };
     const FileCase cases[] = {
-        {"mixed scripts", QStringLiteral("启动 Привет 🙂 e\u0301\n第二行").toUtf8(), QStringLiteral("启动 Привет 🙂 e\u0301\n第二行")},
-        {"empty", QByteArray(""), QString()},
-        {"not utf-8", QByteArray("ok \xff\xfe broken", 13), QStringLiteral("null")},
-        {"missing", QByteArray(), QStringLiteral("null")},
+        { "mixed scripts", QStringLiteral("启动 Привет 🙂 e\u0301\n第二行").toUtf8(),
+            QStringLiteral("启动 Привет 🙂 e\u0301\n第二行") },
+        { "empty", QByteArray(""), QString() },
+        { "not utf-8", QByteArray("ok \xff\xfe broken", 13), QStringLiteral("null") },
+        { "missing", QByteArray(), QStringLiteral("null") },
     };
     for (const FileCase &c : cases) {
         const QString path = home + QStringLiteral("/case.log");
@@ -71,8 +75,9 @@ TEST_F(DevLogPageTest, ShowsTheFileAsItIsOrNullWhenItCannotBeRead)
 TEST_F(DevLogPageTest, TheQueryParameterNamesTheFileToo)
 {
     const QString path = writeLog(QStringLiteral("q.log"), "from the query\n");
-    fw::fireAndForget(nav().toNamed(Routes::devLog + QStringLiteral("?filePath=") + QString::fromLatin1(QUrl::toPercentEncoding(path))),
-                      QStringLiteral("test open"));
+    fw::fireAndForget(nav().toNamed(Routes::devLog + QStringLiteral("?filePath=")
+                          + QString::fromLatin1(QUrl::toPercentEncoding(path))),
+        QStringLiteral("test open"));
     ASSERT_TRUE(pump([] { return qobject_cast<DevLogPage *>(nav().currentPage()) != nullptr; }));
     auto *page = qobject_cast<DevLogPage *>(nav().currentPage());
     EXPECT_EQ(page->filePath(), path);

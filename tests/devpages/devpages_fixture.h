@@ -55,8 +55,9 @@ protected:
             bound = true;
         }
         nav().setAnimationsEnabled(false);
-        fw::RoutePage blank{QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {}, {}};
-        nav().setRoutes(AppPages::developerPages() + QList<fw::RoutePage>{blank});
+        fw::RoutePage blank{ QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {},
+            {} };
+        nav().setRoutes(AppPages::developerPages() + QList<fw::RoutePage>{ blank });
         window = std::make_unique<fw::AppWindow>();
         window->attachNavigator(&nav());
         window->resize(420, 760);
@@ -81,8 +82,7 @@ protected:
     static fw::Navigator &nav() { return fw::Navigator::instance(); }
 
     /// Pushes `location` and waits until its page is on top.
-    template <typename Page>
-    Page *open(const QString &location, QVariant arguments = {})
+    template <typename Page> Page *open(const QString &location, QVariant arguments = {})
     {
         fw::fireAndForget(nav().toNamed(location, arguments), QStringLiteral("test open"));
         pump([&] { return qobject_cast<Page *>(nav().currentPage()) != nullptr; });
@@ -90,8 +90,7 @@ protected:
     }
 
     /// Spins the event loop, moving the manual clock on 5 ms per turn, until `pred` holds.
-    template <typename Pred>
-    bool pump(Pred pred, int wallLimitMs = 15000)
+    template <typename Pred> bool pump(Pred pred, int wallLimitMs = 15000)
     {
         QElapsedTimer wall;
         wall.start();
@@ -117,7 +116,8 @@ protected:
     QString render(const QString &name) const
     {
         testsupport::spinEvents(30);
-        const QString path = testenv::artefactDir(QStringLiteral("devpages")) + QLatin1Char('/') + name + QStringLiteral(".png");
+        const QString path
+            = testenv::artefactDir(QStringLiteral("devpages")) + QLatin1Char('/') + name + QStringLiteral(".png");
         window->grab().save(path);
         return path;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TestInputPageTest : public DevPagesFixture {};
+class TestInputPageTest : public DevPagesFixture { };
 
 TEST_F(TestInputPageTest, LogsTheWholeTextOnEveryChange)
 {
@@ -19,15 +19,15 @@ TEST_F(TestInputPageTest, LogsTheWholeTextOnEveryChange)
     LogCapture log(TestInputPage::logTag);
     page->field()->setFocus();
     // Typed one key at a time, past the logger's per-tag window each time.
-    const QString typed[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("д"), QStringLiteral("中"),
-                             QStringLiteral("🙂")};
+    const QString typed[] = { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("д"), QStringLiteral("中"),
+        QStringLiteral("🙂") };
     for (const QString &key : typed) {
         clock->clock.advance(300);
         page->field()->insert(key);
     }
     EXPECT_EQ(log.messages(),
-              (QStringList{QStringLiteral("输入内容：a"), QStringLiteral("输入内容：ab"), QStringLiteral("输入内容：abд"),
-                           QStringLiteral("输入内容：abд中"), QStringLiteral("输入内容：abд中🙂")}));
+        (QStringList{ QStringLiteral("输入内容：a"), QStringLiteral("输入内容：ab"), QStringLiteral("输入内容：abд"),
+            QStringLiteral("输入内容：abд中"), QStringLiteral("输入内容：abд中🙂") }));
 
     clock->clock.advance(300);
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);

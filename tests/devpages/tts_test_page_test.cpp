@@ -149,11 +149,13 @@ TEST_F(TtsTestPageTest, ConnectionCacheAndStopReportTheirOutcome)
         QString status;
     };
     const ActionCase cases[] = {
-        {"connection fine", page->connectionButton(), Response::json(R"({"success":true})"), QStringLiteral("Edge TTS连接正常")},
-        {"connection refused", page->connectionButton(), Response::json(503, "{}"), QStringLiteral("Edge TTS连接失败")},
+        { "connection fine", page->connectionButton(), Response::json(R"({"success":true})"),
+            QStringLiteral("Edge TTS连接正常") },
+        { "connection refused", page->connectionButton(), Response::json(503, "{}"),
+            QStringLiteral("Edge TTS连接失败") },
         // Clearing is local: an unreachable speech server does not matter.
-        {"clear cache", page->clearButton(), Response::json(503, "{}"), QStringLiteral("缓存清理完成")},
-        {"stop", page->stopButton(), Response::json(503, "{}"), QStringLiteral("播放已停止")},
+        { "clear cache", page->clearButton(), Response::json(503, "{}"), QStringLiteral("缓存清理完成") },
+        { "stop", page->stopButton(), Response::json(503, "{}"), QStringLiteral("播放已停止") },
     };
     for (const ActionCase &c : cases) {
         edge.on("GET", QStringLiteral("/api/test"), c.edgeAnswer);

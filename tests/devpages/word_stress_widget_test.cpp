@@ -15,10 +15,8 @@ namespace {
 
 QByteArray found(const QString &word, const QString &stressed, const QStringList &alternatives = {})
 {
-    Json answer = {{"success", true},
-                   {"original_word", toStdString(word)},
-                   {"stressed_word", toStdString(stressed)},
-                   {"has_stress", true}};
+    Json answer = { { "success", true }, { "original_word", toStdString(word) },
+        { "stressed_word", toStdString(stressed) }, { "has_stress", true } };
     Json list = Json::array();
     for (const QString &a : alternatives)
         list.push_back(toStdString(a));
@@ -38,10 +36,11 @@ protected:
             if (word == QStringLiteral(u"молоко"))
                 return Response::json(found(word, QStringLiteral(u"молоко́")));
             if (word == QStringLiteral(u"замок"))
-                return Response::json(found(word, QStringLiteral(u"за́мок"),
-                                            {QStringLiteral(u"за́мок"), QStringLiteral(u"замо́к")}));
+                return Response::json(
+                    found(word, QStringLiteral(u"за́мок"), { QStringLiteral(u"за́мок"), QStringLiteral(u"замо́к") }));
             if (word == QStringLiteral(u"вода"))
-                return Response::json(found(word, QStringLiteral(u"вода́")).replace("\"has_stress\":true", "\"has_stress\":false"));
+                return Response::json(
+                    found(word, QStringLiteral(u"вода́")).replace("\"has_stress\":true", "\"has_stress\":false"));
             return Response::json(R"({"success":false,"error":"not found"})");
         });
     }
@@ -73,7 +72,10 @@ protected:
         }
         return m_host;
     }
-    bool settle(WordStressWidget *w) { return pump([w] { return !w->isLoading(); }); }
+    bool settle(WordStressWidget *w)
+    {
+        return pump([w] { return !w->isLoading(); });
+    }
     int lookups() const { return stress.requestCount("POST", QStringLiteral("/api/stress")); }
 
     FakeServer stress;
@@ -83,7 +85,7 @@ protected:
 
 TEST_F(WordStressWidgetTest, BlankWordsAreNeitherLookedUpNorReported)
 {
-    WordStressWidget *w = make({.word = QStringLiteral("   ")});
+    WordStressWidget *w = make({ .word = QStringLiteral("   ") });
     pump([] { return false; }, 100);
     EXPECT_EQ(lookups(), 0);
     EXPECT_TRUE(reports.isEmpty());
@@ -99,23 +101,23 @@ TEST_F(WordStressWidgetTest, ShowsOnlyWordsWithAStressAndReportsChangesOnce)
         QString text;
     };
     const ShowCase cases[] = {
-        {QStringLiteral(u"молоко"), true, QStringLiteral(u"молоко́")},
-        {QStringLiteral(u"замок"), true, QStringLiteral(u"за́мок | замо́к")},
-        {QStringLiteral(u"вода"), false, QString()},   // answered, but no stress
-        {QStringLiteral(u"xyz"), false, QString()},    // not found
+        { QStringLiteral(u"молоко"), true, QStringLiteral(u"молоко́") },
+        { QStringLiteral(u"замок"), true, QStringLiteral(u"за́мок | замо́к") },
+        { QStringLiteral(u"вода"), false, QString() }, // answered, but no stress
+        { QStringLiteral(u"xyz"), false, QString() }, // not found
         // Odd input reaches the server as typed and is simply hidden when it has no stress.
-        {QStringLiteral(u"дом中🙂"), false, QString()},
-        {QStringLiteral(u"е\u0301ж"), false, QString()},
-        {QString(5000, QChar(u'я')), false, QString()},
+        { QStringLiteral(u"дом中🙂"), false, QString() },
+        { QStringLiteral(u"е\u0301ж"), false, QString() },
+        { QString(5000, QChar(u'я')), false, QString() },
     };
     for (const ShowCase &c : cases) {
         reports.clear();
         stress.clearRequests();
-        WordStressWidget *w = make({.word = c.word});
+        WordStressWidget *w = make({ .word = c.word });
         ASSERT_TRUE(settle(w));
         EXPECT_EQ(w->isShown(), c.shown) << c.word.left(20).toStdString();
         EXPECT_EQ(w->displayedText(), c.text) << c.word.left(20).toStdString();
-        EXPECT_EQ(reports, QList<bool>{c.shown}) << c.word.left(20).toStdString();
+        EXPECT_EQ(reports, QList<bool>{ c.shown }) << c.word.left(20).toStdString();
         ASSERT_EQ(lookups(), 1);
         EXPECT_EQ(toQString(Json::parse(stress.lastRequest().body.toStdString())["word"].get<std::string>()), c.word);
         if (!c.shown)
@@ -126,7 +128,7 @@ TEST_F(WordStressWidgetTest, ShowsOnlyWordsWithAStressAndReportsChangesOnce)
 
 TEST_F(WordStressWidgetTest, LooksUpAgainOnlyForANewWordAndIgnoresAnOvertakenAnswer)
 {
-    WordStressWidget *w = make({.word = QStringLiteral(u"молоко")});
+    WordStressWidget *w = make({ .word = QStringLiteral(u"молоко") });
     ASSERT_TRUE(settle(w));
     w->setWord(QStringLiteral(u"молоко"));
     EXPECT_FALSE(w->isLoading());
@@ -145,36 +147,36 @@ TEST_F(WordStressWidgetTest, LooksUpAgainOnlyForANewWordAndIgnoresAnOvertakenAns
     testsupport::spinEvents(600);
     ASSERT_TRUE(settle(w));
     EXPECT_EQ(w->displayedText(), QStringLiteral(u"до́м"));
-    EXPECT_EQ(reports, QList<bool>{true});
+    EXPECT_EQ(reports, QList<bool>{ true });
 }
 
 TEST_F(WordStressWidgetTest, CopiesTheShownFormAndConfirmsIt)
 {
-    WordStressWidget *w = make({.word = QStringLiteral(u"замок"), .showCopyButton = true});
+    WordStressWidget *w = make({ .word = QStringLiteral(u"замок"), .showCopyButton = true });
     EXPECT_FALSE(w->copyButton()->isVisible());
     ASSERT_TRUE(settle(w));
     EXPECT_TRUE(w->copyButton()->isVisible());
     QTest::mouseClick(w->copyButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"за́мок | замо́к"));
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("重音文本已复制到剪贴板")});
+    EXPECT_EQ(toastMessages(), QStringList{ QStringLiteral("重音文本已复制到剪贴板") });
 }
 
 TEST_F(WordStressWidgetTest, StylesAndTheLoadingStateRender)
 {
     stress.onHandler("POST", QStringLiteral("/api/slow"), [](const Request &) { return Response::json("{}"); });
-    auto *standard = make({.word = QStringLiteral(u"молоко"), .fontSize = 22, .showCopyButton = true});
-    auto *minimal = make({.word = QStringLiteral(u"молоко"), .fontSize = 18,
-                          .displayStyle = WordStressDisplayStyle::minimal});
-    auto *multi = make({.word = QStringLiteral(u"замок"), .fontSize = 20, .showCopyButton = true,
-                        .alignment = Qt::AlignHCenter});
-    auto *hidden = make({.word = QStringLiteral(u"xyz"), .fontSize = 20});
-    for (auto *w : {standard, minimal, multi, hidden})
+    auto *standard = make({ .word = QStringLiteral(u"молоко"), .fontSize = 22, .showCopyButton = true });
+    auto *minimal
+        = make({ .word = QStringLiteral(u"молоко"), .fontSize = 18, .displayStyle = WordStressDisplayStyle::minimal });
+    auto *multi = make(
+        { .word = QStringLiteral(u"замок"), .fontSize = 20, .showCopyButton = true, .alignment = Qt::AlignHCenter });
+    auto *hidden = make({ .word = QStringLiteral(u"xyz"), .fontSize = 20 });
+    for (auto *w : { standard, minimal, multi, hidden })
         ASSERT_TRUE(settle(w));
 
     // A slow lookup with the loading look.
     stress.onHandler("POST", QStringLiteral("/api/stress"),
-                     [](const Request &) { return Response::json(R"({"success":false})").withDelay(3000); });
-    auto *loading = make({.word = QStringLiteral(u"загрузка"), .fontSize = 20, .showLoading = true});
+        [](const Request &) { return Response::json(R"({"success":false})").withDelay(3000); });
+    auto *loading = make({ .word = QStringLiteral(u"загрузка"), .fontSize = 20, .showLoading = true });
     ASSERT_TRUE(pump([loading] { return loading->isLoading() && loading->spinner()->isVisible(); }));
     EXPECT_EQ(loading->displayedText(), QStringLiteral(u"загрузка"));
     EXPECT_LT(loading->textLabel()->palette().color(QPalette::WindowText).alphaF(), 0.7);

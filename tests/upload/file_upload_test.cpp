@@ -9,7 +9,8 @@ using namespace uploadtest;
 
 namespace {
 
-const QByteArray kStored = R"({"success":true,"code":2000,"message":"ok","data":"https://cdn.zorvik.app/a/u42_avatar.png"})";
+const QByteArray kStored
+    = R"({"success":true,"code":2000,"message":"ok","data":"https://cdn.zorvik.app/a/u42_avatar.png"})";
 
 class FileUploadTest : public UploadFixture {
 protected:
@@ -22,7 +23,8 @@ TEST_F(FileUploadTest, SendsTheFileAndItsDetailAsTwoFormFieldsInOrder)
     const QByteArray png = testsupport::pngBytes(Qt::red, QSize(64, 48)); // a few hundred bytes
     const QString file = writeFile(path(QStringLiteral("photo.PNG")), png);
 
-    const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{file, QStringLiteral("photo.PNG"), {}}));
+    const ImgUrlBean bean
+        = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, QStringLiteral("photo.PNG"), {} }));
 
     ASSERT_EQ(uploads().size(), 1);
     const QList<FormPart> parts = parseMultipart(uploads().first());
@@ -35,7 +37,7 @@ TEST_F(FileUploadTest, SendsTheFileAndItsDetailAsTwoFormFieldsInOrder)
     EXPECT_EQ(parts[1].name, QStringLiteral("fileDetail"));
     EXPECT_FALSE(parts[1].fileName.has_value());
     EXPECT_EQ(parts[1].body,
-              R"({"fileName":"u42_avatar.PNG","uploadCategory":"avatar","duration":0,"aspectRatio":0.0,"mime":"image/png"})");
+        R"({"fileName":"u42_avatar.PNG","uploadCategory":"avatar","duration":0,"aspectRatio":0.0,"mime":"image/png"})");
     EXPECT_FALSE(uploads().first().header("session-token").isNull());
 
     EXPECT_EQ(bean.status, 0);
@@ -46,7 +48,7 @@ TEST_F(FileUploadTest, SendsTheFileAndItsDetailAsTwoFormFieldsInOrder)
     EXPECT_DOUBLE_EQ(bean.storage->height, 48);
     EXPECT_EQ(bean.storage->fileSize, QStringLiteral("0.00"));
     EXPECT_EQ(bean.toJson().dump(),
-              R"({"status":0,"msg":"Upload Success","storage":{"backendStorageUrl":"https://cdn.zorvik.app/a/u42_avatar.png","width":64.0,"height":48.0,"fileSize":"0.00"}})");
+        R"({"status":0,"msg":"Upload Success","storage":{"backendStorageUrl":"https://cdn.zorvik.app/a/u42_avatar.png","width":64.0,"height":48.0,"fileSize":"0.00"}})");
     EXPECT_TRUE(toastMessages().isEmpty());
 }
 
@@ -61,19 +63,19 @@ TEST_F(FileUploadTest, NamesAndTypesFollowThePickedFile)
         QString mime;
     };
     const NameCase cases[] = {
-        {"no extension", "avatar", "avatar", std::nullopt, "u42_avatar", "application/octet-stream"},
-        {"picker's type wins", "a.jpg", "a.jpg", QStringLiteral("image/webp"), "u42_avatar.jpg", "image/webp"},
-        {"empty picker type", "b.jpeg", "b.jpeg", QString(), "u42_avatar.jpeg", "image/jpeg"},
+        { "no extension", "avatar", "avatar", std::nullopt, "u42_avatar", "application/octet-stream" },
+        { "picker's type wins", "a.jpg", "a.jpg", QStringLiteral("image/webp"), "u42_avatar.jpg", "image/webp" },
+        { "empty picker type", "b.jpeg", "b.jpeg", QString(), "u42_avatar.jpeg", "image/jpeg" },
         // The shrunk copy is what goes out: its own extension decides the type, the picked name the file name.
-        {"copy of a webp", "shrunk.png", "my.photo.webp", std::nullopt, "u42_avatar.webp", "image/png"},
-        {"only the last point", "c.tar.gif", "c.tar.gif", std::nullopt, "u42_avatar.gif", "image/gif"},
+        { "copy of a webp", "shrunk.png", "my.photo.webp", std::nullopt, "u42_avatar.webp", "image/png" },
+        { "only the last point", "c.tar.gif", "c.tar.gif", std::nullopt, "u42_avatar.gif", "image/gif" },
     };
     server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const NameCase &c : cases) {
         server.clearRequests();
         const QString sent = writeFile(path(c.sentName), imageBytes(QSize(8, 8)));
-        const ImgUrlBean bean =
-            runTask(FileUploadUtils::uploadFile(sent, PickedFile{path(c.pickedName), c.pickedName, c.pickedMime}));
+        const ImgUrlBean bean
+            = runTask(FileUploadUtils::uploadFile(sent, PickedFile{ path(c.pickedName), c.pickedName, c.pickedMime }));
         EXPECT_TRUE(bean.isSuccess()) << c.what;
         ASSERT_EQ(uploads().size(), 1) << c.what;
         const QList<FormPart> parts = parseMultipart(uploads().first());
@@ -92,7 +94,7 @@ TEST_F(FileUploadTest, ThreeMebibytesAndMoreAreRefusedBeforeSending)
         qint64 bytes;
         bool sent;
     };
-    const SizeCase cases[] = {{3'145'727, true}, {3'145'728, false}, {5'000'000, false}};
+    const SizeCase cases[] = { { 3'145'727, true }, { 3'145'728, false }, { 5'000'000, false } };
     server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const SizeCase &c : cases) {
         server.clearRequests();
@@ -100,7 +102,7 @@ TEST_F(FileUploadTest, ThreeMebibytesAndMoreAreRefusedBeforeSending)
         QByteArray bytes = imageBytes(QSize(16, 16));
         bytes.append(QByteArray(c.bytes - bytes.size(), '\0'));
         const QString file = writeFile(path(QStringLiteral("big.png")), bytes);
-        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{file, {}, {}}));
+        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, {}, {} }));
         EXPECT_EQ(bean.isSuccess(), c.sent) << c.bytes;
         EXPECT_EQ(uploads().size(), c.sent ? 1 : 0) << c.bytes;
         if (c.sent) {
@@ -112,7 +114,7 @@ TEST_F(FileUploadTest, ThreeMebibytesAndMoreAreRefusedBeforeSending)
             EXPECT_EQ(bean.toJson()["storage"], Json());
         }
     }
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("文件太大了")});
+    EXPECT_EQ(toastMessages(), QStringList{ QStringLiteral("文件太大了") });
 }
 
 TEST_F(FileUploadTest, FilesThatAreNoPictureOrMissingAreRefusedWithAClearError)
@@ -123,10 +125,10 @@ TEST_F(FileUploadTest, FilesThatAreNoPictureOrMissingAreRefusedWithAClearError)
         QString toast;
     };
     const BadCase cases[] = {
-        {"text named .png", QByteArray("hello, not a picture"), QStringLiteral("所选文件不是有效的图片")},
-        {"truncated png", imageBytes(QSize(40, 40)).left(60), QStringLiteral("所选文件不是有效的图片")},
-        {"empty file", QByteArray(""), QStringLiteral("所选文件不是有效的图片")},
-        {"missing", QByteArray(), QStringLiteral("上传失败")},
+        { "text named .png", QByteArray("hello, not a picture"), QStringLiteral("所选文件不是有效的图片") },
+        { "truncated png", imageBytes(QSize(40, 40)).left(60), QStringLiteral("所选文件不是有效的图片") },
+        { "empty file", QByteArray(""), QStringLiteral("所选文件不是有效的图片") },
+        { "missing", QByteArray(), QStringLiteral("上传失败") },
     };
     server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const BadCase &c : cases) {
@@ -135,7 +137,7 @@ TEST_F(FileUploadTest, FilesThatAreNoPictureOrMissingAreRefusedWithAClearError)
         QFile::remove(file);
         if (!c.bytes.isNull())
             writeFile(file, c.bytes);
-        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{file, {}, {}}));
+        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, {}, {} }));
         EXPECT_EQ(bean.status, -1) << c.what;
         ASSERT_TRUE(bean.error) << c.what;
         EXPECT_FALSE(bean.error->isEmpty()) << c.what;
@@ -153,17 +155,19 @@ TEST_F(FileUploadTest, AnswersOtherThanCode2000AreFailedUploads)
         std::optional<QString> url;
     };
     const AnswerCase cases[] = {
-        {"data null", Response::json(R"({"success":true,"code":2000,"message":"ok","data":null})"), true, std::nullopt},
-        {"other code", Response::json(R"({"success":false,"code":4001,"message":"格式不支持"})"), false, std::nullopt},
-        {"server error", Response::json(500, R"({"code":5000})"), false, std::nullopt},
-        {"not json", Response::html(200, "<html>oops</html>"), false, std::nullopt},
-        {"empty body", Response::json(200, ""), false, std::nullopt},
+        { "data null", Response::json(R"({"success":true,"code":2000,"message":"ok","data":null})"), true,
+            std::nullopt },
+        { "other code", Response::json(R"({"success":false,"code":4001,"message":"格式不支持"})"), false,
+            std::nullopt },
+        { "server error", Response::json(500, R"({"code":5000})"), false, std::nullopt },
+        { "not json", Response::html(200, "<html>oops</html>"), false, std::nullopt },
+        { "empty body", Response::json(200, ""), false, std::nullopt },
     };
     const QString file = writeFile(path(QStringLiteral("p.png")), imageBytes(QSize(10, 20)));
     for (const AnswerCase &c : cases) {
         clock->clock.advance(10'000);
         server.on("POST", QStringLiteral("/api/file/upload"), c.response);
-        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{file, {}, {}}));
+        const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, {}, {} }));
         EXPECT_EQ(bean.isSuccess(), c.success) << c.what;
         if (c.success) {
             ASSERT_TRUE(bean.storage) << c.what;
@@ -180,12 +184,12 @@ TEST_F(FileUploadTest, AnUnreachableServerIsAFailureNotAnError)
 {
     Api::baseUrl = QStringLiteral("http://127.0.0.1:1");
     const QString file = writeFile(path(QStringLiteral("p.png")), imageBytes(QSize(10, 20)));
-    const UploaderResult direct = runTask(Uploader().uploadMobileFilesToBackEnd(file, PickedFile{file, {}, {}}));
+    const UploaderResult direct = runTask(Uploader().uploadMobileFilesToBackEnd(file, PickedFile{ file, {}, {} }));
     EXPECT_FALSE(direct.success);
     EXPECT_FALSE(direct.url);
-    const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{file, {}, {}}));
+    const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, {}, {} }));
     EXPECT_EQ(bean.status, -1);
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("上传失败")});
+    EXPECT_EQ(toastMessages(), QStringList{ QStringLiteral("上传失败") });
 }
 
 TEST_F(FileUploadTest, MultipartCallsFollowAKeepBodyRedirectWithTheWholeForm)
@@ -197,11 +201,12 @@ TEST_F(FileUploadTest, MultipartCallsFollowAKeepBodyRedirectWithTheWholeForm)
     });
     MultipartForm form;
     // Quotes and line breaks in a name must not break the part's header.
-    form.append(MultipartField::file(QStringLiteral("file"), QByteArray("abc"), QStringLiteral("a\"b\r\nc.txt"),
-                                     QStringLiteral("text/plain")));
+    form.append(MultipartField::file(
+        QStringLiteral("file"), QByteArray("abc"), QStringLiteral("a\"b\r\nc.txt"), QStringLiteral("text/plain")));
     form.append(MultipartField::text(QStringLiteral("k"), QStringLiteral("v")));
     PostArgs<Json> args;
-    const HttpResponse<Json> response = runTask(HttpUtils::instance().postMultipart<Json>(QStringLiteral("/old/upload"), form, args));
+    const HttpResponse<Json> response
+        = runTask(HttpUtils::instance().postMultipart<Json>(QStringLiteral("/old/upload"), form, args));
     EXPECT_EQ(response.statusCode, 200);
     ASSERT_TRUE(response.data);
     EXPECT_EQ((*response.data)["code"], 2000);

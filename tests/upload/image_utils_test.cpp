@@ -12,14 +12,14 @@ using namespace uploadtest;
 
 namespace {
 
-class ImageUtilsTest : public UploadFixture {};
+class ImageUtilsTest : public UploadFixture { };
 
 TEST_F(ImageUtilsTest, TargetWidthIsTheSourceWidthBelow720)
 {
     const struct {
         double width;
         int target;
-    } cases[] = {{500, 500}, {719.9, 719}, {720, 720}, {1080, 720}, {1, 1}};
+    } cases[] = { { 500, 500 }, { 719.9, 719 }, { 720, 720 }, { 1080, 720 }, { 1, 1 } };
     for (const auto &c : cases)
         EXPECT_EQ(ImageUtils::targetWidth(c.width), c.target) << c.width;
 }
@@ -39,7 +39,10 @@ TEST_F(ImageUtilsTest, AWidePhotoBecomesASmallerCopyThatStillDecodes)
     const QImage copy = reader.read();
     ASSERT_FALSE(copy.isNull()) << reader.errorString().toStdString();
     EXPECT_EQ(copy.size(), QSize(720, 540));
-    EXPECT_EQ(log.countStartingWith(QStringLiteral("开始压缩图片: ") + source + QStringLiteral(", 原始尺寸: 1600x1200, 目标宽度: 720")), 1) << log.messages().join("\n").toStdString();
+    EXPECT_EQ(log.countStartingWith(
+                  QStringLiteral("开始压缩图片: ") + source + QStringLiteral(", 原始尺寸: 1600x1200, 目标宽度: 720")),
+        1)
+        << log.messages().join("\n").toStdString();
     EXPECT_EQ(log.countStartingWith(QStringLiteral("压缩完成: ")), 1);
     // The measuring of the upload reads the same size the copy has.
     EXPECT_EQ(runTask(AssetUtils::getImageSizeFromPath(target)), QSizeF(720, 540));
@@ -62,7 +65,8 @@ TEST_F(ImageUtilsTest, SourcesThatAreNoPictureFailWithALoggedError)
         const char *what;
         QByteArray bytes; ///< null: missing file
     };
-    const BadSource cases[] = {{"text", "just text"}, {"missing", QByteArray()}, {"half a png", imageBytes(QSize(30, 30)).left(50)}};
+    const BadSource cases[] = { { "text", "just text" }, { "missing", QByteArray() },
+        { "half a png", imageBytes(QSize(30, 30)).left(50) } };
     for (const BadSource &c : cases) {
         const QString source = path(QStringLiteral("bad.png"));
         QFile::remove(source);
@@ -84,14 +88,15 @@ TEST_F(ImageUtilsTest, ARelativeAddressIsFetchedFromTheProductionServer)
     // The developer page switched the running process to another server.
     Api::baseUrl = server.baseUrl();
 
-    const std::optional<QByteArray> bytes = runTask(ImageUtils::getImageUint8ListFromUrl(QStringLiteral("/upload/a.png?v=2")));
+    const std::optional<QByteArray> bytes
+        = runTask(ImageUtils::getImageUint8ListFromUrl(QStringLiteral("/upload/a.png?v=2")));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, png);
     EXPECT_EQ(production.lastRequest().queryValue(QStringLiteral("v")), QStringLiteral("2"));
     EXPECT_EQ(server.requestCount(), 0);
 
-    const std::optional<QByteArray> missing =
-        runTask(ImageUtils::getImageUint8ListFromUrl(production.baseUrl() + QStringLiteral("/nothing.png")));
+    const std::optional<QByteArray> missing
+        = runTask(ImageUtils::getImageUint8ListFromUrl(production.baseUrl() + QStringLiteral("/nothing.png")));
     EXPECT_FALSE(missing);
     qunsetenv("ZORVIK_API_BASE_URL");
 }

@@ -30,8 +30,8 @@ protected:
         // Every word is found; the answer names the word it was asked for.
         server.onHandler("POST", QStringLiteral("/api/stress"), [](const testsupport::Request &r) {
             const Json body = Json::parse(r.body.toStdString());
-            Json answer = {{"success", true}, {"original_word", body["word"]}, {"stressed_word", body["word"]},
-                           {"has_stress", true}};
+            Json answer = { { "success", true }, { "original_word", body["word"] }, { "stressed_word", body["word"] },
+                { "has_stress", true } };
             return Response::json(QByteArray::fromStdString(answer.dump()));
         });
     }
@@ -62,8 +62,11 @@ TEST_F(StressMendsTest, TheCacheKeepsTheNewestEntriesUpToItsBound)
     // Fill the cache to its bound directly, one minute apart, oldest first.
     const QDateTime first = clock->clock.now().addDays(-1);
     for (int i = 0; i < StressService::maxCacheEntries; ++i) {
-        Json entry = {{"result", {{"success", true}, {"original_word", "w"}, {"stressed_word", "w"}, {"has_stress", true}}},
-                      {"cacheTime", toStdString(first.addSecs(60 * i).toString(Qt::ISODateWithMs))}};
+        Json entry = {
+            { "result",
+                { { "success", true }, { "original_word", "w" }, { "stressed_word", "w" }, { "has_stress", true } } },
+            { "cacheTime", toStdString(first.addSecs(60 * i).toString(Qt::ISODateWithMs)) }
+        };
         runTask(prefs->setString(StressService::cachePrefix + QStringLiteral("w%1").arg(i), toQString(entry.dump())));
     }
     // A corrupt entry counts as the oldest of all.
@@ -84,7 +87,8 @@ TEST_F(StressMendsTest, TheCacheKeepsTheNewestEntriesUpToItsBound)
     for (int i = 0; i < 3; ++i)
         words << QStringLiteral(u"слово%1").arg(i);
     server.on("POST", QStringLiteral("/api/stress/batch"),
-              Response::json(R"({"success":true,"results":[{"success":true,"original_word":"слово0","stressed_word":"сло́во0","has_stress":true},
+        Response::json(
+            R"({"success":true,"results":[{"success":true,"original_word":"слово0","stressed_word":"сло́во0","has_stress":true},
 {"success":true,"original_word":"слово1","stressed_word":"сло́во1","has_stress":true},
 {"success":true,"original_word":"слово2","stressed_word":"сло́во2","has_stress":true}]})"));
     clock->clock.advance(1000);
@@ -104,7 +108,7 @@ TEST_F(StressMendsTest, AConnectivityCheckThatHangsCountsAsNoNetwork)
     EXPECT_FALSE(r.success);
     EXPECT_EQ(r.error, QStringLiteral(u"网络连接不可用，请检查网络设置"));
 
-    auto batch = service.getBatchStress({QStringLiteral(u"дом")});
+    auto batch = service.getBatchStress({ QStringLiteral(u"дом") });
     clock->clock.advance(StressService::probeLimitMs);
     EXPECT_EQ(runTask(std::move(batch)).error, QStringLiteral(u"网络连接不可用，请检查网络设置"));
     EXPECT_EQ(server.requestCount(), 0);
@@ -119,13 +123,14 @@ TEST_F(StressMendsTest, AnUnreachableServerGivesTheNetworkMessage)
     qputenv("ZORVIK_STRESS_BASE_URL", "http://127.0.0.1:1");
     const StressResult single = runTask(service.getStress(QStringLiteral(u"дом")));
     EXPECT_EQ(single.error, QStringLiteral(u"网络或者服务器连接失败，请检查网络设置或稍后重试"));
-    const BatchStressResult batch = runTask(service.getBatchStress({QStringLiteral(u"дом")}));
+    const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral(u"дом") }));
     EXPECT_EQ(batch.error, QStringLiteral(u"网络或者服务器连接失败，请检查网络设置或稍后重试"));
 
     // A server that answers keeps the status text.
     qputenv("ZORVIK_STRESS_BASE_URL", server.baseUrl().toUtf8());
     server.on("POST", QStringLiteral("/api/stress"), Response::json(503, "{}"));
-    EXPECT_EQ(runTask(service.getStress(QStringLiteral(u"дом"))).error, QStringLiteral(u"API请求失败: Service Unavailable"));
+    EXPECT_EQ(
+        runTask(service.getStress(QStringLiteral(u"дом"))).error, QStringLiteral(u"API请求失败: Service Unavailable"));
 }
 
 } // namespace

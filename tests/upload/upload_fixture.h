@@ -99,7 +99,7 @@ inline QByteArray imageBytes(QSize size, const char *format = "PNG", int quality
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             line[x] = qRgb((x * 3 + int(random.bounded(40))) % 256, (y * 2 + int(random.bounded(40))) % 256,
-                           int(random.bounded(256)));
+                int(random.bounded(256)));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -132,7 +132,7 @@ protected:
         SecureTokenStore::resetInstance();
         UserManager::resetInstance();
         testsupport::openPrefs();
-        runTask(UserManager::instance().updateLoginUserInfo(UserInfoBean{.userId = QStringLiteral("u42")}));
+        runTask(UserManager::instance().updateLoginUserInfo(UserInfoBean{ .userId = QStringLiteral("u42") }));
         HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
         Api::baseUrl = server.baseUrl();
         ToastBar::setAnimationsEnabled(false);

@@ -9,7 +9,7 @@ using namespace uploadtest;
 
 namespace {
 
-class AddWordbookTest : public UploadFixture {};
+class AddWordbookTest : public UploadFixture { };
 
 TEST_F(AddWordbookTest, CallsBackAndToastsByTheEnvelope)
 {
@@ -20,15 +20,16 @@ TEST_F(AddWordbookTest, CallsBackAndToastsByTheEnvelope)
         QString message; ///< the callback's and the toast's text
     };
     const AddCase cases[] = {
-        {"added", Response::json(R"({"success":true,"code":2000,"message":"ok"})"), true, QStringLiteral("词书已添加到我的词书")},
-        {"refused", Response::json(R"({"success":false,"code":4002,"message":"词书已在列表中"})"), false,
-         QStringLiteral("词书已在列表中")},
-        {"no message", Response::json(R"({"success":false,"code":4002})"), false, QStringLiteral("添加词书失败")},
-        {"no body", Response::json(200, ""), false, QStringLiteral("添加词书失败")},
-        {"server error", Response::json(500, R"({"code":5000})"), false, QStringLiteral("添加词书失败")},
-        {"not json", Response::text(502, "bad gateway"), false, QStringLiteral("添加词书失败，请稍后重试")},
+        { "added", Response::json(R"({"success":true,"code":2000,"message":"ok"})"), true,
+            QStringLiteral("词书已添加到我的词书") },
+        { "refused", Response::json(R"({"success":false,"code":4002,"message":"词书已在列表中"})"), false,
+            QStringLiteral("词书已在列表中") },
+        { "no message", Response::json(R"({"success":false,"code":4002})"), false, QStringLiteral("添加词书失败") },
+        { "no body", Response::json(200, ""), false, QStringLiteral("添加词书失败") },
+        { "server error", Response::json(500, R"({"code":5000})"), false, QStringLiteral("添加词书失败") },
+        { "not json", Response::text(502, "bad gateway"), false, QStringLiteral("添加词书失败，请稍后重试") },
         // A wrong-typed envelope cannot be read at all: the failure path.
-        {"broken envelope", Response::json(R"({"code":"2000"})"), false, QStringLiteral("添加词书失败，请稍后重试")},
+        { "broken envelope", Response::json(R"({"code":"2000"})"), false, QStringLiteral("添加词书失败，请稍后重试") },
     };
     for (const AddCase &c : cases) {
         clock->clock.advance(10'000);
@@ -40,10 +41,11 @@ TEST_F(AddWordbookTest, CallsBackAndToastsByTheEnvelope)
             QStringLiteral("wb-7"), [&](const QString &m) { errors << m; }, [&] { ++successes; }));
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(successes, c.result ? 1 : 0) << c.what;
-        EXPECT_EQ(errors, c.result ? QStringList() : QStringList{c.message}) << c.what;
+        EXPECT_EQ(errors, c.result ? QStringList() : QStringList{ c.message }) << c.what;
         EXPECT_EQ(toastMessages().value(toastMessages().size() - 1), c.message) << c.what;
         ASSERT_EQ(server.requestCount("POST", QStringLiteral("/api/wordbooks/add")), 1) << c.what;
-        EXPECT_EQ(Json::parse(server.lastRequest().body.toStdString()), Json::parse(R"({"wordbookId":"wb-7"})")) << c.what;
+        EXPECT_EQ(Json::parse(server.lastRequest().body.toStdString()), Json::parse(R"({"wordbookId":"wb-7"})"))
+            << c.what;
     }
 }
 
@@ -53,7 +55,7 @@ TEST_F(AddWordbookTest, ThrowingCallbacksDoNotChangeTheOutcome)
     const bool result = runTask(VocabularyApiUtils::addWordbook(
         QStringLiteral("wb-1"), nullptr, [] { throw std::runtime_error("screen gone"); }));
     EXPECT_TRUE(result);
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("词书已添加到我的词书")});
+    EXPECT_EQ(toastMessages(), QStringList{ QStringLiteral("词书已添加到我的词书") });
 }
 
 TEST(VocabularyMapperUtils, MapsCategoryNamesInTestOrder)
@@ -64,19 +66,20 @@ TEST(VocabularyMapperUtils, MapsCategoryNamesInTestOrder)
         QRgb colour;
     };
     const CategoryCase cases[] = {
-        {QStringLiteral("  基础俄语  "), VocabularyCategory::basicReroror, 0xFF6C5CE7},
-        {QStringLiteral("商业高中词汇"), VocabularyCategory::business, 0xFF9C27B0},
-        {QStringLiteral("初中必备"), VocabularyCategory::juniorHigh, 0xFFFF9800},
-        {QStringLiteral("高中"), VocabularyCategory::juniorHigh, 0xFFFF9800},
-        {QStringLiteral("Business"), VocabularyCategory::other, 0xFF2196F3},
-        {QString(), VocabularyCategory::other, 0xFF2196F3},
-        {std::nullopt, VocabularyCategory::other, 0xFF2196F3},
-        {QStringLiteral("基础 俄语"), VocabularyCategory::other, 0xFF2196F3},
+        { QStringLiteral("  基础俄语  "), VocabularyCategory::basicReroror, 0xFF6C5CE7 },
+        { QStringLiteral("商业高中词汇"), VocabularyCategory::business, 0xFF9C27B0 },
+        { QStringLiteral("初中必备"), VocabularyCategory::juniorHigh, 0xFFFF9800 },
+        { QStringLiteral("高中"), VocabularyCategory::juniorHigh, 0xFFFF9800 },
+        { QStringLiteral("Business"), VocabularyCategory::other, 0xFF2196F3 },
+        { QString(), VocabularyCategory::other, 0xFF2196F3 },
+        { std::nullopt, VocabularyCategory::other, 0xFF2196F3 },
+        { QStringLiteral("基础 俄语"), VocabularyCategory::other, 0xFF2196F3 },
     };
     for (const CategoryCase &c : cases) {
         const QString label = c.name.value_or(QStringLiteral("<none>"));
         EXPECT_EQ(VocabularyMapperUtils::mapCategory(c.name), c.category) << label.toStdString();
-        EXPECT_EQ(VocabularyMapperUtils::mapThemeColor(c.name.value_or(QString())).rgba(), c.colour) << label.toStdString();
+        EXPECT_EQ(VocabularyMapperUtils::mapThemeColor(c.name.value_or(QString())).rgba(), c.colour)
+            << label.toStdString();
     }
 }
 
@@ -87,16 +90,24 @@ TEST(VocabularyMapperUtils, NormalizesReviewStatesToTwoValues)
         bool approved;
     };
     const StatusCase cases[] = {
-        {QStringLiteral(" Approved "), true}, {QStringLiteral("APPROVED"), true}, {QStringLiteral("1"), true},
-        {QStringLiteral("pass"), true},       {QStringLiteral("Passed"), true},   {QStringLiteral("TRUE"), true},
-        {QStringLiteral("通过"), true},       {QStringLiteral(" 已审核"), true},   {QStringLiteral("0"), false},
-        {QStringLiteral("pending"), false},   {QStringLiteral("approve"), false}, {QString(), false},
-        {std::nullopt, false},
+        { QStringLiteral(" Approved "), true },
+        { QStringLiteral("APPROVED"), true },
+        { QStringLiteral("1"), true },
+        { QStringLiteral("pass"), true },
+        { QStringLiteral("Passed"), true },
+        { QStringLiteral("TRUE"), true },
+        { QStringLiteral("通过"), true },
+        { QStringLiteral(" 已审核"), true },
+        { QStringLiteral("0"), false },
+        { QStringLiteral("pending"), false },
+        { QStringLiteral("approve"), false },
+        { QString(), false },
+        { std::nullopt, false },
     };
     for (const StatusCase &c : cases) {
         const std::string label = c.status.value_or(QStringLiteral("<none>")).toStdString();
         EXPECT_EQ(VocabularyMapperUtils::normalizeReviewStatus(c.status),
-                  c.approved ? QStringLiteral("approved") : QStringLiteral("pending"))
+            c.approved ? QStringLiteral("approved") : QStringLiteral("pending"))
             << label;
         EXPECT_EQ(VocabularyMapperUtils::isReviewed(c.status), c.approved) << label;
     }

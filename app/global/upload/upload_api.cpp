@@ -7,7 +7,9 @@
 
 #include <stdexcept>
 
-UploadApi::UploadApi(HttpUtils *http) : m_http(http ? http : &HttpUtils::instance()) {}
+UploadApi::UploadApi(HttpUtils *http) : m_http(http ? http : &HttpUtils::instance())
+{
+}
 
 QString UploadApi::fileDetail(const QString &uploadFileName, const QString &uploadCategory, const QString &mime)
 {
@@ -20,12 +22,13 @@ QString UploadApi::fileDetail(const QString &uploadFileName, const QString &uplo
     return toQString(detail.dump());
 }
 
-QCoro::Task<HttpResponse<ApiResponse<QString>>> UploadApi::uploadFileToServer(QString filePath, QString uploadFileName,
-                                                                              QString uploadCategory, QString mime)
+QCoro::Task<HttpResponse<ApiResponse<QString>>> UploadApi::uploadFileToServer(
+    QString filePath, QString uploadFileName, QString uploadCategory, QString mime)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("FileSystemException: " + file.errorString() + ", path = '" + filePath + "'").toStdString());
+        throw std::runtime_error(
+            ("FileSystemException: " + file.errorString() + ", path = '" + filePath + "'").toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
 

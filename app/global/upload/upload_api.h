@@ -20,8 +20,8 @@ public:
     /// POSTs the multipart form "file" (the bytes, named `uploadFileName`, typed `mime`) and
     /// "fileDetail" (JSON: fileName, uploadCategory, duration 0, aspectRatio 0.0, mime). The
     /// envelope's data is the stored file's URL. Throws when the file cannot be read.
-    QCoro::Task<HttpResponse<ApiResponse<QString>>> uploadFileToServer(QString filePath, QString uploadFileName,
-                                                                       QString uploadCategory, QString mime);
+    QCoro::Task<HttpResponse<ApiResponse<QString>>> uploadFileToServer(
+        QString filePath, QString uploadFileName, QString uploadCategory, QString mime);
 
     /// The "fileDetail" text, members in sending order.
     static QString fileDetail(const QString &uploadFileName, const QString &uploadCategory, const QString &mime);

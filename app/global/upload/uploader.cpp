@@ -34,14 +34,13 @@ QCoro::Task<UploaderResult> Uploader::uploadMobileFilesToBackEnd(QString filePat
             result.url = response.data->data;
         } else {
             LogUtils::printLog(QStringLiteral("Uploader"),
-                               QStringLiteral("上传失败: ")
-                                   + (response.data ? response.data->message.value_or(QString()) : response.statusMessage),
-                               {}, LogLevel::warn);
+                QStringLiteral("上传失败: ")
+                    + (response.data ? response.data->message.value_or(QString()) : response.statusMessage),
+                {}, LogLevel::warn);
         }
     } catch (...) {
         LogUtils::printLog(QStringLiteral("Uploader"),
-                           QStringLiteral("上传异常: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+            QStringLiteral("上传异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
     co_return result;
 }

@@ -46,20 +46,20 @@ TestInputPage::TestInputPage(QWidget *parent) : QWidget(parent)
                                           " font-size: 16px; background: transparent; color: %3; }"
                                           "QLineEdit:focus { border: 2px solid %2; }")
                                .arg(border, focus, DesignTokens::mainText(dark).name()));
-    connect(m_field, &QLineEdit::textChanged, this, [](const QString &text) {
-        LogUtils::printLog(logTag, QStringLiteral("输入内容：") + text);
-    });
+    connect(m_field, &QLineEdit::textChanged, this,
+        [](const QString &text) { LogUtils::printLog(logTag, QStringLiteral("输入内容：") + text); });
     column->addWidget(m_field);
 
     m_submit = new QPushButton(QStringLiteral("提交"));
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(40);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                                           " padding: 0 24px; font-size: 14px; }"
-                                           "QPushButton:pressed { background: %2; }")
-                                .arg(DesignTokens::primary().name(), DesignTokens::primary().darker(115).name()));
-    connect(m_submit, &QPushButton::clicked, this,
-            [] { LogUtils::printLog(logTag, QStringLiteral("提交按钮被点击")); });
+    m_submit->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
+                       " padding: 0 24px; font-size: 14px; }"
+                       "QPushButton:pressed { background: %2; }")
+            .arg(DesignTokens::primary().name(), DesignTokens::primary().darker(115).name()));
+    connect(
+        m_submit, &QPushButton::clicked, this, [] { LogUtils::printLog(logTag, QStringLiteral("提交按钮被点击")); });
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
     column->addStretch(1);
     layout->addLayout(column, 1);

@@ -38,8 +38,9 @@ QFrame *card(QColor background, QColor border)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("TtsTestCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#TtsTestCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                             .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#TtsTestCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
     return frame;
 }
 
@@ -49,9 +50,10 @@ QPushButton *raisedButton(const QString &label)
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     const QColor primary = DesignTokens::primary();
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                                         " font-size: 14px; } QPushButton:pressed { background: %2; }")
-                              .arg(primary.name(), primary.darker(115).name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
+                       " font-size: 14px; } QPushButton:pressed { background: %2; }")
+            .arg(primary.name(), primary.darker(115).name()));
     return button;
 }
 
@@ -86,7 +88,7 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
 
     // 1. Status box.
     QFrame *statusBox = card(QColor(primary.red(), primary.green(), primary.blue(), 26),
-                             QColor(primary.red(), primary.green(), primary.blue(), 80));
+        QColor(primary.red(), primary.green(), primary.blue(), 80));
     auto *statusLayout = new QVBoxLayout(statusBox);
     statusLayout->setContentsMargins(12, 12, 12, 12);
     m_statusLabel = textLabel(QString(), 15, mainText, QFont::Medium);
@@ -115,10 +117,11 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     _textController->setFont(fieldFont);
     const int lines = QFontMetrics(fieldFont).lineSpacing() * 3;
     _textController->setFixedHeight(lines + 24);
-    _textController->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
-                                                  " background: %2; color: %3; } QPlainTextEdit:focus { border: 2px solid %4; }")
-                                       .arg(DesignTokens::secondaryText(dark).name(), DesignTokens::cardColor(dark).name(),
-                                            mainText.name(), primary.name()));
+    _textController->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
+                       " background: %2; color: %3; } QPlainTextEdit:focus { border: 2px solid %4; }")
+            .arg(DesignTokens::secondaryText(dark).name(), DesignTokens::cardColor(dark).name(), mainText.name(),
+                primary.name()));
     column->addWidget(_textController);
 
     // 4. Language buttons.
@@ -149,11 +152,13 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     column->addWidget(m_stop);
     column->addStretch(1);
 
-    connect(m_system, &QPushButton::clicked, this, [this] { start(_testSystemTts(), QStringLiteral("TtsTestPage.system")); });
+    connect(m_system, &QPushButton::clicked, this,
+        [this] { start(_testSystemTts(), QStringLiteral("TtsTestPage.system")); });
     connect(m_edge, &QPushButton::clicked, this, [this] { start(_testEdgeTts(), QStringLiteral("TtsTestPage.edge")); });
     connect(m_connection, &QPushButton::clicked, this,
-            [this] { start(_testConnection(), QStringLiteral("TtsTestPage.connection")); });
-    connect(m_clear, &QPushButton::clicked, this, [this] { start(_clearCache(), QStringLiteral("TtsTestPage.clearCache")); });
+        [this] { start(_testConnection(), QStringLiteral("TtsTestPage.connection")); });
+    connect(m_clear, &QPushButton::clicked, this,
+        [this] { start(_clearCache(), QStringLiteral("TtsTestPage.clearCache")); });
     connect(m_stop, &QPushButton::clicked, this, [this] { start(stopSpeaking(), QStringLiteral("TtsTestPage.stop")); });
 
     scroll->setWidget(content);
@@ -226,9 +231,10 @@ void TtsTestPage::refreshEngineCard()
     HybridTtsService *tts = fw::Container::instance().tryFind<HybridTtsService>();
     const auto *engine = tts ? tts->currentEngine() : nullptr;
     const auto *system = tts ? tts->isSystemTtsAvailable() : nullptr;
-    m_engineLabel->setText(QStringLiteral("当前引擎: ")
-                           + (engine ? ttsEngineTypeName(engine->value()) : QStringLiteral("未初始化")));
-    m_systemLabel->setText(QStringLiteral("系统TTS可用: ") + (system && system->value() ? QStringLiteral("是") : QStringLiteral("否")));
+    m_engineLabel->setText(
+        QStringLiteral("当前引擎: ") + (engine ? ttsEngineTypeName(engine->value()) : QStringLiteral("未初始化")));
+    m_systemLabel->setText(
+        QStringLiteral("系统TTS可用: ") + (system && system->value() ? QStringLiteral("是") : QStringLiteral("否")));
 }
 
 QCoro::Task<> TtsTestPage::_testSystemTts()

@@ -25,12 +25,13 @@ DevActionButton::DevActionButton(const QString &label, Icon icon, Look look, QWi
                                      "QPushButton:pressed { background: %2; }"
                                      "QPushButton:disabled { background: %3; color: %4; }")
                           .arg(primary.name(), primary.darker(115).name(), QColor(0xE2, 0xE8, 0xF0).name(),
-                               QColor(0x94, 0xA3, 0xB8).name()));
+                              QColor(0x94, 0xA3, 0xB8).name()));
     else
-        setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                     " border-radius: 20px; font-size: 14px; padding: 0 16px; }"
-                                     "QPushButton:pressed { background: %2; }")
-                          .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 30).name(QColor::HexArgb)));
+        setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                           " border-radius: 20px; font-size: 14px; padding: 0 16px; }"
+                           "QPushButton:pressed { background: %2; }")
+                .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 30).name(QColor::HexArgb)));
     if (icon != Icon::none) {
         setIcon(paintIcon(fg));
         setIconSize(QSize(iconSide, iconSide));

@@ -12,7 +12,7 @@ public:
 
     explicit ScrollFab(Direction direction, const QString &tooltip, QWidget *parent = nullptr);
     Direction direction() const { return m_direction; }
-    QSize sizeHint() const override { return {side + 4, side + 4}; }
+    QSize sizeHint() const override { return { side + 4, side + 4 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

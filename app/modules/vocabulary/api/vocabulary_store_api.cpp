@@ -3,7 +3,9 @@
 #include "base/api/model_factories.h"
 #include "base/http_utils.h"
 
-VocabularyStoreApi::VocabularyStoreApi(HttpUtils *http) : m_http(http ? http : &HttpUtils::instance()) {}
+VocabularyStoreApi::VocabularyStoreApi(HttpUtils *http) : m_http(http ? http : &HttpUtils::instance())
+{
+}
 
 QCoro::Task<HttpResponse<ApiResponse<Json>>> VocabularyStoreApi::addWordbook(QString wordbookId)
 {
