@@ -114,7 +114,7 @@ void App::start()
     fw::Navigator &navigator = fw::Navigator::instance();
     m_window->attachNavigator(&navigator);
     fw::bindContainerToNavigator(fw::Container::instance(), navigator);
-    navigator.setRoutes(AppPages::pages());
+    navigator.setRoutes(AppPages::pages() + AppPages::developerPages());
     navigator.setUnknownRoute(AppPages::unknownRoute());
     QPointer<App> self(this);
     DeepLinkService::installHook();

@@ -19,6 +19,7 @@
 #include "utils/network_utils.h"
 
 #include <QCoreApplication>
+#include <QHttpMultiPart>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -226,7 +227,50 @@ QString durationText(qint64 elapsedMs)
         + QString::number(elapsedMs) + QStringLiteral("ms)");
 }
 
+/// A fresh form for one hop: a redirect that keeps the body sends it again.
+QHttpMultiPart *buildMultipart(const MultipartForm &form)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField &field : form) {
+        QHttpPart part;
+        // Quotes and line breaks would end the header value early.
+        auto quoted = [](QString text) {
+            text.replace(QLatin1Char('"'), QLatin1String("%22"));
+            text.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+            text.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+            return QLatin1Char('"') + text + QLatin1Char('"');
+        };
+        QString disposition = QStringLiteral("form-data; name=") + quoted(field.name);
+        if (field.fileName)
+            disposition += QStringLiteral("; filename=") + quoted(*field.fileName);
+        part.setRawHeader("Content-Disposition", disposition.toUtf8());
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType.toUtf8());
+        part.setBody(field.value);
+        multi->append(part);
+    }
+    return multi;
+}
+
 } // namespace
+
+MultipartField MultipartField::text(QString name, QString value)
+{
+    MultipartField field;
+    field.name = std::move(name);
+    field.value = value.toUtf8();
+    return field;
+}
+
+MultipartField MultipartField::file(QString name, QByteArray bytes, QString fileName, QString contentType)
+{
+    MultipartField field;
+    field.name = std::move(name);
+    field.value = std::move(bytes);
+    field.fileName = std::move(fileName);
+    field.contentType = std::move(contentType);
+    return field;
+}
 
 struct HttpUtils::Hop {
     bool answered = false;
@@ -370,7 +414,7 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
 
     QUrl url = requested;
     QByteArray method = call.method;
-    bool withBody = call.jsonBody.has_value();
+    bool withBody = call.jsonBody.has_value() || call.multipart.has_value();
     HttpHeaders base = call.headers;
     HttpHeaders sent;
     Hop hop;
@@ -435,7 +479,11 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
     QNetworkReply *reply = nullptr;
     if (method == "GET")
         reply = m_nam->get(request);
-    else if (method == "POST")
+    else if (method == "POST" && withBody && call.multipart) {
+        QHttpMultiPart *multi = buildMultipart(*call.multipart);
+        reply = m_nam->post(request, multi);
+        multi->setParent(reply);
+    } else if (method == "POST")
         reply = m_nam->post(request, payload);
     else
         reply = m_nam->sendCustomRequest(request, method, payload);

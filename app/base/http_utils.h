@@ -48,6 +48,21 @@ struct GetArgs {
     std::optional<RequestOptions> options;
 };
 
+/// One part of a multipart form: a text field, or a file when `fileName` is set.
+struct MultipartField {
+    QString name;
+    QByteArray value;
+    /// Set for a file part: the part's file name.
+    std::optional<QString> fileName;
+    /// The part's own content type; none for a plain text field.
+    QString contentType;
+
+    static MultipartField text(QString name, QString value);
+    static MultipartField file(QString name, QByteArray bytes, QString fileName, QString contentType);
+};
+/// The parts in sending order.
+using MultipartForm = QList<MultipartField>;
+
 /// A POST carries no headers of its own besides the common ones.
 template <class T>
 struct PostArgs {
@@ -95,6 +110,10 @@ public:
     /// `body` (an object or a list) is sent as JSON.
     template <class T>
     QCoro::Task<HttpResponse<T>> post(QString url, Json body, PostArgs<T> args = {});
+    /// POST of a multipart form ("multipart/form-data" with its boundary; `args.contentType` is not
+    /// used). Logged, retried and decoded like `post`; `args.uploadProgress` gets the bytes sent.
+    template <class T>
+    QCoro::Task<HttpResponse<T>> postMultipart(QString url, MultipartForm form, PostArgs<T> args = {});
 
     /// GET collecting the body as bytes: only status 200 keeps its body. The whole call is bounded
     /// by `timeLimitMs` (TimeoutException).
@@ -141,6 +160,7 @@ private:
         HttpHeaders headers;
         QString contentType;
         std::optional<Json> jsonBody;
+        std::optional<MultipartForm> multipart;
         std::optional<RequestOptions> options;
         ProgressCallback uploadProgress;
         BodyMode mode = BodyMode::text;
@@ -263,6 +283,28 @@ QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T>
         call.query = args.query;
         call.contentType = args.contentType.isEmpty() ? defaultContentType : args.contentType;
         call.jsonBody = body;
+        call.options = args.options;
+        call.uploadProgress = args.uploadProgress;
+        const Exchange exchange = co_await _send(std::move(call));
+        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
+        if (response.isOk())
+            co_return response;
+        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
+        if (!again)
+            co_return response;
+        ++args.retryCount;
+    }
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::postMultipart(QString url, MultipartForm form, PostArgs<T> args)
+{
+    for (;;) {
+        Call call;
+        call.method = QByteArrayLiteral("POST");
+        call.url = url;
+        call.query = args.query;
+        call.multipart = form;
         call.options = args.options;
         call.uploadProgress = args.uploadProgress;
         const Exchange exchange = co_await _send(std::move(call));

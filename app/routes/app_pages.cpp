@@ -16,6 +16,9 @@
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
+#include "modules/dev/dev_log_page.h"
+#include "modules/dev/test_input_page.h"
+#include "modules/dev/tts_test_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -84,6 +87,19 @@ RoutePage announcementList()
 {
     RoutePage page = built<AnnouncementPage>(Routes::announcement, {&AnnouncementBinding::dependencies});
     page.middlewares = {std::make_shared<AnnouncementMiddleware>()};
+    return page;
+}
+
+RoutePage devLog()
+{
+    RoutePage page;
+    page.name = Routes::devLog;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        const QString path = context.arguments.canConvert<QString>() && !context.arguments.toString().isEmpty()
+            ? context.arguments.toString()
+            : context.parameters.value(QStringLiteral("filePath"));
+        return new DevLogPage(path);
+    };
     return page;
 }
 
@@ -158,6 +174,16 @@ QList<RoutePage> makeTable()
 }
 
 } // namespace
+
+const QList<RoutePage> &AppPages::developerPages()
+{
+    static const QList<RoutePage> table = {
+        devLog(),
+        built<TestInputPage>(Routes::devTestInput),
+        built<TtsTestPage>(Routes::devTtsTest),
+    };
+    return table;
+}
 
 const QList<RoutePage> &AppPages::pages()
 {

@@ -9,6 +9,9 @@
 class AppPages {
 public:
     static const QList<fw::RoutePage> &pages();
+    /// The developer tools' log viewer, input test and speech test pages: reachable by name, kept
+    /// apart from the table of the app's own routes.
+    static const QList<fw::RoutePage> &developerPages();
     /// "/404": the not-found page, without binding.
     static fw::RoutePage unknownRoute();
 };

@@ -69,6 +69,12 @@ inline const QString wordGames = QStringLiteral("/word-games");
 inline const QString checkIn = QStringLiteral("/check-in");
 inline const QString pastActivityRecords = QStringLiteral("/check-in/past-activity-records");
 
+/// The developer tools' own pages (outside the navigation vocabulary above). The log viewer takes
+/// the file's path as its arguments or as the query parameter "filePath".
+inline const QString devLog = QStringLiteral("/dev/log");
+inline const QString devTestInput = QStringLiteral("/dev/test-input");
+inline const QString devTtsTest = QStringLiteral("/dev/tts-test");
+
 /// The page for locations outside the table.
 inline const QString notFound = QStringLiteral("/404");
 

@@ -18,5 +18,15 @@ QString AppUtils::appendHost(const QString &path)
 {
     if (path.startsWith(QLatin1String("http")))
         return path;
-    return Api::baseUrl + path;
+    if (path.isEmpty() || Api::baseUrl.isEmpty())
+        return Api::baseUrl + path;
+    // Servers answer "a.png" as well as "/a.png", and the base may end with a slash: either way
+    // one separator, never none ("hosta.png") and never two.
+    QStringView base(Api::baseUrl);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QStringView rest(path);
+    while (rest.startsWith(QLatin1Char('/')))
+        rest = rest.mid(1);
+    return base.toString() + QLatin1Char('/') + rest.toString();
 }

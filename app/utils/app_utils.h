@@ -6,7 +6,8 @@
 class AppUtils {
 public:
     /// Completes a server-relative file path: a text starting with "http" comes back unchanged,
-    /// any other gets `Api::baseUrl` put in front by plain concatenation (no slash added or removed).
+    /// any other is joined to `Api::baseUrl` with exactly one "/" between them (an empty path
+    /// gives the base as it is).
     static QString appendHost(const QString &path);
 
     /// SHA-256 of the build signature kept at start-up followed by `timestamp` (the request's

@@ -14,6 +14,17 @@ QCoro::Task<bool> NetworkUtils::isNetworkAvailable()
     co_return hasAddress(info);
 }
 
+QCoro::Task<bool> NetworkUtils::isNetworkAvailable(qint64 limitMs)
+{
+    try {
+        auto lookup = lookupHost(ServerConfig::probeHost(), limitMs);
+        const QHostInfo info = co_await std::move(lookup);
+        co_return hasAddress(info);
+    } catch (const TimeoutException &) {
+    }
+    co_return false;
+}
+
 QString NetworkUtils::getNetworkErrorMessage(const QString &text)
 {
     if (text.contains(QLatin1String("SocketException"))) {

@@ -15,6 +15,9 @@ public:
     /// Resolves the public probe host (ServerConfig::probeHost) without a limit of its own: true
     /// when it yields an address. A lookup error gives false.
     static QCoro::Task<bool> isNetworkAvailable();
+    /// The same within `limitMs` (through fw::Clock): a lookup still running then counts as no
+    /// network.
+    static QCoro::Task<bool> isNetworkAvailable(qint64 limitMs);
 
     /// The message for an error text that begins with its kind ("SocketException: ...").
     static QString getNetworkErrorMessage(const QString &errorText);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 using namespace postertest;
 
@@ -31,7 +32,9 @@ TEST_F(PosterCleanupTest, SharedPosterStaysUntilTheNextStart)
     // The receiving side may still be reading it.
     EXPECT_TRUE(QFile::exists(poster));
 
-    // The next start: everything of the earlier run goes.
+    // The next start, a moment later: everything of the earlier run goes (a file stamped in the
+    // very millisecond of the clean-up counts as this run's own).
+    QThread::msleep(2);
     EXPECT_EQ(SharePosterService::removeStalePosterFiles(), 1);
     EXPECT_FALSE(QFile::exists(poster));
 }

@@ -37,16 +37,17 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, AppendHost,
     ::testing::Values(
         HostCase{"LeadingSlash", "https://api.zorvik.app", "/uploads/a.png", "https://api.zorvik.app/uploads/a.png"},
-        // Plain concatenation: no slash is added ...
-        HostCase{"NoSlashAdded", "https://api.zorvik.app", "uploads/a.png", "https://api.zorvik.appuploads/a.png"},
-        // ... and none is removed.
-        HostCase{"NoSlashRemoved", "https://api.zorvik.app/", "/a.png", "https://api.zorvik.app//a.png"},
+        // Exactly one slash between base and path: one is added when neither has it ...
+        HostCase{"SlashAdded", "https://api.zorvik.app", "uploads/a.png", "https://api.zorvik.app/uploads/a.png"},
+        // ... and a doubled one is collapsed.
+        HostCase{"DoubleSlashCollapsed", "https://api.zorvik.app/", "/a.png", "https://api.zorvik.app/a.png"},
+        HostCase{"BaseSlashOnly", "https://api.zorvik.app/", "a.png", "https://api.zorvik.app/a.png"},
         HostCase{"HttpUnchanged", "https://api.zorvik.app", "http://cdn.example/x.jpg", "http://cdn.example/x.jpg"},
         HostCase{"HttpsUnchanged", "https://api.zorvik.app", "https://cdn.example/x.jpg", "https://cdn.example/x.jpg"},
         // Only the prefix counts, whatever follows it.
         HostCase{"AnyHttpPrefixUnchanged", "https://api.zorvik.app", "httpdocs/a.png", "httpdocs/a.png"},
         // The test is case-sensitive.
-        HostCase{"UpperCaseSchemePrefixed", "https://b", "HTTP://x/a.png", "https://bHTTP://x/a.png"},
+        HostCase{"UpperCaseSchemePrefixed", "https://b", "HTTP://x/a.png", "https://b/HTTP://x/a.png"},
         HostCase{"HttpInsideIsPrefixed", "https://b", "/go?u=http://x", "https://b/go?u=http://x"},
         HostCase{"EmptyPathGivesTheBase", "https://api.zorvik.app", "", "https://api.zorvik.app"},
         HostCase{"ChinesePath", "http://127.0.0.1:8080", "/头像/我.png", "http://127.0.0.1:8080/头像/我.png"},

@@ -28,6 +28,9 @@ struct Wordbook {
     std::optional<QString> userId;
     bool isAdded = false; ///< true for true or the number 1 only
 
+    /// Marks the book as one of the user's wordbooks (after a successful add).
+    void setAdded(bool added) { isAdded = added; }
+
     /// Throws JsonDecodeError when `json` is no object or a number/strict text member has another type.
     static Wordbook fromJson(const Json &json);
     Json toJson() const;

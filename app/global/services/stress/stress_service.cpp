@@ -6,6 +6,8 @@
 #include "utils/network_utils.h"
 #include "utils/sp_service.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kEmptyWord = QStringLiteral(u"单词不能为空");
@@ -57,6 +59,43 @@ std::optional<StressResult> readCache(SpService *prefs, const QString &key, bool
     }
 }
 
+/// Entries without a readable time count as the oldest.
+QDateTime savedAt(const SpService &prefs, const QString &key)
+{
+    try {
+        const Json entry = Json::parse(toStdString(prefs.getString(key)));
+        const QDateTime saved = QDateTime::fromString(jsonread::text(entry, "cacheTime"), Qt::ISODateWithMs);
+        if (saved.isValid())
+            return saved;
+    } catch (...) {
+    }
+    return QDateTime::fromMSecsSinceEpoch(0);
+}
+
+QCoro::Task<> dropOldestEntries(SpService *prefs)
+{
+    QStringList keys = prefs->getKeys();
+    keys.removeIf([](const QString &key) { return !key.startsWith(StressService::cachePrefix); });
+    if (keys.size() <= StressService::maxCacheEntries)
+        co_return;
+    QList<QPair<QDateTime, QString>> byAge;
+    byAge.reserve(keys.size());
+    for (const QString &key : keys)
+        byAge.append({savedAt(*prefs, key), key});
+    std::sort(byAge.begin(), byAge.end());
+    const qsizetype excess = byAge.size() - StressService::maxCacheEntries;
+    for (qsizetype i = 0; i < excess; ++i)
+        co_await prefs->remove(byAge[i].second);
+}
+
+/// The message for an answer that failed: the network text when no answer came at all.
+QString failedAnswerText(const QString &statusMessage, bool answered)
+{
+    if (!answered)
+        return NetworkUtils::getNetworkErrorMessage(statusMessage);
+    return QStringLiteral(u"API请求失败: ") + statusMessage;
+}
+
 QCoro::Task<> writeCache(QString word, StressResult result)
 {
     SpService *prefs = SpService::ready();
@@ -67,6 +106,7 @@ QCoro::Task<> writeCache(QString word, StressResult result)
     entry["cacheTime"] = toStdString(fw::Clock::instance().now().toString(Qt::ISODateWithMs));
     const QString text = toQString(entry.dump());
     co_await prefs->setString(cacheKey(word), text);
+    co_await dropOldestEntries(prefs);
 }
 
 } // namespace
@@ -78,7 +118,7 @@ QCoro::Task<StressResult> StressService::getStress(QString word)
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty())
         co_return StressResult::makeError(word, kEmptyWord);
-    const bool online = co_await NetworkUtils::isNetworkAvailable();
+    const bool online = co_await NetworkUtils::isNetworkAvailable(probeLimitMs);
     if (!online)
         co_return StressResult::makeError(word, kOffline);
 
@@ -96,7 +136,7 @@ QCoro::Task<StressResult> StressService::getStress(QString word)
         const HttpResponse<Json> response =
             co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
         if (response.statusCode != 200)
-            co_return StressResult::makeError(word, QStringLiteral(u"API请求失败: ") + response.statusMessage);
+            co_return StressResult::makeError(word, failedAnswerText(response.statusMessage, bool(response.statusCode)));
         if (response.body.isEmpty() || !response.data || response.data->is_null())
             co_return StressResult::makeError(word, kEmptyBody);
         StressResult result = StressResult::fromJson(*response.data);
@@ -115,7 +155,7 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
         co_return BatchStressResult::makeError(kEmptyList);
     if (words.size() > batchLimit)
         co_return BatchStressResult::makeError(kTooMany);
-    const bool online = co_await NetworkUtils::isNetworkAvailable();
+    const bool online = co_await NetworkUtils::isNetworkAvailable(probeLimitMs);
     if (!online)
         co_return BatchStressResult::makeError(kOffline);
 
@@ -129,7 +169,7 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
         const HttpResponse<Json> response =
             co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
         if (response.statusCode != 200)
-            co_return BatchStressResult::makeError(QStringLiteral(u"API请求失败: ") + response.statusMessage);
+            co_return BatchStressResult::makeError(failedAnswerText(response.statusMessage, bool(response.statusCode)));
         if (response.body.isEmpty() || !response.data || response.data->is_null())
             co_return BatchStressResult::makeError(kEmptyBody);
         BatchStressResult result = BatchStressResult::fromJson(*response.data);

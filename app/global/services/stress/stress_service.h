@@ -7,11 +7,17 @@
 class HttpUtils;
 
 /// Stressed forms of Reroror words from the stress server, each success cached for 7 days.
+///
+/// The cache keeps at most `maxCacheEntries` words: storing one more drops the oldest entries.
+/// The connectivity check before each lookup gives up after `probeLimitMs` (then "no network"),
+/// and an answer that never came shows the network error text rather than the transport's.
 class StressService {
 public:
     static inline const QString cachePrefix = QStringLiteral("stress_cache_");
     static constexpr qint64 cacheLifeSeconds = 7LL * 24 * 3600;
     static constexpr int batchLimit = 100;
+    static constexpr int maxCacheEntries = 500;
+    static constexpr qint64 probeLimitMs = 3000;
 
     explicit StressService(HttpUtils *client = nullptr);
 

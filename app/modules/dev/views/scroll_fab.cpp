@@ -1,0 +1,42 @@
+#include "modules/dev/views/scroll_fab.h"
+
+#include "design/design_tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+ScrollFab::ScrollFab(Direction direction, const QString &tooltip, QWidget *parent)
+    : QAbstractButton(parent), m_direction(direction)
+{
+    setToolTip(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void ScrollFab::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(2, 1, side, side);
+    // Elevation 2: a faint halo a little below the disc.
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
+        p.drawEllipse(disc.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
+    }
+    p.setBrush(isDown() ? QColor(0xF1, 0xF5, 0xF9) : QColor(Qt::white));
+    p.drawEllipse(disc);
+
+    const QPointF c = disc.center();
+    const qreal u = 20.0 / 24.0;
+    const qreal dir = m_direction == Direction::up ? -1 : 1;
+    QPen pen(DesignTokens::primary(), 2.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(c.x(), c.y() - dir * 7 * u), QPointF(c.x(), c.y() + dir * 7 * u));
+    QPainterPath head;
+    head.moveTo(c.x() - 6 * u, c.y() + dir * 1 * u);
+    head.lineTo(c.x(), c.y() + dir * 7 * u);
+    head.lineTo(c.x() + 6 * u, c.y() + dir * 1 * u);
+    p.drawPath(head);
+}
