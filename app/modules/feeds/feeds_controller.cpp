@@ -8,6 +8,10 @@
 #include "utils/api_throttle_utils.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/effects/fireworks_utils.h"
+#include "widgets/effects/heart_rain_utils.h"
+#include "widgets/effects/snow_rain_utils.h"
+#include "widgets/holiday/dancing_bear_easter_egg.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -243,7 +247,12 @@ void FeedsController::_runEffect(const QString &name, const QString &logLine, co
         return;
     try {
         log(logLine, QStringLiteral("effect-") + name);
-        // The overlay animations themselves come with the UI kit's celebration effects.
+        if (name == QLatin1String("heartRain"))
+            HeartRainUtils::showHeartRain(window);
+        else if (name == QLatin1String("snowRain"))
+            SnowRainUtils::showSnowRain(window);
+        else if (name == QLatin1String("fireworks"))
+            FireworksUtils::showFireworks(window);
         m_effects.append(name);
         ToastUtils::showInfo(pick(texts), title);
     } catch (...) {
@@ -286,5 +295,6 @@ void FeedsController::_triggerFireworks()
 void FeedsController::_showEasterEgg()
 {
     log(QStringLiteral("🎉 触发跳舞狗熊彩蛋！"), QStringLiteral("easter-egg"));
+    DancingBearEasterEgg::show();
     m_effects.append(QStringLiteral("easterEgg"));
 }

@@ -17,10 +17,15 @@
 #include "utils/log_utils.h"
 #include "utils/screen_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/effects/fireworks_utils.h"
+#include "widgets/effects/heart_rain_utils.h"
+#include "widgets/effects/snow_rain_utils.h"
+#include "widgets/holiday/holiday_banner_utils.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <exception>
 
@@ -271,8 +276,8 @@ void HomeController::_showHeartRain()
     if (!hasOverlay())
         return;
     try {
-        // The falling hearts themselves come with the celebration effects of the UI kit.
         log(QStringLiteral("显示爱心雨动画"), QStringLiteral("heart-anim"));
+        HeartRainUtils::showHeartRain(fw::AppWindow::current());
         ToastUtils::showSuccess(QStringLiteral(
             "早安！💕 在这个特别的5:20时刻，愿你的每一天都充满爱与温暖，俄语学习之路也如晨曦般美好！"));
     } catch (...) {
@@ -319,8 +324,10 @@ QCoro::Task<> HomeController::_checkAndShowHolidayEgg()
     try {
         HolidayEggService *eggs = fw::Container::instance().tryFind<HolidayEggService>();
         if (eggs && eggs->shouldShowEgg()) {
-            log(QStringLiteral("准备显示节日彩蛋: 无"), QStringLiteral("holiday-check"));
-            showHolidayBanner();
+            const std::optional<HolidayInfo> holiday = eggs->currentHoliday.value();
+            log(QStringLiteral("准备显示节日彩蛋: ") + (holiday ? holiday->name : QStringLiteral("无")),
+                QStringLiteral("holiday-check"));
+            _showHolidayBanner();
         }
     } catch (...) {
         log(QStringLiteral("检查节日彩蛋异常: ") + errorText(), QStringLiteral("holiday-error"), LogLevel::warn);
@@ -328,9 +335,66 @@ QCoro::Task<> HomeController::_checkAndShowHolidayEgg()
     co_return;
 }
 
-void HomeController::showHolidayBanner()
+void HomeController::_showHolidayBanner()
 {
-    log(QStringLiteral("节日横幅待接入"), QStringLiteral("holiday-banner"));
+    try {
+        HolidayEggService *eggs = fw::Container::instance().tryFind<HolidayEggService>();
+        fw::AppWindow *window = fw::AppWindow::current();
+        if (!eggs || !window)
+            return;
+        const std::optional<HolidayInfo> holiday = eggs->currentHoliday.value();
+        if (!holiday)
+            return;
+        HolidayBannerUtils::showHolidayBanner(window);
+        _showHolidayEffect(*holiday);
+        _showHolidayToast(*holiday);
+    } catch (...) {
+        log(QStringLiteral("显示节日横幅失败: ") + errorText(), QStringLiteral("holiday-banner"), LogLevel::warn);
+    }
+}
+
+void HomeController::_showHolidayEffect(const HolidayInfo &holiday)
+{
+    try {
+        if (!fw::AppWindow::current() || holiday.effectType == HolidayEffectType::none)
+            return;
+        const HolidayEffectType type = holiday.effectType;
+        fw::Clock::instance().singleShot(holidayEffectDelayMs, this, [type] {
+            fw::AppWindow *window = fw::AppWindow::current();
+            if (!window)
+                return;
+            switch (type) {
+            case HolidayEffectType::heartRain:
+                HeartRainUtils::showHeartRain(window);
+                break;
+            case HolidayEffectType::snowRain:
+                SnowRainUtils::showSnowRain(window);
+                break;
+            case HolidayEffectType::fireworks:
+                FireworksUtils::showFireworks(window);
+                break;
+            case HolidayEffectType::none:
+                break;
+            }
+        });
+    } catch (...) {
+        log(QStringLiteral("显示节日特效失败: ") + errorText(), QStringLiteral("holiday-effect"), LogLevel::warn);
+    }
+}
+
+void HomeController::_showHolidayToast(const HolidayInfo &holiday)
+{
+    try {
+        if (holiday.alternativeGreetings.isEmpty())
+            return;
+        const QString greeting = holiday.alternativeGreetings.at(
+            int(QRandomGenerator::global()->bounded(qsizetype(holiday.alternativeGreetings.size()))));
+        const QString title = holiday.name;
+        fw::Clock::instance().singleShot(holidayToastDelayMs, this,
+                                         [greeting, title] { ToastUtils::showInfo(greeting, title); });
+    } catch (...) {
+        log(QStringLiteral("显示节日吐司失败: ") + errorText(), QStringLiteral("holiday-toast"), LogLevel::warn);
+    }
 }
 
 void HomeController::didChangeAppLifecycleState(AppLifecycleState state)

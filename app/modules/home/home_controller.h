@@ -1,5 +1,7 @@
 #pragma once
 
+#include "global/services/holiday_info.h"
+
 #include "base/base_controller.h"
 #include "framework/observable.h"
 #include "global/services/app_lifecycle_service.h"
@@ -30,6 +32,8 @@ public:
     static constexpr qint64 heartRainShowDelayMs = 500;
     static constexpr qint64 deepLinkClearDelayMs = 500;
     static constexpr qint64 holidayEggDelayMs = 1500;
+    static constexpr qint64 holidayEffectDelayMs = 500;
+    static constexpr qint64 holidayToastDelayMs = 1500;
 
     using ExitHandler = std::function<QCoro::Task<>()>;
 
@@ -70,8 +74,10 @@ private:
     void _handlePendingDeepLink();
     void _initHolidayEgg();
     QCoro::Task<> _checkAndShowHolidayEgg();
-    /// Where the holiday banner, its effect and its toast will start; for now it only logs.
-    void showHolidayBanner();
+    /// Today's holiday banner, then its effect (500 ms later) and one of its greetings (1.5 s later).
+    void _showHolidayBanner();
+    void _showHolidayEffect(const HolidayInfo &holiday);
+    void _showHolidayToast(const HolidayInfo &holiday);
     QCoro::Task<> _updateAppBadgeOnBackground();
     bool _isSignedIn() const;
     QString _userId() const;
