@@ -1,4 +1,5 @@
 #include "account_fixture.h"
+#include "support/images.h"
 
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/register/avatar_image_step.h"
@@ -300,13 +301,25 @@ TEST_F(RegisterTest, TheAvatarIsUploadedWhenItCanBeAndNeverStopsARegistration)
     EXPECT_EQ(g_uploaded.size(), 1);
     EXPECT_FALSE(bodyOf(server->lastRequest()).contains("avatar"));
 
-    // Without an upload service the account is still created, without avatar.
+    // The default upload goes to the file service; a refused upload still creates the account.
     AvatarImageStep::setUploader({});
-    pickNext(junkPicture(1000));
+    const QString small = qEnvironmentVariable("ZORVIK_HOME") + QStringLiteral("/small.png");
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(testsupport::pngBytes(Qt::red));
+    }
+    pickNext(small);
     run(c.pickAvatarFromGallery());
+    server->on("POST", QStringLiteral("/api/file/upload"), testsupport::Response::text(500, "nope"));
     run(c.registerUser());
     EXPECT_FALSE(bodyOf(server->lastRequest()).contains("avatar"));
     EXPECT_TRUE(log.anyContains(QStringLiteral("头像上传失败: 头像上传失败：未获取到有效的 URL")));
+    server->on("POST", QStringLiteral("/api/file/upload"),
+               testsupport::Response::json(R"({"success":true,"code":2000,"data":"https://cdn.example/u_avatar.png"})"));
+    run(c.registerUser());
+    EXPECT_EQ(server->requests("POST", QStringLiteral("/api/file/upload")).size(), 2);
+    EXPECT_EQ(bodyOf(server->lastRequest())["avatar"], "https://cdn.example/u_avatar.png");
     // A cancelled chooser changes nothing.
     AvatarImageStep::setPicker([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     const QString before = c.selectedAvatarPath.value();

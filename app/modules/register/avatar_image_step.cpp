@@ -1,5 +1,10 @@
 #include "modules/register/avatar_image_step.h"
 
+#include "global/upload/file_upload_utils.h"
+#include "global/upload/picked_file.h"
+#include "utils/file_utils.h"
+#include "utils/image_utils.h"
+
 #include "framework/app_paths.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -70,34 +75,14 @@ QCoro::Task<std::optional<QString>> AvatarImageStep::pick()
     co_return picked;
 }
 
-std::optional<QString> AvatarImageStep::compressNow(const QString &source)
-{
-    QImageReader reader(source);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (image.width() > maxWidth)
-        image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
-    const QString dir = fw::AppPaths::tempDir() + QStringLiteral("/compressImgDir");
-    if (!QDir().mkpath(dir))
-        return std::nullopt;
-    const QString target = dir + QLatin1Char('/') + QFileInfo(source).completeBaseName() + QLatin1Char('_')
-        + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".jpg");
-    if (!image.convertToFormat(QImage::Format_RGB32).save(target, "JPEG", 85))
-        return std::nullopt;
-    if (QFileInfo(target).size() >= QFileInfo(source).size()) {
-        QFile::remove(target);
-        return std::nullopt;
-    }
-    return target;
-}
-
 QCoro::Task<std::optional<QString>> AvatarImageStep::compress(QString source)
 {
-    QFuture<std::optional<QString>> future = QtConcurrent::run([source] { return compressNow(source); });
-    auto result = co_await future;
-    co_return result;
+    // Throws for a file that is neither a picture nor a video; the registration logs it.
+    const QString target = FileUtils::getCompressFilePath(source);
+    const bool smaller = co_await ImageUtils::compressImg(source, target);
+    if (!smaller)
+        co_return std::nullopt;
+    co_return target;
 }
 
 QCoro::Task<std::optional<QString>> AvatarImageStep::upload(QString file, QString picked)
@@ -106,7 +91,12 @@ QCoro::Task<std::optional<QString>> AvatarImageStep::upload(QString file, QStrin
         auto url = co_await uploader(file, picked);
         co_return url;
     }
-    LogUtils::printLog(QStringLiteral("Register"), QStringLiteral("没有可用的上传服务"), QStringLiteral("upload"),
-                       LogLevel::warn);
+    PickedFile pickedFile;
+    pickedFile.path = picked;
+    pickedFile.name = QFileInfo(picked).fileName();
+    const ImgUrlBean result = co_await FileUploadUtils::uploadFile(file, pickedFile);
+    if (result.isSuccess() && result.storage && result.storage->backendStorageUrl &&
+        !result.storage->backendStorageUrl->isEmpty())
+        co_return *result.storage->backendStorageUrl;
     co_return std::nullopt;
 }

@@ -21,16 +21,14 @@ public:
 
     /// A non-blocking file dialog for one picture.
     static QCoro::Task<std::optional<QString>> pick();
-    /// A JPEG copy at most `maxWidth` wide in the temporary folder; none unless the copy exists
-    /// and is smaller than the source (a copy that is not smaller is deleted). Runs off the UI thread.
+    /// A copy at most `maxWidth` wide in the shrink folder; none unless the copy exists and is
+    /// smaller than the source (a copy that is not smaller is deleted). Runs off the UI thread.
+    /// Throws `UnsupportedFileFormat` for a file that is not a picture.
     static QCoro::Task<std::optional<QString>> compress(QString source);
-    /// Uploads through the installed uploader; without one there is nowhere to send it: none.
+    /// Uploads through the installed uploader, by default `FileUploadUtils::uploadFile`.
     static QCoro::Task<std::optional<QString>> upload(QString file, QString picked);
 
     /// Tests and the file-upload service replace these; empty restores the default.
     static void setPicker(Picker picker);
     static void setUploader(Uploader uploader);
-
-    /// The synchronous body of `compress`.
-    static std::optional<QString> compressNow(const QString &source);
 };
