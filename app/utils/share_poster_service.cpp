@@ -1,5 +1,7 @@
 #include "utils/share_poster_service.h"
 
+#include "utils/image_utils.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_paths.h"
@@ -53,38 +55,9 @@ SharePosterService::AvatarLoader &avatarLoader()
 QCoro::Task<std::optional<QByteArray>> downloadImage(QString url)
 {
     if (url.trimmed().isEmpty())
-        co_return std::nullopt;
-    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
-        url = Api::defaultBaseUrl() + url;
-    std::optional<QByteArray> result;
-    QString failure;
-    try {
-        const QUrl parsed(url);
-        QString origin = parsed.scheme() + QStringLiteral("://") + parsed.host();
-        if (parsed.port() != -1)
-            origin += QLatin1Char(':') + QString::number(parsed.port());
-        const QString path = parsed.path().isEmpty() ? QStringLiteral("/") : parsed.path();
-        QueryParams query;
-        for (const auto &item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
-            query.append({item.first, item.second});
-        RequestOptions options;
-        options.baseUrl = origin;
-        auto fetching = HttpUtils::instance().getBytes(path, options, query, 10000);
-        const HttpResponse<QByteArray> response = co_await fetching;
-        if (response.statusCode == 200 && !response.body.isEmpty())
-            result = response.body;
-        else
-            log(QStringLiteral("直接下载图片失败，状态码：") +
-                    (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
-                "avatar.status", LogLevel::warn);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("未知错误");
-    }
-    if (!failure.isEmpty())
-        log(QStringLiteral("获取图片Uint8List失败：") + failure, "avatar.error", LogLevel::warn);
-    co_return result;
+        co_return std::nullopt; // the default avatar shows; nothing to ask the server
+    auto downloading = ImageUtils::getImageUint8ListFromUrl(url);
+    co_return co_await std::move(downloading);
 }
 
 QImage decodeFirstFrame(QByteArray bytes)
