@@ -107,7 +107,10 @@ int FileUtils::clearDirectoryKeeping(const QString &dir, const QStringList &keep
 
 QCoro::Task<bool> FileUtils::clearExternalCache()
 {
-    const QString dir = getAppDirectory();
-    const int failures = co_await QtConcurrent::run([dir] { return clearDirectoryKeeping(dir, preservedEntries()); });
+    // The future is named: g++ 12 destroys temporaries of a co_await expression twice.
+    QFuture<int> removing = QtConcurrent::run([dir = getAppDirectory()] {
+        return clearDirectoryKeeping(dir, preservedEntries());
+    });
+    const int failures = co_await removing;
     co_return failures == 0;
 }
