@@ -1,4 +1,5 @@
 #include "framework/clock.h"
+#include "modules/marketing/marketing_poster_service.h"
 #include "modules/splash/splash_controller.h"
 #include "modules/terms/terms_agreement_controller.h"
 #include "modules/terms/views/agreement_row.h"
@@ -173,6 +174,12 @@ TEST_F(SplashFlowTest, SignedOutStartSkipsTheBackgroundPreload)
     advance(manual.clock, pacedMs);
     EXPECT_EQ(log.countContaining(QStringLiteral("用户未登录，跳过后台预加载")), 1);
     EXPECT_EQ(log.countContaining(QStringLiteral("启动初始化失败")), 0);
+    // The promotion poster service is set up for the home by the start-up work, once.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return fw::Container::instance().isRegistered<MarketingPosterService>(); }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return log.countContaining(QStringLiteral("营销海报")) >= 2; }, 5000))
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.countContaining(QStringLiteral("营销海报服务初始化成功")), 1);
 }
 
 // Real time, for the figure: from the splash's first frame to the home page.

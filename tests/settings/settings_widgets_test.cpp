@@ -13,7 +13,9 @@
 #include "modules/mine/widgets/tts/tts_engine_selector.h"
 #include "modules/mine/widgets/tts/tts_language_voice_selector.h"
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
+#include "modules/marketing/marketing_poster_service.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
+#include "modules/settings/settings_page.h"
 #include "modules/mine/widgets/settings_switch.h"
 
 #include <QPushButton>
@@ -204,4 +206,32 @@ TEST_F(SettingsWidgetsTest, TheWordsPerGroupTileFollowsTheControllerAndThePoster
     EXPECT_TRUE(row.shownValue());
     EXPECT_FALSE(row.isTagShown());
     EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("已开启营销海报显示")});
+}
+
+TEST_F(SettingsWidgetsTest, ThePosterSwitchIsStoredAndKeepsPostersOffTheHome)
+{
+    auto &posters = fw::Container::instance().put<MarketingPosterService>(std::make_unique<MarketingPosterService>());
+    MarketingPosterModel poster;
+    poster.posterId = QStringLiteral("p1");
+    poster.status = QStringLiteral("active");
+    posters.currentPoster.set(poster);
+    EXPECT_FALSE(posters.isPosterEnabled()) << "off until the learner turns it on";
+    EXPECT_FALSE(posters.shouldShowPoster());
+
+    runTask(posters.setPosterEnabled(true));
+    EXPECT_TRUE(sp().getBool(MarketingPosterService::enabledKey));
+    EXPECT_TRUE(posters.shouldShowPoster());
+
+    // The app settings row works through the registered service.
+    sp().setBool(MarketingPosterService::enabledKey, false);
+    testsupport::spinEvents(0);
+    SettingsPage page;
+    auto *row = page.findChild<MarketingPosterToggleWidget *>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->toggle()->isEnabled());
+    EXPECT_FALSE(row->shownValue());
+    row->flip();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return posters.isPosterEnabled(); }));
+    EXPECT_TRUE(row->shownValue());
+    fw::Container::instance().remove<MarketingPosterService>();
 }

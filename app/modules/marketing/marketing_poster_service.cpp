@@ -1,5 +1,7 @@
 #include "modules/marketing/marketing_poster_service.h"
 
+#include "utils/sp_service.h"
+
 #include "base/http_utils.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -90,8 +92,30 @@ void MarketingPosterService::resetShowingState()
         isShowingPoster.set(false);
 }
 
+bool MarketingPosterService::isPosterEnabled() const
+{
+    const SpService *sp = SpService::ready();
+    return sp && sp->getBool(enabledKey, false);
+}
+
+QCoro::Task<> MarketingPosterService::setPosterEnabled(bool enabled)
+{
+    SpService *sp = SpService::ready();
+    if (!sp)
+        throw std::runtime_error("偏好存储不可用");
+    const bool stored = co_await sp->setBool(enabledKey, enabled);
+    if (!stored)
+        throw std::runtime_error("营销海报开关保存失败");
+    log(QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
+        QStringLiteral("enabled"));
+}
+
 bool MarketingPosterService::shouldShowPoster()
 {
+    if (!isPosterEnabled()) {
+        log(QStringLiteral("营销海报已关闭，不显示"), QStringLiteral("should"));
+        return false;
+    }
     if (isLoading.value()) {
         log(QStringLiteral("正在获取海报，暂不显示"), QStringLiteral("should"));
         return false;

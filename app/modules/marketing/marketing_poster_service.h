@@ -35,6 +35,12 @@ public:
     fw::Observable<bool> isLoading{false};
     fw::Observable<bool> isShowingPoster{false};
 
+    static inline const QString enabledKey = QStringLiteral("marketingPosterEnabled");
+
+    /// The poster switch of the settings (off by default): while off, no poster is shown.
+    bool isPosterEnabled() const;
+    QCoro::Task<> setPosterEnabled(bool enabled);
+
     /// The valid latest poster, or none (the cache follows). While a fetch runs, the cached one.
     QCoro::Task<std::optional<MarketingPosterModel>> fetchLatestPoster();
     /// Clears a showing flag that no open dialog stands behind.

@@ -1,5 +1,8 @@
 #include "modules/settings/settings_page.h"
 
+#include "framework/container.h"
+#include "modules/marketing/marketing_poster_service.h"
+
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -118,7 +121,21 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     connect(m_darkSwitch, &QAbstractButton::clicked, this, &toggleTheme);
     static_cast<QHBoxLayout *>(dark->layout())->addWidget(m_darkSwitch);
     list->addWidget(dark);
-    list->addWidget(new MarketingPosterToggleWidget());
+    std::optional<MarketingPosterToggleWidget::PosterSwitch> posterSwitch;
+    if (fw::Container::instance().isRegistered<MarketingPosterService>()) {
+        posterSwitch = MarketingPosterToggleWidget::PosterSwitch{
+            [] {
+                MarketingPosterService *posters = fw::Container::instance().tryFind<MarketingPosterService>();
+                return posters && posters->isPosterEnabled();
+            },
+            [](bool enabled) -> QCoro::Task<> {
+                MarketingPosterService *posters = fw::Container::instance().tryFind<MarketingPosterService>();
+                if (!posters)
+                    throw std::runtime_error("营销海报服务不可用");
+                co_await posters->setPosterEnabled(enabled);
+            }};
+    }
+    list->addWidget(new MarketingPosterToggleWidget(posterSwitch));
     list->addWidget(new EntryRow(SettingsGlyph::info, QStringLiteral("关于我们"), true, [] { open(Routes::about); }));
     list->addStretch(1);
     auto *centre = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
+#include "modules/marketing/marketing_poster_service.h"
 #include "modules/splash/startup_optimizer.h"
 #include "routes/routes.h"
 #include "utils/log_utils.h"
@@ -28,12 +29,43 @@ void log(const QString &step, const QString &message, LogLevel level = LogLevel:
     LogUtils::printLog(tag, message, step, level);
 }
 
+QCoro::Task<> prefetchPoster()
+{
+    try {
+        MarketingPosterService *posters = fw::Container::instance().tryFind<MarketingPosterService>();
+        if (!posters)
+            co_return;
+        auto fetching = posters->fetchLatestPoster();
+        co_await std::move(fetching);
+        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载完成"));
+    } catch (...) {
+        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载失败: ") + fw::describeException(std::current_exception()),
+            LogLevel::warn);
+    }
+}
+
+void _preloadMarketingPoster()
+{
+    try {
+        auto &container = fw::Container::instance();
+        if (!container.isRegistered<MarketingPosterService>()) {
+            container.put<MarketingPosterService>(std::make_unique<MarketingPosterService>(), {}, true);
+            log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化成功"));
+        }
+        fw::microtask(QCoreApplication::instance(),
+                      [] { fw::fireAndForget(prefetchPoster(), QStringLiteral("SplashController.poster")); });
+    } catch (...) {
+        log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化失败: ") + fw::describeException(std::current_exception()),
+            LogLevel::warn);
+    }
+}
+
 QCoro::Task<> runStartupOptimizer()
 {
     StartupOptimizer &optimizer = StartupOptimizer::instance();
     co_await optimizer.optimizeStartup();
     co_await optimizer.waitForPreloadCompletion();
-    // The promotion poster is fetched here once its service is part of the app.
+    _preloadMarketingPoster();
 }
 
 } // namespace
