@@ -149,8 +149,16 @@ TEST_F(FeedsTest, BannerTapsOpenRoutesAndWebPagesOnly)
     };
     banners.set({banner(QStringLiteral("/radio"), {}), banner(QStringLiteral("  https://news.test/a  "), QStringLiteral("春季活动")),
                  banner(QStringLiteral("https://news.test/b"), {}), banner(QString(), {}),
-                 banner(QStringLiteral("javascript:alert(1)"), {})});
+                 banner(QStringLiteral("javascript:alert(1)"), {}), banner(QStringLiteral("/dev"), {}),
+                 banner(QStringLiteral("/dev/log?filePath=/etc/passwd"), {})});
     BannerWidget carousel(banners);
+
+    // The hidden developer pages are never opened from server content.
+    for (int hidden : {5, 6}) {
+        carousel.handleTap(hidden);
+        spinEvents(0);
+        EXPECT_EQ(nav().currentRoute(), Routes::home) << hidden;
+    }
 
     carousel.handleTap(0);
     spinEvents(0);

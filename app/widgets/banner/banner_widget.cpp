@@ -1,5 +1,7 @@
 #include "widgets/banner/banner_widget.h"
 
+#include "routes/routes.h"
+
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -277,6 +279,13 @@ void BannerWidget::handleTap(int bannerIndex)
         const QString link = raw.trimmed();
         auto &nav = fw::Navigator::instance();
         if (!isWebAddress(link)) {
+            // Server content never reaches the hidden developer pages.
+            const QString path = link.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
+            if (path == Routes::dev || path.startsWith(Routes::dev + QLatin1Char('/'))) {
+                LogUtils::printLog(kTag, QStringLiteral("拒绝打开开发者页面: ") + link, QStringLiteral("tap-refused"),
+                                   LogLevel::warn);
+                return;
+            }
             LogUtils::printLog(kTag, QStringLiteral("使用路由跳转: ") + link, QStringLiteral("tap-route"));
             fw::fireAndForget(nav.toNamed(link), QStringLiteral("BannerWidget.route"));
             return;
