@@ -13,6 +13,8 @@ inline const QString termsAgreement = QStringLiteral("/terms-agreement");
 inline const QString home = QStringLiteral("/home");
 inline const QString grammar = QStringLiteral("/grammar");
 inline const QString dev = QStringLiteral("/dev");
+/// The developer log page the about page's hidden entry opens.
+inline const QString devLog = QStringLiteral("/dev-log");
 inline const QString settings = QStringLiteral("/settings");
 inline const QString studySettings = QStringLiteral("/study-settings");
 inline const QString deleteAccountFlow = QStringLiteral("/delete-account-flow");
