@@ -41,6 +41,17 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
+
+/// Readable failure messages for Qt texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << '[' << texts.join(QStringLiteral(" | ")).toStdString() << ']';
+}
 
 /// A shown main window whose navigator has the real profile, change-of-e-mail, deletion, help and
 /// about routes (with their bindings) and stand-ins for "/login", "/retrievePw" and "/blank", over

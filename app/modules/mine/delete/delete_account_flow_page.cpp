@@ -204,8 +204,8 @@ void DeleteAccountFlowPage::showStep(int step)
 {
     m_step = std::clamp(step, 0, stepCount - 1);
     m_problemError = nullptr;
-    if (m_card)
-        m_card->deleteLater();
+    // The buttons that change steps live outside the card, so it can go at once.
+    delete m_card.data();
     m_card = buildStep(m_step);
     m_cardHost->insertWidget(0, m_card);
     m_progressText->setText(QStringLiteral("步骤 %1 / %2").arg(m_step + 1).arg(stepCount));

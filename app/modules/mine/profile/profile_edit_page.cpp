@@ -185,7 +185,8 @@ ProfileEditPage::ProfileEditPage(QWidget *parent) : QWidget(parent)
 
 QWidget *ProfileEditPage::currentBody() const
 {
-    return m_body->currentWidget();
+    QWidget *current = m_body->currentWidget();
+    return current == m_formHost ? m_form.data() : current;
 }
 
 bool ProfileEditPage::canShowBindInviteSource(const std::optional<QDateTime> &createdAt)
@@ -200,7 +201,7 @@ QPair<QString, QString> ProfileEditPage::genderDisplay(const ProfileEditControll
 {
     QString name = controller.getGenderDisplayName(code);
     QString icon = controller.getGenderIcon(code);
-    if (name == QLatin1String("未知")) {
+    if (name == QStringLiteral("未知")) {
         if (const auto builtIn = builtInGenderLabel(userGenderFromIndex(code))) {
             name = builtIn->label;
             icon = builtIn->icon;
@@ -228,8 +229,8 @@ void ProfileEditPage::rebuildForm()
 {
     m_wide = width() >= wideMinWidth;
     m_formBuilt = true;
-    if (m_form)
-        m_form->deleteLater();
+    // Deleted at once: nothing inside the old form is running (updates come on a later turn).
+    delete m_form.data();
     m_form = buildCards(m_wide);
     m_formHost->layout()->addWidget(m_form);
 }
@@ -271,7 +272,10 @@ QWidget *ProfileEditPage::buildCards(bool wide)
     row->setSpacing(20);
     row->addWidget(new AccountScrollArea(column({buildAvatarCard(), buildBasicCard(), buildContactCard()}, QMargins(0, 0, 0, 24))), 4);
     row->addWidget(new AccountScrollArea(column({buildAccountCard(), buildSecurityCard()}, QMargins(0, 0, 0, 24))), 3);
-    outer->addWidget(centre, 1, Qt::AlignHCenter);
+    // Stretch on both sides centres the capped column and lets it take the rest.
+    outer->addStretch(1);
+    outer->addWidget(centre, 100);
+    outer->addStretch(1);
     return wrap;
 }
 
@@ -376,7 +380,9 @@ QWidget *ProfileEditPage::buildEmailField()
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }").arg(tint.name(QColor::HexArgb)));
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->addToRow(badge);
+    box->row()->setAlignment(badge, Qt::AlignVCenter);
     connect(box, &QAbstractButton::clicked, this, [this] { navigateToChangeEmail(); });
     col->addWidget(box);
     return section;

@@ -250,7 +250,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     auto *outer = new QWidget;
     auto *centre = new QHBoxLayout(outer);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(inner, 1, Qt::AlignHCenter | Qt::AlignTop);
+    centre->addStretch(1);
+    centre->addWidget(inner, 100);
+    centre->addStretch(1);
     page->addWidget(new AccountScrollArea(outer), 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -248,8 +248,7 @@ void HelpCenterPage::rebuild()
     m_margin = large ? 32 : 20;
     m_built = isVisible() || width() > 0;
     m_faqTiles.clear();
-    if (m_content)
-        m_content->deleteLater();
+    delete m_content.data();
     auto pane = [](std::initializer_list<QWidget *> parts, QMargins margins, int maxWidth) {
         auto *inner = new QWidget;
         inner->setMaximumWidth(maxWidth);
@@ -262,7 +261,9 @@ void HelpCenterPage::rebuild()
         auto *outer = new QWidget;
         auto *centre = new QHBoxLayout(outer);
         centre->setContentsMargins(0, 0, 0, 0);
-        centre->addWidget(inner, 1, Qt::AlignHCenter | Qt::AlignTop);
+        centre->addStretch(1);
+        centre->addWidget(inner, 100);
+        centre->addStretch(1);
         return new AccountScrollArea(outer);
     };
     if (m_twoPane) {
