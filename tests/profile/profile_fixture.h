@@ -175,7 +175,7 @@ protected:
 
     /// "title: message" of every toast on screen, oldest first; the toasts are removed and the
     /// clock is moved past the duplicate window so the next identical toast shows again.
-    QStringList takeToasts()
+    QStringList takeToasts(bool advance = true)
     {
         testsupport::spinEvents(0);
         QStringList out;
@@ -184,7 +184,8 @@ protected:
                 out << bar->title() + QStringLiteral(": ") + bar->message();
             delete w;
         }
-        clock->clock.setNowMs(clock->clock.nowMs() + 6000);
+        if (advance)
+            clock->clock.setNowMs(clock->clock.nowMs() + 6000);
         return out;
     }
 
