@@ -85,6 +85,17 @@ private:
     bool m_busy = false;
 };
 
+QString chipStyle(bool on)
+{
+    const bool dark = DesignTokens::isDark();
+    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; font-size: 14px; min-height: 36px; max-height: 36px;");
+    if (on)
+        return QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid %1; %2 }")
+            .arg(DesignTokens::primary().name(), shape);
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
+        .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
+}
+
 } // namespace
 
 FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
@@ -114,7 +125,9 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         auto *chip = new QPushButton(feedbackCategoryLabel(category));
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setFixedHeight(36);
+        chip->setCheckable(true);
+        // Styled before it joins the row, so the row lays it out at its final size.
+        chip->setStyleSheet(chipStyle(false));
         connect(chip, &QPushButton::clicked, this, [this, category] {
             if (m_controller)
                 m_controller->setSelectedCategory(category);
@@ -123,6 +136,8 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         m_chips << chip;
     }
     form->addWidget(chips);
+    m_chipRow = chips;
+    chips->installEventFilter(this);
     auto *detailLabel = label(QStringLiteral("反馈详情<span style=\"color:#EF4444\"> *</span>"), 15, true, DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
     form->addWidget(detailLabel);
@@ -190,26 +205,30 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
 
 void FeedbackPage::syncChips()
 {
-    const bool dark = DesignTokens::isDark();
     const auto selected = m_controller ? m_controller->selectedCategory.value() : std::nullopt;
     const QList<FeedbackCategory> categories = allFeedbackCategories();
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool on = selected && *selected == categories.at(i);
-        m_chips.at(i)->setCheckable(true);
         m_chips.at(i)->setChecked(on);
-        m_chips.at(i)->setStyleSheet(
-            on ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none; border-radius: 18px;"
-                                " padding: 0 16px; font-size: 14px; }")
-                     .arg(DesignTokens::primary().name())
-               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px;"
-                                " padding: 0 16px; font-size: 14px; }")
-                     .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name()));
+        m_chips.at(i)->setStyleSheet(chipStyle(on));
     }
+    m_chipRow->updateGeometry();
 }
 
 void FeedbackPage::syncSubmit()
 {
     static_cast<SubmitButton *>(m_submit)->setBusy(m_controller && m_controller->isSubmitting.value());
+}
+
+bool FeedbackPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The column's layout does not ask for height-for-width: the chip rows reserve their own.
+    if (watched == m_chipRow && event->type() == QEvent::Resize) {
+        const int needed = m_chipRow->heightForWidth(m_chipRow->width());
+        if (m_chipRow->minimumHeight() != needed)
+            m_chipRow->setMinimumHeight(needed);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FeedbackPage::mousePressEvent(QMouseEvent *event)

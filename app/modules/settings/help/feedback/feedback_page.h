@@ -27,6 +27,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void syncChips();
@@ -37,4 +38,5 @@ private:
     QLineEdit *m_contact = nullptr;
     QAbstractButton *m_submit = nullptr;
     QList<QAbstractButton *> m_chips;
+    QWidget *m_chipRow = nullptr;
 };
