@@ -3,6 +3,11 @@
 #include "global/ensure_auth_middleware.h"
 #include "modules/login/auth_binding.h"
 #include "modules/login/login_page.h"
+#include "modules/mine/delete/delete_account_flow_page.h"
+#include "modules/mine/profile/change_email_binding.h"
+#include "modules/mine/profile/change_email_page.h"
+#include "modules/mine/profile/profile_edit_binding.h"
+#include "modules/mine/profile/profile_edit_page.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/announcement/announcement_binding.h"
@@ -19,6 +24,10 @@
 #include "modules/dev/dev_log_page.h"
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
+#include "modules/settings/about/about_binding.h"
+#include "modules/settings/about/about_page.h"
+#include "modules/settings/help/help_center_binding.h"
+#include "modules/settings/help/help_center_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
@@ -117,7 +126,7 @@ QList<RoutePage> makeTable()
         coming(R::dev, QStringLiteral("开发者工具")),
         built<SettingsPage>(R::settings, {&SettingsBinding::dependencies}),
         built<StudySettingsPage>(R::studySettings, {&StudySettingsBinding::dependencies}),
-        coming(R::deleteAccountFlow, QStringLiteral("注销账号")),
+        built<DeleteAccountFlowPage>(R::deleteAccountFlow),
         built<LanguagePage>(R::switchLanguage, {&LanguageBinding::dependencies}),
         announcementDetail(),
         announcementList(),
@@ -138,10 +147,10 @@ QList<RoutePage> makeTable()
         coming(R::listeningTraining, QStringLiteral("听力训练")),
         coming(R::readingDetail, QStringLiteral("文章详情")),
         coming(R::dictionary, QStringLiteral("词典")),
-        coming(R::profileEdit, QStringLiteral("编辑资料")),
-        coming(R::changeEmail, QStringLiteral("更换邮箱")),
-        coming(R::about, QStringLiteral("关于我们")),
-        coming(R::help, QStringLiteral("帮助中心")),
+        built<ProfileEditPage>(R::profileEdit, {&ProfileEditBinding::dependencies}),
+        built<ChangeEmailPage>(R::changeEmail, {&ChangeEmailBinding::dependencies}),
+        built<AboutPage>(R::about, {&AboutBinding::dependencies}),
+        built<HelpCenterPage>(R::help, {&HelpCenterBinding::dependencies}),
         coming(R::invite, QStringLiteral("邀请好友")),
         coming(R::myAudio, QStringLiteral("我的录音")),
         coming(R::learningStatistics, QStringLiteral("学习统计")),

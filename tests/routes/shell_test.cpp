@@ -69,8 +69,8 @@ TEST_F(ShellTest, OpenPagesFollowTheTextScale)
 {
     auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
     startApp();
-    replaceAll(Routes::about);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::about; }));
+    replaceAll(Routes::invite);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::invite; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
     QLabel *title = nullptr;

@@ -123,13 +123,7 @@ QCoro::Task<bool> UserProfileService::updateUserProfile(UserProfile profile)
                                QStringLiteral("refused"), LogLevel::warn);
             co_return false;
         }
-        UserInfoBean changes;
-        changes.nickname = profile.username;
-        changes.avatar = profile.avatar;
-        changes.phone = profile.phone;
-        changes.gender = userGenderIndex(profile.gender);
-        const UserInfoBean updated = UserManager::instance().userInfo.value().copyWith(changes);
-        co_await UserManager::instance().saveLoginUserInfo(updated);
+        co_await storeAcceptedProfile(profile);
         LogUtils::printLog(kTag, QStringLiteral(" 更新用户资料成功: ") + profile.username + QStringLiteral(" (code: ") + codeText
                                      + QStringLiteral(")"),
                            QStringLiteral("done"));
@@ -139,4 +133,15 @@ QCoro::Task<bool> UserProfileService::updateUserProfile(UserProfile profile)
                            QStringLiteral("error"), LogLevel::error);
     }
     co_return false;
+}
+
+QCoro::Task<> UserProfileService::storeAcceptedProfile(UserProfile profile)
+{
+    UserInfoBean changes;
+    changes.nickname = profile.username;
+    changes.avatar = profile.avatar;
+    changes.phone = profile.phone;
+    changes.gender = userGenderIndex(profile.gender);
+    const UserInfoBean updated = UserManager::instance().userInfo.value().copyWith(changes);
+    co_await UserManager::instance().saveLoginUserInfo(updated);
 }

@@ -33,7 +33,12 @@ public:
     /// (any `success` false, or a code other than 2000, 0 or none) stores nothing.
     QCoro::Task<bool> updateUserProfile(UserProfile profile);
 
+    /// Writes the profile's nickname, avatar, phone and gender into the signed-in user's stored
+    /// record (an absent profile value keeps the record's). For changes the server has accepted.
+    QCoro::Task<> storeAcceptedProfile(UserProfile profile);
+
     void setStatisticsSource(StatisticsSource source) { m_statistics = std::move(source); }
+    const StatisticsSource &statisticsSource() const { return m_statistics; }
 
 private:
     UserProfileService();

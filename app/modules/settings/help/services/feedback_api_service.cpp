@@ -6,80 +6,129 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
+#include <exception>
+
 namespace {
 
-const QString kTag = QStringLiteral("FeedbackApiService.createFeedback");
+const QString kCreateTag = QStringLiteral("FeedbackApiService.createFeedback");
+const QString kListTag = QStringLiteral("FeedbackApiService.getMyFeedbacks");
 
-void log(const QString &message, const char *step, LogLevel level = LogLevel::debug)
+/// What the HTTP client decodes: the lenient envelope part (so that session-ending codes still
+/// sign the user out there) and the parsed body, decoded strictly afterwards.
+struct FeedbackWireAnswer : BaseModel {
+    std::optional<Json> body;
+};
+
+FeedbackWireAnswer wireAnswer(const Json *body)
 {
-    LogUtils::printLog(kTag, message, QString::fromLatin1(step), level);
+    FeedbackWireAnswer answer;
+    static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
+    if (body)
+        answer.body = *body;
+    return answer;
+}
+
+void log(const QString &tag, const QString &message, LogLevel level = LogLevel::info)
+{
+    LogUtils::printLog(tag, message, {}, level);
 }
 
 QString headersText(const QMap<QString, QString> &headers)
 {
     QStringList parts;
-    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+    for (auto it = headers.begin(); it != headers.end(); ++it)
         parts << it.key() + QStringLiteral(": ") + it.value();
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
+QString dumped(const Json &json)
+{
+    return toQString(json.dump());
+}
+
 } // namespace
 
-FeedbackApiService::FeedbackApiService(HttpUtils &http) : m_http(http) {}
+FeedbackApiService::FeedbackApiService(HttpUtils &http, QObject *parent) : QObject(parent), m_http(http) {}
 
 FeedbackApiService &FeedbackApiService::findOrRegister()
 {
-    fw::Container &container = fw::Container::instance();
-    if (FeedbackApiService *found = container.tryFind<FeedbackApiService>())
-        return *found;
-    return container.put<FeedbackApiService>(std::make_unique<FeedbackApiService>(HttpUtils::instance()));
+    return fw::Container::instance().putOrFind<FeedbackApiService>(
+        [] { return std::make_unique<FeedbackApiService>(HttpUtils::instance()); });
 }
 
-QCoro::Task<std::optional<ResultResponseUserFeedback>> FeedbackApiService::createFeedback(
-    FeedbackCreateRequest request)
+QCoro::Task<std::optional<ResultResponseUserFeedback>> FeedbackApiService::createFeedback(FeedbackCreateRequest request)
 {
     std::optional<ResultResponseUserFeedback> result;
-    std::exception_ptr failure;
     try {
         const Json body = request.toJson();
-        const QString bodyText = toQString(body.dump());
-        log(QStringLiteral("开始创建反馈: ") + bodyText, "start");
-        log(QStringLiteral("请求体: ") + bodyText, "body");
-        PostArgs<Json> args;
+        log(kCreateTag, QStringLiteral("开始创建反馈: ") + dumped(body));
+        log(kCreateTag, QStringLiteral("请求体: ") + dumped(body));
+        PostArgs<FeedbackWireAnswer> args;
         args.contentType = QStringLiteral("application/json");
-        auto posting = m_http.post<Json>(path, body, args);
-        const HttpResponse<Json> response = co_await posting;
-        log(QStringLiteral("响应状态码: ") +
-                (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
-            "status");
-        log(QStringLiteral("响应头: ") + headersText(response.headers), "headers");
+        args.decoder = &wireAnswer;
+        const HttpResponse<FeedbackWireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        log(kCreateTag, QStringLiteral("响应状态码: ")
+                            + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+        log(kCreateTag, QStringLiteral("响应头: ") + headersText(response.headers));
         if (!response.isOk()) {
-            log(QStringLiteral("API请求失败: ") + response.statusMessage, "failed", LogLevel::error);
+            log(kCreateTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
             ToastUtils::showError(QStringLiteral("提交反馈失败: ") + response.statusMessage);
             co_return std::nullopt;
         }
-        if (response.body.isEmpty() || !response.data || response.data->is_null()) {
-            log(QStringLiteral("响应数据为空"), "empty", LogLevel::warn);
+        if (!response.data || !response.data->body) {
+            log(kCreateTag, QStringLiteral("响应数据为空"), LogLevel::warn);
             ToastUtils::showError(QStringLiteral("提交反馈失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        log(QStringLiteral("API响应: ") + response.bodyString(), "response");
-        ResultResponseUserFeedback envelope = ResultResponseUserFeedback::fromJson(*response.data);
-        if (envelope.isSuccess()) {
-            log(QStringLiteral("反馈创建成功"), "success");
-            ToastUtils::showSuccess(QStringLiteral("反馈提交成功，我们会尽快处理"));
-        } else {
-            log(QStringLiteral("反馈创建失败: ") + envelope.message, "rejected", LogLevel::warn);
-            ToastUtils::showError(QStringLiteral("提交反馈失败: ") + envelope.message);
-        }
-        result = std::move(envelope);
+        log(kCreateTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
+        result = ResultResponseUserFeedback::fromJson(*response.data->body);
     } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        log(QStringLiteral("创建反馈异常: ") + fw::describeException(failure), "exception", LogLevel::error);
+        log(kCreateTag, QStringLiteral("创建反馈异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
         ToastUtils::showError(QStringLiteral("提交反馈失败，请稍后重试"));
         co_return std::nullopt;
+    }
+    if (result->isSuccess()) {
+        log(kCreateTag, QStringLiteral("反馈创建成功"));
+        ToastUtils::showSuccess(QStringLiteral("反馈提交成功，我们会尽快处理"));
+    } else {
+        log(kCreateTag, QStringLiteral("反馈创建失败: ") + result->message, LogLevel::warn);
+        ToastUtils::showError(QStringLiteral("提交反馈失败: ") + result->message);
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<ResultResponseListFeedbackResponseDto>> FeedbackApiService::getMyFeedbacks()
+{
+    std::optional<ResultResponseListFeedbackResponseDto> result;
+    try {
+        log(kListTag, QStringLiteral("开始获取我的反馈列表"));
+        GetArgs<FeedbackWireAnswer> args;
+        args.decoder = &wireAnswer;
+        const QString path = myPath;
+        const HttpResponse<FeedbackWireAnswer> response = co_await m_http.get(path, std::move(args));
+        if (!response.isOk()) {
+            log(kListTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
+            ToastUtils::showError(QStringLiteral("获取反馈列表失败: ") + response.statusMessage);
+            co_return std::nullopt;
+        }
+        if (!response.data || !response.data->body) {
+            log(kListTag, QStringLiteral("响应数据为空"), LogLevel::warn);
+            ToastUtils::showError(QStringLiteral("获取反馈列表失败: 响应数据为空"));
+            co_return std::nullopt;
+        }
+        log(kListTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
+        result = ResultResponseListFeedbackResponseDto::fromJson(*response.data->body);
+    } catch (...) {
+        log(kListTag, QStringLiteral("获取反馈列表异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
+        ToastUtils::showError(QStringLiteral("获取反馈列表失败，请稍后重试"));
+        co_return std::nullopt;
+    }
+    if (result->isSuccess()) {
+        const qsizetype count = result->data ? result->data->size() : 0;
+        log(kListTag, QStringLiteral("反馈列表获取成功，共 ") + QString::number(count) + QStringLiteral(" 条"));
+    } else {
+        log(kListTag, QStringLiteral("反馈列表获取失败: ") + result->message, LogLevel::warn);
+        ToastUtils::showError(QStringLiteral("获取反馈列表失败: ") + result->message);
     }
     co_return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "modules/settings/help/services/feedback_create_request.h"
-#include "modules/settings/help/services/result_response_user_feedback.h"
+#include "modules/settings/help/models/feedback_create_request.h"
+#include "modules/settings/help/models/result_response.h"
+
+#include <QObject>
 
 #include <QCoroTask>
 
@@ -9,20 +11,23 @@
 
 class HttpUtils;
 
-/// The client of the application server's feedback endpoint. Every outcome shows its own toast:
-/// "反馈提交成功，我们会尽快处理" on success, a "提交反馈失败…" error otherwise. Never throws;
-/// holds nothing between calls, so two calls may run at once (callers guard themselves).
-class FeedbackApiService {
+/// The one client of the feedback endpoints. Neither call throws; each shows its own toast on
+/// every failure (and `createFeedback` on success too). A failed envelope is handed back as it
+/// came, so callers test `isSuccess()`, not only for null.
+class FeedbackApiService : public QObject {
+    Q_OBJECT
 public:
     static inline const QString path = QStringLiteral("/api/feedback");
+    static inline const QString myPath = QStringLiteral("/api/feedback/my");
 
-    explicit FeedbackApiService(HttpUtils &http);
+    explicit FeedbackApiService(HttpUtils &http, QObject *parent = nullptr);
 
-    /// The decoded envelope (a failed one too: callers test `isSuccess`), or none when the call
-    /// failed, had no body or could not be decoded.
+    /// POST "/api/feedback".
     QCoro::Task<std::optional<ResultResponseUserFeedback>> createFeedback(FeedbackCreateRequest request);
+    /// GET "/api/feedback/my": the signed-in user's feedbacks, known to the server by the common headers.
+    QCoro::Task<std::optional<ResultResponseListFeedbackResponseDto>> getMyFeedbacks();
 
-    /// The registered service, registering one on the shared HttpUtils first when there is none.
+    /// The registered service, registering one on the shared client first when there is none.
     static FeedbackApiService &findOrRegister();
 
 private:

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-/// The body of a feedback submission.
+/// The body of a new feedback. Every reporting feature of the app sends one.
 struct FeedbackCreateRequest {
     QString content;
     std::optional<QString> category;
@@ -15,6 +15,8 @@ struct FeedbackCreateRequest {
     std::optional<QString> device;
     std::optional<QString> version;
 
-    /// All six keys in this order; unset fields as JSON null.
+    /// All six keys in this order; an absent value is sent as null, never left out.
     Json toJson() const;
+
+    bool operator==(const FeedbackCreateRequest &) const = default;
 };

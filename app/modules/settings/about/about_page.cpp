@@ -1,0 +1,260 @@
+#include "modules/settings/about/about_page.h"
+
+#include "design/design_tokens.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "modules/login/account_page_frame.h"
+#include "modules/mine/profile/views/profile_card.h"
+#include "modules/mine/profile/views/profile_glyph.h"
+#include "modules/settings/about/about_controller.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, int px, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    l->setAlignment(align);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    return l;
+}
+
+/// The 100 × 100 rounded logo; a primary square with a white globe when the picture is missing.
+class LogoButton : public QAbstractButton {
+public:
+    LogoButton()
+    {
+        setObjectName(QStringLiteral("aboutLogo"));
+        setFixedSize(100, 100);
+        setCursor(Qt::PointingHandCursor);
+        m_logo.load(QString::fromLatin1(AboutPage::logoAsset));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 24, 24);
+        p.setClipPath(shape);
+        if (!m_logo.isNull()) {
+            p.drawPixmap(rect(), m_logo);
+            return;
+        }
+        p.fillPath(shape, DesignTokens::primary());
+        ProfileGlyphPainter::paint(p, ProfileGlyph::globe, QRectF(28, 28, 44, 44), Qt::white);
+    }
+
+private:
+    QPixmap m_logo;
+};
+
+/// An info tile: icon, title, optional subtitle and a chevron.
+class InfoTile : public QAbstractButton {
+public:
+    InfoTile(ProfileGlyph glyph, const QString &title, const QString &subtitle) : m_glyph(glyph), m_subtitle(subtitle)
+    {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(subtitle.isEmpty() ? 56 : 64);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = DesignTokens::isDark();
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+        QColor fill = DesignTokens::cardColor(dark);
+        fill.setAlphaF(isDown() ? 0.7 : 0.9);
+        p.fillPath(shape, fill);
+        p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
+        p.drawPath(shape);
+        ProfileGlyphPainter::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
+        QFont tf = font();
+        tf.setPixelSize(15);
+        tf.setBold(true);
+        p.setFont(tf);
+        p.setPen(DesignTokens::mainText(dark));
+        const qreal w = width() - 52 - 36;
+        if (m_subtitle.isEmpty()) {
+            p.drawText(QRectF(52, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        } else {
+            p.drawText(QRectF(52, 10, w, 22), Qt::AlignVCenter | Qt::AlignLeft, text());
+            QFont sf = font();
+            sf.setPixelSize(12);
+            p.setFont(sf);
+            p.setPen(DesignTokens::secondaryText(dark));
+            p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
+        }
+        ProfileGlyphPainter::paint(p, ProfileGlyph::chevronRight, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
+                                   DesignTokens::secondaryText(dark));
+    }
+
+private:
+    ProfileGlyph m_glyph;
+    QString m_subtitle;
+};
+
+/// A round icon button with its label under it.
+class ContactButton : public QAbstractButton {
+public:
+    ContactButton(ProfileGlyph glyph, const QString &title) : m_glyph(glyph)
+    {
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(72, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = DesignTokens::primary();
+        tint.setAlphaF(isDown() ? 0.2 : 0.12);
+        const QRectF circle((width() - 52) / 2.0, 2, 52, 52);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(circle);
+        ProfileGlyphPainter::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
+        QFont f = font();
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.setPen(DesignTokens::mainText(DesignTokens::isDark()));
+        p.drawText(QRectF(0, 58, width(), 20), Qt::AlignCenter, text());
+    }
+
+private:
+    ProfileGlyph m_glyph;
+};
+
+} // namespace
+
+AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AboutPage"));
+    m_controller = fw::Container::instance().tryFind<AboutController>();
+    const bool dark = DesignTokens::isDark();
+    const QColor main = DesignTokens::mainText(dark);
+    const QColor muted = DesignTokens::secondaryText(dark);
+    QPointer<AboutController> c(m_controller);
+    auto act = [c](void (AboutController::*fn)()) {
+        return [c, fn] {
+            if (c)
+                (c.data()->*fn)();
+        };
+    };
+
+    auto *host = new QWidget;
+    auto *page = new QVBoxLayout(host);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(AppBarFactory::standard(QStringLiteral("关于Zorvik")));
+
+    auto *inner = new QWidget;
+    inner->setMaximumWidth(1000);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(20, 12, 20, 24);
+    column->setSpacing(18);
+
+    auto *logo = new LogoButton;
+    m_logo = logo;
+    connect(logo, &QAbstractButton::clicked, this, act(&AboutController::onLogoTap));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
+    auto *version = label(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()), 12, true,
+                          DesignTokens::primary(), Qt::AlignHCenter);
+    version->setObjectName(QStringLiteral("versionPill"));
+    QColor tint = DesignTokens::primary();
+    tint.setAlphaF(0.12);
+    version->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; padding: 3px 12px; }").arg(tint.name(QColor::HexArgb)));
+    version->setWordWrap(false);
+    column->addWidget(version, 0, Qt::AlignHCenter);
+
+    auto *letter = new ProfileCard;
+    letter->body()->addWidget(label(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
+    letter->body()->addWidget(label(QStringLiteral("亲爱的朋友：\n\n"
+                                                   "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
+                                                   "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
+                                                   "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
+                                                   "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
+                                    14, false, muted));
+    letter->body()->addWidget(label(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
+    column->addWidget(letter);
+
+    auto *update = new InfoTile(ProfileGlyph::rocket, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
+    update->setObjectName(QStringLiteral("checkUpdateTile"));
+    connect(update, &QAbstractButton::clicked, this, [c] {
+        if (c)
+            fw::fireAndForget(c->checkUpdate(), QStringLiteral("AboutPage.checkUpdate"));
+    });
+    column->addWidget(update);
+    auto *beian = new InfoTile(ProfileGlyph::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
+    connect(beian, &QAbstractButton::clicked, this, act(&AboutController::openBeianInfo));
+    column->addWidget(beian);
+    auto *legal = new QHBoxLayout;
+    legal->setSpacing(12);
+    auto *agreement = new InfoTile(ProfileGlyph::info, QStringLiteral("服务协议"), QString());
+    connect(agreement, &QAbstractButton::clicked, this, act(&AboutController::openUserAgreement));
+    auto *privacy = new InfoTile(ProfileGlyph::lock, QStringLiteral("隐私政策"), QString());
+    connect(privacy, &QAbstractButton::clicked, this, act(&AboutController::openPrivacyPolicy));
+    legal->addWidget(agreement);
+    legal->addWidget(privacy);
+    column->addLayout(legal);
+
+    auto *contact = new ProfileCard(QStringLiteral("联系与合作"));
+    auto *buttons = new QHBoxLayout;
+    const QList<std::tuple<ProfileGlyph, QString, void (AboutController::*)()>> entries = {
+        {ProfileGlyph::globe, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
+        {ProfileGlyph::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
+        {ProfileGlyph::supportAgent, QStringLiteral("客服"), &AboutController::openCustomerService},
+        {ProfileGlyph::briefcase, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
+    };
+    buttons->addStretch(1);
+    for (const auto &[glyph, title, fn] : entries) {
+        auto *button = new ContactButton(glyph, title);
+        connect(button, &QAbstractButton::clicked, this, act(fn));
+        buttons->addWidget(button);
+        buttons->addStretch(1);
+    }
+    contact->body()->addLayout(buttons);
+    column->addWidget(contact);
+
+    column->addWidget(label(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
+    column->addWidget(label(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
+    column->addStretch(1);
+
+    auto *outer = new QWidget;
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(inner, 100);
+    centre->addStretch(1);
+    page->addWidget(new AccountScrollArea(outer), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBackground(host));
+}

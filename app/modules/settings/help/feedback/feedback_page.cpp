@@ -1,0 +1,240 @@
+#include "modules/settings/help/feedback/feedback_page.h"
+
+#include "design/design_tokens.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "modules/login/account_page_frame.h"
+#include "modules/login/views/auth_field_box.h"
+#include "modules/mine/profile/views/profile_card.h"
+#include "modules/mine/profile/views/profile_glyph.h"
+#include "modules/settings/help/feedback/feedback_controller.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/wrap_row.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+{
+    auto *l = new QLabel(text);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    return l;
+}
+
+/// The full-width submit button: send icon and "提交反馈", or greyed with a small ring while busy.
+class SubmitButton : public QAbstractButton {
+public:
+    SubmitButton()
+    {
+        setObjectName(QStringLiteral("submitFeedbackButton"));
+        setText(QStringLiteral("提交反馈"));
+        setFixedHeight(50);
+        setCursor(Qt::PointingHandCursor);
+        m_ring = new ProgressSpinner(20, 2, Qt::white, this);
+        m_ring->hide();
+    }
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        m_ring->setVisible(busy);
+        update();
+    }
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_ring->move((width() - 20) / 2, (height() - 20) / 2); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 16, 16);
+        p.fillPath(shape, m_busy ? QColor(0x94, 0xA3, 0xB8) : DesignTokens::primary());
+        if (m_busy)
+            return;
+        QFont f = font();
+        f.setPixelSize(16);
+        f.setBold(true);
+        p.setFont(f);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+        const qreal x = (width() - textWidth - 28) / 2.0;
+        ProfileGlyphPainter::paint(p, ProfileGlyph::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(x + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    ProgressSpinner *m_ring = nullptr;
+    bool m_busy = false;
+};
+
+QString chipStyle(bool on)
+{
+    const bool dark = DesignTokens::isDark();
+    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; font-size: 14px; min-height: 36px; max-height: 36px;");
+    if (on)
+        return QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid %1; %2 }")
+            .arg(DesignTokens::primary().name(), shape);
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
+        .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
+}
+
+} // namespace
+
+FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FeedbackPage"));
+    m_controller = fw::Container::instance().tryFind<FeedbackController>();
+    const bool dark = DesignTokens::isDark();
+    auto *host = new QWidget;
+    auto *page = new QVBoxLayout(host);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(AppBarFactory::standard(QStringLiteral("意见反馈")));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 8, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(label(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
+    column->addWidget(label(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14, false,
+                            DesignTokens::secondaryText(dark)));
+
+    auto *card = new ProfileCard;
+    QVBoxLayout *form = card->body();
+    form->addWidget(label(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
+    auto *chips = new WrapRow(10, 10);
+    for (FeedbackCategory category : allFeedbackCategories()) {
+        auto *chip = new QPushButton(feedbackCategoryLabel(category));
+        chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setCheckable(true);
+        // Styled before it joins the row, so the row lays it out at its final size.
+        chip->setStyleSheet(chipStyle(false));
+        connect(chip, &QPushButton::clicked, this, [this, category] {
+            if (m_controller)
+                m_controller->setSelectedCategory(category);
+        });
+        chips->addWidget(chip);
+        m_chips << chip;
+    }
+    form->addWidget(chips);
+    m_chipRow = chips;
+    chips->installEventFilter(this);
+    auto *detailLabel = label(QStringLiteral("反馈详情<span style=\"color:#EF4444\"> *</span>"), 15, true, DesignTokens::mainText(dark));
+    detailLabel->setTextFormat(Qt::RichText);
+    form->addWidget(detailLabel);
+    m_content = new QPlainTextEdit;
+    m_content->setObjectName(QStringLiteral("feedbackContent"));
+    m_content->setPlaceholderText(QStringLiteral("请详细描述您遇到的问题、复现步骤或功能建议..."));
+    m_content->setFixedHeight(6 * m_content->fontMetrics().lineSpacing() + 28);
+    const QString fieldStyle = QStringLiteral("font-size: 14px; color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
+                                   .arg(DesignTokens::mainText(dark).name(), dark ? QStringLiteral("rgba(255,255,255,0.05)")
+                                                                                  : QStringLiteral("white"),
+                                        DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
+    m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
+    form->addWidget(m_content);
+    auto *counter = label(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
+    counter->setObjectName(QStringLiteral("contentCounter"));
+    counter->setAlignment(Qt::AlignRight);
+    form->addWidget(counter);
+    form->addWidget(label(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
+    m_contact = AuthFieldBox::makeInput(QStringLiteral("邮箱或手机号，方便我们回复"));
+    m_contact->setObjectName(QStringLiteral("contactInput"));
+    auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
+    contactBox->label()->hide();
+    contactBox->setLeading(new ProfileIcon(ProfileGlyph::contact, 20, DesignTokens::secondaryText(dark)));
+    form->addWidget(contactBox);
+    auto *submit = new SubmitButton;
+    m_submit = submit;
+    form->addWidget(submit);
+    column->addWidget(card);
+    column->addStretch(1);
+    page->addWidget(new AccountScrollArea(content), 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppBackground(host));
+
+    if (!m_controller)
+        return;
+    QPointer<FeedbackController> c(m_controller);
+    m_controller->contactController.bind(m_contact);
+    m_content->setPlainText(m_controller->contentController.text());
+    counter->setText(QStringLiteral("%1/%2").arg(m_content->toPlainText().size()).arg(maxContentLength));
+    connect(m_content, &QPlainTextEdit::textChanged, this, [this, c, counter] {
+        QString text = m_content->toPlainText();
+        if (text.size() > maxContentLength) {
+            text.truncate(maxContentLength);
+            m_content->setPlainText(text);
+            m_content->moveCursor(QTextCursor::End);
+        }
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(maxContentLength));
+        if (c)
+            c->contentController.setText(text);
+    });
+    connect(&m_controller->contentController, &TextInputController::textChanged, m_content, [this](const QString &text) {
+        if (m_content->toPlainText() != text)
+            m_content->setPlainText(text);
+    });
+    connect(submit, &QAbstractButton::clicked, this, [c, submit] {
+        if (c && !submit->isBusy())
+            fw::fireAndForget(c->submitFeedback(), QStringLiteral("FeedbackPage.submitFeedback"));
+    });
+    fw::bindView(this, {m_controller->selectedCategory.notifier()}, [this] { syncChips(); });
+    fw::bindView(this, {m_controller->isSubmitting.notifier()}, [this] { syncSubmit(); });
+    syncChips();
+    syncSubmit();
+}
+
+void FeedbackPage::syncChips()
+{
+    const auto selected = m_controller ? m_controller->selectedCategory.value() : std::nullopt;
+    const QList<FeedbackCategory> categories = allFeedbackCategories();
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const bool on = selected && *selected == categories.at(i);
+        m_chips.at(i)->setChecked(on);
+        m_chips.at(i)->setStyleSheet(chipStyle(on));
+    }
+    m_chipRow->updateGeometry();
+}
+
+void FeedbackPage::syncSubmit()
+{
+    static_cast<SubmitButton *>(m_submit)->setBusy(m_controller && m_controller->isSubmitting.value());
+}
+
+bool FeedbackPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The column's layout does not ask for height-for-width: the chip rows reserve their own.
+    if (watched == m_chipRow && event->type() == QEvent::Resize) {
+        const int needed = m_chipRow->heightForWidth(m_chipRow->width());
+        if (m_chipRow->minimumHeight() != needed)
+            m_chipRow->setMinimumHeight(needed);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FeedbackPage::mousePressEvent(QMouseEvent *event)
+{
+    // A tap outside the inputs takes the keyboard focus away from them.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
+}
