@@ -12,10 +12,10 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
-#include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -37,7 +37,7 @@ QString logDir()
     return QDir(FileUtils::getAppDirectory()).filePath(QStringLiteral("log"));
 }
 
-class DevPageTest : public DevToolsFixture {};
+class DevPageTest : public DevToolsFixture { };
 
 TEST_F(DevPageTest, ListsLogFilesNewestFirstAndClearingKeepsPreferencesAndToken)
 {
@@ -71,12 +71,13 @@ TEST_F(DevPageTest, ListsLogFilesNewestFirstAndClearingKeepsPreferencesAndToken)
     settle();
     QTest::mouseRelease(rows[2], Qt::LeftButton);
     ASSERT_TRUE(pump([this] { return !shared.isEmpty(); }));
-    EXPECT_EQ(shared.first(), QStringList{logDir() + QStringLiteral("/12-31_23_59.txt")});
+    EXPECT_EQ(shared.first(), QStringList{ logDir() + QStringLiteral("/12-31_23_59.txt") });
     EXPECT_EQ(qobject_cast<DevPage *>(nav().currentPage()), page);
 
     QTest::mouseClick(rows[1], Qt::LeftButton);
     ASSERT_TRUE(pump([] { return qobject_cast<DevLogPage *>(nav().currentPage()) != nullptr; }));
-    EXPECT_EQ(qobject_cast<DevLogPage *>(nav().currentPage())->filePath(), logDir() + QStringLiteral("/01-01_00_00.txt"));
+    EXPECT_EQ(
+        qobject_cast<DevLogPage *>(nav().currentPage())->filePath(), logDir() + QStringLiteral("/01-01_00_00.txt"));
     ASSERT_TRUE(nav().back());
     ASSERT_TRUE(pump([page] { return nav().currentPage() == page; }));
 
@@ -96,12 +97,12 @@ TEST_F(DevPageTest, ServerSwitchLastsForTheRunningProcessOnly)
     DevPage *page = openDev();
     ASSERT_NE(page, nullptr);
     DevController &c = DevPage::controller();
-    EXPECT_EQ(c.urlSelection(), (QList<bool>{false, true}));
+    EXPECT_EQ(c.urlSelection(), (QList<bool>{ false, true }));
     EXPECT_EQ(page->hostText(), QStringLiteral("Host：") + Api::defaultBaseUrl());
 
     ASSERT_TRUE(press(page, QStringLiteral("本地Url")));
     EXPECT_EQ(Api::baseUrl, dev.baseUrl());
-    EXPECT_EQ(c.urlSelection(), (QList<bool>{true, false}));
+    EXPECT_EQ(c.urlSelection(), (QList<bool>{ true, false }));
     ASSERT_TRUE(pump([page, &dev] { return page->hostText() == QStringLiteral("Host：") + dev.baseUrl(); }));
     EXPECT_TRUE(page->button(QStringLiteral("本地Url"))->isChecked());
     auto reply = runTask(HttpUtils::instance().get<Json>(QStringLiteral("/api/ping")));
@@ -110,12 +111,13 @@ TEST_F(DevPageTest, ServerSwitchLastsForTheRunningProcessOnly)
 
     ASSERT_TRUE(press(page, QStringLiteral("RemoteUrl")));
     EXPECT_EQ(Api::baseUrl, Api::defaultBaseUrl());
-    EXPECT_EQ(c.urlSelection(), (QList<bool>{false, true}));
+    EXPECT_EQ(c.urlSelection(), (QList<bool>{ false, true }));
 }
 
 TEST_F(DevPageTest, ANewProcessTalksToProductionAfterASwitch)
 {
-    const QString probe = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("dev_server_switch_probe"));
+    const QString probe
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("dev_server_switch_probe"));
     auto runProbe = [&](const QStringList &args) {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,7 +132,7 @@ TEST_F(DevPageTest, ANewProcessTalksToProductionAfterASwitch)
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     };
     prefs->close();
-    EXPECT_EQ(runProbe({QStringLiteral("switch")}), QStringLiteral("base=https://dev.example.test selection=1,0"));
+    EXPECT_EQ(runProbe({ QStringLiteral("switch") }), QStringLiteral("base=https://dev.example.test selection=1,0"));
     EXPECT_EQ(runProbe({}), QStringLiteral("base=https://prod.example.test selection=0,1"));
 }
 
@@ -151,7 +153,7 @@ TEST_F(DevPageTest, ForcingAHolidayMakesTheServiceReportIt)
         const char *chip;
         QRgb colour;
     };
-    const Case cases[] = {{"春节", 0xFFFF0000}, {"情人节", 0xFF4CAF50}, {"跨年", 0xFF1A237E}};
+    const Case cases[] = { { "春节", 0xFFFF0000 }, { "情人节", 0xFF4CAF50 }, { "跨年", 0xFF1A237E } };
     for (const Case &c : cases) {
         ASSERT_TRUE(press(page, QString::fromUtf8(c.chip)));
         settle(2);
@@ -230,8 +232,10 @@ TEST_F(DevPageTest, MilestoneQueueShowsInOrderAndClearDropsTheWaitingOnes)
     ASSERT_TRUE(pump([] { return MilestoneUnlockDialog::current() != nullptr; }));
     EXPECT_EQ(MilestoneUnlockDialog::current()->milestone().title, QStringLiteral("七日坚持"));
     MilestoneUnlockDialog::current()->closeButton()->click();
-    ASSERT_TRUE(pump([] { return MilestoneUnlockDialog::current()
-                                 && MilestoneUnlockDialog::current()->milestone().title == QStringLiteral("百词达人"); }));
+    ASSERT_TRUE(pump([] {
+        return MilestoneUnlockDialog::current()
+            && MilestoneUnlockDialog::current()->milestone().title == QStringLiteral("百词达人");
+    }));
     // Back input does not dismiss an unlock dialog.
     EXPECT_TRUE(window->modalLayer()->handleBack());
     EXPECT_NE(MilestoneUnlockDialog::current(), nullptr);
@@ -251,10 +255,13 @@ TEST_F(DevPageTest, IPv4LineSkipsLoopbackAndNonIPv4Addresses)
         QString expected;
     };
     const Case cases[] = {
-        {{{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.1"))}}}, QStringLiteral("未找到有效IPv4")},
-        {{{QStringLiteral("eth0"), {QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("192.168.1.20"))}},
-             {QStringLiteral("wlan0"), {QHostAddress(QStringLiteral("10.0.0.7")), QHostAddress(QStringLiteral("2001:db8::2"))}}},
-            QStringLiteral("eth0:192.168.1.20/wlan0:10.0.0.7/")},
+        { { { QStringLiteral("lo"), { QHostAddress(QStringLiteral("127.0.0.1")) } } },
+            QStringLiteral("未找到有效IPv4") },
+        { { { QStringLiteral("eth0"),
+                { QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("192.168.1.20")) } },
+              { QStringLiteral("wlan0"),
+                  { QHostAddress(QStringLiteral("10.0.0.7")), QHostAddress(QStringLiteral("2001:db8::2")) } } },
+            QStringLiteral("eth0:192.168.1.20/wlan0:10.0.0.7/") },
     };
     DevPage *page = openDev();
     ASSERT_NE(page, nullptr);
@@ -264,9 +271,8 @@ TEST_F(DevPageTest, IPv4LineSkipsLoopbackAndNonIPv4Addresses)
         settle(2);
         EXPECT_EQ(page->ipv4Line(), QStringLiteral("本机IPv4地址: ") + c.expected);
     }
-    DevPage::controller().setInterfaceSource([]() -> QList<DevController::NetworkInterfaceInfo> {
-        throw std::runtime_error("no interfaces");
-    });
+    DevPage::controller().setInterfaceSource(
+        []() -> QList<DevController::NetworkInterfaceInfo> { throw std::runtime_error("no interfaces"); });
     EXPECT_EQ(runTask(DevPage::controller().getLocalIpv4()), QStringLiteral("未获取到ipv4信息-失败"));
     EXPECT_EQ(DevPage::controller().ipv4Text(), cases[1].expected);
 }
@@ -298,7 +304,7 @@ TEST_F(DevPageTest, EveryButtonRunsWithoutTheSpeechStackOrHaptics)
     EXPECT_TRUE(DevPage::controller().ttsTestResult().startsWith(QStringLiteral("混合TTS测试异常: "))
         || DevPage::controller().ttsTestResult().startsWith(QStringLiteral("操作失败: ")));
     EXPECT_FALSE(DevPage::controller().isTtsTesting());
-    EXPECT_EQ(page->ttsCacheLines(), QStringList{QStringLiteral("状态: 混合TTS服务未初始化")});
+    EXPECT_EQ(page->ttsCacheLines(), QStringList{ QStringLiteral("状态: 混合TTS服务未初始化") });
     EXPECT_NE(page->button(QStringLiteral("测试混合TTS")), nullptr);
 }
 
@@ -307,8 +313,10 @@ TEST_F(DevPageTest, WholePageScreenshots)
     DevPage *page = openDev();
     ASSERT_NE(page, nullptr);
     DevPage::controller().setInterfaceSource([] {
-        return QList<DevController::NetworkInterfaceInfo>{{QStringLiteral("eth0"), {QHostAddress(QStringLiteral("192.168.1.20"))}}};
+        return QList<DevController::NetworkInterfaceInfo>{ { QStringLiteral("eth0"),
+            { QHostAddress(QStringLiteral("192.168.1.20")) } } };
     });
+    runTask(DevPage::controller().getLocalIpv4());
     page->findChild<QCheckBox *>(QStringLiteral("devHolidayDebug"))->click();
     settle(40);
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
@@ -317,7 +325,8 @@ TEST_F(DevPageTest, WholePageScreenshots)
     for (int y = 0;; y += step) {
         bar->setValue(y);
         settle(10);
-        const QString path = testenv::artefactDir(QStringLiteral("devtools")) + QStringLiteral("/dev_page_%1.png").arg(part++);
+        const QString path
+            = testenv::artefactDir(QStringLiteral("devtools")) + QStringLiteral("/dev_page_%1.png").arg(part++);
         ASSERT_TRUE(window->grab().save(path));
         if (y >= bar->maximum())
             break;

@@ -42,7 +42,7 @@ using testsupport::Response;
 /// Records what was shared instead of touching the clipboard or the file manager.
 class RecordingShare : public ShareBackend {
 public:
-    explicit RecordingShare(QList<QStringList> *files) : m_files(files) {}
+    explicit RecordingShare(QList<QStringList> *files) : m_files(files) { }
     QString shareText(const QString &, const QString &) override { return QStringLiteral("ok"); }
     QString shareFiles(const QStringList &files, const QString &, const QString &) override
     {
@@ -82,8 +82,9 @@ protected:
             bound = true;
         }
         nav().setAnimationsEnabled(false);
-        fw::RoutePage blank{QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {}, {}};
-        nav().setRoutes(AppPages::pages() + AppPages::developerPages() + QList<fw::RoutePage>{blank});
+        fw::RoutePage blank{ QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {},
+            {} };
+        nav().setRoutes(AppPages::pages() + AppPages::developerPages() + QList<fw::RoutePage>{ blank });
         window = std::make_unique<fw::AppWindow>();
         window->attachNavigator(&nav());
         window->resize(480, 900);

@@ -69,20 +69,25 @@ struct HolidayChip {
 };
 
 const HolidayChip kHolidayChips[] = {
-    {"情人节", 0xFF4CAF50}, {"春节", 0xFFFF0000}, {"愚人节", 0xFF673AB7},
-    {"圣诞节", 0xFF228B22}, {"跨年", 0xFF1A237E},
+    { "情人节", 0xFF4CAF50 },
+    { "春节", 0xFFFF0000 },
+    { "愚人节", 0xFF673AB7 },
+    { "圣诞节", 0xFF228B22 },
+    { "跨年", 0xFF1A237E },
 };
 
 } // namespace
 
-DevController::DevController() : m_interfaces(&DevController::systemInterfaces) {}
+DevController::DevController() : m_interfaces(&DevController::systemInterfaces)
+{
+}
 
 void DevController::onInit()
 {
     BaseController::onInit();
     fw::fireAndForget(getFileLogList(), QStringLiteral("DevController.getFileLogList"));
     fw::fireAndForget(loadVersionInfo(), QStringLiteral("DevController.loadVersionInfo"));
-    urlSelection.set({Api::baseUrl == developmentBaseUrl(), Api::baseUrl == productionBaseUrl()});
+    urlSelection.set({ Api::baseUrl == developmentBaseUrl(), Api::baseUrl == productionBaseUrl() });
 }
 
 QCoro::Task<> DevController::loadVersionInfo()
@@ -113,9 +118,10 @@ QCoro::Task<> DevController::clearLogCache()
 void DevController::shareLogFile(const QString &path)
 {
     try {
-        auto onError = [](const QString &error) { LogUtils::printLog(tag, QStringLiteral("shareLogFile error ") + error); };
+        auto onError
+            = [](const QString &error) { LogUtils::printLog(tag, QStringLiteral("shareLogFile error ") + error); };
         auto onSuccess = [] { LogUtils::printLog(tag, QStringLiteral("shareLogFile result success")); };
-        fw::fireAndForget(ShareUtils::shareFiles({path}, onError, onSuccess, QStringLiteral("分享日志文件"),
+        fw::fireAndForget(ShareUtils::shareFiles({ path }, onError, onSuccess, QStringLiteral("分享日志文件"),
                               QStringLiteral("这是一个日志文件")),
             QStringLiteral("DevController.shareLogFile"));
     } catch (...) {
@@ -125,13 +131,14 @@ void DevController::shareLogFile(const QString &path)
 
 void DevController::jumpToLogPage(const QString &path)
 {
-    fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::devLog, path), QStringLiteral("DevController.jumpToLogPage"));
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::devLog, path), QStringLiteral("DevController.jumpToLogPage"));
 }
 
 void DevController::jumpToTestInputPage()
 {
-    fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::devTestInput),
-        QStringLiteral("DevController.jumpToTestInputPage"));
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::devTestInput), QStringLiteral("DevController.jumpToTestInputPage"));
 }
 
 QString DevController::productionBaseUrl()
@@ -148,7 +155,7 @@ void DevController::switchServer(int segment)
 {
     if (segment != 0 && segment != 1)
         return;
-    QList<bool> selection{false, false};
+    QList<bool> selection{ false, false };
     selection[segment] = true;
     urlSelection.set(selection);
     Api::baseUrl = segment == 1 ? productionBaseUrl() : developmentBaseUrl();
@@ -162,7 +169,7 @@ QList<DevController::NetworkInterfaceInfo> DevController::systemInterfaces()
     for (const QNetworkInterface &iface : interfaces) {
         if (iface.flags().testFlag(QNetworkInterface::IsLoopBack))
             continue;
-        NetworkInterfaceInfo info{iface.humanReadableName(), {}};
+        NetworkInterfaceInfo info{ iface.humanReadableName(), {} };
         const QList<QNetworkAddressEntry> entries = iface.addressEntries();
         for (const QNetworkAddressEntry &entry : entries)
             if (!entry.ip().isLinkLocal())
@@ -224,7 +231,7 @@ QCoro::Task<ImgUrlBean> DevController::startUploadImg()
         ToastUtils::showWarning(QStringLiteral("请先选择图片"));
         co_return ImgUrlBean::failure(QStringLiteral("no picked image"));
     }
-    const PickedFile pickedFile{picked, pickedInfo.fileName(), std::nullopt};
+    const PickedFile pickedFile{ picked, pickedInfo.fileName(), std::nullopt };
     const double pickedMiB = double(pickedInfo.size()) / kMiB;
     QString target;
     try {
@@ -264,14 +271,14 @@ void DevController::clearSpData()
 
 QVariantMap DevController::getAudioCacheStats() const
 {
-    const QVariantMap notReady{{QStringLiteral("error"), QStringLiteral("混合TTS服务未初始化")}};
+    const QVariantMap notReady{ { QStringLiteral("error"), QStringLiteral("混合TTS服务未初始化") } };
     HybridTtsService *service = fw::Container::instance().tryFind<HybridTtsService>();
     if (!service || !service->currentEngine() || !service->isSystemTtsAvailable())
         return notReady;
     return {
-        {QStringLiteral("note"), QStringLiteral("混合TTS服务")},
-        {QStringLiteral("systemTtsAvailable"), service->isSystemTtsAvailable()->value()},
-        {QStringLiteral("currentEngine"), ttsEngineTypeText(service->currentEngine()->value())},
+        { QStringLiteral("note"), QStringLiteral("混合TTS服务") },
+        { QStringLiteral("systemTtsAvailable"), service->isSystemTtsAvailable()->value() },
+        { QStringLiteral("currentEngine"), ttsEngineTypeText(service->currentEngine()->value()) },
     };
 }
 
@@ -292,7 +299,8 @@ QCoro::Task<> DevController::testTtsService()
         if (!service.isSystemTtsAvailable() || !service.currentEngine())
             throw std::runtime_error("混合TTS服务未初始化");
         const bool systemAvailable = service.isSystemTtsAvailable()->value();
-        ttsTestResult.set(systemAvailable ? QStringLiteral("系统TTS可用") : QStringLiteral(" 系统TTS不可用，将使用Edge TTS"));
+        ttsTestResult.set(
+            systemAvailable ? QStringLiteral("系统TTS可用") : QStringLiteral(" 系统TTS不可用，将使用Edge TTS"));
         appendTtsResult(QStringLiteral("测试Edge TTS连接..."));
         const bool connected = co_await service.testEdgeTtsConnection();
         if (!self)
@@ -416,8 +424,8 @@ void DevController::guarded(const QString &failureText, const QString &toastPref
     }
 }
 
-void DevController::guardedOverlay(const QString &failureText, const QString &toastPrefix,
-                                   const std::function<void(QWidget *)> &effect)
+void DevController::guardedOverlay(
+    const QString &failureText, const QString &toastPrefix, const std::function<void(QWidget *)> &effect)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     QWidget *overlay = window ? window->effectsLayer() : nullptr;
@@ -502,28 +510,29 @@ QCoro::Task<> DevController::testCheckInPoster()
 
 void DevController::openCheckInPage()
 {
-    fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::checkIn), QStringLiteral("DevController.openCheckInPage"));
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::checkIn), QStringLiteral("DevController.openCheckInPage"));
 }
 
 void DevController::openCheckInPosterPage()
 {
     guarded(QStringLiteral("打开打卡海报页面失败: "), QStringLiteral("打开失败: "), [] {
         LogUtils::printLog(tag, QStringLiteral("打开打卡海报页面"));
-        fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::checkIn),
-            QStringLiteral("DevController.openCheckInPosterPage"));
+        fw::fireAndForget(
+            fw::Navigator::instance().toNamed(Routes::checkIn), QStringLiteral("DevController.openCheckInPosterPage"));
     });
 }
 
 LearningMilestone DevController::testMilestone(const QString &id)
 {
     if (id == QLatin1String("test_2"))
-        return {id, MilestoneType::totalWords, 100, QStringLiteral("百词达人"), QStringLiteral("累计学习100个单词"),
-            QStringLiteral("library_books"), 0xFF42A5F5, 0xFF90CAF9};
+        return { id, MilestoneType::totalWords, 100, QStringLiteral("百词达人"), QStringLiteral("累计学习100个单词"),
+            QStringLiteral("library_books"), 0xFF42A5F5, 0xFF90CAF9 };
     if (id == QLatin1String("test_3"))
-        return {id, MilestoneType::masteryRate, 80, QStringLiteral("掌握高手"), QStringLiteral("单词掌握率达到80%"),
-            QStringLiteral("star"), 0xFFFFD700, 0xFFFFA500};
-    return {id, MilestoneType::continuousDays, 7, QStringLiteral("七日坚持"), QStringLiteral("连续学习7天"),
-        QStringLiteral("local_fire_department"), 0xFFFF7043, 0xFFFFA270};
+        return { id, MilestoneType::masteryRate, 80, QStringLiteral("掌握高手"), QStringLiteral("单词掌握率达到80%"),
+            QStringLiteral("star"), 0xFFFFD700, 0xFFFFA500 };
+    return { id, MilestoneType::continuousDays, 7, QStringLiteral("七日坚持"), QStringLiteral("连续学习7天"),
+        QStringLiteral("local_fire_department"), 0xFFFF7043, 0xFFFFA270 };
 }
 
 void DevController::clearMilestoneQueue()
@@ -537,8 +546,8 @@ void DevController::clearMilestoneQueue()
 QCoro::Task<> DevController::testMultipleMilestoneDialogs()
 {
     guarded(QStringLiteral("测试多个成就弹窗失败: "), QStringLiteral("测试失败: "), [] {
-        const QList<LearningMilestone> milestones{testMilestone(QStringLiteral("test_1")),
-            testMilestone(QStringLiteral("test_2")), testMilestone(QStringLiteral("test_3"))};
+        const QList<LearningMilestone> milestones{ testMilestone(QStringLiteral("test_1")),
+            testMilestone(QStringLiteral("test_2")), testMilestone(QStringLiteral("test_3")) };
         MilestoneDialogQueue::instance().addMilestones(milestones);
         ToastUtils::showInfo(QStringLiteral("已添加 %1 个测试成就到队列").arg(milestones.size()));
     });

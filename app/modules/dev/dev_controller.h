@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/base_controller.h"
-#include "global/upload/img_url_bean.h"
 #include "global/services/holiday_info.h"
+#include "global/upload/img_url_bean.h"
 #include "modules/dev/image_picker.h"
 #include "modules/statistics/milestones/learning_milestone.h"
 
@@ -39,12 +39,12 @@ public:
     fw::Observable<QString> appVersion;
     fw::Observable<QString> versionCode;
     /// [0]: the development server is in use; [1]: the production server is in use.
-    fw::ObservableList<bool> urlSelection{QList<bool>{true, false}};
+    fw::ObservableList<bool> urlSelection{ QList<bool>{ true, false } };
     ImagePicker imagePicker;
     fw::Observable<QString> pickedImage;
     fw::Observable<QString> ipv4Text;
     fw::Observable<QString> ttsTestResult;
-    fw::Observable<bool> isTtsTesting{false};
+    fw::Observable<bool> isTtsTesting{ false };
 
     void onInit() override;
 
@@ -104,8 +104,8 @@ private:
     /// Runs `effect`, logging and toasting a failure as the trigger table says.
     void guarded(const QString &failureText, const QString &toastPrefix, const std::function<void()> &effect);
     /// The same for the effects that need the window's overlay.
-    void guardedOverlay(const QString &failureText, const QString &toastPrefix,
-                        const std::function<void(QWidget *overlay)> &effect);
+    void guardedOverlay(
+        const QString &failureText, const QString &toastPrefix, const std::function<void(QWidget *overlay)> &effect);
     void reportFailure(const QString &failureText, const QString &toastPrefix, const QString &error);
     void appendTtsResult(const QString &line);
     static QList<NetworkInterfaceInfo> systemInterfaces();

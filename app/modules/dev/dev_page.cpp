@@ -57,8 +57,9 @@ QPushButton *smallButton(const QString &label, std::function<void()> onPressed, 
     auto *button = new QPushButton(label, parent);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                                         " padding: 0 14px; font-size: 14px; }")
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
+                       " padding: 0 14px; font-size: 14px; }")
             .arg(hex(DesignTokens::primary())));
     QObject::connect(button, &QPushButton::clicked, button, [fn = std::move(onPressed)] {
         try {
@@ -89,7 +90,8 @@ QWidget *groupBox(const QString &title, QWidget *parent, QVBoxLayout **content)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("devGroup"));
-    box->setStyleSheet(QStringLiteral("QFrame#devGroup { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    box->setStyleSheet(
+        QStringLiteral("QFrame#devGroup { background: %1; border: 1px solid %2; border-radius: 12px; }")
             .arg(hex(withOpacity(DesignTokens::primary(), 0.06)), hex(withOpacity(DesignTokens::primary(), 0.25))));
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -108,7 +110,7 @@ public:
         setMinimumHeight(36);
         setIndent(12);
         setStyleSheet(QStringLiteral("color: %1; border-bottom: 1px solid %2;")
-                .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false))));
+                          .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false))));
     }
 
 protected:
@@ -193,8 +195,9 @@ DevPage::DevPage(QWidget *parent) : QWidget(parent)
 
     DevController &c = controller();
     _buildList();
-    fw::bindView(this, {c.fileLogList.notifier(), c.urlSelection.notifier(), c.appVersion.notifier(),
-                           c.versionCode.notifier(), c.isTtsTesting.notifier()},
+    fw::bindView(this,
+        { c.fileLogList.notifier(), c.urlSelection.notifier(), c.appVersion.notifier(), c.versionCode.notifier(),
+            c.isTtsTesting.notifier() },
         [this] { _buildList(); });
     m_loading->setLoadingVisible(c.isLoading());
     c.isLoading.subscribe(m_loading, [this](bool loading) { m_loading->setLoadingVisible(loading); });
@@ -224,7 +227,8 @@ void DevPage::_buildList()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("devList"));
-    list->setStyleSheet(QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(false))));
+    list->setStyleSheet(
+        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(false))));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
@@ -246,15 +250,16 @@ void DevPage::_buildList()
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
-    const QStringList labels{QStringLiteral("本地Url"), QStringLiteral("RemoteUrl")};
+    const QStringList labels{ QStringLiteral("本地Url"), QStringLiteral("RemoteUrl") };
     for (int i = 0; i < labels.size(); ++i) {
         auto *segment = new QPushButton(labels[i], segments);
         const bool selected = i < c.urlSelection.size() && c.urlSelection()[i];
         segment->setCheckable(true);
         segment->setChecked(selected);
         segment->setMinimumHeight(40);
-        segment->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                              " border-radius: %4; font-size: 14px; }")
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                           " border-radius: %4; font-size: 14px; }")
                 .arg(selected ? hex(withOpacity(DesignTokens::primary(), 0.18)) : QStringLiteral("white"),
                     hex(DesignTokens::mainText(false)), hex(DesignTokens::primary()),
                     i == 0 ? QStringLiteral("0px; border-top-left-radius: 20px; border-bottom-left-radius: 20px")
@@ -269,54 +274,77 @@ void DevPage::_buildList()
     // 5: the holiday override
     column->addWidget(holidayBox());
     // 6
-    column->addWidget(new CustomBtnWidget(QStringLiteral("清除本地日志"),
-        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); }, QColor::fromRgba(0xFF6849DD), list));
+    column->addWidget(new CustomBtnWidget(
+        QStringLiteral("清除本地日志"),
+        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); },
+        QColor::fromRgba(0xFF6849DD), list));
     // 7-11: speech
     column->addWidget(ttsBox());
     // 12-13: the upload test
     column->addWidget(_avatarWidgets(), 0, Qt::AlignHCenter);
-    column->addWidget(new CustomBtnWidget(QStringLiteral("上传图片"), [] {
-        fw::fireAndForget(controller().startUploadImg(), QStringLiteral("DevPage.startUploadImg"));
-    }, QColor::fromRgba(0xFF6849DD), list));
-    // 14
-    column->addWidget(new CustomBtnWidget(QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); },
+    column->addWidget(new CustomBtnWidget(
+        QStringLiteral("上传图片"),
+        [] { fw::fireAndForget(controller().startUploadImg(), QStringLiteral("DevPage.startUploadImg")); },
         QColor::fromRgba(0xFF6849DD), list));
+    // 14
+    column->addWidget(new CustomBtnWidget(
+        QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); }, QColor::fromRgba(0xFF6849DD), list));
     // 15
     column->addWidget(showIpv4Text());
     // 16
-    column->addWidget(new CustomBtnWidget(QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); },
-        QColor::fromRgba(0xFF6849DD), list));
+    column->addWidget(new CustomBtnWidget(
+        QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); }, QColor::fromRgba(0xFF6849DD),
+        list));
 
     // 17: milestones
     QVBoxLayout *box = nullptr;
     column->addWidget(groupBox(QStringLiteral("🏆 成就弹窗测试"), list, &box));
-    box->addWidget(smallButton(QStringLiteral("测试单个成就弹窗"),
-        [] { run(controller().testSingleMilestoneDialog(), QStringLiteral("DevPage.testSingleMilestoneDialog")); }, list));
-    box->addWidget(smallButton(QStringLiteral("测试多个成就弹窗（队列）"),
-        [] { run(controller().testMultipleMilestoneDialogs(), QStringLiteral("DevPage.testMultipleMilestoneDialogs")); },
+    box->addWidget(smallButton(
+        QStringLiteral("测试单个成就弹窗"),
+        [] { run(controller().testSingleMilestoneDialog(), QStringLiteral("DevPage.testSingleMilestoneDialog")); },
         list));
-    box->addWidget(smallButton(QStringLiteral("清空成就弹窗队列"), [] { controller().clearMilestoneQueue(); }, list));
+    box->addWidget(smallButton(
+        QStringLiteral("测试多个成就弹窗（队列）"),
+        [] {
+            run(controller().testMultipleMilestoneDialogs(), QStringLiteral("DevPage.testMultipleMilestoneDialogs"));
+        },
+        list));
+    box->addWidget(smallButton(
+        QStringLiteral("清空成就弹窗队列"), [] { controller().clearMilestoneQueue(); }, list));
 
     // 18: effects
     column->addWidget(groupBox(QStringLiteral("🎁 彩蛋触发测试"), list, &box));
-    box->addWidget(pairRow(smallButton(QStringLiteral("🎆 烟花"), [] { controller().triggerFireworks(); }, nullptr),
-        smallButton(QStringLiteral("💕 爱心雨"), [] { controller().triggerHeartRain(); }, nullptr), list));
-    box->addWidget(pairRow(smallButton(QStringLiteral("❄️ 雪花雨"), [] { controller().triggerSnowRain(); }, nullptr),
-        smallButton(QStringLiteral("🐻 跳舞狗熊"), [] { controller().triggerDancingBear(); }, nullptr), list));
-    box->addWidget(smallButton(QStringLiteral("🎉 节日横幅"), [] { controller().triggerHolidayBanner(); }, list));
+    box->addWidget(pairRow(smallButton(
+                               QStringLiteral("🎆 烟花"), [] { controller().triggerFireworks(); }, nullptr),
+        smallButton(
+            QStringLiteral("💕 爱心雨"), [] { controller().triggerHeartRain(); }, nullptr),
+        list));
+    box->addWidget(pairRow(smallButton(
+                               QStringLiteral("❄️ 雪花雨"), [] { controller().triggerSnowRain(); }, nullptr),
+        smallButton(
+            QStringLiteral("🐻 跳舞狗熊"), [] { controller().triggerDancingBear(); }, nullptr),
+        list));
+    box->addWidget(smallButton(
+        QStringLiteral("🎉 节日横幅"), [] { controller().triggerHolidayBanner(); }, list));
 
     // 19: check-in
     column->addWidget(groupBox(QStringLiteral("📅 签到打卡测试"), list, &box));
-    box->addWidget(smallButton(QStringLiteral("打开签到打卡页面"), [] { controller().openCheckInPage(); }, list));
-    box->addWidget(smallButton(QStringLiteral("打开打卡海报页面"), [] { controller().openCheckInPosterPage(); }, list));
-    box->addWidget(smallButton(QStringLiteral("生成打卡海报"),
+    box->addWidget(smallButton(
+        QStringLiteral("打开签到打卡页面"), [] { controller().openCheckInPage(); }, list));
+    box->addWidget(smallButton(
+        QStringLiteral("打开打卡海报页面"), [] { controller().openCheckInPosterPage(); }, list));
+    box->addWidget(smallButton(
+        QStringLiteral("生成打卡海报"),
         [] { run(controller().testCheckInPoster(), QStringLiteral("DevPage.testCheckInPoster")); }, list));
-    box->addWidget(smallButton(QStringLiteral("触发签到成功震动"), [] { controller().triggerCheckInSuccessHaptic(); }, list));
-    box->addWidget(smallButton(QStringLiteral("触发打卡彩带效果"), [] { controller().triggerCheckInConfetti(); }, list));
+    box->addWidget(smallButton(
+        QStringLiteral("触发签到成功震动"), [] { controller().triggerCheckInSuccessHaptic(); }, list));
+    box->addWidget(smallButton(
+        QStringLiteral("触发打卡彩带效果"), [] { controller().triggerCheckInConfetti(); }, list));
 
     // 20
-    column->addWidget(new CustomBtnWidget(QStringLiteral("退出登录"),
-        [] { run(controller().logout(), QStringLiteral("DevPage.logout")); }, QColor::fromRgba(0xFF6849DD), list));
+    column->addWidget(new CustomBtnWidget(
+        QStringLiteral("退出登录"), [] { run(controller().logout(), QStringLiteral("DevPage.logout")); },
+        QColor::fromRgba(0xFF6849DD), list));
     column->addStretch(1);
 
     QWidget *old = m_scroll->takeWidget();
@@ -344,7 +372,7 @@ QWidget *DevPage::_item(const QList<QString> &paths)
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header->setMinimumHeight(40);
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; text-align: left; font-size: 14px; color: %1; }")
-            .arg(hex(DesignTokens::mainText(false))));
+                              .arg(hex(DesignTokens::mainText(false))));
     layout->addWidget(header);
     auto *entries = new QWidget(row);
     entries->setObjectName(QStringLiteral("devLogEntries"));
@@ -393,8 +421,8 @@ QWidget *DevPage::holidayBox()
     auto *chipRows = new QVBoxLayout(chips);
     chipRows->setContentsMargins(0, 0, 0, 0);
     chipRows->setSpacing(8);
-    const QStringList names{QStringLiteral("无"), QStringLiteral("情人节"), QStringLiteral("春节"),
-        QStringLiteral("愚人节"), QStringLiteral("圣诞节"), QStringLiteral("跨年")};
+    const QStringList names{ QStringLiteral("无"), QStringLiteral("情人节"), QStringLiteral("春节"),
+        QStringLiteral("愚人节"), QStringLiteral("圣诞节"), QStringLiteral("跨年") };
     QHBoxLayout *line = nullptr;
     for (int i = 0; i < names.size(); ++i) {
         if (i % 3 == 0) {
@@ -422,8 +450,9 @@ QAbstractButton *DevPage::_buildHolidayChip(const QString &label, const QString 
     chip->setCheckable(true);
     chip->setMinimumHeight(32);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 16px;"
-                                       " padding: 0 12px; } QPushButton:checked { background: %3; color: white; }")
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 16px;"
+                       " padding: 0 12px; } QPushButton:checked { background: %3; color: white; }")
             .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false)), hex(DesignTokens::primary())));
     auto sync = [chip, holidayName] {
         const auto &current = HolidayEggService::to().currentHoliday();
@@ -452,7 +481,7 @@ QWidget *DevPage::ttsBox()
     status->setObjectName(QStringLiteral("devTtsStatus"));
     status->setMinimumHeight(48);
     status->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 8px; padding: 10px;")
-            .arg(hex(DesignTokens::mainText(false))));
+                              .arg(hex(DesignTokens::mainText(false))));
     auto show = [status](const QString &result) {
         status->setText(result.isEmpty() ? QStringLiteral("点击下方按钮开始测试混合TTS服务") : result);
     };
@@ -460,35 +489,56 @@ QWidget *DevPage::ttsBox()
     c.ttsTestResult.subscribe(status, show);
     content->addWidget(status);
 
-    content->addWidget(smallButton(QStringLiteral("混合TTS测试页面"), [] {
-        fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::devTtsTest), QStringLiteral("DevPage.ttsTestPage"));
-    }, box));
-    const QString testLabel = c.isTtsTesting() ? QStringLiteral("测试中...") : QStringLiteral("测试混合TTS");
-    content->addWidget(pairRow(smallButton(testLabel, [] {
-        if (controller().isTtsTesting())
-            return;
-        run(controller().testTtsService(), QStringLiteral("DevPage.testTtsService"));
-    }, nullptr),
-        smallButton(QStringLiteral("播放俄语"), [] {
-            run(controller().playTtsAudio(QStringLiteral("Привет мир"), QStringLiteral("ru")), QStringLiteral("DevPage.play"));
-        }, nullptr),
+    content->addWidget(smallButton(
+        QStringLiteral("混合TTS测试页面"),
+        [] {
+            fw::fireAndForget(
+                fw::Navigator::instance().toNamed(Routes::devTtsTest), QStringLiteral("DevPage.ttsTestPage"));
+        },
         box));
-    content->addWidget(pairRow(smallButton(QStringLiteral("播放中文"), [] {
-        run(controller().playTtsAudio(QStringLiteral("你好世界"), QStringLiteral("zh")), QStringLiteral("DevPage.play"));
-    }, nullptr),
-        smallButton(QStringLiteral("播放例句"), [] {
-            run(controller().playTtsAudio(QStringLiteral("Сегодня хорошая погода"), QStringLiteral("ru")),
-                QStringLiteral("DevPage.play"));
-        }, nullptr),
+    const QString testLabel = c.isTtsTesting() ? QStringLiteral("测试中...") : QStringLiteral("测试混合TTS");
+    content->addWidget(pairRow(smallButton(
+                                   testLabel,
+                                   [] {
+                                       if (controller().isTtsTesting())
+                                           return;
+                                       run(controller().testTtsService(), QStringLiteral("DevPage.testTtsService"));
+                                   },
+                                   nullptr),
+        smallButton(
+            QStringLiteral("播放俄语"),
+            [] {
+                run(controller().playTtsAudio(QStringLiteral("Привет мир"), QStringLiteral("ru")),
+                    QStringLiteral("DevPage.play"));
+            },
+            nullptr),
+        box));
+    content->addWidget(pairRow(smallButton(
+                                   QStringLiteral("播放中文"),
+                                   [] {
+                                       run(controller().playTtsAudio(QStringLiteral("你好世界"), QStringLiteral("zh")),
+                                           QStringLiteral("DevPage.play"));
+                                   },
+                                   nullptr),
+        smallButton(
+            QStringLiteral("播放例句"),
+            [] {
+                run(controller().playTtsAudio(QStringLiteral("Сегодня хорошая погода"), QStringLiteral("ru")),
+                    QStringLiteral("DevPage.play"));
+            },
+            nullptr),
         box));
 
     QVBoxLayout *inner = nullptr;
     QWidget *state = groupBox(QStringLiteral("🎵 混合TTS状态"), box, &inner);
-    inner->addWidget(pairRow(smallButton(QStringLiteral("查看状态"),
-        [] { run(controller().testTtsService(), QStringLiteral("DevPage.testTtsService")); }, nullptr),
-        smallButton(QStringLiteral("清除缓存"),
-            [] { run(controller().clearAudioCache(), QStringLiteral("DevPage.clearAudioCache")); }, nullptr),
-        state));
+    inner->addWidget(
+        pairRow(smallButton(
+                    QStringLiteral("查看状态"),
+                    [] { run(controller().testTtsService(), QStringLiteral("DevPage.testTtsService")); }, nullptr),
+            smallButton(
+                QStringLiteral("清除缓存"),
+                [] { run(controller().clearAudioCache(), QStringLiteral("DevPage.clearAudioCache")); }, nullptr),
+            state));
     inner->addWidget(showTtsCache());
     content->addWidget(state);
     return box;
@@ -512,7 +562,8 @@ QWidget *DevPage::showTtsCache()
     const bool system = stats.value(QStringLiteral("systemTtsAvailable")).toBool();
     const QString engine = stats.value(QStringLiteral("currentEngine"), QStringLiteral("未知")).toString();
     column->addWidget(text(QStringLiteral("服务类型: ") + note, lines, 13));
-    column->addWidget(text(QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
+    column->addWidget(
+        text(QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
     column->addWidget(text(QStringLiteral("当前引擎: ") + engine, lines, 13));
     column->addWidget(text(QStringLiteral("缓存管理: 自动管理"), lines, 13));
     return lines;
@@ -528,9 +579,10 @@ QWidget *DevPage::_avatarWidgets()
         for (ExImage *old : holder->findChildren<ExImage *>(Qt::FindDirectChildrenOnly))
             old->deleteLater();
         const QString avatar = picked.isEmpty() ? UserManager::instance().getAvatar() : QString();
-        auto *picture = new ExImage(ExImageType::bigAvatar, picked, avatar, [] {
-            run(controller().onImageButtonPressed(), QStringLiteral("DevPage.onImageButtonPressed"));
-        }, 120, 120, holder);
+        auto *picture = new ExImage(
+            ExImageType::bigAvatar, picked, avatar,
+            [] { run(controller().onImageButtonPressed(), QStringLiteral("DevPage.onImageButtonPressed")); }, 120, 120,
+            holder);
         picture->setGeometry(0, 0, 120, 120);
         picture->show();
         picture->lower();
@@ -552,7 +604,8 @@ QWidget *DevPage::showIpv4Text()
     auto *line = text(QStringLiteral("本机IPv4地址: ") + c.ipv4Text(), nullptr);
     line->setObjectName(QStringLiteral("devIpv4"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    c.ipv4Text.subscribe(line, [line](const QString &value) { line->setText(QStringLiteral("本机IPv4地址: ") + value); });
+    c.ipv4Text.subscribe(
+        line, [line](const QString &value) { line->setText(QStringLiteral("本机IPv4地址: ") + value); });
     fw::fireAndForget(c.getLocalIpv4(), QStringLiteral("DevPage.getLocalIpv4"));
     return line;
 }

@@ -1,8 +1,8 @@
 #include "widgets/effects/full_screen_confetti_widget.h"
 
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/clock.h"
+#include "framework/navigator.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[] = {0xFFF44336, 0xFFFFC107, 0xFF4CAF50, 0xFF2196F3, 0xFF9C27B0, 0xFFFF9800};
+const QRgb kColours[] = { 0xFFF44336, 0xFFFFC107, 0xFF4CAF50, 0xFF2196F3, 0xFF9C27B0, 0xFFFF9800 };
 constexpr int kColourCount = int(sizeof(kColours) / sizeof(kColours[0]));
 } // namespace
 

@@ -113,8 +113,8 @@ QCoro::Task<> MilestoneUnlockDialog::show(LearningMilestone milestone, std::func
     onScreen() = dialog;
     QObject::connect(dialog, &MilestoneUnlockDialog::shareRequested, layer.data(),
         [layer, dialog] { layer->close(dialog, kShared); });
-    QObject::connect(dialog, &MilestoneUnlockDialog::closeRequested, layer.data(),
-        [layer, dialog] { layer->close(dialog); });
+    QObject::connect(
+        dialog, &MilestoneUnlockDialog::closeRequested, layer.data(), [layer, dialog] { layer->close(dialog); });
     fw::ModalOptions options;
     options.barrierDismissible = false;
     options.backDismissible = false;
