@@ -21,7 +21,9 @@
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
+#include "modules/dev/dev_binding.h"
 #include "modules/dev/dev_log_page.h"
+#include "modules/dev/dev_page.h"
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
 #include "modules/settings/about/about_binding.h"
@@ -123,7 +125,7 @@ QList<RoutePage> makeTable()
         termsAgreement(),
         built<HomePage>(R::home, {&HomeBinding::dependencies, &FeedsBinding::dependencies}),
         coming(R::grammar, QStringLiteral("语法课程")),
-        coming(R::dev, QStringLiteral("开发者工具")),
+        built<DevPage>(R::dev, {&DevBinding::dependencies}),
         built<SettingsPage>(R::settings, {&SettingsBinding::dependencies}),
         built<StudySettingsPage>(R::studySettings, {&StudySettingsBinding::dependencies}),
         built<DeleteAccountFlowPage>(R::deleteAccountFlow),

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+/// Picks one picture file: a non-blocking file dialog on the desktop (there is no camera to
+/// prefer), or whatever a test installs.
+class ImagePicker {
+public:
+    using PickFn = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    /// The picked file's path, or none when nothing was chosen.
+    QCoro::Task<std::optional<QString>> pickImage();
+
+    /// Replaces the dialog for every picker (tests); empty restores it.
+    static void setPickOverride(PickFn pick);
+};

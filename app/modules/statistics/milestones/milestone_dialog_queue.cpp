@@ -1,0 +1,49 @@
+#include "modules/statistics/milestones/milestone_dialog_queue.h"
+
+#include "framework/clock.h"
+#include "modules/statistics/milestones/milestone_unlock_dialog.h"
+#include "utils/log_utils.h"
+
+#include "framework/async.h"
+
+namespace {
+const QString kTag = QStringLiteral("MilestoneDialogQueue");
+}
+
+MilestoneDialogQueue &MilestoneDialogQueue::instance()
+{
+    static MilestoneDialogQueue queue;
+    return queue;
+}
+
+void MilestoneDialogQueue::addMilestones(const QList<LearningMilestone> &milestones)
+{
+    m_queue.append(milestones);
+    LogUtils::printLog(kTag, QStringLiteral("加入队列: %1").arg(milestones.size()));
+    if (m_processing || m_queue.isEmpty())
+        return;
+    m_processing = true;
+    fw::fireAndForget(process(m_generation), kTag);
+}
+
+void MilestoneDialogQueue::clear()
+{
+    m_queue.clear();
+    m_processing = false;
+    ++m_generation;
+    LogUtils::printLog(kTag, QStringLiteral("清空队列"));
+}
+
+QCoro::Task<> MilestoneDialogQueue::process(quint64 generation)
+{
+    MilestoneDialogQueue &self = instance();
+    while (self.m_generation == generation && !self.m_queue.isEmpty()) {
+        const LearningMilestone next = self.m_queue.takeFirst();
+        co_await MilestoneUnlockDialog::show(next);
+        if (self.m_generation != generation || self.m_queue.isEmpty())
+            break;
+        co_await fw::Clock::instance().sleep(gapMs);
+    }
+    if (self.m_generation == generation)
+        self.m_processing = false;
+}
