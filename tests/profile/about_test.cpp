@@ -1,4 +1,5 @@
 #include "profile_fixture.h"
+#include "modules/dev/dev_page_with_binding.h"
 
 #include "modules/settings/about/about_controller.h"
 #include "modules/settings/about/developer_access_dialog.h"
@@ -107,7 +108,10 @@ TEST_F(AboutTest, OnlyTheRightCodeOpensTheLogPageAndTheCodeIsNeverLogged)
     EXPECT_EQ(nav().currentRoute(), Routes::about);
     clock->clock.advance(1);
     testsupport::spinEvents(0);
-    EXPECT_EQ(nav().currentRoute(), Routes::devLog);
+    EXPECT_EQ(nav().currentRoute(), Routes::dev);
+    auto *devPage = qobject_cast<DevPageWithBinding *>(nav().currentPage());
+    ASSERT_NE(devPage, nullptr) << "the developer page comes with its own controller";
+    EXPECT_NE(devPage->page(), nullptr);
     EXPECT_FALSE(logs.anyContains(QStringLiteral("246810")));
     EXPECT_FALSE(logs.anyContains(QStringLiteral("24681")));
     EXPECT_GT(logs.countStartingWith(QStringLiteral("Logo点击次数: ")), 0);

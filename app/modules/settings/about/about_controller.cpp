@@ -1,5 +1,7 @@
 #include "modules/settings/about/about_controller.h"
 
+#include "modules/dev/dev_page_with_binding.h"
+
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -138,7 +140,9 @@ bool AboutController::verifyPassword(const QString &entered)
     LogUtils::printLog(kTag, QStringLiteral("密码验证成功，进入日志页面"));
     ToastUtils::showSuccess(QStringLiteral("密码正确，正在进入日志页面..."));
     fw::Clock::instance().singleShot(developerPageDelayMs, this, [] {
-        fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::devLog), QStringLiteral("AboutController.verifyPassword"));
+        fw::PageBuilder page = [](const fw::RouteContext &) -> QWidget * { return new DevPageWithBinding; };
+        fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, Routes::dev, fw::Transition::Slide),
+                          QStringLiteral("AboutController.verifyPassword"));
     });
     return true;
 }
