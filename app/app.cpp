@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "design/slim_scroll_bar_style.h"
+
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
@@ -106,6 +108,7 @@ void App::start()
 
     registerInitialBindings();
     Translations::updateLocale(getLanguage());
+    SlimScrollBarStyle::install();
 
     m_window = std::make_unique<fw::AppWindow>();
     m_window->setWindowTitle(QString::fromLatin1(title));
