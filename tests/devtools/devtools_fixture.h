@@ -15,7 +15,7 @@
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
 #include "modules/dev/dev_page.h"
-#include "modules/dev/image_picker.h"
+#include "utils/image_picker.h"
 #include "routes/app_pages.h"
 #include "routes/routes.h"
 #include "support/app_services.h"

@@ -3,7 +3,7 @@
 #include "base/base_controller.h"
 #include "global/services/holiday_info.h"
 #include "global/upload/img_url_bean.h"
-#include "modules/dev/image_picker.h"
+#include "utils/image_picker.h"
 #include "modules/statistics/milestones/learning_milestone.h"
 
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "modules/register/avatar_image_step.h"
 
+#include "utils/image_picker.h"
+
 #include "global/upload/file_upload_utils.h"
 #include "global/upload/picked_file.h"
 #include "utils/file_utils.h"
@@ -36,22 +38,6 @@ AvatarImageStep::Uploader &uploaderSlot()
     return uploader;
 }
 
-QCoro::Task<std::optional<QString>> dialogPick()
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(fw::AppWindow::current(), QStringLiteral("选择图片"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-    dialog->open();
-    // open() returns at once: wait for the dialog's answer without a nested event loop.
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || !result || *result != QDialog::Accepted)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    if (files.isEmpty())
-        co_return std::nullopt;
-    co_return files.first();
-}
 
 } // namespace
 
@@ -71,7 +57,7 @@ QCoro::Task<std::optional<QString>> AvatarImageStep::pick()
         auto picked = co_await picker();
         co_return picked;
     }
-    auto picked = co_await dialogPick();
+    auto picked = co_await ImagePicker::pickWithDialog(QStringLiteral("选择图片"));
     co_return picked;
 }
 

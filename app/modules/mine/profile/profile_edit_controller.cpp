@@ -1,5 +1,7 @@
 #include "modules/mine/profile/profile_edit_controller.h"
 
+#include "utils/image_picker.h"
+
 #include "base/http_utils.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -78,19 +80,6 @@ QCoro::Task<bool> decodesAsImage(QString path)
     co_return ok;
 }
 
-QCoro::Task<std::optional<QString>> dialogPick()
-{
-    QPointer<QFileDialog> dialog = new QFileDialog(fw::AppWindow::current(), QStringLiteral("选择头像"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"));
-    dialog->open();
-    // open() returns at once: the answer is awaited without a nested event loop.
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || !result || *result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().first();
-}
 
 } // namespace
 
@@ -369,7 +358,7 @@ QCoro::Task<> ProfileEditController::changeAvatar()
         if (picker)
             picked = co_await picker();
         else
-            picked = co_await dialogPick();
+            picked = co_await ::ImagePicker::pickWithDialog(QStringLiteral("选择头像"), QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"));
         if (!self || isDisposed || !picked || picked->isEmpty())
             co_return;
         isUploadingAvatar.set(true);
