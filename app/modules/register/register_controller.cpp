@@ -43,7 +43,7 @@ RegisterController::RegisterController(QObject *parent) : fw::Controller(parent)
 
 void RegisterController::onClose()
 {
-    _stopCountdown();
+    m_countdown.stop();
     fw::Controller::onClose();
 }
 
@@ -142,7 +142,7 @@ QCoro::Task<> RegisterController::sendCode()
         const double code = envelope && envelope->code ? *envelope->code : -1;
         if (code == 2000 || code == 2007) {
             ToastUtils::showSuccess(QStringLiteral("验证码已发送，请检查邮箱"));
-            _startCountdown();
+            m_countdown.start(countdownSeconds);
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("验证码发送失败，请稍后再试") : message);
@@ -297,29 +297,5 @@ void RegisterController::openPrivacyPolicy()
     AccountNavigation::openPrivacyPolicy();
 }
 
-void RegisterController::_startCountdown()
-{
-    countdown.set(countdownSeconds);
-    m_timerGeneration = m_nextGeneration++;
-    _scheduleTick(m_timerGeneration);
-}
 
-void RegisterController::_scheduleTick(quint64 generation)
-{
-    fw::Clock::instance().singleShot(tickMs, this, [this, generation] {
-        if (generation != m_timerGeneration)
-            return;
-        if (countdown.value() < 1) {
-            _stopCountdown();
-            return;
-        }
-        countdown.set(countdown.value() - 1);
-        _scheduleTick(generation);
-    });
-}
 
-void RegisterController::_stopCountdown()
-{
-    m_timerGeneration = 0;
-    countdown.set(0);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/login/code_countdown.h"
+
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "modules/login/text_input_controller.h"
@@ -19,7 +21,6 @@ class RegisterController : public fw::Controller {
     Q_OBJECT
 public:
     static constexpr int countdownSeconds = 300;
-    static constexpr qint64 tickMs = 1000;
     static inline const QString registerFailure = QStringLiteral("注册失败，请重试");
 
     explicit RegisterController(QObject *parent = nullptr);
@@ -51,7 +52,7 @@ public:
 
     QString countdownText() const;
     bool canSendCode() const { return countdown.value() == 0 && !isSendingCode.value(); }
-    bool isCountdownRunning() const { return m_timerGeneration != 0; }
+    bool isCountdownRunning() const { return m_countdown.isRunning(); }
 
     QCoro::Task<> sendCode();
     /// Validates, uploads the avatar if one is chosen, registers and signs in.
@@ -71,10 +72,6 @@ private:
     static bool _isValidEmail(const QString &text);
     /// The uploaded avatar's URL; throws with the reason when there is none.
     static QCoro::Task<QString> _uploadAvatarForRegister(QString picked);
-    void _startCountdown();
-    void _scheduleTick(quint64 generation);
-    void _stopCountdown();
 
-    quint64 m_timerGeneration = 0; ///< 0 while no countdown runs
-    quint64 m_nextGeneration = 1;
+    CodeCountdown m_countdown{this, countdown};
 };

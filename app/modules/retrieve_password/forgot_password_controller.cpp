@@ -58,7 +58,7 @@ ForgotPasswordController::ForgotPasswordController(QObject *parent) : fw::Contro
 
 void ForgotPasswordController::onClose()
 {
-    _stopCountdown();
+    m_countdown.stop();
     fw::Controller::onClose();
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<> ForgotPasswordController::sendCode()
             co_return;
         if (response.data && response.data->isOk()) {
             isCodeSent.set(true);
-            _startCountdown();
+            m_countdown.start(countdownSeconds);
             ToastUtils::showSuccess(QStringLiteral("验证码已发送到您的邮箱，请查收"));
         } else {
             ToastUtils::showError(sendCodeFailure(response.data));
@@ -165,30 +165,5 @@ QCoro::Task<> ForgotPasswordController::submitModifyPassword()
         AccountNavigation::back();
 }
 
-void ForgotPasswordController::_startCountdown()
-{
-    countdown.set(countdownSeconds);
-    m_timerGeneration = m_nextGeneration++;
-    _scheduleTick(m_timerGeneration);
-}
 
-void ForgotPasswordController::_scheduleTick(quint64 generation)
-{
-    // A stopped countdown's pending tick finds a newer (or no) generation and does nothing.
-    fw::Clock::instance().singleShot(tickMs, this, [this, generation] {
-        if (generation != m_timerGeneration)
-            return;
-        if (countdown.value() < 1) {
-            _stopCountdown();
-            return;
-        }
-        countdown.set(countdown.value() - 1);
-        _scheduleTick(generation);
-    });
-}
 
-void ForgotPasswordController::_stopCountdown()
-{
-    m_timerGeneration = 0;
-    countdown.set(0);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/login/code_countdown.h"
+
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "modules/login/text_input_controller.h"
@@ -16,7 +18,6 @@ class ForgotPasswordController : public fw::Controller {
     Q_OBJECT
 public:
     static constexpr int countdownSeconds = 120;
-    static constexpr qint64 tickMs = 1000;
     /// A reset within this time of the previous one's start is refused.
     static constexpr qint64 submitGuardMs = 3000;
     static inline const QString networkFailure =
@@ -36,18 +37,14 @@ public:
 
     QString countdownText() const;
     bool canSendCode() const { return countdown.value() == 0; }
-    bool isCountdownRunning() const { return m_timerGeneration != 0; }
+    bool isCountdownRunning() const { return m_countdown.isRunning(); }
 
     QCoro::Task<> sendCode();
     QCoro::Task<> submitModifyPassword();
 
 private:
     bool _validateEmail();
-    void _startCountdown();
-    void _scheduleTick(quint64 generation);
-    void _stopCountdown();
 
-    quint64 m_timerGeneration = 0; ///< 0 while no countdown runs
-    quint64 m_nextGeneration = 1;
+    CodeCountdown m_countdown{this, countdown};
     std::optional<qint64> _lastSubmitTime;
 };

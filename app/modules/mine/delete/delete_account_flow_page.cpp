@@ -1,5 +1,7 @@
 #include "modules/mine/delete/delete_account_flow_page.h"
 
+#include "widgets/styled_label.h"
+
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -35,16 +37,7 @@ const QString kTag = QStringLiteral("DeleteAccountFlowPage");
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
 {
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    return l;
+    return styledLabel(text, px, bold, colour);
 }
 
 QString choiceStyle(bool dark)

@@ -44,7 +44,7 @@ void ChangeEmailController::onInit()
 
 void ChangeEmailController::onClose()
 {
-    m_countdownGeneration = 0;
+    m_countdown.stop();
     BaseController::onClose();
 }
 
@@ -111,31 +111,11 @@ QCoro::Task<> ChangeEmailController::sendVerificationCode()
     if (!self)
         co_return;
     if (sent)
-        _startCountdown();
+        m_countdown.start(countdownSeconds);
     isSending.set(false);
 }
 
-void ChangeEmailController::_startCountdown()
-{
-    countdown.set(countdownSeconds);
-    m_countdownGeneration = m_nextGeneration++;
-    _scheduleTick(m_countdownGeneration);
-}
 
-void ChangeEmailController::_scheduleTick(quint64 generation)
-{
-    // A restarted or stopped countdown's pending tick finds another generation and does nothing.
-    fw::Clock::instance().singleShot(tickMs, this, [this, generation] {
-        if (generation != m_countdownGeneration)
-            return;
-        if (countdown.value() < 1) {
-            m_countdownGeneration = 0;
-            return;
-        }
-        countdown.set(countdown.value() - 1);
-        _scheduleTick(generation);
-    });
-}
 
 QCoro::Task<> ChangeEmailController::submitChangeEmail()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/login/code_countdown.h"
+
 #include "base/base_controller.h"
 #include "framework/observable.h"
 #include "modules/login/text_input_controller.h"
@@ -15,7 +17,6 @@ class ChangeEmailController : public BaseController {
     Q_OBJECT
 public:
     static constexpr int countdownSeconds = 60;
-    static constexpr qint64 tickMs = 1000;
 
     explicit ChangeEmailController(QObject *parent = nullptr);
 
@@ -46,9 +47,6 @@ public:
 
 private:
     void _loadCurrentEmail();
-    void _startCountdown();
-    void _scheduleTick(quint64 generation);
 
-    quint64 m_countdownGeneration = 0; ///< 0 while no countdown runs
-    quint64 m_nextGeneration = 1;
+    CodeCountdown m_countdown{this, countdown};
 };

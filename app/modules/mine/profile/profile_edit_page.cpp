@@ -1,5 +1,7 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
+#include "widgets/styled_label.h"
+
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -36,16 +38,7 @@ namespace {
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
 {
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    return l;
+    return styledLabel(text, px, bold, colour);
 }
 
 /// "保存" in the app bar: filled and opaque only when there are changes; a small ring while saving.

@@ -1,5 +1,7 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
+#include "widgets/styled_label.h"
+
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -26,16 +28,7 @@ namespace {
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
 {
-    auto *l = new QLabel(text);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
-    return l;
+    return styledLabel(text, px, bold, colour);
 }
 
 /// The full-width submit button: send icon and "提交反馈", or greyed with a small ring while busy.
