@@ -1,5 +1,7 @@
 #include "modules/announcement/models/announcement.h"
 
+#include "global/services/announcement_service.h"
+
 #include "framework/clock.h"
 
 #include <QRegularExpression>
@@ -56,17 +58,7 @@ QString Announcement::buildPlainSummary(const QString &content, bool markdown)
 
 QDateTime Announcement::parseIso(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
-        t[10] = QLatin1Char('T');
-    static const QRegularExpression longFraction(QStringLiteral("(\\.\\d{3})\\d+"));
-    t.replace(longFraction, QStringLiteral("\\1"));
-    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(t, Qt::ISODate);
-    return parsed;
+    return AnnouncementService::parseDateTime(text);
 }
 
 QString Announcement::formattedCreateTime() const
