@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -160,12 +162,7 @@ protected:
     QStringList takeToasts(bool advance = true)
     {
         testsupport::spinEvents(0);
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts()) {
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->title() + QStringLiteral(": ") + bar->message();
-            delete w;
-        }
+        const QStringList out = testsupport::takeToasts(window.get(), true);
         if (advance)
             clock->clock.setNowMs(clock->clock.nowMs() + 6000);
         return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -105,11 +107,7 @@ protected:
 
     QStringList toastMessages() const
     {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts())
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        return out;
+        return testsupport::toastMessages(window.get());
     }
 
     /// Saves what the window shows; returns the path.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -159,11 +161,7 @@ protected:
 
     QStringList toastMessages() const
     {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts())
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        return out;
+        return testsupport::toastMessages(window.get());
     }
 
     std::optional<fw::ScopedManualClock> clock;

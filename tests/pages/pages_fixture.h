@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -115,11 +117,7 @@ protected:
     /// Messages of the toasts on screen, newest last.
     QStringList toastMessages() const
     {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts())
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        return out;
+        return testsupport::toastMessages(window.get());
     }
 
     /// Saves what the window shows to the pages artefact folder; returns the path.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 #include "framework/clock.h"
@@ -130,12 +132,7 @@ protected:
     /// repeat window so the same toast may show again.
     QStringList takeToasts()
     {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts()) {
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-            delete w;
-        }
+        const QStringList out = testsupport::takeToasts(window.get(), false);
         clock.clock.advance(6000);
         return out;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/toasts.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -162,11 +164,7 @@ protected:
     /// Messages of the toasts on screen, oldest first.
     QStringList toastMessages() const
     {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts())
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        return out;
+        return testsupport::toastMessages(window.get());
     }
 
     std::optional<fw::ScopedManualClock> clock;
