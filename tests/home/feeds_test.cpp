@@ -344,3 +344,42 @@ TEST_F(FeedsTest, LogoTapsPickTheirEffect)
 }
 
 } // namespace
+
+TEST_F(FeedsTest, CarouselTurnsEveryFiveSecondsAndCopesWithOneBannerAndAShrinkingList)
+{
+    fw::ScopedManualClock time;
+    fw::ObservableList<BannerModel> banners;
+    auto named = [](const QString &id) {
+        BannerModel b;
+        b.id = id;
+        return b;
+    };
+    banners.set({named(QStringLiteral("a")), named(QStringLiteral("b")), named(QStringLiteral("c"))});
+    BannerWidget carousel(banners);
+    carousel.resize(640, 360);
+    carousel.show();
+    spinEvents(0);
+    ASSERT_TRUE(carousel.isAutoAdvancing());
+    time.clock.advance(BannerWidget::advanceIntervalMs);
+    spinEvents(0);
+    EXPECT_EQ(carousel.currentPage(), BannerWidget::initialPage + 1);
+    EXPECT_EQ(carousel.realIndex(carousel.currentPage()), (BannerWidget::initialPage + 1) % 3);
+
+    // The list shrinks to one: the page shown is still a real banner and the turning stops.
+    banners.set({named(QStringLiteral("only"))});
+    spinEvents(0);
+    EXPECT_EQ(carousel.bannerCount(), 1);
+    EXPECT_EQ(carousel.realIndex(carousel.currentPage()), 0);
+    time.clock.advance(BannerWidget::advanceIntervalMs);
+    spinEvents(0);
+    EXPECT_FALSE(carousel.isAutoAdvancing());
+    const int page = carousel.currentPage();
+    time.clock.advance(3 * BannerWidget::advanceIntervalMs);
+    spinEvents(0);
+    EXPECT_EQ(carousel.currentPage(), page);
+    // Still swipeable by hand.
+    carousel.animateToPage(page + 1);
+    spinEvents(0);
+    EXPECT_EQ(carousel.currentPage(), page + 1);
+    EXPECT_EQ(carousel.realIndex(carousel.currentPage()), 0);
+}
