@@ -205,6 +205,9 @@ private:
     static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder);
     template <class T>
     QCoro::Task<HttpResponse<T>> _finish(const Exchange &ex, const HttpDecoder<T> &decoder);
+    /// Sends `call` until it succeeds or the retry rule gives up (the same call each time).
+    template <class T>
+    QCoro::Task<HttpResponse<T>> _sendRetrying(Call call, HttpDecoder<T> decoder, int retryCount);
 
     QNetworkAccessManager *m_nam = nullptr;
     QString m_baseUrl;
@@ -252,68 +255,59 @@ QCoro::Task<HttpResponse<T>> HttpUtils::_finish(const Exchange &ex, const HttpDe
 }
 
 template <class T>
-QCoro::Task<HttpResponse<T>> HttpUtils::get(QString url, GetArgs<T> args)
+QCoro::Task<HttpResponse<T>> HttpUtils::_sendRetrying(Call call, HttpDecoder<T> decoder, int retryCount)
 {
     for (;;) {
-        Call call;
-        call.method = QByteArrayLiteral("GET");
-        call.url = url;
-        call.query = args.query;
-        call.headers = args.headers;
-        call.contentType = args.contentType;
-        call.options = args.options;
-        const Exchange exchange = co_await _send(std::move(call));
-        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
+        const Exchange exchange = co_await _send(call);
+        HttpResponse<T> response = co_await _finish<T>(exchange, decoder);
         if (response.isOk())
             co_return response;
-        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
+        const bool again = co_await _retryAfterWait(call.url, response.statusCode, response.statusMessage, retryCount);
         if (!again)
             co_return response;
-        ++args.retryCount;
+        ++retryCount;
     }
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::get(QString url, GetArgs<T> args)
+{
+    Call call;
+    call.method = QByteArrayLiteral("GET");
+    call.url = url;
+    call.query = args.query;
+    call.headers = args.headers;
+    call.contentType = args.contentType;
+    call.options = args.options;
+    auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
+    co_return co_await std::move(sending);
 }
 
 template <class T>
 QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T> args)
 {
-    for (;;) {
-        Call call;
-        call.method = QByteArrayLiteral("POST");
-        call.url = url;
-        call.query = args.query;
-        call.contentType = args.contentType.isEmpty() ? defaultContentType : args.contentType;
-        call.jsonBody = body;
-        call.options = args.options;
-        call.uploadProgress = args.uploadProgress;
-        const Exchange exchange = co_await _send(std::move(call));
-        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
-        if (response.isOk())
-            co_return response;
-        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
-        if (!again)
-            co_return response;
-        ++args.retryCount;
-    }
+    Call call;
+    call.method = QByteArrayLiteral("POST");
+    call.url = url;
+    call.query = args.query;
+    call.contentType = args.contentType.isEmpty() ? defaultContentType : args.contentType;
+    call.jsonBody = body;
+    call.options = args.options;
+    call.uploadProgress = args.uploadProgress;
+    auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
+    co_return co_await std::move(sending);
 }
 
 template <class T>
 QCoro::Task<HttpResponse<T>> HttpUtils::postMultipart(QString url, MultipartForm form, PostArgs<T> args)
 {
-    for (;;) {
-        Call call;
-        call.method = QByteArrayLiteral("POST");
-        call.url = url;
-        call.query = args.query;
-        call.multipart = form;
-        call.options = args.options;
-        call.uploadProgress = args.uploadProgress;
-        const Exchange exchange = co_await _send(std::move(call));
-        HttpResponse<T> response = co_await _finish<T>(exchange, args.decoder);
-        if (response.isOk())
-            co_return response;
-        const bool again = co_await _retryAfterWait(url, response.statusCode, response.statusMessage, args.retryCount);
-        if (!again)
-            co_return response;
-        ++args.retryCount;
-    }
+    Call call;
+    call.method = QByteArrayLiteral("POST");
+    call.url = url;
+    call.query = args.query;
+    call.multipart = form;
+    call.options = args.options;
+    call.uploadProgress = args.uploadProgress;
+    auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
+    co_return co_await std::move(sending);
 }
