@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/container.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "global/services/font_size_service.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"

@@ -5,7 +5,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
 #include "routes/deep_link_hook.h"

@@ -3,7 +3,7 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "global/services/theme_service.h"
 #include "support/app_services.h"
 #include "support/images.h"

@@ -1,4 +1,5 @@
 #include "global/services/app_lifecycle_service.h"
+#include "support/doubles/fake_wake_lock.h"
 #include "global/services/background_audio_service.h"
 #include "links_fixture.h"
 

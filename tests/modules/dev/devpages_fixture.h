@@ -8,7 +8,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
 #include "global/services/theme_service.h"

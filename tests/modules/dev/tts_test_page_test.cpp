@@ -1,7 +1,7 @@
 // The speech test page against the whole speech stack (fake audio output, loopback servers).
 #include "devpages_fixture.h"
 
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"

@@ -7,7 +7,7 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "framework/platform/web_view_factory.h"
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"

@@ -2,7 +2,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "framework/platform/silent_audio_backend.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "support/fake_server.h"

@@ -6,7 +6,7 @@
 #include "framework/navigator.h"
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"

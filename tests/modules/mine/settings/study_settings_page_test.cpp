@@ -2,7 +2,7 @@
 
 #include "framework/app_window.h"
 #include "framework/navigator.h"
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "framework/route_scopes.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/theme_service.h"

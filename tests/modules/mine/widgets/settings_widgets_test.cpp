@@ -1,6 +1,6 @@
 #include "modules/mine/settings/settings_fixture.h"
 
-#include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "global/services/font_size_service.h"
 #include "global/services/learning_goal_service.h"
 #include "global/services/theme_service.h"

@@ -1,4 +1,4 @@
-#include "framework/platform/fake_notification_permission.h"
+#include "support/doubles/fake_notification_permission.h"
 
 #include <stdexcept>
 

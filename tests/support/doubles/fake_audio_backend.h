@@ -12,7 +12,7 @@ namespace fw {
 class FakeAudioBackend : public AudioBackend {
     Q_OBJECT
 public:
-    explicit FakeAudioBackend(QObject *parent = nullptr) : AudioBackend(parent) {}
+    explicit FakeAudioBackend(QObject *parent = nullptr) : AudioBackend(parent) { }
 
     QString name() const override { return QStringLiteral("fake"); }
     void play(const QUrl &source) override;

@@ -1,4 +1,4 @@
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 
 #include <stdexcept>
 

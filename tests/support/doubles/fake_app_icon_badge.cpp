@@ -1,4 +1,4 @@
-#include "framework/platform/fake_app_icon_badge.h"
+#include "support/doubles/fake_app_icon_badge.h"
 
 #include <stdexcept>
 

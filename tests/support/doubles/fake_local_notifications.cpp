@@ -1,4 +1,4 @@
-#include "framework/platform/fake_local_notifications.h"
+#include "support/doubles/fake_local_notifications.h"
 
 #include <stdexcept>
 
@@ -21,13 +21,13 @@ void FakeLocalNotifications::initialize()
 void FakeLocalNotifications::show(int id, const QString &title, const QString &body)
 {
     failIfSet(showFailure);
-    shown.append(Shown{id, title, body});
+    shown.append(Shown{ id, title, body });
 }
 
 void FakeLocalNotifications::showDaily(int id, const QString &title, const QString &body, int hour, int minute)
 {
     failIfSet(scheduleFailure);
-    daily.insert(id, Daily{title, body, hour, minute});
+    daily.insert(id, Daily{ title, body, hour, minute });
 }
 
 void FakeLocalNotifications::cancel(int id)
