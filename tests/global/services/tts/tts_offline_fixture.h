@@ -32,7 +32,7 @@ struct SherpaOnnxTtsServiceTestAccess {
     static QString formatRate(double rate) { return S::_formatRate(rate); }
     static std::pair<bool, QString> extract(const QString &archive, const QString &dir)
     {
-        const S::_ExtractResult r = S::_extractTarBz2Isolate({archive, dir});
+        const S::ExtractResult r = S::_extractTarBz2Isolate({archive, dir});
         return {r.success, r.error};
     }
 };
