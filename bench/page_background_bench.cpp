@@ -2,7 +2,7 @@
 // background after a theme change.
 #include "design/theme_watch.h"
 #include "framework/container.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
 #include "utils/sp_service.h"
 #include "widgets/app_background.h"

@@ -3,7 +3,7 @@
 // again and paints.
 #include "framework/container.h"
 #include "support/doubles/fake_audio_backend.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"

@@ -9,6 +9,7 @@
 #include "global/global.h"
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -31,37 +32,26 @@ inline int crashRecords(const LogCapture &log, const QString &text)
 
 /// A fresh data folder, no services, the HTTP client pointed at a loopback fake server that
 /// answers the error report. Tears down everything start-up leaves behind.
-class StartupTest : public ::testing::Test {
+class StartupTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        qputenv("ZORVIK_TOKEN_STORE", "file");
-        home = testenv::freshZorvikHome();
+        useFreshDataRoot();
         Global::resetForTests();
         fw::CrashReporter::instance().resetForTests();
-        server = std::make_unique<testsupport::FakeServer>();
+        useFakeServer();
         server->on("POST", reportPath, testsupport::Response::json(R"({"code":2000})"));
-        HttpUtils::instance().setConnectivityProbe(&offline);
-        Api::baseUrl = server->baseUrl();
-    }
-
-    void TearDown() override
-    {
-        if (!Global::steps().isEmpty())
-            testsupport::waitUntil([] { return Global::nonCriticalDone(); }, 2000);
-        runTask(SecureTokenStore::instance().flush());
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        fw::setErrorSink({});
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-        Global::resetForTests();
-        AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
-        fw::CrashReporter::instance().setRecordWriter({});
-        fw::CrashReporter::instance().resetForTests();
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        server.reset();
+        useOfflineProbe();
+        atTearDown([this] {
+            if (!Global::steps().isEmpty())
+                testsupport::waitUntil([] { return Global::nonCriticalDone(); }, 2000);
+            stopServices();
+            fw::setErrorSink({});
+            Global::resetForTests();
+            AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
+            fw::CrashReporter::instance().setRecordWriter({});
+            fw::CrashReporter::instance().resetForTests();
+        });
     }
 
     /// Runs Global::init and its microtask.
@@ -82,9 +72,5 @@ protected:
 
     int reports() const { return server->requestCount("POST", reportPath); }
 
-    static QCoro::Task<bool> offline() { co_return false; }
-
     static inline const QString reportPath = QStringLiteral("/api/monitoring/frontend-errors/report");
-    QString home;
-    std::unique_ptr<testsupport::FakeServer> server;
 };

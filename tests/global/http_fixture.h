@@ -16,25 +16,12 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        server = std::make_unique<testsupport::FakeServer>();
-        HttpUtils::instance().setConnectivityProbe(&offline);
-        Api::baseUrl = server->baseUrl();
+        useFakeServer();
+        useOfflineProbe();
     }
-
-    void TearDown() override
-    {
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        server.reset();
-        SessionTest::TearDown();
-    }
-
-    static QCoro::Task<bool> offline() { co_return false; }
 
     /// A base URL where nothing listens.
     static QString deadBaseUrl() { return QStringLiteral("http://127.0.0.1:1"); }
 
     static Json bodyOf(const testsupport::Request &request) { return Json::parse(request.body.toStdString()); }
-
-    std::unique_ptr<testsupport::FakeServer> server;
 };

@@ -3,6 +3,7 @@
 #include "framework/container.h"
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -17,33 +18,22 @@
 
 /// A fresh data folder with the preferences store registered and the token store loaded, the
 /// way start-up leaves them. `restart` keeps the files and builds everything again.
-class SessionTest : public ::testing::Test {
+class SessionTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        qputenv("ZORVIK_TOKEN_STORE", "file");
-        home = testenv::freshZorvikHome();
+        useFreshDataRoot();
         start();
+        atTearDown([this] { stop(); });
     }
-
-    void TearDown() override { stop(); }
 
     void start()
     {
-        auto store = std::make_unique<SpService>();
-        runTask(store->init());
-        fw::Container::instance().put<SpService>(std::move(store));
-        runTask(SecureTokenStore::instance().load());
+        startPrefs();
+        loadTokenStore();
     }
 
-    void stop()
-    {
-        runTask(SecureTokenStore::instance().flush());
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-    }
+    void stop() { stopServices(); }
 
     void restart()
     {
@@ -60,6 +50,4 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll());
     }
-
-    QString home;
 };

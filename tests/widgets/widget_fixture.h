@@ -3,8 +3,9 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/images.h"
 #include "support/run_task.h"
@@ -22,27 +23,22 @@
 #include <memory>
 
 /// A fresh data folder, an open preferences store and a running theme service (light, indigo).
-class WidgetFixture : public ::testing::Test {
+class WidgetFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
-        testsupport::openPrefs();
-        theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        useFreshDataRoot(false);
+        startPrefs();
+        startTheme();
+        atTearDown([] {
+            auto &container = fw::Container::instance();
+            container.remove<ThemeService>({}, true);
+            container.remove<SpService>({}, true);
+            QApplication::setPalette(QPalette());
+            ThemeWatch::notifyThemeChanged();
+        });
         testsupport::spinEvents(0);
     }
-
-    void TearDown() override
-    {
-        auto &container = fw::Container::instance();
-        container.remove<ThemeService>({}, true);
-        container.remove<SpService>({}, true);
-        QApplication::setPalette(QPalette());
-        ThemeWatch::notifyThemeChanged();
-    }
-
-    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
 
     /// Sets the background state directly, as a stored preference would leave it.
     void setBackgroundState(const QString &kind, const QString &path)
@@ -54,9 +50,6 @@ protected:
     }
 
     static QImage render(QWidget &w) { return testsupport::renderWidget(w); }
-
-    fw::FakeSystemColorScheme system;
-    ThemeService *theme = nullptr;
 };
 
 using testsupport::near;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
-#include "framework/navigator.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
-#include "design/design_tokens.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/navigator.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"
 #include "support/images.h"

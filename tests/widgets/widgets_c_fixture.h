@@ -4,9 +4,10 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/images.h"
 #include "support/run_task.h"
@@ -30,29 +31,26 @@ using testsupport::pngBytes;
 
 /// A fresh data folder and preferences store, a fresh signed-out UserManager, a theme service,
 /// an empty picture memory and the server base restored afterwards.
-class WidgetsCFixture : public ::testing::Test {
+class WidgetsCFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
         savedBaseUrl = Api::baseUrl;
-        testenv::freshZorvikHome();
-        testsupport::openPrefs();
+        useFreshDataRoot(false);
+        startPrefs();
         UserManager::resetInstance();
-        theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        startTheme();
         NetworkImageCache::instance().clearMemory();
+        atTearDown([this] {
+            testsupport::spinEvents(0);
+            Api::baseUrl = savedBaseUrl;
+            auto &container = fw::Container::instance();
+            container.remove<ThemeService>({}, true);
+            container.remove<SpService>({}, true);
+            QApplication::setPalette(QPalette());
+            ThemeWatch::notifyThemeChanged();
+        });
         testsupport::spinEvents(0);
-    }
-
-    void TearDown() override
-    {
-        testsupport::spinEvents(0);
-        Api::baseUrl = savedBaseUrl;
-        auto &container = fw::Container::instance();
-        container.remove<ThemeService>({}, true);
-        container.remove<SpService>({}, true);
-        QApplication::setPalette(QPalette());
-        ThemeWatch::notifyThemeChanged();
     }
 
     /// Publishes `info` as the signed-in user's record (what sign-in and profile edits do).
@@ -61,12 +59,8 @@ protected:
         runTask(UserManager::instance().updateLoginUserInfo(std::move(info)));
     }
 
-    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
-
     static QImage render(QWidget &w) { return testsupport::renderWidget(w); }
 
-    fw::FakeSystemColorScheme system;
-    ThemeService *theme = nullptr;
     QString savedBaseUrl;
 };
 

@@ -2,7 +2,7 @@
 #include "pump.h"
 
 #include "framework/container.h"
-#include "support/doubles/fake_media_notification.h"
+#include "framework/platform/media_notification.h"
 #include "global/services/app_audio_service.h"
 #include "global/services/audio_notification_style.h"
 #include "support/log_capture.h"

@@ -1,5 +1,4 @@
 #include "global/services/app_lifecycle_service.h"
-#include "support/doubles/fake_wake_lock.h"
 #include "global/services/background_audio_service.h"
 #include "links_fixture.h"
 

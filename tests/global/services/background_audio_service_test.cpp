@@ -1,9 +1,8 @@
 #include "fake_speech.h"
-#include "support/doubles/fake_media_notification.h"
 #include "pump.h"
 
 #include "framework/container.h"
-#include "support/doubles/fake_wake_lock.h"
+#include "framework/platform/wake_lock.h"
 #include "global/services/app_audio_service.h"
 #include "global/services/app_lifecycle_service.h"
 #include "global/services/background_audio_service.h"

@@ -3,13 +3,14 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/platform/app_icon_badge.h"
-#include "support/doubles/fake_app_icon_badge.h"
-#include "support/doubles/fake_local_notifications.h"
-#include "support/doubles/fake_notification_permission.h"
 #include "framework/platform/local_notifications.h"
 #include "framework/platform/notification_permission.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
+#include "support/doubles/fake_app_icon_badge.h"
+#include "support/doubles/fake_local_notifications.h"
+#include "support/doubles/fake_notification_permission.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -24,33 +25,27 @@
 
 /// A fresh data folder and preferences store, a manual clock on UTC+8, working fake notification,
 /// permission and badge layers (a test may fall back to the desktop layers), and a log capture.
-class RemindersTest : public ::testing::Test {
+class RemindersTest : public testsupport::AppHarness {
 protected:
     static constexpr int kOffset = 8 * 3600;
 
     void SetUp() override
     {
-        testenv::freshZorvikHome();
+        home = testenv::freshZorvikHome();
         fw::Container::instance().reset();
         UserManager::resetInstance();
-        clock.emplace(msAt(QStringLiteral("2025-03-07T09:00:00+08:00")));
-        clock->clock.setUtcOffsetSeconds(kOffset);
-        prefs = &testsupport::openPrefs();
+        useManualClock(msAt(QStringLiteral("2025-03-07T09:00:00+08:00"))).setUtcOffsetSeconds(kOffset);
+        atTearDown([] {
+            fw::Container::instance().reset();
+            UserManager::resetInstance();
+        });
+        prefs = &startPrefs();
         fw::LocalNotifications::setInstance(&notifications);
         fw::NotificationPermission::setInstance(&permission);
         fw::AppIconBadge::setInstance(&badge);
+        atTearDown([this] { useDesktopLayers(); });
         log.emplace();
-    }
-
-    void TearDown() override
-    {
-        log.reset();
-        fw::LocalNotifications::setInstance(nullptr);
-        fw::NotificationPermission::setInstance(nullptr);
-        fw::AppIconBadge::setInstance(nullptr);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        clock.reset();
+        atTearDown([this] { log.reset(); });
     }
 
     /// The desktop's own layers: no notification service, no icon badge, permission granted.
@@ -66,9 +61,8 @@ protected:
     qint64 nowMs() const { return clock->clock.nowMs(); }
 
     /// Closes the store and opens it again, as the next start would.
-    void restart() { prefs = &testsupport::reopenPrefs(); }
+    void restart() { prefs = &reopenPrefs(); }
 
-    std::optional<fw::ScopedManualClock> clock;
     SpService *prefs = nullptr;
     fw::FakeLocalNotifications notifications;
     fw::FakeNotificationPermission permission;

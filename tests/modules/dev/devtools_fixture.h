@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/toasts.h"
+#include "support/app_harness.h"
 
 #include "base/http_utils.h"
 #include "config/api.h"
@@ -9,7 +9,7 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
 #include "global/secure_token_store.h"
@@ -17,13 +17,13 @@
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
 #include "modules/dev/dev_page.h"
-#include "utils/image_picker.h"
 #include "routes/app_pages.h"
 #include "routes/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
+#include "utils/image_picker.h"
 #include "utils/log_utils.h"
 #include "utils/log_write_utils.h"
 #include "utils/share_utils.h"
@@ -58,67 +58,46 @@ private:
 
 /// A shown window on the app's route table over a fresh data folder and preferences, the
 /// application server as a loopback fake, on a manual clock that `pump` moves on.
-class DevToolsFixture : public ::testing::Test {
+class DevToolsFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
         static qint64 start = 1'770'000'000'000;
         start += 3'600'000;
-        clock.emplace(start);
-        LogUtils::resetFilters();
-        home = testenv::freshZorvikHome();
+        useManualClock(start);
+        useFreshDataRoot(false);
         LogWriteUtils::getIns().resetForTests();
         qputenv("ZORVIK_TOKEN_STORE", "file");
         SecureTokenStore::resetInstance();
         UserManager::resetInstance();
-        prefs = &testsupport::openPrefs();
-        auto &container = fw::Container::instance();
-        theme = &container.put<ThemeService>(std::make_unique<ThemeService>(&system));
-        HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+        prefs = &startPrefs();
+        startTheme();
+        atTearDown([] {
+            testsupport::spinEvents(0);
+            fw::Container::instance().reset();
+            ImagePicker::setPickOverride({});
+            qunsetenv("ZORVIK_DEV_BASE_URL");
+            qunsetenv("ZORVIK_TOKEN_STORE");
+            UserManager::resetInstance();
+            SecureTokenStore::resetInstance();
+            LogWriteUtils::getIns().resetForTests();
+            LogUtils::resetFilters();
+        });
+        useOfflineProbe();
         Api::baseUrl = Api::defaultBaseUrl();
         ShareUtils::setBackend(std::make_unique<RecordingShare>(&shared));
-        ToastBar::setAnimationsEnabled(false);
-        static bool bound = false;
-        if (!bound) {
-            fw::bindContainerToNavigator(container, nav());
-            bound = true;
-        }
-        nav().setAnimationsEnabled(false);
-        fw::RoutePage blank{ QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {},
-            {} };
-        nav().setRoutes(AppPages::pages() + AppPages::developerPages() + QList<fw::RoutePage>{ blank });
-        window = std::make_unique<fw::AppWindow>();
-        window->attachNavigator(&nav());
-        window->resize(480, 900);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        testsupport::replaceAllPages(QStringLiteral("/blank"));
+        atTearDown([] {
+            ShareUtils::setBackend(nullptr);
+            Api::baseUrl = Api::defaultBaseUrl();
+        });
+        quietUi(false);
+        showWindow(AppPages::pages() + AppPages::developerPages(), QSize(480, 900));
+        atTearDown([this] {
+            if (window && window->modalLayer())
+                window->modalLayer()->dismissAll();
+        });
+        replaceAll(QStringLiteral("/blank"));
     }
-
-    void TearDown() override
-    {
-        if (window && window->modalLayer())
-            window->modalLayer()->dismissAll();
-        testsupport::replaceAllPages(QStringLiteral("/blank"));
-        window.reset();
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        ImagePicker::setPickOverride({});
-        ShareUtils::setBackend(nullptr);
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        qunsetenv("ZORVIK_DEV_BASE_URL");
-        qunsetenv("ZORVIK_TOKEN_STORE");
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-        LogWriteUtils::getIns().resetForTests();
-        ToastBar::setAnimationsEnabled(true);
-        LogUtils::resetFilters();
-        testsupport::spinEvents(0);
-        clock.reset();
-    }
-
-    static fw::Navigator &nav() { return fw::Navigator::instance(); }
 
     DevPage *openDev()
     {
@@ -159,16 +138,6 @@ protected:
         return true;
     }
 
-    QStringList toastMessages() const
-    {
-        return testsupport::toastMessages(window.get());
-    }
-
-    std::optional<fw::ScopedManualClock> clock;
-    QString home;
     SpService *prefs = nullptr;
-    fw::FakeSystemColorScheme system;
-    ThemeService *theme = nullptr;
     QList<QStringList> shared;
-    std::unique_ptr<fw::AppWindow> window;
 };

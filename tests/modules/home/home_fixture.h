@@ -7,7 +7,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "framework/platform/web_view_factory.h"
 #include "framework/toast_layer.h"
 #include "global/auth_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/toasts.h"
+#include "support/app_harness.h"
 
 #include "base/http_utils.h"
 #include "config/api.h"
@@ -9,7 +9,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "framework/platform/web_view_factory.h"
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
@@ -46,115 +46,34 @@
 /// binding), a stand-in "/home" and "/translate", over fresh preferences, a file token store, a
 /// signed-out AuthService, a manual clock and the HTTP client pointed at a loopback fake server
 /// (failed calls are not retried).
-class AccountTest : public ::testing::Test {
+class AccountTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        qputenv("ZORVIK_TOKEN_STORE", "file");
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
-        clock = std::make_unique<fw::ScopedManualClock>(1'700'000'000'000);
+        useFreshDataRoot();
+        useManualClock(1'700'000'000'000);
         startServices();
-        server = std::make_unique<testsupport::FakeServer>();
-        HttpUtils::instance().setConnectivityProbe(&offline);
-        Api::baseUrl = server->baseUrl();
-        ToastBar::setAnimationsEnabled(false);
-        fw::WebViewFactory::setEnabled(false);
-        static bool bound = false;
-        if (!bound) {
-            fw::bindContainerToNavigator(fw::Container::instance(), nav());
-            bound = true;
-        }
-        nav().setAnimationsEnabled(false);
-        nav().setRoutes(routes());
-        window = std::make_unique<fw::AppWindow>();
-        window->attachNavigator(&nav());
-        window->resize(420, 820);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        testsupport::spinEvents(0);
-    }
-
-    void TearDown() override
-    {
-        replaceAll(QStringLiteral("/blank"));
-        window.reset();
-        stopServices();
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        server.reset();
-        fw::WebViewFactory::setEnabled(true);
-        ToastBar::setAnimationsEnabled(true);
-        testsupport::spinEvents(0);
-        clock.reset();
-    }
-
-    void startServices()
-    {
-        auto &container = fw::Container::instance();
-        testsupport::openPrefs();
-        runTask(SecureTokenStore::instance().load());
-        container.put<ThemeService>(std::make_unique<ThemeService>(&system));
-        container.put<AuthService>(std::make_unique<AuthService>());
-    }
-
-    void stopServices()
-    {
-        runTask(SecureTokenStore::instance().flush());
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
+        useFakeServer();
+        useOfflineProbe();
+        quietUi();
+        showWindow(routes(), QSize(420, 820));
     }
 
     /// Everything built again from the files, as a new start of the app would.
-    void restartApp()
-    {
-        replaceAll(QStringLiteral("/blank"));
-        stopServices();
-        startServices();
-    }
+    void restartApp() { restartServices(); }
 
-    static QCoro::Task<bool> offline() { co_return false; }
     static QString deadBaseUrl() { return QStringLiteral("http://127.0.0.1:1"); }
     static Json bodyOf(const testsupport::Request &request) { return Json::parse(request.body.toStdString()); }
 
     static QList<fw::RoutePage> routes()
     {
-        auto stub = [](const QString &name) {
-            return fw::RoutePage{name, [name](const fw::RouteContext &) -> QWidget * {
-                                     auto *page = new QLabel(name);
-                                     page->setObjectName(QStringLiteral("Stub"));
-                                     return page;
-                                 },
-                                 {}, {}, {}};
-        };
         auto page = [](const QString &name, fw::PageBuilder builder) {
             return fw::RoutePage{name, std::move(builder), {&AuthBinding::dependencies}, {}, {}};
         };
-        return {page(Routes::login, [](const fw::RouteContext &) -> QWidget * { return new LoginPage; }),
-                page(Routes::registerPage, [](const fw::RouteContext &) -> QWidget * { return new RegisterPage; }),
-                page(Routes::retrievePw, [](const fw::RouteContext &) -> QWidget * { return new ForgotPasswordPage; }),
-                stub(Routes::home), stub(Routes::translate), stub(QStringLiteral("/blank"))};
-    }
-
-    static fw::Navigator &nav() { return fw::Navigator::instance(); }
-    static void replaceAll(const QString &location) { testsupport::replaceAllPages(location); }
-    static void push(const QString &location, QVariant arguments = {})
-    {
-        fw::fireAndForget(nav().toNamed(location, std::move(arguments)), QStringLiteral("test push"));
-        testsupport::spinEvents(0);
-    }
-
-    template <typename T>
-    static T &find()
-    {
-        return fw::Container::instance().find<T>();
-    }
-    template <typename Page>
-    Page *currentPage() const
-    {
-        return qobject_cast<Page *>(nav().currentPage());
+        return { page(Routes::login, [](const fw::RouteContext &) -> QWidget * { return new LoginPage; }),
+            page(Routes::registerPage, [](const fw::RouteContext &) -> QWidget * { return new RegisterPage; }),
+            page(Routes::retrievePw, [](const fw::RouteContext &) -> QWidget * { return new ForgotPasswordPage; }),
+            stubRoute(Routes::home), stubRoute(Routes::translate) };
     }
 
     /// "title: message" of every toast on screen, oldest first; the toasts are removed and the
@@ -162,7 +81,7 @@ protected:
     QStringList takeToasts(bool advance = true)
     {
         testsupport::spinEvents(0);
-        const QStringList out = testsupport::takeToasts(window.get(), true);
+        const QStringList out = takeToastsFromWindow(true);
         if (advance)
             clock->clock.setNowMs(clock->clock.nowMs() + 6000);
         return out;
@@ -177,18 +96,7 @@ protected:
     }
 
     /// Saves what the window shows; returns the path.
-    QString render(const QString &name) const
-    {
-        testsupport::spinEvents(30);
-        const QString path = testenv::artefactDir(QStringLiteral("account")) + QLatin1Char('/') + name + QStringLiteral(".png");
-        window->grab().save(path);
-        return path;
-    }
-
-    fw::FakeSystemColorScheme system;
-    std::unique_ptr<fw::ScopedManualClock> clock;
-    std::unique_ptr<testsupport::FakeServer> server;
-    std::unique_ptr<fw::AppWindow> window;
+    QString render(const QString &name) const { return screenshot(QStringLiteral("account"), name); }
 };
 
 /// The answer of a successful sign-in or registration.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/toasts.h"
+#include "support/app_harness.h"
 
 #include "base/http_utils.h"
 #include "config/api.h"
@@ -10,7 +10,7 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "framework/platform/web_view_factory.h"
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
@@ -59,94 +59,42 @@ inline void PrintTo(const QStringList &texts, std::ostream *os)
 /// about routes (with their bindings) and stand-ins for "/login", "/retrievePw" and "/blank", over
 /// fresh preferences, a file token store, a manual clock and the HTTP client pointed at a loopback
 /// fake server (failed calls are not retried).
-class ProfileAreaTest : public ::testing::Test {
+class ProfileAreaTest : public testsupport::AppHarness {
 protected:
     static constexpr qint64 startMs = 1'700'000'000'000; // 2023-11-14 22:13:20 UTC
 
     void SetUp() override
     {
-        qputenv("ZORVIK_TOKEN_STORE", "file");
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
-        clock = std::make_unique<fw::ScopedManualClock>(startMs);
-        clock->clock.setUtcOffsetSeconds(8 * 3600);
-        auto &container = fw::Container::instance();
-        testsupport::openPrefs();
-        runTask(SecureTokenStore::instance().load());
-        container.put<ThemeService>(std::make_unique<ThemeService>(&system));
-        container.put<AuthService>(std::make_unique<AuthService>());
-        server = std::make_unique<testsupport::FakeServer>();
-        HttpUtils::instance().setConnectivityProbe(&offline);
-        Api::baseUrl = server->baseUrl();
-        ToastBar::setAnimationsEnabled(false);
-        fw::WebViewFactory::setEnabled(false);
-        static bool bound = false;
-        if (!bound) {
-            fw::bindContainerToNavigator(fw::Container::instance(), nav());
-            bound = true;
-        }
-        nav().setAnimationsEnabled(false);
-        nav().setRoutes(routes());
-        window = std::make_unique<fw::AppWindow>();
-        window->attachNavigator(&nav());
-        window->resize(420, 820);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        useFreshDataRoot();
+        useManualClock(startMs).setUtcOffsetSeconds(8 * 3600);
+        startServices();
+        useFakeServer();
+        useOfflineProbe();
+        quietUi();
+        showWindow(routes(), QSize(420, 820));
         replaceAll(QStringLiteral("/blank"));
     }
 
-    void TearDown() override
-    {
-        replaceAll(QStringLiteral("/blank"));
-        window.reset();
-        runTask(SecureTokenStore::instance().flush());
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        server.reset();
-        fw::WebViewFactory::setEnabled(true);
-        ToastBar::setAnimationsEnabled(true);
-        testsupport::spinEvents(0);
-        clock.reset();
-    }
-
-    static QCoro::Task<bool> offline() { co_return false; }
     static Json bodyOf(const testsupport::Request &request) { return Json::parse(request.body.toStdString()); }
 
     static QList<fw::RoutePage> routes()
     {
-        auto stub = [](const QString &name) {
-            return fw::RoutePage{name, [name](const fw::RouteContext &) -> QWidget * {
-                                     auto *page = new QLabel(name);
-                                     page->setObjectName(QStringLiteral("Stub"));
-                                     return page;
-                                 },
-                                 {}, {}, {}};
-        };
         auto page = [](const QString &name, fw::PageBuilder builder, QList<fw::RouteBinding> bindings = {}) {
             return fw::RoutePage{name, std::move(builder), std::move(bindings), {}, {}};
         };
-        return {page(Routes::profileEdit, [](const fw::RouteContext &) -> QWidget * { return new ProfileEditPage; },
-                     {&ProfileEditBinding::dependencies}),
-                page(Routes::changeEmail, [](const fw::RouteContext &) -> QWidget * { return new ChangeEmailPage; },
-                     {&ChangeEmailBinding::dependencies}),
-                page(Routes::deleteAccountFlow, [](const fw::RouteContext &) -> QWidget * { return new DeleteAccountFlowPage; }),
-                page(Routes::help, [](const fw::RouteContext &) -> QWidget * { return new HelpCenterPage; },
-                     {&HelpCenterBinding::dependencies}),
-                page(Routes::about, [](const fw::RouteContext &) -> QWidget * { return new AboutPage; }, {&AboutBinding::dependencies}),
-                stub(Routes::login), stub(Routes::retrievePw), stub(QStringLiteral("/blank"))};
+        return { page(Routes::profileEdit, [](const fw::RouteContext &) -> QWidget * { return new ProfileEditPage; },
+                     { &ProfileEditBinding::dependencies }),
+            page(Routes::changeEmail, [](const fw::RouteContext &) -> QWidget * { return new ChangeEmailPage; },
+                { &ChangeEmailBinding::dependencies }),
+            page(Routes::deleteAccountFlow,
+                [](const fw::RouteContext &) -> QWidget * { return new DeleteAccountFlowPage; }),
+            page(Routes::help, [](const fw::RouteContext &) -> QWidget * { return new HelpCenterPage; },
+                { &HelpCenterBinding::dependencies }),
+            page(Routes::about, [](const fw::RouteContext &) -> QWidget * { return new AboutPage; },
+                { &AboutBinding::dependencies }),
+            stubRoute(Routes::login), stubRoute(Routes::retrievePw) };
     }
 
-    static fw::Navigator &nav() { return fw::Navigator::instance(); }
-    static void replaceAll(const QString &location) { testsupport::replaceAllPages(location); }
-    static void push(const QString &location)
-    {
-        fw::fireAndForget(nav().toNamed(location), QStringLiteral("test push"));
-        testsupport::spinEvents(0);
-    }
     /// Pushes `location` and keeps what it is popped with in `result` (set once it is popped).
     static void pushForResult(const QString &location, std::shared_ptr<std::optional<QVariant>> result)
     {
@@ -157,22 +105,7 @@ protected:
         testsupport::spinEvents(0);
     }
 
-    template <typename T>
-    static T &find()
-    {
-        return fw::Container::instance().find<T>();
-    }
-    template <typename Page>
-    static Page *currentPage()
-    {
-        return qobject_cast<Page *>(nav().currentPage());
-    }
-
-    void signIn(UserInfoBean user)
-    {
-        AuthService::to().login(QStringLiteral("tok-profile"));
-        runTask(UserManager::instance().saveLoginUserInfo(user));
-    }
+    void signIn(UserInfoBean user) { AppHarness::signIn(QStringLiteral("tok-profile"), user); }
     static UserInfoBean storedUser() { return UserManager::instance().userInfo.value(); }
 
     /// "title: message" of every toast on screen, oldest first; the toasts are removed and the
@@ -180,7 +113,7 @@ protected:
     QStringList takeToasts(bool advance = true)
     {
         testsupport::spinEvents(0);
-        const QStringList out = testsupport::takeToasts(window.get(), true);
+        const QStringList out = takeToastsFromWindow(true);
         if (advance)
             clock->clock.setNowMs(clock->clock.nowMs() + 6000);
         return out;
@@ -195,18 +128,7 @@ protected:
     }
 
     /// Saves what the window shows under the area's artefacts; returns the path.
-    QString render(const QString &name) const
-    {
-        testsupport::spinEvents(50);
-        const QString path = testenv::artefactDir(QStringLiteral("profile")) + QLatin1Char('/') + name + QStringLiteral(".png");
-        window->grab().save(path);
-        return path;
-    }
-
-    fw::FakeSystemColorScheme system;
-    std::unique_ptr<fw::ScopedManualClock> clock;
-    std::unique_ptr<testsupport::FakeServer> server;
-    std::unique_ptr<fw::AppWindow> window;
+    QString render(const QString &name) const { return screenshot(QStringLiteral("profile"), name, nullptr, 50); }
 };
 
 inline QByteArray envelope(int code, const QString &message = {}, std::optional<bool> success = std::nullopt)

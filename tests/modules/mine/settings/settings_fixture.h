@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/toasts.h"
+#include "support/app_harness.h"
 
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -34,46 +34,26 @@
 /// A fresh data folder with the preferences, the token store and a signed-out AuthService, the
 /// way start-up leaves them, a shown main window for toasts, and a manual clock. `restart` keeps
 /// the files and builds everything again, as a new start of the app would.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        qputenv("ZORVIK_TOKEN_STORE", "file");
-        LogUtils::resetFilters();
-        home = testenv::freshZorvikHome();
+        useFreshDataRoot();
         ToastBar::setAnimationsEnabled(false);
-        window = std::make_unique<fw::AppWindow>();
-        window->resize(900, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        atTearDown([] { ToastBar::setAnimationsEnabled(true); });
+        showBareWindow(QSize(900, 700));
         start();
-    }
-
-    void TearDown() override
-    {
-        stop();
-        window.reset();
-        ToastBar::setAnimationsEnabled(true);
-        testsupport::spinEvents(0);
+        atTearDown([this] { stop(); });
     }
 
     void start()
     {
-        auto store = std::make_unique<SpService>();
-        runTask(store->init());
-        fw::Container::instance().put<SpService>(std::move(store));
-        runTask(SecureTokenStore::instance().load());
+        startPrefs();
+        loadTokenStore();
         fw::Container::instance().put<AuthService>(std::make_unique<AuthService>());
     }
 
-    void stop()
-    {
-        runTask(SecureTokenStore::instance().flush());
-        testsupport::spinEvents(0);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-    }
+    void stop() { stopServices(); }
 
     void restart()
     {
@@ -132,7 +112,7 @@ protected:
     /// repeat window so the same toast may show again.
     QStringList takeToasts()
     {
-        const QStringList out = testsupport::takeToasts(window.get(), false);
+        const QStringList out = takeToastsFromWindow(false);
         clock.clock.advance(6000);
         return out;
     }
@@ -152,6 +132,4 @@ protected:
     HybridTtsService *tts = nullptr;
     TtsSettingsManager *ttsSettings = nullptr;
     SherpaOnnxTtsService *sherpa = nullptr;
-    QString home;
-    std::unique_ptr<fw::AppWindow> window;
 };

@@ -2,7 +2,7 @@
 
 #include "framework/app_window.h"
 #include "framework/navigator.h"
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "framework/route_scopes.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/theme_service.h"
@@ -15,8 +15,8 @@
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
 #include "routes/routes.h"
-#include "translations/strings.h"
 #include "support/app_services.h"
+#include "translations/strings.h"
 #include "utils/screen_utils.h"
 
 #include <QLabel>

@@ -1,22 +1,22 @@
 #include "modules/mine/settings/settings_fixture.h"
 
-#include "support/doubles/fake_system_color_scheme.h"
+#include "framework/platform/system_color_scheme.h"
 #include "global/services/font_size_service.h"
 #include "global/services/learning_goal_service.h"
 #include "global/services/theme_service.h"
+#include "modules/marketing/marketing_poster_service.h"
 #include "modules/mine/widgets/custom_color_picker_dialog.h"
 #include "modules/mine/widgets/font_size_settings_widget.h"
 #include "modules/mine/widgets/learning_goal_settings_widget.h"
 #include "modules/mine/widgets/progressive_words_per_group_widget.h"
+#include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 #include "modules/mine/widgets/tts/tts_engine_selector.h"
 #include "modules/mine/widgets/tts/tts_language_voice_selector.h"
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
-#include "modules/marketing/marketing_poster_service.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
 #include "modules/settings/settings_page.h"
-#include "modules/mine/widgets/settings_switch.h"
 
 #include <QPushButton>
 #include <QSlider>
