@@ -34,6 +34,7 @@ public:
     using AppHarness::useFakeServer;
     using AppHarness::useFreshDataRoot;
     using AppHarness::useManualClock;
+    using AppHarness::useOfflineProbe;
     using AppHarness::window;
 };
 
@@ -85,6 +86,8 @@ TEST(AppHarness, SignInSurvivesARestartFromTheFiles)
 {
     HarnessProbe probe;
     probe.useFreshDataRoot();
+    probe.useFakeServer();
+    probe.useOfflineProbe();
     probe.startServices();
     probe.signIn(QStringLiteral("tok-harness"), UserInfoBean{ .userId = QStringLiteral("u-7") });
     EXPECT_TRUE(AuthService::to().isLoggedIn.value());
