@@ -52,9 +52,9 @@ protected:
     {
         useFreshDataRoot();
         useManualClock(1'700'000'000'000);
-        startServices();
         useFakeServer();
         useOfflineProbe();
+        startServices();
         quietUi();
         showWindow(routes(), QSize(420, 820));
     }

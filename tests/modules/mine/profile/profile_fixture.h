@@ -67,9 +67,9 @@ protected:
     {
         useFreshDataRoot();
         useManualClock(startMs).setUtcOffsetSeconds(8 * 3600);
-        startServices();
         useFakeServer();
         useOfflineProbe();
+        startServices();
         quietUi();
         showWindow(routes(), QSize(420, 820));
         replaceAll(QStringLiteral("/blank"));
