@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ForegroundAudioHandler");
+const QString kForegroundAudioHandlerTag = QStringLiteral("ForegroundAudioHandler");
 
 std::optional<int> parseIndex(const AppAudioService::QueueItem &item)
 {
@@ -31,7 +31,7 @@ AppAudioService::_ForegroundAudioHandler::_ForegroundAudioHandler(std::shared_pt
 
 void AppAudioService::_ForegroundAudioHandler::_log(const QString &message, const QString &secTag)
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kForegroundAudioHandlerTag, message, secTag);
 }
 
 void AppAudioService::_ForegroundAudioHandler::updateQueue(const QList<fw::MediaItem> &items)
