@@ -8,7 +8,7 @@
 #include "widgets/toasts/toast_bar.h"
 
 namespace {
-const QString kTag = QStringLiteral("ToastUtils");
+const QString kToastUtilsTag = QStringLiteral("ToastUtils");
 // The layer removes a bar on its own only if the bar never got to leave (a backstop).
 constexpr int kLayerBackstopMs = 2 * ToastBar::animationMs + 1000;
 } // namespace
@@ -67,8 +67,9 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
     try {
         fw::AppWindow *window = fw::AppWindow::current();
         if (!window || !window->toastLayer()) {
-            LogUtils::printLog(kTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
-                               {}, LogLevel::warn);
+            LogUtils::printLog(kToastUtilsTag,
+                QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message, {},
+                LogLevel::warn);
             return;
         }
         const QString key = title + QLatin1Char('_') + message + QLatin1Char('_') + toastTypeName(type);
@@ -82,9 +83,10 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
         auto *bar = new ToastBar(title, message, type, durationMs);
         window->toastLayer()->show(bar, Qt::AlignTop | Qt::AlignHCenter, durationMs + kLayerBackstopMs);
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(
+            kToastUtilsTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
+        LogUtils::printLog(kToastUtilsTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
     }
 }
 

@@ -68,7 +68,7 @@ QPainterPath folderShape()
     return path;
 }
 
-QPainterPath star(QPointF centre, qreal outer, qreal inner)
+QPainterPath kitGlyphStar(QPointF centre, qreal outer, qreal inner)
 {
     QPainterPath path;
     for (int i = 0; i < 10; ++i) {
@@ -170,7 +170,7 @@ QPainterPath pathFor(KitGlyph glyph)
     case KitGlyph::folder:
         return folderShape();
     case KitGlyph::folderSpecial:
-        return folderShape().subtracted(star({14, 13.5}, 4.6, 2.0));
+        return folderShape().subtracted(kitGlyphStar({ 14, 13.5 }, 4.6, 2.0));
     case KitGlyph::info: {
         QPainterPath mark;
         mark.addRoundedRect(QRectF(11, 10.5, 2, 6.5), 0.6, 0.6);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("FontSizeService");
+const QString fontSizeServiceTag = QStringLiteral("FontSizeService");
 const QString keyScale = QStringLiteral("app_font_size_scale");
 
 // Numbers print as the log has always shown them: 1.0, 1.15, 0.75.
@@ -100,11 +100,12 @@ QCoro::Task<> FontSizeService::loadFontSize()
             if (!self)
                 co_return;
         }
-        LogUtils::printLog(tag, QStringLiteral("加载字体大小设置: %1 (%2x)")
-                                    .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+        LogUtils::printLog(fontSizeServiceTag,
+            QStringLiteral("加载字体大小设置: %1 (%2x)")
+                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
         co_return;
     }
-    LogUtils::printLog(tag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
+    LogUtils::printLog(fontSizeServiceTag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
     apply(defaultScale);
 }
 
@@ -119,8 +120,8 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
         if (!self)
             co_return;
     }
-    LogUtils::printLog(tag, QStringLiteral("设置字体大小: %1 (%2x)")
-                                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+    LogUtils::printLog(fontSizeServiceTag,
+        QStringLiteral("设置字体大小: %1 (%2x)").arg(currentFontSizeScale().label(), scaleText(currentScale())));
 }
 
 void FontSizeService::apply(qreal scale)

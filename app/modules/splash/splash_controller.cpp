@@ -20,13 +20,13 @@
 
 namespace {
 
-const QString tag = QStringLiteral("SplashController");
+const QString splashControllerTag = QStringLiteral("SplashController");
 
 // Each step logs under its own secondary tag, so the throttle never hides one step's line
 // behind another's.
-void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
+void splashControllerLog(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, step, level);
+    LogUtils::printLog(splashControllerTag, message, step, level);
 }
 
 QCoro::Task<> prefetchPoster()
@@ -37,10 +37,10 @@ QCoro::Task<> prefetchPoster()
             co_return;
         auto fetching = posters->fetchLatestPoster();
         co_await std::move(fetching);
-        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载完成"));
+        splashControllerLog(QStringLiteral("poster"), QStringLiteral("营销海报预加载完成"));
     } catch (...) {
-        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载失败: ") + fw::describeException(std::current_exception()),
-            LogLevel::warn);
+        splashControllerLog(QStringLiteral("poster"),
+            QStringLiteral("营销海报预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -50,12 +50,13 @@ void _preloadMarketingPoster()
         auto &container = fw::Container::instance();
         if (!container.isRegistered<MarketingPosterService>()) {
             container.put<MarketingPosterService>(std::make_unique<MarketingPosterService>(), {}, true);
-            log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化成功"));
+            splashControllerLog(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化成功"));
         }
         fw::microtask(QCoreApplication::instance(),
                       [] { fw::fireAndForget(prefetchPoster(), QStringLiteral("SplashController.poster")); });
     } catch (...) {
-        log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化失败: ") + fw::describeException(std::current_exception()),
+        splashControllerLog(QStringLiteral("poster"),
+            QStringLiteral("营销海报服务初始化失败: ") + fw::describeException(std::current_exception()),
             LogLevel::warn);
     }
 }
@@ -111,7 +112,8 @@ QCoro::Task<> SplashController::_initializeApp()
             co_return;
         const QString route = fw::Navigator::instance().currentRoute();
         if (route != Routes::splash) {
-            log(QStringLiteral("route"), QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
+            splashControllerLog(QStringLiteral("route"),
+                QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
             co_return;
         }
         navigated = true;
@@ -122,7 +124,8 @@ QCoro::Task<> SplashController::_initializeApp()
     }
     if (!failure)
         co_return;
-    log(QStringLiteral("error"), QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
+    splashControllerLog(
+        QStringLiteral("error"), QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
     // A step that fails after the navigation must not navigate a second time.
     if (!navigated)
         _navigateToHome();
@@ -167,9 +170,11 @@ void SplashController::_preloadBackgroundImage()
         // A background built once decodes the image into the cache every page background reads.
         const AppBackground probe;
         if (probe.imageShown())
-            log(QStringLiteral("background"), QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
+            splashControllerLog(QStringLiteral("background"),
+                QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
     } catch (...) {
-        log(QStringLiteral("background"), QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        splashControllerLog(QStringLiteral("background"),
+            QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -181,7 +186,8 @@ void SplashController::_lightweightGlobalInit()
             fw::fireAndForget(runStartupOptimizer(), QStringLiteral("SplashController._lightweightGlobalInit"));
         });
     } catch (...) {
-        log(QStringLiteral("optimizer"), QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        splashControllerLog(QStringLiteral("optimizer"),
+            QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -201,9 +207,10 @@ void SplashController::_safeDeleteSplashController()
         if (!container.isRegistered<SplashController>())
             return;
         if (container.remove<SplashController>({}, true))
-            log(QStringLiteral("navigate"), QStringLiteral("Controller 已安全删除"));
+            splashControllerLog(QStringLiteral("navigate"), QStringLiteral("Controller 已安全删除"));
     } catch (...) {
-        log(QStringLiteral("navigate"), QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
+        splashControllerLog(QStringLiteral("navigate"),
+            QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
             LogLevel::warn);
     }
 }
@@ -221,7 +228,7 @@ void SplashController::_startBackgroundPreloading()
 {
     // Read now, so that a start-up which could not register the sign-in service reports it here.
     if (!AuthService::to().isLoggedInValue()) {
-        log(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
+        splashControllerLog(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
         return;
     }
     // The user-data refreshes stop once the splash is closed, which the navigation above has

@@ -28,7 +28,7 @@ constexpr qreal kBottom = 16;
 const QColor kGrey = QColor::fromRgba(0xFF757575);
 const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
 const QColor kLightGrey = QColor::fromRgba(0xFFE0E0E0);
-const QColor kAmber = QColor::fromRgba(0xFFFFB300);
+const QColor kSharePosterWidgetAmber = QColor::fromRgba(0xFFFFB300);
 const QColor kWhite = Qt::white;
 
 QColor white(qreal opacity)
@@ -251,7 +251,7 @@ void SharePosterWidget::_buildAchievementCard(QPainter &p, const QRectF &card) c
     const qreal titleRow = m.iconSize + 8 + PosterPaint::textWidth(title, titleFont);
     const qreal rowLeft = inner.left() + (inner.width() - titleRow) / 2;
     PosterGlyphs::paint(p, statistics ? PosterGlyph::chart : PosterGlyph::trophy,
-                        QRectF(rowLeft, y + (titleLine - m.iconSize) / 2, m.iconSize, m.iconSize), kAmber);
+        QRectF(rowLeft, y + (titleLine - m.iconSize) / 2, m.iconSize, m.iconSize), kSharePosterWidgetAmber);
     const qreal titleHeight = PosterPaint::linesHeight(titleFont, 1);
     drawText(p, QRectF(rowLeft + m.iconSize + 8, y + (titleLine - titleHeight) / 2, inner.width(), titleHeight), title,
              titleFont, DesignTokens::primary(), Qt::AlignLeft, 1);

@@ -22,7 +22,7 @@ void genderCircle(QPainter &p, QPointF centre)
     p.drawEllipse(centre, 5, 5);
 }
 
-void draw(QPainter &p, G glyph)
+void profileGlyphDraw(QPainter &p, G glyph)
 {
     switch (glyph) {
     case G::person:
@@ -302,7 +302,7 @@ void ProfileGlyphPainter::paint(QPainter &painter, ProfileGlyph glyph, const QRe
     QPen pen(colour, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    draw(painter, glyph);
+    profileGlyphDraw(painter, glyph);
     painter.restore();
 }
 
