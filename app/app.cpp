@@ -2,6 +2,8 @@
 
 #include "design/slim_scroll_bar_style.h"
 
+#include "app_pages.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
@@ -11,14 +13,12 @@
 #include "framework/route_scopes.h"
 #include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
+#include "global/services/deep_link_hook.h"
 #include "global/services/deep_link_service.h"
-#include "routes/app_pages.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
-#include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -10,8 +10,6 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "global/auth_service.h"
-#include "global/user_manager.h"
 #include "utils/app_utils.h"
 #include "utils/device_info_utils.h"
 #include "utils/log_utils.h"
@@ -39,13 +37,17 @@ namespace {
 const QString kTag = QStringLiteral("HttpUtils");
 const QString kFailurePrefix = QStringLiteral("Can not connect to server. Reason: ");
 
-// Every controller construction makes sure the client exists. Installed when the application
-// object is built, long after static initialisation, so no initialisation order can undo it.
-void installHttpClientHook()
+std::function<HttpUtils::Identity()> &identitySource()
 {
-    BaseController::setEnsureHttpClient([] { HttpUtils::instance(); });
+    static std::function<HttpUtils::Identity()> source;
+    return source;
 }
-Q_COREAPP_STARTUP_FUNCTION(installHttpClientHook)
+
+HttpUtils::SignOutHook &signOutHook()
+{
+    static HttpUtils::SignOutHook hook;
+    return hook;
+}
 
 QPointer<HttpUtils> &slot()
 {
@@ -328,6 +330,16 @@ HttpUtils::~HttpUtils()
     DataObserveManager::instance().removeApiObserver(m_observer);
 }
 
+void HttpUtils::setIdentitySource(std::function<Identity()> source)
+{
+    identitySource() = std::move(source);
+}
+
+void HttpUtils::setSignOutHook(SignOutHook hook)
+{
+    signOutHook() = std::move(hook);
+}
+
 QString HttpUtils::formatTimezoneOffset(int offsetSeconds)
 {
     const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
@@ -340,7 +352,7 @@ QString HttpUtils::formatTimezoneOffset(int offsetSeconds)
 
 HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QString> &deviceInfo) const
 {
-    UserManager &users = UserManager::instance();
+    const Identity identity = identitySource() ? identitySource()() : Identity{};
     const AppPackageInfo &package = AppPackageInfo::current();
     const qint64 nowMs = fw::Clock::instance().nowMs();
     const QString timestamp = QString::number(nowMs);
@@ -348,10 +360,10 @@ HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QSt
     HttpHeaders h;
     h.reserve(19);
     if (ServerConfig::isOwnServer(target))
-        h.append({QStringLiteral("session-token"), users.getSessionToken()});
+        h.append({ QStringLiteral("session-token"), identity.sessionToken });
     h.append({QStringLiteral("app-id"), QStringLiteral("1")});
-    h.append({QStringLiteral("uuid"), users.getUuid()});
-    const std::optional<QString> &userId = users.userInfo.value().userId;
+    h.append({ QStringLiteral("uuid"), identity.uuid });
+    const std::optional<QString> &userId = identity.userId;
     if (userId && !userId->isEmpty())
         h.append({QStringLiteral("userid"), *userId});
     h.append({QStringLiteral("latitude"), QStringLiteral("0.0")});
@@ -717,20 +729,26 @@ QCoro::Task<> HttpUtils::_onEnvelopeCode(double code)
 {
     if (code != 2001 && code != 2002 && code != 2004)
         co_return;
-    AuthService *auth = fw::Container::instance().tryFind<AuthService>();
+    const SignOutHook hook = signOutHook();
     // The sign-out that is running already ends on "/login".
-    if (auth && auth->isSigningOut())
+    if (hook.isSigningOut && hook.isSigningOut())
         co_return;
-    if (auth) {
+    bool reached = false;
+    std::exception_ptr failure;
+    if (hook.signOut) {
         try {
-            co_await auth->signOut();
+            QCoro::Task<bool> signingOut = hook.signOut();
+            reached = co_await std::move(signingOut);
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("退出登录失败: ") + fw::describeException(std::current_exception()),
-                               QStringLiteral("signOut"));
+            failure = std::current_exception();
+            reached = true;
         }
-    } else {
-        LogUtils::printLog(kTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
     }
+    if (failure)
+        LogUtils::printLog(
+            kTag, QStringLiteral("退出登录失败: ") + fw::describeException(failure), QStringLiteral("signOut"));
+    else if (!reached)
+        LogUtils::printLog(kTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
     fw::Navigator &navigator = fw::Navigator::instance();
     if (navigator.stackNames() == QStringList{QStringLiteral("/login")})
         co_return;

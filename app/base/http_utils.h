@@ -150,6 +150,25 @@ public:
     /// Requests whose answer has not passed the response stage yet (start-time entries).
     int pendingRequestCount() const { return int(m_startTimes.size()); }
 
+    /// Who the identity headers name. Start-up installs the user manager as the source; without
+    /// one the headers carry no session.
+    struct Identity {
+        QString sessionToken;
+        QString uuid;
+        std::optional<QString> userId;
+    };
+    static void setIdentitySource(std::function<Identity()> source);
+
+    /// What the sign-out codes reach. Start-up installs the sign-in service here, so the client
+    /// names no service above it; the client replaces the stack with "/login" afterwards.
+    struct SignOutHook {
+        /// A sign-out already running ends on "/login" itself.
+        std::function<bool()> isSigningOut;
+        /// Signs out; completes with false when there is no one to sign out with.
+        std::function<QCoro::Task<bool>()> signOut;
+    };
+    static void setSignOutHook(SignOutHook hook);
+
 private:
     enum class BodyMode { text, bytes, file };
 

@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
@@ -120,6 +121,8 @@ QCoro::Task<SpService *> SpService::init()
 
 void SpService::close()
 {
+    // Nothing written before closing is lost.
+    flush();
     closeConnection();
     m_values.clear();
     m_open = false;
@@ -225,14 +228,16 @@ QCoro::Task<bool> SpService::setList(QString key, QStringList value)
     return store(std::move(key), Value(std::in_place_type<QStringList>, std::move(value)));
 }
 
-// The write runs to completion before the task is handed back, so writes reach the file in call
-// order; `changed` goes out last so that a listener writing the same key cannot be overtaken.
+// The memory copy changes at once, so reads see the value; the file follows with the burst of
+// this turn, in call order, and `changed` goes out after its COMMIT, so a listener writing the
+// same key lands in a later burst and cannot be overtaken.
 QCoro::Task<bool> SpService::store(QString key, Value value)
 {
     requireOpen("set");
     m_values.insert(key, value);
-    const bool committed = persist(key, value);
-    Q_EMIT changed(key);
+    SharedCompletion<bool> burst = enqueue(Write{ Write::Op::upsert, key, std::move(value), QStringList{ key } });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
 }
 
@@ -240,9 +245,10 @@ QCoro::Task<bool> SpService::remove(QString key)
 {
     requireOpen("remove");
     const bool existed = m_values.remove(key) > 0;
-    const bool committed = persistRemoval(key);
-    if (existed)
-        Q_EMIT changed(key);
+    SharedCompletion<bool> burst
+        = enqueue(Write{ Write::Op::remove, key, Value(), existed ? QStringList{ key } : QStringList() });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
 }
 
@@ -251,10 +257,83 @@ QCoro::Task<bool> SpService::clear()
     requireOpen("clear");
     const QStringList keys = m_values.keys();
     m_values.clear();
-    const bool committed = persistClear();
-    for (const QString &key : keys)
-        Q_EMIT changed(key);
+    SharedCompletion<bool> burst = enqueue(Write{ Write::Op::clear, QString(), Value(), keys });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
+}
+
+SharedCompletion<bool> SpService::enqueue(Write write)
+{
+    if (!m_persistent) {
+        // Memory only: the same failure line as a write that reached the file would give.
+        const bool ok = write.op == Write::Op::upsert ? persist(write.key, write.value)
+            : write.op == Write::Op::remove           ? persistRemoval(write.key)
+                                                      : persistClear();
+        for (const QString &key : write.notify)
+            Q_EMIT changed(key);
+        SharedCompletion<bool> done;
+        done.complete(ok);
+        return done;
+    }
+    m_pending.push_back(std::move(write));
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QTimer::singleShot(0, this, [this] { flush(); });
+    }
+    return m_burst;
+}
+
+void SpService::flush()
+{
+    m_flushScheduled = false;
+    if (m_pending.empty())
+        return;
+    const std::vector<Write> writes = std::exchange(m_pending, {});
+    SharedCompletion<bool> burst = std::exchange(m_burst, SharedCompletion<bool>());
+    const bool committed = commitBurst(writes);
+    for (const Write &write : writes) {
+        for (const QString &key : write.notify)
+            Q_EMIT changed(key);
+    }
+    burst.complete(committed);
+}
+
+bool SpService::commitBurst(const std::vector<Write> &writes)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction()) {
+        logFailure(QStringLiteral("开始事务"), describe(db.lastError()));
+        return false;
+    }
+    bool ok = true;
+    for (const Write &write : writes) {
+        switch (write.op) {
+        case Write::Op::upsert:
+            ok = persist(write.key, write.value);
+            break;
+        case Write::Op::remove:
+            ok = persistRemoval(write.key);
+            break;
+        case Write::Op::clear:
+            ok = persistClear();
+            break;
+        }
+        if (!ok)
+            break;
+    }
+    if (ok && m_commitHook && !m_commitHook(int(writes.size()))) {
+        logFailure(QStringLiteral("提交 %1 项写入").arg(writes.size()), QStringLiteral("提交被拒绝"));
+        ok = false;
+    }
+    if (ok && !db.commit()) {
+        logFailure(QStringLiteral("提交 %1 项写入").arg(writes.size()), describe(db.lastError()));
+        ok = false;
+    }
+    // All or nothing: a burst that failed anywhere leaves the file as it was before it.
+    if (!ok)
+        db.rollback();
+    return ok;
 }
 
 bool SpService::persist(const QString &key, const Value &value)

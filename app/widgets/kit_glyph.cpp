@@ -1,6 +1,6 @@
 #include "widgets/kit_glyph.h"
 
-#include "widgets/icon_canvas.h"
+#include "utils/icon_canvas.h"
 
 #include <QHash>
 #include <QPainter>

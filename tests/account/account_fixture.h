@@ -4,6 +4,7 @@
 
 #include "base/http_utils.h"
 #include "config/api.h"
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -24,7 +25,6 @@
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
 #include "modules/retrieve_password/forgot_password_page.h"
-#include "routes/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

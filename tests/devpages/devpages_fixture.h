@@ -2,6 +2,7 @@
 
 #include "support/toasts.h"
 
+#include "app_pages.h"
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -12,7 +13,6 @@
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
 #include "global/services/theme_service.h"
-#include "routes/app_pages.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

@@ -2,6 +2,7 @@
 
 #include "support/toasts.h"
 
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -17,7 +18,6 @@
 #include "modules/splash/splash_page.h"
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
-#include "routes/routes.h"
 #include "support/app_services.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

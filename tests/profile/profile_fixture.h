@@ -4,6 +4,7 @@
 
 #include "base/http_utils.h"
 #include "config/api.h"
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -27,7 +28,6 @@
 #include "modules/settings/about/about_page.h"
 #include "modules/settings/help/help_center_binding.h"
 #include "modules/settings/help/help_center_page.h"
-#include "routes/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

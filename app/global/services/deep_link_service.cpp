@@ -1,5 +1,6 @@
 #include "global/services/deep_link_service.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -8,8 +9,7 @@
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/deep_link_channel.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
+#include "global/services/deep_link_hook.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 

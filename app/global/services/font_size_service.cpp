@@ -1,5 +1,6 @@
 #include "global/services/font_size_service.h"
 
+#include "design/design_scheme.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -45,7 +46,10 @@ std::optional<QFont> &baseFont()
 
 FontSizeService::FontSizeService(QObject *parent) : QObject(parent) {}
 
-FontSizeService::~FontSizeService() = default;
+FontSizeService::~FontSizeService()
+{
+    DesignScheme::clearFontScale(this);
+}
 
 FontSizeService *FontSizeService::to()
 {
@@ -66,6 +70,9 @@ SpService *FontSizeService::prefs() const
 
 void FontSizeService::onInit()
 {
+    // Registered now: the design floor scales its fonts by this service's scale from here on.
+    DesignScheme::setFontScale(this, currentScale());
+    currentScale.subscribe(this, [this](const qreal &scale) { DesignScheme::setFontScale(this, scale); });
     fw::fireAndForget(loadFontSize(), QStringLiteral("FontSizeService.loadFontSize"));
 }
 

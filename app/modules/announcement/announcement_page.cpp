@@ -1,5 +1,6 @@
 #include "modules/announcement/announcement_page.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -9,7 +10,6 @@
 #include "modules/announcement/announcement_controller.h"
 #include "modules/announcement/views/announcement_card.h"
 #include "modules/home/views/home_glyph.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"

@@ -1,5 +1,6 @@
 #include "modules/login/login_page.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -14,7 +15,6 @@
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/login/views/auth_top_bar.h"
 #include "modules/login/views/login_card.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "framework/container.h"
 #include "modules/marketing/marketing_poster_service.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -15,7 +16,6 @@
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
-#include "routes/routes.h"
 #include "translations/strings.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"

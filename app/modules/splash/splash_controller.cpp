@@ -1,5 +1,6 @@
 #include "modules/splash/splash_controller.h"
 
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -9,7 +10,6 @@
 #include "global/services/theme_service.h"
 #include "modules/marketing/marketing_poster_service.h"
 #include "modules/splash/startup_optimizer.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 #include "widgets/app_background.h"

@@ -1,5 +1,6 @@
 #include "modules/terms/terms_agreement_controller.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -7,7 +8,6 @@
 #include "framework/navigator.h"
 #include "modules/terms/notification_permission.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"

@@ -1,6 +1,6 @@
 #include "utils/share_poster/poster_glyph.h"
 
-#include "widgets/icon_canvas.h"
+#include "utils/icon_canvas.h"
 
 #include <QPainterPath>
 

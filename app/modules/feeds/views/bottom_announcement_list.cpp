@@ -1,10 +1,10 @@
 #include "modules/feeds/views/bottom_announcement_list.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/views/home_glyph.h"
-#include "routes/routes.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "modules/feeds/views/king_kong_area.h"
 
+#include "config/routes.h"
 #include "framework/container.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
-#include "routes/routes.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "modules/feeds/views/study_dashboard.h"
 
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -7,7 +8,6 @@
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 
 #include <QCoreApplication>

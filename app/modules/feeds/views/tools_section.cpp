@@ -1,9 +1,9 @@
 #include "modules/feeds/views/tools_section.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "routes/routes.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "modules/home/views/home_glyph.h"
 
-#include "widgets/icon_canvas.h"
+#include "utils/icon_canvas.h"
 
 #include <QIcon>
 #include <QPainter>

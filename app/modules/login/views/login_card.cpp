@@ -1,5 +1,6 @@
 #include "modules/login/views/login_card.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "modules/login/account_navigation.h"
@@ -11,7 +12,6 @@
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/login/views/email_autocomplete_field.h"
 #include "modules/login/views/email_domains.h"
-#include "routes/routes.h"
 
 #include <QEvent>
 #include <QLabel>

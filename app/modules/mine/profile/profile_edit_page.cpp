@@ -2,6 +2,7 @@
 
 #include "widgets/styled_label.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -18,7 +19,6 @@
 #include "modules/mine/profile/views/profile_info_row.h"
 #include "modules/mine/profile/views/profile_tap_box.h"
 #include "modules/mine/services/gender_icons.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"

@@ -1,11 +1,11 @@
 #include "modules/mine/widgets/account_settings_widget.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
 #include "modules/mine/widgets/settings_text.h"
-#include "routes/routes.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 

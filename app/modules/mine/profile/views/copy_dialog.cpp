@@ -1,14 +1,14 @@
 #include "modules/mine/profile/views/copy_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "modules/mine/profile/views/profile_glyph.h"
 #include "utils/toast_utils.h"
 #include "widgets/dialogs/dialog_button.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "utils/vocabulary_api_utils.h"
+#include "modules/vocabulary/utils/vocabulary_api_utils.h"
 
 #include "framework/async.h"
 #include "modules/vocabulary/api/vocabulary_store_api.h"

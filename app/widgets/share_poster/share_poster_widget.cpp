@@ -1,13 +1,13 @@
-#include "utils/share_poster/share_poster_widget.h"
+#include "widgets/share_poster/share_poster_widget.h"
 
 #include "design/design_tokens.h"
 #include "global/user_manager.h"
-#include "utils/share_poster/invite_poster_components.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_glyph.h"
 #include "utils/share_poster/poster_paint.h"
 #include "utils/share_poster/share_poster_image_painter.h"
 #include "widgets/default_avatar_widget.h"
+#include "widgets/share_poster/invite_poster_components.h"
 
 #include <QLinearGradient>
 #include <QPainter>

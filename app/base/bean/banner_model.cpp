@@ -1,4 +1,4 @@
-#include "modules/feeds/models/banner_model.h"
+#include "base/bean/banner_model.h"
 
 BannerModel BannerModel::fromJson(const Json &json)
 {

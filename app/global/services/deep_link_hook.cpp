@@ -1,4 +1,4 @@
-#include "routes/deep_link_hook.h"
+#include "global/services/deep_link_hook.h"
 
 namespace {
 DeepLinkHook::Handler &resolver()

@@ -1,4 +1,4 @@
-#include "utils/image_utils.h"
+#include "base/image_utils.h"
 
 #include "base/http_utils.h"
 #include "base/model/api_response.h"

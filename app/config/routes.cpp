@@ -1,4 +1,4 @@
-#include "routes/routes.h"
+#include "config/routes.h"
 
 #include <QUrl>
 

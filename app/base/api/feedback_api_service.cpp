@@ -1,4 +1,4 @@
-#include "modules/settings/help/services/feedback_api_service.h"
+#include "base/api/feedback_api_service.h"
 
 #include "base/http_utils.h"
 #include "framework/async.h"

@@ -1,4 +1,4 @@
-#include "utils/vocabulary_mapper_utils.h"
+#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 
 #include "utils/log_utils.h"
 

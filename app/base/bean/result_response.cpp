@@ -1,4 +1,4 @@
-#include "modules/settings/help/models/result_response.h"
+#include "base/bean/result_response.h"
 
 ResultResponseUserFeedback ResultResponseUserFeedback::fromJson(const Json &json)
 {

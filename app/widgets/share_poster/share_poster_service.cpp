@@ -1,6 +1,6 @@
-#include "utils/share_poster_service.h"
+#include "widgets/share_poster/share_poster_service.h"
 
-#include "utils/image_utils.h"
+#include "base/image_utils.h"
 
 #include "base/http_utils.h"
 #include "config/api.h"
@@ -11,8 +11,8 @@
 #include "utils/log_utils.h"
 #include "utils/share_poster/offscreen_renderer.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/share_poster_widget.h"
 #include "utils/share_utils.h"
+#include "widgets/share_poster/share_poster_widget.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "modules/settings/help/models/feedback_create_request.h"
+#include "base/bean/feedback_create_request.h"
 
 Json FeedbackCreateRequest::toJson() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/settings/help/models/feedback_create_request.h"
-#include "modules/settings/help/models/result_response.h"
+#include "base/bean/feedback_create_request.h"
+#include "base/bean/result_response.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/bean/feedback_response_dto.h"
+#include "base/bean/user_feedback.h"
 #include "base/json.h"
-#include "modules/settings/help/models/feedback_response_dto.h"
-#include "modules/settings/help/models/user_feedback.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "modules/vocabulary/api/vocabulary_api.h"
+#include "base/api/vocabulary_api.h"
 
 #include "base/api/model_factories.h"
 #include "base/http_utils.h"
