@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -74,6 +75,36 @@ std::optional<QStringList> decodeList(const QVariant &stored)
     return list;
 }
 
+// A file that can be read but not written (a read-only folder) still serves its values: opened
+// read-only on `connection`; false when even that fails. "mode=ro" sees the latest commits but needs
+// the -shm beside the file; "immutable=1" reads the file alone, for a folder where not even that can
+// be made.
+bool openReadOnlyConnection(const QString &filePath, const QString &connection, qint32 applicationId)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    for (const QString &mode : { QStringLiteral("?mode=ro"), QStringLiteral("?immutable=1") }) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(uri + mode);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=250"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                const bool ours = query.exec(QStringLiteral("PRAGMA application_id")) && query.next()
+                    && query.value(0).toLongLong() == applicationId
+                    && query.exec(QStringLiteral("SELECT count(*) FROM prefs")) && query.next();
+                if (ours)
+                    return true;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return false;
+}
+
 } // namespace
 
 SpKindMismatch::SpKindMismatch(const QString &key, const QString &expected, const QString &actual)
@@ -111,8 +142,21 @@ QCoro::Task<SpService *> SpService::init()
     if (!m_persistent) {
         closeConnection();
         m_values.clear();
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
-                           QStringLiteral("open"), LogLevel::error);
+        // A folder that cannot be written still lets the stored values be read.
+        if (result == OpenResult::unusable && openReadOnlyConnection(m_filePath, m_connectionName, applicationId)
+            && !loadRows()) {
+            LogUtils::printLog(kTag,
+                QStringLiteral("偏好数据库只能读取，已载入 %1 个值；本次运行的修改只保存在内存中: %2 (%3)")
+                    .arg(m_values.size())
+                    .arg(m_filePath, reason),
+                QStringLiteral("open"), LogLevel::error);
+        } else {
+            closeConnection();
+            m_values.clear();
+            LogUtils::printLog(kTag,
+                QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
+                QStringLiteral("open"), LogLevel::error);
+        }
     }
     m_open = true;
     LogUtils::printLog(kInitTag, QStringLiteral("数据库准备完毕"));

@@ -685,3 +685,60 @@ TEST_F(SpServiceTest, AcknowledgedWritesSurviveAKilledProcess)
 }
 
 } // namespace
+
+namespace {
+
+/// `chattr +i` on a folder: even root cannot create files in it. False where the file system or
+/// the sandbox does not allow it.
+bool setImmutable(const QString &dir, bool on)
+{
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), dir });
+    return chattr.waitForFinished(5000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+}
+
+} // namespace
+
+TEST_F(SpServiceTest, ReadOnlyFolderStillServesEveryStoredValue)
+{
+    {
+        auto sp = open();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(runTask(sp->setInt(QStringLiteral("key%1").arg(i), i * 10)));
+        ASSERT_TRUE(runTask(sp->setList(QStringLiteral("list"), { QStringLiteral("a"), QStringLiteral("b") })));
+        sp->close();
+    }
+    // A clean close leaves no -wal or -shm: the reader has to do without them.
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    if (!setImmutable(dir, true))
+        GTEST_SKIP() << "chattr +i is not available here";
+    struct Unlock {
+        QString dir;
+        ~Unlock() { setImmutable(dir, false); }
+    } unlock{ dir };
+    QFile probe(dir + QStringLiteral("/probe"));
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable";
+
+    log->clear();
+    auto sp = open();
+    EXPECT_TRUE(sp->isInitialized());
+    EXPECT_FALSE(sp->isPersistent());
+    EXPECT_EQ(sp->getKeys().size(), 21);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(sp->getInt(QStringLiteral("key%1").arg(i)), i * 10);
+    EXPECT_EQ(sp->getList(QStringLiteral("list")), (QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+    EXPECT_TRUE(loggedProblem(QStringLiteral("只能读取，已载入 21 个值")));
+
+    // Writes reach the memory copy and report that the file did not take them.
+    EXPECT_FALSE(runTask(sp->setInt(QStringLiteral("key0"), 99)));
+    EXPECT_EQ(sp->getInt(QStringLiteral("key0")), 99);
+    EXPECT_FALSE(runTask(sp->remove(QStringLiteral("key1"))));
+    EXPECT_FALSE(sp->containsKey(QStringLiteral("key1")));
+    sp->close();
+
+    setImmutable(dir, false);
+    sp = open();
+    EXPECT_TRUE(sp->isPersistent());
+    EXPECT_EQ(sp->getInt(QStringLiteral("key0")), 0);
+    EXPECT_EQ(sp->getInt(QStringLiteral("key1")), 10);
+}

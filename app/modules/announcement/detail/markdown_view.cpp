@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "framework/async.h"
+#include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
 #include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
@@ -61,8 +62,9 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
 void MarkdownView::setContent(const QString &markdown)
 {
     m_content = markdown;
-    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : markdown;
-    document()->setMarkdown(shown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : MarkdownBounds::apply(markdown);
+    document()->setMarkdown(
+        shown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
     applyStyle();
     fitHeight();
 }
@@ -164,8 +166,7 @@ void MarkdownView::fetch(const QString &url)
             co_return;
         if (result.ok()) {
             QImage image = result.image;
-            if (image.width() > maxImageWidth)
-                image = image.scaledToWidth(maxImageWidth, Qt::SmoothTransformation);
+            image = fitWithin(image, maxImageWidth, maxImageHeight);
             view->m_images.insert(address, image);
         } else {
             view->m_failed.insert(address);
@@ -179,12 +180,20 @@ void MarkdownView::fetch(const QString &url)
     fw::fireAndForget(load(QPointer<MarkdownView>(this), url), QStringLiteral("MarkdownView.fetch"));
 }
 
+QImage MarkdownView::fitWithin(const QImage &image, int maxWidth, int maxHeight)
+{
+    if (image.isNull() || (image.width() <= maxWidth && image.height() <= maxHeight))
+        return image;
+    // Aspect kept; a very narrow strip still keeps one pixel of width.
+    QSize size = image.size().scaled(
+        QSize(std::min(image.width(), maxWidth), std::min(image.height(), maxHeight)), Qt::KeepAspectRatio);
+    size = size.expandedTo(QSize(1, 1));
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage MarkdownView::scaledForWidth(const QImage &image) const
 {
-    const int available = std::max(100, viewport()->width() - 4);
-    if (image.width() <= available)
-        return image;
-    return image.scaledToWidth(available, Qt::SmoothTransformation);
+    return fitWithin(image, std::max(100, viewport()->width() - 4), maxImageHeight);
 }
 
 QImage MarkdownView::placeholder(bool broken) const
