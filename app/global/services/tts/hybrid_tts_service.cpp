@@ -260,7 +260,7 @@ QCoro::Task<bool> HybridTtsService::speak(QString text, std::optional<QString> l
     m_lastRequestMs = now;
     m_lastRequestText = text;
     ++_playGeneration;
-    auto request = std::make_shared<_Request>();
+    auto request = std::make_shared<Request>();
     request->generation = _playGeneration;
 
     const double usedRate = customRate.value_or(rate());

@@ -280,7 +280,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
 
     const QStringList batches = shortText ? QStringList{processed} : _splitTextToBatches(processed, lang);
 
-    _ChunksEncodeParams params;
+    ChunksEncodeParams params;
     int sampleRate = 22050;
     bool firstChunk = true;
     for (const QString &batch : batches) {
@@ -445,7 +445,7 @@ QStringList SherpaOnnxTtsService::_splitTextToBatches(const QString &text, const
 
 // --- encoding --------------------------------------------------------------------------------
 
-QByteArray SherpaOnnxTtsService::_encodeWavFromChunksIsolate(const _ChunksEncodeParams &params)
+QByteArray SherpaOnnxTtsService::_encodeWavFromChunksIsolate(const ChunksEncodeParams &params)
 {
     const std::vector<float> joined = _concatSamples(params.chunks);
     const std::vector<float> padded = _padSamples(joined, params.sampleRate, params.leadingSilenceMs,
@@ -808,16 +808,16 @@ QCoro::Task<> SherpaOnnxTtsService::_downloadWithProgress(QString url, QString t
 QCoro::Task<> SherpaOnnxTtsService::_extractTarBz2(QString archivePath, QString targetDir)
 {
     QPointer<SherpaOnnxTtsService> self(this);
-    _ExtractParams params{archivePath, targetDir};
-    QFuture<_ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
-    const _ExtractResult result = co_await future;
+    ExtractParams params{archivePath, targetDir};
+    QFuture<ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
+    const ExtractResult result = co_await future;
     if (!result.success)
         throw std::runtime_error(("解压失败: " + result.error).toStdString());
     if (self)
         extractionProgress.set(1.0);
 }
 
-SherpaOnnxTtsService::_ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const _ExtractParams &params)
+SherpaOnnxTtsService::ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const ExtractParams &params)
 {
     const ModelArchiveResult extracted = extractModelArchive(params.archivePath, params.targetDir);
     return { extracted.success, extracted.error };
