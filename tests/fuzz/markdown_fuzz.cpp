@@ -18,12 +18,15 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString markdown = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString bounded = MarkdownBounds::apply(markdown);
-    if (bounded.size() > 2 * MarkdownBounds::maxChars + 1)
+    const MarkdownBounds::Prepared prepared = MarkdownBounds::apply(markdown);
+    if (prepared.text.size() > MarkdownBounds::maxChars + 1)
         __builtin_trap();
     QTextDocument doc;
-    doc.setMarkdown(
-        bounded, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    if (prepared.markdown)
+        doc.setMarkdown(prepared.text, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                                       | QTextDocument::MarkdownNoHTML));
+    else
+        doc.setPlainText(prepared.text);
     doc.setTextWidth(600);
     (void)doc.size();
     return 0;

@@ -1,18 +1,37 @@
 #include "modules/announcement/detail/markdown_bounds.h"
 
-QString MarkdownBounds::apply(const QString &markdown)
+bool MarkdownBounds::isMarkup(QChar c)
 {
-    QString text = markdown.size() > maxChars ? markdown.left(maxChars) + QStringLiteral("…") : markdown;
-    int marks = 0;
-    QString out;
-    out.reserve(text.size() + 64);
-    bool escaped = false;
-    for (const QChar c : text) {
-        const bool mark = c == QLatin1Char('*') || c == QLatin1Char('_') || c == QLatin1Char('~');
-        if (mark && !escaped && ++marks > maxEmphasisMarks)
-            out += QLatin1Char('\\');
-        escaped = !escaped && c == QLatin1Char('\\');
-        out += c;
+    switch (c.unicode()) {
+    case u'*':
+    case u'_':
+    case u'~':
+    case u'`':
+    case u'[':
+    case u']':
+    case u'!':
+    case u'<':
+    case u'>':
+    case u'&':
+    case u'|':
+    case u'#':
+    case u'\\':
+        return true;
+    default:
+        return false;
     }
-    return out;
+}
+
+MarkdownBounds::Prepared MarkdownBounds::apply(const QString &markdown)
+{
+    Prepared prepared;
+    prepared.text = markdown.size() > maxChars ? markdown.left(maxChars) + QStringLiteral("…") : markdown;
+    int markup = 0;
+    for (const QChar c : prepared.text) {
+        if (isMarkup(c) && ++markup > maxMarkupChars) {
+            prepared.markdown = false;
+            break;
+        }
+    }
+    return prepared;
 }

@@ -62,7 +62,16 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
 void MarkdownView::setContent(const QString &markdown)
 {
     m_content = markdown;
-    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : MarkdownBounds::apply(markdown);
+    const MarkdownBounds::Prepared prepared = MarkdownBounds::apply(markdown);
+    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : prepared.text;
+    if (!prepared.markdown) {
+        LogUtils::printLog(kTag, QStringLiteral("公告内容标记过多，按纯文本显示 (%1 字符)").arg(markdown.size()),
+                           QStringLiteral("markdown-plain"), LogLevel::warn);
+        document()->setPlainText(shown);
+        applyStyle();
+        fitHeight();
+        return;
+    }
     document()->setMarkdown(
         shown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
     applyStyle();
