@@ -12,6 +12,7 @@
 #include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
 #include "global/services/deep_link_service.h"
+#include "global/services/learning_tips_service.h"
 #include "routes/app_pages.h"
 #include "routes/deep_link_hook.h"
 #include "routes/routes.h"
@@ -141,6 +142,7 @@ void App::registerInitialBindings()
 {
     fw::Container::ScopedNoRoute processWide;
     fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+    fw::Container::instance().putOrFind<LearningTipsService>([] { return std::make_unique<LearningTipsService>(); });
     fw::Container::instance().putOrFind<AnnouncementService>([] { return std::make_unique<AnnouncementService>(); });
 }
 
