@@ -20,6 +20,7 @@
 #include "utils/log_utils.h"
 #include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
+#include "widgets/wheel_focus_guard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -110,6 +111,7 @@ void App::start()
     registerInitialBindings();
     Translations::updateLocale(getLanguage());
     SlimScrollBarStyle::install();
+    WheelFocusGuard::install();
 
     m_window = std::make_unique<fw::AppWindow>();
     m_window->setWindowTitle(QString::fromLatin1(title));
