@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -120,11 +121,27 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
     QPointer<FontSizeService> self(this);
     const qreal clamped = clampScale(value);
     apply(clamped);
-    if (SpService *sp = prefs()) {
-        QString key = keyScale;
-        co_await sp->setDouble(std::move(key), clamped);
-        if (!self)
-            co_return;
+    // The new size stays on screen whatever the store says; a failed save is only logged.
+    QString problem;
+    std::exception_ptr failure;
+    try {
+        if (SpService *sp = prefs()) {
+            QString key = keyScale;
+            const bool saved = co_await sp->setDouble(std::move(key), clamped);
+            if (!self)
+                co_return;
+            if (!saved)
+                problem = QStringLiteral("偏好设置未能写入");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        problem = fw::describeException(failure);
+    if (!problem.isEmpty()) {
+        LogUtils::printLog(
+            tag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
+        co_return;
     }
     LogUtils::printLog(tag, QStringLiteral("设置字体大小: %1 (%2x)")
                                 .arg(currentFontSizeScale().label(), scaleText(currentScale())));

@@ -33,8 +33,26 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
+
+// Limits what the user types to `limit` units; a longer name set by the program (the stored one)
+// is shown whole and may still be shortened, never lengthened. setText is not validated.
+class NameLengthValidator : public QValidator {
+public:
+    NameLengthValidator(QLineEdit *edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
+
+    State validate(QString &input, int &) const override
+    {
+        const bool grows = input.size() > m_edit->text().size();
+        return input.size() > m_limit && grows ? Invalid : Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
+    int m_limit;
+};
 
 QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
 {
@@ -285,7 +303,7 @@ QWidget *ProfileEditPage::buildBasicCard()
     auto *card = new ProfileCard(QStringLiteral("基本资料"));
     auto *name = AuthFieldBox::makeInput(QStringLiteral("请输入用户名"));
     name->setObjectName(QStringLiteral("usernameInput"));
-    name->setMaxLength(ProfileEditController::maxUsernameLength);
+    name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
     auto *nameBox = new AuthFieldBox(QStringLiteral("用户名<span style=\"color:#EF4444\"> *</span>"), name, 52);
     nameBox->label()->setTextFormat(Qt::RichText);
     nameBox->setLeading(new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::secondaryText(dark)));
