@@ -9,7 +9,6 @@
 #include "global/auth_service.h"
 #include "global/services/deep_link_hook.h"
 #include "global/services/theme_service.h"
-#include "global/services/deep_link_hook.h"
 #include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/run_task.h"

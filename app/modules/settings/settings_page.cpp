@@ -7,7 +7,6 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
-#include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/global.h"

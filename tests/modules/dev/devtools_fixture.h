@@ -19,8 +19,6 @@
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
 #include "modules/dev/dev_page.h"
-#include "app_pages.h"
-#include "config/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"

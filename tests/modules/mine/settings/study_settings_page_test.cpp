@@ -15,7 +15,6 @@
 #include "modules/mine/widgets/settings_toggle_row.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
-#include "config/routes.h"
 #include "support/app_services.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"
