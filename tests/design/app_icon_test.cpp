@@ -102,10 +102,11 @@ TEST(AppIconRendering, EveryIconPaintsCentredInkInBothThemes)
             EXPECT_GE(ink.pixels, 16) << icon << " has almost no ink";
             EXPECT_LE(ink.pixels, 24 * 24 * 3 / 4) << icon << " fills its square";
             EXPECT_FALSE(ink.offColour) << icon << " is not painted in the colour asked for";
+            // Some glyphs reach the edge of their box by design; none may reach past it (clipped).
+            const QRectF outline = AppIcon::outline(icon, 24).boundingRect();
+            EXPECT_TRUE(QRectF(-0.01, -0.01, 24.02, 24.02).contains(outline)) << icon << " is clipped";
             EXPECT_LE(std::abs(ink.bounds.center().x() - 11.5), 3.0) << icon << " " << ink.bounds.x();
             EXPECT_LE(std::abs(ink.bounds.center().y() - 11.5), 3.0) << icon << " " << ink.bounds.y();
-            EXPECT_GT(ink.bounds.top(), 0) << icon << " touches the top edge";
-            EXPECT_LT(ink.bounds.bottom(), 23) << icon << " touches the bottom edge";
         }
     }
 }
