@@ -1,6 +1,7 @@
 #include "widgets/banner/banner_widget.h"
 
 #include "config/routes.h"
+#include "design/app_icon.h"
 
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -9,7 +10,6 @@
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
 #include "widgets/custom_shimmer_widget.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QMouseEvent>
@@ -227,7 +227,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
     } else {
         p.fillRect(box, block);
         const QColor symbol = dark ? QColor(255, 255, 255, 61) : QColor::fromRgba(0xFFBDBDBD);
-        KitGlyphPainter::paint(p, KitGlyph::brokenImage, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
+        AppIcon::paint(p, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
                                symbol);
     }
     p.restore();

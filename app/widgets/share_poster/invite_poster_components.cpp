@@ -1,8 +1,8 @@
 #include "widgets/share_poster/invite_poster_components.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/poster_glyph.h"
 #include "utils/share_poster/poster_paint.h"
 #include "utils/share_poster/share_poster_image_painter.h"
 #include "widgets/share_poster/share_poster_widget.h"
@@ -45,7 +45,7 @@ qreal InvitePosterComponents::buildInviteHeader(QPainter &p, const QRectF &box)
     if (!image.isNull())
         PosterPaint::coverImage(p, image, logo, 14);
     else
-        PosterGlyphs::paint(p, PosterGlyph::globe, logo.adjusted(10, 10, -10, -10), DesignTokens::primary());
+        AppIcon::paint(p, Icons::language, logo.adjusted(10, 10, -10, -10), DesignTokens::primary());
     const qreal lineHeight = PosterPaint::linesHeight(nameFont, 1);
     const QRectF text(logo.right() + gap, box.top() + (box.height() - lineHeight) / 2, box.width(), lineHeight);
     drawText(p, text.translated(0, 2), name, nameFont, QColor(0, 0, 0, 60));
@@ -163,7 +163,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     p.setBrush(badgeFill);
     p.drawEllipse(badge);
     p.restore();
-    PosterGlyphs::paint(p, PosterGlyph::gift, badge.adjusted(8, 8, -8, -8), Qt::white);
+    AppIcon::paint(p, Icons::card_giftcard, badge.adjusted(8, 8, -8, -8), Qt::white);
     y += 36 + 6;
     y += drawText(p, QRectF(box.left() + 8, y, box.width() - 16, 30), rewardHeading, font(13, QFont::Bold),
                   QColor::fromRgba(0xFF795548), Qt::AlignHCenter, 1);
@@ -175,7 +175,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     const qreal pillWidth = std::min(box.width() - 24, 12 + 14 + 6 + PosterPaint::textWidth(rewardNote, noteFont) + 12);
     const QRectF pill(box.center().x() - pillWidth / 2, y, pillWidth, 22);
     PosterPaint::roundedBox(p, pill, 11, withOpacity(Qt::white, 0.7));
-    PosterGlyphs::paint(p, PosterGlyph::star, QRectF(pill.left() + 12, pill.top() + 4, 14, 14), kAmber);
+    AppIcon::paint(p, Icons::star, QRectF(pill.left() + 12, pill.top() + 4, 14, 14), kAmber);
     const qreal noteHeight = PosterPaint::linesHeight(noteFont, 1);
     drawText(p, QRectF(pill.left() + 32, pill.top() + (22 - noteHeight) / 2, pill.width() - 40, noteHeight),
              PosterPaint::elided(rewardNote, noteFont, pill.width() - 40), noteFont, QColor::fromRgba(0xFF8D6E63));
@@ -193,7 +193,7 @@ qreal InvitePosterComponents::_buildInviteCodeDisplay(QPainter &p, const QRectF 
     tint.setColorAt(0, withOpacity(primary, 0.12));
     tint.setColorAt(1, withOpacity(DesignTokens::secondary(), 0.12));
     PosterPaint::roundedBox(p, pill, 10, tint);
-    PosterGlyphs::paint(p, PosterGlyph::qrCode, QRectF(pill.left() + 10, pill.top() + 4, 12, 12), primary);
+    AppIcon::paint(p, Icons::qr_code, QRectF(pill.left() + 10, pill.top() + 4, 12, 12), primary);
     const qreal labelHeight = PosterPaint::linesHeight(labelFont, 1);
     drawText(p, QRectF(pill.left() + 26, pill.top() + (20 - labelHeight) / 2, pillWidth, labelHeight), label, labelFont,
              primary);
@@ -232,7 +232,7 @@ void InvitePosterComponents::buildInviteFooter(QPainter &p, const QRectF &box, c
     const qreal hostHeight = PosterPaint::linesHeight(hostFont, 1);
     qreal y = box.top() + (box.height() - titleHeight - 4 - lineHeight - hostHeight) / 2;
     PosterPaint::circle(p, QPointF(x + 11, y + 11), 11, withOpacity(Qt::white, 0.22));
-    PosterGlyphs::paint(p, PosterGlyph::qrScanner, QRectF(x + 4, y + 4, 14, 14), Qt::white);
+    AppIcon::paint(p, Icons::qr_code_scanner, QRectF(x + 4, y + 4, 14, 14), Qt::white);
     const qreal titleTextHeight = PosterPaint::linesHeight(titleFont, 1);
     drawText(p, QRectF(x + 28, y + (titleHeight - titleTextHeight) / 2, width - 28, titleTextHeight), title, titleFont,
              Qt::white);
@@ -257,7 +257,7 @@ void InvitePosterComponents::_buildQRCode(QPainter &p, const QRectF &box, const 
         PosterPaint::fitImage(p, asset, box.adjusted(4, 4, -4, -4));
         return;
     }
-    PosterGlyphs::paint(p, PosterGlyph::qrCode, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60), kGrey);
+    AppIcon::paint(p, Icons::qr_code, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60), kGrey);
 }
 
 void InvitePosterComponents::buildInviteDecorations(QPainter &p, const QSizeF &size)

@@ -1,9 +1,9 @@
 #include "widgets/share_poster/share_poster_widget.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "global/user_manager.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/poster_glyph.h"
 #include "utils/share_poster/poster_paint.h"
 #include "utils/share_poster/share_poster_image_painter.h"
 #include "widgets/default_avatar_widget.h"
@@ -54,16 +54,16 @@ void diagonalGradient(QPainter &p, const QColor &a, const QColor &b, const QColo
     p.fillRect(QRectF(0, 0, kW, kH), g);
 }
 
-PosterGlyph milestoneGlyph(const std::optional<QString> &name)
+IconName milestoneGlyph(const std::optional<QString> &name)
 {
     const QString n = name.value_or(QString());
     if (n == QLatin1String("local_fire_department"))
-        return PosterGlyph::flame;
+        return Icons::local_fire_department;
     if (n == QLatin1String("library_books"))
-        return PosterGlyph::books;
+        return Icons::library_books;
     if (n == QLatin1String("star"))
-        return PosterGlyph::star;
-    return PosterGlyph::trophy;
+        return Icons::star;
+    return Icons::emoji_events;
 }
 
 void cardWithShadow(QPainter &p, const QRectF &card, qreal radius)
@@ -167,7 +167,7 @@ qreal SharePosterWidget::_buildHeader(QPainter &p, qreal top) const
     if (!image.isNull())
         PosterPaint::coverImage(p, image, logo, 12);
     else
-        PosterGlyphs::paint(p, PosterGlyph::globe, logo.adjusted(10, 10, -10, -10), DesignTokens::primary());
+        AppIcon::paint(p, Icons::language, logo.adjusted(10, 10, -10, -10), DesignTokens::primary());
     const qreal lineHeight = PosterPaint::linesHeight(nameFont, 1);
     drawText(p, QRectF(logo.right() + gap, top + (box - lineHeight) / 2, kW, lineHeight), name, nameFont, kWhite);
     return box;
@@ -250,7 +250,7 @@ void SharePosterWidget::_buildAchievementCard(QPainter &p, const QRectF &card) c
     const QString title = PosterPaint::elided(m_data.title, titleFont, inner.width() - m.iconSize - 8);
     const qreal titleRow = m.iconSize + 8 + PosterPaint::textWidth(title, titleFont);
     const qreal rowLeft = inner.left() + (inner.width() - titleRow) / 2;
-    PosterGlyphs::paint(p, statistics ? PosterGlyph::chart : PosterGlyph::trophy,
+    AppIcon::paint(p, statistics ? Icons::bar_chart : Icons::emoji_events,
                         QRectF(rowLeft, y + (titleLine - m.iconSize) / 2, m.iconSize, m.iconSize), kAmber);
     const qreal titleHeight = PosterPaint::linesHeight(titleFont, 1);
     drawText(p, QRectF(rowLeft + m.iconSize + 8, y + (titleLine - titleHeight) / 2, inner.width(), titleHeight), title,
@@ -292,7 +292,7 @@ qreal SharePosterWidget::_buildInviteCodeSection(QPainter &p, qreal top, const Q
     const QRectF pill((kW - width) / 2, top, std::min(width, kW - 2 * kSide), height);
     PosterPaint::roundedBox(p, pill, height / 2, white(0.2), QPen(white(0.6), 1));
     qreal x = pill.left() + padding;
-    PosterGlyphs::paint(p, PosterGlyph::gift, QRectF(x, top + (height - icon) / 2, icon, icon), kWhite);
+    AppIcon::paint(p, Icons::card_giftcard, QRectF(x, top + (height - icon) / 2, icon, icon), kWhite);
     x += icon + 6;
     const qreal labelHeight = PosterPaint::linesHeight(labelFont, 1);
     drawText(p, QRectF(x, top + (height - labelHeight) / 2, 200, labelHeight), label, labelFont, kWhite);
@@ -340,7 +340,7 @@ void SharePosterWidget::_buildQRCodePlaceholder(QPainter &p, const QRectF &box)
 {
     PosterPaint::roundedBox(p, box, 4, QColor::fromRgba(0xFFEEEEEE));
     const qreal icon = std::min<qreal>(60, std::min(box.width(), box.height()));
-    PosterGlyphs::paint(p, PosterGlyph::qrCode,
+    AppIcon::paint(p, Icons::qr_code,
                         QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), kGrey);
 }
 
@@ -409,7 +409,7 @@ void SharePosterWidget::_buildMilestoneCard(QPainter &p, const QRectF &area, QCo
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(badge);
-    PosterGlyphs::paint(p, milestoneGlyph(m_data.iconName), badge.adjusted(15, 15, -15, -15), kWhite);
+    AppIcon::paint(p, milestoneGlyph(m_data.iconName), badge.adjusted(15, 15, -15, -15), kWhite);
     y += 60 + 12;
     const QRectF column(card.left() + padding, 0, textWidth, 0);
     y += drawText(p, QRectF(column.left(), y, textWidth, 200), m_data.title, titleFont, main, Qt::AlignHCenter, 2);
@@ -453,7 +453,7 @@ void SharePosterWidget::_buildDailyCheckInPosterLayout(QPainter &p, const QStrin
     if (!image.isNull())
         PosterPaint::coverImage(p, image, logo, 6);
     else
-        PosterGlyphs::paint(p, PosterGlyph::school, logo, kWhite);
+        AppIcon::paint(p, Icons::school, logo, kWhite);
     const qreal nameHeight = PosterPaint::linesHeight(nameFont, 1);
     drawText(p, QRectF(logo.right() + 8, y + (32 - nameHeight) / 2, kW, nameHeight), name, nameFont, kWhite);
     y += 32 + 10;
@@ -508,7 +508,7 @@ void SharePosterWidget::_buildCheckInCard(QPainter &p, const QRectF &card, const
         const qreal total = icon + iconGap + labelWidth + PosterPaint::textWidth(shownValue, valueFont);
         qreal x = card.left() + padding + std::max<qreal>(0, (width - total) / 2);
         if (!invite) {
-            PosterGlyphs::paint(p, label == QStringLiteral("今日学习") ? PosterGlyph::book : PosterGlyph::timer,
+            AppIcon::paint(p, label == QStringLiteral("今日学习") ? Icons::menu_book : Icons::timer,
                                 QRectF(x, y + (rowHeight - icon) / 2, icon, icon), primary);
             x += icon + iconGap;
         }

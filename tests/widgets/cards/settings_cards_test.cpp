@@ -1,5 +1,6 @@
 // Settings cards and icon tiles, the network status button and the memory-curve panel.
 #include "widgets/widgets_b_fixture.h"
+#include "design/app_icon.h"
 
 #include "framework/container.h"
 #include "global/services/network_monitor_service.h"
@@ -100,7 +101,7 @@ TEST_F(Cards, OnlyACardWithATapActionReactsToTaps)
 TEST_F(Cards, IconTileIsFortySquareInThePrimaryColour)
 {
     startTheme(false);
-    std::unique_ptr<SettingsIconTile> tile(SettingsCardWidget::buildIconContainer(KitGlyph::psychology));
+    std::unique_ptr<SettingsIconTile> tile(SettingsCardWidget::buildIconContainer(Icons::psychology));
     EXPECT_EQ(tile->size(), QSize(40, 40));
     const QImage shot = tile->grab().toImage();
     const QColor primary = DesignTokens::primary();

@@ -1,5 +1,6 @@
 // Screenshots of every widget of this area in light and dark mode, with pixel probes.
 #include "widgets/widgets_b_fixture.h"
+#include "design/app_icon.h"
 
 #include "support/test_env.h"
 #include "widgets/app_background.h"
@@ -221,10 +222,10 @@ TEST_F(Render, SettingsCardsAndMemoryPanel)
         column->setContentsMargins(24, 24, 24, 12);
         column->setSpacing(0);
         struct Tile {
-            KitGlyph icon;
+            IconName icon;
             const char *title;
         };
-        for (const Tile &t : {Tile{KitGlyph::schedule, "学习提醒"}, Tile{KitGlyph::volumeUp, "发音设置"}}) {
+        for (const Tile &t : {Tile{Icons::schedule, "学习提醒"}, Tile{Icons::volume_up, "发音设置"}}) {
             auto *inner = new QWidget;
             auto *line = new QHBoxLayout(inner);
             line->setContentsMargins(0, 0, 0, 0);

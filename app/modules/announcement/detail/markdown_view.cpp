@@ -1,10 +1,10 @@
 #include "modules/announcement/detail/markdown_view.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -218,7 +218,7 @@ QImage MarkdownView::placeholder(bool broken) const
     p.drawRoundedRect(QRectF(image.rect()), 12, 12);
     const QRectF centre(w / 2.0 - 24, placeholderHeight / 2.0 - 24, 48, 48);
     if (broken) {
-        KitGlyphPainter::paint(p, KitGlyph::brokenImage, centre, DesignTokens::secondaryText(dark));
+        AppIcon::paint(p, Icons::broken_image, centre, DesignTokens::secondaryText(dark));
     } else {
         p.setPen(QPen(DesignTokens::primary(), 3, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "config/routes.h"
@@ -15,7 +17,6 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 #include "modules/mine/profile/views/profile_avatar_card.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/mine/profile/views/profile_info_row.h"
 #include "modules/mine/profile/views/profile_tap_box.h"
 #include "modules/mine/services/gender_icons.h"
@@ -112,7 +113,7 @@ private:
 };
 
 /// A tappable account-security entry: tinted icon square, bold title, small subtitle, arrow.
-QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &title, const QString &subtitle,
+QWidget *securityItem(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle,
                       std::function<void()> onTap, const QString &name)
 {
     const bool dark = DesignTokens::isDark();
@@ -124,7 +125,7 @@ QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &t
     QColor tint = colour;
     tint.setAlphaF(0.12);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
-    auto *icon = new ProfileIcon(glyph, 22, colour, square);
+    auto *icon = new GlyphIcon(glyph, 22, colour, square);
     icon->move(9, 9);
     box->addToRow(square);
     auto *texts = new QWidget;
@@ -134,7 +135,7 @@ QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &t
     col->addWidget(label(title, 15, true, DesignTokens::mainText(dark)));
     col->addWidget(label(subtitle, 12, false, DesignTokens::secondaryText(dark)));
     box->addToRow(texts, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     QObject::connect(box, &QAbstractButton::clicked, box, [fn = std::move(onTap)] { fn(); });
     return box;
 }
@@ -306,7 +307,7 @@ QWidget *ProfileEditPage::buildBasicCard()
     name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
     auto *nameBox = new AuthFieldBox(QStringLiteral("用户名<span style=\"color:#EF4444\"> *</span>"), name, 52);
     nameBox->label()->setTextFormat(Qt::RichText);
-    nameBox->setLeading(new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::secondaryText(dark)));
+    nameBox->setLeading(new GlyphIcon(Icons::person, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->usernameController.bind(name);
     card->body()->addWidget(nameBox);
@@ -324,13 +325,13 @@ QWidget *ProfileEditPage::buildGenderSelector()
     col->addWidget(label(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("genderSelector"));
-    auto *icon = new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::primary());
+    auto *icon = new GlyphIcon(Icons::person, 20, DesignTokens::primary());
     auto *name = label(QString(), 15, false, DesignTokens::mainText(dark));
     name->setObjectName(QStringLiteral("genderName"));
     name->setWordWrap(false);
     box->addToRow(icon);
     box->addToRow(name, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     col->addWidget(box);
     QPointer<ProfileEditController> c(m_controller);
     auto sync = [c, icon, name, box] {
@@ -339,7 +340,7 @@ QWidget *ProfileEditPage::buildGenderSelector()
         const auto [text, iconText] = genderDisplay(*c, c->selectedGenderCode());
         name->setText(text);
         box->setText(text);
-        icon->setGlyph(ProfileGlyphPainter::forGender(GenderIcons::fromString(iconText)));
+        icon->setGlyph(GenderIcons::icon(GenderIcons::fromString(iconText)));
     };
     if (m_controller) {
         fw::bindView(section, {m_controller->selectedGender.notifier(), m_controller->genderOptions.notifier()}, sync);
@@ -360,7 +361,7 @@ QWidget *ProfileEditPage::buildContactCard()
     phone->setObjectName(QStringLiteral("phoneInput"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto *phoneBox = new AuthFieldBox(QStringLiteral("手机号"), phone, 52);
-    phoneBox->setLeading(new ProfileIcon(ProfileGlyph::phone, 20, DesignTokens::secondaryText(dark)));
+    phoneBox->setLeading(new GlyphIcon(Icons::phone, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->phoneController.bind(phone);
     card->body()->addWidget(phoneBox);
@@ -380,7 +381,7 @@ QWidget *ProfileEditPage::buildEmailField()
     box->setObjectName(QStringLiteral("emailField"));
     const QString email = m_controller ? m_controller->emailController.text() : QString();
     box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
-    box->addToRow(new ProfileIcon(ProfileGlyph::mail, 20, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     auto *text = label(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
                        email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
@@ -425,11 +426,11 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
     col->setSpacing(16);
     const auto profile = m_controller ? m_controller->originalProfile.value() : std::nullopt;
     const QString id = profile ? profile->id : QString();
-    col->addWidget(new ProfileInfoRow(ProfileGlyph::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
+    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
                                       [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
     if (profile && profile->inviteCode && !profile->inviteCode->isEmpty()) {
         const QString code = *profile->inviteCode;
-        auto *row = new ProfileInfoRow(ProfileGlyph::qrCode, QStringLiteral("邀请码"), code,
+        auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
                                        [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
         row->setObjectName(QStringLiteral("inviteCodeRow"));
         col->addWidget(row);
@@ -451,7 +452,7 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
         const int days = c ? c->continuousLearningDays.value() : 0;
         streak->setVisible(days >= 1);
         if (days >= 1)
-            streakLayout->addWidget(new ProfileInfoRow(ProfileGlyph::flame, QStringLiteral("连续学习"),
+            streakLayout->addWidget(new ProfileInfoRow(Icons::local_fire_department, QStringLiteral("连续学习"),
                                                        QString::number(days) + QStringLiteral(" 天"), {}, QColor(0xFF, 0x98, 0x00)));
     };
     if (m_controller)
@@ -483,7 +484,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         if (!c)
             return;
         if (!c->boundInviteCode.value().isEmpty()) {
-            contentLayout->addWidget(new ProfileInfoRow(ProfileGlyph::personAdd, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
+            contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
             return;
         }
         contentLayout->addWidget(label(QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
@@ -494,7 +495,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         c->inviteCodeController.bind(field);
         auto *box = new AuthFieldBox(QString(), field, 52);
         box->label()->hide();
-        box->setLeading(new ProfileIcon(ProfileGlyph::personAdd, 20, DesignTokens::secondaryText(dark)));
+        box->setLeading(new GlyphIcon(Icons::person_add, 20, DesignTokens::secondaryText(dark)));
         auto *bind = new QPushButton(c->isBindingInviteCode.value() ? QString() : QStringLiteral("绑定"));
         bind->setObjectName(QStringLiteral("bindInviteButton"));
         bind->setEnabled(!c->isBindingInviteCode.value());
@@ -526,10 +527,10 @@ QWidget *ProfileEditPage::buildSecurityCard()
 {
     auto *card = new ProfileCard(QStringLiteral("账号安全"));
     card->body()->setSpacing(16);
-    card->body()->addWidget(securityItem(ProfileGlyph::lockReset, DesignTokens::primary(), QStringLiteral("重置密码"),
+    card->body()->addWidget(securityItem(Icons::lock_reset, DesignTokens::primary(), QStringLiteral("重置密码"),
                                          QStringLiteral("修改登录密码"), [] { openRoute(Routes::retrievePw); },
                                          QStringLiteral("resetPasswordEntry")));
-    card->body()->addWidget(securityItem(ProfileGlyph::deleteForever, DesignTokens::error(), QStringLiteral("注销账户"),
+    card->body()->addWidget(securityItem(Icons::delete_forever, DesignTokens::error(), QStringLiteral("注销账户"),
                                          QStringLiteral("永久删除账户"), [] { openRoute(Routes::deleteAccountFlow); },
                                          QStringLiteral("deleteAccountEntry")));
     return card;
@@ -542,7 +543,7 @@ QWidget *ProfileEditPage::buildErrorState()
     state->setObjectName(QStringLiteral("profileErrorState"));
     auto *col = new QVBoxLayout(state);
     col->addStretch(1);
-    col->addWidget(new ProfileIcon(ProfileGlyph::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
+    col->addWidget(new GlyphIcon(Icons::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
     auto *title = label(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
