@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("App");
+const QString appTag = QStringLiteral("App");
 const QString localeKey = QStringLiteral("locale");
 constexpr QSize defaultWindowSize(1280, 720);
 
@@ -82,15 +82,15 @@ QLocale App::getLanguage()
 {
     auto *sp = fw::Container::instance().tryFind<SpService>();
     if (!sp || !sp->isInitialized()) {
-        LogUtils::printLog(tag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
+        LogUtils::printLog(appTag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
         return QLocale::system();
     }
     QString stored;
     try {
         stored = sp->getString(localeKey);
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(
+            appTag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
         return QLocale::system();
     }
     if (stored == QLatin1String("en"))
@@ -98,7 +98,7 @@ QLocale App::getLanguage()
     if (stored == QLatin1String("cn"))
         return QLocale(QLocale::Chinese, QLocale::China);
     if (!stored.isEmpty())
-        LogUtils::printLog(tag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
+        LogUtils::printLog(appTag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
     return QLocale::system();
 }
 
@@ -177,7 +177,7 @@ void App::onRouting(const fw::Routing &routing)
     const QString route = routing.current;
     if (!DeepLinkHook::isDeepLink(route))
         return;
-    LogUtils::printLog(tag, QStringLiteral("检测到深度链接路由: ") + route);
+    LogUtils::printLog(appTag, QStringLiteral("检测到深度链接路由: ") + route);
     fw::microtask(this, [route] {
         auto handler = DeepLinkHook::handler();
         if (!handler)

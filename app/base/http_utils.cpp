@@ -38,7 +38,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("HttpUtils");
+const QString kHttpUtilsTag = QStringLiteral("HttpUtils");
 const QString kFailurePrefix = QStringLiteral("Can not connect to server. Reason: ");
 
 std::function<HttpUtils::Identity()> &identitySource()
@@ -59,9 +59,9 @@ QPointer<HttpUtils> &slot()
     return client;
 }
 
-void log(const QString &message)
+void httpUtilsLog(const QString &message)
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kHttpUtilsTag, message);
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -800,28 +800,29 @@ void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
         duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
     m_startTimes.remove(id);
     m_requestOptions.remove(id);
-    LogUtils::printLog(kTag, QStringLiteral("请求失败 接口url: ") + maskedUrl(url) + QStringLiteral(" ，错误: ") + error + duration,
-                       QStringLiteral("NetFailure"), LogLevel::warn, true);
+    LogUtils::printLog(kHttpUtilsTag,
+        QStringLiteral("请求失败 接口url: ") + maskedUrl(url) + QStringLiteral(" ，错误: ") + error + duration,
+        QStringLiteral("NetFailure"), LogLevel::warn, true);
 }
 
 QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> status, QString statusText, int retryCount)
 {
     if (retryCount >= 2) {
-        log(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
+        httpUtilsLog(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
         co_return false;
     }
     if (status == 401 || status == 403)
         co_return false;
     const bool online = co_await _checkNetworkConnectivity();
     if (!online) {
-        log(QStringLiteral("网络不可用，停止重试: ") + url);
+        httpUtilsLog(QStringLiteral("网络不可用，停止重试: ") + url);
         co_return false;
     }
     const int seconds = (retryCount + 1) * 2;
-    log(QStringLiteral("第 %1 次重试，延迟 %2 秒: %3，状态码: %4，错误: %5")
-            .arg(retryCount + 1)
-            .arg(seconds)
-            .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
+    httpUtilsLog(QStringLiteral("第 %1 次重试，延迟 %2 秒: %3，状态码: %4，错误: %5")
+                     .arg(retryCount + 1)
+                     .arg(seconds)
+                     .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
     co_await fw::Clock::instance().sleep(qint64(seconds) * 1000);
     co_return true;
 }
@@ -841,7 +842,7 @@ QCoro::Task<bool> HttpUtils::_checkNetworkConnectivity()
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }
-    log(QStringLiteral("网络连接检测失败: ") + failure);
+    httpUtilsLog(QStringLiteral("网络连接检测失败: ") + failure);
     co_return false;
 }
 

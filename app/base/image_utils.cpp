@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("compressImg");
+const QString kImageUtilsTag = QStringLiteral("compressImg");
 
 QString mib(qint64 bytes)
 {
@@ -93,7 +93,7 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
         if (!size)
             throw std::runtime_error("无法解码图片: " + sourcePath.toStdString());
         const int width = targetWidth(size->width());
-        LogUtils::printLog(kTag,
+        LogUtils::printLog(kImageUtilsTag,
             QStringLiteral("开始压缩图片: ") + sourcePath + QStringLiteral(", 原始尺寸: ")
                 + QString::number(int(size->width())) + QLatin1Char('x') + QString::number(int(size->height()))
                 + QStringLiteral(", 目标宽度: ") + QString::number(width),
@@ -101,29 +101,29 @@ QCoro::Task<bool> ImageUtils::compressImg(QString sourcePath, QString targetPath
         auto writing = QtConcurrent::run(writeScaledCopy, sourcePath, targetPath, width);
         const bool written = co_await std::move(writing);
         if (!written) {
-            LogUtils::printLog(kTag, QStringLiteral("压缩失败：返回 null"), QStringLiteral("failed"));
+            LogUtils::printLog(kImageUtilsTag, QStringLiteral("压缩失败：返回 null"), QStringLiteral("failed"));
             co_return false;
         }
         const QFileInfo copy(targetPath);
         if (!copy.exists()) {
-            LogUtils::printLog(kTag, QStringLiteral("压缩失败：压缩文件不存在"), QStringLiteral("failed"));
+            LogUtils::printLog(kImageUtilsTag, QStringLiteral("压缩失败：压缩文件不存在"), QStringLiteral("failed"));
             co_return false;
         }
         const qint64 before = QFileInfo(sourcePath).size();
         const qint64 after = copy.size();
-        LogUtils::printLog(kTag,
+        LogUtils::printLog(kImageUtilsTag,
             QStringLiteral("压缩完成: ") + mib(before) + QStringLiteral("MB -> ") + mib(after) + QStringLiteral("MB"),
             QStringLiteral("done"));
         if (after < before)
             co_return true;
-        LogUtils::printLog(kTag, QStringLiteral("压缩后文件更大，建议使用原图"), QStringLiteral("larger"));
+        LogUtils::printLog(kImageUtilsTag, QStringLiteral("压缩后文件更大，建议使用原图"), QStringLiteral("larger"));
         QFile::remove(targetPath);
         co_return false;
     } catch (...) {
         failure = std::current_exception();
     }
-    LogUtils::printErrorStack(
-        QStringLiteral("图片压缩异常: ") + fw::describeException(failure), envelopelog::stackOf(failure), kTag);
+    LogUtils::printErrorStack(QStringLiteral("图片压缩异常: ") + fw::describeException(failure),
+        envelopelog::stackOf(failure), kImageUtilsTag);
     co_return false;
 }
 

@@ -48,7 +48,7 @@
 
 namespace {
 
-const QString kInitTag = QStringLiteral("initServices");
+const QString kGlobalInitTag = QStringLiteral("initServices");
 
 struct State {
     QList<Global::Step> steps;
@@ -135,7 +135,7 @@ void Global::_record(const QString &name, StepKind kind, Stage stage, std::excep
         return;
     // The step's name as secondary tag: failures of several steps in a row are all kept.
     const QString prefix = stage == Stage::core ? QStringLiteral("服务初始化失败: ") : QStringLiteral("关键服务初始化失败: ");
-    LogUtils::printLog(kInitTag, prefix + text, name);
+    LogUtils::printLog(kGlobalInitTag, prefix + text, name);
 }
 
 bool Global::_step(const QString &name, StepKind kind, Stage stage, const std::function<void()> &body)
@@ -160,9 +160,9 @@ QCoro::Task<> Global::init()
         co_await _initCoreServices();
         _initNonCriticalServices();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kInitTag, QStringLiteral("服务初始化失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(kGlobalInitTag, QStringLiteral("服务初始化失败: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        LogUtils::printLog(kInitTag, QStringLiteral("服务初始化失败: unknown exception"));
+        LogUtils::printLog(kGlobalInitTag, QStringLiteral("服务初始化失败: unknown exception"));
     }
 }
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace {
-const QString kTag = QStringLiteral("DialogUtils");
+const QString kDialogUtilsTag = QStringLiteral("DialogUtils");
 
 DialogUtils::DialogKit &kit()
 {
@@ -65,7 +65,7 @@ QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmT
 {
     QPointer<fw::ModalLayer> layer = currentModalLayer();
     if (!layer || !kit().confirm) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可显示对话框的窗口: ") + title, {}, LogLevel::warn);
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("没有可显示对话框的窗口: ") + title, {}, LogLevel::warn);
         co_return false;
     }
     ConfirmContent content;
@@ -88,9 +88,10 @@ QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmT
         try {
             onConfirm();
         } catch (const std::exception &e) {
-            LogUtils::printLog(kTag, QStringLiteral("确认回调出错: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+            LogUtils::printLog(
+                kDialogUtilsTag, QStringLiteral("确认回调出错: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("确认回调出错"), {}, LogLevel::error);
+            LogUtils::printLog(kDialogUtilsTag, QStringLiteral("确认回调出错"), {}, LogLevel::error);
         }
     }
     co_return answer;
@@ -113,7 +114,7 @@ QCoro::Task<std::optional<bool>> DialogUtils::showSlashWordDialog(QString word)
 {
     QPointer<fw::ModalLayer> layer = currentModalLayer();
     if (!layer || !kit().slashWord) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可显示斩词确认的窗口: ") + word, {}, LogLevel::warn);
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("没有可显示斩词确认的窗口: ") + word, {}, LogLevel::warn);
         co_return false;
     }
     SpService *prefs = fw::Container::instance().tryFind<SpService>();
@@ -143,9 +144,9 @@ QCoro::Task<> DialogUtils::_confirmSlash(QObject *dialogObject)
         auto stored = prefs->setBool(slashWordShownKey, true);
         const bool ok = co_await stored;
         if (!ok)
-            LogUtils::printLog(kTag, QStringLiteral("斩词确认未能保存"), {}, LogLevel::warn);
+            LogUtils::printLog(kDialogUtilsTag, QStringLiteral("斩词确认未能保存"), {}, LogLevel::warn);
     } else {
-        LogUtils::printLog(kTag, QStringLiteral("偏好存储不可用，斩词确认未保存"), {}, LogLevel::warn);
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("偏好存储不可用，斩词确认未保存"), {}, LogLevel::warn);
     }
     // The user may have closed the dialog while the preference was being written.
     if (!dialog)

@@ -25,7 +25,7 @@ void consoleNote(const QString &text) noexcept
     }
 }
 
-QString describe(const std::exception &e)
+QString logWriteUtilsDescribe(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -91,7 +91,7 @@ void LogWriteUtils::prune(const QString &dirPath, const QString &keepName)
                 consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
         }
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: unknown error"));
     }
@@ -127,7 +127,7 @@ void LogWriteUtils::init()
         m_logDirPath = dirPath;
         return;
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: unknown error"));
     }
@@ -174,7 +174,7 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
             throw LogFailure(file.errorString());
         file.close();
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: unknown error"));
     }
@@ -193,7 +193,7 @@ QFileInfoList LogWriteUtils::getLogFileList()
             return {};
         return entriesOf(m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: unknown error"));
     }
@@ -209,7 +209,7 @@ void LogWriteUtils::clearLogFileList()
         if (!QDir(m_logDirPath).removeRecursively())
             throw LogFailure(QStringLiteral("cannot remove ") + m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: unknown error"));
     }

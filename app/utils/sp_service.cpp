@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SpService");
+const QString kSpServiceTag = QStringLiteral("SpService");
 const QString kInitTag = QStringLiteral("SpService init");
 
 // SQLite primary result codes that mean the file's content is not a usable database.
@@ -145,7 +145,7 @@ QCoro::Task<SpService *> SpService::init()
         // A folder that cannot be written still lets the stored values be read.
         if (result == OpenResult::unusable && openReadOnlyConnection(m_filePath, m_connectionName, applicationId)
             && !loadRows()) {
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kSpServiceTag,
                 QStringLiteral("偏好数据库只能读取，已载入 %1 个值；本次运行的修改只保存在内存中: %2 (%3)")
                     .arg(m_values.size())
                     .arg(m_filePath, reason),
@@ -153,7 +153,7 @@ QCoro::Task<SpService *> SpService::init()
         } else {
             closeConnection();
             m_values.clear();
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kSpServiceTag,
                 QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
                 QStringLiteral("open"), LogLevel::error);
         }
@@ -497,11 +497,12 @@ SpService::OpenResult SpService::openFile(QString *reason)
     }
     const QString mode = query.value(0).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
-                           QStringLiteral("journal"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
+            QStringLiteral("journal"), LogLevel::warn);
     if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
-                           QStringLiteral("journal"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag,
+            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+            QStringLiteral("journal"), LogLevel::warn);
 
     // Stamp and table in one transaction, so a crash never leaves an unstamped table behind.
     const bool created = db.transaction()
@@ -576,8 +577,8 @@ std::optional<QSqlError> SpService::loadRows()
         return query.lastError();
     }
     if (skipped > 0)
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库中有 %1 条无法解读的记录，已忽略").arg(skipped),
-                           QStringLiteral("load"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好数据库中有 %1 条无法解读的记录，已忽略").arg(skipped),
+            QStringLiteral("load"), LogLevel::warn);
     return std::nullopt;
 }
 
@@ -593,20 +594,22 @@ bool SpService::moveAside(const QString &reason)
         target = base + QStringLiteral("-%1").arg(n);
 
     if (!QFile::rename(m_filePath, target)) {
-        LogUtils::printLog(kTag, QStringLiteral("无法移走损坏的偏好数据库 %1: %2").arg(m_filePath, reason),
-                           QStringLiteral("moveAside"), LogLevel::error);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("无法移走损坏的偏好数据库 %1: %2").arg(m_filePath, reason),
+            QStringLiteral("moveAside"), LogLevel::error);
         return false;
     }
     // A stale -wal left beside a fresh file would be replayed into it.
-    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString &suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFileInfo::exists(m_filePath + suffix) && !QFile::rename(m_filePath + suffix, target + suffix)) {
-            LogUtils::printLog(kTag, QStringLiteral("无法移走 %1%2，偏好数据库本次不可用").arg(m_filePath, suffix),
-                               QStringLiteral("moveAside"), LogLevel::error);
+            LogUtils::printLog(kSpServiceTag,
+                QStringLiteral("无法移走 %1%2，偏好数据库本次不可用").arg(m_filePath, suffix),
+                QStringLiteral("moveAside"), LogLevel::error);
             return false;
         }
     }
-    LogUtils::printLog(kTag, QStringLiteral("偏好数据库损坏或不属于本应用，已移到 %1，重新建立: %2").arg(target, reason),
-                       QStringLiteral("moveAside"), LogLevel::error);
+    LogUtils::printLog(kSpServiceTag,
+        QStringLiteral("偏好数据库损坏或不属于本应用，已移到 %1，重新建立: %2").arg(target, reason),
+        QStringLiteral("moveAside"), LogLevel::error);
     return true;
 }
 
@@ -640,8 +643,8 @@ const SpService::Value *SpService::find(const QString &key, const char *operatio
 
 void SpService::logFailure(const QString &what, const QString &detail) const
 {
-    LogUtils::printLog(kTag, QStringLiteral("偏好%1 未能保存到文件: %2").arg(what, detail), QStringLiteral("write"),
-                       LogLevel::warn);
+    LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好%1 未能保存到文件: %2").arg(what, detail),
+        QStringLiteral("write"), LogLevel::warn);
 }
 
 SpService::Kind SpService::kindOf(const Value &value)

@@ -7,7 +7,7 @@
 #include "utils/log_utils.h"
 
 namespace {
-const QString kTag = QStringLiteral("ToastUtils");
+const QString kToastUtilsTag = QStringLiteral("ToastUtils");
 // The layer removes a bar on its own only if the bar never got to leave (a backstop).
 constexpr int kLayerBackstopMs = 2 * ToastUtils::barAnimationMs + 1000;
 
@@ -77,7 +77,7 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
     try {
         fw::AppWindow *window = fw::AppWindow::current();
         if (!window || !window->toastLayer() || !barFactory()) {
-            LogUtils::printLog(kTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
+            LogUtils::printLog(kToastUtilsTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
                                {}, LogLevel::warn);
             return;
         }
@@ -92,9 +92,10 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
         QWidget *bar = barFactory()(title, message, type, durationMs);
         window->toastLayer()->show(bar, Qt::AlignTop | Qt::AlignHCenter, durationMs + kLayerBackstopMs);
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(
+            kToastUtilsTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
+        LogUtils::printLog(kToastUtilsTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
     }
 }
 

@@ -20,7 +20,7 @@
 #include <QVariantAnimation>
 
 namespace {
-const QString kTag = QStringLiteral("AudioPlayButton");
+const QString kAudioPlayButtonTag = QStringLiteral("AudioPlayButton");
 constexpr qreal kShadowBlur = 12;
 constexpr qreal kShadowOffsetY = 4;
 

@@ -18,7 +18,7 @@
 #include <cmath>
 
 namespace {
-const QString kTag = QStringLiteral("ExImage");
+const QString kExImageTag = QStringLiteral("ExImage");
 
 QString numberOrNull(const std::optional<qreal> &value)
 {
@@ -54,8 +54,9 @@ ExImage::ExImage(ExImageType exType, QString filePath, QString url, std::functio
     , m_width(width.value_or(exImageTypeSize(exType)))
     , m_height(height.value_or(exImageTypeSize(exType)))
 {
-    LogUtils::printLog(kTag, QStringLiteral("exType: %1, filePath: %2, url: %3, width: %4, height: %5")
-                                 .arg(exImageTypeName(exType), m_filePath, m_url, numberOrNull(width), numberOrNull(height)));
+    LogUtils::printLog(kExImageTag,
+        QStringLiteral("exType: %1, filePath: %2, url: %3, width: %4, height: %5")
+            .arg(exImageTypeName(exType), m_filePath, m_url, numberOrNull(width), numberOrNull(height)));
     setFixedSize(int(std::ceil(m_width)), int(std::ceil(m_height)));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
@@ -129,7 +130,8 @@ QCoro::Task<> ExImage::loadPicture(quint64 generation)
         setState(LoadState::loaded);
     } else {
         m_error = result.error;
-        LogUtils::printLog(kTag, QStringLiteral("图片加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
+        LogUtils::printLog(
+            kExImageTag, QStringLiteral("图片加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
         setState(LoadState::failed);
     }
 }
@@ -218,8 +220,9 @@ void ExImage::tapped(const QPointF &position)
         QList<PhotoItem> items{browserItem()};
         fw::fireAndForget(PhotoBrowser::open(items, 0), QStringLiteral("ExImage.openBrowser"));
     } catch (const std::exception &error) {
-        LogUtils::printLog(kTag, QStringLiteral("点击处理失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
+        LogUtils::printLog(
+            kExImageTag, QStringLiteral("点击处理失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("点击处理失败"), {}, LogLevel::error);
+        LogUtils::printLog(kExImageTag, QStringLiteral("点击处理失败"), {}, LogLevel::error);
     }
 }

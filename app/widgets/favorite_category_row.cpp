@@ -8,13 +8,13 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kPadding = 12;
+constexpr int kFavoriteCategoryRowPadding = 12;
 constexpr int kTile = 40;
 constexpr qreal kTileRadius = 8;
 constexpr qreal kTileIcon = 20;
 constexpr qreal kBorder = 2;
 constexpr int kTrailingIcon = 20;
-constexpr int kGap = 12;
+constexpr int kFavoriteCategoryRowGap = 12;
 
 QFont sizedFont(const QFont &base, int pixelSize, int weight)
 {
@@ -71,7 +71,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     }
 
     // Leading tile.
-    const QRectF tile(kPadding, (height() - kTile) / 2.0, kTile, kTile);
+    const QRectF tile(kFavoriteCategoryRowPadding, (height() - kTile) / 2.0, kTile, kTile);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_selected ? p.primary : p.tileFill);
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
@@ -80,7 +80,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
                            m_selected ? p.onPrimary : p.tileIcon);
 
     // Trailing mark and badge, right to left.
-    const QRectF mark(width() - kPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0, kTrailingIcon, kTrailingIcon);
+    const QRectF mark(width() - kFavoriteCategoryRowPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0, kTrailingIcon, kTrailingIcon);
     AppIcon::paint(painter, m_selected ? Icons::check_circle : Icons::radio_button_unchecked, mark,
                            m_selected ? p.primary : p.radio);
 
@@ -97,8 +97,8 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     painter.drawText(badge, Qt::AlignCenter, count);
 
     // Name, tag and description between the tile and the badge.
-    const qreal textLeft = tile.right() + kGap;
-    const qreal textRight = badge.left() - kGap;
+    const qreal textLeft = tile.right() + kFavoriteCategoryRowGap;
+    const qreal textRight = badge.left() - kFavoriteCategoryRowGap;
     const QFont nameFont = sizedFont(this->font(), 14, QFont::DemiBold);
     const QFont tagFont = sizedFont(this->font(), 10, QFont::Medium);
     const QFont descFont = sizedFont(this->font(), 12, QFont::Normal);

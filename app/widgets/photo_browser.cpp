@@ -16,7 +16,7 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("PhotoBrowser");
+const QString kPhotoBrowserTag = QStringLiteral("PhotoBrowser");
 constexpr int kBackLeft = 16;
 constexpr int kBackTop = 40;
 constexpr int kBackSide = 48;
@@ -68,7 +68,7 @@ QCoro::Task<> PhotoBrowser::open(QList<PhotoItem> items, int initialIndex)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可用的窗口，无法打开图片浏览"), {}, LogLevel::warn);
+        LogUtils::printLog(kPhotoBrowserTag, QStringLiteral("没有可用的窗口，无法打开图片浏览"), {}, LogLevel::warn);
         co_return;
     }
     fw::ModalOptions options;

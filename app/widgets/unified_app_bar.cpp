@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UnifiedAppBar");
+const QString kUnifiedAppBarTag = QStringLiteral("UnifiedAppBar");
 
 QFont titleFont(const QFont &base, int pixelSize, int weight, qreal spacing)
 {
@@ -266,8 +266,8 @@ void UnifiedAppBar::run(const std::function<void()> &fn, const char *what)
     try {
         fn();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())),
-                           {}, LogLevel::error);
+        LogUtils::printLog(kUnifiedAppBarTag,
+            QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())), {}, LogLevel::error);
     }
 }
 
@@ -281,7 +281,7 @@ void UnifiedAppBar::triggerLeading()
         [this] {
             fw::Navigator &navigator = fw::Navigator::instance();
             if (m_fields.style == AppBarStyle::simple && !navigator.canBack())
-                fw::fireAndForget(navigator.toNamed(QStringLiteral("/home")), kTag);
+                fw::fireAndForget(navigator.toNamed(QStringLiteral("/home")), kUnifiedAppBarTag);
             else
                 navigator.back();
         },

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UnifiedSearchBar");
+const QString kUnifiedSearchBarTag = QStringLiteral("UnifiedSearchBar");
 constexpr QRgb grey400 = 0xFFBDBDBD, grey500 = 0xFF9E9E9E, grey600 = 0xFF757575;
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
@@ -184,8 +184,9 @@ void UnifiedSearchBar::guarded(const std::function<void()> &fn, const char *what
     try {
         fn();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("%1 handler failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())),
-                           {}, LogLevel::error);
+        LogUtils::printLog(kUnifiedSearchBarTag,
+            QStringLiteral("%1 handler failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())), {},
+            LogLevel::error);
     }
 }
 

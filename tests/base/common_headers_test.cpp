@@ -134,14 +134,14 @@ TEST_F(HttpTest, LogOnlyMarkerNeverLeavesTheProcess)
 {
     server.on("GET", "/api/a", Response::json("{}"));
     GetArgs<Json> marked;
-    marked.options = RequestOptions{.onlyWriteLogging = true};
+    marked.options = RequestOptions{ .baseUrl = std::nullopt, .onlyWriteLogging = true };
     getJson("/api/a", marked);
     GetArgs<Json> callerHeader;
     callerHeader.headers = {{"X-Http-Utils-Only-Write-Logging", "false"}, {"x-extra", "1"}};
     getJson("/api/a", callerHeader);
     const Json body = Json::object({{"k", 1}});
     PostArgs<Json> post;
-    post.options = RequestOptions{.onlyWriteLogging = true};
+    post.options = RequestOptions{ .baseUrl = std::nullopt, .onlyWriteLogging = true };
     post.retryCount = 2;
     server.on("POST", "/api/b", Response::json("{}"));
     runTask(http().post<Json>("/api/b", body, post));
@@ -184,8 +184,9 @@ TEST_F(HttpTest, SessionTokenGoesOnlyToOwnServers)
         getJson("/x", args);
         ASSERT_EQ(c.expectedServer->requestCount(), before + 1);
         EXPECT_EQ(c.expectedServer->lastRequest().hasHeader("session-token"), c.expectToken);
-        if (c.expectToken)
+        if (c.expectToken) {
             EXPECT_EQ(c.expectedServer->lastRequest().header("session-token"), "secret-session-token-1234");
+        }
     }
     // A full address of a foreign host, given as the url itself.
     getJson(foreign.baseUrl() + "/x");

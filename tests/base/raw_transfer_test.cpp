@@ -47,8 +47,9 @@ TEST_F(HttpTest, GetBytesKeepsTheBodyOnlyForStatus200)
         EXPECT_EQ(response.statusCode, c.status);
         EXPECT_EQ(response.data.has_value(), c.hasBody);
         EXPECT_EQ(response.body, c.hasBody ? audio : QByteArray());
-        if (c.hasBody)
+        if (c.hasBody) {
             EXPECT_EQ(*response.data, audio);
+        }
     }
 }
 

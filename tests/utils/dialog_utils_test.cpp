@@ -137,8 +137,9 @@ TEST_F(DialogTest, ConfirmDialogAnswersByHowItWasClosed)
         EXPECT_EQ(result, c.expected);
         EXPECT_FALSE(layer()->hasOpen());
         EXPECT_EQ(calls, c.expected == true ? 1 : 0);
-        if (calls)
+        if (calls) {
             EXPECT_FALSE(openDuringCallback) << "the callback ran before the dialog closed";
+        }
     }
 }
 

@@ -67,7 +67,7 @@ private:
     QString m_name;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void spServiceTestWriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -475,7 +475,7 @@ TEST_F(SpServiceTest, UseBeforeInitOrAfterCloseIsAnError)
 TEST_F(SpServiceTest, UnopenableFileLeavesAMemoryOnlyStore)
 {
     const QString blocker = dir + QStringLiteral("/not-a-folder");
-    writeFile(blocker, "plain file");
+    spServiceTestWriteFile(blocker, "plain file");
     const QString folder = dir + QStringLiteral("/folder.sqlite");
     QDir().mkpath(folder + QStringLiteral("/inside"));
     const QString cases[] = {blocker + QStringLiteral("/prefs.sqlite"), folder};
@@ -530,8 +530,8 @@ TEST_F(SpServiceTest, CorruptFileIsMovedAsideWithItsWalAndAFreshStoreStarts)
     const QString stamp = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QByteArray garbage = QByteArray("this is not a database ").repeated(200);
     const QByteArray strayWal = QByteArray("stale wal bytes ").repeated(100);
-    writeFile(path, garbage);
-    writeFile(path + QStringLiteral("-wal"), strayWal);
+    spServiceTestWriteFile(path, garbage);
+    spServiceTestWriteFile(path + QStringLiteral("-wal"), strayWal);
 
     {
         auto sp = open();
@@ -550,7 +550,7 @@ TEST_F(SpServiceTest, CorruptFileIsMovedAsideWithItsWalAndAFreshStoreStarts)
     }
 
     // A second bad file within the same second must not replace the first.
-    writeFile(path, garbage + "again");
+    spServiceTestWriteFile(path, garbage + "again");
     auto sp = open();
     EXPECT_FALSE(sp->containsKey(QStringLiteral("fresh")));
     EXPECT_EQ(readFile(path + QStringLiteral(".bad-") + stamp), garbage);
@@ -596,7 +596,7 @@ TEST_F(SpServiceTest, ForeignDatabasesAreMovedAsideUntouched)
 
 TEST_F(SpServiceTest, EmptyFileIsTakenAsAFreshStore)
 {
-    writeFile(path, QByteArray());
+    spServiceTestWriteFile(path, QByteArray());
     auto sp = open();
     EXPECT_TRUE(sp->isPersistent());
     EXPECT_TRUE(badFiles().isEmpty());

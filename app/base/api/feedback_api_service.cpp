@@ -28,12 +28,12 @@ FeedbackWireAnswer wireAnswer(const Json *body)
     return answer;
 }
 
-void log(const QString &tag, const QString &message, LogLevel level = LogLevel::info)
+void feedbackApiServiceLog(const QString &tag, const QString &message, LogLevel level = LogLevel::info)
 {
     LogUtils::printLog(tag, message, {}, level);
 }
 
-QString headersText(const QMap<QString, QString> &headers)
+QString feedbackApiServiceHeadersText(const QMap<QString, QString> &headers)
 {
     QStringList parts;
     for (auto it = headers.begin(); it != headers.end(); ++it)
@@ -61,37 +61,39 @@ QCoro::Task<std::optional<ResultResponseUserFeedback>> FeedbackApiService::creat
     std::optional<ResultResponseUserFeedback> result;
     try {
         const Json body = request.toJson();
-        log(kCreateTag, QStringLiteral("开始创建反馈: ") + dumped(body));
-        log(kCreateTag, QStringLiteral("请求体: ") + dumped(body));
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("开始创建反馈: ") + dumped(body));
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("请求体: ") + dumped(body));
         PostArgs<FeedbackWireAnswer> args;
         args.contentType = QStringLiteral("application/json");
         args.decoder = &wireAnswer;
         const HttpResponse<FeedbackWireAnswer> response = co_await m_http.post(path, body, std::move(args));
-        log(kCreateTag, QStringLiteral("响应状态码: ")
-                            + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
-        log(kCreateTag, QStringLiteral("响应头: ") + headersText(response.headers));
+        feedbackApiServiceLog(kCreateTag,
+            QStringLiteral("响应状态码: ")
+                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("响应头: ") + feedbackApiServiceHeadersText(response.headers));
         if (!response.isOk()) {
-            log(kCreateTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
+            feedbackApiServiceLog(kCreateTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
             ToastUtils::showError(QStringLiteral("提交反馈失败: ") + response.statusMessage);
             co_return std::nullopt;
         }
         if (!response.data || !response.data->body) {
-            log(kCreateTag, QStringLiteral("响应数据为空"), LogLevel::warn);
+            feedbackApiServiceLog(kCreateTag, QStringLiteral("响应数据为空"), LogLevel::warn);
             ToastUtils::showError(QStringLiteral("提交反馈失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        log(kCreateTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
         result = ResultResponseUserFeedback::fromJson(*response.data->body);
     } catch (...) {
-        log(kCreateTag, QStringLiteral("创建反馈异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
+        feedbackApiServiceLog(kCreateTag,
+            QStringLiteral("创建反馈异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
         ToastUtils::showError(QStringLiteral("提交反馈失败，请稍后重试"));
         co_return std::nullopt;
     }
     if (result->isSuccess()) {
-        log(kCreateTag, QStringLiteral("反馈创建成功"));
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("反馈创建成功"));
         ToastUtils::showSuccess(QStringLiteral("反馈提交成功，我们会尽快处理"));
     } else {
-        log(kCreateTag, QStringLiteral("反馈创建失败: ") + result->message, LogLevel::warn);
+        feedbackApiServiceLog(kCreateTag, QStringLiteral("反馈创建失败: ") + result->message, LogLevel::warn);
         ToastUtils::showError(QStringLiteral("提交反馈失败: ") + result->message);
     }
     co_return result;
@@ -101,33 +103,35 @@ QCoro::Task<std::optional<ResultResponseListFeedbackResponseDto>> FeedbackApiSer
 {
     std::optional<ResultResponseListFeedbackResponseDto> result;
     try {
-        log(kListTag, QStringLiteral("开始获取我的反馈列表"));
+        feedbackApiServiceLog(kListTag, QStringLiteral("开始获取我的反馈列表"));
         GetArgs<FeedbackWireAnswer> args;
         args.decoder = &wireAnswer;
         const QString path = myPath;
         const HttpResponse<FeedbackWireAnswer> response = co_await m_http.get(path, std::move(args));
         if (!response.isOk()) {
-            log(kListTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
+            feedbackApiServiceLog(kListTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
             ToastUtils::showError(QStringLiteral("获取反馈列表失败: ") + response.statusMessage);
             co_return std::nullopt;
         }
         if (!response.data || !response.data->body) {
-            log(kListTag, QStringLiteral("响应数据为空"), LogLevel::warn);
+            feedbackApiServiceLog(kListTag, QStringLiteral("响应数据为空"), LogLevel::warn);
             ToastUtils::showError(QStringLiteral("获取反馈列表失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        log(kListTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
+        feedbackApiServiceLog(kListTag, QStringLiteral("API响应: ") + dumped(*response.data->body));
         result = ResultResponseListFeedbackResponseDto::fromJson(*response.data->body);
     } catch (...) {
-        log(kListTag, QStringLiteral("获取反馈列表异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
+        feedbackApiServiceLog(kListTag,
+            QStringLiteral("获取反馈列表异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
         ToastUtils::showError(QStringLiteral("获取反馈列表失败，请稍后重试"));
         co_return std::nullopt;
     }
     if (result->isSuccess()) {
         const qsizetype count = result->data ? result->data->size() : 0;
-        log(kListTag, QStringLiteral("反馈列表获取成功，共 ") + QString::number(count) + QStringLiteral(" 条"));
+        feedbackApiServiceLog(
+            kListTag, QStringLiteral("反馈列表获取成功，共 ") + QString::number(count) + QStringLiteral(" 条"));
     } else {
-        log(kListTag, QStringLiteral("反馈列表获取失败: ") + result->message, LogLevel::warn);
+        feedbackApiServiceLog(kListTag, QStringLiteral("反馈列表获取失败: ") + result->message, LogLevel::warn);
         ToastUtils::showError(QStringLiteral("获取反馈列表失败: ") + result->message);
     }
     co_return result;

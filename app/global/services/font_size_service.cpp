@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("FontSizeService");
+const QString fontSizeServiceTag = QStringLiteral("FontSizeService");
 const QString keyScale = QStringLiteral("app_font_size_scale");
 
 // Numbers print as the log has always shown them: 1.0, 1.15, 0.75.
@@ -108,11 +108,12 @@ QCoro::Task<> FontSizeService::loadFontSize()
             if (!self)
                 co_return;
         }
-        LogUtils::printLog(tag, QStringLiteral("加载字体大小设置: %1 (%2x)")
-                                    .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+        LogUtils::printLog(fontSizeServiceTag,
+            QStringLiteral("加载字体大小设置: %1 (%2x)")
+                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
         co_return;
     }
-    LogUtils::printLog(tag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
+    LogUtils::printLog(fontSizeServiceTag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
     apply(defaultScale);
 }
 
@@ -143,8 +144,8 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
             tag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
         co_return;
     }
-    LogUtils::printLog(tag, QStringLiteral("设置字体大小: %1 (%2x)")
-                                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+    LogUtils::printLog(fontSizeServiceTag,
+        QStringLiteral("设置字体大小: %1 (%2x)").arg(currentFontSizeScale().label(), scaleText(currentScale())));
 }
 
 void FontSizeService::apply(qreal scale)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ForegroundAudioHandler");
+const QString kForegroundAudioHandlerTag = QStringLiteral("ForegroundAudioHandler");
 
 std::optional<int> parseIndex(const AppAudioService::QueueItem &item)
 {
@@ -31,7 +31,7 @@ AppAudioService::ForegroundAudioHandler::ForegroundAudioHandler(std::shared_ptr<
 
 void AppAudioService::ForegroundAudioHandler::_log(const QString &message, const QString &secTag)
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kForegroundAudioHandlerTag, message, secTag);
 }
 
 void AppAudioService::ForegroundAudioHandler::updateQueue(const QList<fw::MediaItem> &items)

@@ -12,12 +12,12 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString kTag = QStringLiteral("HolidayEggService");
-const QString kEnabledKey = QStringLiteral("holiday_egg_enabled");
+const QString kHolidayEggServiceTag = QStringLiteral("HolidayEggService");
+const QString kHolidayEggServiceEnabledKey = QStringLiteral("holiday_egg_enabled");
 const QString kLastShownKey = QStringLiteral("holiday_egg_last_shown_date");
 const QString kShownTodayKey = QStringLiteral("holiday_egg_has_shown_today");
 
-QString errorText(const std::exception_ptr &error)
+QString holidayEggServiceErrorText(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -31,10 +31,10 @@ QString errorText(const std::exception_ptr &error)
 // Each step logs under its own secondary tag, so one failing start keeps every line.
 void logFailure(const QString &step, const QString &prefix, const std::exception_ptr &error)
 {
-    LogUtils::printLog(kTag, prefix + errorText(error), step, LogLevel::error);
+    LogUtils::printLog(kHolidayEggServiceTag, prefix + holidayEggServiceErrorText(error), step, LogLevel::error);
 }
 
-SpService &prefs()
+SpService &holidayEggServicePrefs()
 {
     SpService *store = fw::Container::instance().tryFind<SpService>();
     if (!store || !store->isInitialized())
@@ -108,7 +108,7 @@ QString HolidayEggService::monthDayKey(const QDate &date)
 void HolidayEggService::_loadSettings()
 {
     try {
-        eggEnabled.set(prefs().getBool(kEnabledKey, true));
+        eggEnabled.set(holidayEggServicePrefs().getBool(kHolidayEggServiceEnabledKey, true));
     } catch (...) {
         logFailure(QStringLiteral("_loadSettings"), QStringLiteral("加载设置失败: "), std::current_exception());
         eggEnabled.set(true);
@@ -118,7 +118,7 @@ void HolidayEggService::_loadSettings()
 void HolidayEggService::_checkAndResetIfNewDay()
 {
     try {
-        SpService &store = prefs();
+        SpService &store = holidayEggServicePrefs();
         const bool sameDay = store.getString(kLastShownKey, QString()) == fullDayKey(today());
         hasShownToday.set(sameDay && store.getBool(kShownTodayKey, false));
     } catch (...) {
@@ -236,13 +236,13 @@ void HolidayEggService::markEggAsShown()
     hasShownToday.set(true);
     const QString key = fullDayKey(today());
     try {
-        SpService &store = prefs();
+        SpService &store = holidayEggServicePrefs();
         fw::fireAndForget(store.setString(kLastShownKey, key), QStringLiteral("HolidayEggService.markEggAsShown"));
         fw::fireAndForget(store.setBool(kShownTodayKey, true), QStringLiteral("HolidayEggService.markEggAsShown"));
     } catch (...) {
         logFailure(QStringLiteral("markEggAsShown"), QStringLiteral("保存彩蛋显示状态失败: "), std::current_exception());
     }
-    LogUtils::printLog(kTag, QStringLiteral("标记今日彩蛋已显示，日期: ") + key);
+    LogUtils::printLog(kHolidayEggServiceTag, QStringLiteral("标记今日彩蛋已显示，日期: ") + key);
 }
 
 bool HolidayEggService::isMorningSpecialTime()

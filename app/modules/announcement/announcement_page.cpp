@@ -29,7 +29,7 @@ namespace {
 constexpr int kGap = 16;
 constexpr int kDesktopWindowWidth = 1200;
 
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont announcementPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -66,7 +66,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor colour = DesignTokens::secondaryText(DesignTokens::isDark());
-        p.setFont(uiFont(14, QFont::Medium));
+        p.setFont(announcementPageUiFont(14, QFont::Medium));
         p.setPen(colour);
         const QRectF textBox(0, 0, width() / 2.0 + 40, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, text());
@@ -173,12 +173,12 @@ QWidget *AnnouncementPage::buildEmptyState()
     column->addSpacing(20);
     const bool dark = DesignTokens::isDark();
     auto *title = new QLabel(QStringLiteral("暂无公告"));
-    title->setFont(uiFont(18, QFont::Bold));
+    title->setFont(announcementPageUiFont(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto *hint = new QLabel(QStringLiteral("最新的消息会显示在这里"));
-    hint->setFont(uiFont(14));
+    hint->setFont(announcementPageUiFont(14));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(2);

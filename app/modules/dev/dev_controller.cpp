@@ -41,7 +41,7 @@ namespace {
 
 constexpr double kMiB = 1048576.0;
 
-QString describe(const std::exception_ptr &error)
+QString devControllerDescribe(const std::exception_ptr &error)
 {
     try {
         if (error)
@@ -125,7 +125,8 @@ void DevController::shareLogFile(const QString &path)
                               QStringLiteral("这是一个日志文件")),
             QStringLiteral("DevController.shareLogFile"));
     } catch (...) {
-        LogUtils::printLog(tag, QStringLiteral("shareLogFile exception: ") + describe(std::current_exception()));
+        LogUtils::printLog(
+            tag, QStringLiteral("shareLogFile exception: ") + devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -217,7 +218,7 @@ QCoro::Task<> DevController::onImageButtonPressed()
         pickedImage.set(*picked);
         LogUtils::printLog(QStringLiteral("onImageButtonPressed"), QStringLiteral("path: ") + *picked);
     } catch (...) {
-        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), describe(std::current_exception()));
+        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -237,7 +238,7 @@ QCoro::Task<ImgUrlBean> DevController::startUploadImg()
     try {
         target = FileUtils::getCompressFilePath(picked);
     } catch (...) {
-        const QString error = describe(std::current_exception());
+        const QString error = devControllerDescribe(std::current_exception());
         LogUtils::printLog(tag, QStringLiteral("startUploadImg: ") + error);
         ToastUtils::showError(error);
         co_return ImgUrlBean::failure(error);
@@ -346,7 +347,7 @@ QCoro::Task<> DevController::testTtsService()
     if (!self)
         co_return;
     if (failure) {
-        const QString text = QStringLiteral("混合TTS测试异常: ") + describe(failure);
+        const QString text = QStringLiteral("混合TTS测试异常: ") + devControllerDescribe(failure);
         ttsTestResult.set(text);
         LogUtils::printErrorStack(text, QStringLiteral("(no stack)"), QStringLiteral("DevController.testTtsService"));
     }
@@ -364,7 +365,7 @@ QCoro::Task<> DevController::playTtsAudio(QString text, QString language)
         failure = std::current_exception();
     }
     if (failure)
-        ToastUtils::showError(QStringLiteral("播放异常: ") + describe(failure));
+        ToastUtils::showError(QStringLiteral("播放异常: ") + devControllerDescribe(failure));
     else if (played)
         ToastUtils::showInfo(QStringLiteral("开始播放: ") + text);
     else
@@ -383,7 +384,8 @@ QCoro::Task<> DevController::clearAudioCache()
     }
     if (!self)
         co_return;
-    ttsTestResult.set(failure ? QStringLiteral("操作失败: ") + describe(failure) : QStringLiteral("混合TTS缓存已清理"));
+    ttsTestResult.set(
+        failure ? QStringLiteral("操作失败: ") + devControllerDescribe(failure) : QStringLiteral("混合TTS缓存已清理"));
 }
 
 std::optional<HolidayInfo> DevController::testHoliday(const QString &name)
@@ -420,7 +422,7 @@ void DevController::guarded(const QString &failureText, const QString &toastPref
     try {
         effect();
     } catch (...) {
-        reportFailure(failureText, toastPrefix, describe(std::current_exception()));
+        reportFailure(failureText, toastPrefix, devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -505,7 +507,8 @@ QCoro::Task<> DevController::testCheckInPoster()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), describe(failure));
+        reportFailure(
+            QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), devControllerDescribe(failure));
 }
 
 void DevController::openCheckInPage()
@@ -564,7 +567,8 @@ QCoro::Task<> DevController::testSingleMilestoneDialog()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), describe(failure));
+        reportFailure(
+            QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), devControllerDescribe(failure));
 }
 
 QCoro::Task<> DevController::logout()

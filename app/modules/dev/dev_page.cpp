@@ -34,7 +34,7 @@ QString hex(const QColor &colour)
     return colour.name(QColor::HexArgb);
 }
 
-QLabel *text(const QString &content, QWidget *parent, int px = 14, bool bold = false)
+QLabel *devPageText(const QString &content, QWidget *parent, int px = 14, bool bold = false)
 {
     auto *label = new QLabel(content, parent);
     QFont f = label->font();
@@ -96,7 +96,7 @@ QWidget *groupBox(const QString &title, QWidget *parent, QVBoxLayout **content)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
-    layout->addWidget(text(title, box, 16, true));
+    layout->addWidget(devPageText(title, box, 16, true));
     *content = layout;
     return box;
 }
@@ -241,7 +241,7 @@ void DevPage::_buildList()
         column->addWidget(_item(paths));
     }
     // 2-4: the server and the version
-    auto *host = text(QStringLiteral("Host：") + Api::baseUrl, list);
+    auto *host = devPageText(QStringLiteral("Host：") + Api::baseUrl, list);
     host->setObjectName(QStringLiteral("devHost"));
     host->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(host);
@@ -268,8 +268,8 @@ void DevPage::_buildList()
         segmentRow->addWidget(segment, 1);
     }
     column->addWidget(segments);
-    column->addWidget(pairRow(text(QStringLiteral("app版本：") + c.appVersion(), nullptr),
-        text(QStringLiteral("versionCode：") + c.versionCode(), nullptr), list));
+    column->addWidget(pairRow(devPageText(QStringLiteral("app版本：") + c.appVersion(), nullptr),
+        devPageText(QStringLiteral("versionCode：") + c.versionCode(), nullptr), list));
 
     // 5: the holiday override
     column->addWidget(holidayBox());
@@ -403,8 +403,8 @@ QWidget *DevPage::holidayBox()
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
-    titleColumn->addWidget(text(QStringLiteral("启用调试模式"), titles, 15));
-    auto *subtitle = text(QStringLiteral("强制覆盖真实日期逻辑"), titles, 12);
+    titleColumn->addWidget(devPageText(QStringLiteral("启用调试模式"), titles, 15));
+    auto *subtitle = devPageText(QStringLiteral("强制覆盖真实日期逻辑"), titles, 12);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::secondaryText(false))));
     titleColumn->addWidget(subtitle);
     switchLayout->addWidget(titles, 1);
@@ -414,7 +414,7 @@ QWidget *DevPage::holidayBox()
     switchLayout->addWidget(debug);
     connect(debug, &QCheckBox::toggled, this, [](bool on) { HolidayEggService::to().setDebugMode(on); });
     content->addWidget(switchRow);
-    content->addWidget(text(QStringLiteral("选择强制生效的节日:"), box));
+    content->addWidget(devPageText(QStringLiteral("选择强制生效的节日:"), box));
 
     auto *chips = new QWidget(box);
     chips->setObjectName(QStringLiteral("devHolidayChips"));
@@ -477,7 +477,7 @@ QWidget *DevPage::ttsBox()
     QVBoxLayout *content = nullptr;
     QWidget *box = groupBox(QStringLiteral("🔊 混合TTS服务测试"), nullptr, &content);
 
-    auto *status = text(QString(), box, 13);
+    auto *status = devPageText(QString(), box, 13);
     status->setObjectName(QStringLiteral("devTtsStatus"));
     status->setMinimumHeight(48);
     status->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 8px; padding: 10px;")
@@ -553,7 +553,7 @@ QWidget *DevPage::showTtsCache()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (stats.contains(QStringLiteral("error"))) {
-        auto *line = text(QStringLiteral("状态: ") + stats.value(QStringLiteral("error")).toString(), lines, 13);
+        auto *line = devPageText(QStringLiteral("状态: ") + stats.value(QStringLiteral("error")).toString(), lines, 13);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::error())));
         column->addWidget(line);
         return lines;
@@ -561,11 +561,11 @@ QWidget *DevPage::showTtsCache()
     const QString note = stats.value(QStringLiteral("note"), QStringLiteral("混合TTS")).toString();
     const bool system = stats.value(QStringLiteral("systemTtsAvailable")).toBool();
     const QString engine = stats.value(QStringLiteral("currentEngine"), QStringLiteral("未知")).toString();
-    column->addWidget(text(QStringLiteral("服务类型: ") + note, lines, 13));
-    column->addWidget(
-        text(QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
-    column->addWidget(text(QStringLiteral("当前引擎: ") + engine, lines, 13));
-    column->addWidget(text(QStringLiteral("缓存管理: 自动管理"), lines, 13));
+    column->addWidget(devPageText(QStringLiteral("服务类型: ") + note, lines, 13));
+    column->addWidget(devPageText(
+        QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
+    column->addWidget(devPageText(QStringLiteral("当前引擎: ") + engine, lines, 13));
+    column->addWidget(devPageText(QStringLiteral("缓存管理: 自动管理"), lines, 13));
     return lines;
 }
 
@@ -601,7 +601,7 @@ QWidget *DevPage::_avatarWidgets()
 QWidget *DevPage::showIpv4Text()
 {
     DevController &c = controller();
-    auto *line = text(QStringLiteral("本机IPv4地址: ") + c.ipv4Text(), nullptr);
+    auto *line = devPageText(QStringLiteral("本机IPv4地址: ") + c.ipv4Text(), nullptr);
     line->setObjectName(QStringLiteral("devIpv4"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c.ipv4Text.subscribe(

@@ -61,7 +61,8 @@ protected:
     }
 };
 
-QLabel *label(const QString &text, int size, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignCenter)
+QLabel *forgotPasswordPageLabel(
+    const QString &text, int size, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignCenter)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -96,8 +97,9 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     card->setContentsMargins(28, 28, 28, 28);
     card->setSpacing(14);
     card->addWidget(new Badge, 0, Qt::AlignHCenter);
-    card->addWidget(label(QStringLiteral("重置密码"), 22, true, DesignTokens::mainText(dark)));
-    card->addWidget(label(QStringLiteral("请输入您的注册邮箱，我们将向您发送验证码以重置密码"), 14, false, iconColour));
+    card->addWidget(forgotPasswordPageLabel(QStringLiteral("重置密码"), 22, true, DesignTokens::mainText(dark)));
+    card->addWidget(forgotPasswordPageLabel(
+        QStringLiteral("请输入您的注册邮箱，我们将向您发送验证码以重置密码"), 14, false, iconColour));
 
     m_email = AuthFieldBox::makeInput(QStringLiteral("请输入您的注册邮箱"));
     m_email->setObjectName(QStringLiteral("emailInput"));
@@ -109,7 +111,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     m_send = new AuthSubmitButton(QStringLiteral("发送验证码"), 50);
     m_send->setObjectName(QStringLiteral("sendCodeButton"));
     card->addWidget(m_send);
-    m_note = label(QString(), 13, false, iconColour);
+    m_note = forgotPasswordPageLabel(QString(), 13, false, iconColour);
     card->addWidget(m_note);
 
     m_resetSection = new QWidget;

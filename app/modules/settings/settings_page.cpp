@@ -73,7 +73,7 @@ void toggleTheme()
         theme->toggleTheme();
 }
 
-bool signedIn()
+bool settingsPageSignedIn()
 {
     auto *auth = fw::Container::instance().tryFind<AuthService>();
     return auth && auth->isLoggedInValue();
@@ -185,7 +185,7 @@ void SettingsPage::refresh()
     static_cast<GlyphIcon *>(m_darkIcon)->setGlyph(dark ? Icons::light_mode : Icons::dark_mode);
     m_darkSwitch->setOn(dark);
     const Strings &s = Strings::s();
-    m_account->setText(titleCase(signedIn() ? s.logOut : s.signIn));
+    m_account->setText(titleCase(settingsPageSignedIn() ? s.logOut : s.signIn));
 }
 
 QCoro::Task<> SettingsPage::accountAction()

@@ -27,13 +27,13 @@
 
 namespace {
 
-const QString tag = QStringLiteral("SplashController");
+const QString splashControllerTag = QStringLiteral("SplashController");
 
 // Each step logs under its own secondary tag, so the throttle never hides one step's line
 // behind another's.
-void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
+void splashControllerLog(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, step, level);
+    LogUtils::printLog(splashControllerTag, message, step, level);
 }
 
 QCoro::Task<> prefetchPoster()
@@ -44,10 +44,10 @@ QCoro::Task<> prefetchPoster()
             co_return;
         auto fetching = posters->fetchLatestPoster();
         co_await std::move(fetching);
-        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载完成"));
+        splashControllerLog(QStringLiteral("poster"), QStringLiteral("营销海报预加载完成"));
     } catch (...) {
-        log(QStringLiteral("poster"), QStringLiteral("营销海报预加载失败: ") + fw::describeException(std::current_exception()),
-            LogLevel::warn);
+        splashControllerLog(QStringLiteral("poster"),
+            QStringLiteral("营销海报预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -57,12 +57,13 @@ void _preloadMarketingPoster()
         auto &container = fw::Container::instance();
         if (!container.isRegistered<MarketingPosterService>()) {
             container.put<MarketingPosterService>(std::make_unique<MarketingPosterService>(), {}, true);
-            log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化成功"));
+            splashControllerLog(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化成功"));
         }
         fw::microtask(QCoreApplication::instance(),
                       [] { fw::fireAndForget(prefetchPoster(), QStringLiteral("SplashController.poster")); });
     } catch (...) {
-        log(QStringLiteral("poster"), QStringLiteral("营销海报服务初始化失败: ") + fw::describeException(std::current_exception()),
+        splashControllerLog(QStringLiteral("poster"),
+            QStringLiteral("营销海报服务初始化失败: ") + fw::describeException(std::current_exception()),
             LogLevel::warn);
     }
 }
@@ -99,7 +100,7 @@ QCoro::Task<> refreshUserRecord()
     if (failure)
         problem = fw::describeException(failure);
     if (!problem.isEmpty())
-        log(QStringLiteral("preload-user"), QStringLiteral("用户资料预加载失败: ") + problem, LogLevel::warn);
+        splashControllerLog(QStringLiteral("preload-user"), QStringLiteral("用户资料预加载失败: ") + problem, LogLevel::warn);
 }
 
 QCoro::Task<> preloadOtherData()
@@ -107,18 +108,18 @@ QCoro::Task<> preloadOtherData()
     std::exception_ptr failure;
     try {
         co_await fw::Clock::instance().sleep(SplashController::otherDataDelayMs);
-        log(QStringLiteral("preload-other"), QStringLiteral("开始预加载其他数据..."));
+        splashControllerLog(QStringLiteral("preload-other"), QStringLiteral("开始预加载其他数据..."));
         // The first article page joins here once the article client exists.
         if (AnnouncementService *announcements = fw::Container::instance().tryFind<AnnouncementService>()) {
             auto checking = announcements->checkUnreadAnnouncements();
             co_await std::move(checking);
         }
-        log(QStringLiteral("preload-other-done"), QStringLiteral("其他数据预加载完成"));
+        splashControllerLog(QStringLiteral("preload-other-done"), QStringLiteral("其他数据预加载完成"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
+        splashControllerLog(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
             LogLevel::warn);
 }
 
@@ -133,28 +134,28 @@ QCoro::Task<> backgroundPreload()
         if (UserActivityTracker *tracker = container.tryFind<UserActivityTracker>()) {
             auto recording = tracker->recordActivity();
             co_await std::move(recording);
-            log(QStringLiteral("preload-activity"), QStringLiteral("用户活跃已记录"));
+            splashControllerLog(QStringLiteral("preload-activity"), QStringLiteral("用户活跃已记录"));
         }
         AuthService *auth = container.tryFind<AuthService>();
         if (!auth || !auth->isLoggedInValue()) {
-            log(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
+            splashControllerLog(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
             co_return;
         }
         if (UserRetentionService *retention = container.tryFind<UserRetentionService>()) {
             auto checking = retention->checkAndSendRetentionNotification();
             co_await std::move(checking);
-            log(QStringLiteral("preload-retention"), QStringLiteral("召回通知检查完成"));
+            splashControllerLog(QStringLiteral("preload-retention"), QStringLiteral("召回通知检查完成"));
         }
-        log(QStringLiteral("preload-start"), QStringLiteral("开始后台预加载关键数据..."));
+        splashControllerLog(QStringLiteral("preload-start"), QStringLiteral("开始后台预加载关键数据..."));
         auto refreshing = refreshUserRecord();
         co_await std::move(refreshing);
         fw::fireAndForget(preloadOtherData(), QStringLiteral("SplashController.preloadOtherData"));
-        log(QStringLiteral("preload-done"), QStringLiteral("后台预加载完成"));
+        splashControllerLog(QStringLiteral("preload-done"), QStringLiteral("后台预加载完成"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
+        splashControllerLog(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
             LogLevel::warn);
 }
 
@@ -207,7 +208,8 @@ QCoro::Task<> SplashController::_initializeApp()
             co_return;
         const QString route = fw::Navigator::instance().currentRoute();
         if (route != Routes::splash) {
-            log(QStringLiteral("route"), QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
+            splashControllerLog(QStringLiteral("route"),
+                QStringLiteral("检测到已离开启动页（当前路由=") + route + QStringLiteral("），跳过自动跳转到主页"));
             co_return;
         }
         navigated = true;
@@ -218,7 +220,8 @@ QCoro::Task<> SplashController::_initializeApp()
     }
     if (!failure)
         co_return;
-    log(QStringLiteral("error"), QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
+    splashControllerLog(
+        QStringLiteral("error"), QStringLiteral("启动初始化失败: ") + fw::describeException(failure), LogLevel::error);
     // A step that fails after the navigation must not navigate a second time.
     if (!navigated)
         _navigateToHome();
@@ -263,9 +266,11 @@ void SplashController::_preloadBackgroundImage()
         // A background built once decodes the image into the cache every page background reads.
         const AppBackground probe;
         if (probe.imageShown())
-            log(QStringLiteral("background"), QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
+            splashControllerLog(QStringLiteral("background"),
+                QStringLiteral("背景图片预加载完成: ") + theme->customBackgroundImagePath.value());
     } catch (...) {
-        log(QStringLiteral("background"), QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        splashControllerLog(QStringLiteral("background"),
+            QStringLiteral("背景图片预加载失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -277,7 +282,8 @@ void SplashController::_lightweightGlobalInit()
             fw::fireAndForget(runStartupOptimizer(), QStringLiteral("SplashController._lightweightGlobalInit"));
         });
     } catch (...) {
-        log(QStringLiteral("optimizer"), QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+        splashControllerLog(QStringLiteral("optimizer"),
+            QStringLiteral("轻量级初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
 
@@ -299,9 +305,10 @@ void SplashController::_safeDeleteSplashController()
         if (!container.isRegistered<SplashController>())
             return;
         if (container.remove<SplashController>({}, true))
-            log(QStringLiteral("navigate"), QStringLiteral("Controller 已安全删除"));
+            splashControllerLog(QStringLiteral("navigate"), QStringLiteral("Controller 已安全删除"));
     } catch (...) {
-        log(QStringLiteral("navigate"), QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
+        splashControllerLog(QStringLiteral("navigate"),
+            QStringLiteral("删除 Controller 时发生异常（可忽略）: ") + fw::describeException(std::current_exception()),
             LogLevel::warn);
     }
 }

@@ -26,7 +26,7 @@ constexpr int sloganSize = 16;
 constexpr int footerSize = 12;
 constexpr int bookSide = 60;
 
-QFont textFont(int pixelSize, int weight, qreal spacing = 0)
+QFont splashPageTextFont(int pixelSize, int weight, qreal spacing = 0)
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
@@ -160,7 +160,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = isDark();
 
-    const QFont name = textFont(nameSize, QFont::Bold, nameSpacing);
+    const QFont name = splashPageTextFont(nameSize, QFont::Bold, nameSpacing);
     const QFont sloganF = sloganFont();
     const QFontMetricsF nameMetrics(name);
     const QFontMetricsF sloganMetrics(sloganF);
@@ -194,7 +194,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
     p.restore();
 
-    const QFont footer = textFont(footerSize, QFont::Normal);
+    const QFont footer = splashPageTextFont(footerSize, QFont::Normal);
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);
     p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));

@@ -21,12 +21,12 @@
 
 namespace {
 
-const QString tag = QStringLiteral("TermsAgreementController");
+const QString termsAgreementControllerTag = QStringLiteral("TermsAgreementController");
 
 // One secondary tag per step, so the throttle never hides one step's line behind another's.
-void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
+void termsAgreementControllerLog(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, step, level);
+    LogUtils::printLog(termsAgreementControllerTag, message, step, level);
 }
 
 void goHome()
@@ -145,17 +145,18 @@ QCoro::Task<> TermsAgreementController::_requestNecessaryPermissions()
     QPointer<TermsAgreementController> self(this);
     std::exception_ptr failure;
     try {
-        log(QStringLiteral("permissions"), QStringLiteral("开始申请必要权限..."));
+        termsAgreementControllerLog(QStringLiteral("permissions"), QStringLiteral("开始申请必要权限..."));
         co_await _requestNotificationPermission();
         if (!self)
             co_return;
-        log(QStringLiteral("storage"), QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
-        log(QStringLiteral("done"), QStringLiteral("权限申请完成"));
+        termsAgreementControllerLog(QStringLiteral("storage"), QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
+        termsAgreementControllerLog(QStringLiteral("done"), QStringLiteral("权限申请完成"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("error"), QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
+        termsAgreementControllerLog(QStringLiteral("error"),
+            QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
@@ -176,19 +177,20 @@ QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
                 co_await std::move(ensuring);
                 if (!self)
                     co_return;
-                log(QStringLiteral("notification-asked"), QStringLiteral("通知权限申请完成"));
+                termsAgreementControllerLog(QStringLiteral("notification-asked"), QStringLiteral("通知权限申请完成"));
             } else {
                 auto asking = permission.request();
                 co_await std::move(asking);
             }
         } else if (status == Status::granted) {
-            log(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
+            termsAgreementControllerLog(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("notification-error"), QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
+        termsAgreementControllerLog(QStringLiteral("notification-error"),
+            QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 void TermsAgreementController::enterBrowseMode()

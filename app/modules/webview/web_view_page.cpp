@@ -26,17 +26,17 @@
 
 namespace {
 
-const QString tag = QStringLiteral("WebViewPage");
+const QString webViewPageTag = QStringLiteral("WebViewPage");
 const QString cannotOpenText = QStringLiteral("无法打开链接，请使用外部浏览器打开");
 
 constexpr int fallbackWidth = 420;
 constexpr int fallbackGlyph = 40;
-constexpr int headingSize = 17;
-constexpr int bodySize = 14;
+constexpr int webViewPageHeadingSize = 17;
+constexpr int webViewPageBodySize = 14;
 constexpr int addressSize = 13;
 constexpr int buttonHeight = 48;
 
-QFont pageFont(int pixelSize, int weight = QFont::Normal)
+QFont webViewPagePageFont(int pixelSize, int weight = QFont::Normal)
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
@@ -45,10 +45,10 @@ QFont pageFont(int pixelSize, int weight = QFont::Normal)
     return font;
 }
 
-QLabel *textLabel(const QString &text, int size, int weight, const QColor &colour)
+QLabel *webViewPageTextLabel(const QString &text, int size, int weight, const QColor &colour)
 {
     auto *label = new QLabel(text);
-    label->setFont(pageFont(size, weight));
+    label->setFont(webViewPagePageFont(size, weight));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QPalette palette = label->palette();
@@ -123,7 +123,8 @@ void WebViewPage::buildBody(QWidget *body)
     const QUrl address(url, QUrl::StrictMode);
     const bool allowed = fw::WebViewFactory::isAllowedUrl(address);
     if (!allowed) {
-        LogUtils::printLog(tag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"), LogLevel::warn);
+        LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"),
+            LogLevel::warn);
     } else if (fw::WebViewFactory::isAvailable()) {
         m_webView = fw::WebViewFactory::create(body);
     }
@@ -162,9 +163,11 @@ QWidget *WebViewPage::buildFallback(bool refused)
     const QString heading = refused ? QStringLiteral("此链接无法打开") : QStringLiteral("请在浏览器中查看此页面");
     const QString detail = refused ? QStringLiteral("只能打开 http 或 https 开头的网页地址")
                                    : QStringLiteral("当前设备暂不支持在应用内显示网页");
-    column->addWidget(textLabel(heading, headingSize, QFont::DemiBold, DesignTokens::mainText(dark)));
-    column->addWidget(textLabel(detail, bodySize, QFont::Normal, DesignTokens::secondaryText(dark)));
-    QLabel *addressLabel = textLabel(url, addressSize, QFont::Normal, DesignTokens::primary());
+    column->addWidget(
+        webViewPageTextLabel(heading, webViewPageHeadingSize, QFont::DemiBold, DesignTokens::mainText(dark)));
+    column->addWidget(
+        webViewPageTextLabel(detail, webViewPageBodySize, QFont::Normal, DesignTokens::secondaryText(dark)));
+    QLabel *addressLabel = webViewPageTextLabel(url, addressSize, QFont::Normal, DesignTokens::primary());
     addressLabel->setObjectName(QStringLiteral("fallbackAddress"));
     addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(addressLabel);
@@ -216,8 +219,8 @@ void WebViewPage::_openInExternalBrowser()
                 (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString()).toStdString());
         // The browser gets web pages only, never a local file, a script or another program's scheme.
         if (!fw::WebViewFactory::isAllowedUrl(address)) {
-            LogUtils::printLog(tag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
-                               QStringLiteral("browser"), LogLevel::warn);
+            LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
+                QStringLiteral("browser"), LogLevel::warn);
             ToastUtils::showError(cannotOpenText);
             return;
         }

@@ -19,7 +19,7 @@
 #include <QVariantAnimation>
 
 namespace {
-const QString kTag = QStringLiteral("BannerWidget");
+const QString kBannerWidgetTag = QStringLiteral("BannerWidget");
 constexpr qreal kRadius = 16;
 constexpr int kDot = 8;
 constexpr qreal kSwipeShare = 0.15;
@@ -282,34 +282,34 @@ void BannerWidget::handleTap(int bannerIndex)
     const BannerModel banner = m_banners.value().at(bannerIndex);
     const QString raw = banner.linkUrl.value_or(QString());
     if (raw.isEmpty()) {
-        LogUtils::printLog(kTag, QStringLiteral("轮播图链接为空，无法跳转"), QStringLiteral("tap"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("轮播图链接为空，无法跳转"), QStringLiteral("tap"));
         return;
     }
     try {
-        LogUtils::printLog(kTag, QStringLiteral("准备打开链接: ") + raw, QStringLiteral("tap-link"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("准备打开链接: ") + raw, QStringLiteral("tap-link"));
         const QString link = raw.trimmed();
         auto &nav = fw::Navigator::instance();
         if (!isWebAddress(link)) {
             // Server content never reaches the hidden developer pages.
             const QString path = link.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
             if (path == Routes::dev || path.startsWith(Routes::dev + QLatin1Char('/'))) {
-                LogUtils::printLog(kTag, QStringLiteral("拒绝打开开发者页面: ") + link, QStringLiteral("tap-refused"),
-                                   LogLevel::warn);
+                LogUtils::printLog(kBannerWidgetTag, QStringLiteral("拒绝打开开发者页面: ") + link,
+                    QStringLiteral("tap-refused"), LogLevel::warn);
                 return;
             }
-            LogUtils::printLog(kTag, QStringLiteral("使用路由跳转: ") + link, QStringLiteral("tap-route"));
+            LogUtils::printLog(kBannerWidgetTag, QStringLiteral("使用路由跳转: ") + link, QStringLiteral("tap-route"));
             fw::fireAndForget(nav.toNamed(link), QStringLiteral("BannerWidget.route"));
             return;
         }
         const LinkPages &pages = linkPages();
         if (!pages.webPage) {
             LogUtils::printLog(
-                kTag, QStringLiteral("没有可打开网页的页面: ") + link, QStringLiteral("tap-web"), LogLevel::warn);
+                kBannerWidgetTag, QStringLiteral("没有可打开网页的页面: ") + link, QStringLiteral("tap-web"), LogLevel::warn);
             return;
         }
         if (pages.isAnnualReport && pages.openAnnualReport && pages.isAnnualReport(link)) {
             const int year = fw::Clock::instance().now().date().year();
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kBannerWidgetTag,
                                QStringLiteral("检测到年度报告URL（快速匹配），使用 AnnualReportWebViewPage 打开: %1, year: %2")
                                    .arg(link)
                                    .arg(year),
@@ -317,14 +317,15 @@ void BannerWidget::handleTap(int bannerIndex)
             pages.openAnnualReport(link, year);
             return;
         }
-        LogUtils::printLog(kTag, QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("tap-web"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("tap-web"));
         const QString title = banner.title.value_or(QStringLiteral("查看详情"));
         fw::PageBuilder page
             = [link, title](const fw::RouteContext &) -> QWidget * { return linkPages().webPage(link, title); };
         fw::fireAndForget(nav.to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
                           QStringLiteral("BannerWidget.web"));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("处理轮播图点击异常: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("tap-error"), LogLevel::warn);
+        LogUtils::printLog(kBannerWidgetTag,
+            QStringLiteral("处理轮播图点击异常: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("tap-error"), LogLevel::warn);
     }
 }

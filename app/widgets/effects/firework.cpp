@@ -6,8 +6,8 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[10] = {0xFFFF1744, 0xFFFFD600, 0xFF00E676, 0xFF2979FF, 0xFFE91E63,
-                           0xFFFF6D00, 0xFF9C27B0, 0xFF00BCD4, 0xFFFFEB3B, 0xFFFF4081};
+const QRgb kFireworkColours[10] = { 0xFFFF1744, 0xFFFFD600, 0xFF00E676, 0xFF2979FF, 0xFFE91E63, 0xFFFF6D00, 0xFF9C27B0,
+    0xFF00BCD4, 0xFFFFEB3B, 0xFFFF4081 };
 
 struct Ring {
     double speedFactor;
@@ -73,7 +73,7 @@ Firework Firework::launch(double width, double height, qint64 nowMs, EffectRando
 {
     Firework f;
     f.random = random;
-    f.color = QColor::fromRgba(kColours[random->nextInt(10)]);
+    f.color = QColor::fromRgba(kFireworkColours[random->nextInt(10)]);
     f.targetY = 0.15 * height + random->next() * height * 0.3;
     f.x = random->next() * width;
     f.startY = height;

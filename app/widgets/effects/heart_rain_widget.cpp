@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[3] = {0xFFFF69B4, 0xFFFF1493, 0xFFFFB6C1};
+const QRgb kHeartRainWidgetColours[3] = { 0xFFFF69B4, 0xFFFF1493, 0xFFFFB6C1 };
 
 QPainterPath heartPath(double cx, double cy, double size)
 {
@@ -60,7 +60,7 @@ void HeartRainWidget::paintEffect(QPainter &painter)
 {
     painter.setPen(Qt::NoPen);
     for (const HeartParticle &h : _hearts) {
-        QColor colour = QColor::fromRgba(kColours[h.colorIndex]);
+        QColor colour = QColor::fromRgba(kHeartRainWidgetColours[h.colorIndex]);
         colour.setAlphaF(float(h.opacity));
         painter.setBrush(colour);
         painter.drawPath(heartPath(h.x, h.y, h.size));

@@ -11,7 +11,7 @@
 namespace {
 QPointer<DancingBearDialog> g_current;
 
-QCoro::Task<> present(fw::ModalLayer *layer, DancingBearDialog *dialog)
+QCoro::Task<> dancingBearEasterEggPresent(fw::ModalLayer *layer, DancingBearDialog *dialog)
 {
     fw::ModalOptions options;
     options.barrierColor = QColor(0, 0, 0, int(0.8 * 255));
@@ -27,7 +27,8 @@ void DancingBearEasterEgg::show()
         return;
     auto *dialog = new DancingBearDialog;
     g_current = dialog;
-    fw::fireAndForget(present(window->modalLayer(), dialog), QStringLiteral("DancingBearEasterEgg.show"));
+    fw::fireAndForget(
+        dancingBearEasterEggPresent(window->modalLayer(), dialog), QStringLiteral("DancingBearEasterEgg.show"));
 }
 
 DancingBearDialog *DancingBearEasterEgg::current()

@@ -25,7 +25,7 @@ constexpr qreal kRewardHeight = 142;
 constexpr qreal kCodeDisplayHeight = 78;
 
 const QColor kNearBlack = QColor::fromRgba(0xFF1F2937);
-const QColor kGrey = QColor::fromRgba(0xFF757575);
+const QColor kInvitePosterComponentsGrey = QColor::fromRgba(0xFF757575);
 const QColor kAmber = QColor::fromRgba(0xFFFFC107);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 
@@ -110,7 +110,8 @@ qreal InvitePosterComponents::_buildCompactUserInfo(QPainter &p, const QRectF &b
     const qreal noteHeight = PosterPaint::linesHeight(noteFont, 1);
     const qreal top = box.top() + (box.height() - nameHeight - noteHeight) / 2;
     drawText(p, QRectF(avatarBox.right() + 10, top, textWidth + 1, nameHeight), name, nameFont, kNearBlack);
-    drawText(p, QRectF(avatarBox.right() + 10, top + nameHeight, textWidth + 1, noteHeight), note, noteFont, kGrey);
+    drawText(p, QRectF(avatarBox.right() + 10, top + nameHeight, textWidth + 1, noteHeight), note, noteFont,
+        kInvitePosterComponentsGrey);
     return box.height();
 }
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-void log(const QString &message, const char *step, LogLevel level = LogLevel::debug)
+void sharePosterServiceLog(const QString &message, const char *step, LogLevel level = LogLevel::debug)
 {
     LogUtils::printLog(SharePosterService::tag, message, QString::fromLatin1(step), level);
 }
@@ -245,56 +245,60 @@ QCoro::Task<> SharePosterService::_generateAndSharePoster(SharePosterData data)
     std::exception_ptr failure;
     bool fallBack = false;
     try {
-        log(QStringLiteral("开始生成分享海报"), "generate.start");
-        log(QStringLiteral("开始加载头像和二维码"), "generate.load");
+        sharePosterServiceLog(QStringLiteral("开始生成分享海报"), "generate.start");
+        sharePosterServiceLog(QStringLiteral("开始加载头像和二维码"), "generate.load");
         // Both loads start at once (tasks run eagerly) and are awaited together.
         auto avatarLoad = _loadAvatar(UserManager::instance().getAvatar());
         auto qrLoad = _loadQRCode();
         const std::optional<QByteArray> avatarBytes = co_await avatarLoad;
         const std::optional<QByteArray> qrBytes = co_await qrLoad;
-        log(QStringLiteral("资源加载完成 - 头像: ") + sizeText(avatarBytes) + QStringLiteral(", 二维码: ") +
-                sizeText(qrBytes),
+        sharePosterServiceLog(QStringLiteral("资源加载完成 - 头像: ") + sizeText(avatarBytes)
+                + QStringLiteral(", 二维码: ") + sizeText(qrBytes),
             "generate.loaded");
 
         QImage avatar;
         if (avatarBytes) {
-            log(QStringLiteral("开始解码头像"), "generate.decodeAvatar");
+            sharePosterServiceLog(QStringLiteral("开始解码头像"), "generate.decodeAvatar");
             auto decoding = _decodeImageToUiImage(*avatarBytes);
             const std::optional<QImage> decoded = co_await decoding;
-            log(QStringLiteral("头像解码") + (decoded ? QStringLiteral("成功") : QStringLiteral("失败")),
+            sharePosterServiceLog(
+                QStringLiteral("头像解码") + (decoded ? QStringLiteral("成功") : QStringLiteral("失败")),
                 "generate.avatarDecoded");
             if (decoded)
                 avatar = *decoded;
         }
         QImage qrCode;
         if (qrBytes) {
-            log(QStringLiteral("开始解码二维码"), "generate.decodeQr");
+            sharePosterServiceLog(QStringLiteral("开始解码二维码"), "generate.decodeQr");
             auto decoding = _decodeImageToUiImage(*qrBytes);
             const std::optional<QImage> decoded = co_await decoding;
-            log(QStringLiteral("二维码解码") + (decoded ? QStringLiteral("成功") : QStringLiteral("失败")),
+            sharePosterServiceLog(
+                QStringLiteral("二维码解码") + (decoded ? QStringLiteral("成功") : QStringLiteral("失败")),
                 "generate.qrDecoded");
             if (decoded)
                 qrCode = *decoded;
         }
 
-        log(QStringLiteral("开始创建海报Widget"), "generate.widget");
-        log(QStringLiteral("开始将Widget转换为图片"), "generate.render");
+        sharePosterServiceLog(QStringLiteral("开始创建海报Widget"), "generate.widget");
+        sharePosterServiceLog(QStringLiteral("开始将Widget转换为图片"), "generate.render");
         auto rendering = _widgetToImage(data, avatar, qrCode);
         const std::optional<QByteArray> png = co_await rendering;
         if (!png) {
-            log(QStringLiteral("海报图片生成失败，使用文本分享"), "generate.noImage", LogLevel::warn);
+            sharePosterServiceLog(QStringLiteral("海报图片生成失败，使用文本分享"), "generate.noImage", LogLevel::warn);
             fallBack = true;
         } else {
-            log(QStringLiteral("海报图片生成成功，大小: %1 bytes").arg(png->size()), "generate.image");
+            sharePosterServiceLog(
+                QStringLiteral("海报图片生成成功，大小: %1 bytes").arg(png->size()), "generate.image");
             const QString path = _savePoster(*png);
-            log(QStringLiteral("海报已保存到: ") + path, "generate.saved");
-            log(QStringLiteral("开始分享海报图片"), "generate.share");
+            sharePosterServiceLog(QStringLiteral("海报已保存到: ") + path, "generate.saved");
+            sharePosterServiceLog(QStringLiteral("开始分享海报图片"), "generate.share");
             // The file stays: the receiving side may read it after this call returns.
             const QStringList files{path};
             const ShareUtils::OnError onError = [](const QString &error) {
-                log(QStringLiteral("海报分享失败: ") + error, "share.error", LogLevel::error);
+                sharePosterServiceLog(QStringLiteral("海报分享失败: ") + error, "share.error", LogLevel::error);
             };
-            const ShareUtils::OnSuccess onSuccess = [] { log(QStringLiteral("海报分享成功"), "share.done"); };
+            const ShareUtils::OnSuccess onSuccess
+                = [] { sharePosterServiceLog(QStringLiteral("海报分享成功"), "share.done"); };
             auto sharing = ShareUtils::shareFiles(files, onError, onSuccess, data.title, _getShareText(data));
             co_await sharing;
         }
@@ -302,7 +306,8 @@ QCoro::Task<> SharePosterService::_generateAndSharePoster(SharePosterData data)
         failure = std::current_exception();
     }
     if (failure) {
-        log(QStringLiteral("生成海报异常: ") + fw::describeException(failure) + QStringLiteral("\n堆栈: (无)"),
+        sharePosterServiceLog(
+            QStringLiteral("生成海报异常: ") + fw::describeException(failure) + QStringLiteral("\n堆栈: (无)"),
             "generate.error", LogLevel::error);
         fallBack = true;
     }
@@ -322,14 +327,15 @@ QCoro::Task<std::optional<QByteArray>> SharePosterService::_loadAvatar(QString u
 
 QCoro::Task<std::optional<QByteArray>> SharePosterService::_loadQRCode()
 {
-    log(QStringLiteral("开始加载二维码图片"), "qr.start");
+    sharePosterServiceLog(QStringLiteral("开始加载二维码图片"), "qr.start");
     const std::optional<QByteArray> bytes = PosterAssets::bytes(PosterAssets::Asset::qr);
     if (!bytes) {
-        log(QStringLiteral("加载二维码异常: 无法读取资源 ") + PosterAssets::name(PosterAssets::Asset::qr), "qr.error",
+        sharePosterServiceLog(
+            QStringLiteral("加载二维码异常: 无法读取资源 ") + PosterAssets::name(PosterAssets::Asset::qr), "qr.error",
             LogLevel::warn);
         co_return std::nullopt;
     }
-    log(QStringLiteral("二维码加载成功，大小: %1 bytes").arg(bytes->size()), "qr.done");
+    sharePosterServiceLog(QStringLiteral("二维码加载成功，大小: %1 bytes").arg(bytes->size()), "qr.done");
     co_return bytes;
 }
 
@@ -347,10 +353,10 @@ QCoro::Task<std::optional<QImage>> SharePosterService::_decodeImageToUiImage(QBy
         failure = QStringLiteral("未知错误");
     }
     if (!result) {
-        log(QStringLiteral("图片解码失败: ") + failure, "decode.error", LogLevel::warn);
+        sharePosterServiceLog(QStringLiteral("图片解码失败: ") + failure, "decode.error", LogLevel::warn);
         co_return std::nullopt;
     }
-    log(QStringLiteral("图片解码成功"), "decode.done");
+    sharePosterServiceLog(QStringLiteral("图片解码成功"), "decode.done");
     co_return result;
 }
 
@@ -413,13 +419,14 @@ int SharePosterService::removeStalePosterFiles()
             if (QFile::remove(info.absoluteFilePath()))
                 ++removed;
             else
-                log(QStringLiteral("删除旧海报失败: ") + info.absoluteFilePath(), "cleanup.error", LogLevel::warn);
+                sharePosterServiceLog(
+                    QStringLiteral("删除旧海报失败: ") + info.absoluteFilePath(), "cleanup.error", LogLevel::warn);
         }
         if (removed > 0)
-            log(QStringLiteral("已删除旧海报文件: %1个").arg(removed), "cleanup.done");
+            sharePosterServiceLog(QStringLiteral("已删除旧海报文件: %1个").arg(removed), "cleanup.done");
     } catch (...) {
-        log(QStringLiteral("清理旧海报异常: ") + fw::describeException(std::current_exception()), "cleanup.exception",
-            LogLevel::error);
+        sharePosterServiceLog(QStringLiteral("清理旧海报异常: ") + fw::describeException(std::current_exception()),
+            "cleanup.exception", LogLevel::error);
     }
     return removed;
 }

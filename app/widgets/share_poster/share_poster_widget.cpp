@@ -28,7 +28,7 @@ constexpr qreal kBottom = 16;
 const QColor kGrey = QColor::fromRgba(0xFF757575);
 const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
 const QColor kLightGrey = QColor::fromRgba(0xFFE0E0E0);
-const QColor kAmber = QColor::fromRgba(0xFFFFB300);
+const QColor kSharePosterWidgetAmber = QColor::fromRgba(0xFFFFB300);
 const QColor kWhite = Qt::white;
 
 QColor white(qreal opacity)

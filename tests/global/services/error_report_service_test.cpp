@@ -6,14 +6,14 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/api/monitoring/frontend-errors/report");
+const QString kErrorReportServiceTestPath = QStringLiteral("/api/monitoring/frontend-errors/report");
 
 class ErrorReportServiceTest : public HttpSessionTest {
 protected:
     void SetUp() override
     {
         HttpSessionTest::SetUp();
-        server->on("POST", kPath, testsupport::Response::json(R"({"code":2000})"));
+        server->on("POST", kErrorReportServiceTestPath, testsupport::Response::json(R"({"code":2000})"));
         service = &fw::Container::instance().put<ErrorReportService>(std::make_unique<ErrorReportService>());
     }
     void TearDown() override
@@ -22,7 +22,7 @@ protected:
         HttpSessionTest::TearDown();
     }
 
-    int reports() const { return server->requestCount("POST", kPath); }
+    int reports() const { return server->requestCount("POST", kErrorReportServiceTestPath); }
     /// Lets scheduled reports reach the server.
     void settle() { testsupport::spinEvents(150); }
 

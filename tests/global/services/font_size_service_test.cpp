@@ -90,7 +90,7 @@ TEST(FontSizeScaleTable, ScalesLabelsAndTextForms)
     }
 }
 
-struct LoadCase {
+struct FontSizeServiceTestLoadCase {
     const char *name;
     std::function<void(SpService &)> stored;
     qreal scale;
@@ -99,11 +99,11 @@ struct LoadCase {
     const char *logLine;
 };
 
-class FontSizeLoad : public FontSize, public ::testing::WithParamInterface<LoadCase> {};
+class FontSizeLoad : public FontSize, public ::testing::WithParamInterface<FontSizeServiceTestLoadCase> { };
 
 TEST_P(FontSizeLoad, ClampsRepairsAndApplies)
 {
-    const LoadCase &c = GetParam();
+    const FontSizeServiceTestLoadCase &c = GetParam();
     c.stored(prefs());
     FontSizeService &service = startFontSize();
     EXPECT_DOUBLE_EQ(service.currentScale(), c.scale);
@@ -113,20 +113,24 @@ TEST_P(FontSizeLoad, ClampsRepairsAndApplies)
     EXPECT_TRUE(logged(QString::fromUtf8(c.logLine))) << c.logLine;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FontSizeLoad,
-    ::testing::Values(
-        LoadCase{"Absent", [](SpService &) {}, 1.0, FontSizeScale::standard, 1.0, "加载字体大小设置: 标准 (1.0x)"},
-        LoadCase{"TooLarge", [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 2.0)); }, 1.6,
-                 FontSizeScale::huge, 1.6, "加载字体大小设置: 非常大 (1.6x)"},
-        LoadCase{"TooSmall", [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 0.3)); }, 0.75,
-                 FontSizeScale::extraSmall, 0.75, "加载字体大小设置: 极小 (0.75x)"},
-        LoadCase{"InRangeKept", [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 1.2)); }, 1.2,
-                 FontSizeScale::large, 1.2, "加载字体大小设置: 大 (1.2x)"},
-        LoadCase{"TextIsTheWrongKind", [](SpService &sp) { runTask(sp.setString("app_font_size_scale", "big")); },
-                 1.0, FontSizeScale::standard, 1.0, "加载字体大小设置: 标准 (1.0x)"},
-        LoadCase{"WholeNumberIsAScale", [](SpService &sp) { runTask(sp.setInt("app_font_size_scale", 2)); }, 1.6,
-                 FontSizeScale::huge, 1.6, "加载字体大小设置: 非常大 (1.6x)"}),
+INSTANTIATE_TEST_SUITE_P(Cases, FontSizeLoad,
+    ::testing::Values(FontSizeServiceTestLoadCase{ "Absent", [](SpService &) {}, 1.0, FontSizeScale::standard, 1.0,
+                          "加载字体大小设置: 标准 (1.0x)" },
+        FontSizeServiceTestLoadCase{ "TooLarge",
+            [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 2.0)); }, 1.6, FontSizeScale::huge, 1.6,
+            "加载字体大小设置: 非常大 (1.6x)" },
+        FontSizeServiceTestLoadCase{ "TooSmall",
+            [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 0.3)); }, 0.75, FontSizeScale::extraSmall,
+            0.75, "加载字体大小设置: 极小 (0.75x)" },
+        FontSizeServiceTestLoadCase{ "InRangeKept",
+            [](SpService &sp) { runTask(sp.setDouble("app_font_size_scale", 1.2)); }, 1.2, FontSizeScale::large, 1.2,
+            "加载字体大小设置: 大 (1.2x)" },
+        FontSizeServiceTestLoadCase{ "TextIsTheWrongKind",
+            [](SpService &sp) { runTask(sp.setString("app_font_size_scale", "big")); }, 1.0, FontSizeScale::standard,
+            1.0, "加载字体大小设置: 标准 (1.0x)" },
+        FontSizeServiceTestLoadCase{ "WholeNumberIsAScale",
+            [](SpService &sp) { runTask(sp.setInt("app_font_size_scale", 2)); }, 1.6, FontSizeScale::huge, 1.6,
+            "加载字体大小设置: 非常大 (1.6x)" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FontSize, SetValueClampsStoresAndRescalesTheApp)

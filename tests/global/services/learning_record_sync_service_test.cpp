@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kPath = QStringLiteral("/api/learning/updateRecords");
+const QString kLearningRecordSyncServiceTestPath = QStringLiteral("/api/learning/updateRecords");
 
 class LearningRecordSyncServiceTest : public HttpSessionTest {
 protected:
@@ -31,10 +31,10 @@ TEST_F(LearningRecordSyncServiceTest, SavedOnlyWhenTheServerConfirms)
         {"server error", testsupport::Response::text(500, "oops"), false},
     };
     for (const Case &c : cases) {
-        server->on("POST", kPath, c.answer);
+        server->on("POST", kLearningRecordSyncServiceTestPath, c.answer);
         server->clearRequests();
         EXPECT_EQ(save({true, false}, {QStringLiteral("w1"), QStringLiteral("w2")}), c.saved) << c.name;
-        ASSERT_EQ(server->requestCount("POST", kPath), 1) << c.name;
+        ASSERT_EQ(server->requestCount("POST", kLearningRecordSyncServiceTestPath), 1) << c.name;
     }
     const Json body = bodyOf(server->lastRequest());
     EXPECT_EQ(body.dump(), R"({"wordbookId":"wb1","learningMode":"flashcard","wordIds":["w1","w2"],"correctList":[true,false],"review":true})");
@@ -42,7 +42,7 @@ TEST_F(LearningRecordSyncServiceTest, SavedOnlyWhenTheServerConfirms)
 
 TEST_F(LearningRecordSyncServiceTest, NothingIsSentForNoWordsOrAnswersThatDoNotMatchTheWords)
 {
-    server->on("POST", kPath, testsupport::Response::json(R"({"code":2000,"data":true})"));
+    server->on("POST", kLearningRecordSyncServiceTestPath, testsupport::Response::json(R"({"code":2000,"data":true})"));
     LogCapture log;
     EXPECT_FALSE(save({}, {}));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("跳过保存: 无学习记录")), 1);

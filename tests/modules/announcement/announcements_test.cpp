@@ -179,8 +179,9 @@ protected:
         openApp(Routes::announcementDetailWithId(id), size);
         auto *page = currentPage<AnnouncementDetailPage>();
         EXPECT_NE(page, nullptr);
-        if (page)
+        if (page) {
             EXPECT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+        }
         spinEvents(10);
         return page;
     }

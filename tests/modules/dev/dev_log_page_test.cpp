@@ -26,8 +26,9 @@ protected:
     {
         DevLogPage *page = open<DevLogPage>(Routes::devLog, path);
         EXPECT_NE(page, nullptr);
-        if (page)
+        if (page) {
             EXPECT_TRUE(pump([page] { return !page->isReading(); }));
+        }
         return page;
     }
     static QByteArray longLog(int lines)

@@ -16,7 +16,7 @@ namespace {
 // Logo 16 × 40 ms, four progress moves of 8 × 30 ms, then 200 ms.
 constexpr qint64 pacedMs = 16 * 40 + 4 * 8 * 30 + 200;
 
-void clickAt(QWidget *widget, QPointF pos)
+void splashFlowTestClickAt(QWidget *widget, QPointF pos)
 {
     QTest::mouseClick(widget, Qt::LeftButton, {}, pos.toPoint());
 }
@@ -74,8 +74,8 @@ TEST_F(SplashFlowTest, FirstStartLeadsToTermsAfterThePacingAndAgreeingLeadsHome)
 
     advance(manual.clock, 3000);
     AgreementRow *row = terms->agreementRow();
-    clickAt(row, row->boxRect().center());
-    clickAt(terms->agreeButton(), terms->agreeButton()->rect().center());
+    splashFlowTestClickAt(row, row->boxRect().center());
+    splashFlowTestClickAt(terms->agreeButton(), terms->agreeButton()->rect().center());
     ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentRoute() == Routes::home; }));
     EXPECT_TRUE(sp->getBool(TermsAgreementController::agreedKey));
     EXPECT_EQ(nav().stackNames(), QStringList{Routes::home});

@@ -120,8 +120,9 @@ TEST_F(WordStressWidgetTest, ShowsOnlyWordsWithAStressAndReportsChangesOnce)
         EXPECT_EQ(reports, QList<bool>{ c.shown }) << c.word.left(20).toStdString();
         ASSERT_EQ(lookups(), 1);
         EXPECT_EQ(toQString(Json::parse(stress.lastRequest().body.toStdString())["word"].get<std::string>()), c.word);
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_EQ(w->sizeHint(), QSize(0, 0));
+        }
         delete w;
     }
 }

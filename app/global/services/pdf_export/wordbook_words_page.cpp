@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr qreal kSide = 50;
-constexpr qreal kTopBottom = 80;
+constexpr qreal kWordbookWordsPageSide = 50;
+constexpr qreal kWordbookWordsPageTopBottom = 80;
 constexpr qreal kBlockGap = 12;
 
 const QColor kBlack87(0, 0, 0, 222);
 const QColor kBlack54(0, 0, 0, 138);
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kWordbookWordsPageGrey = QColor::fromRgba(0xFF9E9E9E);
 
 bool present(const std::optional<QString> &text)
 {
@@ -35,7 +35,7 @@ void mark(QPainter &p, QPointF centre, qreal logoSide, qreal nameSize, qreal opa
     if (!logo.isNull())
         PosterPaint::fitImage(p, logo, QRectF(centre.x() - logoSide / 2, top, logoSide, logoSide));
     PosterPaint::drawText(p, QRectF(centre.x() - 150, top + logoHeight, 300, nameHeight), QStringLiteral("Zorvik"),
-                          nameFont, kGrey, Qt::AlignHCenter, 1);
+        nameFont, kWordbookWordsPageGrey, Qt::AlignHCenter, 1);
     p.restore();
 }
 
@@ -103,7 +103,8 @@ void WordbookWordsPage::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::white);
     paintWatermarks(p);
 
-    const QRectF inner(kSide, kTopBottom, width() - 2 * kSide, height() - 2 * kTopBottom);
+    const QRectF inner(kWordbookWordsPageSide, kWordbookWordsPageTopBottom, width() - 2 * kWordbookWordsPageSide,
+        height() - 2 * kWordbookWordsPageTopBottom);
     p.setClipRect(inner);
     qreal y = inner.top();
     for (const auto &block : m_blocks) {

@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SherpaOnnxTtsService");
+const QString kSherpaOnnxTtsServiceTag = QStringLiteral("SherpaOnnxTtsService");
 const QString kRuVariantKey = QStringLiteral("sherpa_ru_model_variant");
 const QString kZhVariantKey = QStringLiteral("sherpa_zh_model_variant");
 const QString kOkMarker = QStringLiteral(".ok");
@@ -58,9 +58,9 @@ bool isVariantKey(const QString &key)
 
 // Each kind of line has its own secondary tag, so the per-key throttle never swallows one kind
 // because of another.
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
+void sherpaOnnxTtsServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kSherpaOnnxTtsServiceTag, message, secTag, level);
 }
 
 QString quoted(const QString &text)
@@ -68,7 +68,7 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString errorText(std::exception_ptr error)
+QString sherpaOnnxTtsServiceErrorText(std::exception_ptr error)
 {
     return fw::describeException(error);
 }
@@ -165,17 +165,18 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
             co_return;
         if (bindingError.isEmpty()) {
             m_bindingsInitialized = true;
-            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
+            sherpaOnnxTtsServiceLog(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
         } else {
-            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
+            sherpaOnnxTtsServiceLog(
+                QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
         }
     }
 
     m_initDone = true;
     m_initError = error;
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + errorText(error), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService._initService"));
+        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+            QStringLiteral("SherpaOnnxTtsService._initService"));
     } else {
         _restoreVariants();
     }
@@ -230,8 +231,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::synthesizeToFile(QStri
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + errorText(error), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService.synthesizeToFile"));
+        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+            QStringLiteral("SherpaOnnxTtsService.synthesizeToFile"));
         co_return std::nullopt;
     }
     co_return path;
@@ -249,7 +250,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     if (!self)
         co_return std::nullopt;
     if (!ready) {
-        log(QStringLiteral("notReady"), QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
+        sherpaOnnxTtsServiceLog(QStringLiteral("notReady"),
+            QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
         co_return std::nullopt;
     }
     std::shared_ptr<fw::OfflineTtsEngine> engine = _ensureEngineReady(key);
@@ -264,17 +266,19 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
         const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
             ? QStringLiteral("检测到俄语单词，追加句号: ")
             : QStringLiteral("检测到俄语短文本，添加句号: ");
-        log(QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
     }
 
     const QString filePath = QDir(m_cacheDir).filePath(_buildCacheKey(lang, processed, rate) + QStringLiteral(".wav"));
     const bool cached = QFileInfo::exists(filePath);
-    log(QStringLiteral("request"), QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
-        + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
-        + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
-        + (cached ? QStringLiteral("true") : QStringLiteral("false")));
+    sherpaOnnxTtsServiceLog(QStringLiteral("request"),
+        QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
+            + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
+            + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
+            + (cached ? QStringLiteral("true") : QStringLiteral("false")));
     if (cached) {
-        log(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
+        sherpaOnnxTtsServiceLog(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
         co_return filePath;
     }
 
@@ -315,16 +319,18 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
                 if (firstVoiced < 0 && a > 0.005f)
                     firstVoiced = long(i);
             }
-            log(QStringLiteral("firstChunk.diagnosis"), QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
-                + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
-                + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
-                + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
+            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.diagnosis"),
+                QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
+                    + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
+                    + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
+                    + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
             const int guardMs = (firstVoiced >= 0 && firstVoiced < sampleRate / 5) ? 500 : 600;
             const std::size_t guard = std::size_t(std::lround(double(sampleRate) * guardMs / 1000.0));
             std::vector<float> chunk(guard, 0.0f);
             chunk.insert(chunk.end(), audio.samples.begin(), audio.samples.end());
-            log(QStringLiteral("firstChunk.guard"), QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
-                + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
+            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.guard"),
+                QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
+                    + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
             params.chunks.push_back(std::move(chunk));
             firstChunk = false;
         } else {
@@ -369,15 +375,17 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     config.vits.dataDir = dataDir;
     config.language = key.startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("ru");
     config.numThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
-    log(QStringLiteral("engineConfig"), QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
-        + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
+    sherpaOnnxTtsServiceLog(QStringLiteral("engineConfig"),
+        QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
+            + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
 
     std::shared_ptr<fw::OfflineTtsEngine> engine =
         m_engineFactory ? m_engineFactory(config) : fw::OfflineTtsEngine::create(config);
     if (!engine)
         throw std::runtime_error("引擎创建失败");
     m_engines.insert(key, engine);
-    log(QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
+    sherpaOnnxTtsServiceLog(
+        QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
     return engine;
 }
 
@@ -557,7 +565,8 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
 {
     try {
         if (m_cacheDir.isEmpty() || !QFileInfo(m_cacheDir).isDir()) {
-            log(QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
+            sherpaOnnxTtsServiceLog(
+                QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
             co_return;
         }
         const QFileInfoList entries =
@@ -566,15 +575,17 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
             const bool removed = (entry.isDir() && !entry.isSymLink()) ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                                         : QFile::remove(entry.absoluteFilePath());
             if (!removed) {
-                log(QStringLiteral("clearCache.failed"), QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
+                sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.failed"),
+                    QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
                         + QStringLiteral("无法删除"),
                     LogLevel::warn);
             }
         }
-        log(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
+        sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("清理缓存失败: ") + errorText(std::current_exception()), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService.clearCache"));
+        LogUtils::printErrorStack(
+            QStringLiteral("清理缓存失败: ") + sherpaOnnxTtsServiceErrorText(std::current_exception()), QString(),
+            QStringLiteral("SherpaOnnxTtsService.clearCache"));
     }
 }
 
@@ -681,7 +692,9 @@ QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("downloadModel.failed"), QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + errorText(error), LogLevel::error);
+        sherpaOnnxTtsServiceLog(QStringLiteral("downloadModel.failed"),
+            QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + sherpaOnnxTtsServiceErrorText(error),
+            LogLevel::error);
         if (self)
             _resetProgress();
         co_return false;
@@ -698,7 +711,8 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
 
     // Whatever an earlier failed attempt left behind must not mix with this model.
     _clearModelDir(dir);
-    log(QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
+    sherpaOnnxTtsServiceLog(
+        QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
     downloading.set(true);
     currentKey.set(progressKey);
     downloadProgress.set(0.0);
@@ -712,7 +726,9 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         const int percent = std::clamp(int(std::floor(double(received) / double(total) * 100.0)), 0, 100);
         if (percent >= self->m_lastLoggedPercent + 10) {
             self->m_lastLoggedPercent = percent;
-            log(QStringLiteral("download.progress"), QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent) + QStringLiteral("%"));
+            sherpaOnnxTtsServiceLog(QStringLiteral("download.progress"),
+                QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent)
+                    + QStringLiteral("%"));
         }
     };
 
@@ -722,13 +738,15 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         if (!self)
             co_return;
         downloading.set(false);
-        log(QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
         extracting.set(true);
         extractionProgress.set(0.0);
         co_await _extractTarBz2(archivePath, dir);
         if (!self)
             co_return;
-        log(QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
         extracting.set(false);
         extractionProgress.set(1.0);
         currentKey.set(QString());
@@ -793,7 +811,7 @@ QCoro::Task<> SherpaOnnxTtsService::_downloadWithProgress(QString url, QString t
         error = std::current_exception();
     }
     if (error) {
-        const QString text = errorText(error);
+        const QString text = sherpaOnnxTtsServiceErrorText(error);
         const QStorageInfo storage(QFileInfo(targetFile).absolutePath());
         if (text.contains(QLatin1String("No space left")) || (storage.isValid() && storage.bytesAvailable() == 0))
             throw std::runtime_error(("磁盘空间不足，无法保存模型: " + text).toStdString());

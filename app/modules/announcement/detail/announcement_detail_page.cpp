@@ -32,9 +32,9 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementDetailPage");
+const QString kAnnouncementDetailPageTag = QStringLiteral("AnnouncementDetailPage");
 
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont announcementDetailPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -154,8 +154,8 @@ QCoro::Task<> AnnouncementDetailPage::_load()
     if (!self)
         co_return;
     if (error)
-        LogUtils::printLog(kTag, QStringLiteral("加载公告失败: ") + fw::describeException(error), QStringLiteral("load"),
-                           LogLevel::warn);
+        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("加载公告失败: ") + fw::describeException(error),
+            QStringLiteral("load"), LogLevel::warn);
     m_isLoading = false;
     if (record) {
         m_announcementTitle = record->title;
@@ -167,7 +167,8 @@ QCoro::Task<> AnnouncementDetailPage::_load()
         co_return;
     if (auto *service = fw::Container::instance().tryFind<AnnouncementService>()) {
         co_await service->markAsRead(id);
-        LogUtils::printLog(kTag, QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"), QStringLiteral("read"));
+        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"),
+            QStringLiteral("read"));
     }
 }
 
@@ -257,7 +258,7 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
     layout->setSpacing(16);
     auto *top = new QHBoxLayout;
     auto *badge = new QLabel(QStringLiteral("公告"));
-    badge->setFont(uiFont(12, QFont::DemiBold));
+    badge->setFont(announcementDetailPageUiFont(12, QFont::DemiBold));
     badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 10px;")
                              .arg(DesignTokens::primary().name()));
     top->addWidget(badge);
@@ -266,12 +267,12 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
         top->addWidget(new GlyphIcon(Icons::access_time, 16, DesignTokens::secondaryText(dark)));
         auto *age = new QLabel(_formatTime(m_createdAt));
         age->setObjectName(QStringLiteral("ageText"));
-        age->setFont(uiFont(13));
+        age->setFont(announcementDetailPageUiFont(13));
         age->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
         top->addWidget(age);
     }
     layout->addLayout(top);
-    QFont titleFont = uiFont(24, QFont::ExtraBold);
+    QFont titleFont = announcementDetailPageUiFont(24, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     auto *title = new ElidedText(shownTitle(), titleFont, DesignTokens::mainText(dark), 6);
     title->setObjectName(QStringLiteral("titleText"));
@@ -327,10 +328,10 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("联系客服"));
-    title->setFont(uiFont(18, QFont::Bold));
+    title->setFont(announcementDetailPageUiFont(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     auto *line = new QLabel(QStringLiteral("联系我们的客服团队"));
-    line->setFont(uiFont(13));
+    line->setFont(announcementDetailPageUiFont(13));
     line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     texts->addWidget(title);
     texts->addWidget(line);
@@ -349,7 +350,7 @@ void AnnouncementDetailPage::_onImageTap(const QString &url)
 
 void AnnouncementDetailPage::_handleLinkTap(const QString &url)
 {
-    LogUtils::printLog(kTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
+    LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
     try {
         fw::PageBuilder page = [url](const fw::RouteContext &) -> QWidget * {
             return new WebViewPage(url, QStringLiteral("链接详情"));
@@ -359,7 +360,8 @@ void AnnouncementDetailPage::_handleLinkTap(const QString &url)
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         ToastUtils::showError(QStringLiteral("打开链接失败: ") + error);
-        LogUtils::printLog(kTag, QStringLiteral("打开链接异常: ") + error, QStringLiteral("open-link"), LogLevel::warn);
+        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("打开链接异常: ") + error,
+            QStringLiteral("open-link"), LogLevel::warn);
     }
 }
 

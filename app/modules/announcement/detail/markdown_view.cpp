@@ -19,7 +19,7 @@
 #include <QTextFragment>
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementDetailPage");
+const QString kMarkdownViewTag = QStringLiteral("AnnouncementDetailPage");
 }
 
 bool MarkdownView::isWebAddress(const QUrl &url)
@@ -46,10 +46,10 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
         const QString target = url.toString();
         if (target.isEmpty())
             return;
-        LogUtils::printLog(kTag, QStringLiteral("点击链接: ") + target, QStringLiteral("link"));
+        LogUtils::printLog(kMarkdownViewTag, QStringLiteral("点击链接: ") + target, QStringLiteral("link"));
         if (!isWebAddress(url)) {
-            LogUtils::printLog(kTag, QStringLiteral("拒绝打开非 http(s) 链接: ") + target, QStringLiteral("link-refused"),
-                               LogLevel::warn);
+            LogUtils::printLog(kMarkdownViewTag, QStringLiteral("拒绝打开非 http(s) 链接: ") + target,
+                QStringLiteral("link-refused"), LogLevel::warn);
             return;
         }
         if (onLink)
@@ -151,8 +151,8 @@ QVariant MarkdownView::loadResource(int type, const QUrl &name)
     const QString url = name.toString();
     if (!isWebAddress(name)) {
         if (!m_refused.contains(url))
-            LogUtils::printLog(kTag, QStringLiteral("拒绝加载非 http(s) 图片: ") + url, QStringLiteral("image-refused"),
-                               LogLevel::warn);
+            LogUtils::printLog(kMarkdownViewTag, QStringLiteral("拒绝加载非 http(s) 图片: ") + url,
+                QStringLiteral("image-refused"), LogLevel::warn);
         m_refused.insert(url);
         return placeholder(true);
     }
@@ -261,7 +261,7 @@ void MarkdownView::mouseReleaseEvent(QMouseEvent *event)
         if (format.isImageFormat()) {
             const QString name = format.toImageFormat().name();
             if (isWebAddress(QUrl(name)) && m_images.contains(name)) {
-                LogUtils::printLog(kTag, QStringLiteral("点击图片: ") + name, QStringLiteral("image"));
+                LogUtils::printLog(kMarkdownViewTag, QStringLiteral("点击图片: ") + name, QStringLiteral("image"));
                 if (onImageTap)
                     onImageTap(name);
                 return;

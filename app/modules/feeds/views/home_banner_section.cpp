@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kGap = 16;
+constexpr int kHomeBannerSectionGap = 16;
 } // namespace
 
 HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRatio, QWidget *parent)
@@ -69,12 +69,12 @@ void HomeBannerSection::sync()
 void HomeBannerSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kGap));
+    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kHomeBannerSectionGap));
 }
 
 int HomeBannerSection::heightForWidth(int width) const
 {
-    return int(width / m_aspectRatio) + kGap;
+    return int(width / m_aspectRatio) + kHomeBannerSectionGap;
 }
 
 QSize HomeBannerSection::sizeHint() const

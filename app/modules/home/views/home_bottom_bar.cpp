@@ -13,7 +13,7 @@
 namespace {
 constexpr qreal kSelectedIcon = 32;
 constexpr qreal kIcon = 28;
-constexpr int kRadius = 24;
+constexpr int kHomeBottomBarRadius = 24;
 } // namespace
 
 HomeBottomBar::HomeBottomBar(std::function<void(int)> onSelect, QWidget *parent)
@@ -99,7 +99,8 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     const bool dark = DesignTokens::isDark();
 
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+    panel.addRoundedRect(
+        QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
     p.fillPath(panel, dark ? QColor(30, 41, 59, 215) : QColor(255, 255, 255, 220));
     p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 20), 1));
     p.drawPath(panel);

@@ -18,7 +18,7 @@ constexpr int kLogoSide = 56;
 constexpr int kItemHeight = 56;
 constexpr int kItemGap = 16;
 constexpr int kExpandedItemWidth = 200;
-constexpr int kTop = 24;
+constexpr int kHomeSidebarTop = 24;
 } // namespace
 
 HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
@@ -62,7 +62,7 @@ QRect HomeSidebar::itemRect(int index) const
     const QRectF panel = panelRect();
     const int w = m_expanded ? kExpandedItemWidth : kItemHeight;
     const int x = int(panel.center().x() - w / 2.0);
-    const int y = int(panel.top()) + kTop + kLogoSide + 32 + index * (kItemHeight + kItemGap);
+    const int y = int(panel.top()) + kHomeSidebarTop + kLogoSide + 32 + index * (kItemHeight + kItemGap);
     return QRect(x, y, w, kItemHeight);
 }
 
@@ -87,7 +87,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 18), 1));
     p.drawPath(shape);
 
-    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kTop, kLogoSide, kLogoSide);
+    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kHomeSidebarTop, kLogoSide, kLogoSide);
     QPainterPath logoShape;
     logoShape.addRoundedRect(logo, 14, 14);
     if (!m_logo.isNull()) {

@@ -25,7 +25,7 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, int pixelSize, bool bold, const QColor &colour)
+QLabel *loginCardTextLabel(const QString &text, int pixelSize, bool bold, const QColor &colour)
 {
     auto *label = new QLabel(text);
     QFont f = label->font();
@@ -52,8 +52,8 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
 
     auto *logo = new AuthLogo(64);
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(title, 24, true, DesignTokens::mainText(dark)));
-    column->addWidget(textLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
+    column->addWidget(loginCardTextLabel(title, 24, true, DesignTokens::mainText(dark)));
+    column->addWidget(loginCardTextLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
     column->addSpacing(4);
 
     EmailAutocompleteField::Style style{AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
@@ -75,7 +75,7 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     passwordBox->addTrailing(m_eye);
     column->addWidget(passwordBox);
 
-    m_forgot = textLabel(QStringLiteral("忘记密码?"), 13, false, DesignTokens::primary());
+    m_forgot = loginCardTextLabel(QStringLiteral("忘记密码?"), 13, false, DesignTokens::primary());
     m_forgot->setAlignment(Qt::AlignRight);
     m_forgot->setCursor(Qt::PointingHandCursor);
     m_forgot->installEventFilter(this);

@@ -33,9 +33,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("DeleteAccountFlowPage");
+const QString kDeleteAccountFlowPageTag = QStringLiteral("DeleteAccountFlowPage");
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *deleteAccountFlowPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -100,7 +100,7 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     auto *progressColumn = new QVBoxLayout(progress);
     progressColumn->setContentsMargins(20, 8, 20, 8);
     progressColumn->setSpacing(6);
-    m_progressText = label(QString(), 13, true, DesignTokens::secondaryText(dark));
+    m_progressText = deleteAccountFlowPageLabel(QString(), 13, true, DesignTokens::secondaryText(dark));
     m_progress = new QProgressBar;
     m_progress->setRange(0, stepCount);
     m_progress->setTextVisible(false);
@@ -282,9 +282,9 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
     col->setSpacing(10);
     card->setStyleSheet(choiceStyle(dark) + fieldStyle(dark));
     const StepText text = stepText(step);
-    col->addWidget(label(QString::fromUtf8(text.title), 18, true, DesignTokens::mainText(dark)));
+    col->addWidget(deleteAccountFlowPageLabel(QString::fromUtf8(text.title), 18, true, DesignTokens::mainText(dark)));
     for (const QString &hint : text.hints)
-        col->addWidget(label(hint, 13, false, DesignTokens::secondaryText(dark)));
+        col->addWidget(deleteAccountFlowPageLabel(hint, 13, false, DesignTokens::secondaryText(dark)));
     DeleteAccountAnswers &a = m_answers;
     auto texts = [](std::initializer_list<const char *> items) {
         QStringList out;
@@ -321,7 +321,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
             refreshControls();
         });
         col->addWidget(edit);
-        m_problemError = label(QStringLiteral("请填写具体问题描述"), 12, false, DesignTokens::error());
+        m_problemError
+            = deleteAccountFlowPageLabel(QStringLiteral("请填写具体问题描述"), 12, false, DesignTokens::error());
         m_problemError->setObjectName(QStringLiteral("problemError"));
         col->addWidget(m_problemError);
         break;
@@ -349,7 +350,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     case 10: {
         auto *row = new QHBoxLayout;
-        auto *value = label(QString::number(qRound(a.satisfaction)), 14, true, DesignTokens::primary());
+        auto *value
+            = deleteAccountFlowPageLabel(QString::number(qRound(a.satisfaction)), 14, true, DesignTokens::primary());
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QStringLiteral("satisfactionSlider"));
         slider->setRange(1, 5);
@@ -359,7 +361,7 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
             m_answers.satisfaction = v;
             value->setText(QString::number(v));
         });
-        row->addWidget(label(QStringLiteral("满意度："), 14, false, DesignTokens::mainText(dark)));
+        row->addWidget(deleteAccountFlowPageLabel(QStringLiteral("满意度："), 14, false, DesignTokens::mainText(dark)));
         row->addWidget(slider, 1);
         row->addWidget(value);
         col->addLayout(row);
@@ -372,7 +374,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     }
     case 11: {
-        auto *note = label(QStringLiteral("准备提交申请..."), 14, false, DesignTokens::secondaryText(dark));
+        auto *note = deleteAccountFlowPageLabel(
+            QStringLiteral("准备提交申请..."), 14, false, DesignTokens::secondaryText(dark));
         note->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; padding: 12px; }")
                                 .arg(DesignTokens::divider(dark).name()));
         col->addWidget(note);
@@ -416,8 +419,9 @@ QCoro::Task<bool> DeleteAccountFlowPage::submit()
         fw::fireAndForget(AuthService::to().signOut(), QStringLiteral("DeleteAccountFlowPage.signOut"));
         fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("DeleteAccountFlowPage.toLogin"));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("提交注销申请异常: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::error);
+        LogUtils::printLog(kDeleteAccountFlowPageTag,
+            QStringLiteral("提交注销申请异常: ") + fw::describeException(std::current_exception()), {},
+            LogLevel::error);
         fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("DeleteAccountFlowPage.toLogin"));
     }
     co_return true;
@@ -430,7 +434,7 @@ QCoro::Task<bool> DeleteAccountFlowPage::_submitDeletionFeedback()
     // A copy: the page may be gone when the device lookup returns.
     const DeleteAccountAnswers answers = m_answers;
     try {
-        LogUtils::printLog(kTag, QStringLiteral("开始提交注销账号反馈"));
+        LogUtils::printLog(kDeleteAccountFlowPageTag, QStringLiteral("开始提交注销账号反馈"));
         const UserInfoBean user = UserManager::instance().userInfo.value();
         DeleteAccountReporter reporter;
         reporter.userId = user.userId && !user.userId->isEmpty() ? *user.userId : UserManager::instance().getUserid();
@@ -445,8 +449,9 @@ QCoro::Task<bool> DeleteAccountFlowPage::_submitDeletionFeedback()
             reporter.appVersion = device.appVersion.value_or(reporter.appVersion);
             reporter.platform = device.platform;
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()),
-                               {}, LogLevel::warn);
+            LogUtils::printLog(kDeleteAccountFlowPageTag,
+                QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()), {},
+                LogLevel::warn);
         }
         FeedbackCreateRequest request;
         request.content = DeleteAccountReport::build(answers, reporter);
@@ -458,7 +463,8 @@ QCoro::Task<bool> DeleteAccountFlowPage::_submitDeletionFeedback()
         FeedbackApiService &api = FeedbackApiService::findOrRegister();
         const auto answer = co_await api.createFeedback(request);
         delivered = answer && answer->isSuccess();
-        LogUtils::printLog(kTag, delivered ? QStringLiteral("注销账号反馈提交成功") : QStringLiteral("注销账号反馈提交失败"));
+        LogUtils::printLog(kDeleteAccountFlowPageTag,
+            delivered ? QStringLiteral("注销账号反馈提交成功") : QStringLiteral("注销账号反馈提交失败"));
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("提交注销账号反馈异常: ") + error, error, secTag);

@@ -27,7 +27,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *changeEmailPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -81,9 +81,10 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     (new GlyphIcon(Icons::mail, 24, DesignTokens::primary(), circle))->move(12, 12);
     currentRow->addWidget(circle);
     auto *currentTexts = new QVBoxLayout;
-    currentTexts->addWidget(label(QStringLiteral("当前绑定邮箱"), 13, false, muted));
+    currentTexts->addWidget(changeEmailPageLabel(QStringLiteral("当前绑定邮箱"), 13, false, muted));
     const QString email = m_controller ? m_controller->currentEmail.value() : QString();
-    auto *address = label(email.isEmpty() ? QStringLiteral("未绑定") : email, 16, true, DesignTokens::mainText(dark));
+    auto *address = changeEmailPageLabel(
+        email.isEmpty() ? QStringLiteral("未绑定") : email, 16, true, DesignTokens::mainText(dark));
     address->setObjectName(QStringLiteral("currentEmail"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(16);
@@ -139,9 +140,10 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     form->body()->addWidget(m_submit);
     column->addWidget(form);
 
-    m_tip = label(thirdParty ? QStringLiteral("修改邮箱后可使用邮箱登录。建议设置密码以便后续登录。验证码将发送至新邮箱。")
-                             : QStringLiteral("为保障账号安全，需验证当前密码。验证码将发送至新邮箱。"),
-                  13, false, QColor(0xB4, 0x53, 0x09));
+    m_tip = changeEmailPageLabel(thirdParty
+            ? QStringLiteral("修改邮箱后可使用邮箱登录。建议设置密码以便后续登录。验证码将发送至新邮箱。")
+            : QStringLiteral("为保障账号安全，需验证当前密码。验证码将发送至新邮箱。"),
+        13, false, QColor(0xB4, 0x53, 0x09));
     m_tip->setObjectName(QStringLiteral("tip"));
     m_tip->setStyleSheet(QStringLiteral("QLabel { background: rgba(245, 158, 11, 0.12); border: 1px solid rgba(245, 158, 11, 0.35);"
                                         " border-radius: 12px; padding: 12px 14px; }"));

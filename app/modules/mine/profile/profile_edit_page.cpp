@@ -55,7 +55,7 @@ private:
     int m_limit;
 };
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *profileEditPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -132,8 +132,8 @@ QWidget *securityItem(IconName glyph, const QColor &colour, const QString &title
     auto *col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(label(title, 15, true, DesignTokens::mainText(dark)));
-    col->addWidget(label(subtitle, 12, false, DesignTokens::secondaryText(dark)));
+    col->addWidget(profileEditPageLabel(title, 15, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(subtitle, 12, false, DesignTokens::secondaryText(dark)));
     box->addToRow(texts, 1);
     box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     QObject::connect(box, &QAbstractButton::clicked, box, [fn = std::move(onTap)] { fn(); });
@@ -322,11 +322,11 @@ QWidget *ProfileEditPage::buildGenderSelector()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("genderSelector"));
     auto *icon = new GlyphIcon(Icons::person, 20, DesignTokens::primary());
-    auto *name = label(QString(), 15, false, DesignTokens::mainText(dark));
+    auto *name = profileEditPageLabel(QString(), 15, false, DesignTokens::mainText(dark));
     name->setObjectName(QStringLiteral("genderName"));
     name->setWordWrap(false);
     box->addToRow(icon);
@@ -376,18 +376,19 @@ QWidget *ProfileEditPage::buildEmailField()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("邮箱"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("邮箱"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("emailField"));
     const QString email = m_controller ? m_controller->emailController.text() : QString();
     box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
     box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
-    auto *text = label(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
+    auto *text = profileEditPageLabel(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
                        email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
     text->setWordWrap(false);
     box->addToRow(text, 1);
-    auto *badge = label(email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"), 12, true, DesignTokens::primary());
+    auto *badge = profileEditPageLabel(
+        email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"), 12, true, DesignTokens::primary());
     badge->setObjectName(QStringLiteral("emailBadge"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
@@ -469,7 +470,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("绑定来源"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("绑定来源"), 14, true, DesignTokens::mainText(dark)));
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -487,7 +488,8 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
             contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
             return;
         }
-        contentLayout->addWidget(label(QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
+        contentLayout->addWidget(profileEditPageLabel(
+            QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
         auto *field = AuthFieldBox::makeInput(QStringLiteral("输入邀请人的邀请码"));
         field->setObjectName(QStringLiteral("inviteCodeInput"));
         field->setMaxLength(6);
@@ -544,10 +546,11 @@ QWidget *ProfileEditPage::buildErrorState()
     auto *col = new QVBoxLayout(state);
     col->addStretch(1);
     col->addWidget(new GlyphIcon(Icons::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
-    auto *title = label(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
+    auto *title = profileEditPageLabel(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto *text = label(QStringLiteral("无法获取个人资料，请检查网络连接"), 14, false, DesignTokens::secondaryText(dark));
+    auto *text = profileEditPageLabel(
+        QStringLiteral("无法获取个人资料，请检查网络连接"), 14, false, DesignTokens::secondaryText(dark));
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     auto *retry = new QPushButton(QStringLiteral("重试"));

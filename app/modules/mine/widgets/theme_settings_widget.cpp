@@ -21,7 +21,7 @@
 
 namespace {
 
-QWidget *sectionTitle(const QString &text, bool dark)
+QWidget *themeSettingsWidgetSectionTitle(const QString &text, bool dark)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
@@ -52,7 +52,7 @@ QWidget *tileHead(IconName glyph, const QString &title, const QString &subtitle,
     return w;
 }
 
-QPushButton *circle(const QColor &fill, bool active, const QString &text = {})
+QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QString &text = {})
 {
     auto *b = new QPushButton(active ? QStringLiteral("✓") : text);
     b->setFixedSize(48, 48);
@@ -88,7 +88,7 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     ThemeService *theme = ThemeService::to();
     const bool dark = DesignTokens::isDark();
-    column->addWidget(sectionTitle(QStringLiteral("显示"), dark));
+    column->addWidget(themeSettingsWidgetSectionTitle(QStringLiteral("显示"), dark));
     if (!theme)
         return;
     QPointer<ThemeService> service(theme);
@@ -134,7 +134,7 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
     QPointer<ThemeService> service(theme);
     int i = 0;
     for (const QString &name : names) {
-        QPushButton *b = circle(ThemeService::getColorSchemePrimary(name), name == active);
+        QPushButton *b = themeSettingsWidgetCircle(ThemeService::getColorSchemePrimary(name), name == active);
         b->setToolTip(schemeDisplayName(name));
         connect(b, &QPushButton::clicked, b, [service, name] {
             if (!service)
@@ -145,7 +145,8 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
         grid->addWidget(b, i / 6, i % 6);
         ++i;
     }
-    QPushButton *custom = circle(QColor(0x94, 0xA3, 0xB8), active == QLatin1String("custom"), QStringLiteral("🎨"));
+    QPushButton *custom
+        = themeSettingsWidgetCircle(QColor(0x94, 0xA3, 0xB8), active == QLatin1String("custom"), QStringLiteral("🎨"));
     custom->setObjectName(QStringLiteral("CustomSchemeButton"));
     connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
     grid->addWidget(custom, i / 6, i % 6);

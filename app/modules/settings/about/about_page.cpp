@@ -20,7 +20,8 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
+QLabel *aboutPageLabel(
+    const QString &text, int px, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -184,9 +185,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     m_logo = logo;
     connect(logo, &QAbstractButton::clicked, this, act(&AboutController::onLogoTap));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
-    auto *version = label(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()), 12, true,
-                          DesignTokens::primary(), Qt::AlignHCenter);
+    column->addWidget(aboutPageLabel(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
+    auto *version = aboutPageLabel(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()),
+        12, true, DesignTokens::primary(), Qt::AlignHCenter);
     version->setObjectName(QStringLiteral("versionPill"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
@@ -195,14 +196,15 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     column->addWidget(version, 0, Qt::AlignHCenter);
 
     auto *letter = new ProfileCard;
-    letter->body()->addWidget(label(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
-    letter->body()->addWidget(label(QStringLiteral("亲爱的朋友：\n\n"
-                                                   "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
-                                                   "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
-                                                   "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
-                                                   "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
-                                    14, false, muted));
-    letter->body()->addWidget(label(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
+    letter->body()->addWidget(aboutPageLabel(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
+    letter->body()->addWidget(aboutPageLabel(
+        QStringLiteral("亲爱的朋友：\n\n"
+                       "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
+                       "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
+                       "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
+                       "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
+        14, false, muted));
+    letter->body()->addWidget(aboutPageLabel(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
     column->addWidget(letter);
 
     auto *update = new InfoTile(Icons::rocket_launch, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
@@ -243,8 +245,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     contact->body()->addLayout(buttons);
     column->addWidget(contact);
 
-    column->addWidget(label(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
-    column->addWidget(label(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
+    column->addWidget(
+        aboutPageLabel(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
+    column->addWidget(aboutPageLabel(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
     column->addStretch(1);
 
     auto *outer = new QWidget;

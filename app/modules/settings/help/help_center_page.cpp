@@ -35,7 +35,7 @@ HelpCenterPage::UrlOpener &openerSlot()
     return opener;
 }
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour, bool wrap = true)
+QLabel *helpCenterPageLabel(const QString &text, int px, bool bold, const QColor &colour, bool wrap = true)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -120,11 +120,11 @@ public:
         col->setContentsMargins(16, 12, 16, 12);
         col->setSpacing(10);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(item.questionText, 14, true, DesignTokens::mainText(dark)), 1);
+        row->addWidget(helpCenterPageLabel(item.questionText, 14, true, DesignTokens::mainText(dark)), 1);
         m_arrow = new GlyphIcon(Icons::chevron_right, 16, DesignTokens::secondaryText(dark));
         row->addWidget(m_arrow);
         col->addLayout(row);
-        m_answer = label(item.answerText, 13, false, DesignTokens::secondaryText(dark));
+        m_answer = helpCenterPageLabel(item.answerText, 13, false, DesignTokens::secondaryText(dark));
         m_answer->setObjectName(QStringLiteral("faqAnswer"));
         QColor tint = DesignTokens::primary();
         tint.setAlphaF(0.06);
@@ -164,7 +164,7 @@ private:
 
 QWidget *sectionTitle(const QString &text)
 {
-    return label(text, 17, true, DesignTokens::mainText(DesignTokens::isDark()));
+    return helpCenterPageLabel(text, 17, true, DesignTokens::mainText(DesignTokens::isDark()));
 }
 
 void pushPage(QWidget *page)
@@ -301,11 +301,12 @@ QWidget *HelpCenterPage::buildIntro()
     col->setSpacing(6);
     auto *tag = new QHBoxLayout;
     tag->addWidget(new GlyphIcon(Icons::support_agent, 18, Qt::white));
-    tag->addWidget(label(QStringLiteral("客服中心"), 13, true, Qt::white));
+    tag->addWidget(helpCenterPageLabel(QStringLiteral("客服中心"), 13, true, Qt::white));
     tag->addStretch(1);
     col->addLayout(tag);
-    col->addWidget(label(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
-    col->addWidget(label(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, QColor(255, 255, 255, 220)));
+    col->addWidget(helpCenterPageLabel(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
+    col->addWidget(
+        helpCenterPageLabel(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, QColor(255, 255, 255, 220)));
     return banner;
 }
 

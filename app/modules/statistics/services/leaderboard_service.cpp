@@ -11,7 +11,7 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("LeaderboardService");
+const QString kLeaderboardServiceTag = QStringLiteral("LeaderboardService");
 }
 
 LeaderboardService &LeaderboardService::instance()
@@ -28,7 +28,7 @@ QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
         id = userId ? *userId : UserManager::instance().getUserid();
         sp = &fw::Container::instance().find<SpService>();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("清除缓存失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(kLeaderboardServiceTag, QStringLiteral("清除缓存失败: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     m_lastRankChange.reset();
@@ -40,10 +40,12 @@ QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
     if (!sp)
         co_return;
     if (!cacheOk)
-        LogUtils::printLog(kTag, QStringLiteral("清除缓存失败: ") + QStringLiteral("偏好存储写入失败"));
+        LogUtils::printLog(
+            kLeaderboardServiceTag, QStringLiteral("清除缓存失败: ") + QStringLiteral("偏好存储写入失败"));
     const bool historyOk = co_await sp->remove(QStringLiteral("rank_history_") + id);
     if (!historyOk)
-        LogUtils::printLog(kTag, QStringLiteral("清除排名历史失败: ") + QStringLiteral("偏好存储写入失败"));
+        LogUtils::printLog(
+            kLeaderboardServiceTag, QStringLiteral("清除排名历史失败: ") + QStringLiteral("偏好存储写入失败"));
 }
 
 void LeaderboardService::registerSessionHandoffs()

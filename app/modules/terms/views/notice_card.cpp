@@ -17,7 +17,7 @@ constexpr int bodySize = 13;
 constexpr int rowNameSize = 14;
 constexpr int rowTextSize = 12;
 
-QLabel *label(const QString &text, int size, int weight, const QColor &colour)
+QLabel *noticeCardLabel(const QString &text, int size, int weight, const QColor &colour)
 {
     auto *l = new QLabel(text);
     QFont font;
@@ -67,7 +67,7 @@ NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, co
     : QWidget(parent), m_heading(heading)
 {
     const bool dark = DesignTokens::isDark();
-    auto *text = label(body, bodySize, QFont::Normal, DesignTokens::secondaryText(dark));
+    auto *text = noticeCardLabel(body, bodySize, QFont::Normal, DesignTokens::secondaryText(dark));
     text->setObjectName(QStringLiteral("noticeBody"));
     buildFrame(glyph, accent, text);
 }
@@ -89,8 +89,9 @@ NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, co
         h->addWidget(new TintedGlyph(row.glyph, row.accent, rowIconSide, 0.12), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(row.name, rowNameSize, QFont::Bold, DesignTokens::mainText(dark)));
-        texts->addWidget(label(row.description, rowTextSize, QFont::Normal, DesignTokens::secondaryText(dark)));
+        texts->addWidget(noticeCardLabel(row.name, rowNameSize, QFont::Bold, DesignTokens::mainText(dark)));
+        texts->addWidget(
+            noticeCardLabel(row.description, rowTextSize, QFont::Normal, DesignTokens::secondaryText(dark)));
         h->addLayout(texts, 1);
         column->addWidget(line);
     }
@@ -107,7 +108,7 @@ QWidget *NoticeCard::buildFrame(IconName glyph, QColor accent, QWidget *body)
     row->addWidget(new TintedGlyph(glyph, accent, badgeSide, 0.15), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = label(m_heading, headingSize, QFont::Bold, DesignTokens::mainText(dark));
+    auto *title = noticeCardLabel(m_heading, headingSize, QFont::Bold, DesignTokens::mainText(dark));
     title->setObjectName(QStringLiteral("noticeHeading"));
     texts->addWidget(title);
     texts->addWidget(body);

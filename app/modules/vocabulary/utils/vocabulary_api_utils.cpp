@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("VocabularyApiUtils");
+const QString kVocabularyApiUtilsTag = QStringLiteral("VocabularyApiUtils");
 
 /// Callbacks belong to screens; one that throws must not turn a finished add into a failure.
 template <typename Fn, typename... Args> void callSafely(const Fn &fn, Args &&...args)
@@ -17,8 +17,8 @@ template <typename Fn, typename... Args> void callSafely(const Fn &fn, Args &&..
     try {
         fn(std::forward<Args>(args)...);
     } catch (...) {
-        LogUtils::printLog(
-            kTag, QStringLiteral("回调异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
+        LogUtils::printLog(kVocabularyApiUtilsTag,
+            QStringLiteral("回调异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
 }
 
@@ -27,14 +27,14 @@ template <typename Fn, typename... Args> void callSafely(const Fn &fn, Args &&..
 QCoro::Task<bool> VocabularyApiUtils::addWordbook(
     QString wordbookId, std::function<void(const QString &)> onError, std::function<void()> onSuccess)
 {
-    LogUtils::printLog(kTag, QStringLiteral("开始添加词书: ") + wordbookId);
+    LogUtils::printLog(kVocabularyApiUtilsTag, QStringLiteral("开始添加词书: ") + wordbookId);
     std::exception_ptr failure;
     try {
         VocabularyStoreApi api;
         auto adding = api.addWordbook(wordbookId);
         const HttpResponse<ApiResponse<Json>> response = co_await std::move(adding);
         if (response.data && response.data->isOk()) {
-            LogUtils::printLog(kTag, QStringLiteral("API添加成功: ") + wordbookId);
+            LogUtils::printLog(kVocabularyApiUtilsTag, QStringLiteral("API添加成功: ") + wordbookId);
             callSafely(onSuccess);
             ToastUtils::showSuccess(QStringLiteral("词书已添加到我的词书"));
             co_return true;
@@ -42,7 +42,8 @@ QCoro::Task<bool> VocabularyApiUtils::addWordbook(
         // An answer without body has only the envelope made up locally: no server message.
         const bool fromServer = response.data && !response.body.isEmpty();
         const std::optional<QString> serverMessage = fromServer ? response.data->message : std::nullopt;
-        LogUtils::printLog(kTag, QStringLiteral("API添加失败: ") + serverMessage.value_or(QStringLiteral("null")));
+        LogUtils::printLog(
+            kVocabularyApiUtilsTag, QStringLiteral("API添加失败: ") + serverMessage.value_or(QStringLiteral("null")));
         const QString message
             = serverMessage && !serverMessage->isEmpty() ? *serverMessage : QStringLiteral("添加词书失败");
         callSafely(onError, message);
@@ -51,8 +52,8 @@ QCoro::Task<bool> VocabularyApiUtils::addWordbook(
     } catch (...) {
         failure = std::current_exception();
     }
-    LogUtils::printErrorStack(
-        QStringLiteral("添加词书异常: ") + fw::describeException(failure), fw::describeException(failure), kTag);
+    LogUtils::printErrorStack(QStringLiteral("添加词书异常: ") + fw::describeException(failure),
+        fw::describeException(failure), kVocabularyApiUtilsTag);
     const QString message = QStringLiteral("添加词书失败，请稍后重试");
     callSafely(onError, message);
     ToastUtils::showError(message);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("VocabularyMapperUtils");
+const QString kVocabularyMapperUtilsTag = QStringLiteral("VocabularyMapperUtils");
 
 enum class Group { basic, business, school, other };
 
@@ -29,7 +29,7 @@ QString VocabularyMapperUtils::safeToString(const std::optional<QString> &text)
 VocabularyCategory VocabularyMapperUtils::mapCategory(const std::optional<QString> &name)
 {
     const QString trimmed = name.value_or(QString()).trimmed();
-    LogUtils::printLog(kTag, QStringLiteral("映射分类: \"") + trimmed + QLatin1Char('"'));
+    LogUtils::printLog(kVocabularyMapperUtilsTag, QStringLiteral("映射分类: \"") + trimmed + QLatin1Char('"'));
     switch (groupOf(trimmed)) {
     case Group::basic:
         return VocabularyCategory::basicReroror;
@@ -46,7 +46,7 @@ VocabularyCategory VocabularyMapperUtils::mapCategory(const std::optional<QStrin
 QColor VocabularyMapperUtils::mapThemeColor(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    LogUtils::printLog(kTag, QStringLiteral("映射主题颜色: \"") + trimmed + QLatin1Char('"'));
+    LogUtils::printLog(kVocabularyMapperUtilsTag, QStringLiteral("映射主题颜色: \"") + trimmed + QLatin1Char('"'));
     switch (groupOf(trimmed)) {
     case Group::basic:
         return QColor::fromRgba(0xFF6C5CE7);

@@ -7,6 +7,7 @@
 #include "global/services/pdf_export_service.h"
 
 #include <QImage>
+#include <QTimeZone>
 
 using namespace postertest;
 

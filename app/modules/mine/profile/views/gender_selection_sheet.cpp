@@ -88,7 +88,7 @@ private:
     QColor m_colour;
 };
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *genderSelectionSheetLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -117,7 +117,7 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("选择性别"), 18, true, DesignTokens::mainText(dark)));
+    header->addWidget(genderSelectionSheetLabel(QStringLiteral("选择性别"), 18, true, DesignTokens::mainText(dark)));
     header->addStretch(1);
     auto *close = new GlyphTapButton(Icons::close, DesignTokens::secondaryText(dark));
     close->setObjectName(QStringLiteral("closeSheetButton"));
@@ -147,7 +147,7 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(new GlyphIcon(Icons::search_off, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(label(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
+    emptyLayout->addWidget(genderSelectionSheetLabel(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
                            Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_scroll = new QScrollArea;
@@ -211,7 +211,7 @@ void GenderSelectionSheet::rebuildOptions()
     const int selected = m_controller->selectedGenderCode();
     QPointer<ProfileEditController> c(m_controller);
     for (int i = 0; i < grouped.categories.size(); ++i) {
-        column->addWidget(label(grouped.categories.at(i), 14, true, DesignTokens::primary()));
+        column->addWidget(genderSelectionSheetLabel(grouped.categories.at(i), 14, true, DesignTokens::primary()));
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(12);

@@ -15,7 +15,7 @@
 
 namespace {
 
-IconName glyphOf(TtsEngineType engine)
+IconName ttsEngineSelectorGlyphOf(TtsEngineType engine)
 {
     switch (engine) {
     case TtsEngineType::edgeTts:
@@ -52,7 +52,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(primary, 0.12));
         p.drawRoundedRect(icon, 8, 8);
-        AppIcon::paint(p, glyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
+        AppIcon::paint(p, ttsEngineSelectorGlyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
         const qreal left = icon.right() + 8;
         p.setFont(settingsui::font(14, QFont::Bold));
         p.setPen(settingsui::titleColour(dark));

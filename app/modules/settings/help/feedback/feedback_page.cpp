@@ -27,7 +27,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *feedbackPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -107,13 +107,14 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 24);
     column->setSpacing(16);
-    column->addWidget(label(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
-    column->addWidget(label(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14, false,
-                            DesignTokens::secondaryText(dark)));
+    column->addWidget(feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
+    column->addWidget(
+        feedbackPageLabel(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14,
+            false, DesignTokens::secondaryText(dark)));
 
     auto *card = new ProfileCard;
     QVBoxLayout *form = card->body();
-    form->addWidget(label(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
+    form->addWidget(feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
     auto *chips = new WrapRow(10, 10);
     for (FeedbackCategory category : allFeedbackCategories()) {
         auto *chip = new QPushButton(feedbackCategoryLabel(category));
@@ -132,7 +133,8 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     form->addWidget(chips);
     m_chipRow = chips;
     chips->installEventFilter(this);
-    auto *detailLabel = label(QStringLiteral("反馈详情<span style=\"color:#EF4444\"> *</span>"), 15, true, DesignTokens::mainText(dark));
+    auto *detailLabel = feedbackPageLabel(
+        QStringLiteral("反馈详情<span style=\"color:#EF4444\"> *</span>"), 15, true, DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
@@ -145,11 +147,11 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
                                         DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
     form->addWidget(m_content);
-    auto *counter = label(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
+    auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
     counter->setObjectName(QStringLiteral("contentCounter"));
     counter->setAlignment(Qt::AlignRight);
     form->addWidget(counter);
-    form->addWidget(label(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
+    form->addWidget(feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
     m_contact = AuthFieldBox::makeInput(QStringLiteral("邮箱或手机号，方便我们回复"));
     m_contact->setObjectName(QStringLiteral("contactInput"));
     auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
