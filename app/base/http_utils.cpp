@@ -867,9 +867,9 @@ QCoro::Task<> HttpUtils::_onEnvelopeCode(double code)
     }
     if (failure)
         LogUtils::printLog(
-            kTag, QStringLiteral("退出登录失败: ") + fw::describeException(failure), QStringLiteral("signOut"));
+            kHttpUtilsTag, QStringLiteral("退出登录失败: ") + fw::describeException(failure), QStringLiteral("signOut"));
     else if (!reached)
-        LogUtils::printLog(kTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
+        LogUtils::printLog(kHttpUtilsTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
     fw::Navigator &navigator = fw::Navigator::instance();
     if (navigator.stackNames() == QStringList{QStringLiteral("/login")})
         co_return;

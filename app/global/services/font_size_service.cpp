@@ -141,7 +141,7 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
         problem = fw::describeException(failure);
     if (!problem.isEmpty()) {
         LogUtils::printLog(
-            tag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
+            fontSizeServiceTag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
         co_return;
     }
     LogUtils::printLog(fontSizeServiceTag,

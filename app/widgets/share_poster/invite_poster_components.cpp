@@ -258,7 +258,7 @@ void InvitePosterComponents::_buildQRCode(QPainter &p, const QRectF &box, const 
         PosterPaint::fitImage(p, asset, box.adjusted(4, 4, -4, -4));
         return;
     }
-    AppIcon::paint(p, Icons::qr_code, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60), kGrey);
+    AppIcon::paint(p, Icons::qr_code, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60), kInvitePosterComponentsGrey);
 }
 
 void InvitePosterComponents::buildInviteDecorations(QPainter &p, const QSizeF &size)

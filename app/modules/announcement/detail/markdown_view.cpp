@@ -65,7 +65,7 @@ void MarkdownView::setContent(const QString &markdown)
     const MarkdownBounds::Prepared prepared = MarkdownBounds::apply(markdown);
     const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : prepared.text;
     if (!prepared.markdown) {
-        LogUtils::printLog(kTag, QStringLiteral("公告内容标记过多，按纯文本显示 (%1 字符)").arg(markdown.size()),
+        LogUtils::printLog(kMarkdownViewTag, QStringLiteral("公告内容标记过多，按纯文本显示 (%1 字符)").arg(markdown.size()),
                            QStringLiteral("markdown-plain"), LogLevel::warn);
         document()->setPlainText(shown);
         applyStyle();

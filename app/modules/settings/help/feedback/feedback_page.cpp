@@ -201,10 +201,15 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
 
 void FeedbackPage::syncChips()
 {
-    const auto selected = m_controller ? m_controller->selectedCategory.value() : std::nullopt;
     const QList<FeedbackCategory> categories = allFeedbackCategories();
+    // An index rather than the optional itself: g++ 12 misreads the optional's state here.
+    qsizetype selectedIndex = -1;
+    if (m_controller) {
+        if (const auto selected = m_controller->selectedCategory.value())
+            selectedIndex = categories.indexOf(*selected);
+    }
     for (int i = 0; i < m_chips.size(); ++i) {
-        const bool on = selected && *selected == categories.at(i);
+        const bool on = i == selectedIndex;
         m_chips.at(i)->setChecked(on);
         m_chips.at(i)->setStyleSheet(chipStyle(on));
     }
