@@ -1,6 +1,6 @@
 // Answers from a broken or hostile server: deep, endless, trickling, huge; redirects that would
 // carry a body abroad; multipart parts that would add headers.
-#include "http/http_fixture.h"
+#include "base/http_fixture.h"
 
 #include "base/api/model_factories.h"
 #include "base/outside_json.h"

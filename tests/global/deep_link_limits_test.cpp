@@ -1,6 +1,6 @@
 // Outside text reaching the app by links or sharing: cut to its field, never forging log lines.
 #include "global/services/deep_link_service.h"
-#include "links/links_fixture.h"
+#include "global/services/links_fixture.h"
 #include "config/routes.h"
 #include "utils/log_write_utils.h"
 

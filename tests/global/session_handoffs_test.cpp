@@ -1,4 +1,4 @@
-#include "session/session_fixture.h"
+#include "global/session_fixture.h"
 
 #include "framework/clock.h"
 #include "global/auth_service.h"

@@ -1,6 +1,6 @@
 #include "config/server_config.h"
 #include "framework/clock.h"
-#include "framework/platform/fake_notification_permission.h"
+#include "support/doubles/fake_notification_permission.h"
 #include "global/services/app_badge_service.h"
 #include "modules/terms/terms_agreement_controller.h"
 #include "modules/terms/views/agreement_row.h"
