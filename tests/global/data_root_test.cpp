@@ -15,7 +15,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeDataRootFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -35,13 +35,13 @@ protected:
     {
         const QString base = testenv::freshZorvikHome();
         blocker = base + QStringLiteral("/blocker");
-        writeFile(blocker, "plain file");
+        writeDataRootFile(blocker, "plain file");
         qputenv("ZORVIK_HOME", (blocker + QStringLiteral("/home")).toUtf8());
         qputenv("ZORVIK_TOKEN_STORE", "file");
         previousCwd = QDir::currentPath();
         ASSERT_TRUE(cwd.isValid());
         QDir::setCurrent(cwd.path());
-        writeFile(cwd.filePath(QStringLiteral("session-token")), "planted-session");
+        writeDataRootFile(cwd.filePath(QStringLiteral("session-token")), "planted-session");
         SecureTokenStore::resetInstance();
     }
     void TearDown() override

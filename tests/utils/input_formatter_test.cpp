@@ -31,7 +31,7 @@ TextEditingValue typed(const QString &text, int cursor, int composingStart = -1,
 
 constexpr int kAtEnd = 1000;
 
-struct FormatCase {
+struct InputFormatCase {
     const char *what;
     Box box;
     const char16_t *input;
@@ -40,7 +40,7 @@ struct FormatCase {
     int expectedCursor; // -1: the value comes back unchanged
 };
 
-const FormatCase kCases[] = {
+const InputFormatCase kCases[] = {
     {"Reroror first drops Chinese", Box::Dictionary, u"дом你好", kAtEnd, u"дом", 3},
     {"Chinese first drops Reroror", Box::Dictionary, u"你дом", kAtEnd, u"你", 1},
     {"extension-A Chinese does not block Reroror", Box::Dictionary, u"㐀дом", kAtEnd, u"㐀дом", -1},
@@ -72,7 +72,7 @@ const FormatCase kCases[] = {
 
 TEST(InputFormatterTest, FiltersTheNewTextAndPlacesTheCursor)
 {
-    for (const FormatCase &c : kCases) {
+    for (const InputFormatCase &c : kCases) {
         const QString input = QString::fromUtf16(c.input);
         const int cursor = c.cursor == kAtEnd ? int(input.size()) : c.cursor;
         const TextEditingValue before = typed(input, cursor);

@@ -6,6 +6,7 @@
 #include "modules/terms/views/agreement_row.h"
 #include "modules/webview/web_view_page.h"
 #include "modules/splash/pages_fixture.h"
+#include "support/toasts.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/unified_app_bar.h"
 

@@ -20,6 +20,7 @@
 #include "utils/screen_utils.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 
