@@ -68,12 +68,14 @@ QPainterPath glyphOutline(IconName icon, qreal pixels)
     return path;
 }
 
-QString cacheKey(IconName icon, int pixels, const QColor &colour)
+// The ratio belongs to the key: 24 px at 2x and 48 px at 1x share their pixels but not their size.
+QString cacheKey(IconName icon, int pixels, qreal dpr, const QColor &colour)
 {
-    return QStringLiteral("app-icon:%1:%2:%3:%4")
+    return QStringLiteral("app-icon:%1:%2:%3:%4:%5")
         .arg(int(icon.font()))
         .arg(uint(icon.codePoint()), 0, 16)
         .arg(pixels)
+        .arg(dpr)
         .arg(colour.rgba(), 0, 16);
 }
 
@@ -121,7 +123,7 @@ QPixmap AppIcon::pixmap(IconName icon, qreal size, const QColor &colour, qreal d
     const int pixels = std::max(0, int(std::lround(size * dpr)));
     if (pixels == 0)
         return {};
-    const QString key = cacheKey(icon, pixels, colour);
+    const QString key = cacheKey(icon, pixels, dpr, colour);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;

@@ -71,6 +71,8 @@ FakeServer &AppHarness::useFakeServer(bool viaEnvironment)
 
 void AppHarness::pointApiAt(const FakeServer &fake, bool viaEnvironment)
 {
+    // The client takes the built-in address when it is made: make it first, then point it.
+    HttpUtils::instance();
     Api::baseUrl = fake.baseUrl();
     if (viaEnvironment)
         qputenv("ZORVIK_API_BASE_URL", fake.baseUrl().toUtf8());

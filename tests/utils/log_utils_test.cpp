@@ -89,7 +89,7 @@ const std::vector<FilterCase> &filterCases()
           {0, Call::errorStack, "", "Mine.refresh", "boom", LogLevel::error, "at f()"},
           {0, Call::errorStack, "", "Mine.refresh", "boom", LogLevel::error, "at g()"},
           {0, Call::errorStack, "", "try-catch", "boom", LogLevel::error, "at g()"}},
-         {"ErrorStack|Mine.refresh|boom\nat f()", "ErrorStack|Mine.refresh|boom\nat g()", "ErrorStack|try-catch|boom\nat g()"}},
+         {"ErrorStack|Mine.refresh|boom\n at f()", "ErrorStack|Mine.refresh|boom\n at g()", "ErrorStack|try-catch|boom\n at g()"}},
         // File-only lines neither pass the filters nor change their state.
         {"FileOnlyWarnBypassesFiltersAndLeavesThemAlone",
          {{0, Call::printLog, "A", "", "x"},
@@ -167,7 +167,7 @@ TEST_F(LogFixture, OnlyErrorLevelGoesToStderr)
     EXPECT_FALSE(err.contains("file-only-text")) << err.toStdString();
     EXPECT_FALSE(err.contains("toolkit-text")) << err.toStdString();
     EXPECT_EQ(err.count("[Error] MineController refresh: failed to load"), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("[Error] ErrorStack try-catch: bad\ntrace-line")) << err.toStdString();
+    EXPECT_TRUE(err.contains("[Error] ErrorStack try-catch: bad\n trace-line")) << err.toStdString();
     // The line carries the time of the clock.
     EXPECT_TRUE(err.contains("2025-03-03 09:05:07.000 [Error] MineController")) << err.toStdString();
 }

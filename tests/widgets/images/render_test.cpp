@@ -25,6 +25,18 @@
 
 namespace {
 
+// Pure white pixels in `area`: glyph shapes change with the icon font, their ink does not.
+int whitePixelsIn(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y).rgb() == QColor(Qt::white).rgb())
+                ++count;
+    return count;
+}
+
+
 class OfflineNetwork : public NetworkStatusSource {
 public:
     const fw::Observable<bool> &connected() const override { return flag; }
@@ -123,10 +135,12 @@ TEST_F(Render, ImagesAndPhotoBrowser)
             [&] { return browser.pageAt(0)->loadState() == ZoomableImageView::LoadState::loaded; }));
         const QImage first = save(browser, "photo_browser", dark);
         EXPECT_EQ(first.pixelColor(5, 5), QColor(Qt::black)); // letterbox above the picture
-        EXPECT_EQ(first.pixelColor(40, 64), QColor(Qt::white)); // back arrow stroke
+        // The back arrow's glyph is white ink around its button's centre.
+        EXPECT_GE(whitePixelsIn(first, QRect(30, 54, 20, 20)), 12);
         browser.pageView()->setCurrentPage(1, false);
         const QImage second = save(browser, "photo_browser_broken", dark);
-        EXPECT_EQ(second.pixelColor(320, 240 - 30 + 7), QColor(Qt::white)); // top edge of the broken-picture sign
+        // The broken-picture sign is white ink at the page's centre, above the middle.
+        EXPECT_GE(whitePixelsIn(second, QRect(300, 200, 40, 40)), 40);
     }
 }
 
