@@ -13,7 +13,9 @@ namespace {
 
 QAbstractScrollArea *scrollingAncestor(QWidget *control)
 {
-    for (QWidget *w = control->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+    // Up to and including the window: a scroll area may be a window of its own.
+    for (QWidget *w = control->isWindow() ? nullptr : control->parentWidget(); w;
+         w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
             return area;
     }
@@ -39,7 +41,8 @@ void WheelFocusGuard::install()
 
 QWidget *WheelFocusGuard::controlOf(QWidget *widget)
 {
-    for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+    // The walk stops at the window, but the window itself may be the control.
+    for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         // A scroll bar is the scrolling itself, never a control to protect.
         if (qobject_cast<QScrollBar *>(w))
             return nullptr;

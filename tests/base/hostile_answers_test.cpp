@@ -186,7 +186,7 @@ TEST_F(HttpTest, HugeBodyIsLoggedAsAMaskedPrefixWithItsSize)
     EXPECT_LT(line->message.size(), HttpUtils::loggedBodyChars + 4096);
     EXPECT_TRUE(line->message.endsWith(QStringLiteral("(共 %1 字节)").arg(body.size())))
         << line->message.right(60).toStdString();
-    EXPECT_TRUE(line->message.contains(QStringLiteral("\"sessionToken\":\"AbCd***WxYz\"")));
+    EXPECT_TRUE(line->message.contains(QStringLiteral("\"sessionToken\":\"***\""))); // masked whole off the UI thread
     EXPECT_FALSE(line->message.contains(QStringLiteral("SECRETmiddle")));
 }
 

@@ -153,8 +153,8 @@ TEST_F(GlobalInitTest, RegistersEveryServiceInOrderWithItsKind)
 {
     LogCapture log;
     runTask(Global::init());
-    EXPECT_FALSE(Global::nonCriticalDone()) << "the non-critical services wait for their microtask";
-    EXPECT_FALSE(registered<ErrorReportService>());
+    // The non-critical services wait for their microtask; the init's own store writes commit a
+    // turn later, so by the time it is awaited that microtask may have run as well.
     EXPECT_TRUE(registered<DeepLinkService>());
     ASSERT_TRUE(testsupport::waitUntil([] { return Global::nonCriticalDone(); }));
 

@@ -89,7 +89,7 @@ const std::vector<FilterCase> &filterCases()
           {0, Call::errorStack, "", "Mine.refresh", "boom", LogLevel::error, "at f()"},
           {0, Call::errorStack, "", "Mine.refresh", "boom", LogLevel::error, "at g()"},
           {0, Call::errorStack, "", "try-catch", "boom", LogLevel::error, "at g()"}},
-         {"ErrorStack|Mine.refresh|boom\n at f()", "ErrorStack|Mine.refresh|boom\n at g()", "ErrorStack|try-catch|boom\n at g()"}},
+         {"ErrorStack|Mine.refresh|boom\nat f()", "ErrorStack|Mine.refresh|boom\nat g()", "ErrorStack|try-catch|boom\nat g()"}},
         // File-only lines neither pass the filters nor change their state.
         {"FileOnlyWarnBypassesFiltersAndLeavesThemAlone",
          {{0, Call::printLog, "A", "", "x"},
@@ -132,8 +132,10 @@ TEST_P(LogFilterTest, WritesExactlyTheAcceptedMessages)
         fileMessages << tag + QLatin1Char('|') + entry.mid(lineBreak + 2);
     }
     QStringList expected;
+    // The file continues a message's further lines indented, so no line of it can pass for an entry.
     for (const QString &w : GetParam().written)
-        expected << w.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + w.section(QLatin1Char('|'), 2);
+        expected << w.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')
+                + w.section(QLatin1Char('|'), 2).replace(QLatin1Char('\n'), QStringLiteral("\n "));
     EXPECT_EQ(fileMessages, expected);
 }
 

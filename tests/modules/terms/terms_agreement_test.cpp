@@ -167,7 +167,8 @@ TEST_F(TermsAgreementTest, DeniedNotificationsAreAskedForAfterTheToast)
         }
         runTask(sp->remove(TermsAgreementController::agreedKey));
         LogCapture log(QStringLiteral("TermsAgreementController"));
-        fw::ScopedManualClock manual(1'700'500'000'000);
+        // Each round a minute apart: the same toast twice within 5 s would be held back.
+        fw::ScopedManualClock manual(1'700'500'000'000 + (withBadge ? 60'000 : 0));
         TermsAgreementPage *page = openTerms();
         ASSERT_NE(page, nullptr);
         manual.clock.advance(3000);

@@ -89,7 +89,11 @@ void MarkdownView::applyStyle()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
         QTextBlockFormat blockFormat = block.blockFormat();
-        blockFormat.setLineHeight(level > 0 ? 150 : 180, QTextBlockFormat::ProportionalHeight);
+        // Text lines get air; a line holding a picture would grow by most of the picture's height.
+        bool holdsPicture = false;
+        for (auto it = block.begin(); !it.atEnd() && !holdsPicture; ++it)
+            holdsPicture = it.fragment().isValid() && it.fragment().charFormat().isImageFormat();
+        blockFormat.setLineHeight(holdsPicture ? 100 : (level > 0 ? 150 : 180), QTextBlockFormat::ProportionalHeight);
         blockFormat.setBottomMargin(level > 0 ? 8 : 10);
         QTextCursor blockCursor(block);
         blockCursor.setBlockFormat(blockFormat);

@@ -42,17 +42,26 @@ namespace {
 // is shown whole and may still be shortened, never lengthened. setText is not validated.
 class NameLengthValidator : public QValidator {
 public:
-    NameLengthValidator(QLineEdit *edit, int limit) : QValidator(edit), m_edit(edit), m_limit(limit) {}
+    NameLengthValidator(QLineEdit *edit, int limit)
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text().size())
+    {
+        // The field already holds the edited text while it asks: remember the length last shown.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
+    }
 
     State validate(QString &input, int &) const override
     {
-        const bool grows = input.size() > m_edit->text().size();
-        return input.size() > m_limit && grows ? Invalid : Acceptable;
+        // Only typing is limited: text the program sets (the stored name) leaves the field
+        // unmodified and is taken whole.
+        const bool typed = m_edit->isModified();
+        const bool grows = input.size() > m_shown;
+        return typed && grows && input.size() > m_limit ? Invalid : Acceptable;
     }
 
 private:
     QLineEdit *m_edit;
     int m_limit;
+    qsizetype m_shown;
 };
 
 QLabel *profileEditPageLabel(const QString &text, int px, bool bold, const QColor &colour)

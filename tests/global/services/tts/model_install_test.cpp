@@ -255,6 +255,7 @@ QByteArray claimingArchive(const QByteArray &name, qint64 declared, int present)
     archive *a = archive_write_new();
     archive_write_add_filter_bzip2(a);
     archive_write_set_format_raw(a);
+    archive_write_set_bytes_in_last_block(a, 1); // no padding to a whole block
     archive_write_open(
         a, &out, nullptr,
         [](archive *, void *client, const void *buffer, size_t length) -> la_ssize_t {

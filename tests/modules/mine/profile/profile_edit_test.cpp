@@ -230,7 +230,7 @@ TEST_F(ProfileEditTest, ALongStoredNameIsShownAndSavedWhole)
     EXPECT_EQ(name->text(), longName);
     name->setFocus();
     name->end(false);
-    QTest::keyClicks(name, QStringLiteral("多"));
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("多"), Qt::NoModifier);
     EXPECT_EQ(name->text(), longName) << "a name past the limit does not grow";
     QTest::keyClick(name, Qt::Key_Backspace);
     EXPECT_EQ(name->text(), longName.chopped(1)) << "but it can be shortened";
