@@ -2,6 +2,8 @@
 
 #include "design/slim_scroll_bar_style.h"
 
+#include "app_pages.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
@@ -11,14 +13,14 @@
 #include "framework/route_scopes.h"
 #include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
+#include "global/services/deep_link_hook.h"
 #include "global/services/deep_link_service.h"
-#include "routes/app_pages.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
+#include "global/services/learning_tips_service.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
-#include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
+#include "widgets/share_poster/share_poster_service.h"
+#include "widgets/wheel_focus_guard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -109,6 +111,7 @@ void App::start()
     registerInitialBindings();
     Translations::updateLocale(getLanguage());
     SlimScrollBarStyle::install();
+    WheelFocusGuard::install();
 
     m_window = std::make_unique<fw::AppWindow>();
     m_window->setWindowTitle(QString::fromLatin1(title));
@@ -141,6 +144,7 @@ void App::registerInitialBindings()
 {
     fw::Container::ScopedNoRoute processWide;
     fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+    fw::Container::instance().putOrFind<LearningTipsService>([] { return std::make_unique<LearningTipsService>(); });
     fw::Container::instance().putOrFind<AnnouncementService>([] { return std::make_unique<AnnouncementService>(); });
 }
 

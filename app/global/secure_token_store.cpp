@@ -203,7 +203,11 @@ QCoro::Task<> SecureTokenStore::pump()
             co_return;
         m_lastWriteOk = ok;
         if (!ok)
-            LogUtils::printLog(kSecureTokenStoreTag, QStringLiteral("会话令牌写入受保护存储失败"), {}, LogLevel::warn);
+            LogUtils::printLog(kSecureTokenStoreTag,
+                m_backend == Backend::file
+                    ? QStringLiteral("会话令牌写入受保护存储失败，本次运行只保存在内存中: ") + filePath()
+                    : QStringLiteral("会话令牌写入受保护存储失败，本次运行只保存在内存中"),
+                {}, LogLevel::error);
     }
     m_writing = false;
     SharedCompletion<bool> idle = m_idle;
@@ -270,6 +274,9 @@ QCoro::Task<bool> SecureTokenStore::writeKeychain(QString token)
 
 QString SecureTokenStore::readFile()
 {
+    // Only ever inside the data root: a relative name would read a file planted in the working folder.
+    if (!QDir::isAbsolutePath(filePath()))
+        return {};
     QFile file(filePath());
     if (!file.exists())
         return {};
@@ -283,6 +290,8 @@ QString SecureTokenStore::readFile()
 bool SecureTokenStore::writeFile(const QString &token)
 {
     const QString path = filePath();
+    if (!QDir::isAbsolutePath(path))
+        return false;
     if (token.isEmpty()) {
         if (!QFile::exists(path) || QFile::remove(path))
             return true;

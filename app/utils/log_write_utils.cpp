@@ -135,6 +135,26 @@ void LogWriteUtils::init()
     m_logDirPath.clear();
 }
 
+QString LogWriteUtils::neutralize(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\n ");
+        else if (u == u'\t')
+            out += c;
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void LogWriteUtils::appendContent(const QString &tagPart, const QString &message)
 {
     try {
@@ -144,8 +164,8 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
             consoleNote(QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败"));
             return;
         }
-        const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:") + tagPart
-            + QStringLiteral("\n ") + message + QStringLiteral("\n\n");
+        const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:")
+            + neutralize(tagPart) + QStringLiteral("\n ") + neutralize(message) + QStringLiteral("\n\n");
         const QByteArray bytes = entry.toUtf8();
         QFile file(m_logFilePath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -1,5 +1,6 @@
 #include "widgets/ebbinghaus_algorithm_widget.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "global/services/theme_service.h"
@@ -69,11 +70,11 @@ QList<MemoryStage> EbbinghausAlgorithmWidget::stages()
 QList<MemoryRule> EbbinghausAlgorithmWidget::rules()
 {
     return {
-        {QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), KitGlyph::trendingUp,
+        {QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), Icons::trending_up,
          QColor::fromRgba(0xFF4CAF50)},
-        {QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), KitGlyph::trendingDown,
+        {QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), Icons::trending_down,
          QColor::fromRgba(0xFFF44336)},
-        {QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), KitGlyph::schedule,
+        {QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), Icons::schedule,
          DesignTokens::primary()},
     };
 }
@@ -134,10 +135,8 @@ QWidget *EbbinghausAlgorithmWidget::buildHeader(bool dark, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(SettingsCardWidget::buildIconContainer(KitGlyph::psychology));
-    layout->addWidget(ebbinghausAlgorithmWidgetLabel(QStringLiteral("艾宾浩斯记忆算法"), pixelFont(theme, 15, 700),
-                          DesignTokens::mainText(dark), row),
-        1);
+    layout->addWidget(SettingsCardWidget::buildIconContainer(Icons::psychology));
+    layout->addWidget(ebbinghausAlgorithmWidgetLabel(QStringLiteral("艾宾浩斯记忆算法"), pixelFont(theme, 15, 700), DesignTokens::mainText(dark), row), 1);
     return row;
 }
 

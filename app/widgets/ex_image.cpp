@@ -1,5 +1,6 @@
 #include "widgets/ex_image.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,7 +8,6 @@
 #include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/default_avatar_widget.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/photo_browser.h"
 
@@ -180,7 +180,7 @@ void ExImage::paintEvent(QPaintEvent *)
         painter.drawImage(box, m_image, crop);
     } else if (m_state == LoadState::failed) {
         QPainter painter(this);
-        KitGlyphPainter::paint(painter, KitGlyph::wifiOff, reloadSignRect(), AppColor::colors().textDark);
+        AppIcon::paint(painter, Icons::wifi_off, reloadSignRect(), AppColor::colors().textDark);
     }
 }
 

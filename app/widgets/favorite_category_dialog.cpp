@@ -1,5 +1,6 @@
 #include "widgets/favorite_category_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/theme_watch.h"
 #include "widgets/favorite_category_palette.h"
 #include "widgets/favorite_category_row.h"
@@ -57,7 +58,7 @@ QWidget *FavoriteCategoryDialog::buildTitle()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_titleIcon = new GlyphIcon(KitGlyph::folderSpecial, 24, DesignTokens::primary(), row);
+    m_titleIcon = new GlyphIcon(Icons::folder_special, 24, DesignTokens::primary(), row);
     m_title = new QLabel(QStringLiteral("选择收藏分类"), row);
     m_title->setObjectName(QStringLiteral("favoriteCategoryTitle"));
     m_title->setFont(favoriteCategoryDialogSized(font(), 18, QFont::DemiBold));
@@ -74,7 +75,7 @@ QWidget *FavoriteCategoryDialog::buildHint()
     auto *layout = new QHBoxLayout(m_hint);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
-    m_hintIcon = new GlyphIcon(KitGlyph::info, 16, DesignTokens::primary(), m_hint);
+    m_hintIcon = new GlyphIcon(Icons::info, 16, DesignTokens::primary(), m_hint);
     m_hintText = new QLabel(QStringLiteral("请选择要保存到的收藏分类"), m_hint);
     m_hintText->setFont(favoriteCategoryDialogSized(font(), 12, QFont::Normal));
     layout->addWidget(m_hintIcon);

@@ -1,7 +1,7 @@
 #include "widgets/favorite_category_row.h"
 
+#include "design/app_icon.h"
 #include "widgets/favorite_category_palette.h"
-#include "widgets/kit_glyph.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,13 +76,12 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     painter.setBrush(m_selected ? p.primary : p.tileFill);
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
     const QRectF tileIcon(tile.center().x() - kTileIcon / 2, tile.center().y() - kTileIcon / 2, kTileIcon, kTileIcon);
-    KitGlyphPainter::paint(painter, m_category.isDefault ? KitGlyph::folderSpecial : KitGlyph::folder, tileIcon,
+    AppIcon::paint(painter, m_category.isDefault ? Icons::folder_special : Icons::folder, tileIcon,
                            m_selected ? p.onPrimary : p.tileIcon);
 
     // Trailing mark and badge, right to left.
-    const QRectF mark(width() - kFavoriteCategoryRowPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0,
-        kTrailingIcon, kTrailingIcon);
-    KitGlyphPainter::paint(painter, m_selected ? KitGlyph::checkCircle : KitGlyph::radioUnchecked, mark,
+    const QRectF mark(width() - kFavoriteCategoryRowPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0, kTrailingIcon, kTrailingIcon);
+    AppIcon::paint(painter, m_selected ? Icons::check_circle : Icons::radio_button_unchecked, mark,
                            m_selected ? p.primary : p.radio);
 
     const QFont badgeFont = sizedFont(this->font(), 12, QFont::DemiBold);

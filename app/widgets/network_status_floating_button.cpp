@@ -1,12 +1,12 @@
 #include "widgets/network_status_floating_button.h"
 
+#include "design/app_icon.h"
 #include "global/services/network_monitor_service.h"
 
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_glyph.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -104,10 +104,7 @@ void NetworkStatusFloatingButton::paintEvent(QPaintEvent *)
     const qreal labelH = metrics.height();
     const qreal top = (tileSide - kNetworkStatusFloatingButtonIconSize - labelH) / 2;
     const QColor white = AppColor::colors().white;
-    KitGlyphPainter::paint(painter, KitGlyph::wifiOff,
-        QRectF((tileSide - kNetworkStatusFloatingButtonIconSize) / 2, top, kNetworkStatusFloatingButtonIconSize,
-            kNetworkStatusFloatingButtonIconSize),
-        white);
+    AppIcon::paint(painter, Icons::wifi_off, QRectF((tileSide - kNetworkStatusFloatingButtonIconSize) / 2, top, kNetworkStatusFloatingButtonIconSize, kNetworkStatusFloatingButtonIconSize), white);
     painter.setFont(font);
     painter.setPen(white);
     painter.drawText(QRectF(0, top + kNetworkStatusFloatingButtonIconSize, tileSide, labelH),

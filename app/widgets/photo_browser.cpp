@@ -1,5 +1,6 @@
 #include "widgets/photo_browser.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -53,7 +54,7 @@ PhotoBrowser::PhotoBrowser(QList<PhotoItem> items, int initialIndex, QWidget *pa
     m_indicator->setVisible(m_items.size() > 1);
     m_indicator->setText(indicatorText());
 
-    auto *back = new GlyphButton(KitGlyph::arrowBack, kBackIconSize, AppColor::colors().white, kBackSide, this);
+    auto *back = new GlyphButton(Icons::arrow_back, kBackIconSize, AppColor::colors().white, kBackSide, this);
     back->setObjectName(QStringLiteral("photoBrowserBack"));
     connect(back, &GlyphButton::clicked, this, &PhotoBrowser::leave);
     m_back = back;

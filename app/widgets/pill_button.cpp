@@ -1,5 +1,6 @@
 #include "widgets/pill_button.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
@@ -39,7 +40,7 @@ PillButton::PillButton(const QString &label, Kind kind, std::function<void()> on
     });
 }
 
-void PillButton::setGlyph(KitGlyph glyph)
+void PillButton::setGlyph(IconName glyph)
 {
     m_glyph = glyph;
     updateGeometry();
@@ -115,7 +116,7 @@ void PillButton::paintEvent(QPaintEvent *)
         if (m_iconPainter)
             m_iconPainter(p, iconBox, fg);
         else
-            KitGlyphPainter::paint(p, *m_glyph, iconBox, fg);
+            AppIcon::paint(p, *m_glyph, iconBox, fg);
         x += pillButtonIconSide + iconGap;
     }
     p.setFont(f);

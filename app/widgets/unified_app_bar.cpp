@@ -1,10 +1,10 @@
 #include "widgets/unified_app_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_icons.h"
 #include "design/theme_watch.h"
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
@@ -211,7 +211,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
             fill.setColorAt(1, withOpacity(primary, 0.8));
             p.fillPath(boxPath, fill);
             if (!m_fields.leading)
-                KitIcons::paint(p, KitSymbol::arrowBackIos, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
+                AppIcon::paint(p, Icons::arrow_back_ios, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
         }
         const QFont f = titleFont(font(), 16, 600, 0.5);
         p.setFont(f);
@@ -236,7 +236,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
         p.restore();
     } else {
         p.fillPath(logoPath, primary);
-        KitIcons::paint(p, KitSymbol::language, QRectF(logo.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
+        AppIcon::paint(p, Icons::language, QRectF(logo.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
     }
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
@@ -252,7 +252,7 @@ void UnifiedAppBar::paintSimpleLook(QPainter &p)
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
     if (!m_fields.hideBackButton) {
         const QRectF back = leadingRect();
-        KitIcons::paint(p, KitSymbol::arrowBack, QRectF(back.center() - QPointF(12, 12), QSizeF(24, 24)), text);
+        AppIcon::paint(p, Icons::arrow_back, QRectF(back.center() - QPointF(12, 12), QSizeF(24, 24)), text);
     }
     const QFont f = titleFont(font(), 18, 700, -0.5);
     const QRectF title = titleRect();

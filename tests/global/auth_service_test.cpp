@@ -110,9 +110,12 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     EXPECT_FALSE(registered<LearningStatisticsController>());
 
     // The caches of the user who left go, not those of the device identity he leaves behind.
-    EXPECT_FALSE(sp().containsKey(QStringLiteral("leaderboard_cache_u1")));
-    EXPECT_FALSE(sp().containsKey(QStringLiteral("leaderboard_cache_timestamp_u1")));
-    EXPECT_FALSE(sp().containsKey(QStringLiteral("rank_history_u1")));
+    // The clean-up is not awaited by the sign-out and removes one key per committed write.
+    EXPECT_TRUE(testsupport::waitUntil([this] {
+        return !sp().containsKey(QStringLiteral("leaderboard_cache_u1"))
+            && !sp().containsKey(QStringLiteral("leaderboard_cache_timestamp_u1"))
+            && !sp().containsKey(QStringLiteral("rank_history_u1"));
+    }));
     EXPECT_TRUE(sp().containsKey(QStringLiteral("leaderboard_cache_u2")));
     EXPECT_EQ(manager.getUserid(), uuid);
     EXPECT_FALSE(sp().containsKey(QStringLiteral("userInfo")));

@@ -1,9 +1,9 @@
 // Shrinking pictures before an upload, and fetching picture bytes by address.
 #include "global/upload/upload_fixture.h"
 
+#include "base/image_utils.h"
 #include "utils/asset_utils.h"
 #include "utils/file_utils.h"
-#include "utils/image_utils.h"
 
 #include <QFileInfo>
 #include <QImageReader>

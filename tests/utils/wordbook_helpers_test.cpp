@@ -2,8 +2,8 @@
 #include "global/upload/upload_fixture.h"
 
 #include "base/bean/wordbook.h"
-#include "utils/vocabulary_api_utils.h"
-#include "utils/vocabulary_mapper_utils.h"
+#include "modules/vocabulary/utils/vocabulary_api_utils.h"
+#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 
 using namespace uploadtest;
 

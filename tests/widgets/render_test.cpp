@@ -1,5 +1,6 @@
 #include "widget_fixture.h"
 
+#include "design/app_icon.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/app_card_background.h"
@@ -8,7 +9,6 @@
 #include "widgets/default_avatar_widget.h"
 #include "widgets/favorite_category_skeleton.h"
 #include "widgets/favorite_words_skeleton.h"
-#include "widgets/kit_icons.h"
 #include "widgets/learning_record_skeleton.h"
 #include "widgets/loading_animation.h"
 #include "widgets/optimized_frosted_glass.h"
@@ -60,8 +60,8 @@ QList<Specimen> specimens()
          [] {
              return column({AppBarFactory::standard(
                                 QStringLiteral("词典查询与学习记录，一个很长很长的标题需要省略"),
-                                {new UnifiedAppBarButton(KitIcons::icon(KitSymbol::refresh), {}, QStringLiteral("刷新")),
-                                 new UnifiedAppBarButton(KitIcons::icon(KitSymbol::settings), {}, std::nullopt, true)}),
+                                {new UnifiedAppBarButton(Icons::refresh, {}, QStringLiteral("刷新")),
+                                 new UnifiedAppBarButton(Icons::settings, {}, std::nullopt, true)}),
                             AppBarFactory::home({}, {}), AppBarFactory::simple(QStringLiteral("开发者工具"))});
          }},
         {"search_bar", {640, 240},

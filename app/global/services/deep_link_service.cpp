@@ -1,5 +1,6 @@
 #include "global/services/deep_link_service.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -8,8 +9,8 @@
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/deep_link_channel.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
+#include "global/services/deep_link_hook.h"
+#include "global/services/deep_link_parser.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 const QString kDeepLinkServiceTag = QStringLiteral("DeepLinkService");
-const QStringList kWordKeys{QStringLiteral("q"), QStringLiteral("query"), QStringLiteral("word"), QStringLiteral("text")};
 const QString kWeChatHelpHost = QStringLiteral("help.wechat.com");
 
 QStringList &launchLinks()
@@ -37,20 +37,6 @@ void deepLinkServiceLog(const QString &message, const QString &secTag, LogLevel 
 {
     // Lines of one link follow each other closely: each step has its own secondary tag.
     LogUtils::printLog(kDeepLinkServiceTag, message, secTag, level);
-}
-
-QString describeQuery(const QUrlQuery &query)
-{
-    QStringList parts;
-    const auto items = query.queryItems(QUrl::FullyDecoded);
-    for (const auto &item : items)
-        parts << item.first + QStringLiteral(": ") + item.second;
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-QString queryValue(const QUrlQuery &query, const QString &key)
-{
-    return query.hasQueryItem(key) ? query.queryItemValue(key, QUrl::FullyDecoded) : QString();
 }
 
 } // namespace
@@ -166,10 +152,15 @@ void DeepLinkService::onDeepLink(const QString &link)
     }
 }
 
-void DeepLinkService::onSharedText(const QString &text)
+void DeepLinkService::onSharedText(const QString &sharedText)
 {
-    if (text.isEmpty())
+    if (sharedText.isEmpty())
         return;
+    // Cut before anything else looks at it: shared text can be megabytes.
+    const QString text = sharedText.left(maxQueryLength);
+    if (sharedText.size() > maxQueryLength)
+        deepLinkServiceLog(QStringLiteral("分享文本过长(%1 个字符)，只取前 %2 个").arg(sharedText.size()).arg(maxQueryLength),
+            QStringLiteral("sharedTextCut"), LogLevel::warn);
     deepLinkServiceLog(QStringLiteral("收到分享文本: ") + text, QStringLiteral("sharedText"));
     const QString word = text.trimmed();
     if (word.isEmpty())
@@ -208,68 +199,48 @@ void DeepLinkService::handleDeepLink(const QString &link)
 
 void DeepLinkService::_handle(const QString &link)
 {
-    const QUrl uri(link, QUrl::StrictMode);
-    if (!uri.isValid()) {
-        deepLinkServiceLog(
-            QStringLiteral("无效的链接: ") + link + QStringLiteral(" (") + uri.errorString() + QLatin1Char(')'),
+    const ParsedDeepLink parsed = ParsedDeepLink::parse(link);
+    using Kind = ParsedDeepLink::Kind;
+    if (parsed.kind == Kind::invalid) {
+        deepLinkServiceLog(QStringLiteral("无效的链接: ") + link + QStringLiteral(" (") + parsed.error + QLatin1Char(')'),
             QStringLiteral("invalid"), LogLevel::warn);
         _finish(link);
         return;
     }
-    const QString scheme = uri.scheme().toLower();
-    if (scheme != QLatin1String("zorvik") && scheme != QLatin1String("reroror")) {
-        deepLinkServiceLog(QStringLiteral("不支持的scheme: ") + scheme, QStringLiteral("scheme"));
+    if (parsed.kind == Kind::foreignScheme) {
+        deepLinkServiceLog(QStringLiteral("不支持的scheme: ") + parsed.scheme, QStringLiteral("scheme"));
         _finish(link);
         return;
     }
-
-    const QString host = uri.host();
-    const QString originalPath = uri.path(QUrl::FullyDecoded);
-    QString path = originalPath;
-    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    if (!host.isEmpty() && !path.startsWith(QLatin1Char('/') + host))
-        path.prepend(QLatin1Char('/') + host);
-    const QUrlQuery query(uri);
-    deepLinkServiceLog(QStringLiteral("解析路径: ") + path + QStringLiteral(" (host: ") + host
-            + QStringLiteral(", original path: ") + originalPath + QStringLiteral("), 参数: ") + describeQuery(query),
+    deepLinkServiceLog(QStringLiteral("解析路径: ") + parsed.path + QStringLiteral(" (host: ") + parsed.host
+            + QStringLiteral(", original path: ") + parsed.originalPath + QStringLiteral("), 参数: ")
+            + parsed.queryText,
         QStringLiteral("parsed"));
 
-    if (path == QLatin1String("/dictionary") || path == QLatin1String("/query") || path.isEmpty()) {
-        QString word;
-        for (const QString &key : kWordKeys) {
-            if (query.hasQueryItem(key)) {
-                word = queryValue(query, key);
-                break;
-            }
-        }
-        // QUrlQuery has decoded the value once; decoding again would turn a literal "%41" into "A".
-        if (!word.isEmpty()) {
-            deepLinkServiceLog(QStringLiteral("解析到的查询词: ") + word, QStringLiteral("word"));
-            _navigateToWord(link, word, 0);
+    switch (parsed.kind) {
+    case Kind::dictionary:
+        if (!parsed.word.isEmpty()) {
+            deepLinkServiceLog(QStringLiteral("解析到的查询词: ") + parsed.word, QStringLiteral("word"));
+            _navigateToWord(link, parsed.word, 0);
         } else {
             _navigateToDictionary(link, 0);
         }
         return;
-    }
-    const QString invitePrefix = QStringLiteral("/invite/");
-    if (path.startsWith(invitePrefix)) {
-        const QString code = path.mid(invitePrefix.size());
-        if (code.isEmpty()) {
-            deepLinkServiceLog(QStringLiteral("邀请码为空"), QStringLiteral("inviteEmpty"));
-            _finish(link);
-            return;
-        }
-        const QString date = queryValue(query, QStringLiteral("makeUpDate"));
-        const QString challenge = queryValue(query, QStringLiteral("challengeId"));
-        deepLinkServiceLog(QStringLiteral("解析到的邀请链接: inviteCode=") + code + QStringLiteral(", makeUpDate=")
-                + date + QStringLiteral(", challengeId=") + challenge,
+    case Kind::emptyInvite:
+        deepLinkServiceLog(QStringLiteral("邀请码为空"), QStringLiteral("inviteEmpty"));
+        _finish(link);
+        return;
+    case Kind::invite:
+        deepLinkServiceLog(QStringLiteral("解析到的邀请链接: inviteCode=") + parsed.code + QStringLiteral(", makeUpDate=")
+                + parsed.makeUpDate + QStringLiteral(", challengeId=") + parsed.challengeId,
             QStringLiteral("invite"));
-        _handleInvite(link, code, date, challenge);
+        _handleInvite(link, parsed.code, parsed.makeUpDate, parsed.challengeId);
+        return;
+    default:
+        deepLinkServiceLog(QStringLiteral("未知的路径: ") + parsed.path, QStringLiteral("unknownPath"));
+        _finish(link);
         return;
     }
-    deepLinkServiceLog(QStringLiteral("未知的路径: ") + path, QStringLiteral("unknownPath"));
-    _finish(link);
 }
 
 void DeepLinkService::_navigateToWord(QString link, QString word, int attempt)

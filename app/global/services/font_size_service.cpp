@@ -1,5 +1,6 @@
 #include "global/services/font_size_service.h"
 
+#include "design/design_scheme.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -45,7 +47,10 @@ std::optional<QFont> &baseFont()
 
 FontSizeService::FontSizeService(QObject *parent) : QObject(parent) {}
 
-FontSizeService::~FontSizeService() = default;
+FontSizeService::~FontSizeService()
+{
+    DesignScheme::clearFontScale(this);
+}
 
 FontSizeService *FontSizeService::to()
 {
@@ -66,6 +71,9 @@ SpService *FontSizeService::prefs() const
 
 void FontSizeService::onInit()
 {
+    // Registered now: the design floor scales its fonts by this service's scale from here on.
+    DesignScheme::setFontScale(this, currentScale());
+    currentScale.subscribe(this, [this](const qreal &scale) { DesignScheme::setFontScale(this, scale); });
     fw::fireAndForget(loadFontSize(), QStringLiteral("FontSizeService.loadFontSize"));
 }
 
@@ -114,11 +122,27 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
     QPointer<FontSizeService> self(this);
     const qreal clamped = clampScale(value);
     apply(clamped);
-    if (SpService *sp = prefs()) {
-        QString key = keyScale;
-        co_await sp->setDouble(std::move(key), clamped);
-        if (!self)
-            co_return;
+    // The new size stays on screen whatever the store says; a failed save is only logged.
+    QString problem;
+    std::exception_ptr failure;
+    try {
+        if (SpService *sp = prefs()) {
+            QString key = keyScale;
+            const bool saved = co_await sp->setDouble(std::move(key), clamped);
+            if (!self)
+                co_return;
+            if (!saved)
+                problem = QStringLiteral("偏好设置未能写入");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        problem = fw::describeException(failure);
+    if (!problem.isEmpty()) {
+        LogUtils::printLog(
+            fontSizeServiceTag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
+        co_return;
     }
     LogUtils::printLog(fontSizeServiceTag,
         QStringLiteral("设置字体大小: %1 (%2x)").arg(currentFontSizeScale().label(), scaleText(currentScale())));

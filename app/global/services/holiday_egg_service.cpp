@@ -165,8 +165,8 @@ std::optional<HolidayInfo> HolidayEggService::_getSpecialDate(const QDate &date)
         return generated("周末快乐", "🌅", 0xFFFFA500,
                          "🌅 周末快乐！劳逸结合才是长久之道，愿你在轻松愉快的氛围中，享受俄语学习的乐趣！");
     if (day >= 28)
-        return generated("月末冲刺", "🏃♂️", 0xFF8A2BE2,
-                         "🏃♂️ 月末冲刺！坚持就是胜利，愿你在这最后的时刻全力以赴，为这个月的俄语学习画上圆满的句号！");
+        return generated("月末冲刺", "🏃‍♂️", 0xFF8A2BE2,
+                         "🏃‍♂️ 月末冲刺！坚持就是胜利，愿你在这最后的时刻全力以赴，为这个月的俄语学习画上圆满的句号！");
     if (day <= 3)
         return generated("月初新开始", "🌱", 0xFF20B2AA,
                          "🌱 月初新开始！新的月份，新的希望。愿你制定好学习计划，在俄语的世界里收获满满！");
@@ -182,8 +182,8 @@ std::optional<HolidayInfo> HolidayEggService::_getSpecialDate(const QDate &date)
         return generated("夏日学习", "☀️", 0xFFFFD700,
                          "☀️ 夏日学习季！阳光灿烂，热情似火。愿你的俄语学习如夏日骄阳般充满活力与激情！");
     if (month == 12)
-        return generated("年末冲刺", "🏃♂️", 0xFF8A2BE2,
-                         "🏃♂️ 年末冲刺！一年即将结束，愿你抓住最后的时光，在俄语学习的道路上冲刺到终点，为这一年划上完美的句号！");
+        return generated("年末冲刺", "🏃‍♂️", 0xFF8A2BE2,
+                         "🏃‍♂️ 年末冲刺！一年即将结束，愿你抓住最后的时光，在俄语学习的道路上冲刺到终点，为这一年划上完美的句号！");
     return std::nullopt;
 }
 

@@ -133,8 +133,8 @@ QHash<QString, HolidayInfo> HolidayEggService::_getFixedHolidays(int currentYear
                          text("🎈 儿童节快乐！愿你永远保持孩童般的好奇心和探索欲，在俄语的童话世界里发现无限的乐趣与惊喜！")));
     t.insert("9-8", make("国际扫盲日", "✍️", 0xFF9370DB, 4s, E::none,
                          text("✍️ 国际扫盲日！知识是通往自由的钥匙，愿你通过俄语学习，开启更广阔的世界！")));
-    t.insert("9-10", make("教师节", "👨🏫", 0xFF9370DB, 4s, E::none,
-                          text("👨🏫 С Днём учителя! 教师节快乐！感谢每一位俄语老师的悉心教导，他们如灯塔般照亮我们的学习之路！")));
+    t.insert("9-10", make("教师节", "👨‍🏫", 0xFF9370DB, 4s, E::none,
+                          text("👨‍🏫 С Днём учителя! 教师节快乐！感谢每一位俄语老师的悉心教导，他们如灯塔般照亮我们的学习之路！")));
     t.insert("10-1", make("国庆节", "🎊", 0xFFFF4500, 5s, E::none,
                           text("🎊 国庆节快乐！在祖国华诞之际，愿你的俄语学习如国家发展般蓬勃向上，每一步都充满力量与希望！")));
     t.insert("11-11", make("光棍节", "🛒", 0xFFFF69B4, 3s, E::none,

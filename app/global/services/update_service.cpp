@@ -1,5 +1,7 @@
 #include "global/services/update_service.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/container.h"
@@ -58,7 +60,10 @@ QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::_fetch(QString base
     }
     LogUtils::printLog(kUpdateServiceTag, QStringLiteral("配置获取成功"), QStringLiteral("fetch"));
     // Decoded from the raw body: a text answer must not pass for a JSON string.
-    const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size());
+    const Json parsed
+        = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
+    if (parsed.is_discarded())
+        throw JsonDecodeError("update configuration: malformed or too deeply nested JSON");
     co_return UpdateConfigModel::fromJson(parsed);
 }
 

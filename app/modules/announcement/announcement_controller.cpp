@@ -1,11 +1,11 @@
 #include "modules/announcement/announcement_controller.h"
 
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/annual_report/annual_report_opener.h"
-#include "routes/routes.h"
 #include "utils/api_throttle_utils.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"

@@ -1,7 +1,9 @@
 #include "modules/dev/dev_controller.h"
 
+#include "base/image_utils.h"
 #include "config/api.h"
 #include "config/data_observe_manager.h"
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -16,12 +18,9 @@
 #include "global/upload/file_upload_utils.h"
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
-#include "routes/routes.h"
 #include "utils/file_utils.h"
-#include "utils/image_utils.h"
 #include "utils/log_utils.h"
 #include "utils/log_write_utils.h"
-#include "utils/share_poster_service.h"
 #include "utils/share_utils.h"
 #include "utils/sp_service.h"
 #include "utils/toast_utils.h"
@@ -31,6 +30,7 @@
 #include "widgets/effects/snow_rain_utils.h"
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 #include "widgets/holiday/holiday_banner_utils.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <QNetworkInterface>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "modules/dev/dev_page.h"
 
 #include "config/api.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -9,7 +10,6 @@
 #include "global/services/holiday_egg_service.h"
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
-#include "routes/routes.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_btn_widget.h"
 #include "widgets/custom_loading.h"

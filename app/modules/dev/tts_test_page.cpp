@@ -1,5 +1,6 @@
 #include "modules/dev/tts_test_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -137,11 +138,11 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
 
     // 5-8. Actions.
     using B = DevActionButton;
-    m_system = new B(QStringLiteral("测试系统TTS"), B::Icon::speaker, B::Look::raised);
-    m_edge = new B(QStringLiteral("测试Edge TTS"), B::Icon::cloud, B::Look::raised);
-    m_connection = new B(QStringLiteral("测试连接"), B::Icon::wifi, B::Look::outlined);
-    m_clear = new B(QStringLiteral("清理缓存"), B::Icon::clear, B::Look::outlined);
-    m_stop = new B(QStringLiteral("停止播放"), B::Icon::stop, B::Look::raised);
+    m_system = new B(QStringLiteral("测试系统TTS"), Icons::volume_up, B::Look::raised);
+    m_edge = new B(QStringLiteral("测试Edge TTS"), Icons::cloud, B::Look::raised);
+    m_connection = new B(QStringLiteral("测试连接"), Icons::wifi, B::Look::outlined);
+    m_clear = new B(QStringLiteral("清理缓存"), Icons::clear, B::Look::outlined);
+    m_stop = new B(QStringLiteral("停止播放"), Icons::stop, B::Look::raised);
     column->addWidget(m_system);
     column->addWidget(m_edge);
     auto *tools = new QHBoxLayout;

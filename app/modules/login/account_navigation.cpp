@@ -1,10 +1,10 @@
 #include "modules/login/account_navigation.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/page_animation_utils.h"
 
 namespace AccountNavigation {

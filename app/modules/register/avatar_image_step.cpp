@@ -2,10 +2,10 @@
 
 #include "utils/image_picker.h"
 
+#include "base/image_utils.h"
 #include "global/upload/file_upload_utils.h"
 #include "global/upload/picked_file.h"
 #include "utils/file_utils.h"
-#include "utils/image_utils.h"
 
 #include "framework/app_paths.h"
 #include "framework/app_window.h"

@@ -1,5 +1,7 @@
 #include "modules/retrieve_password/forgot_password_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -55,7 +57,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(rect());
-        AccountGlyphPainter::paint(p, AccountGlyph::lockReset, QRectF(20, 20, 32, 32), Qt::white);
+        AppIcon::paint(p, Icons::lock_reset, QRectF(20, 20, 32, 32), Qt::white);
     }
 };
 
@@ -103,7 +105,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     m_email->setObjectName(QStringLiteral("emailInput"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto *emailBox = new AuthFieldBox(QStringLiteral("电子邮箱"), m_email, 52);
-    emailBox->setLeading(new AccountIcon(AccountGlyph::mail, 20, iconColour));
+    emailBox->setLeading(new GlyphIcon(Icons::mail, 20, iconColour));
     card->addWidget(emailBox);
 
     m_send = new AuthSubmitButton(QStringLiteral("发送验证码"), 50);
@@ -124,13 +126,13 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     m_code->setObjectName(QStringLiteral("codeInput"));
     AuthFieldBox::admitDigitsOnly(m_code);
     auto *codeBox = new AuthFieldBox(QStringLiteral("验证码"), m_code, 52);
-    codeBox->setLeading(new AccountIcon(AccountGlyph::shield, 20, iconColour));
+    codeBox->setLeading(new GlyphIcon(Icons::shield, 20, iconColour));
     reset->addWidget(codeBox);
     m_password = AuthFieldBox::makeInput(QStringLiteral("请设置新密码 (至少6位)"));
     m_password->setObjectName(QStringLiteral("newPasswordInput"));
     m_password->setEchoMode(QLineEdit::Password);
     auto *passwordBox = new AuthFieldBox(QStringLiteral("新密码"), m_password, 52);
-    passwordBox->setLeading(new AccountIcon(AccountGlyph::lock, 20, iconColour));
+    passwordBox->setLeading(new GlyphIcon(Icons::lock, 20, iconColour));
     reset->addWidget(passwordBox);
     m_reset = new AuthSubmitButton(QStringLiteral("重置密码"), 50);
     m_reset->setObjectName(QStringLiteral("resetButton"));

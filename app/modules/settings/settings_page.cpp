@@ -1,21 +1,21 @@
 #include "modules/settings/settings_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "framework/container.h"
 #include "modules/marketing/marketing_poster_service.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
-#include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/global.h"
 #include "global/services/theme_service.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
-#include "routes/routes.h"
 #include "translations/strings.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -32,7 +32,7 @@ namespace {
 /// One 50 px entry row; a tap anywhere runs `onTap`.
 class EntryRow : public QWidget {
 public:
-    EntryRow(SettingsGlyph glyph, const QString &text, bool chevron, std::function<void()> onTap)
+    EntryRow(IconName glyph, const QString &text, bool chevron, std::function<void()> onTap)
         : m_onTap(std::move(onTap))
     {
         setFixedHeight(50);
@@ -41,14 +41,14 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 22, 0);
         row->setSpacing(12);
-        icon = new SettingsGlyphView(glyph, 28, QColor(0x9E, 0x9E, 0x9E));
+        icon = new GlyphIcon(glyph, 28, QColor(0x9E, 0x9E, 0x9E));
         row->addWidget(icon);
         label = settingsui::label(text, settingsui::font(16), settingsui::titleColour(dark));
         row->addWidget(label, 1);
         if (chevron)
-            row->addWidget(new SettingsGlyphView(SettingsGlyph::chevron, 18, QColor(0x9E, 0x9E, 0x9E)));
+            row->addWidget(new GlyphIcon(Icons::chevron_right, 18, QColor(0x9E, 0x9E, 0x9E)));
     }
-    SettingsGlyphView *icon = nullptr;
+    GlyphIcon *icon = nullptr;
     QLabel *label = nullptr;
 
 protected:
@@ -111,10 +111,10 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     auto *list = new QVBoxLayout(body);
     list->setContentsMargins(0, 8, 0, 0);
     list->setSpacing(0);
-    list->addWidget(new EntryRow(SettingsGlyph::person, titleCase(s.editProfile), true, [] { open(Routes::completeInfo); }));
-    list->addWidget(new EntryRow(SettingsGlyph::language, titleCase(s.switchLanguage), true,
+    list->addWidget(new EntryRow(Icons::person, titleCase(s.editProfile), true, [] { open(Routes::completeInfo); }));
+    list->addWidget(new EntryRow(Icons::language, titleCase(s.switchLanguage), true,
                                  [] { open(Routes::switchLanguage); }));
-    auto *dark = new EntryRow(SettingsGlyph::moon, {}, false, &toggleTheme);
+    auto *dark = new EntryRow(Icons::dark_mode, {}, false, &toggleTheme);
     m_darkText = dark->label;
     m_darkIcon = dark->icon;
     m_darkSwitch = new SettingsSwitch(false);
@@ -136,7 +136,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
             }};
     }
     list->addWidget(new MarketingPosterToggleWidget(posterSwitch));
-    list->addWidget(new EntryRow(SettingsGlyph::info, QStringLiteral("关于我们"), true, [] { open(Routes::about); }));
+    list->addWidget(new EntryRow(Icons::info, QStringLiteral("关于我们"), true, [] { open(Routes::about); }));
     list->addStretch(1);
     auto *centre = new QHBoxLayout;
     centre->addWidget(body, 1);
@@ -182,7 +182,7 @@ void SettingsPage::refresh()
     const bool dark = DesignTokens::isDark();
     m_darkText->setText(dark ? QStringLiteral("浅色模式") : QStringLiteral("深色模式"));
     settingsui::setLabelColour(m_darkText, settingsui::titleColour(dark));
-    static_cast<SettingsGlyphView *>(m_darkIcon)->setGlyph(dark ? SettingsGlyph::sun : SettingsGlyph::moon);
+    static_cast<GlyphIcon *>(m_darkIcon)->setGlyph(dark ? Icons::light_mode : Icons::dark_mode);
     m_darkSwitch->setOn(dark);
     const Strings &s = Strings::s();
     m_account->setText(titleCase(settingsPageSignedIn() ? s.logOut : s.signIn));

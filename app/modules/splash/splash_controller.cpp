@@ -1,15 +1,22 @@
 #include "modules/splash/splash_controller.h"
 
+#include "config/routes.h"
+#include "base/http_utils.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "framework/page_transition.h"
 #include "global/auth_service.h"
+#include "global/services/announcement_service.h"
 #include "global/services/theme_service.h"
+#include "global/services/user_activity_tracker.h"
+#include "global/services/user_retention_service.h"
+#include "global/user_manager.h"
 #include "modules/marketing/marketing_poster_service.h"
+#include "modules/mine/mine_api/mine_api.h"
 #include "modules/splash/startup_optimizer.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 #include "widgets/app_background.h"
@@ -69,6 +76,89 @@ QCoro::Task<> runStartupOptimizer()
     _preloadMarketingPoster();
 }
 
+QCoro::Task<> refreshUserRecord()
+{
+    QString problem;
+    std::exception_ptr failure;
+    try {
+        MineApi api(HttpUtils::instance());
+        auto asking = api.queryUserInfo();
+        MineApi::UserAnswer answer = co_await std::move(asking);
+        if (answer.isOk() && answer.data && answer.data->isOk() && answer.data->data) {
+            auto updating = UserManager::instance().updateLoginUserInfo(*answer.data->data);
+            co_await std::move(updating);
+        } else if (!answer.isOk()) {
+            problem = answer.statusCode ? QStringLiteral("HTTP %1").arg(*answer.statusCode) : answer.statusMessage;
+        } else {
+            problem = answer.data
+                ? answer.data->message.value_or(QStringLiteral("code %1").arg(answer.data->code.value_or(-1)))
+                : QStringLiteral("响应数据为空");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        problem = fw::describeException(failure);
+    if (!problem.isEmpty())
+        splashControllerLog(QStringLiteral("preload-user"), QStringLiteral("用户资料预加载失败: ") + problem, LogLevel::warn);
+}
+
+QCoro::Task<> preloadOtherData()
+{
+    std::exception_ptr failure;
+    try {
+        co_await fw::Clock::instance().sleep(SplashController::otherDataDelayMs);
+        splashControllerLog(QStringLiteral("preload-other"), QStringLiteral("开始预加载其他数据..."));
+        // The first article page joins here once the article client exists.
+        if (AnnouncementService *announcements = fw::Container::instance().tryFind<AnnouncementService>()) {
+            auto checking = announcements->checkUnreadAnnouncements();
+            co_await std::move(checking);
+        }
+        splashControllerLog(QStringLiteral("preload-other-done"), QStringLiteral("其他数据预加载完成"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        splashControllerLog(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
+            LogLevel::warn);
+}
+
+// The first navigation has closed the splash controller before this runs, so its closed flag
+// cannot end the preload: it runs to its end on its own, each request bounded by the HTTP
+// client's time limits, and touches nothing of the splash.
+QCoro::Task<> backgroundPreload()
+{
+    std::exception_ptr failure;
+    try {
+        fw::Container &container = fw::Container::instance();
+        if (UserActivityTracker *tracker = container.tryFind<UserActivityTracker>()) {
+            auto recording = tracker->recordActivity();
+            co_await std::move(recording);
+            splashControllerLog(QStringLiteral("preload-activity"), QStringLiteral("用户活跃已记录"));
+        }
+        AuthService *auth = container.tryFind<AuthService>();
+        if (!auth || !auth->isLoggedInValue()) {
+            splashControllerLog(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
+            co_return;
+        }
+        if (UserRetentionService *retention = container.tryFind<UserRetentionService>()) {
+            auto checking = retention->checkAndSendRetentionNotification();
+            co_await std::move(checking);
+            splashControllerLog(QStringLiteral("preload-retention"), QStringLiteral("召回通知检查完成"));
+        }
+        splashControllerLog(QStringLiteral("preload-start"), QStringLiteral("开始后台预加载关键数据..."));
+        auto refreshing = refreshUserRecord();
+        co_await std::move(refreshing);
+        fw::fireAndForget(preloadOtherData(), QStringLiteral("SplashController.preloadOtherData"));
+        splashControllerLog(QStringLiteral("preload-done"), QStringLiteral("后台预加载完成"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        splashControllerLog(QStringLiteral("preload-failed"), QStringLiteral("后台预加载失败: ") + fw::describeException(failure),
+            LogLevel::warn);
+}
+
 } // namespace
 
 SplashController::SplashController(QObject *parent) : fw::Controller(parent) {}
@@ -92,20 +182,26 @@ QCoro::Task<> SplashController::_initializeApp()
     bool navigated = false;
     std::exception_ptr failure;
     try {
-        if (!co_await _animateLogo())
+        // Each result is named first: `if (!co_await f())` miscompiles with g++ 12.
+        const bool animated = co_await _animateLogo();
+        if (!animated)
             co_return;
         statusText.set(QStringLiteral("正在初始化..."));
-        if (!co_await _updateProgress(0.1))
+        const bool started = co_await _updateProgress(0.1);
+        if (!started)
             co_return;
         _preloadBackgroundImage();
-        if (!co_await _updateProgress(0.4))
+        const bool loaded = co_await _updateProgress(0.4);
+        if (!loaded)
             co_return;
         statusText.set(QStringLiteral("正在加载配置..."));
         _lightweightGlobalInit();
-        if (!co_await _updateProgress(0.7))
+        const bool configured = co_await _updateProgress(0.7);
+        if (!configured)
             co_return;
         statusText.set(QStringLiteral("准备就绪..."));
-        if (!co_await _updateProgress(1.0))
+        const bool ready = co_await _updateProgress(1.0);
+        if (!ready)
             co_return;
         co_await fw::Clock::instance().sleep(settleMs);
         if (!self || isClosed)
@@ -197,6 +293,8 @@ void SplashController::_navigateToHome()
     const bool agreed = _hasAgreedToTerms();
     fw::Navigator &navigator = fw::Navigator::instance();
     const QString target = agreed ? Routes::home : Routes::termsAgreement;
+    if (navigator.currentRoute() == Routes::splash)
+        fw::PageTransition::setLeaveStyle(navigator.currentPage(), fw::Transition::Fade, homeFadeMs, homeFadeCurve);
     fw::fireAndForget(navigator.offAllNamed(target), QStringLiteral("SplashController._navigateToHome"));
 }
 
@@ -226,11 +324,8 @@ bool SplashController::_hasAgreedToTerms()
 
 void SplashController::_startBackgroundPreloading()
 {
-    // Read now, so that a start-up which could not register the sign-in service reports it here.
-    if (!AuthService::to().isLoggedInValue()) {
-        splashControllerLog(QStringLiteral("preload"), QStringLiteral("用户未登录，跳过后台预加载"));
-        return;
-    }
-    // The user-data refreshes stop once the splash is closed, which the navigation above has
-    // just done, so nothing further runs from here.
+    // Looked up now, so that a start-up which could not register the sign-in service reports it here.
+    AuthService::to();
+    fw::microtask(QCoreApplication::instance(),
+        [] { fw::fireAndForget(backgroundPreload(), QStringLiteral("SplashController._startBackgroundPreloading")); });
 }

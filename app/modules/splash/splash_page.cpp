@@ -1,5 +1,6 @@
 #include "modules/splash/splash_page.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,7 +8,6 @@
 #include "framework/container.h"
 #include "modules/splash/splash_controller.h"
 #include "widgets/app_background.h"
-#include "widgets/shell_glyph.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -226,7 +226,7 @@ void SplashPage::paintLogo(QPainter &p, const QRectF &box, bool dark)
         p.drawPixmap(target, m_logo, m_logo.rect());
     } else {
         const QRectF icon(box.center().x() - bookSide / 2.0, box.center().y() - bookSide / 2.0, bookSide, bookSide);
-        ShellGlyphPainter::paint(p, ShellGlyph::book, icon, DesignTokens::primary());
+        AppIcon::paint(p, Icons::menu_book, icon, DesignTokens::primary());
     }
     p.restore();
 }

@@ -1,13 +1,14 @@
 #include "modules/terms/terms_agreement_controller.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "modules/terms/notification_permission.h"
+#include "framework/platform/notification_permission.h"
+#include "global/services/app_badge_service.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
@@ -163,16 +164,25 @@ QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
     QPointer<TermsAgreementController> self(this);
     std::exception_ptr failure;
     try {
-        const NotificationPermissionStatus status = NotificationPermission::status();
-        if (status == NotificationPermissionStatus::denied) {
+        using Status = fw::NotificationPermission::Status;
+        fw::NotificationPermission &permission = fw::NotificationPermission::instance();
+        const Status status = permission.status();
+        if (status == Status::denied) {
             ToastUtils::showInfo(QStringLiteral("为了向您发送学习提醒和通知，需要申请通知权限"));
             co_await fw::Clock::instance().sleep(permissionPromptMs);
             if (!self)
                 co_return;
-            // The badge service asks on its own once it is part of the app; until then, directly.
-            QCoro::Task<NotificationPermissionStatus> asking = NotificationPermission::request();
-            co_await asking;
-        } else if (status == NotificationPermissionStatus::granted) {
+            if (AppBadgeService *badge = fw::Container::instance().tryFind<AppBadgeService>()) {
+                auto ensuring = badge->ensureNotificationPermission();
+                co_await std::move(ensuring);
+                if (!self)
+                    co_return;
+                termsAgreementControllerLog(QStringLiteral("notification-asked"), QStringLiteral("通知权限申请完成"));
+            } else {
+                auto asking = permission.request();
+                co_await std::move(asking);
+            }
+        } else if (status == Status::granted) {
             termsAgreementControllerLog(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
         }
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "modules/webview/web_view_page.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -11,7 +12,6 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/optimized_frosted_glass.h"
-#include "widgets/shell_glyph.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QDesktopServices>
@@ -61,7 +61,7 @@ QLabel *webViewPageTextLabel(const QString &text, int size, int weight, const QC
 class GlyphBadge : public QWidget {
     Q_OBJECT
 public:
-    explicit GlyphBadge(ShellGlyph glyph) : m_glyph(glyph)
+    explicit GlyphBadge(IconName glyph) : m_glyph(glyph)
     {
         setFixedSize(fallbackGlyph * 2, fallbackGlyph * 2);
         ThemeWatch::onThemeChanged(this, [this] { update(); });
@@ -77,11 +77,11 @@ protected:
         p.drawEllipse(rect());
         const QRectF icon(width() / 2.0 - fallbackGlyph / 2.0, height() / 2.0 - fallbackGlyph / 2.0, fallbackGlyph,
                           fallbackGlyph);
-        ShellGlyphPainter::paint(p, m_glyph, icon, DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, icon, DesignTokens::primary());
     }
 
 private:
-    ShellGlyph m_glyph;
+    IconName m_glyph;
 };
 
 } // namespace
@@ -90,7 +90,7 @@ WebViewPage::WebViewPage(QString address, QString pageTitle, QWidget *parent)
     : QWidget(parent), url(std::move(address)), title(std::move(pageTitle))
 {
     setObjectName(QStringLiteral("WebViewPage"));
-    auto *action = new UnifiedAppBarButton(ShellGlyphPainter::icon(ShellGlyph::openInBrowser),
+    auto *action = new UnifiedAppBarButton(Icons::open_in_browser,
                                            [this] { _openInExternalBrowser(); }, openInBrowserTooltip);
     m_browserAction = action;
     m_appBar = AppBarFactory::standard(title, {action});
@@ -159,7 +159,7 @@ QWidget *WebViewPage::buildFallback(bool refused)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
-    column->addWidget(new GlyphBadge(refused ? ShellGlyph::info : ShellGlyph::openInBrowser), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphBadge(refused ? Icons::info : Icons::open_in_browser), 0, Qt::AlignHCenter);
     const QString heading = refused ? QStringLiteral("此链接无法打开") : QStringLiteral("请在浏览器中查看此页面");
     const QString detail = refused ? QStringLiteral("只能打开 http 或 https 开头的网页地址")
                                    : QStringLiteral("当前设备暂不支持在应用内显示网页");

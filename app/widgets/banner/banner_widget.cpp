@@ -1,17 +1,15 @@
 #include "widgets/banner/banner_widget.h"
 
-#include "routes/routes.h"
+#include "config/routes.h"
+#include "design/app_icon.h"
 
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
-#include "modules/annual_report/annual_report_opener.h"
-#include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "widgets/custom_shimmer_widget.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QMouseEvent>
@@ -37,6 +35,19 @@ bool BannerWidget::s_animations = true;
 void BannerWidget::setAnimationsEnabled(bool enabled)
 {
     s_animations = enabled;
+}
+
+namespace {
+BannerWidget::LinkPages &linkPages()
+{
+    static BannerWidget::LinkPages pages;
+    return pages;
+}
+} // namespace
+
+void BannerWidget::setLinkPages(LinkPages pages)
+{
+    linkPages() = std::move(pages);
 }
 
 BannerWidget::BannerWidget(const fw::ObservableList<BannerModel> &banners, QWidget *parent)
@@ -216,7 +227,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
     } else {
         p.fillRect(box, block);
         const QColor symbol = dark ? QColor(255, 255, 255, 61) : QColor::fromRgba(0xFFBDBDBD);
-        KitGlyphPainter::paint(p, KitGlyph::brokenImage, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
+        AppIcon::paint(p, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
                                symbol);
     }
     p.restore();
@@ -290,21 +301,26 @@ void BannerWidget::handleTap(int bannerIndex)
             fw::fireAndForget(nav.toNamed(link), QStringLiteral("BannerWidget.route"));
             return;
         }
-        if (AnnualReportOpener::isReportLink(link)) {
+        const LinkPages &pages = linkPages();
+        if (!pages.webPage) {
+            LogUtils::printLog(
+                kBannerWidgetTag, QStringLiteral("没有可打开网页的页面: ") + link, QStringLiteral("tap-web"), LogLevel::warn);
+            return;
+        }
+        if (pages.isAnnualReport && pages.openAnnualReport && pages.isAnnualReport(link)) {
             const int year = fw::Clock::instance().now().date().year();
             LogUtils::printLog(kBannerWidgetTag,
-                QStringLiteral("检测到年度报告URL（快速匹配），使用 AnnualReportWebViewPage 打开: %1, year: %2")
-                    .arg(link)
-                    .arg(year),
-                QStringLiteral("tap-report"));
-            AnnualReportOpener::open(link, year);
+                               QStringLiteral("检测到年度报告URL（快速匹配），使用 AnnualReportWebViewPage 打开: %1, year: %2")
+                                   .arg(link)
+                                   .arg(year),
+                               QStringLiteral("tap-report"));
+            pages.openAnnualReport(link, year);
             return;
         }
         LogUtils::printLog(kBannerWidgetTag, QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("tap-web"));
         const QString title = banner.title.value_or(QStringLiteral("查看详情"));
-        fw::PageBuilder page = [link, title](const fw::RouteContext &) -> QWidget * {
-            return new WebViewPage(link, title);
-        };
+        fw::PageBuilder page
+            = [link, title](const fw::RouteContext &) -> QWidget * { return linkPages().webPage(link, title); };
         fw::fireAndForget(nav.to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
                           QStringLiteral("BannerWidget.web"));
     } catch (...) {

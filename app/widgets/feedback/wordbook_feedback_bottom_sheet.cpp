@@ -1,11 +1,11 @@
 #include "widgets/feedback/wordbook_feedback_bottom_sheet.h"
 
+#include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/settings/help/services/feedback_api_service.h"
+#include "framework/navigator.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/feedback/feedback_palette.h"

@@ -4,7 +4,6 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/async.h"
-#include "framework/modal_layer.h"
 #include "widgets/holiday/dancing_bear_dialog.h"
 
 #include <QPointer>

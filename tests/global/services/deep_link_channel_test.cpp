@@ -1,7 +1,7 @@
+#include "config/routes.h"
 #include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
 #include "links_fixture.h"
-#include "routes/routes.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
+#include "config/routes.h"
 #include "global/services/deep_link_service.h"
 #include "links_fixture.h"
-#include "routes/routes.h"
 #include "scripted_deep_link_service.h"
 #include "widgets/not_found_page.h"
 

@@ -36,8 +36,10 @@ protected:
     FontSizeService &startFontSize()
     {
         auto &service = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
-        // The load runs without being awaited; with a synchronous store it is done already.
-        testsupport::spinEvents(0);
+        // The load runs without being awaited and ends with its log line once its store write
+        // has committed (one turn later); wait for it so later lines are not throttled by it.
+        EXPECT_TRUE(testsupport::waitUntil(
+            [this] { return !log->messages(QStringLiteral("FontSizeService")).isEmpty(); }, 2000));
         return service;
     }
 

@@ -53,8 +53,9 @@ TEST_F(HolidaysFixture, EachDayGetsTheEggOfTheFirstTableThatDecides)
         {QDate(2025, 6, 17), "幸运日", E::none, 0, "🍀"},
         {QDate(2025, 6, 10), "夏日学习", E::none, 0, "☀️"},
         {QDate(2025, 4, 19), "周末快乐", E::none, 0, "🌅"},
-        {QDate(2025, 4, 29), "月末冲刺", E::none, 0, "🏃♂️"},
-        {QDate(2025, 12, 10), "年末冲刺", E::none, 0, "🏃♂️"},
+        {QDate(2025, 4, 29), "月末冲刺", E::none, 0, "🏃‍♂️"},
+        {QDate(2025, 12, 10), "年末冲刺", E::none, 0, "🏃‍♂️"},
+        {QDate(2025, 9, 10), "教师节", E::none, 0, "👨‍🏫"}, // joined sequences, one glyph each
     };
     for (const DayCase &c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app_pages.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
-#include "routes/app_pages.h"
-#include "routes/deep_link_hook.h"
+#include "global/services/deep_link_hook.h"
 #include "support/app_services.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

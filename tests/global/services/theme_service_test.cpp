@@ -139,6 +139,8 @@ TEST_F(ThemeSchemes, EveryTableSchemeGivesItsColoursAndRestylesTheApp)
         expectedNames << row.name;
         QSignalSpy changed(&theme, &ThemeService::themeChanged);
         theme.setThemeColorScheme(row.name);
+        // The scheme is stored first (its write commits on the next turn), then the looks rebuild.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return changed.count() >= 1; }, 2000));
         EXPECT_EQ(rgba(theme.primaryColor()), row.primary);
         EXPECT_EQ(rgba(theme.secondaryColor()), row.secondary);
         EXPECT_EQ(rgba(theme.tertiaryColor()), row.tertiary);
@@ -181,7 +183,9 @@ TEST_F(ThemeSchemes, CustomWithoutColoursShowsPurpleAndIsRepairedAfterRestart)
 TEST_F(ThemeSchemes, ASchemeChangeReachesBothBrightnesses)
 {
     ThemeService &theme = startTheme();
+    QSignalSpy changed(&theme, &ThemeService::themeChanged);
     theme.setThemeColorScheme("rose");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return changed.count() >= 1; }, 2000)); // stored, rebuilt
     theme.toggleTheme(); // now dark
     ASSERT_TRUE(theme.isDarkMode());
     EXPECT_EQ(rgba(theme.currentTheme().primary), 0xFFF43F5Eu);

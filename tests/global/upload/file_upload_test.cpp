@@ -200,9 +200,9 @@ TEST_F(FileUploadTest, MultipartCallsFollowAKeepBodyRedirectWithTheWholeForm)
         return Response::json(parts.size() == 2 && parts[1].body == "v" ? kStored : QByteArray(R"({"code":1})"));
     });
     MultipartForm form;
-    // Quotes and line breaks in a name must not break the part's header.
+    // A quote in a name must not end the part's header value (line breaks are refused before sending).
     form.append(MultipartField::file(
-        QStringLiteral("file"), QByteArray("abc"), QStringLiteral("a\"b\r\nc.txt"), QStringLiteral("text/plain")));
+        QStringLiteral("file"), QByteArray("abc"), QStringLiteral("a\"b.txt"), QStringLiteral("text/plain")));
     form.append(MultipartField::text(QStringLiteral("k"), QStringLiteral("v")));
     PostArgs<Json> args;
     const HttpResponse<Json> response
@@ -212,7 +212,7 @@ TEST_F(FileUploadTest, MultipartCallsFollowAKeepBodyRedirectWithTheWholeForm)
     EXPECT_EQ((*response.data)["code"], 2000);
     const QList<FormPart> parts = parseMultipart(uploads().value(0));
     ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[0].fileName, QStringLiteral("a%22b%0D%0Ac.txt"));
+    EXPECT_EQ(parts[0].fileName, QStringLiteral("a%22b.txt"));
     EXPECT_EQ(parts[0].body, "abc");
 }
 

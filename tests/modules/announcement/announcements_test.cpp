@@ -1,5 +1,6 @@
 #include "modules/home/home_fixture.h"
 
+#include "config/routes.h"
 #include "global/services/announcement_service.h"
 #include "modules/announcement/announcement_controller.h"
 #include "modules/announcement/announcement_page.h"
@@ -7,7 +8,6 @@
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/views/announcement_card.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "support/images.h"
 
 #include <QAbstractButton>

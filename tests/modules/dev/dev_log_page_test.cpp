@@ -1,9 +1,9 @@
 // The log viewer: what it shows for good, empty and unreadable files, and its scroll buttons.
 #include "devpages_fixture.h"
 
+#include "config/routes.h"
 #include "modules/dev/dev_log_page.h"
 #include "modules/dev/views/scroll_fab.h"
-#include "routes/routes.h"
 #include "widgets/custom_loading.h"
 
 #include <QFile>

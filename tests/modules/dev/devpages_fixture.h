@@ -12,7 +12,7 @@
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
 #include "global/services/theme_service.h"
-#include "routes/app_pages.h"
+#include "app_pages.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

@@ -2,8 +2,10 @@
 
 #include "support/app_harness.h"
 
+#include "app_pages.h"
 #include "base/http_utils.h"
 #include "config/api.h"
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -17,8 +19,6 @@
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
 #include "modules/dev/dev_page.h"
-#include "routes/app_pages.h"
-#include "routes/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"

@@ -1,8 +1,8 @@
 // The input test page: logging of every change, the button, and focus release by a tap.
 #include "devpages_fixture.h"
 
+#include "config/routes.h"
 #include "modules/dev/test_input_page.h"
-#include "routes/routes.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,7 @@
 // The speech test page against the whole speech stack (fake audio output, loopback servers).
 #include "devpages_fixture.h"
 
+#include "config/routes.h"
 #include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
@@ -10,7 +11,6 @@
 #include "global/services/tts/tts_settings_manager.h"
 #include "modules/dev/tts_test_page.h"
 #include "modules/dev/views/dev_action_button.h"
-#include "routes/routes.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

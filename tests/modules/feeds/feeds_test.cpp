@@ -1,5 +1,6 @@
 #include "modules/home/home_fixture.h"
 
+#include "config/routes.h"
 #include "framework/clock.h"
 #include "global/services/speech_playback.h"
 #include "modules/feeds/feeds_controller.h"
@@ -15,7 +16,6 @@
 #include "modules/home/home_page.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "support/images.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "home_fixture.h"
 
+#include "config/routes.h"
 #include "framework/clock.h"
 #include "global/services/holiday_egg_service.h"
-#include "routes/routes.h"
 #include "widgets/effects/fireworks_utils.h"
 #include "widgets/effects/heart_rain_utils.h"
 #include "widgets/holiday/holiday_banner_overlay.h"

@@ -1,10 +1,10 @@
 // Rules without a screen: summaries, time texts, the records' decoding and the greeting table.
 
+#include "base/bean/banner_model.h"
 #include "framework/clock.h"
 #include "modules/announcement/models/announcement.h"
 #include "modules/announcement/models/announcement_dto.h"
 #include "modules/feeds/feeds_controller.h"
-#include "modules/feeds/models/banner_model.h"
 
 #include <gtest/gtest.h>
 

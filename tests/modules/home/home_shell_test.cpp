@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 
+#include "config/routes.h"
 #include "framework/clock.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/feeds_page.h"
@@ -9,7 +10,6 @@
 #include "modules/home/views/home_bottom_bar.h"
 #include "modules/home/views/home_sidebar.h"
 #include "routes/feature_placeholder_page.h"
-#include "routes/routes.h"
 
 #include <QKeyEvent>
 #include <QStackedWidget>

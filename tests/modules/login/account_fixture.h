@@ -24,7 +24,7 @@
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
 #include "modules/retrieve_password/forgot_password_page.h"
-#include "routes/routes.h"
+#include "config/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

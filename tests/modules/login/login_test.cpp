@@ -255,7 +255,8 @@ TEST_F(LoginTest, TheEmailFieldOffersAddressesWhileFocused)
     EXPECT_EQ(field->overlay(), nullptr);
     EXPECT_FALSE(field->input()->hasFocus());
 
-    // Leaving the field closes the list 200 ms later; coming back meanwhile keeps it.
+    // Leaving the field hides the list at once and drops it 200 ms later; coming back meanwhile
+    // shows it again.
     field->input()->setFocus();
     field->input()->clear();
     QTest::keyClicks(field->input(), QStringLiteral("wang"));
@@ -266,11 +267,13 @@ TEST_F(LoginTest, TheEmailFieldOffersAddressesWhileFocused)
     field->input()->setFocus();
     testsupport::spinEvents(0);
     clock->clock.advance(200);
-    EXPECT_NE(field->overlay(), nullptr);
+    ASSERT_NE(field->overlay(), nullptr);
+    EXPECT_TRUE(field->overlay()->isVisible());
     currentPage<LoginPage>()->wideCard()->passwordInput()->setFocus();
     testsupport::spinEvents(0);
     clock->clock.advance(199);
-    EXPECT_NE(field->overlay(), nullptr);
+    ASSERT_NE(field->overlay(), nullptr);
+    EXPECT_FALSE(field->overlay()->isVisible()) << "nothing lies over the password field";
     clock->clock.advance(1);
     EXPECT_EQ(field->overlay(), nullptr);
 }

@@ -17,7 +17,7 @@
 #include "modules/splash/splash_page.h"
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
-#include "routes/routes.h"
+#include "config/routes.h"
 #include "support/app_services.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

@@ -1,10 +1,10 @@
 #include "routes/routes_fixture.h"
 
-#include "support/log_capture.h"
+#include "config/routes.h"
 #include "modules/switch_language/language_controller.h"
 #include "modules/switch_language/language_option_row.h"
 #include "modules/switch_language/language_page.h"
-#include "routes/routes.h"
+#include "support/log_capture.h"
 #include "translations/app_translations.h"
 #include "widgets/unified_app_bar.h"
 

@@ -1,16 +1,16 @@
 #include "config/server_config.h"
 #include "framework/clock.h"
-#include "modules/terms/notification_permission.h"
+#include "support/doubles/fake_notification_permission.h"
+#include "global/services/app_badge_service.h"
 #include "modules/terms/terms_agreement_controller.h"
 #include "modules/terms/views/agreement_row.h"
 #include "modules/webview/web_view_page.h"
 #include "modules/splash/pages_fixture.h"
+#include "support/toasts.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/unified_app_bar.h"
 
 namespace {
-
-int g_requests = 0;
 
 void clickAt(QWidget *widget, QPointF pos)
 {
@@ -21,7 +21,7 @@ class TermsAgreementTest : public PagesFixture {
 protected:
     void TearDown() override
     {
-        NotificationPermission::setFacility({}, {});
+        fw::NotificationPermission::setInstance(nullptr);
         PagesFixture::TearDown();
     }
 
@@ -151,30 +151,46 @@ TEST_F(TermsAgreementTest, ExactlyEightHundredWideIsTheWideLayout)
     }
 }
 
+// The request goes through the badge service when there is one (which reports it), else
+// straight to the permission layer; either way it comes 800 ms after the toast, once.
 TEST_F(TermsAgreementTest, DeniedNotificationsAreAskedForAfterTheToast)
 {
-    g_requests = 0;
-    NotificationPermission::setFacility([] { return NotificationPermissionStatus::denied; },
-                                        []() -> QCoro::Task<NotificationPermissionStatus> {
-                                            ++g_requests;
-                                            co_return NotificationPermissionStatus::granted;
-                                        });
-    fw::ScopedManualClock manual(1'700'500'000'000);
-    TermsAgreementPage *page = openTerms();
-    ASSERT_NE(page, nullptr);
-    manual.clock.advance(3000);
-    controller().toggleAgreement();
-    tapAgree(page);
-    testsupport::spinEvents(10);
-    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("为了向您发送学习提醒和通知，需要申请通知权限")});
-    EXPECT_TRUE(sp->getBool(TermsAgreementController::agreedKey)) << "stored before the permission step";
-    manual.clock.advance(799);
-    testsupport::spinEvents(0);
-    EXPECT_EQ(g_requests, 0);
-    EXPECT_EQ(nav().currentRoute(), Routes::termsAgreement);
-    manual.clock.advance(1);
-    ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentRoute() == Routes::home; }));
-    EXPECT_EQ(g_requests, 1);
+    for (const bool withBadge : {false, true}) {
+        SCOPED_TRACE(withBadge ? "with the badge service" : "without the badge service");
+        fw::FakeNotificationPermission permission;
+        permission.current = fw::NotificationPermission::Status::denied;
+        permission.answer = fw::NotificationPermission::Status::granted;
+        fw::NotificationPermission::setInstance(&permission);
+        if (withBadge) {
+            fw::Container::ScopedNoRoute processWide; // lives past the pages of this test
+            fw::Container::instance().put<AppBadgeService>(std::make_unique<AppBadgeService>());
+        }
+        runTask(sp->remove(TermsAgreementController::agreedKey));
+        LogCapture log(QStringLiteral("TermsAgreementController"));
+        // Each round a minute apart: the same toast twice within 5 s would be held back.
+        fw::ScopedManualClock manual(1'700'500'000'000 + (withBadge ? 60'000 : 0));
+        TermsAgreementPage *page = openTerms();
+        ASSERT_NE(page, nullptr);
+        manual.clock.advance(3000);
+        controller().toggleAgreement();
+        tapAgree(page);
+        testsupport::spinEvents(10);
+        EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("为了向您发送学习提醒和通知，需要申请通知权限")});
+        EXPECT_TRUE(sp->getBool(TermsAgreementController::agreedKey)) << "stored before the permission step";
+        manual.clock.advance(799);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(permission.requestCalls, 0);
+        EXPECT_EQ(nav().currentRoute(), Routes::termsAgreement);
+        manual.clock.advance(1);
+        ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentRoute() == Routes::home; }));
+        EXPECT_EQ(permission.requestCalls, 1);
+        EXPECT_EQ(log.countContaining(QStringLiteral("通知权限申请完成")), withBadge ? 1 : 0)
+            << log.messages().join('\n').toStdString();
+        EXPECT_EQ(log.countContaining(QStringLiteral("申请通知权限失败")), 0);
+        fw::NotificationPermission::setInstance(nullptr);
+        fw::Container::instance().remove<AppBadgeService>({}, true);
+        testsupport::takeToasts(window.get(), false);
+    }
 }
 
 } // namespace

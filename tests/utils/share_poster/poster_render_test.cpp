@@ -5,7 +5,7 @@
 #include "design/design_tokens.h"
 #include "framework/app_paths.h"
 #include "support/images.h"
-#include "utils/share_poster/share_poster_widget.h"
+#include "widgets/share_poster/share_poster_widget.h"
 
 #include <QDir>
 

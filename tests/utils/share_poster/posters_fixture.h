@@ -8,8 +8,8 @@
 #include "support/test_env.h"
 #include "utils/share_poster/offscreen_renderer.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster_service.h"
 #include "utils/share_utils.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "widgets/widget_fixture.h"
 
+#include "design/app_icon.h"
 #include "framework/navigator.h"
 #include "widgets/app_bar_factory.h"
-#include "widgets/kit_icons.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QLabel>
@@ -138,7 +138,7 @@ TEST_F(AppBarTest, HomeLookWithoutLogoShowsThePrimaryBoxAndRoutesTaps)
 TEST_F(AppBarTest, BusyButtonIgnoresTapsUntilTheFlagClears)
 {
     int taps = 0;
-    UnifiedAppBarButton button(KitIcons::icon(KitSymbol::refresh), [&] { ++taps; }, std::nullopt, true);
+    UnifiedAppBarButton button(Icons::refresh, [&] { ++taps; }, std::nullopt, true);
     button.show();
     EXPECT_EQ(button.size(), QSize(48, 36));
     EXPECT_TRUE(button.spinner()->isVisible());
@@ -154,8 +154,8 @@ TEST_F(AppBarTest, BusyButtonIgnoresTapsUntilTheFlagClears)
 
 TEST_F(AppBarTest, ButtonTooltipAndTint)
 {
-    UnifiedAppBarButton plain(KitIcons::icon(KitSymbol::settings));
-    UnifiedAppBarButton tipped(KitIcons::icon(KitSymbol::settings), {}, QStringLiteral("设置"), false, QColor(Qt::red));
+    UnifiedAppBarButton plain(Icons::settings);
+    UnifiedAppBarButton tipped(Icons::settings, {}, QStringLiteral("设置"), false, QColor(Qt::red));
     EXPECT_TRUE(plain.toolTip().isEmpty());
     EXPECT_EQ(tipped.toolTip(), "设置");
     EXPECT_EQ(plain.tint(), DesignTokens::primary());

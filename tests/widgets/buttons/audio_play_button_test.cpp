@@ -1,5 +1,6 @@
 // The audio play button: tick, pulse, then the action; and a button dropped mid-pulse.
 #include "widgets/widgets_b_fixture.h"
+#include "design/app_icon.h"
 
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -167,15 +168,15 @@ TEST_F(PlayButton, PlayingFlagShowsStopAndMayGoFirst)
     AudioPlayButton::Params params;
     params.playing = playing.get();
     std::unique_ptr<AudioPlayButton> button(new AudioPlayButton(params));
-    EXPECT_EQ(button->shownIcon(), KitGlyph::volumeUp);
+    EXPECT_EQ(button->shownIcon(), Icons::volume_up);
     playing->set(true);
-    EXPECT_EQ(button->shownIcon(), KitGlyph::stop);
-    EXPECT_EQ(button->findChild<GradientCircle *>()->glyph(), KitGlyph::stop);
+    EXPECT_EQ(button->shownIcon(), Icons::stop);
+    EXPECT_EQ(button->findChild<GradientCircle *>()->glyph(), Icons::stop);
     playing->set(false);
-    EXPECT_EQ(button->shownIcon(), KitGlyph::volumeUp);
+    EXPECT_EQ(button->shownIcon(), Icons::volume_up);
     playing.reset();
-    button->setIcon(KitGlyph::stop);
-    EXPECT_EQ(button->shownIcon(), KitGlyph::stop);
+    button->setIcon(Icons::stop);
+    EXPECT_EQ(button->shownIcon(), Icons::stop);
 }
 
 TEST_F(PlayButton, CaptionSitsSixBelowInTwelveMediumAndIsPartOfTheTapArea)

@@ -1,5 +1,6 @@
 // Settings cards and icon tiles, the network status button and the memory-curve panel.
 #include "widgets/widgets_b_fixture.h"
+#include "design/app_icon.h"
 
 #include "framework/container.h"
 #include "global/services/network_monitor_service.h"
@@ -100,14 +101,23 @@ TEST_F(Cards, OnlyACardWithATapActionReactsToTaps)
 TEST_F(Cards, IconTileIsFortySquareInThePrimaryColour)
 {
     startTheme(false);
-    std::unique_ptr<SettingsIconTile> tile(SettingsCardWidget::buildIconContainer(KitGlyph::psychology));
+    std::unique_ptr<SettingsIconTile> tile(SettingsCardWidget::buildIconContainer(Icons::psychology));
     EXPECT_EQ(tile->size(), QSize(40, 40));
     const QImage shot = tile->grab().toImage();
     const QColor primary = DesignTokens::primary();
     // Top-left corner area is the full primary colour; the far corner is at 80 %.
     EXPECT_LE(qAbs(shot.pixelColor(6, 6).red() - primary.red()), 3);
     EXPECT_EQ(shot.pixelColor(0, 0).alpha(), 0); // rounded corner
-    EXPECT_EQ(shot.pixelColor(14, 17).rgb(), QColor(Qt::white).rgb()); // the icon, centred
+    // The icon: white ink in the middle of the tile, none in its corners.
+    int centreInk = 0, cornerInk = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            if (shot.pixelColor(x, y).rgb() != QColor(Qt::white).rgb())
+                continue;
+            (QRect(10, 10, 20, 20).contains(x, y) ? centreInk : cornerInk)++;
+        }
+    EXPECT_GE(centreInk, 40);
+    EXPECT_EQ(cornerInk, 0);
 }
 
 TEST_F(NetworkButton, ShownOnlyWhileOfflineAndGoneAfterASuccessfulCheck)

@@ -2,6 +2,7 @@
 // submit button's guard against a second request.
 #include "utils/share_poster/posters_fixture.h"
 
+#include "base/api/feedback_api_service.h"
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -9,7 +10,6 @@
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "global/secure_token_store.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 #include "support/fake_server.h"
 #include "widgets/feedback/feedback_choice_chip.h"
 #include "widgets/feedback/feedback_submit_button.h"

@@ -1,5 +1,6 @@
 // Screenshots of every widget of this area in light and dark mode, with pixel probes.
 #include "widgets/widgets_b_fixture.h"
+#include "design/app_icon.h"
 
 #include "support/test_env.h"
 #include "widgets/app_background.h"
@@ -23,6 +24,18 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Pure white pixels in `area`: glyph shapes change with the icon font, their ink does not.
+int whitePixelsIn(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y).rgb() == QColor(Qt::white).rgb())
+                ++count;
+    return count;
+}
+
 
 class OfflineNetwork : public NetworkStatusSource {
 public:
@@ -122,10 +135,12 @@ TEST_F(Render, ImagesAndPhotoBrowser)
             [&] { return browser.pageAt(0)->loadState() == ZoomableImageView::LoadState::loaded; }));
         const QImage first = save(browser, "photo_browser", dark);
         EXPECT_EQ(first.pixelColor(5, 5), QColor(Qt::black)); // letterbox above the picture
-        EXPECT_EQ(first.pixelColor(40, 64), QColor(Qt::white)); // back arrow stroke
+        // The back arrow's glyph is white ink around its button's centre.
+        EXPECT_GE(whitePixelsIn(first, QRect(30, 54, 20, 20)), 12);
         browser.pageView()->setCurrentPage(1, false);
         const QImage second = save(browser, "photo_browser_broken", dark);
-        EXPECT_EQ(second.pixelColor(320, 240 - 30 + 7), QColor(Qt::white)); // top edge of the broken-picture sign
+        // The broken-picture sign is white ink at the page's centre, above the middle.
+        EXPECT_GE(whitePixelsIn(second, QRect(300, 200, 40, 40)), 40);
     }
 }
 
@@ -221,10 +236,10 @@ TEST_F(Render, SettingsCardsAndMemoryPanel)
         column->setContentsMargins(24, 24, 24, 12);
         column->setSpacing(0);
         struct Tile {
-            KitGlyph icon;
+            IconName icon;
             const char *title;
         };
-        for (const Tile &t : {Tile{KitGlyph::schedule, "学习提醒"}, Tile{KitGlyph::volumeUp, "发音设置"}}) {
+        for (const Tile &t : {Tile{Icons::schedule, "学习提醒"}, Tile{Icons::volume_up, "发音设置"}}) {
             auto *inner = new QWidget;
             auto *line = new QHBoxLayout(inner);
             line->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,8 @@
 #include "global/services/pdf_export/wordbook_title_page.h"
 
+#include "design/app_icon.h"
 #include "global/services/pdf_export_service.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/poster_glyph.h"
 #include "utils/share_poster/poster_paint.h"
 
 #include <QPainter>
@@ -47,7 +47,7 @@ void WordbookTitlePage::paintEvent(QPaintEvent *)
         PosterPaint::fitImage(p, image, logo);
     } else {
         PosterPaint::circle(p, logo.center(), 75, QColor::fromRgba(0xFFE0E0E0));
-        PosterGlyphs::paint(p, PosterGlyph::book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
+        AppIcon::paint(p, Icons::menu_book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
                             QColor::fromRgba(0xFF9E9E9E));
     }
     drawText(p, QRectF(0, logo.bottom() + 8, w, nameHeight), QStringLiteral("Zorvik"), nameFont,

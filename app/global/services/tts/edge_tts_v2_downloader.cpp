@@ -1,5 +1,7 @@
 #include "global/services/tts/edge_tts_v2_downloader.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/app_paths.h"
@@ -109,8 +111,8 @@ Json EdgeTtsV2Downloader::_decodeJsonMap(const HttpResponse<Json> &response)
     if (response.data && response.data->is_object())
         return *response.data;
     if (!response.body.isEmpty()) {
-        const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                                        nullptr, false);
+        const Json parsed
+            = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
         if (parsed.is_object())
             return parsed;
     }

@@ -1,14 +1,14 @@
 #include "global/services/tts/sherpa_download_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

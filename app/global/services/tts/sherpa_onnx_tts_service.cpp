@@ -5,6 +5,7 @@
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_download_dialog.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -25,9 +26,6 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,11 +83,6 @@ bool isShortText(const QString &text)
 {
     static const QRegularExpression punctuation(QStringLiteral("[.!?;,]"));
     return text.size() <= 30 && !text.contains(punctuation);
-}
-
-bool isDiskFull(int err)
-{
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
 } // namespace
@@ -758,6 +751,8 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         extractionProgress.set(1.0);
         currentKey.set(QString());
         QFile::remove(archivePath);
+        // The marker is the last step: only a voice the engine could load counts as installed.
+        _ensureEngineReady(key);
         _writeFileAtomic(QDir(dir).filePath(kOkMarker), QByteArrayLiteral("ok"));
     } catch (...) {
         error = std::current_exception();
@@ -840,133 +835,8 @@ QCoro::Task<> SherpaOnnxTtsService::_extractTarBz2(QString archivePath, QString 
         extractionProgress.set(1.0);
 }
 
-namespace {
-
-struct ArchiveReader {
-    archive *a = archive_read_new();
-    ~ArchiveReader() { archive_read_free(a); }
-};
-struct ArchiveWriter {
-    archive *a = archive_write_disk_new();
-    ~ArchiveWriter() { archive_write_free(a); }
-};
-
-QString archiveError(archive *a, const QString &context)
-{
-    const int err = archive_errno(a);
-    const char *text = archive_error_string(a);
-    QString message = context + (text ? QString::fromUtf8(text) : QStringLiteral("未知错误"));
-    if (isDiskFull(err))
-        message = QStringLiteral("磁盘空间不足: ") + message;
-    return message;
-}
-
-// The entry's path inside `root`, or empty when the entry must not be written.
-QString safeTarget(const QString &root, const QString &name, QString *why)
-{
-    if (name.isEmpty()) {
-        *why = QStringLiteral("条目名为空");
-        return {};
-    }
-    if (name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name)) {
-        *why = QStringLiteral("拒绝绝对路径条目: ") + name;
-        return {};
-    }
-    const QStringList segments = name.split(QLatin1Char('/'));
-    if (segments.contains(QStringLiteral(".."))) {
-        *why = QStringLiteral("拒绝包含..的条目: ") + name;
-        return {};
-    }
-    const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
-    if (target != root && !target.startsWith(root + QLatin1Char('/'))) {
-        *why = QStringLiteral("条目超出模型目录: ") + name;
-        return {};
-    }
-    return target;
-}
-
-} // namespace
-
 SherpaOnnxTtsService::ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const ExtractParams &params)
 {
-    ExtractResult result;
-    // Links inside the target are refused by the writer; its ancestors may legitimately be links.
-    const QString root = QFileInfo(params.targetDir).canonicalFilePath();
-    if (root.isEmpty()) {
-        result.error = QStringLiteral("目标目录不存在: ") + params.targetDir;
-        return result;
-    }
-
-    ArchiveReader reader;
-    archive_read_support_filter_bzip2(reader.a);
-    archive_read_support_format_tar(reader.a);
-    if (archive_read_open_filename(reader.a, QFile::encodeName(params.archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-        result.error = archiveError(reader.a, QStringLiteral("无法打开压缩包: "));
-        return result;
-    }
-
-    ArchiveWriter writer;
-    // The writer gets the joined absolute path, so the "no absolute paths" rule is applied to the
-    // entry names above instead of by the writer's flag.
-    archive_write_disk_set_options(writer.a, ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-
-    archive_entry *entry = nullptr;
-    while (true) {
-        const int status = archive_read_next_header(reader.a, &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status < ARCHIVE_WARN) {
-            result.error = archiveError(reader.a, QStringLiteral("读取压缩包失败: "));
-            return result;
-        }
-        const char *utf8 = archive_entry_pathname_utf8(entry);
-        const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-        const mode_t type = archive_entry_filetype(entry);
-        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || (type != AE_IFREG && type != AE_IFDIR)) {
-            result.error = QStringLiteral("拒绝链接或特殊文件条目: ") + name;
-            return result;
-        }
-        QString why;
-        const QString target = safeTarget(root, name, &why);
-        if (target.isEmpty()) {
-            result.error = why;
-            return result;
-        }
-        if (target == root)
-            continue;
-        archive_entry_set_pathname(entry, QFile::encodeName(target).constData());
-        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
-        if (archive_write_header(writer.a, entry) != ARCHIVE_OK) {
-            result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-            return result;
-        }
-        if (type == AE_IFREG && archive_entry_size(entry) > 0) {
-            const void *buffer = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            while (true) {
-                const int r = archive_read_data_block(reader.a, &buffer, &size, &offset);
-                if (r == ARCHIVE_EOF)
-                    break;
-                if (r < ARCHIVE_WARN) {
-                    result.error = archiveError(reader.a, QStringLiteral("读取压缩包失败: "));
-                    return result;
-                }
-                if (archive_write_data_block(writer.a, buffer, size, offset) < ARCHIVE_WARN) {
-                    result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-                    return result;
-                }
-            }
-        }
-        if (archive_write_finish_entry(writer.a) < ARCHIVE_WARN) {
-            result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-            return result;
-        }
-    }
-    if (archive_write_close(writer.a) != ARCHIVE_OK) {
-        result.error = archiveError(writer.a, QStringLiteral("写入失败: "));
-        return result;
-    }
-    result.success = true;
-    return result;
+    const ModelArchiveResult extracted = extractModelArchive(params.archivePath, params.targetDir);
+    return { extracted.success, extracted.error };
 }

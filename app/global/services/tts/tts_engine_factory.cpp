@@ -1,5 +1,7 @@
 #include "global/services/tts/tts_engine_factory.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "config/server_config.h"
@@ -37,8 +39,8 @@ Json decodeJsonMap(const HttpResponse<Json> &response)
     if (response.data && response.data->is_object())
         return *response.data;
     if (!response.body.isEmpty()) {
-        const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                                        nullptr, false);
+        const Json parsed
+            = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
         if (parsed.is_object())
             return parsed;
     }

@@ -1,5 +1,7 @@
 #include "modules/announcement/detail/announcement_detail_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -11,7 +13,6 @@
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/models/announcement.h"
 #include "modules/home/views/elided_text.h"
-#include "modules/home/views/home_glyph.h"
 #include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
@@ -263,7 +264,7 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
     top->addWidget(badge);
     top->addStretch(1);
     if (!m_createdAt.isEmpty()) {
-        top->addWidget(new HomeGlyphIcon(HomeGlyph::clock, 16, DesignTokens::secondaryText(dark)));
+        top->addWidget(new GlyphIcon(Icons::access_time, 16, DesignTokens::secondaryText(dark)));
         auto *age = new QLabel(_formatTime(m_createdAt));
         age->setObjectName(QStringLiteral("ageText"));
         age->setFont(announcementDetailPageUiFont(13));
@@ -322,7 +323,7 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(withOpacity(green, 0.18).name(QColor::HexArgb)));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new HomeGlyphIcon(HomeGlyph::supportAgent, 26, green), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new GlyphIcon(Icons::support_agent, 26, green), 0, Qt::AlignCenter);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -335,7 +336,7 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     texts->addWidget(title);
     texts->addWidget(line);
     row->addLayout(texts, 1);
-    row->addWidget(new HomeGlyphIcon(HomeGlyph::chevronRight, 20, green));
+    row->addWidget(new GlyphIcon(Icons::chevron_right, 20, green));
     for (QWidget *w : panel->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return panel;

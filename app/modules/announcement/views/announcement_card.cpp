@@ -1,9 +1,9 @@
 #include "modules/announcement/views/announcement_card.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "modules/home/views/elided_text.h"
-#include "modules/home/views/home_glyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +108,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         fill.setColorAt(0, primary);
         fill.setColorAt(1, secondary);
         p.fillPath(tileShape, fill);
-        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11), Qt::white);
+        AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11), Qt::white);
         const QRectF pill(box.right() - 18 - 62, tile.center().y() - 12, 62, 24);
         QPainterPath pillShape;
         pillShape.addRoundedRect(pill, 12, 12);
@@ -121,20 +121,20 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         p.drawText(pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
     } else {
         p.fillPath(tileShape, dark ? QColor(255, 255, 255, 20) : QColor::fromRgba(0xFFF1F5F9));
-        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11),
+        AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11),
                                 DesignTokens::secondaryText(dark));
     }
 
     const QColor muted = DesignTokens::secondaryText(dark);
     const qreal footerY = box.bottom() - 16 - 18;
-    HomeGlyphPainter::paint(p, HomeGlyph::clock, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
+    AppIcon::paint(p, Icons::access_time, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
     p.setFont(announcementCardUiFont(12));
     p.setPen(muted);
     p.drawText(QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
     p.setPen(primary);
     p.setFont(announcementCardUiFont(12, QFont::DemiBold));
     p.drawText(QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
-    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
+    AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
 }
 
 AnnualReportCard::AnnualReportCard(int year, QWidget *parent)
@@ -162,7 +162,7 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 14, 14);
     p.fillPath(tileShape, QColor(255, 255, 255, 55));
-    HomeGlyphPainter::paint(p, HomeGlyph::calendar, tile.adjusted(12, 12, -12, -12), Qt::white);
+    AppIcon::paint(p, Icons::calendar_today, tile.adjusted(12, 12, -12, -12), Qt::white);
     p.setPen(Qt::white);
     p.setFont(announcementCardUiFont(18, QFont::Bold));
     p.drawText(QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
@@ -170,6 +170,6 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     p.setPen(QColor(255, 255, 255, 220));
     p.drawText(QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("查看你的年度学习数据"));
-    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
+    AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
                             Qt::white);
 }

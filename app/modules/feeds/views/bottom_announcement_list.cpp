@@ -1,10 +1,10 @@
 #include "modules/feeds/views/bottom_announcement_list.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "modules/home/views/home_glyph.h"
-#include "routes/routes.h"
+#include "design/app_icon.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -52,7 +52,7 @@ protected:
         p.setPen(DesignTokens::secondaryText(dark));
         p.drawText(QRectF(16, 36, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(summaryFont).elidedText(m_item.summary, Qt::ElideRight, textWidth));
-        HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
                                 DesignTokens::secondaryText(dark));
         if (!m_last) {
             p.setPen(QPen(DesignTokens::divider(dark), 1));
@@ -83,7 +83,7 @@ protected:
         p.setFont(bottomAnnouncementListUiFont(13, QFont::Medium));
         p.setPen(DesignTokens::primary());
         p.drawText(QRectF(0, 0, width() - 16, height()), Qt::AlignRight | Qt::AlignVCenter, text());
-        HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(width() - 15, height() / 2.0 - 7, 14, 14),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 15, height() / 2.0 - 7, 14, 14),
                                 DesignTokens::primary());
     }
 };

@@ -1,11 +1,12 @@
 #include "modules/feeds/views/daily_inspiration_card.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "global/services/speech_playback.h"
-#include "modules/home/views/home_glyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ DailyInspirationCard::DailyInspirationCard(DailyQuote quote, std::shared_ptr<Spe
     column->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new HomeGlyphIcon(HomeGlyph::quote, 24, DesignTokens::primary()));
+    top->addWidget(new GlyphIcon(Icons::format_quote, 24, DesignTokens::primary()));
     top->addStretch(1);
     m_label = new QLabel(QStringLiteral("DAILY QUOTE"));
     m_label->setFont(dailyInspirationCardFontOf(QStringLiteral("DejaVu Sans"), 10, QFont::Bold, 1.5));
@@ -63,7 +64,7 @@ DailyInspirationCard::DailyInspirationCard(DailyQuote quote, std::shared_ptr<Spe
     m_author = new QLabel(m_quote.author);
     m_author->setFont(dailyInspirationCardFontOf(kUi, 11, QFont::Medium));
     bottom->addWidget(m_author);
-    bottom->addWidget(new HomeGlyphIcon(HomeGlyph::speaker, 16, DesignTokens::primary()));
+    bottom->addWidget(new GlyphIcon(Icons::volume_up, 16, DesignTokens::primary()));
     column->addLayout(bottom);
 
     for (QLabel *label : {m_label, m_text, m_translation, m_author})

@@ -1,9 +1,9 @@
 #include "modules/feeds/views/home_banner_section.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/feeds_controller.h"
-#include "modules/home/views/home_glyph.h"
 #include "widgets/banner/banner_widget.h"
 #include "widgets/custom_shimmer_widget.h"
 
@@ -152,10 +152,10 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.rotate(-15);
     const qreal bookSide = box.height() * 0.55;
     p.setOpacity(0.22);
-    HomeGlyphPainter::paint(p, HomeGlyph::book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
+    AppIcon::paint(p, Icons::menu_book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
     p.restore();
     p.setOpacity(0.8);
-    HomeGlyphPainter::paint(p, HomeGlyph::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
+    AppIcon::paint(p, Icons::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
                             QColor(255, 255, 255, 200));
     p.setOpacity(1);
 
@@ -185,7 +185,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
     QPainterPath chip;
     chip.addRoundedRect(QRectF(inset, y, chipWidth, chipHeight), 13, 13);
     p.fillPath(chip, QColor(255, 255, 255, 50));
-    HomeGlyphPainter::paint(p, HomeGlyph::sun, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
+    AppIcon::paint(p, Icons::wb_sunny, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
     p.setFont(chipFont);
     p.setPen(Qt::white);
     p.drawText(QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);

@@ -1,9 +1,10 @@
 #include "modules/feeds/views/king_kong_area.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "framework/container.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
-#include "routes/routes.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -23,23 +24,23 @@ KingKongArea::KingKongArea(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_buildItem(QStringLiteral("入门"), int(HomeGlyph::gamepad), 0xFF6366F1,
+    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, 0xFF6366F1,
                                  [] { openDiscoverRoute(Routes::questMap); }));
-    layout->addWidget(_buildItem(QStringLiteral("词典"), int(HomeGlyph::book), 0xFF0EA5E9, [] { switchTab(3); }));
-    layout->addWidget(_buildItem(QStringLiteral("字母"), int(HomeGlyph::abc), 0xFFF59E0B,
+    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, 0xFF0EA5E9, [] { switchTab(3); }));
+    layout->addWidget(_buildItem(QStringLiteral("字母"), Icons::abc, 0xFFF59E0B,
                                  [] { openDiscoverRoute(Routes::alphabet); }));
-    layout->addWidget(_buildItem(QStringLiteral("翻译"), int(HomeGlyph::translate), 0xFF10B981,
+    layout->addWidget(_buildItem(QStringLiteral("翻译"), Icons::translate, 0xFF10B981,
                                  [] { openDiscoverRoute(Routes::translate); }));
-    layout->addWidget(_buildItem(QStringLiteral("拼读"), int(HomeGlyph::soundWave), 0xFFEC4899,
+    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, 0xFFEC4899,
                                  [] { openDiscoverRoute(Routes::pronunciation); }));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(discoverCard(row, QMargins(12, 16, 12, 12)));
 }
 
-DiscoverTile *KingKongArea::_buildItem(const QString &label, int glyph, QRgb accent, std::function<void()> onTap)
+DiscoverTile *KingKongArea::_buildItem(const QString &label, IconName glyph, QRgb accent, std::function<void()> onTap)
 {
-    auto *tile = new DiscoverTile(DiscoverTile::Kind::quickEntry, label, {}, HomeGlyph(glyph), QColor::fromRgba(accent));
+    auto *tile = new DiscoverTile(DiscoverTile::Kind::quickEntry, label, {}, glyph, QColor::fromRgba(accent));
     connect(tile, &QAbstractButton::clicked, tile, std::move(onTap));
     m_tiles.append(tile);
     return tile;

@@ -1,5 +1,7 @@
 #include "modules/feeds/views/study_dashboard.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -7,7 +9,6 @@
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 
 #include <QCoreApplication>
@@ -19,16 +20,16 @@ namespace {
 struct ModeEntry {
     const char *title;
     const char *subtitle;
-    HomeGlyph glyph;
+    IconName glyph;
     QRgb accent;
     LearningMode mode;
 };
 
 const ModeEntry kModes[] = {
-    {"传统模式", "经典四选一，巩固词汇", HomeGlyph::quiz, 0xFF6366F1, LearningMode::traditional},
-    {"单词闪卡", "快速刷词，提升记忆", HomeGlyph::flash, 0xFFF59E0B, LearningMode::wordFlashcard},
-    {"句子闪卡", "句子学习，语境理解", HomeGlyph::quote, 0xFF10B981, LearningMode::sentenceFlashcard},
-    {"渐进式", "先学后背，循序渐进", HomeGlyph::trendingUp, 0xFFEC4899, LearningMode::progressive},
+    {"传统模式", "经典四选一，巩固词汇", Icons::quiz, 0xFF6366F1, LearningMode::traditional},
+    {"单词闪卡", "快速刷词，提升记忆", Icons::flash_on, 0xFFF59E0B, LearningMode::wordFlashcard},
+    {"句子闪卡", "句子学习，语境理解", Icons::format_quote, 0xFF10B981, LearningMode::sentenceFlashcard},
+    {"渐进式", "先学后背，循序渐进", Icons::trending_up, 0xFFEC4899, LearningMode::progressive},
 };
 } // namespace
 
@@ -62,7 +63,7 @@ StudyDashboard::StudyDashboard(QWidget *parent) : QWidget(parent)
     divider->setStyleSheet(QStringLiteral("color: rgba(148, 163, 184, 60);"));
     column->addWidget(divider);
     m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"), QStringLiteral("获取添加更多词书"),
-                               HomeGlyph::store, QColor::fromRgba(0xFF8B5CF6));
+                               Icons::store, QColor::fromRgba(0xFF8B5CF6));
     connect(m_store, &QAbstractButton::clicked, m_store, [] { openDiscoverRoute(storeRoute()); });
     column->addWidget(m_store);
     outer->addWidget(discoverCard(body, QMargins(14, 14, 14, 10)));

@@ -1,5 +1,6 @@
 #include "modules/home/views/home_bottom_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
@@ -114,7 +115,7 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
         p.save();
         p.setOpacity(m_opacity * (selected ? 1.0 : 0.6));
         const QRectF iconBox(box.center().x() - icon / 2, 6 + (kSelectedIcon - icon) / 2, icon, icon);
-        HomeGlyphPainter::paint(p, items[i].glyph, iconBox, selected ? selectedColour : idleColour);
+        AppIcon::paint(p, items[i].glyph, iconBox, selected ? selectedColour : idleColour);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(10);
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);

@@ -1,5 +1,6 @@
 #include "modules/home/views/home_sidebar.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -124,7 +125,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
         p.setOpacity(selected ? 1.0 : 0.7);
         if (m_expanded) {
             const QRectF icon(box.left() + 20, box.center().y() - 12, 24, 24);
-            HomeGlyphPainter::paint(p, items[i].glyph, icon, colour);
+            AppIcon::paint(p, items[i].glyph, icon, colour);
             QFont font(QStringLiteral("Noto Sans CJK SC"));
             font.setPixelSize(15);
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -134,7 +135,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
             p.drawText(QRectF(icon.right() + 16, box.top(), box.width() - 60, box.height()),
                        Qt::AlignVCenter | Qt::AlignLeft, items[i].label);
         } else {
-            HomeGlyphPainter::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
+            AppIcon::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
                                     colour);
         }
         p.restore();

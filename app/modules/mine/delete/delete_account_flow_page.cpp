@@ -2,6 +2,8 @@
 
 #include "widgets/styled_label.h"
 
+#include "base/api/feedback_api_service.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -10,8 +12,6 @@
 #include "global/user_manager.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/settings/help/services/feedback_api_service.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_background.h"

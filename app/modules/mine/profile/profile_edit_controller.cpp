@@ -243,7 +243,8 @@ QCoro::Task<> ProfileEditController::saveProfile()
         ToastUtils::showWarning(QStringLiteral("用户名不能为空"));
         co_return;
     }
-    if (name.size() > maxUsernameLength) {
+    // A stored name longer than the limit (registration allows it) is saved as it is.
+    if (name != originalProfile.value()->username && name.size() > maxUsernameLength) {
         ToastUtils::showWarning(QStringLiteral("用户名最多只能输入8个汉字"));
         co_return;
     }

@@ -1,7 +1,10 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -14,11 +17,9 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 #include "modules/mine/profile/views/profile_avatar_card.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/mine/profile/views/profile_info_row.h"
 #include "modules/mine/profile/views/profile_tap_box.h"
 #include "modules/mine/services/gender_icons.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
@@ -33,8 +34,35 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
+
+// Limits what the user types to `limit` units; a longer name set by the program (the stored one)
+// is shown whole and may still be shortened, never lengthened. setText is not validated.
+class NameLengthValidator : public QValidator {
+public:
+    NameLengthValidator(QLineEdit *edit, int limit)
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text().size())
+    {
+        // The field already holds the edited text while it asks: remember the length last shown.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        // Only typing is limited: text the program sets (the stored name) leaves the field
+        // unmodified and is taken whole.
+        const bool typed = m_edit->isModified();
+        const bool grows = input.size() > m_shown;
+        return typed && grows && input.size() > m_limit ? Invalid : Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
+    int m_limit;
+    qsizetype m_shown;
+};
 
 QLabel *profileEditPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
@@ -94,7 +122,7 @@ private:
 };
 
 /// A tappable account-security entry: tinted icon square, bold title, small subtitle, arrow.
-QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &title, const QString &subtitle,
+QWidget *securityItem(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle,
                       std::function<void()> onTap, const QString &name)
 {
     const bool dark = DesignTokens::isDark();
@@ -106,7 +134,7 @@ QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &t
     QColor tint = colour;
     tint.setAlphaF(0.12);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
-    auto *icon = new ProfileIcon(glyph, 22, colour, square);
+    auto *icon = new GlyphIcon(glyph, 22, colour, square);
     icon->move(9, 9);
     box->addToRow(square);
     auto *texts = new QWidget;
@@ -116,7 +144,7 @@ QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &t
     col->addWidget(profileEditPageLabel(title, 15, true, DesignTokens::mainText(dark)));
     col->addWidget(profileEditPageLabel(subtitle, 12, false, DesignTokens::secondaryText(dark)));
     box->addToRow(texts, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     QObject::connect(box, &QAbstractButton::clicked, box, [fn = std::move(onTap)] { fn(); });
     return box;
 }
@@ -285,10 +313,10 @@ QWidget *ProfileEditPage::buildBasicCard()
     auto *card = new ProfileCard(QStringLiteral("基本资料"));
     auto *name = AuthFieldBox::makeInput(QStringLiteral("请输入用户名"));
     name->setObjectName(QStringLiteral("usernameInput"));
-    name->setMaxLength(ProfileEditController::maxUsernameLength);
+    name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
     auto *nameBox = new AuthFieldBox(QStringLiteral("用户名<span style=\"color:#EF4444\"> *</span>"), name, 52);
     nameBox->label()->setTextFormat(Qt::RichText);
-    nameBox->setLeading(new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::secondaryText(dark)));
+    nameBox->setLeading(new GlyphIcon(Icons::person, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->usernameController.bind(name);
     card->body()->addWidget(nameBox);
@@ -306,13 +334,13 @@ QWidget *ProfileEditPage::buildGenderSelector()
     col->addWidget(profileEditPageLabel(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("genderSelector"));
-    auto *icon = new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::primary());
+    auto *icon = new GlyphIcon(Icons::person, 20, DesignTokens::primary());
     auto *name = profileEditPageLabel(QString(), 15, false, DesignTokens::mainText(dark));
     name->setObjectName(QStringLiteral("genderName"));
     name->setWordWrap(false);
     box->addToRow(icon);
     box->addToRow(name, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     col->addWidget(box);
     QPointer<ProfileEditController> c(m_controller);
     auto sync = [c, icon, name, box] {
@@ -321,7 +349,7 @@ QWidget *ProfileEditPage::buildGenderSelector()
         const auto [text, iconText] = genderDisplay(*c, c->selectedGenderCode());
         name->setText(text);
         box->setText(text);
-        icon->setGlyph(ProfileGlyphPainter::forGender(GenderIcons::fromString(iconText)));
+        icon->setGlyph(GenderIcons::icon(GenderIcons::fromString(iconText)));
     };
     if (m_controller) {
         fw::bindView(section, {m_controller->selectedGender.notifier(), m_controller->genderOptions.notifier()}, sync);
@@ -342,7 +370,7 @@ QWidget *ProfileEditPage::buildContactCard()
     phone->setObjectName(QStringLiteral("phoneInput"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto *phoneBox = new AuthFieldBox(QStringLiteral("手机号"), phone, 52);
-    phoneBox->setLeading(new ProfileIcon(ProfileGlyph::phone, 20, DesignTokens::secondaryText(dark)));
+    phoneBox->setLeading(new GlyphIcon(Icons::phone, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->phoneController.bind(phone);
     card->body()->addWidget(phoneBox);
@@ -362,9 +390,9 @@ QWidget *ProfileEditPage::buildEmailField()
     box->setObjectName(QStringLiteral("emailField"));
     const QString email = m_controller ? m_controller->emailController.text() : QString();
     box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
-    box->addToRow(new ProfileIcon(ProfileGlyph::mail, 20, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     auto *text = profileEditPageLabel(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
-        email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
+                       email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
     text->setWordWrap(false);
     box->addToRow(text, 1);
@@ -408,11 +436,11 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
     col->setSpacing(16);
     const auto profile = m_controller ? m_controller->originalProfile.value() : std::nullopt;
     const QString id = profile ? profile->id : QString();
-    col->addWidget(new ProfileInfoRow(ProfileGlyph::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
+    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
                                       [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
     if (profile && profile->inviteCode && !profile->inviteCode->isEmpty()) {
         const QString code = *profile->inviteCode;
-        auto *row = new ProfileInfoRow(ProfileGlyph::qrCode, QStringLiteral("邀请码"), code,
+        auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
                                        [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
         row->setObjectName(QStringLiteral("inviteCodeRow"));
         col->addWidget(row);
@@ -434,7 +462,7 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
         const int days = c ? c->continuousLearningDays.value() : 0;
         streak->setVisible(days >= 1);
         if (days >= 1)
-            streakLayout->addWidget(new ProfileInfoRow(ProfileGlyph::flame, QStringLiteral("连续学习"),
+            streakLayout->addWidget(new ProfileInfoRow(Icons::local_fire_department, QStringLiteral("连续学习"),
                                                        QString::number(days) + QStringLiteral(" 天"), {}, QColor(0xFF, 0x98, 0x00)));
     };
     if (m_controller)
@@ -466,7 +494,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         if (!c)
             return;
         if (!c->boundInviteCode.value().isEmpty()) {
-            contentLayout->addWidget(new ProfileInfoRow(ProfileGlyph::personAdd, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
+            contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
             return;
         }
         contentLayout->addWidget(profileEditPageLabel(
@@ -478,7 +506,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         c->inviteCodeController.bind(field);
         auto *box = new AuthFieldBox(QString(), field, 52);
         box->label()->hide();
-        box->setLeading(new ProfileIcon(ProfileGlyph::personAdd, 20, DesignTokens::secondaryText(dark)));
+        box->setLeading(new GlyphIcon(Icons::person_add, 20, DesignTokens::secondaryText(dark)));
         auto *bind = new QPushButton(c->isBindingInviteCode.value() ? QString() : QStringLiteral("绑定"));
         bind->setObjectName(QStringLiteral("bindInviteButton"));
         bind->setEnabled(!c->isBindingInviteCode.value());
@@ -510,10 +538,10 @@ QWidget *ProfileEditPage::buildSecurityCard()
 {
     auto *card = new ProfileCard(QStringLiteral("账号安全"));
     card->body()->setSpacing(16);
-    card->body()->addWidget(securityItem(ProfileGlyph::lockReset, DesignTokens::primary(), QStringLiteral("重置密码"),
+    card->body()->addWidget(securityItem(Icons::lock_reset, DesignTokens::primary(), QStringLiteral("重置密码"),
                                          QStringLiteral("修改登录密码"), [] { openRoute(Routes::retrievePw); },
                                          QStringLiteral("resetPasswordEntry")));
-    card->body()->addWidget(securityItem(ProfileGlyph::deleteForever, DesignTokens::error(), QStringLiteral("注销账户"),
+    card->body()->addWidget(securityItem(Icons::delete_forever, DesignTokens::error(), QStringLiteral("注销账户"),
                                          QStringLiteral("永久删除账户"), [] { openRoute(Routes::deleteAccountFlow); },
                                          QStringLiteral("deleteAccountEntry")));
     return card;
@@ -526,7 +554,7 @@ QWidget *ProfileEditPage::buildErrorState()
     state->setObjectName(QStringLiteral("profileErrorState"));
     auto *col = new QVBoxLayout(state);
     col->addStretch(1);
-    col->addWidget(new ProfileIcon(ProfileGlyph::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
+    col->addWidget(new GlyphIcon(Icons::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
     auto *title = profileEditPageLabel(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);

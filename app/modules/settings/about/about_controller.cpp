@@ -2,6 +2,7 @@
 
 #include "modules/dev/dev_page_with_binding.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -13,7 +14,6 @@
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/settings/contact_settings.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
 #include "utils/toast_utils.h"

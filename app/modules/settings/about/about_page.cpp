@@ -1,11 +1,11 @@
 #include "modules/settings/about/about_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/about/about_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -61,7 +61,7 @@ protected:
             return;
         }
         p.fillPath(shape, DesignTokens::primary());
-        ProfileGlyphPainter::paint(p, ProfileGlyph::globe, QRectF(28, 28, 44, 44), Qt::white);
+        AppIcon::paint(p, Icons::language, QRectF(28, 28, 44, 44), Qt::white);
     }
 
 private:
@@ -71,7 +71,7 @@ private:
 /// An info tile: icon, title, optional subtitle and a chevron.
 class InfoTile : public QAbstractButton {
 public:
-    InfoTile(ProfileGlyph glyph, const QString &title, const QString &subtitle) : m_glyph(glyph), m_subtitle(subtitle)
+    InfoTile(IconName glyph, const QString &title, const QString &subtitle) : m_glyph(glyph), m_subtitle(subtitle)
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -92,7 +92,7 @@ protected:
         p.fillPath(shape, fill);
         p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
         p.drawPath(shape);
-        ProfileGlyphPainter::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
         QFont tf = font();
         tf.setPixelSize(15);
         tf.setBold(true);
@@ -110,19 +110,19 @@ protected:
             p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
         }
-        ProfileGlyphPainter::paint(p, ProfileGlyph::chevronRight, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
                                    DesignTokens::secondaryText(dark));
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
     QString m_subtitle;
 };
 
 /// A round icon button with its label under it.
 class ContactButton : public QAbstractButton {
 public:
-    ContactButton(ProfileGlyph glyph, const QString &title) : m_glyph(glyph)
+    ContactButton(IconName glyph, const QString &title) : m_glyph(glyph)
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -140,7 +140,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawEllipse(circle);
-        ProfileGlyphPainter::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
@@ -149,7 +149,7 @@ protected:
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
 };
 
 } // namespace
@@ -207,21 +207,21 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     letter->body()->addWidget(aboutPageLabel(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
     column->addWidget(letter);
 
-    auto *update = new InfoTile(ProfileGlyph::rocket, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
+    auto *update = new InfoTile(Icons::rocket_launch, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
     update->setObjectName(QStringLiteral("checkUpdateTile"));
     connect(update, &QAbstractButton::clicked, this, [c] {
         if (c)
             fw::fireAndForget(c->checkUpdate(), QStringLiteral("AboutPage.checkUpdate"));
     });
     column->addWidget(update);
-    auto *beian = new InfoTile(ProfileGlyph::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
+    auto *beian = new InfoTile(Icons::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
     connect(beian, &QAbstractButton::clicked, this, act(&AboutController::openBeianInfo));
     column->addWidget(beian);
     auto *legal = new QHBoxLayout;
     legal->setSpacing(12);
-    auto *agreement = new InfoTile(ProfileGlyph::info, QStringLiteral("服务协议"), QString());
+    auto *agreement = new InfoTile(Icons::info, QStringLiteral("服务协议"), QString());
     connect(agreement, &QAbstractButton::clicked, this, act(&AboutController::openUserAgreement));
-    auto *privacy = new InfoTile(ProfileGlyph::lock, QStringLiteral("隐私政策"), QString());
+    auto *privacy = new InfoTile(Icons::lock, QStringLiteral("隐私政策"), QString());
     connect(privacy, &QAbstractButton::clicked, this, act(&AboutController::openPrivacyPolicy));
     legal->addWidget(agreement);
     legal->addWidget(privacy);
@@ -229,11 +229,11 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
 
     auto *contact = new ProfileCard(QStringLiteral("联系与合作"));
     auto *buttons = new QHBoxLayout;
-    const QList<std::tuple<ProfileGlyph, QString, void (AboutController::*)()>> entries = {
-        {ProfileGlyph::globe, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
-        {ProfileGlyph::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
-        {ProfileGlyph::supportAgent, QStringLiteral("客服"), &AboutController::openCustomerService},
-        {ProfileGlyph::briefcase, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
+    const QList<std::tuple<IconName, QString, void (AboutController::*)()>> entries = {
+        {Icons::language, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
+        {Icons::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
+        {Icons::support_agent, QStringLiteral("客服"), &AboutController::openCustomerService},
+        {Icons::work, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
     };
     buttons->addStretch(1);
     for (const auto &[glyph, title, fn] : entries) {

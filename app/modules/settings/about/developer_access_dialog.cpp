@@ -1,8 +1,8 @@
 #include "modules/settings/about/developer_access_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "widgets/dialogs/dialog_button.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,13 @@
 #include "modules/settings/help/help_center_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_binding.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "modules/settings/help/feedback/feedback_page.h"
@@ -52,7 +53,7 @@ QLabel *helpCenterPageLabel(const QString &text, int px, bool bold, const QColor
 /// A tappable card: an icon in a tinted square, a bold title and a one-line subtitle.
 class ActionCard : public QAbstractButton {
 public:
-    ActionCard(ProfileGlyph glyph, const QColor &colour, const QString &title, const QString &subtitle, bool vertical)
+    ActionCard(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle, bool vertical)
         : m_glyph(glyph), m_colour(colour), m_subtitle(subtitle), m_vertical(vertical)
     {
         setText(title);
@@ -80,7 +81,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawRoundedRect(square, 12, 12);
-        ProfileGlyphPainter::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
+        AppIcon::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
         QFont tf = font();
         tf.setPixelSize(15);
         tf.setBold(true);
@@ -99,7 +100,7 @@ protected:
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
     QString m_subtitle;
     bool m_vertical;
@@ -120,7 +121,7 @@ public:
         col->setSpacing(10);
         auto *row = new QHBoxLayout;
         row->addWidget(helpCenterPageLabel(item.questionText, 14, true, DesignTokens::mainText(dark)), 1);
-        m_arrow = new ProfileIcon(ProfileGlyph::chevronRight, 16, DesignTokens::secondaryText(dark));
+        m_arrow = new GlyphIcon(Icons::chevron_right, 16, DesignTokens::secondaryText(dark));
         row->addWidget(m_arrow);
         col->addLayout(row);
         m_answer = helpCenterPageLabel(item.answerText, 13, false, DesignTokens::secondaryText(dark));
@@ -133,7 +134,7 @@ public:
         col->addWidget(m_answer);
         connect(this, &QAbstractButton::toggled, this, [this](bool open) {
             m_answer->setVisible(open);
-            m_arrow->setGlyph(ProfileGlyph::chevronRight);
+            m_arrow->setGlyph(Icons::chevron_right);
             updateGeometry();
         });
     }
@@ -158,7 +159,7 @@ protected:
 
 private:
     QLabel *m_answer = nullptr;
-    ProfileIcon *m_arrow = nullptr;
+    GlyphIcon *m_arrow = nullptr;
 };
 
 QWidget *sectionTitle(const QString &text)
@@ -299,7 +300,7 @@ QWidget *HelpCenterPage::buildIntro()
     col->setContentsMargins(22, 18, 22, 20);
     col->setSpacing(6);
     auto *tag = new QHBoxLayout;
-    tag->addWidget(new ProfileIcon(ProfileGlyph::supportAgent, 18, Qt::white));
+    tag->addWidget(new GlyphIcon(Icons::support_agent, 18, Qt::white));
     tag->addWidget(helpCenterPageLabel(QStringLiteral("客服中心"), 13, true, Qt::white));
     tag->addStretch(1);
     col->addLayout(tag);
@@ -318,10 +319,10 @@ QWidget *HelpCenterPage::buildSelfService()
     col->addWidget(sectionTitle(QStringLiteral("自助服务")));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *feedback = new ActionCard(ProfileGlyph::edit, DesignTokens::primary(), QStringLiteral("意见反馈"),
+    auto *feedback = new ActionCard(Icons::edit, DesignTokens::primary(), QStringLiteral("意见反馈"),
                                     QStringLiteral("提交建议或Bug"), false);
     feedback->setObjectName(QStringLiteral("openFeedbackAction"));
-    auto *progress = new ActionCard(ProfileGlyph::search, QColor(0x21, 0x96, 0xF3), QStringLiteral("进度查询"),
+    auto *progress = new ActionCard(Icons::search, QColor(0x21, 0x96, 0xF3), QStringLiteral("进度查询"),
                                     QStringLiteral("查看反馈状态"), false);
     progress->setObjectName(QStringLiteral("openProgressAction"));
     connect(feedback, &QAbstractButton::clicked, this, [] { _openFeedbackPage(); });
@@ -363,7 +364,7 @@ QWidget *HelpCenterPage::buildContacts()
     QPointer<HelpCenterController> c(m_controller);
     const QString email = m_controller ? m_controller->supportEmail : QString();
     struct Card {
-        ProfileGlyph glyph;
+        IconName glyph;
         QColor colour;
         QString title;
         QString subtitle;
@@ -371,13 +372,13 @@ QWidget *HelpCenterPage::buildContacts()
         QString name;
     };
     const QList<Card> cards = {
-        {ProfileGlyph::heart, QColor(0xFF, 0x24, 0x42), QStringLiteral("小红书"), QStringLiteral("官方动态"),
+        {Icons::favorite, QColor(0xFF, 0x24, 0x42), QStringLiteral("小红书"), QStringLiteral("官方动态"),
          [c] { if (c) c->openXiaohongshu(); }, QStringLiteral("xiaohongshuCard")},
-        {ProfileGlyph::musicNote, QColor(0x11, 0x11, 0x11), QStringLiteral("抖音"), QStringLiteral("视频教程"),
+        {Icons::music_note, QColor(0x11, 0x11, 0x11), QStringLiteral("抖音"), QStringLiteral("视频教程"),
          [c] { if (c) c->openDouyin(); }, QStringLiteral("douyinCard")},
-        {ProfileGlyph::group, QColor(0x12, 0xB7, 0xF5), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
+        {Icons::group, QColor(0x12, 0xB7, 0xF5), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
          [c] { if (c) c->openQQGroup(); }, QStringLiteral("qqGroupCard")},
-        {ProfileGlyph::mail, QColor(0x4C, 0xAF, 0x50), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
+        {Icons::mail, QColor(0x4C, 0xAF, 0x50), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
          QStringLiteral("emailCard")},
     };
     for (int i = 0; i < cards.size(); ++i) {

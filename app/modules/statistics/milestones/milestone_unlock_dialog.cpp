@@ -4,7 +4,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "utils/share_poster_service.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,7 +1,10 @@
 #include "modules/statistics/services/leaderboard_service.h"
 
+#include "framework/async.h"
 #include "framework/container.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
+#include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -43,4 +46,14 @@ QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
     if (!historyOk)
         LogUtils::printLog(
             kLeaderboardServiceTag, QStringLiteral("清除排名历史失败: ") + QStringLiteral("偏好存储写入失败"));
+}
+
+void LeaderboardService::registerSessionHandoffs()
+{
+    SessionHandoffRegistry &registry = SessionHandoffRegistry::instance();
+    registry.registerStep(SessionHandoffRegistry::clearLeaderboardCache, [](const QString &userId) {
+        fw::fireAndForget(instance().clearAllCache(userId), QStringLiteral("AuthService._clearLeaderboardCache"));
+        return true;
+    });
+    registry.registerDeletion<LearningStatisticsController>(SessionHandoffRegistry::deleteLearningStatistics, true);
 }

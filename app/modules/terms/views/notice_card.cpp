@@ -1,5 +1,6 @@
 #include "modules/terms/views/notice_card.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "widgets/optimized_frosted_glass.h"
@@ -36,7 +37,7 @@ QLabel *noticeCardLabel(const QString &text, int size, int weight, const QColor 
 class TintedGlyph : public QWidget {
     Q_OBJECT
 public:
-    TintedGlyph(ShellGlyph glyph, QColor colour, int side, qreal tint)
+    TintedGlyph(IconName glyph, QColor colour, int side, qreal tint)
         : m_glyph(glyph), m_colour(colour), m_tint(tint)
     {
         setFixedSize(side, side);
@@ -51,18 +52,18 @@ protected:
         p.setBrush(withOpacity(m_colour, m_tint));
         p.drawRoundedRect(rect(), width() / 4.0, width() / 4.0);
         const qreal icon = width() * 0.55;
-        ShellGlyphPainter::paint(p, m_glyph, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), m_colour);
+        AppIcon::paint(p, m_glyph, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), m_colour);
     }
 
 private:
-    ShellGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
     qreal m_tint;
 };
 
 } // namespace
 
-NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QString &body, QWidget *parent)
+NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, const QString &body, QWidget *parent)
     : QWidget(parent), m_heading(heading)
 {
     const bool dark = DesignTokens::isDark();
@@ -71,7 +72,7 @@ NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, 
     buildFrame(glyph, accent, text);
 }
 
-NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
+NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
                        QWidget *parent)
     : QWidget(parent), m_heading(heading)
 {
@@ -97,7 +98,7 @@ NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, 
     buildFrame(glyph, accent, list);
 }
 
-QWidget *NoticeCard::buildFrame(ShellGlyph glyph, QColor accent, QWidget *body)
+QWidget *NoticeCard::buildFrame(IconName glyph, QColor accent, QWidget *body)
 {
     const bool dark = DesignTokens::isDark();
     auto *inner = new QWidget;

@@ -1,9 +1,34 @@
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 
+#include "framework/container.h"
+#include "global/session_handoffs.h"
 #include "utils/log_utils.h"
 
 namespace {
 const QString kVocabularyControllerTag = QStringLiteral("VocabularyController");
+
+QCoro::Task<bool> refreshRegistered()
+{
+    VocabularyController *vocabulary = fw::Container::instance().tryFind<VocabularyController>();
+    if (!vocabulary)
+        co_return false;
+    QCoro::Task<> refresh = vocabulary->refreshData();
+    co_await std::move(refresh);
+    co_return true;
+}
+} // namespace
+
+void VocabularyController::registerSessionHandoffs()
+{
+    SessionHandoffRegistry &registry = SessionHandoffRegistry::instance();
+    registry.registerStep(SessionHandoffRegistry::resetVocabulary, [](const QString &) {
+        VocabularyController *vocabulary = fw::Container::instance().tryFind<VocabularyController>();
+        if (!vocabulary)
+            return false;
+        vocabulary->resetForUserSwitch();
+        return true;
+    });
+    registry.registerAsyncStep(SessionHandoffRegistry::refreshVocabulary, &refreshRegistered);
 }
 
 QCoro::Task<> VocabularyController::refreshData()

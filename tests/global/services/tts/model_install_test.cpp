@@ -1,6 +1,13 @@
 #include "tts_offline_fixture.h"
 
+#include "global/services/tts/model_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <QDirIterator>
+
+#include <limits>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -216,4 +223,149 @@ TEST_F(ModelInstall, FullDiskIsAClearFailure)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(error.startsWith("磁盘空间不足")) << error.toStdString();
     EXPECT_FALSE(hasOk("zh"));
+}
+
+namespace {
+
+/// A tar stream of one file whose header claims `declared` bytes, followed by only `present` bytes
+/// of zeros, compressed with bzip2: the shape of a small archive that unpacks to gigabytes.
+QByteArray claimingArchive(const QByteArray &name, qint64 declared, int present)
+{
+    QByteArray header(512, '\0');
+    auto put = [&header](int at, const QByteArray &field) { header.replace(at, field.size(), field); };
+    put(0, name);
+    put(100, "0000644");
+    put(108, "0000000");
+    put(116, "0000000");
+    put(124, QByteArray::number(declared, 8).rightJustified(11, '0'));
+    put(136, "00000000000");
+    put(148, "        ");
+    header[156] = '0';
+    put(257,
+        QByteArray("ustar\0"
+                   "00",
+            8));
+    unsigned sum = 0;
+    for (const char c : header)
+        sum += static_cast<unsigned char>(c);
+    put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    const QByteArray tar = header + QByteArray(present, '\0');
+
+    QByteArray out;
+    archive *a = archive_write_new();
+    archive_write_add_filter_bzip2(a);
+    archive_write_set_format_raw(a);
+    archive_write_set_bytes_in_last_block(a, 1); // no padding to a whole block
+    archive_write_open(
+        a, &out, nullptr,
+        [](archive *, void *client, const void *buffer, size_t length) -> la_ssize_t {
+            static_cast<QByteArray *>(client)->append(static_cast<const char *>(buffer), qsizetype(length));
+            return la_ssize_t(length);
+        },
+        nullptr);
+    archive_entry *entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_pathname(entry, "tar");
+    archive_write_header(a, entry);
+    archive_write_data(a, tar.constData(), size_t(tar.size()));
+    archive_entry_free(entry);
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+qint64 largestFileUnder(const QString &dir)
+{
+    qint64 largest = 0;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        largest = std::max(largest, QFileInfo(it.next()).size());
+    return largest;
+}
+
+} // namespace
+
+TEST_F(ModelInstall, VoiceTheEngineCannotLoadLeavesNoMarkerAndIsFetchedAgain)
+{
+    serveArchive("ru", modelArchive("vits-piper-ru_RU-irina-medium"));
+    service->setEngineFactory(
+        [](const fw::OfflineTtsConfig &) -> std::unique_ptr<fw::OfflineTtsEngine> { return nullptr; });
+    EXPECT_FALSE(runTask(service->downloadModel("ru"), 20000));
+    EXPECT_FALSE(hasOk("ru"));
+    EXPECT_FALSE(runTask(service->isModelReady("ru")));
+    EXPECT_TRUE(filesUnder(service->modelDir("ru")).isEmpty());
+    expectIdle();
+
+    // The next attempt downloads again instead of trusting a marker.
+    const int fetched = server->requestCount();
+    auto engine = recordEngines();
+    EXPECT_TRUE(runTask(service->downloadModel("ru"), 20000));
+    EXPECT_EQ(server->requestCount(), fetched + 1);
+    EXPECT_TRUE(hasOk("ru"));
+    EXPECT_EQ(engine->configs.size(), 1u);
+}
+
+TEST_F(ModelInstall, ArchiveThatExpandsBeyondTheCapIsAFailedInstall)
+{
+    // 2 GiB claimed by a header in an archive of a few hundred bytes.
+    const QByteArray bomb = claimingArchive("voice/model.onnx", 2LL * 1024 * 1024 * 1024, 4096);
+    ASSERT_LT(bomb.size(), 4096);
+    serveArchive("ru", bomb);
+    recordEngines();
+    EXPECT_FALSE(runTask(service->downloadModel("ru"), 20000));
+    EXPECT_FALSE(hasOk("ru"));
+    EXPECT_TRUE(logged("条目过大")) << logs.join('\n').toStdString();
+    EXPECT_TRUE(logged("voice/model.onnx"));
+    EXPECT_TRUE(filesUnder(service->modelDir("ru")).isEmpty());
+    expectIdle();
+}
+
+TEST_F(ModelInstall, ExtractionLimitsAreCheckedBeforeWriting)
+{
+    const QString dir = service->modelDir("zh");
+    QDir().mkpath(dir);
+    const QString archivePath = QDir::tempPath() + "/zorvik-limits.tar.bz2";
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+        ModelArchiveLimits limits;
+        const char *error; ///< empty: unpacks
+    };
+    const QByteArray kb(1024, 'k');
+    ModelArchiveLimits small;
+    small.maxEntryBytes = 1500;
+    small.maxTotalBytes = 2500;
+    small.maxEntries = 3;
+    small.reserveBytes = 0;
+    ModelArchiveLimits noRoom = small;
+    noRoom.reserveBytes = std::numeric_limits<qint64>::max() / 2;
+    const std::vector<Case> cases{
+        { "within every limit", { { "v/a", kb }, { "v/b", kb } }, small, "" },
+        { "entry over its cap", { { "v/a", kb + kb } }, small, "条目过大" },
+        { "total over its cap", { { "v/a", kb }, { "v/b", kb }, { "v/c", kb } }, small, "总大小超过上限" },
+        { "too many entries", { { "v/a", "1" }, { "v/b", "2" }, { "v/c", "3" }, { "v/d", "4" } }, small,
+            "条目超过 3 个" },
+        { "disk without room", { { "v/a", kb } }, noRoom, "磁盘空间不足" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QFile archive(archivePath);
+        ASSERT_TRUE(archive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        archive.write(buildTarBz2(c.entries));
+        archive.close();
+        const ModelArchiveResult result = extractModelArchive(archivePath, dir, c.limits);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(result.success) << result.error.toStdString();
+            EXPECT_EQ(result.bytesWritten, 2 * kb.size());
+        } else {
+            EXPECT_FALSE(result.success);
+            EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.error))) << result.error.toStdString();
+        }
+        // Nothing over the entry cap was ever written.
+        EXPECT_LE(largestFileUnder(dir), c.limits.maxEntryBytes);
+        EXPECT_LE(result.bytesWritten, c.limits.maxTotalBytes);
+    }
+    QFile::remove(archivePath);
 }

@@ -174,8 +174,10 @@ TEST_F(ProfileEditTest, BadNamesAndRefusalsStoreNothing)
     ProfileEditPage *page = openEditor();
     ASSERT_TRUE(page);
     QLineEdit *name = field(page, "usernameInput");
-    name->setText(QStringLiteral("一二三四五六七八九"));
-    EXPECT_EQ(name->text(), QStringLiteral("一二三四五六七八")) << "the field takes at most 8";
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("abcdefghij"));
+    EXPECT_EQ(name->text(), QStringLiteral("abcdefgh")) << "typing takes at most 8";
     // A controller without a page: its texts are not cut by a field, so its own checks show.
     ProfileEditController c;
     c.onInit();
@@ -210,6 +212,36 @@ TEST_F(ProfileEditTest, BadNamesAndRefusalsStoreNothing)
         EXPECT_EQ(nav().currentRoute(), Routes::profileEdit) << "the page stays open";
         EXPECT_FALSE(c.isSaving.value());
     }
+}
+
+// Registration accepts longer names than the editor: the stored one is shown and saved whole, and
+// the limit applies only to what the user types.
+TEST_F(ProfileEditTest, ALongStoredNameIsShownAndSavedWhole)
+{
+    const QString longName = QStringLiteral("一二三四五六七八九十");
+    UserInfoBean stored = user();
+    stored.nickname = longName;
+    signIn(stored);
+    server->on("POST", kUpdate, testsupport::Response::json(envelope(2000, QStringLiteral("ok"), true)));
+    ProfileEditPage *page = openEditor();
+    ASSERT_TRUE(page);
+    QLineEdit *name = field(page, "usernameInput");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), longName);
+    name->setFocus();
+    name->end(false);
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QStringLiteral("多"), Qt::NoModifier);
+    EXPECT_EQ(name->text(), longName) << "a name past the limit does not grow";
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_EQ(name->text(), longName.chopped(1)) << "but it can be shortened";
+    name->setText(longName);
+
+    controller().selectGenderByCode(1);
+    testsupport::spinEvents(0);
+    run(controller().saveProfile());
+    ASSERT_EQ(server->requestCount("POST", kUpdate), 1) << takeToasts().join('\n').toStdString();
+    EXPECT_EQ(bodyOf(server->lastRequest())["nickname"], longName.toStdString());
+    EXPECT_EQ(storedUser().nickname, longName);
 }
 
 TEST_F(ProfileEditTest, AnEmptiedPhoneKeepsTheStoredOneAndTheSessionEndOnTwoThousandFour)

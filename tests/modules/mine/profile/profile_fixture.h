@@ -27,7 +27,7 @@
 #include "modules/settings/about/about_page.h"
 #include "modules/settings/help/help_center_binding.h"
 #include "modules/settings/help/help_center_page.h"
-#include "routes/routes.h"
+#include "config/routes.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"

@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 #include "framework/platform/system_color_scheme.h"
@@ -14,7 +15,6 @@
 #include "modules/mine/widgets/settings_toggle_row.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
-#include "routes/routes.h"
 #include "support/app_services.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"

@@ -386,8 +386,9 @@ TEST_F(StudySettingsStoreTest, SignInReloadsOnceTheFlagTheRecordAndTheDelayedRel
     StudySettingsController &c = registerController();
     LogCapture log(QStringLiteral("StudySettingsController"));
     auth().login(QStringLiteral("token-u5-abcdefghijklmnop"));
+    // Saving the record waits for the store's commit, a turn later, by which time the sign-in
+    // observers have run.
     runTask(UserManager::instance().saveLoginUserInfo(UserInfoBean{.userId = QStringLiteral("u5")}));
-    EXPECT_FALSE(c.isRandomModeEnabled()) << "observers run on the next turn";
     testsupport::spinEvents(0);
     EXPECT_TRUE(c.isRandomModeEnabled());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("用户登录，重新加载学习设置")), 1);

@@ -232,6 +232,7 @@ TEST_F(SettingsWidgetsTest, ThePosterSwitchIsStoredAndKeepsPostersOffTheHome)
     EXPECT_FALSE(row->shownValue());
     row->flip();
     ASSERT_TRUE(testsupport::waitUntil([&] { return posters.isPosterEnabled(); }));
-    EXPECT_TRUE(row->shownValue());
+    // The row hears of the change once the store has committed it.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return row->shownValue(); }));
     fw::Container::instance().remove<MarketingPosterService>();
 }

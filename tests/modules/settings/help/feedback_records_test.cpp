@@ -1,7 +1,7 @@
+#include "base/bean/feedback_create_request.h"
+#include "base/bean/result_response.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "modules/settings/help/models/feedback_category.h"
-#include "modules/settings/help/models/feedback_create_request.h"
-#include "modules/settings/help/models/result_response.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "modules/mine/profile/profile_fixture.h"
 
+#include "base/api/feedback_api_service.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "modules/settings/help/feedback/feedback_page.h"
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/settings/help/help_center_controller.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 #include "modules/webview/web_view_page.h"
 
 #include <QAbstractButton>

@@ -12,6 +12,7 @@
 #include "global/services/tts/tts_cache_manager.h"
 #include "global/services/tts/tts_settings_manager.h"
 #include "global/services/tts_preload_manager.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
 #include "modules/mine/settings/services/feature_cache_clearer.h"
 #include "modules/statistics/services/leaderboard_service.h"
@@ -670,4 +671,18 @@ QCoro::Task<> StudySettingsController::clearAppCache()
         ToastUtils::showError(text);
         studySettingsControllerLog(text, "clearAppCache.error");
     }
+}
+
+void StudySettingsController::registerSessionHandoffs()
+{
+    SessionHandoffRegistry &registry = SessionHandoffRegistry::instance();
+    // Not forced: one put with the permanent mark stays (and resets itself on the sign-out).
+    registry.registerDeletion<StudySettingsController>(SessionHandoffRegistry::deleteStudySettings, false);
+    registry.registerStep(SessionHandoffRegistry::reloadStudySettings, [](const QString &) {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        if (!settings)
+            return false;
+        settings->reloadSettingsForNewUser();
+        return true;
+    });
 }

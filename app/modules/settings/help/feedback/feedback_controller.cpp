@@ -1,11 +1,11 @@
 #include "modules/settings/help/feedback/feedback_controller.h"
 
+#include "base/api/feedback_api_service.h"
 #include "base/json.h"
 #include "framework/async.h"
+#include "framework/container.h"
 #include "global/services/device_info_service.h"
 #include "global/user_manager.h"
-#include "modules/settings/help/services/feedback_api_service.h"
-#include "framework/container.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 

@@ -1,5 +1,7 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -8,7 +10,6 @@
 #include "modules/login/account_page_frame.h"
 #include "modules/login/views/auth_field_box.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -68,7 +69,7 @@ protected:
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());
         const qreal x = (width() - textWidth - 28) / 2.0;
-        ProfileGlyphPainter::paint(p, ProfileGlyph::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
+        AppIcon::paint(p, Icons::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
         p.setPen(Qt::white);
         p.drawText(QRectF(x + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -155,7 +156,7 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     m_contact->setObjectName(QStringLiteral("contactInput"));
     auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
     contactBox->label()->hide();
-    contactBox->setLeading(new ProfileIcon(ProfileGlyph::contact, 20, DesignTokens::secondaryText(dark)));
+    contactBox->setLeading(new GlyphIcon(Icons::contacts, 20, DesignTokens::secondaryText(dark)));
     form->addWidget(contactBox);
     auto *submit = new SubmitButton;
     m_submit = submit;

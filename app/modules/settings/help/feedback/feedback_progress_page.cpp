@@ -1,5 +1,7 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -7,7 +9,6 @@
 #include "framework/container.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -64,7 +65,7 @@ QWidget *feedbackCard(const FeedbackResponseDto &item)
         auto *col = new QVBoxLayout(reply);
         col->setContentsMargins(12, 10, 12, 10);
         auto *head = new QHBoxLayout;
-        head->addWidget(new ProfileIcon(ProfileGlyph::admin, 16, DesignTokens::primary()));
+        head->addWidget(new GlyphIcon(Icons::admin_panel_settings, 16, DesignTokens::primary()));
         head->addWidget(feedbackProgressPageLabel(QStringLiteral("管理员回复"), 13, true, DesignTokens::primary()));
         head->addStretch(1);
         col->addLayout(head);
@@ -101,7 +102,7 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
     auto *overview = new ProfileCard;
     overview->setObjectName(QStringLiteral("overviewCard"));
     auto *head = new QHBoxLayout;
-    head->addWidget(new ProfileIcon(ProfileGlyph::chart, 20, DesignTokens::primary()));
+    head->addWidget(new GlyphIcon(Icons::bar_chart, 20, DesignTokens::primary()));
     head->addWidget(feedbackProgressPageLabel(QStringLiteral("数据概览"), 16, true, DesignTokens::mainText(dark)));
     head->addStretch(1);
     overview->body()->addLayout(head);
@@ -208,7 +209,7 @@ void FeedbackProgressPage::syncList()
         auto *empty = new QWidget;
         auto *col = new QVBoxLayout(empty);
         col->setContentsMargins(0, 32, 0, 0);
-        col->addWidget(new ProfileIcon(ProfileGlyph::inbox, 48, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+        col->addWidget(new GlyphIcon(Icons::inbox, 48, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
         auto *title = feedbackProgressPageLabel(QStringLiteral("暂无反馈记录"), 15, true, DesignTokens::mainText(dark));
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
