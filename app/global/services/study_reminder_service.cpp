@@ -4,7 +4,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/platform/local_notifications.h"
-#include "framework/platform/notification_permission.h"
+#include "global/services/notification_plugin.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -49,7 +49,8 @@ StudyReminderService &StudyReminderService::to()
 const QStringList &StudyReminderService::reminderTexts()
 {
     static const QStringList texts = {
-        QStringLiteral("🦢 Zorvik提醒：您的俄语单词正在排队等待复习，它们已经等得不耐烦了！"),
+        QStringLiteral(
+            "🦢 Zorvik提醒：您的俄语单词正在排队等待复习，它们已经等得不耐烦了！"),
         QStringLiteral("📚 听说今天还没学习？单词们都在角落里偷偷哭泣呢～"),
         QStringLiteral("🎯 您的待复习单词数量已经突破天际了！快来拯救它们吧！"),
         QStringLiteral("💪 别让俄语单词成为你人生中的未完成事项，现在就开始吧！"),
@@ -98,7 +99,7 @@ QCoro::Task<> StudyReminderService::initialize()
 {
     QPointer<StudyReminderService> self(this);
     _loadSettings();
-    _ensureInitialized();
+    m_plugin.ensureInitialized();
     if (reminderEnabled.value()) {
         co_await scheduleReminder();
         if (!self)
@@ -167,50 +168,9 @@ QCoro::Task<> StudyReminderService::_saveSettings()
         studyReminderServiceLog(QStringLiteral("save"), QStringLiteral("提醒设置已保存"));
 }
 
-bool StudyReminderService::_ensureInitialized()
-{
-    if (m_initialized)
-        return true;
-    m_hasHandle = true;
-    try {
-        fw::LocalNotifications::instance().initialize();
-        m_initialized = true;
-        studyReminderServiceLog(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
-    } catch (...) {
-        studyReminderServiceLog(QStringLiteral("init-failed"),
-            QStringLiteral("通知插件初始化失败: ") + studyReminderServiceErrorText(std::current_exception()),
-            LogLevel::warn);
-    }
-    return m_initialized;
-}
-
 QCoro::Task<bool> StudyReminderService::ensureNotificationPermission()
 {
-    using Status = fw::NotificationPermission::Status;
-    std::exception_ptr error;
-    bool granted = false;
-    try {
-        fw::NotificationPermission &permission = fw::NotificationPermission::instance();
-        const Status status = permission.status();
-        if (status == Status::denied) {
-            const Status answer = co_await permission.request();
-            granted = answer == Status::granted;
-            if (granted)
-                studyReminderServiceLog(QStringLiteral("permission-granted"), QStringLiteral("通知权限已授予"));
-            else
-                studyReminderServiceLog(QStringLiteral("permission-refused"), QStringLiteral("通知权限被拒绝"));
-        } else {
-            granted = status == Status::granted;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        studyReminderServiceLog(QStringLiteral("permission-failed"),
-            QStringLiteral("请求通知权限失败: ") + studyReminderServiceErrorText(error), LogLevel::warn);
-        co_return false;
-    }
-    co_return granted;
+    return NotificationPlugin::requestPermission(kStudyReminderServiceTag, true);
 }
 
 QCoro::Task<> StudyReminderService::scheduleReminder()
@@ -224,7 +184,7 @@ QCoro::Task<> StudyReminderService::scheduleReminder()
             QStringLiteral("schedule-no-permission"), QStringLiteral("通知权限未授予，无法设置提醒"));
         co_return;
     }
-    if (!_ensureInitialized()) {
+    if (!m_plugin.ensureInitialized()) {
         studyReminderServiceLog(QStringLiteral("schedule-no-plugin"), QStringLiteral("通知插件未初始化，无法设置提醒"));
         co_return;
     }
@@ -260,7 +220,7 @@ QCoro::Task<> StudyReminderService::sendTestReminder()
             QStringLiteral("test-no-permission"), QStringLiteral("通知权限未授予，无法发送测试提醒"));
         co_return;
     }
-    if (!_ensureInitialized()) {
+    if (!m_plugin.ensureInitialized()) {
         studyReminderServiceLog(QStringLiteral("test-no-plugin"), QStringLiteral("通知插件未初始化，无法发送测试提醒"));
         co_return;
     }
@@ -302,7 +262,7 @@ QCoro::Task<> StudyReminderService::setReminderEnabled(bool enabled)
         co_await scheduleReminder();
         co_return;
     }
-    if (!m_hasHandle)
+    if (!m_plugin.hasHandle())
         co_return;
     try {
         fw::LocalNotifications::instance().cancel(dailyNotificationId);

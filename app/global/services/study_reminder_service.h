@@ -2,6 +2,7 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "global/services/notification_plugin.h"
 
 #include <QDate>
 #include <QObject>
@@ -18,7 +19,7 @@
 class StudyReminderService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
-    explicit StudyReminderService(QObject *parent = nullptr) : QObject(parent) {}
+    explicit StudyReminderService(QObject *parent = nullptr) : QObject(parent) { }
 
     static StudyReminderService &to();
 
@@ -46,16 +47,12 @@ public:
     static constexpr int dailyNotificationId = 1001;
     static constexpr int testNotificationId = 1002;
 
-    fw::Observable<bool> reminderEnabled{false};
-    fw::Observable<int> reminderHour{20};
-    fw::Observable<int> reminderMinute{0};
+    fw::Observable<bool> reminderEnabled{ false };
+    fw::Observable<int> reminderHour{ 20 };
+    fw::Observable<int> reminderMinute{ 0 };
 
 private:
     void _loadSettings();
     QCoro::Task<> _saveSettings();
-    /// Initialises the notification service unless that already succeeded; true when usable.
-    bool _ensureInitialized();
-
-    bool m_hasHandle = false;
-    bool m_initialized = false;
+    NotificationPlugin m_plugin{ QStringLiteral("StudyReminderService") };
 };

@@ -4,7 +4,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/platform/local_notifications.h"
-#include "framework/platform/notification_permission.h"
+#include "global/services/notification_plugin.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/user_activity_tracker.h"
 #include "global/user_manager.h"
@@ -66,37 +66,29 @@ QStringList UserRetentionService::retentionTexts(ChurnStage stage, const QString
     const QString &n = nickname;
     switch (stage) {
     case ChurnStage::days3:
-        return {n + QStringLiteral("，想你啦！回来看看你的学习进度吧～"),
-                QStringLiteral("您已经3天没来了，单词们都想你了～"),
-                QStringLiteral("学习的脚步不要停，您的俄语水平在等您！"),
-                QStringLiteral("坚持每天学习，才能掌握俄语哦～"),
-                QStringLiteral("您的学习伙伴Zorvik在等你回来！")};
+        return { n + QStringLiteral("，想你啦！回来看看你的学习进度吧～"),
+            QStringLiteral("您已经3天没来了，单词们都想你了～"),
+            QStringLiteral("学习的脚步不要停，您的俄语水平在等您！"), QStringLiteral("坚持每天学习，才能掌握俄语哦～"),
+            QStringLiteral("您的学习伙伴Zorvik在等你回来！") };
     case ChurnStage::days7:
-        return {QStringLiteral("7天未学习，快来复习您的单词吧！"),
-                QStringLiteral("坚持学习7天就能养成习惯，别放弃！"),
-                QStringLiteral("您的学习进度: ■■■■□□□□□□ 继续加油！"),
-                n + QStringLiteral("，您的俄语学习计划需要您了"),
-                QStringLiteral("已经一周没见面了，单词们都快忘记你啦～")};
+        return { QStringLiteral("7天未学习，快来复习您的单词吧！"), QStringLiteral("坚持学习7天就能养成习惯，别放弃！"),
+            QStringLiteral("您的学习进度: ■■■■□□□□□□ 继续加油！"), n + QStringLiteral("，您的俄语学习计划需要您了"),
+            QStringLiteral("已经一周没见面了，单词们都快忘记你啦～") };
     case ChurnStage::days14:
-        return {QStringLiteral("新增50+俄语文化课程，快来学习吧！"),
-                QStringLiteral("您喜欢的俄罗斯文学专栏更新了～"),
-                QStringLiteral("独家内容：全新上线"),
-                QStringLiteral("俄语等你来挑战！"),
-                n + QStringLiteral("，专属新内容已为你准备好，快来看看吧！")};
+        return { QStringLiteral("新增50+俄语文化课程，快来学习吧！"), QStringLiteral("您喜欢的俄罗斯文学专栏更新了～"),
+            QStringLiteral("独家内容：全新上线"), QStringLiteral("俄语等你来挑战！"),
+            n + QStringLiteral("，专属新内容已为你准备好，快来看看吧！") };
     case ChurnStage::days30:
-        return {QStringLiteral("好久不见！俄语学习内容都更新了很多～"),
-                n + QStringLiteral("，专属课程正等你回来开启！"),
-                QStringLiteral("我们很想念你！新的俄语话题等你探索"),
-                QStringLiteral("回来看看吧，俄语世界有很多精彩内容")};
+        return { QStringLiteral("好久不见！俄语学习内容都更新了很多～"),
+            n + QStringLiteral("，专属课程正等你回来开启！"), QStringLiteral("我们很想念你！新的俄语话题等你探索"),
+            QStringLiteral("回来看看吧，俄语世界有很多精彩内容") };
     case ChurnStage::longInactive:
-        return {n + QStringLiteral("，真的好久不见了！我们都很想你"),
-                QStringLiteral("俄语学习之路，期待与你再次相遇"),
-                QStringLiteral("Zorvik一直在这里等你回来"),
-                QStringLiteral("回来看看吧，一切都还在")};
+        return { n + QStringLiteral("，真的好久不见了！我们都很想你"), QStringLiteral("俄语学习之路，期待与你再次相遇"),
+            QStringLiteral("Zorvik一直在这里等你回来"), QStringLiteral("回来看看吧，一切都还在") };
     case ChurnStage::active:
         break;
     }
-    return {QStringLiteral("快来继续学习俄语吧！")};
+    return { QStringLiteral("快来继续学习俄语吧！") };
 }
 
 QString UserRetentionService::retentionMessageFor(ChurnStage stage, const QDate &date, const QString &nickname)
@@ -114,7 +106,7 @@ QString UserRetentionService::generateRetentionMessage(ChurnStage stage) const
 void UserRetentionService::onInit()
 {
     _loadSettings();
-    _ensureInitialized();
+    m_plugin.ensureInitialized();
     userRetentionServiceLog(QStringLiteral("ready"), QStringLiteral("流失召回推送服务已初始化"));
 }
 
@@ -142,50 +134,9 @@ void UserRetentionService::_loadSettings()
     }
 }
 
-bool UserRetentionService::_ensureInitialized()
-{
-    if (m_initialized)
-        return true;
-    m_hasHandle = true;
-    try {
-        fw::LocalNotifications::instance().initialize();
-        m_initialized = true;
-        userRetentionServiceLog(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
-    } catch (...) {
-        userRetentionServiceLog(QStringLiteral("init-failed"),
-            QStringLiteral("通知插件初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
-    }
-    return m_initialized;
-}
-
-QCoro::Task<bool> UserRetentionService::_hasPermission()
-{
-    using Status = fw::NotificationPermission::Status;
-    std::exception_ptr error;
-    bool granted = false;
-    try {
-        fw::NotificationPermission &permission = fw::NotificationPermission::instance();
-        const Status status = permission.status();
-        if (status == Status::denied) {
-            const Status answer = co_await permission.request();
-            granted = answer == Status::granted;
-        } else {
-            granted = status == Status::granted;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        userRetentionServiceLog(QStringLiteral("permission-failed"),
-            QStringLiteral("请求通知权限失败: ") + fw::describeException(error), LogLevel::warn);
-        co_return false;
-    }
-    co_return granted;
-}
-
 void UserRetentionService::_sendNotification(ChurnStage stage)
 {
-    if (!_ensureInitialized()) {
+    if (!m_plugin.ensureInitialized()) {
         userRetentionServiceLog(QStringLiteral("send-no-plugin"), QStringLiteral("通知插件未初始化"));
         return;
     }
@@ -208,7 +159,7 @@ QCoro::Task<> UserRetentionService::checkAndSendRetentionNotification()
         co_return;
     }
     QPointer<UserRetentionService> self(this);
-    const bool permitted = co_await _hasPermission();
+    const bool permitted = co_await NotificationPlugin::requestPermission(kUserRetentionServiceTag, false);
     if (!self)
         co_return;
     if (!permitted) {

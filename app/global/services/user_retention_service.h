@@ -3,6 +3,7 @@
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "global/services/churn_stage.h"
+#include "global/services/notification_plugin.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,7 +22,7 @@
 class UserRetentionService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
-    explicit UserRetentionService(QObject *parent = nullptr) : QObject(parent) {}
+    explicit UserRetentionService(QObject *parent = nullptr) : QObject(parent) { }
 
     static UserRetentionService &to();
 
@@ -41,19 +42,16 @@ public:
 
     static constexpr int notificationId = 2001;
 
-    fw::Observable<bool> retentionNotificationEnabled{true};
+    fw::Observable<bool> retentionNotificationEnabled{ true };
 
     std::optional<QDateTime> lastNotificationTime() const { return m_lastNotificationTime; }
     std::optional<ChurnStage> lastNotifiedStage() const { return m_lastStage; }
 
 private:
     void _loadSettings();
-    bool _ensureInitialized();
-    QCoro::Task<bool> _hasPermission();
     void _sendNotification(ChurnStage stage);
 
-    bool m_hasHandle = false;
-    bool m_initialized = false;
+    NotificationPlugin m_plugin{ QStringLiteral("UserRetentionService") };
     std::optional<QDateTime> m_lastNotificationTime;
     std::optional<ChurnStage> m_lastStage;
 };
