@@ -4,6 +4,7 @@
 #include "framework/container.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "utils/sp_service.h"
 #include "widgets/app_background.h"
 

@@ -15,6 +15,7 @@
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>

@@ -20,6 +20,8 @@
     X(analytics, 0xef3e) \
     X(arrow_back, 0xe5c4) \
     X(arrow_back_ios, 0xe5e0) \
+    X(arrow_downward, 0xe5db) \
+    X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
@@ -73,6 +75,7 @@
     X(help_outline, 0xe8fd) \
     X(history, 0xe889) \
     X(home, 0xe88a) \
+    X(hourglass_empty, 0xe88b) \
     X(image, 0xe3f4) \
     X(inbox, 0xe156) \
     X(info, 0xe88e) \
@@ -82,6 +85,7 @@
     X(language, 0xe894) \
     X(library_books, 0xe02f) \
     X(light_mode, 0xe518) \
+    X(lightbulb, 0xe0f0) \
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
     X(lock_reset, 0xeade) \

@@ -1,5 +1,6 @@
 #include "widgets/default_avatar_widget.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "global/user_manager.h"
 
@@ -185,19 +186,7 @@ void DefaultAvatarWidget::paintCharacter(QPainter &painter, const QRectF &circle
 
 void DefaultAvatarWidget::paintPersonIcon(QPainter &painter, const QRectF &circle) const
 {
-    const qreal d = circle.width();
-    // A head and shoulders in white, 0.5 of the diameter.
-    const qreal s = 0.5 * d;
-    const QRectF box(circle.center() - QPointF(s / 2, s / 2), QSizeF(s, s));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    const qreal head = s * 0.42;
-    painter.drawEllipse(QRectF(box.center().x() - head / 2, box.top() + s * 0.05, head, head));
-    QPainterPath body;
-    const QRectF shoulders(box.left() + s * 0.12, box.top() + s * 0.55, s * 0.76, s * 0.7);
-    body.moveTo(shoulders.left(), box.bottom() - s * 0.05);
-    body.arcTo(shoulders, 180, -180);
-    body.lineTo(shoulders.right(), box.bottom() - s * 0.05);
-    body.closeSubpath();
-    painter.drawPath(body);
+    // The person icon in white, 0.5 of the diameter.
+    const qreal s = 0.5 * circle.width();
+    AppIcon::paint(painter, Icons::person, QRectF(circle.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), Qt::white);
 }

@@ -1,5 +1,6 @@
 #include "widgets/not_found_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -14,7 +15,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,49 +22,6 @@
 namespace {
 
 const QString notFoundPageTag = QStringLiteral("NotFoundPage");
-
-QPixmap errorIcon(qreal side, const QColor &colour, qreal dpr)
-{
-    QPixmap pm(QSize(qCeil(side * dpr), qCeil(side * dpr)));
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal unit = side / 24.0; // Material-style 24 grid: a disc with an exclamation mark
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    QPainterPath disc;
-    disc.addEllipse(QPointF(12 * unit, 12 * unit), 10 * unit, 10 * unit);
-    QPainterPath mark;
-    mark.addRoundedRect(QRectF(11 * unit, 6.5 * unit, 2 * unit, 7 * unit), unit, unit);
-    mark.addEllipse(QPointF(12 * unit, 16.5 * unit), 1.2 * unit, 1.2 * unit);
-    p.drawPath(disc.subtracted(mark));
-    return pm;
-}
-
-void paintHome(QPainter &p, const QRectF &box, const QColor &colour)
-{
-    const qreal u = box.width() / 24.0;
-    const QPointF o = box.topLeft();
-    QPainterPath path;
-    path.moveTo(o + QPointF(12 * u, 3 * u));
-    path.lineTo(o + QPointF(22 * u, 12 * u));
-    path.lineTo(o + QPointF(19 * u, 12 * u));
-    path.lineTo(o + QPointF(19 * u, 20 * u));
-    path.lineTo(o + QPointF(14 * u, 20 * u));
-    path.lineTo(o + QPointF(14 * u, 14 * u));
-    path.lineTo(o + QPointF(10 * u, 14 * u));
-    path.lineTo(o + QPointF(10 * u, 20 * u));
-    path.lineTo(o + QPointF(5 * u, 20 * u));
-    path.lineTo(o + QPointF(5 * u, 12 * u));
-    path.lineTo(o + QPointF(2 * u, 12 * u));
-    path.closeSubpath();
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPath(path);
-    p.restore();
-}
 
 QFont notFoundPageSized(const QFont &base, qreal px, QFont::Weight weight)
 {
@@ -127,6 +84,7 @@ QWidget *NotFoundPage::buildNotFoundView()
     col->setSpacing(0);
     col->addStretch(1);
     m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("notFoundIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
     col->addWidget(m_icon, 0, Qt::AlignHCenter);
     col->addSpacing(24);
@@ -141,7 +99,7 @@ QWidget *NotFoundPage::buildNotFoundView()
     col->addSpacing(48);
     auto *home = new PillButton(QStringLiteral("返回首页"), PillButton::Kind::filled, [] { goHome(); });
     home->setObjectName(QStringLiteral("homeButton"));
-    home->setIconPainter(paintHome);
+    home->setGlyph(Icons::home);
     col->addWidget(home, 0, Qt::AlignHCenter);
     col->addSpacing(16);
     auto *back = new PillButton(QStringLiteral("返回上一页"), PillButton::Kind::text, [] { goBack(); });
@@ -160,7 +118,7 @@ void NotFoundPage::restyle()
     setPalette(pal);
 
     const QColor iconColour = withOpacity(DesignTokens::secondaryText(dark), 0.55);
-    m_icon->setPixmap(errorIcon(80, iconColour, devicePixelRatioF()));
+    m_icon->setPixmap(AppIcon::pixmap(Icons::error, 80, iconColour, devicePixelRatioF()));
     m_title->setFont(notFoundPageSized(font(), 24, QFont::Bold));
     m_message->setFont(notFoundPageSized(font(), 16, QFont::Normal));
     m_redirectText->setFont(notFoundPageSized(font(), 15, QFont::Normal));

@@ -47,12 +47,6 @@ void PillButton::setGlyph(IconName glyph)
     update();
 }
 
-void PillButton::setIconPainter(IconPainter painter)
-{
-    m_iconPainter = std::move(painter);
-    updateGeometry();
-    update();
-}
 
 QFont PillButton::labelFont() const
 {
@@ -113,10 +107,7 @@ void PillButton::paintEvent(QPaintEvent *)
     qreal x = (width() - contentW) / 2.0;
     if (hasIcon()) {
         const QRectF iconBox(x, (height() - pillButtonIconSide) / 2.0, pillButtonIconSide, pillButtonIconSide);
-        if (m_iconPainter)
-            m_iconPainter(p, iconBox, fg);
-        else
-            AppIcon::paint(p, *m_glyph, iconBox, fg);
+        AppIcon::paint(p, *m_glyph, iconBox, fg);
         x += pillButtonIconSide + iconGap;
     }
     p.setFont(f);

@@ -8,18 +8,16 @@
 #include <optional>
 
 /// A rounded action button: `filled` is the scheme's primary colour with white text and a soft
-/// shadow, `text` a borderless label in the primary colour. An optional leading icon is either a
-/// named icon or a custom painter. Restyles on theme and text-scale changes.
+/// shadow, `text` a borderless label in the primary colour, with an optional leading icon.
+/// Restyles on theme and text-scale changes.
 class PillButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { filled, text };
-    using IconPainter = std::function<void(QPainter &, const QRectF &, const QColor &)>;
 
     PillButton(const QString &label, Kind kind, std::function<void()> onPressed, QWidget *parent = nullptr);
 
     void setGlyph(IconName glyph);
-    void setIconPainter(IconPainter painter);
     Kind kind() const { return m_kind; }
 
     QSize sizeHint() const override;
@@ -32,11 +30,10 @@ protected:
 
 private:
     QFont labelFont() const;
-    bool hasIcon() const { return m_glyph.has_value() || bool(m_iconPainter); }
+    bool hasIcon() const { return m_glyph.has_value(); }
 
     Kind m_kind;
     std::function<void()> m_onPressed;
     std::optional<IconName> m_glyph;
-    IconPainter m_iconPainter;
     bool m_hovered = false;
 };

@@ -1,5 +1,6 @@
 #include "widgets/word_stress_widget.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -12,35 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
-
-namespace {
-
-/// Two overlapping sheets, in the manner of a Material "content copy" icon.
-QIcon copyIcon(qreal side, const QColor &colour)
-{
-    const int px = qMax(8, qRound(side));
-    QPixmap pixmap(px * 2, px * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal u = px / 24.0;
-    QPen pen(colour, qMax(1.2, 2 * u));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(8 * u, 7 * u, 12 * u, 14 * u), 2 * u, 2 * u);
-    QPainterPath back;
-    back.moveTo(4 * u, 16 * u);
-    back.lineTo(4 * u, 5 * u);
-    back.quadTo(4 * u, 3 * u, 6 * u, 3 * u);
-    back.lineTo(15 * u, 3 * u);
-    p.drawPath(back);
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 WordStressWidget::WordStressWidget(Params params, QWidget *parent)
     : QWidget(parent), m_params(std::move(params)), m_service(std::make_shared<StressService>())
@@ -251,7 +224,7 @@ void WordStressWidget::refresh()
     m_label->setText(text);
 
     const QColor primary = DesignTokens::primary();
-    m_copy->setIcon(copyIcon(m_params.fontSize * 0.8, primary));
+    m_copy->setIcon(AppIcon::icon(Icons::content_copy, primary));
     m_copy->setVisible(m_params.showCopyButton && m_result && m_result->success);
     m_spinner->setArcColor(primary);
     m_spinner->setVisible(m_params.showLoading && m_loading);

@@ -39,7 +39,7 @@ TEST_F(HttpTest, BadAnswersGiveTheCallerAClearFailure)
         SCOPED_TRACE(c.name);
         log->lines.clear();
         LogUtils::resetFilters();
-        server.on("GET", "/api/flag", c.response);
+        server->on("GET", "/api/flag", c.response);
         GetArgs<ApiResponse<bool>> args;
         args.decoder = &BoolModelFactory::fromJson;
         args.retryCount = 2;
@@ -92,7 +92,7 @@ TEST_F(HttpTest, RefusedConnectionReadsAsAConnectionFailure)
 TEST_F(HttpTest, TransportFailureIsRetriedLikeAServerError)
 {
     fw::ScopedManualClock manual;
-    server.onSequence("GET", "/api/r", {Response::dropMidBody(R"({"code":2000,"pad":"0123456789"})"),
+    server->onSequence("GET", "/api/r", {Response::dropMidBody(R"({"code":2000,"pad":"0123456789"})"),
                                         Response::json(R"({"ok":1})")});
     std::optional<HttpResponse<Json>> result;
     auto running = [](HttpUtils *h, std::optional<HttpResponse<Json>> *out) -> QCoro::Task<> {
@@ -103,20 +103,20 @@ TEST_F(HttpTest, TransportFailureIsRetriedLikeAServerError)
     manual.clock.advance(2000);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->statusCode, 200);
-    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(server->requestCount(), 2);
 }
 
 TEST_F(HttpTest, HeadTimeLimitIsThirtySecondsOnTheClock)
 {
     fw::ScopedManualClock manual;
-    server.on("GET", "/api/silent", Response::neverAnswer());
+    server->on("GET", "/api/silent", Response::neverAnswer());
     std::optional<HttpResponse<Json>> result;
     GetArgs<Json> args;
     args.retryCount = 2;
     auto running = [](HttpUtils *h, GetArgs<Json> a, std::optional<HttpResponse<Json>> *out) -> QCoro::Task<> {
         *out = co_await h->get<Json>(QStringLiteral("/api/silent"), a);
     }(&http(), args, &result);
-    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(server->waitForRequests(1));
     manual.clock.advance(29'999);
     testsupport::spinEvents(50);
     EXPECT_FALSE(result);

@@ -51,12 +51,12 @@ TEST_F(HttpTest, CommonHeadersGoInOrderWithTheirValues)
     http().setUtcOffsetProvider([](const QDateTime &) { return 8 * 3600; });
     UserManager::instance().setSessionToken(QStringLiteral("token-0123456789abcdef"));
     UserManager::instance().userInfo.set(UserInfoBean{.userId = QStringLiteral("u1")});
-    server.on("GET", "/api/ping", Response::json("{}"));
+    server->on("GET", "/api/ping", Response::json("{}"));
 
     const HttpResponse<Json> response = getJson("/api/ping");
 
     ASSERT_EQ(response.statusCode, 200);
-    const Request request = server.lastRequest();
+    const Request request = server->lastRequest();
     EXPECT_EQ(commonNamesInOrder(request), kCommonOrder);
     EXPECT_EQ(header(request, "session-token"), "token-0123456789abcdef");
     EXPECT_EQ(header(request, "app-id"), "1");
@@ -99,13 +99,13 @@ TEST_F(HttpTest, OptionalHeadersFollowWhatIsKnown)
         {"no signature", QString("u7"), "flathub", "", true, "flathub", false},
         {"no installer store", QString("u7"), "", "SIG", true, "unknown", true},
     };
-    server.on("GET", "/api/ping", Response::json("{}"));
+    server->on("GET", "/api/ping", Response::json("{}"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UserManager::instance().userInfo.set(UserInfoBean{.userId = c.userId});
         AppPackageInfo::setCurrent({"p", "1.0.0", "1", c.installerStore, c.signature});
         getJson("/api/ping");
-        const Request request = server.lastRequest();
+        const Request request = server->lastRequest();
         EXPECT_EQ(request.hasHeader("userid"), c.expectUserid);
         EXPECT_EQ(header(request, "installer-store"), c.expectStore);
         EXPECT_EQ(request.hasHeader("build-signature-hash"), c.expectHash);
@@ -121,18 +121,18 @@ TEST_F(HttpTest, TimezoneIsSignedHoursAndMinutesOfTheOffset)
     const Case cases[] = {{8 * 3600, "+08:00"},          {5 * 3600 + 45 * 60, "+05:45"},
                           {-(3 * 3600 + 30 * 60), "-03:30"}, {0, "+00:00"},
                           {-30 * 60, "-00:30"},          {14 * 3600, "+14:00"}};
-    server.on("GET", "/api/ping", Response::json("{}"));
+    server->on("GET", "/api/ping", Response::json("{}"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
         http().setUtcOffsetProvider([&c](const QDateTime &) { return c.offsetSeconds; });
         getJson("/api/ping");
-        EXPECT_EQ(header(server.lastRequest(), "timezone"), c.expected);
+        EXPECT_EQ(header(server->lastRequest(), "timezone"), c.expected);
     }
 }
 
 TEST_F(HttpTest, LogOnlyMarkerNeverLeavesTheProcess)
 {
-    server.on("GET", "/api/a", Response::json("{}"));
+    server->on("GET", "/api/a", Response::json("{}"));
     GetArgs<Json> marked;
     marked.options = RequestOptions{ .baseUrl = std::nullopt, .onlyWriteLogging = true };
     getJson("/api/a", marked);
@@ -143,13 +143,13 @@ TEST_F(HttpTest, LogOnlyMarkerNeverLeavesTheProcess)
     PostArgs<Json> post;
     post.options = RequestOptions{ .baseUrl = std::nullopt, .onlyWriteLogging = true };
     post.retryCount = 2;
-    server.on("POST", "/api/b", Response::json("{}"));
+    server->on("POST", "/api/b", Response::json("{}"));
     runTask(http().post<Json>("/api/b", body, post));
 
-    ASSERT_EQ(server.requestCount(), 3);
-    for (const Request &r : server.requests())
+    ASSERT_EQ(server->requestCount(), 3);
+    for (const Request &r : server->requests())
         EXPECT_FALSE(r.hasHeader("x-http-utils-only-write-logging")) << r.path.toStdString();
-    EXPECT_EQ(server.requests()[1].header("x-extra"), "1");
+    EXPECT_EQ(server->requests()[1].header("x-extra"), "1");
     EXPECT_EQ(http().pendingRequestCount(), 0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(HttpTest, SessionTokenGoesOnlyToOwnServers)
     FakeServer foreign;
     setEnv("ZORVIK_MORPH_BASE_URL", morph.baseUrl());
     UserManager::instance().setSessionToken(QStringLiteral("secret-session-token-1234"));
-    for (FakeServer *s : {&server, &morph, &foreign})
+    for (FakeServer *s : {server.get(), &morph, &foreign})
         s->on("GET", "/x", Response::json("{}"));
 
     struct Case {
@@ -169,9 +169,9 @@ TEST_F(HttpTest, SessionTokenGoesOnlyToOwnServers)
         bool expectToken;
     };
     const Case cases[] = {
-        {"no base", std::nullopt, &server, true},
-        {"empty base", QString(""), &server, true},
-        {"base equal to the application server", server.baseUrl(), &server, true},
+        {"no base", std::nullopt, server.get(), true},
+        {"empty base", QString(""), server.get(), true},
+        {"base equal to the application server", server->baseUrl(), server.get(), true},
         {"configured morphology server", morph.baseUrl(), &morph, true},
         {"foreign host", foreign.baseUrl(), &foreign, false},
     };
@@ -197,7 +197,7 @@ TEST_F(HttpTest, RedirectToForeignPortDropsTheSessionToken)
 {
     FakeServer foreign;
     UserManager::instance().setSessionToken(QStringLiteral("secret-session-token-1234"));
-    server.on("GET", "/api/moved", Response::redirect(302, (foreign.baseUrl() + "/landing").toUtf8()));
+    server->on("GET", "/api/moved", Response::redirect(302, (foreign.baseUrl() + "/landing").toUtf8()));
     foreign.on("GET", "/landing", Response::json(R"({"ok":true})"));
 
     const HttpResponse<Json> response = getJson("/api/moved");
@@ -205,7 +205,7 @@ TEST_F(HttpTest, RedirectToForeignPortDropsTheSessionToken)
     EXPECT_EQ(response.statusCode, 200);
     ASSERT_TRUE(response.data);
     EXPECT_EQ((*response.data)["ok"], true);
-    EXPECT_TRUE(server.lastRequest().hasHeader("session-token"));
+    EXPECT_TRUE(server->lastRequest().hasHeader("session-token"));
     ASSERT_EQ(foreign.requestCount(), 1);
     EXPECT_FALSE(foreign.lastRequest().hasHeader("session-token"));
     EXPECT_TRUE(foreign.lastRequest().hasHeader("uuid"));
@@ -213,9 +213,9 @@ TEST_F(HttpTest, RedirectToForeignPortDropsTheSessionToken)
 
 TEST_F(HttpTest, RedirectsStopAfterFiveHops)
 {
-    server.on("GET", "/loop", Response::redirect(302, "/loop"));
+    server->on("GET", "/loop", Response::redirect(302, "/loop"));
     const HttpResponse<Json> response = getJson("/loop");
-    EXPECT_EQ(server.requestCount(), 6);
+    EXPECT_EQ(server->requestCount(), 6);
     EXPECT_FALSE(response.statusCode);
     EXPECT_TRUE(response.statusMessage.startsWith("Can not connect to server. Reason: HttpException"))
         << response.statusMessage.toStdString();
@@ -224,16 +224,16 @@ TEST_F(HttpTest, RedirectsStopAfterFiveHops)
 
 TEST_F(HttpTest, RedirectOfAPostWith303BecomesAGetWithoutBody)
 {
-    server.on("POST", "/api/form", Response::redirect(303, "/api/done"));
-    server.on("GET", "/api/done", Response::json(R"({"done":1})"));
+    server->on("POST", "/api/form", Response::redirect(303, "/api/done"));
+    server->on("GET", "/api/done", Response::json(R"({"done":1})"));
     PostArgs<Json> args;
     args.retryCount = 2;
     const Json body = Json::object({{"a", 1}});
     const HttpResponse<Json> response = runTask(http().post<Json>("/api/form", body, args));
     EXPECT_EQ(response.statusCode, 200);
-    ASSERT_EQ(server.requestCount(), 2);
-    EXPECT_EQ(server.requests()[1].method, "GET");
-    EXPECT_TRUE(server.requests()[1].body.isEmpty());
+    ASSERT_EQ(server->requestCount(), 2);
+    EXPECT_EQ(server->requests()[1].method, "GET");
+    EXPECT_TRUE(server->requests()[1].body.isEmpty());
 }
 
 TEST(ServerConfigTest, OwnServerIsDecidedOnSchemeHostAndPort)
@@ -264,11 +264,11 @@ TEST(ServerConfigTest, OwnServerIsDecidedOnSchemeHostAndPort)
 
 TEST_F(HttpTest, QueryValuesAreEncodedSoPlusAndAmpersandSurvive)
 {
-    server.on("GET", "/api/search", Response::json("{}"));
+    server->on("GET", "/api/search", Response::json("{}"));
     GetArgs<Json> args;
     args.query = {{"q", "a+b&c=d é"}, {"tz", "+08:00"}};
     getJson("/api/search", args);
-    const Request request = server.lastRequest();
+    const Request request = server->lastRequest();
     EXPECT_TRUE(request.rawQuery.contains("a%2Bb%26c%3Dd%20%C3%A9")) << request.rawQuery.toStdString();
     EXPECT_EQ(request.queryValue("q"), "a+b&c=d é");
     EXPECT_EQ(request.queryValue("tz"), "+08:00");

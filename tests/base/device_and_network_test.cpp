@@ -45,11 +45,11 @@ TEST_F(HttpTest, FailedDeviceReadKeepsTheFallbackForTheProcess)
     EXPECT_EQ(runTask(DeviceInfoUtils::instance().getDeviceInfo()), fallback);
     EXPECT_EQ(reads, 1);
 
-    server.on("GET", "/api/ping", Response::json("{}"));
+    server->on("GET", "/api/ping", Response::json("{}"));
     getJson("/api/ping");
-    EXPECT_EQ(server.lastRequest().header("device-name"), "Unknown%20Device");
-    EXPECT_EQ(server.lastRequest().header("device-model"), "Unknown");
-    EXPECT_EQ(server.lastRequest().header("platform-system-version"), "Unknown");
+    EXPECT_EQ(server->lastRequest().header("device-name"), "Unknown%20Device");
+    EXPECT_EQ(server->lastRequest().header("device-model"), "Unknown");
+    EXPECT_EQ(server->lastRequest().header("platform-system-version"), "Unknown");
 }
 
 TEST(DeviceInfoUtilsTest, EncodesLikeEncodeUriComponent)
@@ -209,8 +209,8 @@ TEST_F(HttpTest, ClientFollowsTheBaseUrlObserver)
 {
     DataObserveManager::instance().notifyAllApiObservers(QStringLiteral("https://dev-api.zorvik.app"));
     EXPECT_EQ(http().baseUrl(), "https://dev-api.zorvik.app");
-    server.on("GET", "/api/ping", Response::json("{}"));
+    server->on("GET", "/api/ping", Response::json("{}"));
     getJson("/api/ping"); // each call chooses again from Api::baseUrl
-    EXPECT_EQ(http().baseUrl(), server.baseUrl());
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(http().baseUrl(), server->baseUrl());
+    EXPECT_EQ(server->requestCount(), 1);
 }

@@ -80,7 +80,7 @@ TEST_F(HttpTest, DeeplyNestedAnswerIsADecodeFailureNotACrash)
         SCOPED_TRACE(depth);
         log->lines.clear();
         LogUtils::resetFilters();
-        server.on("GET", "/api/deep", Response::json(nestedBody(depth)));
+        server->on("GET", "/api/deep", Response::json(nestedBody(depth)));
         GetArgs<ApiResponse<bool>> args;
         args.decoder = &BoolModelFactory::fromJson;
         args.retryCount = 2;
@@ -91,7 +91,7 @@ TEST_F(HttpTest, DeeplyNestedAnswerIsADecodeFailureNotACrash)
         EXPECT_TRUE(line->message.contains(QStringLiteral("statusCode:200")));
     }
     // At the limit the answer still decodes.
-    server.on("GET", "/api/deep", Response::json(nestedBody(maxJsonDepth - 1)));
+    server->on("GET", "/api/deep", Response::json(nestedBody(maxJsonDepth - 1)));
     const HttpResponse<Json> r = getJson("/api/deep");
     ASSERT_TRUE(r.data);
     EXPECT_TRUE((*r.data)["data"].is_array());
@@ -141,10 +141,10 @@ TEST_F(HttpTest, ByteCallsAndDownloadsKeepTheirOwnSizeCaps)
     const QByteArray small(900, 'a');
     const QByteArray medium(3000, 'b');
     const QByteArray large(6000, 'c');
-    server.on("GET", "/small", Response::text(small));
-    server.on("GET", "/medium", Response::text(medium));
-    server.on("GET", "/large", Response::text(large));
-    server.on("GET", "/large-unannounced", Response::noContentLength(large));
+    server->on("GET", "/small", Response::text(small));
+    server->on("GET", "/medium", Response::text(medium));
+    server->on("GET", "/large", Response::text(large));
+    server->on("GET", "/large-unannounced", Response::noContentLength(large));
 
     EXPECT_EQ(runTask(http().getBytes(QStringLiteral("/small"), {})).data, small);
     const HttpResponse<QByteArray> over = runTask(http().getBytes(QStringLiteral("/medium"), {}));
@@ -174,7 +174,7 @@ TEST_F(HttpTest, HugeBodyIsLoggedAsAMaskedPrefixWithItsSize)
     const QByteArray filler(400 * 1024, 'x');
     const QByteArray body
         = R"({"code":2000,"sessionToken":"AbCd0123456789SECRETmiddlePartWxYz","data":")" + filler + R"("})";
-    server.on("GET", "/api/big", Response::json(body));
+    server->on("GET", "/api/big", Response::json(body));
     const HttpResponse<Json> r = getJson("/api/big");
     ASSERT_EQ(r.statusCode, 200);
     ASSERT_TRUE(r.data);
@@ -194,13 +194,13 @@ TEST_F(HttpTest, KeepBodyRedirectsCarryTheBodyOnlyToOurOwnServers)
 {
     FakeServer foreign;
     foreign.on("POST", "/login", Response::json(R"({"code":2000})"));
-    server.on("POST", "/api/here", Response::json(R"({"code":2000})"));
+    server->on("POST", "/api/here", Response::json(R"({"code":2000})"));
     for (const int status : { 307, 308 }) {
         SCOPED_TRACE(status);
-        server.clearRequests();
+        server->clearRequests();
         foreign.clearRequests();
-        server.on("POST", "/api/login", Response::redirect(status, (foreign.baseUrl() + "/login").toUtf8()));
-        server.on("POST", "/api/moved", Response::redirect(status, "/api/here"));
+        server->on("POST", "/api/login", Response::redirect(status, (foreign.baseUrl() + "/login").toUtf8()));
+        server->on("POST", "/api/moved", Response::redirect(status, "/api/here"));
 
         Json credentials = Json::object();
         credentials["email"] = "a@b.c";
@@ -215,14 +215,14 @@ TEST_F(HttpTest, KeepBodyRedirectsCarryTheBodyOnlyToOurOwnServers)
 
         const HttpResponse<Json> kept = runTask(http().post<Json>(QStringLiteral("/api/moved"), credentials, args));
         EXPECT_EQ(kept.statusCode, 200);
-        ASSERT_EQ(server.requestCount("POST", "/api/here"), 1);
-        EXPECT_TRUE(server.requests("POST", "/api/here").first().body.contains("hunter2"));
+        ASSERT_EQ(server->requestCount("POST", "/api/here"), 1);
+        EXPECT_TRUE(server->requests("POST", "/api/here").first().body.contains("hunter2"));
     }
 }
 
 TEST_F(HttpTest, MultipartPartsWithLineBreaksInTheirHeadersAreRefusedBeforeSending)
 {
-    server.on("POST", "/api/upload", Response::json(R"({"code":2000})"));
+    server->on("POST", "/api/upload", Response::json(R"({"code":2000})"));
     const MultipartField fields[] = {
         MultipartField::text(QStringLiteral("a\r\nX-Injected: 1"), QStringLiteral("v")),
         MultipartField::text(QStringLiteral("a\nb"), QStringLiteral("v")),
@@ -239,10 +239,10 @@ TEST_F(HttpTest, MultipartPartsWithLineBreaksInTheirHeadersAreRefusedBeforeSendi
         MultipartForm form{ MultipartField::text(QStringLiteral("ok"), QStringLiteral("1")), bad };
         EXPECT_THROW(runTask(http().postMultipart<Json>(QStringLiteral("/api/upload"), form)), HttpException);
     }
-    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(server->requestCount(), 0);
 
     // Line breaks in a part's body are data, not headers.
     MultipartForm fine{ MultipartField::text(QStringLiteral("note"), QStringLiteral("line 1\r\nline 2")) };
     EXPECT_EQ(runTask(http().postMultipart<Json>(QStringLiteral("/api/upload"), fine)).statusCode, 200);
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server->requestCount(), 1);
 }

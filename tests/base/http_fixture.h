@@ -6,6 +6,7 @@
 #include "framework/clock.h"
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -27,12 +28,11 @@ using testsupport::Response;
 
 /// A fresh home and session, the client pointed at a loopback fake, a probe that always finds the
 /// network, and a record of every log line.
-class HttpTest : public ::testing::Test {
+class HttpTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        testenv::freshZorvikHome();
-        qputenv("ZORVIK_TOKEN_STORE", "file");
+        useFreshDataRoot();
         SecureTokenStore::resetInstance();
         UserManager::resetInstance();
         AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
@@ -40,24 +40,21 @@ protected:
         http().setTimeoutMs(HttpUtils::defaultTimeoutMs);
         http().setUtcOffsetProvider({});
         http().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
-        Api::baseUrl = server.baseUrl();
+        atTearDown([this] {
+            LogUtils::resetFilters();
+            http().setConnectivityProbe({});
+            http().setUtcOffsetProvider({});
+            http().setTimeoutMs(HttpUtils::defaultTimeoutMs);
+            DeviceInfoUtils::instance().setFactsReader({});
+            AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
+            for (const QByteArray &name : setVariables)
+                qunsetenv(name.constData());
+            UserManager::resetInstance();
+            SecureTokenStore::resetInstance();
+        });
+        useFakeServer();
         log.emplace();
-    }
-
-    void TearDown() override
-    {
-        log.reset();
-        LogUtils::resetFilters();
-        http().setConnectivityProbe({});
-        http().setUtcOffsetProvider({});
-        http().setTimeoutMs(HttpUtils::defaultTimeoutMs);
-        DeviceInfoUtils::instance().setFactsReader({});
-        AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
-        for (const QByteArray &name : setVariables)
-            qunsetenv(name.constData());
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-        Api::baseUrl = Api::defaultBaseUrl();
+        atTearDown([this] { log.reset(); });
     }
 
     static HttpUtils &http() { return HttpUtils::instance(); }
@@ -78,7 +75,6 @@ protected:
         return runTask(http().get<Json>(path, args));
     }
 
-    FakeServer server;
     /// Every log line from the end of SetUp on.
     std::optional<LogCapture> log;
     QList<QByteArray> setVariables;

@@ -41,7 +41,7 @@ TEST_F(HttpTest, GetBytesKeepsTheBodyOnlyForStatus200)
     for (const Case c : {Case{200, true}, Case{206, false}, Case{500, false}}) {
         SCOPED_TRACE(c.status);
         Response r = Response::text(c.status, audio);
-        server.on("GET", "/audio", r.withHeader("Content-Type", "audio/wav"));
+        server->on("GET", "/audio", r.withHeader("Content-Type", "audio/wav"));
         const HttpResponse<QByteArray> response =
             runTask(http().getBytes(QStringLiteral("/audio"), RequestOptions{}, {}, 10'000));
         EXPECT_EQ(response.statusCode, c.status);
@@ -55,7 +55,7 @@ TEST_F(HttpTest, GetBytesKeepsTheBodyOnlyForStatus200)
 
 TEST_F(HttpTest, GetBytesPastItsLimitThrowsATimeout)
 {
-    server.on("GET", "/slow", Response::neverAnswer());
+    server->on("GET", "/slow", Response::neverAnswer());
     EXPECT_THROW(runTask(http().getBytes(QStringLiteral("/slow"), RequestOptions{}, {}, 200), 5000), TimeoutException);
     EXPECT_EQ(http().pendingRequestCount(), 0);
 }
@@ -76,7 +76,7 @@ TEST_F(HttpTest, PostBytesStreamsFromTheSpeechServer)
     EXPECT_EQ(request.header("content-type"), "application/json");
     EXPECT_EQ(Json::parse(request.body.toStdString()), body);
     EXPECT_EQ(request.header("session-token"), "secret-session-token-1234");
-    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(server->requestCount(), 0);
 }
 
 TEST_F(HttpTest, DownloadReplacesTheFileOnlyWithAWholeBody)
@@ -99,7 +99,7 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyWithAWholeBody)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(target, "old model");
-        server.on("GET", "/models/voice.bin", c.response);
+        server->on("GET", "/models/voice.bin", c.response);
         Progress progress;
         auto call = http().downloadToFile(QStringLiteral("/models/voice.bin"), target, progress.callback());
         if (c.throws) {
@@ -125,7 +125,7 @@ TEST_F(HttpTest, DownloadWithoutAnnouncedLengthReportsMinusOne)
     QTemporaryDir dir;
     const QString target = dir.filePath("a.txt");
     const QByteArray body(5000, 'x');
-    server.on("GET", "/a.txt", Response::noContentLength(body));
+    server->on("GET", "/a.txt", Response::noContentLength(body));
     Progress progress;
     const HttpResponse<QByteArray> r =
         runTask(http().downloadToFile(QStringLiteral("/a.txt"), target, progress.callback()));
@@ -142,12 +142,12 @@ TEST_F(HttpTest, DownloadFailuresBeforeTheBodyKeepTheFile)
     QTemporaryDir dir;
     const QString target = dir.filePath("m.bin");
     writeFile(target, "old");
-    server.on("GET", "/m.bin", Response::neverAnswer());
+    server->on("GET", "/m.bin", Response::neverAnswer());
     EXPECT_THROW(runTask(http().downloadToFile(QStringLiteral("/m.bin"), target, {}, std::nullopt, {}, 200), 5000),
                  TimeoutException);
     EXPECT_EQ(readFile(target), "old");
 
-    server.on("GET", "/m.bin", Response::text("new"));
+    server->on("GET", "/m.bin", Response::text("new"));
     const QString inMissingFolder = dir.filePath("no/such/folder/m.bin");
     EXPECT_THROW(runTask(http().downloadToFile(QStringLiteral("/m.bin"), inMissingFolder, {}), 5000),
                  std::runtime_error);

@@ -14,7 +14,7 @@ QCoro::Task<> fetchInto(HttpUtils *client, QString path, std::optional<HttpRespo
 TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
 {
     fw::ScopedManualClock manual;
-    server.onSequence("GET", "/api/flaky",
+    server->onSequence("GET", "/api/flaky",
                       {Response::json(500, R"({"n":1})"), Response::json(500, R"({"n":2})"),
                        Response::json(500, R"({"n":3})")});
     std::optional<HttpResponse<Json>> result;
@@ -29,23 +29,23 @@ TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
         return out;
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return retryLines().size() == 1; }));
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server->requestCount(), 1);
     EXPECT_EQ(retryLines()[0], QStringLiteral("第 1 次重试，延迟 2 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
 
     manual.clock.advance(1999);
     testsupport::spinEvents(50);
-    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server->requestCount(), 1);
     manual.clock.advance(1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return retryLines().size() == 2; }));
-    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(server->requestCount(), 2);
     EXPECT_EQ(retryLines()[1], QStringLiteral("第 2 次重试，延迟 4 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
 
     manual.clock.advance(3999);
     testsupport::spinEvents(50);
-    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(server->requestCount(), 2);
     manual.clock.advance(1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(server->requestCount(), 3);
     EXPECT_EQ(retryLines().last(), QStringLiteral("达到最大重试次数 2，停止重试: /api/flaky"));
     EXPECT_EQ(result->statusCode, 500);
     ASSERT_TRUE(result->data);
@@ -69,10 +69,10 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.clearRequests();
+        server->clearRequests();
         log->lines.clear();
         LogUtils::resetFilters();
-        server.on("GET", "/api/s", Response::json(c.status, R"({"code":1})"));
+        server->on("GET", "/api/s", Response::json(c.status, R"({"code":1})"));
         if (c.probeFindsNetwork)
             http().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
         else
@@ -81,7 +81,7 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
         args.retryCount = c.retryCount;
         const HttpResponse<Json> response = runTask(http().get<Json>(QStringLiteral("/api/s"), args), 5000);
         EXPECT_EQ(response.statusCode, c.status);
-        EXPECT_EQ(server.requestCount(), 1);
+        EXPECT_EQ(server->requestCount(), 1);
         const QStringList retryRule = log->messages("HttpUtils").filter(QStringLiteral("重试"));
         if (c.expectedLine.isEmpty())
             EXPECT_TRUE(retryRule.isEmpty()) << retryRule.join('\n').toStdString();
@@ -94,7 +94,7 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
 {
     fw::ScopedManualClock manual;
     UserManager::instance().setSessionToken(QStringLiteral("tok-abcdefghijklmnop1234"));
-    server.onHandler("GET", "/api/items", [&manual](const Request &) {
+    server->onHandler("GET", "/api/items", [&manual](const Request &) {
         manual.clock.advance(1234);
         return Response::json(R"({"code":2000,"data":{"sessionToken":"tok-abcdefghijklmnop1234"}})")
             .withHeader("x-server-version", "9.1");
@@ -107,7 +107,7 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->secTag, "NetResponse");
     EXPECT_EQ(line->level, LogLevel::debug);
-    const QString prefix = QStringLiteral("响应拦截 接口url: ") + server.baseUrl()
+    const QString prefix = QStringLiteral("响应拦截 接口url: ") + server->baseUrl()
         + QStringLiteral("/api/items?page=2,statusCode:200 ， 请求参数:query: {page: 2} , 请求头信息 {");
     EXPECT_TRUE(line->message.startsWith(prefix)) << line->message.toStdString();
     EXPECT_TRUE(line->message.contains(QStringLiteral("session-token: tok-***1234, app-id: 1, uuid: ")));
@@ -121,7 +121,7 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
 
 TEST_F(HttpTest, PostBodyIsLoggedAsOneTextWithCredentialsMasked)
 {
-    server.on("POST", "/api/login", Response::json(R"({"success":true,"code":2000,"data":{"sessionToken":"tok-abcdefghijklmnop1234"}})"));
+    server->on("POST", "/api/login", Response::json(R"({"success":true,"code":2000,"data":{"sessionToken":"tok-abcdefghijklmnop1234"}})"));
     const Json body = Json::object({{"phone", "13800000000"},
                                     {"password", "hunter2"},
                                     {"newPassword", "hunter3"},
@@ -131,9 +131,9 @@ TEST_F(HttpTest, PostBodyIsLoggedAsOneTextWithCredentialsMasked)
     args.retryCount = 2;
     runTask(http().post<Json>(QStringLiteral("/api/login"), body, args));
 
-    ASSERT_EQ(server.requestCount(), 1);
-    EXPECT_EQ(server.lastRequest().header("content-type"), "application/json; charset=utf-8");
-    EXPECT_EQ(Json::parse(server.lastRequest().body.toStdString()), body); // the server gets the real body
+    ASSERT_EQ(server->requestCount(), 1);
+    EXPECT_EQ(server->lastRequest().header("content-type"), "application/json; charset=utf-8");
+    EXPECT_EQ(Json::parse(server->lastRequest().body.toStdString()), body); // the server gets the real body
     const LogCapture::Line *line = responseLine();
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->message.contains(QStringLiteral(R"(请求参数:["{\"phone\":\"13800000000\",)")))
@@ -158,7 +158,7 @@ TEST_F(HttpTest, SlowAnswersAreLoggedAtErrorLevel)
         SCOPED_TRACE(c.elapsedMs);
         log->lines.clear();
         LogUtils::resetFilters();
-        server.onHandler("GET", "/api/slow", [&manual, &c](const Request &) {
+        server->onHandler("GET", "/api/slow", [&manual, &c](const Request &) {
             manual.clock.advance(c.elapsedMs);
             return Response::json("{}");
         });

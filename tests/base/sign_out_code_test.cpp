@@ -65,7 +65,7 @@ TEST_F(SignOutCodeTest, EnvelopeSignOutCodesLeaveOnlyLogin)
             ASSERT_TRUE(testsupport::waitUntil([] { return fw::Navigator::instance().stackNames() == QStringList{"/home"}; }));
         }
         AuthService::to().login(QStringLiteral("secret-session-token-1234"));
-        server.on("GET", "/api/user/info",
+        server->on("GET", "/api/user/info",
                   Response::json(QStringLiteral(R"({"success":false,"code":%1,"message":"登录已过期"})").arg(code).toUtf8()));
 
         const HttpResponse<ApiResponse<UserInfoBean>> response = call<ApiResponse<UserInfoBean>>(&UserModelFactory::fromJson);
@@ -92,7 +92,7 @@ TEST_F(SignOutCodeTest, OtherCodesAndNonEnvelopeAnswersChangeNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.on("GET", "/api/user/info", Response::json(c.body));
+        server->on("GET", "/api/user/info", Response::json(c.body));
         if (c.asEnvelope)
             call<ApiResponse<Json>>(&HintModelFactory::fromJson);
         else
@@ -106,7 +106,7 @@ TEST_F(SignOutCodeTest, OtherCodesAndNonEnvelopeAnswersChangeNothing)
 
 TEST_F(SignOutCodeTest, AnotherSignOutCodeOnLoginDoesNotNavigateAgain)
 {
-    server.on("GET", "/api/user/info", Response::json(R"({"code":2004})"));
+    server->on("GET", "/api/user/info", Response::json(R"({"code":2004})"));
     call<ApiResponse<Json>>(&HintModelFactory::fromJson);
     ASSERT_TRUE(testsupport::waitUntil([] { return fw::Navigator::instance().stackNames() == QStringList{"/login"}; }));
 

@@ -6,6 +6,7 @@
 #include "widgets/not_found_page.h"
 #include "widgets/pill_button.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSet>
 #include <QStackedWidget>
@@ -97,6 +98,42 @@ TEST_F(RouteTableTest, UnknownLocationOpensTheNotFoundPage)
     back->click();
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
     EXPECT_EQ(nav().stackNames(), QStringList{Routes::home});
+}
+
+// The error icon and the home button's icon come from the icon font and follow the theme.
+TEST_F(RouteTableTest, NotFoundPageIconsFollowTheTheme)
+{
+    startApp();
+    replaceAll(QStringLiteral("/no-such-page"));
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::notFound; }));
+    auto *page = qobject_cast<NotFoundPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    auto *icon = page->findChild<QLabel *>(QStringLiteral("notFoundIcon"));
+    ASSERT_NE(icon, nullptr);
+    QList<QRgb> inks;
+    for (const bool dark : {false, true}) {
+        setDark(dark);
+        spinEvents(10);
+        const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << dark;
+        int opaque = 0;
+        QRgb ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 100) {
+                    ++opaque;
+                    ink = image.pixel(x, y) | 0xFF000000u;
+                }
+            }
+        }
+        // A disc with an exclamation mark: most of an 80 px square, with a hole.
+        EXPECT_GT(opaque, 80 * 80 / 3) << dark;
+        EXPECT_LT(opaque, 80 * 80 * 3 / 4) << dark;
+        inks << ink;
+        screenshot(QStringLiteral("routes"), dark ? QStringLiteral("not_found_dark") : QStringLiteral("not_found_light"),
+                   app->window());
+    }
+    EXPECT_NE(inks.value(0), inks.value(1)) << "the icon keeps its light colour in dark mode";
 }
 
 TEST_F(RouteTableTest, NotFoundBackReturnsToThePageBeneath)

@@ -7,6 +7,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "framework/platform/system_color_scheme.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 

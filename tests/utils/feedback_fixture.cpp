@@ -24,17 +24,13 @@ void WindowFixture::SetUp()
 {
     LogUtils::resetFilters();
     ToastBar::setAnimationsEnabled(false);
+    atTearDown([] { ToastBar::setAnimationsEnabled(true); });
     window = std::make_unique<fw::AppWindow>();
+    atTearDown([this] { window.reset(); });
     setPage(Qt::white);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     ASSERT_EQ(fw::AppWindow::current(), window.get());
-}
-
-void WindowFixture::TearDown()
-{
-    window.reset();
-    ToastBar::setAnimationsEnabled(true);
 }
 
 void WindowFixture::setPage(QColor colour, bool split)

@@ -4,6 +4,7 @@
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "widgets/toasts/toast_bar.h"
+#include "support/app_harness.h"
 
 #include <QColor>
 #include <QImage>
@@ -33,10 +34,9 @@ private:
 };
 
 /// A shown main window holding one page; toasts appear and go without animation.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     /// Replaces the page under the layers.
     void setPage(QColor colour, bool split = false);
@@ -44,7 +44,6 @@ protected:
     /// The window's pixels (device-independent: the offscreen screen has ratio 1).
     QImage shot() const;
 
-    std::unique_ptr<fw::AppWindow> window;
     QPointer<QWidget> page;
 };
 

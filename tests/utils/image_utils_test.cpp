@@ -86,14 +86,14 @@ TEST_F(ImageUtilsTest, ARelativeAddressIsFetchedFromTheProductionServer)
     const QByteArray png = imageBytes(QSize(4, 4));
     production.on("GET", QStringLiteral("/upload/a.png"), Response::png(png));
     // The developer page switched the running process to another server.
-    Api::baseUrl = server.baseUrl();
+    Api::baseUrl = server->baseUrl();
 
     const std::optional<QByteArray> bytes
         = runTask(ImageUtils::getImageUint8ListFromUrl(QStringLiteral("/upload/a.png?v=2")));
     ASSERT_TRUE(bytes);
     EXPECT_EQ(*bytes, png);
     EXPECT_EQ(production.lastRequest().queryValue(QStringLiteral("v")), QStringLiteral("2"));
-    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(server->requestCount(), 0);
 
     const std::optional<QByteArray> missing
         = runTask(ImageUtils::getImageUint8ListFromUrl(production.baseUrl() + QStringLiteral("/nothing.png")));

@@ -33,8 +33,8 @@ TEST_F(AddWordbookTest, CallsBackAndToastsByTheEnvelope)
     };
     for (const AddCase &c : cases) {
         clock->clock.advance(10'000);
-        server.clearRequests();
-        server.on("POST", QStringLiteral("/api/wordbooks/add"), c.response);
+        server->clearRequests();
+        server->on("POST", QStringLiteral("/api/wordbooks/add"), c.response);
         int successes = 0;
         QStringList errors;
         const bool result = runTask(VocabularyApiUtils::addWordbook(
@@ -43,15 +43,15 @@ TEST_F(AddWordbookTest, CallsBackAndToastsByTheEnvelope)
         EXPECT_EQ(successes, c.result ? 1 : 0) << c.what;
         EXPECT_EQ(errors, c.result ? QStringList() : QStringList{ c.message }) << c.what;
         EXPECT_EQ(toastMessages().value(toastMessages().size() - 1), c.message) << c.what;
-        ASSERT_EQ(server.requestCount("POST", QStringLiteral("/api/wordbooks/add")), 1) << c.what;
-        EXPECT_EQ(Json::parse(server.lastRequest().body.toStdString()), Json::parse(R"({"wordbookId":"wb-7"})"))
+        ASSERT_EQ(server->requestCount("POST", QStringLiteral("/api/wordbooks/add")), 1) << c.what;
+        EXPECT_EQ(Json::parse(server->lastRequest().body.toStdString()), Json::parse(R"({"wordbookId":"wb-7"})"))
             << c.what;
     }
 }
 
 TEST_F(AddWordbookTest, ThrowingCallbacksDoNotChangeTheOutcome)
 {
-    server.on("POST", QStringLiteral("/api/wordbooks/add"), Response::json(R"({"code":2000})"));
+    server->on("POST", QStringLiteral("/api/wordbooks/add"), Response::json(R"({"code":2000})"));
     const bool result = runTask(VocabularyApiUtils::addWordbook(
         QStringLiteral("wb-1"), nullptr, [] { throw std::runtime_error("screen gone"); }));
     EXPECT_TRUE(result);

@@ -36,24 +36,20 @@ protected:
         window->routeHost()->addWidget(page);
         window->resize(1280, 720);
         window->show();
+        atTearDown([this] {
+            window.reset();
+            testsupport::spinEvents(0);
+        });
         testsupport::spinEvents(0);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        testsupport::spinEvents(0);
-        HolidaysFixture::TearDown();
     }
 
     /// Moves the manual clock on and lets deferred deletes run.
     void advance(qint64 ms)
     {
-        clock.clock.advance(ms);
+        clock->clock.advance(ms);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         testsupport::spinEvents(0);
     }
 
-    std::unique_ptr<fw::AppWindow> window;
     QPushButton *button = nullptr;
 };

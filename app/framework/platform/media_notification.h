@@ -80,27 +80,4 @@ public:
     void stop() override {}
 };
 
-/// Records what it was asked (tests).
-class FakeMediaNotification : public MediaNotification {
-public:
-    bool start(const MediaServiceConfig &config) override
-    {
-        ++startCalls;
-        this->config = config;
-        return !failStart;
-    }
-    void setPlaybackState(const MediaPlaybackState &state) override { states.append(state); }
-    void setQueue(const QList<MediaItem> &queue) override { this->queue = queue; }
-    void setNowPlaying(const std::optional<MediaItem> &item) override { nowPlaying.append(item); }
-    void stop() override { ++stopCalls; }
-
-    bool failStart = false;
-    int startCalls = 0;
-    int stopCalls = 0;
-    MediaServiceConfig config;
-    QList<MediaPlaybackState> states;
-    QList<MediaItem> queue;
-    QList<std::optional<MediaItem>> nowPlaying;
-};
-
 } // namespace fw

@@ -6,7 +6,7 @@ namespace fw {
 
 /// Whether the system prefers dark, and when that changes. Qt 6.4 has no colour-scheme signal,
 /// so the real layer reads the platform palette's lightness and listens for theme and palette
-/// changes; tests install a FakeSystemColorScheme.
+/// changes; tests install a settable one.
 class SystemColorScheme : public QObject {
     Q_OBJECT
 public:
@@ -43,28 +43,6 @@ private:
     bool m_dark = false;
     bool m_probeQueued = false;
     bool m_probing = false;
-};
-
-/// A settable system preference for tests.
-class FakeSystemColorScheme : public SystemColorScheme {
-    Q_OBJECT
-public:
-    explicit FakeSystemColorScheme(bool dark = false, QObject *parent = nullptr)
-        : SystemColorScheme(parent), m_dark(dark)
-    {
-    }
-    bool isDark() const override { return m_dark; }
-    /// Emits `changed` when the value really changes.
-    void setDark(bool dark)
-    {
-        if (dark == m_dark)
-            return;
-        m_dark = dark;
-        Q_EMIT changed(dark);
-    }
-
-private:
-    bool m_dark;
 };
 
 } // namespace fw

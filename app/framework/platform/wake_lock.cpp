@@ -85,22 +85,4 @@ bool ScreenSaverWakeLock::disable()
     return reply.type() != QDBusMessage::ErrorMessage;
 }
 
-bool FakeWakeLock::enable()
-{
-    ++enableCalls;
-    if (std::exchange(failNext, false))
-        return false;
-    m_enabled = true;
-    return true;
-}
-
-bool FakeWakeLock::disable()
-{
-    ++disableCalls;
-    if (std::exchange(failNext, false))
-        return false;
-    m_enabled = false;
-    return true;
-}
-
 } // namespace fw

@@ -38,19 +38,4 @@ private:
     unsigned int m_cookie = 0;
 };
 
-/// Records what it was asked; `failNext` makes the next call report failure.
-class FakeWakeLock : public WakeLock {
-public:
-    bool enable() override;
-    bool disable() override;
-    bool isEnabled() const override { return m_enabled; }
-
-    bool failNext = false;
-    int enableCalls = 0;
-    int disableCalls = 0;
-
-private:
-    bool m_enabled = false;
-};
-
 } // namespace fw

@@ -2,6 +2,7 @@
 
 #include "config/api.h"
 #include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -164,10 +165,7 @@ protected:
         p.setPen(QPen(DesignTokens::divider(false), 1));
         p.setBrush(Qt::white);
         p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-        p.setPen(QPen(DesignTokens::primary(), 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(8, 10, 14, 11), 2, 2);
-        p.drawEllipse(QPointF(15, 15.5), 3, 3);
+        AppIcon::paint(p, Icons::photo_camera, QRectF(7, 7, 16, 16), DesignTokens::primary());
     }
 };
 

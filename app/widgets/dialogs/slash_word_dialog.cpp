@@ -1,5 +1,6 @@
 #include "widgets/dialogs/slash_word_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "widgets/dialogs/dialog_button.h"
@@ -113,17 +114,5 @@ void SlashWordDialog::paintEvent(QPaintEvent *event)
 
 void SlashWordDialog::paintLightning(QPainter &painter, const QRectF &box) const
 {
-    const qreal s = box.width();
-    auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * s, box.top() + y * s); };
-    QPainterPath bolt;
-    bolt.moveTo(at(0.58, 0.04));
-    bolt.lineTo(at(0.2, 0.56));
-    bolt.lineTo(at(0.47, 0.56));
-    bolt.lineTo(at(0.4, 0.96));
-    bolt.lineTo(at(0.8, 0.42));
-    bolt.lineTo(at(0.53, 0.42));
-    bolt.closeSubpath();
-    painter.setPen(QPen(dialogPalette().primaryLabel, s * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(dialogPalette().primaryLabel);
-    painter.drawPath(bolt);
+    AppIcon::paint(painter, Icons::flash_on, box, dialogPalette().primaryLabel);
 }

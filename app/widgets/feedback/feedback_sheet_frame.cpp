@@ -1,5 +1,6 @@
 #include "widgets/feedback/feedback_sheet_frame.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -19,7 +20,7 @@ namespace {
 /// The tile behind the title icon: the accent at 15%, radius 8.
 class IconTile : public QWidget {
 public:
-    IconTile(QColor accent, FeedbackSheetFrame::IconPainter icon, QWidget *parent)
+    IconTile(QColor accent, IconName icon, QWidget *parent)
         : QWidget(parent), m_accent(accent), m_icon(icon)
     {
         setFixedSize(38, 38);
@@ -33,13 +34,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(FeedbackPalette::alpha(m_accent, 0.15));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
-        if (m_icon)
-            m_icon(p, QRectF(8, 8, 22, 22), m_accent);
+        AppIcon::paint(p, m_icon, QRectF(8, 8, 22, 22), m_accent);
     }
 
 private:
     QColor m_accent;
-    FeedbackSheetFrame::IconPainter m_icon;
+    IconName m_icon;
 };
 
 /// The 40 × 4 drag handle, 12 above and 8 below.
@@ -71,7 +71,7 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 
 } // namespace
 
-FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconPainter icon, const QString &title, const QString &subtitle,
+FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QString &title, const QString &subtitle,
                                        const QString &submitLabel, QWidget *parent)
     : QWidget(parent), m_accent(accent)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -14,10 +16,7 @@ class FeedbackSubmitButton;
 class FeedbackSheetFrame : public QWidget {
     Q_OBJECT
 public:
-    /// Paints the title row's icon into the given box.
-    using IconPainter = void (*)(QPainter &, const QRectF &, const QColor &);
-
-    FeedbackSheetFrame(QColor accent, IconPainter icon, const QString &title, const QString &subtitle,
+    FeedbackSheetFrame(QColor accent, IconName icon, const QString &title, const QString &subtitle,
                        const QString &submitLabel, QWidget *parent = nullptr);
 
     QColor accent() const { return m_accent; }

@@ -2,6 +2,7 @@
 
 #include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
+#include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -20,23 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void warningIcon(QPainter &p, const QRectF &box, const QColor &colour)
-{
-    QPainterPath triangle;
-    triangle.moveTo(box.center().x(), box.top() + 1);
-    triangle.lineTo(box.right(), box.bottom() - 1);
-    triangle.lineTo(box.left(), box.bottom() - 1);
-    triangle.closeSubpath();
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.fillPath(triangle, colour);
-    p.setBrush(Qt::white);
-    const qreal x = box.center().x();
-    p.drawRoundedRect(QRectF(x - 1.2, box.top() + box.height() * 0.35, 2.4, box.height() * 0.33), 1, 1);
-    p.drawEllipse(QPointF(x, box.top() + box.height() * 0.8), 1.4, 1.4);
-    p.restore();
-}
 
 QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QColor &colour)
 {
@@ -65,7 +49,7 @@ WordFeedbackBottomSheet::WordFeedbackBottomSheet(QString word, std::optional<QVa
                                                  std::optional<QString> translation,
                                                  std::optional<QString> pronunciation, AdditionalInfo additionalInfo,
                                                  QWidget *parent)
-    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordAccent), &warningIcon, QStringLiteral("反馈错误"), {},
+    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordAccent), Icons::warning, QStringLiteral("反馈错误"), {},
                          QStringLiteral("提交反馈"), parent),
       m_word(std::move(word)), m_wordId(std::move(wordId)), m_translation(std::move(translation)),
       m_pronunciation(std::move(pronunciation)), m_additionalInfo(std::move(additionalInfo))

@@ -2,6 +2,7 @@
 
 #include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
+#include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -11,6 +12,7 @@
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/feedback/feedback_submit_button.h"
 #include "widgets/feedback/feedback_text_area.h"
+#include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,49 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void bulbIcon(QPainter &p, const QRectF &box, const QColor &colour)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    const qreal s = box.width();
-    p.drawEllipse(QRectF(box.left() + s * 0.2, box.top(), s * 0.6, s * 0.6));
-    p.drawRect(QRectF(box.left() + s * 0.36, box.top() + s * 0.5, s * 0.28, s * 0.22));
-    p.drawRoundedRect(QRectF(box.left() + s * 0.36, box.top() + s * 0.76, s * 0.28, s * 0.1), 1, 1);
-    p.drawRoundedRect(QRectF(box.left() + s * 0.4, box.top() + s * 0.9, s * 0.2, s * 0.08), 1, 1);
-    p.restore();
-}
-
-void infoIcon(QPainter &p, const QRectF &box, const QColor &colour)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(box);
-    p.setBrush(Qt::white);
-    const qreal x = box.center().x(), s = box.width();
-    p.drawEllipse(QPointF(x, box.top() + s * 0.28), s * 0.07, s * 0.07);
-    p.drawRoundedRect(QRectF(x - s * 0.06, box.top() + s * 0.42, s * 0.12, s * 0.36), 1, 1);
-    p.restore();
-}
-
-/// A small widget showing `infoIcon`.
-class InfoGlyph : public QWidget {
-public:
-    explicit InfoGlyph(QColor colour) : m_colour(colour) { setFixedSize(20, 20); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        infoIcon(p, QRectF(1, 1, 18, 18), m_colour);
-    }
-
-private:
-    QColor m_colour;
-};
 
 QLabel *wordbookFeedbackBottomSheetTextLabel(const QString &text, int size, const QColor &colour)
 {
@@ -79,7 +38,7 @@ QLabel *wordbookFeedbackBottomSheetTextLabel(const QString &text, int size, cons
 } // namespace
 
 WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
-    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordbookAccent), &bulbIcon, QStringLiteral("词书建议"),
+    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordbookAccent), Icons::lightbulb, QStringLiteral("词书建议"),
                          QStringLiteral("告诉我们您需要的词书"), QStringLiteral("提交建议"), parent)
 {
     const bool dark = DesignTokens::isDark();
@@ -89,7 +48,7 @@ WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
     auto *cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 12, 14, 12);
     cardLayout->setSpacing(10);
-    cardLayout->addWidget(new InfoGlyph(accent), 0, Qt::AlignTop);
+    cardLayout->addWidget(new GlyphIcon(Icons::info, 20, accent), 0, Qt::AlignTop);
     cardLayout->addWidget(wordbookFeedbackBottomSheetTextLabel(
                               QStringLiteral("请详细描述您需要的词书类型、主题或用途，我们会认真考虑您的建议！"), 13,
                               FeedbackPalette::heading(dark)),

@@ -1,5 +1,6 @@
 #include "widgets/holiday/dancing_bear_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
@@ -197,10 +198,7 @@ void DancingBearDialog::paintEvent(QPaintEvent *)
     const QRectF close = closeRect();
     p.setBrush(withAlpha(Qt::white, 0.1));
     p.drawEllipse(close);
-    const QRectF icon(close.center().x() - 6, close.center().y() - 6, 12, 12);
-    p.setPen(QPen(withAlpha(Qt::white, 0.7), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(icon.topLeft(), icon.bottomRight());
-    p.drawLine(icon.topRight(), icon.bottomLeft());
+    AppIcon::paint(p, Icons::close, QRectF(close.center() - QPointF(10, 10), QSizeF(20, 20)), withAlpha(Qt::white, 0.7));
 
     const qreal inner = width() - 2 * kDancingBearDialogSide;
     const QRectF stage(kDancingBearDialogSide, kTopBottom, inner, kStage);

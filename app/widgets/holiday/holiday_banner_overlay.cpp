@@ -1,5 +1,6 @@
 #include "widgets/holiday/holiday_banner_overlay.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
@@ -229,8 +230,5 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     }
 
     const QRectF close = closeRect();
-    const QRectF icon(close.center().x() - 6, close.center().y() - 6, 12, 12);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(icon.topLeft(), icon.bottomRight());
-    p.drawLine(icon.topRight(), icon.bottomLeft());
+    AppIcon::paint(p, Icons::close, QRectF(close.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
 }

@@ -1,5 +1,6 @@
 #include "widgets/toasts/toast_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
@@ -38,6 +39,23 @@ constexpr int kSwipeUp = 30;
 constexpr int kPulseMs = 1000;
 
 bool s_animationsEnabled = true;
+
+IconName toastBarIcon(ToastType type)
+{
+    switch (type) {
+    case ToastType::success:
+        return Icons::check_circle;
+    case ToastType::error:
+        return Icons::error;
+    case ToastType::warning:
+        return Icons::warning;
+    case ToastType::info:
+        return Icons::info;
+    case ToastType::loading:
+        return Icons::hourglass_empty;
+    }
+    return Icons::info;
+}
 
 int textHeight(const QFont &font, int width, const QString &text)
 {
@@ -273,75 +291,7 @@ void ToastBar::paintEvent(QPaintEvent *)
 
 void ToastBar::paintIcon(QPainter &painter, const QRectF &box) const
 {
-    const qreal s = box.width();
-    auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * s, box.top() + y * s); };
-    const QColor colour = m_style.colour;
-    const QColor mark = Qt::white;
-    QPen markPen(mark, s * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    auto exclamation = [&](qreal top, qreal bottom, qreal dot) {
-        painter.setPen(markPen);
-        painter.drawLine(at(0.5, top), at(0.5, bottom));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(mark);
-        painter.drawEllipse(at(0.5, dot), s * 0.06, s * 0.06);
-    };
-    const QRectF circle = box.adjusted(s * 0.04, s * 0.04, -s * 0.04, -s * 0.04);
-
-    switch (m_type) {
-    case ToastType::success: {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(circle);
-        painter.setPen(markPen);
-        painter.setBrush(Qt::NoBrush);
-        const QPointF check[] = {at(0.29, 0.52), at(0.44, 0.66), at(0.72, 0.37)};
-        painter.drawPolyline(check, 3);
-        break;
-    }
-    case ToastType::error:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(circle);
-        exclamation(0.27, 0.55, 0.72);
-        break;
-    case ToastType::warning: {
-        QPainterPath triangle;
-        triangle.moveTo(at(0.5, 0.08));
-        triangle.lineTo(at(0.96, 0.88));
-        triangle.lineTo(at(0.04, 0.88));
-        triangle.closeSubpath();
-        painter.setPen(QPen(colour, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(colour);
-        painter.drawPath(triangle);
-        exclamation(0.38, 0.6, 0.75);
-        break;
-    }
-    case ToastType::info:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(circle);
-        painter.setBrush(mark);
-        painter.drawEllipse(at(0.5, 0.29), s * 0.065, s * 0.065);
-        painter.setPen(markPen);
-        painter.drawLine(at(0.5, 0.45), at(0.5, 0.73));
-        break;
-    case ToastType::loading: {
-        // An empty hourglass, in outline.
-        painter.setPen(QPen(colour, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawLine(at(0.24, 0.1), at(0.76, 0.1));
-        painter.drawLine(at(0.24, 0.9), at(0.76, 0.9));
-        QPainterPath glass;
-        glass.moveTo(at(0.3, 0.1));
-        glass.cubicTo(at(0.3, 0.35), at(0.46, 0.42), at(0.46, 0.5));
-        glass.cubicTo(at(0.46, 0.58), at(0.3, 0.65), at(0.3, 0.9));
-        glass.moveTo(at(0.7, 0.1));
-        glass.cubicTo(at(0.7, 0.35), at(0.54, 0.42), at(0.54, 0.5));
-        glass.cubicTo(at(0.54, 0.58), at(0.7, 0.65), at(0.7, 0.9));
-        painter.drawPath(glass);
-        break;
-    }
-    }
+    AppIcon::paint(painter, toastBarIcon(m_type), box, m_style.colour);
 }
 
 void ToastBar::mousePressEvent(QMouseEvent *event)

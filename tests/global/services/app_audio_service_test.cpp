@@ -1,4 +1,5 @@
-#include "fake_speech.h"
+#include "support/doubles/fake_media_notification.h"
+#include "support/doubles/fake_speech.h"
 #include "pump.h"
 
 #include "framework/container.h"

@@ -1,6 +1,7 @@
 #include "global/services/app_lifecycle_service.h"
 #include "global/services/background_audio_service.h"
 #include "links_fixture.h"
+#include "support/doubles/fake_wake_lock.h"
 
 namespace {
 

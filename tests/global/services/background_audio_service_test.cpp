@@ -1,4 +1,5 @@
-#include "fake_speech.h"
+#include "support/doubles/fake_media_notification.h"
+#include "support/doubles/fake_speech.h"
 #include "pump.h"
 
 #include "framework/container.h"
@@ -6,6 +7,7 @@
 #include "global/services/app_audio_service.h"
 #include "global/services/app_lifecycle_service.h"
 #include "global/services/background_audio_service.h"
+#include "support/doubles/fake_wake_lock.h"
 #include "support/log_capture.h"
 #include "utils/log_utils.h"
 

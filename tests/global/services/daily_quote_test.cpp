@@ -97,7 +97,7 @@ TEST_F(HolidaysFixture, TheDayOfTheQuoteIsTheCalendarDayAcrossClockChanges)
     fw::Clock::setInstance(&berlin);
     const DailyQuoteService service;
     const DailyQuote quote = service.getTodayQuote();
-    fw::Clock::setInstance(&clock.clock);
+    fw::Clock::setInstance(&clock->clock);
     const QVector<int> order = DailyQuoteService::orderForYear(2025, 133);
     EXPECT_TRUE(sameQuote(quote, service.quotes()[order[89]]));
 }

@@ -257,14 +257,14 @@ TEST_F(DeepLinkServiceTest, FailingNavigationIsRetriedAtMostThreeTimes)
     EXPECT_TRUE(service->opened.isEmpty());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("重试次数已用完，放弃跳转: ")), 1);
     EXPECT_TRUE(service->linkInProgress().isEmpty());
-    EXPECT_EQ(clock.clock.pendingTimers(), 0);
+    EXPECT_EQ(clock->clock.pendingTimers(), 0);
 
     // The dictionary page without a word has the same bound.
     service->replaced.clear();
     service->handleDeepLink(QStringLiteral("zorvik://dictionary"));
     advance(60000);
     EXPECT_EQ(service->replaced.size(), 4);
-    EXPECT_EQ(clock.clock.pendingTimers(), 0);
+    EXPECT_EQ(clock->clock.pendingTimers(), 0);
 }
 
 TEST_F(DeepLinkServiceTest, FailingOpenFallsBackToTheQueryRoute)

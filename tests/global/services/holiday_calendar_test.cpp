@@ -129,7 +129,7 @@ TEST_F(HolidaysFixture, MorningHeartsBelongToTheMinutes0520And0521)
 TEST_F(HolidaysFixture, MilestonesCountCalendarDaysFromTheStartDate)
 {
     const auto startAt = [this](QDate date, QTime time) {
-        const QDateTime start = clock.clock.localDateTime(date, time);
+        const QDateTime start = clock->clock.localDateTime(date, time);
         return HolidayEggService::StartDateSource([start] { return std::optional<QDateTime>(start); });
     };
     struct Case {
@@ -172,7 +172,7 @@ TEST_F(HolidaysFixture, AMilestoneAcrossTheSpringClockChangeIsStillReached)
     service->setStartDateSource([start] { return std::optional<QDateTime>(start); });
     service->onInit();
     const std::optional<HolidayInfo> holiday = service->currentHoliday();
-    fw::Clock::setInstance(&clock.clock);
+    fw::Clock::setInstance(&clock->clock);
     ASSERT_TRUE(holiday.has_value());
     EXPECT_EQ(holiday->name, QStringLiteral("一月里程碑"));
 }
@@ -181,7 +181,7 @@ TEST_F(HolidaysFixture, SignedInUserStartDateComesFromTheUserRecord)
 {
     setLocal(QDate(2025, 4, 16));
     UserManager::instance().userInfo.set(UserInfoBean{
-        .userId = QStringLiteral("u1"), .startDate = clock.clock.localDateTime(QDate(2025, 1, 6), QTime(9, 0))});
+        .userId = QStringLiteral("u1"), .startDate = clock->clock.localDateTime(QDate(2025, 1, 6), QTime(9, 0))});
     const HolidayEggService &s = serviceOn(QDate(2025, 4, 16));
     ASSERT_TRUE(s.currentHoliday().has_value());
     EXPECT_EQ(s.currentHoliday()->name, QStringLiteral("百日里程碑"));

@@ -5,6 +5,7 @@
 #include "framework/container.h"
 #include "global/services/holiday_egg_service.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -20,30 +21,27 @@
 #include <memory>
 
 /// A fresh data folder with an open preferences store and a manual clock in China's time (UTC+8).
-class HolidaysFixture : public ::testing::Test {
+class HolidaysFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
-        store = &testsupport::openPrefs();
+        useManualClock(1'750'000'000'000).setUtcOffsetSeconds(8 * 3600);
+        useFreshDataRoot(false);
+        store = &startPrefs();
         UserManager::resetInstance();
-        clock.clock.setUtcOffsetSeconds(8 * 3600);
         EffectRandom::setTestSeed(20250520u);
-    }
-
-    void TearDown() override
-    {
-        EffectRandom::setTestSeed(std::nullopt);
-        auto &container = fw::Container::instance();
-        container.remove<HolidayEggService>({}, true);
-        container.remove<SpService>({}, true);
-        UserManager::resetInstance();
+        atTearDown([] {
+            EffectRandom::setTestSeed(std::nullopt);
+            auto &container = fw::Container::instance();
+            container.remove<HolidayEggService>({}, true);
+            container.remove<SpService>({}, true);
+            UserManager::resetInstance();
+        });
     }
 
     void setLocal(const QDate &date, const QTime &time = QTime(12, 0))
     {
-        clock.clock.setNowMs(clock.clock.localDateTime(date, time).toMSecsSinceEpoch());
+        clock->clock.setNowMs(clock->clock.localDateTime(date, time).toMSecsSinceEpoch());
     }
 
     /// A service as start-up makes it on `date`: registered, so its initialisation has run. Without
@@ -59,6 +57,5 @@ protected:
         return container.put<HolidayEggService>(std::move(service));
     }
 
-    fw::ScopedManualClock clock{1'750'000'000'000};
     SpService *store = nullptr;
 };

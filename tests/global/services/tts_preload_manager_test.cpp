@@ -1,4 +1,4 @@
-#include "fake_speech.h"
+#include "support/doubles/fake_speech.h"
 #include "pump.h"
 
 #include "framework/container.h"

@@ -142,10 +142,10 @@ TEST_F(UpdateServiceTest, SilentHostIsGivenUpAfterTenSeconds)
     LogCapture log(QStringLiteral("UpdateService"));
     auto task = service.checkAndHandleUpdate();
     ASSERT_TRUE(server->waitForRequests(1));
-    clock.clock.advance(9999);
+    clock->clock.advance(9999);
     testsupport::spinEvents(0);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("无法获取更新配置")), 0);
-    clock.clock.advance(1);
+    clock->clock.advance(1);
     runTask(std::move(task));
     EXPECT_EQ(log.countStartingWith(QStringLiteral("获取更新配置异常: 请求超时")), 1);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("无法获取更新配置")), 1);

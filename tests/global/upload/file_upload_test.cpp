@@ -14,12 +14,12 @@ const QByteArray kStored
 
 class FileUploadTest : public UploadFixture {
 protected:
-    QList<Request> uploads() const { return server.requests("POST", QStringLiteral("/api/file/upload")); }
+    QList<Request> uploads() const { return server->requests("POST", QStringLiteral("/api/file/upload")); }
 };
 
 TEST_F(FileUploadTest, SendsTheFileAndItsDetailAsTwoFormFieldsInOrder)
 {
-    server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
+    server->on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     const QByteArray png = testsupport::pngBytes(Qt::red, QSize(64, 48)); // a few hundred bytes
     const QString file = writeFile(path(QStringLiteral("photo.PNG")), png);
 
@@ -70,9 +70,9 @@ TEST_F(FileUploadTest, NamesAndTypesFollowThePickedFile)
         { "copy of a webp", "shrunk.png", "my.photo.webp", std::nullopt, "u42_avatar.webp", "image/png" },
         { "only the last point", "c.tar.gif", "c.tar.gif", std::nullopt, "u42_avatar.gif", "image/gif" },
     };
-    server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
+    server->on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const NameCase &c : cases) {
-        server.clearRequests();
+        server->clearRequests();
         const QString sent = writeFile(path(c.sentName), imageBytes(QSize(8, 8)));
         const ImgUrlBean bean
             = runTask(FileUploadUtils::uploadFile(sent, PickedFile{ path(c.pickedName), c.pickedName, c.pickedMime }));
@@ -95,9 +95,9 @@ TEST_F(FileUploadTest, ThreeMebibytesAndMoreAreRefusedBeforeSending)
         bool sent;
     };
     const SizeCase cases[] = { { 3'145'727, true }, { 3'145'728, false }, { 5'000'000, false } };
-    server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
+    server->on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const SizeCase &c : cases) {
-        server.clearRequests();
+        server->clearRequests();
         // A real picture padded after its end marker: it still decodes.
         QByteArray bytes = imageBytes(QSize(16, 16));
         bytes.append(QByteArray(c.bytes - bytes.size(), '\0'));
@@ -130,7 +130,7 @@ TEST_F(FileUploadTest, FilesThatAreNoPictureOrMissingAreRefusedWithAClearError)
         { "empty file", QByteArray(""), QStringLiteral("所选文件不是有效的图片") },
         { "missing", QByteArray(), QStringLiteral("上传失败") },
     };
-    server.on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
+    server->on("POST", QStringLiteral("/api/file/upload"), Response::json(kStored));
     for (const BadCase &c : cases) {
         clock->clock.advance(10'000); // past the repeat window of the toasts
         const QString file = path(QStringLiteral("bad.png"));
@@ -143,7 +143,7 @@ TEST_F(FileUploadTest, FilesThatAreNoPictureOrMissingAreRefusedWithAClearError)
         EXPECT_FALSE(bean.error->isEmpty()) << c.what;
         EXPECT_EQ(toastMessages().value(toastMessages().size() - 1), c.toast) << c.what;
     }
-    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(server->requestCount(), 0);
 }
 
 TEST_F(FileUploadTest, AnswersOtherThanCode2000AreFailedUploads)
@@ -166,7 +166,7 @@ TEST_F(FileUploadTest, AnswersOtherThanCode2000AreFailedUploads)
     const QString file = writeFile(path(QStringLiteral("p.png")), imageBytes(QSize(10, 20)));
     for (const AnswerCase &c : cases) {
         clock->clock.advance(10'000);
-        server.on("POST", QStringLiteral("/api/file/upload"), c.response);
+        server->on("POST", QStringLiteral("/api/file/upload"), c.response);
         const ImgUrlBean bean = runTask(FileUploadUtils::uploadFile(file, PickedFile{ file, {}, {} }));
         EXPECT_EQ(bean.isSuccess(), c.success) << c.what;
         if (c.success) {
@@ -194,8 +194,8 @@ TEST_F(FileUploadTest, AnUnreachableServerIsAFailureNotAnError)
 
 TEST_F(FileUploadTest, MultipartCallsFollowAKeepBodyRedirectWithTheWholeForm)
 {
-    server.on("POST", QStringLiteral("/old/upload"), Response::redirect(307, "/api/file/upload"));
-    server.onHandler("POST", QStringLiteral("/api/file/upload"), [](const Request &r) {
+    server->on("POST", QStringLiteral("/old/upload"), Response::redirect(307, "/api/file/upload"));
+    server->onHandler("POST", QStringLiteral("/api/file/upload"), [](const Request &r) {
         const QList<FormPart> parts = parseMultipart(r);
         return Response::json(parts.size() == 2 && parts[1].body == "v" ? kStored : QByteArray(R"({"code":1})"));
     });

@@ -10,6 +10,7 @@
 #include "framework/toast_layer.h"
 #include "global/secure_token_store.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
@@ -120,57 +121,33 @@ inline QString writeFile(const QString &path, const QByteArray &bytes)
 
 /// A fresh data folder, preferences and signed-in user "u42", the application server as a loopback
 /// fake (no retries: the probe finds no network) and a shown window for the toasts.
-class UploadFixture : public ::testing::Test {
+class UploadFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
         // Each test on its own stretch of time, so toasts of an earlier test never count as repeats.
         static qint64 start = 1'750'000'000'000;
         start += 3'600'000;
-        clock.emplace(start);
-        LogUtils::resetFilters();
-        home = testenv::freshZorvikHome();
-        qputenv("ZORVIK_TOKEN_STORE", "file");
+        useManualClock(start);
+        useFreshDataRoot();
         SecureTokenStore::resetInstance();
         UserManager::resetInstance();
-        testsupport::openPrefs();
+        startPrefs();
+        atTearDown([] {
+            fw::Container::instance().reset();
+            UserManager::resetInstance();
+            SecureTokenStore::resetInstance();
+            qunsetenv("ZORVIK_TOKEN_STORE");
+            LogUtils::resetFilters();
+        });
         runTask(UserManager::instance().updateLoginUserInfo(UserInfoBean{ .userId = QStringLiteral("u42") }));
-        HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-        Api::baseUrl = server.baseUrl();
-        ToastBar::setAnimationsEnabled(false);
-        window = std::make_unique<fw::AppWindow>();
-        window->resize(420, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        ToastBar::setAnimationsEnabled(true);
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        SecureTokenStore::resetInstance();
-        qunsetenv("ZORVIK_TOKEN_STORE");
-        LogUtils::resetFilters();
-        testsupport::spinEvents(0);
-        clock.reset();
+        useOfflineProbe();
+        useFakeServer();
+        quietUi(false);
+        showBareWindow(QSize(420, 700));
     }
 
     QString path(const QString &name) const { return home + QLatin1Char('/') + name; }
-
-    /// Messages of the toasts on screen, oldest first.
-    QStringList toastMessages() const
-    {
-        return testsupport::toastMessages(window.get());
-    }
-
-    std::optional<fw::ScopedManualClock> clock;
-    QString home;
-    FakeServer server;
-    std::unique_ptr<fw::AppWindow> window;
 };
 
 } // namespace uploadtest

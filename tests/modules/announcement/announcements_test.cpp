@@ -44,7 +44,7 @@ protected:
     /// Answers page n with the records the test set for it (empty when none).
     void servePages()
     {
-        server.onHandler("POST", kPage, [this](const Request &request) {
+        server->onHandler("POST", kPage, [this](const Request &request) {
             const Json body = Json::parse(request.body.toStdString());
             const int current = body.value("current", 0);
             return pages.contains(current) ? pages.value(current) : Response::json(pageOf(0, 0));
@@ -94,7 +94,7 @@ TEST_F(AnnouncementsTest, PagesOfTenLoadMoreAndRefresh)
     ASSERT_TRUE(waitUntil([controller] { return !controller->hasMore.value(); }));
     EXPECT_EQ(controller->currentPage.value(), 2);
     EXPECT_EQ(controller->announcements.size(), 10);
-    EXPECT_EQ(server.requestCount("POST", kPage), 2);
+    EXPECT_EQ(server->requestCount("POST", kPage), 2);
     spinEvents(10);
     EXPECT_EQ(page->itemsHolder()->findChild<QAbstractButton *>(QStringLiteral("loadMoreRow")), nullptr);
 
@@ -105,7 +105,7 @@ TEST_F(AnnouncementsTest, PagesOfTenLoadMoreAndRefresh)
     EXPECT_EQ(controller->announcements.value().at(0).modelId, QStringLiteral("100"));
     EXPECT_FALSE(controller->hasMore.value());
     EXPECT_EQ(controller->currentPage.value(), 1);
-    const Json last = Json::parse(server.lastRequest().body.toStdString());
+    const Json last = Json::parse(server->lastRequest().body.toStdString());
     EXPECT_EQ(last["current"], 1);
     EXPECT_EQ(last["size"], 10);
     EXPECT_EQ(last["status"], "published");
@@ -119,7 +119,7 @@ TEST_F(AnnouncementsTest, BrokenAnswersShowTheEmptyStateAndRefreshSaysSo)
     auto *page = currentPage<AnnouncementPage>();
     ASSERT_NE(page, nullptr);
     AnnouncementController *controller = page->controller();
-    ASSERT_TRUE(waitUntil([this] { return server.requestCount("POST", kPage) == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return server->requestCount("POST", kPage) == 1; }));
     ASSERT_TRUE(waitUntil([controller] { return !controller->isLoadingData(); }));
     spinEvents(10);
     EXPECT_EQ(page->body(), AnnouncementPage::Body::empty);
@@ -141,8 +141,8 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
 {
     pages.insert(1, Response::json(pageOf(1, 2)));
     servePages();
-    server.on("POST", QStringLiteral("/api/annual-report/available/*"), Response::json(R"({"code":2000,"data":true})"));
-    server.on("GET", QStringLiteral("/api/annual-report/config/*"),
+    server->on("POST", QStringLiteral("/api/annual-report/available/*"), Response::json(R"({"code":2000,"data":true})"));
+    server->on("GET", QStringLiteral("/api/annual-report/config/*"),
               Response::json(R"({"code":2000,"data":{"year":2025,"enabled":true,"reportUrl":"https://report.test/r","displayLocation":"both"}})"));
     signIn(QStringLiteral("u1"));
     openApp(Routes::announcement);
@@ -152,7 +152,7 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
     EXPECT_EQ(controller->annualReportUrl.value(), QStringLiteral("https://report.test/r"));
     const int year = controller->getAnnualReportYear();
     EXPECT_TRUE(sp->getBool(QStringLiteral("annual_report_viewed_") + QString::number(year)));
-    const Request config = server.requests("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)).value(0);
+    const Request config = server->requests("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)).value(0);
     EXPECT_EQ(config.header("userid"), QByteArray("u1"));
     ASSERT_TRUE(waitUntil([this] {
         auto *page = currentPage<AnnouncementPage>();
@@ -162,7 +162,7 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
     EXPECT_EQ(card->title(), QString::number(year) + QStringLiteral("年度报告"));
     // A refresh within 2 s keeps the opening check's result without asking again.
     runTask(controller->refreshAnnouncements());
-    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)), 1);
+    EXPECT_EQ(server->requestCount("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)), 1);
     card = currentPage<AnnouncementPage>()->itemsHolder()->findChild<AnnualReportCard *>();
     ASSERT_NE(card, nullptr);
     card->click();
@@ -198,7 +198,7 @@ protected:
 
 TEST_F(AnnouncementDetailTest, LoadsRendersAndMarksRead)
 {
-    server.on("POST", kDetail,
+    server->on("POST", kDetail,
               Response::json(R"({"modelId":7,"title":"版本更新","content":"# 新功能\n\n支持 [官网](https://zorvik.test/a) 与 `code`","createdAt":"2020-03-07T09:00:00Z"})"));
     openApp(Routes::home);
     AnnouncementService &service = unread();
@@ -212,7 +212,7 @@ TEST_F(AnnouncementDetailTest, LoadsRendersAndMarksRead)
     EXPECT_TRUE(page->markdownView()->toPlainText().startsWith(QStringLiteral("新功能")));
     EXPECT_TRUE(waitUntil([&service] { return !service.isUnread(QStringLiteral("7")); }));
     EXPECT_EQ(service.unreadCount.value(), 1);
-    const Json asked = Json::parse(server.lastRequest().body.toStdString());
+    const Json asked = Json::parse(server->lastRequest().body.toStdString());
     EXPECT_EQ(asked["modelId"], "7");
     screenshot(QStringLiteral("announcement_detail"));
 }
@@ -231,7 +231,7 @@ TEST_F(AnnouncementDetailTest, FailuresShowTheEmptyAnnouncementAndStayUnread)
     openApp(Routes::home);
     AnnouncementService &service = unread();
     for (const Response &answer : answers) {
-        server.on("POST", kDetail, answer);
+        server->on("POST", kDetail, answer);
         push(Routes::announcementDetailWithId(QStringLiteral("8")));
         auto *page = currentPage<AnnouncementDetailPage>();
         ASSERT_NE(page, nullptr);
@@ -248,15 +248,15 @@ TEST_F(AnnouncementDetailTest, FailuresShowTheEmptyAnnouncementAndStayUnread)
 
 TEST_F(AnnouncementDetailTest, HostileMarkdownLoadsOnlyWebImagesAndOpensOnlyWebLinks)
 {
-    server.on("GET", QStringLiteral("/img/ok.png"), Response::png(testsupport::pngBytes(Qt::blue, QSize(2400, 300))));
-    const QString okImage = server.baseUrl() + QStringLiteral("/img/ok.png");
+    server->on("GET", QStringLiteral("/img/ok.png"), Response::png(testsupport::pngBytes(Qt::blue, QSize(2400, 300))));
+    const QString okImage = server->baseUrl() + QStringLiteral("/img/ok.png");
     Json record = Json::object();
     record["modelId"] = "9";
     record["title"] = "T";
     record["content"] = toStdString(QStringLiteral("<script>alert(1)</script>\n\n![a](") + okImage +
                                     QStringLiteral(")\n\n![b](file:///etc/passwd)\n\n![c](/img/relative.png)\n\n") +
                                     QStringLiteral("[f](file:///etc/passwd) [j](javascript:alert(1)) [w](https://zorvik.test/w)"));
-    server.on("POST", kDetail, Response::json(QByteArray::fromStdString(record.dump())));
+    server->on("POST", kDetail, Response::json(QByteArray::fromStdString(record.dump())));
     AnnouncementDetailPage *page = openDetail(QStringLiteral("9"));
     ASSERT_NE(page, nullptr);
     MarkdownView *view = page->markdownView();
@@ -266,7 +266,7 @@ TEST_F(AnnouncementDetailTest, HostileMarkdownLoadsOnlyWebImagesAndOpensOnlyWebL
     EXPECT_EQ(view->requestedImages(), QSet<QString>{okImage});
     EXPECT_TRUE(view->refusedImages().contains(QStringLiteral("file:///etc/passwd")));
     EXPECT_TRUE(view->refusedImages().contains(QStringLiteral("/img/relative.png")));
-    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/img/relative.png")), 0);
+    EXPECT_EQ(server->requestCount("GET", QStringLiteral("/img/relative.png")), 0);
 
     struct LinkCase {
         const char *target;
@@ -289,7 +289,7 @@ TEST_F(AnnouncementDetailTest, HostileMarkdownLoadsOnlyWebImagesAndOpensOnlyWebL
 
 TEST_F(AnnouncementDetailTest, WideAndNarrowLayouts)
 {
-    server.on("POST", kDetail, Response::json(R"({"modelId":3,"title":"T","content":"text"})"));
+    server->on("POST", kDetail, Response::json(R"({"modelId":3,"title":"T","content":"text"})"));
     AnnouncementDetailPage *page = openDetail(QStringLiteral("3"), QSize(1280, 720));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isWideLayout());

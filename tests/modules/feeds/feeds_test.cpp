@@ -63,7 +63,7 @@ protected:
 
     FeedsController *feeds() const { return fw::Container::instance().tryFind<FeedsController>(); }
 
-    void serveBanners(const QByteArray &body) { server.on("POST", QStringLiteral("/api/banners/active"), Response::json(body)); }
+    void serveBanners(const QByteArray &body) { server->on("POST", QStringLiteral("/api/banners/active"), Response::json(body)); }
 
     template <typename T>
     T *find(QWidget *root) const
@@ -95,9 +95,9 @@ protected:
 
 TEST_F(FeedsTest, BannersLoadIntoTheCarousel)
 {
-    server.on("GET", QStringLiteral("/img/a.png"), Response::png(testsupport::pngBytes(Qt::red, QSize(320, 180))));
+    server->on("GET", QStringLiteral("/img/a.png"), Response::png(testsupport::pngBytes(Qt::red, QSize(320, 180))));
     serveBanners(QByteArray(R"({"code":2000,"data":[{"id":"a","title":"春季","imageUrl":")") +
-                 server.baseUrl().toUtf8() +
+                 server->baseUrl().toUtf8() +
                  R"(/img/a.png","linkUrl":"/radio"},{"id":"b","imageUrl":"/img/missing.png","linkUrl":""}]})");
     FeedsPage *page = openFeeds();
     ASSERT_NE(page, nullptr);
@@ -112,7 +112,7 @@ TEST_F(FeedsTest, BannersLoadIntoTheCarousel)
     // A picture the server does not have shows the placeholder.
     EXPECT_TRUE(waitUntil([carousel] { return carousel->imageState(1) == BannerWidget::ImageState::failed; }))
         << int(carousel->imageState(1));
-    EXPECT_EQ(server.requestCount("POST", QStringLiteral("/api/banners/active")), 1);
+    EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/banners/active")), 1);
     screenshot(QStringLiteral("feeds_banners"));
 }
 
@@ -125,7 +125,7 @@ TEST_F(FeedsTest, UnusableBannerAnswersKeepTheGreetingCard)
         Response::json(R"({"code":2000,"data":[{"id":7}]})"), // a malformed banner fails the decoding
     };
     for (const Response &answer : answers) {
-        server.on("POST", QStringLiteral("/api/banners/active"), answer);
+        server->on("POST", QStringLiteral("/api/banners/active"), answer);
         FeedsController controller;
         runTask(controller.loadBanners());
         EXPECT_TRUE(controller.banners.isEmpty());
@@ -204,15 +204,15 @@ TEST_F(FeedsTest, AnnouncementPanelShowsFourAndOpensTheEncodedId)
     }
     Json page = Json::object();
     page["records"] = records;
-    server.on("POST", QStringLiteral("/api/announcements/page"), Response::json(QByteArray::fromStdString(page.dump())));
-    server.on("POST", QStringLiteral("/api/announcements/modelId"), Response::json(R"({"modelId":"a/b?c","title":"T"})"));
+    server->on("POST", QStringLiteral("/api/announcements/page"), Response::json(QByteArray::fromStdString(page.dump())));
+    server->on("POST", QStringLiteral("/api/announcements/modelId"), Response::json(R"({"modelId":"a/b?c","title":"T"})"));
 
     FeedsPage *feedsPage = openFeeds();
     ASSERT_NE(feedsPage, nullptr);
     ASSERT_TRUE(waitUntil([this] { return feeds() && feeds()->announcementsLoaded; }));
     EXPECT_EQ(feeds()->announcements.size(), 7);
     EXPECT_EQ(feeds()->announcements.value().at(0).summary, QStringLiteral("标题 内容"));
-    const Json sent = Json::parse(server.requests("POST", QStringLiteral("/api/announcements/page")).at(0).body.toStdString());
+    const Json sent = Json::parse(server->requests("POST", QStringLiteral("/api/announcements/page")).at(0).body.toStdString());
     EXPECT_EQ(sent["size"], 4);
     EXPECT_EQ(sent["current"], 1);
     EXPECT_EQ(sent["status"], "published");
@@ -224,14 +224,14 @@ TEST_F(FeedsTest, AnnouncementPanelShowsFourAndOpensTheEncodedId)
     panel->rows().at(0)->click();
     spinEvents(0);
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/announcementDetail/a%2Fb%3Fc"));
-    ASSERT_TRUE(server.waitForRequests(3));
-    ASSERT_TRUE(waitUntil([this] { return server.requestCount("POST", QStringLiteral("/api/announcements/modelId")) == 1; }));
-    const Json asked = Json::parse(server.requests("POST", QStringLiteral("/api/announcements/modelId")).at(0).body.toStdString());
+    ASSERT_TRUE(server->waitForRequests(3));
+    ASSERT_TRUE(waitUntil([this] { return server->requestCount("POST", QStringLiteral("/api/announcements/modelId")) == 1; }));
+    const Json asked = Json::parse(server->requests("POST", QStringLiteral("/api/announcements/modelId")).at(0).body.toStdString());
     EXPECT_EQ(asked["modelId"], "a/b?c"); // the id arrives whole, not as a path
 
     // A second load in the same run asks nothing.
     runTask(feeds()->loadAnnouncements());
-    EXPECT_EQ(server.requestCount("POST", QStringLiteral("/api/announcements/page")), 1);
+    EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/announcements/page")), 1);
 }
 
 TEST_F(FeedsTest, EveryEntryOpensItsRouteOrTab)

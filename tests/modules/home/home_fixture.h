@@ -13,7 +13,9 @@
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
+#include "support/toasts.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -33,48 +35,34 @@
 
 /// The whole app over a fresh data folder, pointed at a loopback fake application server that
 /// answers nothing it was not told to (no retries), with the web engine off and a signed-out user.
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
+        useFreshDataRoot(false);
         UserManager::resetInstance();
-        sp = &testsupport::openPrefs();
-        auto &container = fw::Container::instance();
-        theme = &container.put<ThemeService>(std::make_unique<ThemeService>(&system));
-        auth = &container.put<AuthService>(std::make_unique<AuthService>());
+        startPrefs();
+        startTheme();
+        auth = &startAuth();
         auth->isLoggedIn.set(false);
-        HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-        Api::baseUrl = server.baseUrl();
-        qputenv("ZORVIK_API_BASE_URL", server.baseUrl().toUtf8());
-        fw::WebViewFactory::setEnabled(false);
-        ToastBar::setAnimationsEnabled(false);
+        atTearDown([] {
+            fw::Container::instance().reset();
+            UserManager::resetInstance();
+        });
+        useOfflineProbe();
+        useFakeServer(true);
+        quietUi();
         BannerWidget::setAnimationsEnabled(false);
-        fw::Navigator::instance().setAnimationsEnabled(false);
+        atTearDown([] { BannerWidget::setAnimationsEnabled(true); });
+        atTearDown([this] { app.reset(); });
         serveEmptyFeed();
-    }
-
-    void TearDown() override
-    {
-        app.reset();
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
-        Api::baseUrl = Api::defaultBaseUrl();
-        qunsetenv("ZORVIK_API_BASE_URL");
-        HttpUtils::instance().setConnectivityProbe({});
-        fw::WebViewFactory::setEnabled(true);
-        ToastBar::setAnimationsEnabled(true);
-        BannerWidget::setAnimationsEnabled(true);
-        QApplication::setPalette(QPalette());
-        testsupport::spinEvents(0);
     }
 
     /// The discover tab's requests answered with nothing to show.
     void serveEmptyFeed()
     {
-        server.on("POST", QStringLiteral("/api/banners/active"), testsupport::Response::json(R"({"code":2000,"data":[]})"));
-        server.on("POST", QStringLiteral("/api/announcements/page"), testsupport::Response::json(R"({"records":[],"total":0})"));
+        server->on("POST", QStringLiteral("/api/banners/active"), testsupport::Response::json(R"({"code":2000,"data":[]})"));
+        server->on("POST", QStringLiteral("/api/announcements/page"), testsupport::Response::json(R"({"records":[],"total":0})"));
     }
 
     /// Starts the app and replaces its stack with `location` at `size`.
@@ -90,30 +78,8 @@ protected:
         testsupport::spinEvents(20);
     }
 
-    /// Pushes `location` and lets the navigation finish.
-    static void push(const QString &location)
-    {
-        fw::fireAndForget(nav().toNamed(location), QStringLiteral("test push"));
-        testsupport::spinEvents(0);
-    }
-
-    template <typename Page>
-    static Page *currentPage()
-    {
-        return qobject_cast<Page *>(nav().currentPage());
-    }
-
-    /// Messages of the toasts on screen.
-    QStringList toastMessages() const
-    {
-        QStringList out;
-        if (!app || !app->window())
-            return out;
-        for (QWidget *w : app->window()->toastLayer()->toasts())
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        return out;
-    }
+    /// Messages of the toasts on the app's window.
+    QStringList toastMessages() const { return app ? testsupport::toastMessages(app->window()) : QStringList(); }
 
     void signIn(const QString &userId)
     {
@@ -124,23 +90,12 @@ protected:
         auth->isLoggedIn.set(true);
     }
 
-    void setDark(bool dark) { testsupport::setDarkMode(*theme, dark); }
-
-    /// Saves a picture of the window to the build tree's artefacts of this area.
-    QString screenshot(const QString &name)
+    /// Saves a picture of the app's window to the build tree's artefacts of this area.
+    QString screenshot(const QString &name) const
     {
-        testsupport::spinEvents(50);
-        const QString path = testenv::artefactDir(QStringLiteral("home")) + QLatin1Char('/') + name + QStringLiteral(".png");
-        app->window()->grab().save(path);
-        return path;
+        return AppHarness::screenshot(QStringLiteral("home"), name, app->window(), 50);
     }
 
-    static fw::Navigator &nav() { return fw::Navigator::instance(); }
-
-    testsupport::FakeServer server;
-    fw::FakeSystemColorScheme system;
-    ThemeService *theme = nullptr;
     AuthService *auth = nullptr;
-    SpService *sp = nullptr;
     std::unique_ptr<App> app;
 };

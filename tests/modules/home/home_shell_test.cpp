@@ -121,7 +121,7 @@ TEST_F(HomeShellTest, BackOnAnotherPageStillGoesBack)
 
 TEST_F(HomeShellTest, ScreenshotsLightAndDark)
 {
-    server.on("POST", QStringLiteral("/api/announcements/page"),
+    server->on("POST", QStringLiteral("/api/announcements/page"),
               testsupport::Response::json(
                   R"({"records":[{"modelId":1,"title":"新版本上线：全新的学习体验","content":"## 更新\n- 新增**单词闪卡**"},
                                  {"modelId":2,"title":"寒假打卡挑战开始报名","content":"连续打卡 21 天赢取奖励"}],"total":2})"));

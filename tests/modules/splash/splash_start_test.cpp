@@ -16,6 +16,7 @@
 #include "modules/splash/splash_controller.h"
 #include "config/routes.h"
 #include "support/app_services.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

@@ -2,6 +2,7 @@
 
 #include "framework/container.h"
 #include "global/user_manager.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -57,29 +58,29 @@ private:
 
 /// A fresh data folder, a preferences store, a signed-in user and a recording share sheet; the
 /// avatar loader, the assets and the PNG encoder are the real ones unless a test changes them.
-class PosterTest : public ::testing::Test {
+class PosterTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        home = testenv::freshZorvikHome();
+        useFreshDataRoot(false);
         fw::Container::instance().reset();
         UserManager::resetInstance();
-        testsupport::openPrefs();
+        startPrefs();
+        atTearDown([] {
+            fw::Container::instance().reset();
+            UserManager::resetInstance();
+        });
         setUser(QStringLiteral("anna"), QStringLiteral("ZV2024"));
         ShareUtils::setBackend(std::make_unique<RecordingShare>(&calls));
         SharePosterService::setAvatarLoader({});
         PosterAssets::resetPaths();
         OffscreenRenderer::setEncoder({});
-    }
-
-    void TearDown() override
-    {
-        SharePosterService::setAvatarLoader({});
-        PosterAssets::resetPaths();
-        OffscreenRenderer::setEncoder({});
-        ShareUtils::setBackend(nullptr);
-        fw::Container::instance().reset();
-        UserManager::resetInstance();
+        atTearDown([] {
+            SharePosterService::setAvatarLoader({});
+            PosterAssets::resetPaths();
+            OffscreenRenderer::setEncoder({});
+            ShareUtils::setBackend(nullptr);
+        });
     }
 
     void setUser(const QString &nickname, const QString &inviteCode, const QString &avatar = {})
@@ -126,7 +127,6 @@ protected:
         return image;
     }
 
-    QString home;
     QList<ShareCall> calls;
 };
 

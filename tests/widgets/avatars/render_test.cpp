@@ -1,5 +1,5 @@
 // Pictures of the avatars and the pull-to-refresh control in both looks, for a human to check.
-#include "widgets/widgets_c_fixture.h"
+#include "widgets/user_widget_fixture.h"
 
 #include "support/fake_server.h"
 #include "framework/completion.h"
@@ -20,7 +20,7 @@
 
 using testsupport::FakeServer;
 using testsupport::Response;
-using widgetsc::near;
+using testsupport::near;
 
 namespace {
 
@@ -48,7 +48,7 @@ QWidget *labelled(QWidget *w, const QString &caption)
     return box;
 }
 
-class RenderTest : public widgetsc::WidgetsCFixture {
+class RenderTest : public UserWidgetFixture {
 protected:
     QString save(const QImage &image, const QString &name, bool dark)
     {

@@ -1,6 +1,6 @@
 // The user avatar: its order of choices, network pictures and fall-backs, and following the
 // signed-in user (also for the generated avatar, the image control and the home app bar).
-#include "widgets/widgets_c_fixture.h"
+#include "widgets/user_widget_fixture.h"
 
 #include "support/fake_server.h"
 #include "widgets/app_bar_factory.h"
@@ -15,8 +15,8 @@
 
 using testsupport::FakeServer;
 using testsupport::Response;
-using widgetsc::near;
-using widgetsc::pngBytes;
+using testsupport::near;
+using testsupport::pngBytes;
 
 namespace {
 
@@ -25,7 +25,7 @@ bool settled(const UserAvatar &avatar)
     return avatar.state() != UserAvatar::State::loading;
 }
 
-class UserAvatarTest : public widgetsc::WidgetsCFixture {
+class UserAvatarTest : public UserWidgetFixture {
 protected:
     FakeServer server;
 };

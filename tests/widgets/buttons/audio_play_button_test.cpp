@@ -1,5 +1,5 @@
 // The audio play button: tick, pulse, then the action; and a button dropped mid-pulse.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 #include "design/app_icon.h"
 
 #include "framework/async.h"
@@ -14,11 +14,11 @@
 
 namespace {
 
-class PlayButton : public widgetsb::WidgetsFixture {
+class PlayButton : public ThemedWindowFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        ThemedWindowFixture::SetUp();
         fw::Haptics::instance().clearRequests();
         fw::Haptics::instance().setFailure({});
     }
@@ -26,7 +26,7 @@ protected:
     {
         fw::Haptics::instance().setFailure({});
         fw::setErrorSink({});
-        WidgetsFixture::TearDown();
+        ThemedWindowFixture::TearDown();
     }
 
     /// A button whose action counts its runs.

@@ -1,5 +1,5 @@
 // Settings cards and icon tiles, the network status button and the memory-curve panel.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 #include "design/app_icon.h"
 
 #include "framework/container.h"
@@ -41,13 +41,13 @@ public:
     int checks = 0;
 };
 
-using Cards = widgetsb::WidgetsFixture;
+using Cards = ThemedWindowFixture;
 
-class NetworkButton : public widgetsb::WidgetsFixture {
+class NetworkButton : public ThemedWindowFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        ThemedWindowFixture::SetUp();
         home.resize(800, 600);
         button = new NetworkStatusFloatingButton(&network, &home);
         home.show();

@@ -1,5 +1,5 @@
 // The favourite category picker: its results, its single-dialog rule and its open flag.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 
 #include "framework/toast_layer.h"
 #include "widgets/favorite_category_dialog.h"
@@ -33,18 +33,18 @@ FavoriteCategoryResponse category(qint64 id, QString name, QString description =
     return c;
 }
 
-class Picker : public widgetsb::WidgetsFixture {
+class Picker : public ThemedWindowFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        ThemedWindowFixture::SetUp();
         openWindow();
         categories = {category(7, "默认收藏", {}, true, 12), category(9, "动词", "常用动词", false, 3),
                       category(11, "旅行", "出门在外用得上的词", false, 0)};
     }
     void TearDown() override
     {
-        WidgetsFixture::TearDown();
+        ThemedWindowFixture::TearDown();
         testsupport::spinEvents(0);
         EXPECT_FALSE(FavoriteCategorySelector::isShowing()) << "the open flag outlived its dialog";
     }

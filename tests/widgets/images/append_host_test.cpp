@@ -1,5 +1,5 @@
 // Completing server-relative addresses, and the picture loader's default use of it.
-#include "widgets/widgets_c_fixture.h"
+#include "widgets/user_widget_fixture.h"
 
 #include "utils/app_utils.h"
 

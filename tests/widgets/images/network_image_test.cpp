@@ -1,5 +1,5 @@
 // Network pictures: the shared loader's retries and fall-backs, and what ExImage shows for them.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 
 #include "support/fake_server.h"
 #include "support/test_env.h"
@@ -13,7 +13,7 @@
 
 using testsupport::FakeServer;
 using testsupport::Response;
-using widgetsb::pngBytes;
+using testsupport::pngBytes;
 
 namespace {
 
@@ -22,7 +22,7 @@ bool settled(const ExImage &image)
     return image.loadState() != ExImage::LoadState::loading;
 }
 
-class NetworkImage : public widgetsb::WidgetsFixture {
+class NetworkImage : public ThemedWindowFixture {
 protected:
     FakeServer server;
 };

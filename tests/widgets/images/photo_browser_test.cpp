@@ -1,5 +1,5 @@
 // Zoom and pan of the picture view, and paging, indicator and leaving of the photo browser.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 
 #include "support/fake_server.h"
 #include "widgets/photo_browser.h"
@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-using widgetsb::pngBytes;
+using testsupport::pngBytes;
 
 namespace {
 
@@ -46,18 +46,18 @@ QImage picture(QSize size)
 }
 
 /// A 400 × 300 view with a 200 × 100 picture: fitted it shows 400 × 200.
-class PictureView : public widgetsb::WidgetsFixture {
+class PictureView : public ThemedWindowFixture {
 protected:
     void SetUp() override
     {
-        WidgetsFixture::SetUp();
+        ThemedWindowFixture::SetUp();
         view.resize(400, 300);
         view.setImage(picture(QSize(200, 100)));
     }
     ZoomableImageView view;
 };
 
-using Browser = widgetsb::WidgetsFixture;
+using Browser = ThemedWindowFixture;
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // Screenshots of every widget of this area in light and dark mode, with pixel probes.
-#include "widgets/widgets_b_fixture.h"
+#include "widgets/themed_window_fixture.h"
 #include "design/app_icon.h"
 
 #include "support/test_env.h"
@@ -96,7 +96,7 @@ QString samplePicture()
     return path;
 }
 
-class Render : public widgetsb::WidgetsFixture {};
+class Render : public ThemedWindowFixture {};
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // Pull-to-refresh: pulls driven by real mouse drags and wheel steps on the list's viewport.
-#include "widgets/widgets_c_fixture.h"
+#include "widgets/user_widget_fixture.h"
 
 #include "framework/clock.h"
 #include "framework/completion.h"
@@ -45,11 +45,11 @@ UnifiedSliverRefreshControl::RefreshAction actionFor(RefreshProbe *probe)
 }
 
 /// A scrolling list of 40 rows with the control at the top of its content.
-class RefreshControlTest : public widgetsc::WidgetsCFixture {
+class RefreshControlTest : public UserWidgetFixture {
 protected:
     void SetUp() override
     {
-        WidgetsCFixture::SetUp();
+        UserWidgetFixture::SetUp();
         fw::Haptics::instance().clearRequests();
         area = std::make_unique<QScrollArea>();
         area->setWidgetResizable(true);
@@ -78,7 +78,7 @@ protected:
         probe.gate.complete(true);
         testsupport::spinEvents(0);
         area.reset();
-        WidgetsCFixture::TearDown();
+        UserWidgetFixture::TearDown();
     }
 
     QWidget *viewport() const { return area->viewport(); }

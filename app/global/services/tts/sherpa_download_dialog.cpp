@@ -1,5 +1,6 @@
 #include "global/services/tts/sherpa_download_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
 #include "framework/app_window.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,7 +45,7 @@ QFont fontOf(int px, bool bold = false)
     return font;
 }
 
-/// The download symbol: an arrow into a tray.
+/// The title's download icon.
 class DownloadIcon : public QWidget {
 public:
     DownloadIcon(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour)
@@ -57,22 +57,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = width() / 24.0;
-        QPen pen(m_colour, 2.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.drawLine(QPointF(12 * s, 3 * s), QPointF(12 * s, 15 * s));
-        QPainterPath head;
-        head.moveTo(6.5 * s, 9.5 * s);
-        head.lineTo(12 * s, 15 * s);
-        head.lineTo(17.5 * s, 9.5 * s);
-        p.drawPath(head);
-        QPainterPath tray;
-        tray.moveTo(4 * s, 15 * s);
-        tray.lineTo(4 * s, 20 * s);
-        tray.lineTo(20 * s, 20 * s);
-        tray.lineTo(20 * s, 15 * s);
-        p.drawPath(tray);
+        AppIcon::paint(p, Icons::download, rect(), m_colour);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "framework/container.h"
 #include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_download_dialog.h"
+#include "global/services/tts/sherpa_onnx_internal.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -36,13 +37,9 @@
 
 namespace {
 
-const QString kSherpaOnnxTtsServiceTag = QStringLiteral("SherpaOnnxTtsService");
 const QString kRuVariantKey = QStringLiteral("sherpa_ru_model_variant");
 const QString kZhVariantKey = QStringLiteral("sherpa_zh_model_variant");
-const QString kOkMarker = QStringLiteral(".ok");
-const QString kArchiveFile = QStringLiteral("model.tar.bz2");
 constexpr int kMaxBatchLength = 72;
-constexpr qint64 kDownloadTimeoutMs = 600000;
 
 const QStringList &modelKeys()
 {
@@ -51,26 +48,9 @@ const QStringList &modelKeys()
     return keys;
 }
 
-bool isVariantKey(const QString &key)
-{
-    return key == QLatin1String("ru_ruslan") || key == QLatin1String("ru_dmitri") || key == QLatin1String("zh_alt");
-}
-
-// Each kind of line has its own secondary tag, so the per-key throttle never swallows one kind
-// because of another.
-void sherpaOnnxTtsServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
-{
-    LogUtils::printLog(kSherpaOnnxTtsServiceTag, message, secTag, level);
-}
-
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QString sherpaOnnxTtsServiceErrorText(std::exception_ptr error)
-{
-    return fw::describeException(error);
 }
 
 bool isRussianWord(const QString &text)
@@ -83,6 +63,44 @@ bool isShortText(const QString &text)
 {
     static const QRegularExpression punctuation(QStringLiteral("[.!?;,]"));
     return text.size() <= 30 && !text.contains(punctuation);
+}
+
+/// A short Russian text ends with a full stop, so the voice finishes the word instead of cutting it off.
+QString withClosingStop(const QString &trimmed)
+{
+    const QString processed = trimmed + QLatin1Char('.');
+    const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
+        ? QStringLiteral("检测到俄语单词，追加句号: ")
+        : QStringLiteral("检测到俄语短文本，添加句号: ");
+    sherpaonnx::log(QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
+    return processed;
+}
+
+/// The first chunk led by silence: voiceless onsets get swallowed by some players at the very start.
+std::vector<float> guardedFirstChunk(const QString &batch, const QString &engineText, const std::vector<float> &samples,
+                                     int sampleRate)
+{
+    const std::size_t window = std::min<std::size_t>(std::size_t(std::lround(0.3 * sampleRate)), samples.size());
+    float maxAmplitude = 0.0f;
+    long firstVoiced = -1;
+    for (std::size_t i = 0; i < window; ++i) {
+        const float a = std::fabs(samples[i]);
+        maxAmplitude = std::max(maxAmplitude, a);
+        if (firstVoiced < 0 && a > 0.005f)
+            firstVoiced = long(i);
+    }
+    sherpaonnx::log(QStringLiteral("firstChunk.diagnosis"),
+        QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
+            + QStringLiteral(", 样本数=") + QString::number(samples.size()) + QStringLiteral(", 前300ms最大振幅=")
+            + QString::number(maxAmplitude) + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
+    const int guardMs = (firstVoiced >= 0 && firstVoiced < sampleRate / 5) ? 500 : 600;
+    const std::size_t guard = std::size_t(std::lround(double(sampleRate) * guardMs / 1000.0));
+    std::vector<float> chunk(guard, 0.0f);
+    chunk.insert(chunk.end(), samples.begin(), samples.end());
+    sherpaonnx::log(QStringLiteral("firstChunk.guard"),
+        QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
+            + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
+    return chunk;
 }
 
 } // namespace
@@ -165,9 +183,9 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
             co_return;
         if (bindingError.isEmpty()) {
             m_bindingsInitialized = true;
-            sherpaOnnxTtsServiceLog(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
+            sherpaonnx::log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
         } else {
-            sherpaOnnxTtsServiceLog(
+            sherpaonnx::log(
                 QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
         }
     }
@@ -175,7 +193,7 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
     m_initDone = true;
     m_initError = error;
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + sherpaonnx::errorText(error), QString(),
             QStringLiteral("SherpaOnnxTtsService._initService"));
     } else {
         _restoreVariants();
@@ -231,7 +249,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::synthesizeToFile(QStri
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + sherpaonnx::errorText(error), QString(),
             QStringLiteral("SherpaOnnxTtsService.synthesizeToFile"));
         co_return std::nullopt;
     }
@@ -250,7 +268,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     if (!self)
         co_return std::nullopt;
     if (!ready) {
-        sherpaOnnxTtsServiceLog(QStringLiteral("notReady"),
+        sherpaonnx::log(QStringLiteral("notReady"),
             QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
         co_return std::nullopt;
     }
@@ -258,27 +276,18 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
 
     const double speed = std::clamp(0.7 * rate + 0.65, 0.5, 1.1);
 
-    QString processed = trimmed;
     const bool shortText = isShortText(trimmed);
-    if (shortText && !chinese) {
-        // A full stop makes the voice finish the word instead of cutting it off.
-        processed = trimmed + QLatin1Char('.');
-        const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
-            ? QStringLiteral("检测到俄语单词，追加句号: ")
-            : QStringLiteral("检测到俄语短文本，添加句号: ");
-        sherpaOnnxTtsServiceLog(
-            QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
-    }
+    const QString processed = shortText && !chinese ? withClosingStop(trimmed) : trimmed;
 
     const QString filePath = QDir(m_cacheDir).filePath(_buildCacheKey(lang, processed, rate) + QStringLiteral(".wav"));
     const bool cached = QFileInfo::exists(filePath);
-    sherpaOnnxTtsServiceLog(QStringLiteral("request"),
+    sherpaonnx::log(QStringLiteral("request"),
         QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
             + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
             + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
             + (cached ? QStringLiteral("true") : QStringLiteral("false")));
     if (cached) {
-        sherpaOnnxTtsServiceLog(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
+        sherpaonnx::log(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
         co_return filePath;
     }
 
@@ -308,30 +317,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
             sampleRate = audio.sampleRate;
 
         if (firstChunk && !audio.samples.empty()) {
-            // Voiceless onsets get swallowed by some players at the very start: lead with silence.
-            const std::size_t window =
-                std::min<std::size_t>(std::size_t(std::lround(0.3 * sampleRate)), audio.samples.size());
-            float maxAmplitude = 0.0f;
-            long firstVoiced = -1;
-            for (std::size_t i = 0; i < window; ++i) {
-                const float a = std::fabs(audio.samples[i]);
-                maxAmplitude = std::max(maxAmplitude, a);
-                if (firstVoiced < 0 && a > 0.005f)
-                    firstVoiced = long(i);
-            }
-            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.diagnosis"),
-                QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
-                    + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
-                    + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
-                    + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
-            const int guardMs = (firstVoiced >= 0 && firstVoiced < sampleRate / 5) ? 500 : 600;
-            const std::size_t guard = std::size_t(std::lround(double(sampleRate) * guardMs / 1000.0));
-            std::vector<float> chunk(guard, 0.0f);
-            chunk.insert(chunk.end(), audio.samples.begin(), audio.samples.end());
-            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.guard"),
-                QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
-                    + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
-            params.chunks.push_back(std::move(chunk));
+            params.chunks.push_back(guardedFirstChunk(batch, engineText, audio.samples, sampleRate));
             firstChunk = false;
         } else {
             params.chunks.push_back(std::move(audio.samples));
@@ -375,7 +361,7 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     config.vits.dataDir = dataDir;
     config.language = key.startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("ru");
     config.numThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
-    sherpaOnnxTtsServiceLog(QStringLiteral("engineConfig"),
+    sherpaonnx::log(QStringLiteral("engineConfig"),
         QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
             + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
 
@@ -384,7 +370,7 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     if (!engine)
         throw std::runtime_error("引擎创建失败");
     m_engines.insert(key, engine);
-    sherpaOnnxTtsServiceLog(
+    sherpaonnx::log(
         QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
     return engine;
 }
@@ -451,121 +437,13 @@ QStringList SherpaOnnxTtsService::_splitTextToBatches(const QString &text, const
     return batches;
 }
 
-// --- encoding --------------------------------------------------------------------------------
-
-QByteArray SherpaOnnxTtsService::_encodeWavFromChunksIsolate(const ChunksEncodeParams &params)
-{
-    const std::vector<float> joined = _concatSamples(params.chunks);
-    const std::vector<float> padded = _padSamples(joined, params.sampleRate, params.leadingSilenceMs,
-                                                  params.trailingSilenceMs, params.minDurationMs);
-    return _encodeWavPcm16(padded, params.sampleRate);
-}
-
-std::vector<float> SherpaOnnxTtsService::_concatSamples(const std::vector<std::vector<float>> &chunks)
-{
-    std::size_t total = 0;
-    for (const auto &chunk : chunks)
-        total += chunk.size();
-    std::vector<float> out;
-    out.reserve(total);
-    for (const auto &chunk : chunks)
-        out.insert(out.end(), chunk.begin(), chunk.end());
-    return out;
-}
-
-std::vector<float> SherpaOnnxTtsService::_padSamples(const std::vector<float> &samples, int sampleRate, int leadingMs,
-                                                     int trailingMs, int minDurationMs)
-{
-    const auto count = [sampleRate](int ms) { return std::size_t(std::lround(double(sampleRate) * ms / 1000.0)); };
-    const std::size_t lead = count(leadingMs);
-    const std::size_t trail = count(trailingMs);
-    const std::size_t minimum = count(minDurationMs);
-    std::vector<float> out;
-    out.reserve(std::max(lead + samples.size() + trail, minimum));
-    out.assign(lead, 0.0f);
-    out.insert(out.end(), samples.begin(), samples.end());
-    out.resize(out.size() + trail, 0.0f);
-    if (out.size() < minimum)
-        out.resize(minimum, 0.0f);
-    return out;
-}
-
-QByteArray SherpaOnnxTtsService::_encodeWavPcm16(const std::vector<float> &samples, int sampleRate)
-{
-    const quint32 dataSize = quint32(samples.size() * 2);
-    QByteArray out(44 + qsizetype(dataSize), Qt::Uninitialized);
-    char *p = out.data();
-    const auto put32 = [&p](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            *p++ = char((v >> (8 * i)) & 0xFF);
-    };
-    const auto put16 = [&p](quint16 v) {
-        *p++ = char(v & 0xFF);
-        *p++ = char(v >> 8);
-    };
-    const auto tag = [&p](const char *four) {
-        std::copy(four, four + 4, p);
-        p += 4;
-    };
-    tag("RIFF");
-    put32(36 + dataSize);
-    tag("WAVE");
-    tag("fmt ");
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(quint32(sampleRate));
-    put32(quint32(sampleRate) * 2);
-    put16(2);
-    put16(16);
-    tag("data");
-    put32(dataSize);
-    for (const float sample : samples) {
-        const float clamped = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
-        put16(quint16(qint16(std::lround(double(clamped) * 32767.0))));
-    }
-    return out;
-}
-
-void SherpaOnnxTtsService::_writeFileAtomic(const QString &path, const QByteArray &bytes)
-{
-    // Synchronous on the UI thread, so two writes to one path can never interleave; the rename
-    // keeps players from seeing a half-written file.
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw std::runtime_error(("无法创建目录: " + info.absolutePath()).toStdString());
-    const qint64 micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const QString tmpPath = path + QLatin1Char('.') + QString::number(micros) + QStringLiteral(".tmp");
-    {
-        QFile tmp(tmpPath);
-        if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate) || tmp.write(bytes) != bytes.size() || !tmp.flush()) {
-            const QString reason = tmp.errorString();
-            tmp.close();
-            QFile::remove(tmpPath);
-            throw std::runtime_error(("写入文件失败: " + path + ", " + reason).toStdString());
-        }
-        tmp.close();
-    }
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) == 0)
-        return;
-    QFile target(path);
-    const bool copied = target.open(QIODevice::WriteOnly | QIODevice::Truncate) && target.write(bytes) == bytes.size()
-        && target.flush();
-    const QString reason = target.errorString();
-    target.close();
-    QFile::remove(tmpPath);
-    if (!copied)
-        throw std::runtime_error(("写入文件失败: " + path + ", " + reason).toStdString());
-}
-
 // --- cache -----------------------------------------------------------------------------------
 
 QCoro::Task<> SherpaOnnxTtsService::clearCache()
 {
     try {
         if (m_cacheDir.isEmpty() || !QFileInfo(m_cacheDir).isDir()) {
-            sherpaOnnxTtsServiceLog(
+            sherpaonnx::log(
                 QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
             co_return;
         }
@@ -575,16 +453,16 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
             const bool removed = (entry.isDir() && !entry.isSymLink()) ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                                         : QFile::remove(entry.absoluteFilePath());
             if (!removed) {
-                sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.failed"),
+                sherpaonnx::log(QStringLiteral("clearCache.failed"),
                     QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
                         + QStringLiteral("无法删除"),
                     LogLevel::warn);
             }
         }
-        sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
+        sherpaonnx::log(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("清理缓存失败: ") + sherpaOnnxTtsServiceErrorText(std::current_exception()), QString(),
+            QStringLiteral("清理缓存失败: ") + sherpaonnx::errorText(std::current_exception()), QString(),
             QStringLiteral("SherpaOnnxTtsService.clearCache"));
     }
 }
@@ -633,210 +511,4 @@ QCoro::Task<> SherpaOnnxTtsService::_offerVariantIfMissing(QString key)
 void SherpaOnnxTtsService::_promptDownloadVariant(const QString &key)
 {
     SherpaDownloadDialog::showVariantPrompt(key, this);
-}
-
-// --- models ----------------------------------------------------------------------------------
-
-QCoro::Task<bool> SherpaOnnxTtsService::isModelReady(QString key)
-{
-    const QString dir = m_modelPaths.value(key);
-    co_return !dir.isEmpty() && QFileInfo::exists(QDir(dir).filePath(kOkMarker));
-}
-
-QCoro::Task<bool> SherpaOnnxTtsService::_ensureModelReady(QString key, bool allowDownload)
-{
-    const QString dir = m_modelPaths.value(key);
-    if (dir.isEmpty())
-        throw std::runtime_error(("未知模型: " + key).toStdString());
-    if (QFileInfo::exists(QDir(dir).filePath(kOkMarker)))
-        co_return true;
-    if (!QDir().mkpath(dir))
-        throw std::runtime_error(("无法创建目录: " + dir).toStdString());
-    if (!allowDownload)
-        co_return false;
-    co_await _fetchAndInstall(key, key);
-    co_return true;
-}
-
-QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
-{
-    QPointer<SherpaOnnxTtsService> self(this);
-    std::exception_ptr error;
-    bool ok = false;
-    try {
-        co_await initFuture();
-        if (!self)
-            co_return false;
-        if (!isVariantKey(key)) {
-            ok = co_await _ensureModelReady(key, true);
-            if (!self)
-                co_return false;
-            if (ok)
-                _ensureEngineReady(key);
-        } else {
-            const QString dir = m_modelPaths.value(key);
-            if (!QDir().mkpath(dir))
-                throw std::runtime_error(("无法创建目录: " + dir).toStdString());
-            if (QFileInfo::exists(QDir(dir).filePath(kOkMarker)))
-                co_return true;
-            // The progress line names the language whose voice is being fetched.
-            const QString progressKey = key.startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("ru");
-            co_await _fetchAndInstall(key, progressKey);
-            if (!self)
-                co_return false;
-            // The installed voice itself must load; the default voice of the language is not needed.
-            _ensureEngineReady(key);
-            ok = true;
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        sherpaOnnxTtsServiceLog(QStringLiteral("downloadModel.failed"),
-            QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + sherpaOnnxTtsServiceErrorText(error),
-            LogLevel::error);
-        if (self)
-            _resetProgress();
-        co_return false;
-    }
-    co_return ok;
-}
-
-QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progressKey)
-{
-    QPointer<SherpaOnnxTtsService> self(this);
-    const QString dir = m_modelPaths.value(key);
-    const QString archivePath = QDir(dir).filePath(kArchiveFile);
-    const QString url = ServerConfig::fileBaseUrl() + QStringLiteral("/mx/") + archiveNameFor(key);
-
-    // Whatever an earlier failed attempt left behind must not mix with this model.
-    _clearModelDir(dir);
-    sherpaOnnxTtsServiceLog(
-        QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
-    downloading.set(true);
-    currentKey.set(progressKey);
-    downloadProgress.set(0.0);
-    m_lastLoggedPercent = -1;
-
-    auto onProgress = [self, key](qint64 received, qint64 total) {
-        if (!self || total <= 0)
-            return;
-        const double progress = std::clamp(double(received) / double(total), 0.0, 1.0);
-        self->downloadProgress.set(progress);
-        const int percent = std::clamp(int(std::floor(double(received) / double(total) * 100.0)), 0, 100);
-        if (percent >= self->m_lastLoggedPercent + 10) {
-            self->m_lastLoggedPercent = percent;
-            sherpaOnnxTtsServiceLog(QStringLiteral("download.progress"),
-                QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent)
-                    + QStringLiteral("%"));
-        }
-    };
-
-    std::exception_ptr error;
-    try {
-        co_await _downloadWithProgress(url, archivePath, onProgress);
-        if (!self)
-            co_return;
-        downloading.set(false);
-        sherpaOnnxTtsServiceLog(
-            QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
-        extracting.set(true);
-        extractionProgress.set(0.0);
-        co_await _extractTarBz2(archivePath, dir);
-        if (!self)
-            co_return;
-        sherpaOnnxTtsServiceLog(
-            QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
-        extracting.set(false);
-        extractionProgress.set(1.0);
-        currentKey.set(QString());
-        QFile::remove(archivePath);
-        // The marker is the last step: only a voice the engine could load counts as installed.
-        _ensureEngineReady(key);
-        _writeFileAtomic(QDir(dir).filePath(kOkMarker), QByteArrayLiteral("ok"));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        if (self) {
-            _resetProgress();
-            _clearModelDir(dir);
-        }
-        std::rethrow_exception(error);
-    }
-}
-
-void SherpaOnnxTtsService::_clearModelDir(const QString &dir)
-{
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        return;
-    const QFileInfoList entries =
-        QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
-void SherpaOnnxTtsService::_resetProgress()
-{
-    downloading.set(false);
-    extracting.set(false);
-    currentKey.set(QString());
-}
-
-QCoro::Task<> SherpaOnnxTtsService::_downloadWithProgress(QString url, QString targetFile,
-                                                         std::function<void(qint64, qint64)> onProgress)
-{
-    const QUrl parsed(url);
-    QString origin = parsed.scheme() + QStringLiteral("://") + parsed.host();
-    if (parsed.port() >= 0)
-        origin += QLatin1Char(':') + QString::number(parsed.port());
-    RequestOptions options;
-    options.baseUrl = origin;
-    options.onlyWriteLogging = false;
-    QueryParams query;
-    for (const auto &item : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded))
-        query.append({item.first, item.second});
-    const QString path = parsed.path().isEmpty() ? QStringLiteral("/") : parsed.path();
-
-    HttpResponse<QByteArray> response;
-    std::exception_ptr error;
-    try {
-        response = co_await HttpUtils::instance().downloadToFile(path, targetFile, onProgress, options, query,
-                                                                 kDownloadTimeoutMs);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        const QString text = sherpaOnnxTtsServiceErrorText(error);
-        const QStorageInfo storage(QFileInfo(targetFile).absolutePath());
-        if (text.contains(QLatin1String("No space left")) || (storage.isValid() && storage.bytesAvailable() == 0))
-            throw std::runtime_error(("磁盘空间不足，无法保存模型: " + text).toStdString());
-        std::rethrow_exception(error);
-    }
-    if (!response.statusCode || *response.statusCode != 200) {
-        const QString status = response.statusCode ? QString::number(*response.statusCode) : response.statusMessage;
-        throw std::runtime_error(("下载失败: HTTP " + status).toStdString());
-    }
-}
-
-QCoro::Task<> SherpaOnnxTtsService::_extractTarBz2(QString archivePath, QString targetDir)
-{
-    QPointer<SherpaOnnxTtsService> self(this);
-    ExtractParams params{archivePath, targetDir};
-    QFuture<ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
-    const ExtractResult result = co_await future;
-    if (!result.success)
-        throw std::runtime_error(("解压失败: " + result.error).toStdString());
-    if (self)
-        extractionProgress.set(1.0);
-}
-
-SherpaOnnxTtsService::ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const ExtractParams &params)
-{
-    const ModelArchiveResult extracted = extractModelArchive(params.archivePath, params.targetDir);
-    return { extracted.success, extracted.error };
 }

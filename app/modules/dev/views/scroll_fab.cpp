@@ -1,9 +1,9 @@
 #include "modules/dev/views/scroll_fab.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 ScrollFab::ScrollFab(Direction direction, const QString &tooltip, QWidget *parent)
     : QAbstractButton(parent), m_direction(direction)
@@ -27,16 +27,7 @@ void ScrollFab::paintEvent(QPaintEvent *)
     p.setBrush(isDown() ? QColor(0xF1, 0xF5, 0xF9) : QColor(Qt::white));
     p.drawEllipse(disc);
 
-    const QPointF c = disc.center();
-    const qreal u = 20.0 / 24.0;
-    const qreal dir = m_direction == Direction::up ? -1 : 1;
-    QPen pen(DesignTokens::primary(), 2.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(c.x(), c.y() - dir * 7 * u), QPointF(c.x(), c.y() + dir * 7 * u));
-    QPainterPath head;
-    head.moveTo(c.x() - 6 * u, c.y() + dir * 1 * u);
-    head.lineTo(c.x(), c.y() + dir * 7 * u);
-    head.lineTo(c.x() + 6 * u, c.y() + dir * 1 * u);
-    p.drawPath(head);
+    const QRectF icon(disc.center() - QPointF(10, 10), QSizeF(20, 20));
+    AppIcon::paint(p, m_direction == Direction::up ? Icons::arrow_upward : Icons::arrow_downward, icon,
+                   DesignTokens::primary());
 }

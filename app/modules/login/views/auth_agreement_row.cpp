@@ -1,5 +1,6 @@
 #include "modules/login/views/auth_agreement_row.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 
 #include <QFontMetricsF>
@@ -95,9 +96,7 @@ void AuthAgreementRow::paintEvent(QPaintEvent *)
     p.setPen(QPen(t > 0.5 ? DesignTokens::primary() : QColor(0xFF9CA3AF), 1.5));
     p.drawPath(shape);
     if (t > 0.5) {
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(box.left() + 4, box.center().y()), QPointF(box.left() + 7.5, box.bottom() - 4.5),
-                                  QPointF(box.right() - 3.5, box.top() + 4.5)}));
+        AppIcon::paint(p, Icons::check, box.adjusted(1.5, 1.5, -1.5, -1.5), Qt::white);
     }
     const QList<QRectF> rects = spanRects();
     for (int i = 0; i < kSpans.size(); ++i) {

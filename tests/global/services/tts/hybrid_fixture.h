@@ -11,6 +11,7 @@
 #include "global/services/tts/tts_cache_manager.h"
 #include "global/services/tts/tts_engine_factory.h"
 #include "global/services/tts/tts_settings_manager.h"
+#include "support/app_harness.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -67,36 +68,31 @@ inline quint16 closedPort()
 /// engine factory, cache, a player on the fake backend, settings, the offline
 /// service (no voices installed) and the hybrid service, with the three servers
 /// as loopback fakes.
-class HybridTtsTest : public ::testing::Test {
+class HybridTtsTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        testenv::freshZorvikHome();
-        LogUtils::resetFilters();
+        useFreshDataRoot(false);
         setEnv("ZORVIK_TTS_V2_BASE_URL", v2.baseUrl());
         setEnv("ZORVIK_TTS_BASE_URL", edge.baseUrl());
-        // The client resets the application server's address when it is created: create it first.
+        pointApiAt(api);
         HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
-        Api::baseUrl = api.baseUrl();
+        atTearDown([this] {
+            auto &c = fw::Container::instance();
+            c.remove<HybridTtsService>({}, true);
+            c.remove<SherpaOnnxTtsService>({}, true);
+            c.remove<TtsSettingsManager>({}, true);
+            c.remove<TtsAudioPlayer>({}, true);
+            c.remove<TtsCacheManager>({}, true);
+            c.remove<TtsEngineFactory>({}, true);
+            c.remove<SpService>({}, true);
+            testsupport::spinEvents(0);
+            HttpUtils::instance().setConnectivityProbe({});
+            for (const QByteArray &name : setVariables)
+                qunsetenv(name.constData());
+            LogUtils::resetFilters();
+        });
         scriptWorkingServers();
-    }
-
-    void TearDown() override
-    {
-        auto &c = fw::Container::instance();
-        c.remove<HybridTtsService>({}, true);
-        c.remove<SherpaOnnxTtsService>({}, true);
-        c.remove<TtsSettingsManager>({}, true);
-        c.remove<TtsAudioPlayer>({}, true);
-        c.remove<TtsCacheManager>({}, true);
-        c.remove<TtsEngineFactory>({}, true);
-        c.remove<SpService>({}, true);
-        testsupport::spinEvents(0);
-        HttpUtils::instance().setConnectivityProbe({});
-        Api::baseUrl = Api::defaultBaseUrl();
-        for (const QByteArray &name : setVariables)
-            qunsetenv(name.constData());
-        LogUtils::resetFilters();
     }
 
     void setEnv(const QByteArray &name, const QString &value)

@@ -16,6 +16,7 @@
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
 #include "support/app_services.h"
+#include "support/doubles/fake_system_color_scheme.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"
 

@@ -17,6 +17,7 @@
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
 #include "modules/settings/settings_page.h"
+#include "support/doubles/fake_system_color_scheme.h"
 
 #include <QPushButton>
 #include <QSlider>

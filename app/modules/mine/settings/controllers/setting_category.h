@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "design/icons.h"
 
-/// The symbol of a settings category.
-enum class SettingCategoryIcon { tuneSliders, schoolCap, adminShield };
+#include <QString>
 
 /// One category of the study settings screen: its icon, title and subtitle.
 struct SettingCategory {
-    SettingCategoryIcon icon;
+    IconName icon;
     QString title;
     QString subtitle;
 };

@@ -122,9 +122,9 @@ QString studySettingsControllerTwoDigits(int value)
 const QList<SettingCategory> &StudySettingsController::categories() const
 {
     static const QList<SettingCategory> list = {
-        {SettingCategoryIcon::tuneSliders, QStringLiteral("常用设置"), QStringLiteral("学习目标与TTS语音")},
-        {SettingCategoryIcon::schoolCap, QStringLiteral("学习功能"), QStringLiteral("播放策略与学习功能")},
-        {SettingCategoryIcon::adminShield, QStringLiteral("高级设置"), QStringLiteral("外观、通知与系统设置")},
+        {Icons::tune, QStringLiteral("常用设置"), QStringLiteral("学习目标与TTS语音")},
+        {Icons::school, QStringLiteral("学习功能"), QStringLiteral("播放策略与学习功能")},
+        {Icons::shield, QStringLiteral("高级设置"), QStringLiteral("外观、通知与系统设置")},
     };
     return list;
 }

@@ -7,21 +7,6 @@
 
 #include <QPainter>
 
-namespace {
-IconName glyphOf(SettingCategoryIcon icon)
-{
-    switch (icon) {
-    case SettingCategoryIcon::tuneSliders:
-        return Icons::tune;
-    case SettingCategoryIcon::schoolCap:
-        return Icons::school;
-    case SettingCategoryIcon::adminShield:
-        return Icons::shield;
-    }
-    return Icons::tune;
-}
-} // namespace
-
 SettingCategoryItem::SettingCategoryItem(const SettingCategory &category, bool selected, QWidget *parent)
     : QAbstractButton(parent), m_category(category), m_selected(selected)
 {
@@ -54,7 +39,7 @@ void SettingCategoryItem::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_selected ? primary : (dark ? QColor(255, 255, 255, 20) : QColor(0xF1, 0xF5, 0xF9)));
     p.drawRoundedRect(iconBox, 12, 12);
-    AppIcon::paint(p, glyphOf(m_category.icon), iconBox.adjusted(12, 12, -12, -12),
+    AppIcon::paint(p, m_category.icon, iconBox.adjusted(12, 12, -12, -12),
                                 m_selected ? QColor(Qt::white) : settingsui::subtitleColour(dark));
     const qreal textLeft = iconBox.right() + 14;
     const QRectF titleBox(textLeft, box.top() + 12, box.right() - textLeft - 8, 24);

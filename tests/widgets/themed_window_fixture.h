@@ -9,6 +9,7 @@
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"
+#include "support/app_harness.h"
 #include "support/images.h"
 #include "support/run_task.h"
 #include "utils/log_utils.h"
@@ -21,40 +22,30 @@
 
 #include <memory>
 
-namespace widgetsb {
-
-using testsupport::pngBytes;
-
 /// Fresh log filters, an empty picture memory, and helpers for a theme service in light or
 /// dark mode and for a shown main window.
-class WidgetsFixture : public ::testing::Test {
+class ThemedWindowFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
         LogUtils::resetFilters();
         NetworkImageCache::instance().clearMemory();
         NetworkImageCache::instance().setAttemptTimeoutMs(15000);
-    }
-
-    void TearDown() override
-    {
-        if (window)
-            window->modalLayer()->dismissAll();
-        window.reset();
-        auto &container = fw::Container::instance();
-        container.remove<ThemeService>({}, true);
-        container.remove<HapticFeedbackService>({}, true);
-        QApplication::setPalette(QPalette());
-        testsupport::spinEvents(0);
+        atTearDown([] {
+            auto &container = fw::Container::instance();
+            container.remove<ThemeService>({}, true);
+            container.remove<HapticFeedbackService>({}, true);
+            QApplication::setPalette(QPalette());
+        });
     }
 
     /// Registers a theme service following the (fake) system's brightness.
     ThemeService &startTheme(bool dark)
     {
         system.setDark(dark);
-        auto &theme = fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        ThemeService &started = AppHarness::startTheme();
         testsupport::spinEvents(0);
-        return theme;
+        return started;
     }
 
     void setDark(bool dark)
@@ -70,12 +61,12 @@ protected:
         window = std::make_unique<fw::AppWindow>();
         window->resize(size);
         window->show();
+        atTearDown([this] {
+            if (window)
+                window->modalLayer()->dismissAll();
+            window.reset();
+        });
         testsupport::spinEvents(0);
         return *window;
     }
-
-    fw::FakeSystemColorScheme system;
-    std::unique_ptr<fw::AppWindow> window;
 };
-
-} // namespace widgetsb

@@ -24,14 +24,9 @@
 
 #include <memory>
 
-namespace widgetsc {
-
-using testsupport::near;
-using testsupport::pngBytes;
-
 /// A fresh data folder and preferences store, a fresh signed-out UserManager, a theme service,
 /// an empty picture memory and the server base restored afterwards.
-class WidgetsCFixture : public testsupport::AppHarness {
+class UserWidgetFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
@@ -63,5 +58,3 @@ protected:
 
     QString savedBaseUrl;
 };
-
-} // namespace widgetsc

@@ -1,0 +1,351 @@
+#include "base/http_utils.h"
+
+#include "base/http_utils_internal.h"
+#include "framework/async.h"
+#include "framework/clock.h"
+#include "utils/network_exceptions.h"
+#include "utils/network_utils.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include <QCoroNetworkReply>
+
+#include <algorithm>
+#include <memory>
+
+// One request on the wire: sent, its body read in memory or into a file within the limits, its
+// timers armed, and what came back (an answer, a redirect or a failure).
+
+namespace {
+
+/// Errors Qt raises for an answer that did arrive with a status (404, 500, ...).
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code >= 201 && code <= 299 && error != QNetworkReply::ContentReSendError) || (code >= 401 && code <= 499);
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QMap<QString, QString> responseHeaders(const QNetworkReply *reply)
+{
+    QMap<QString, QString> out;
+    for (const auto &[name, value] : reply->rawHeaderPairs()) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromUtf8(value);
+        auto it = out.find(key);
+        if (it == out.end())
+            out.insert(key, text);
+        else
+            *it += QLatin1Char(',') + text;
+    }
+    return out;
+}
+
+QByteArray headerBytes(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    // A null value would make Qt drop the header; an empty one is still sent.
+    return bytes.isNull() ? QByteArray("", 0) : bytes;
+}
+
+/// What the signal handlers of one reply share with the coroutine waiting for it.
+struct HopState {
+    bool headArrived = false;
+    bool headTimedOut = false;
+    bool totalTimedOut = false;
+    bool idleTimedOut = false;
+    bool tooLarge = false;
+    qint64 lastActivityMs = 0;
+    /// The body of an answer kept in memory, read as it arrives so Qt's buffer stays small.
+    QByteArray body;
+    std::unique_ptr<QSaveFile> file;
+    qint64 received = 0;
+    qint64 total = -1;
+    std::exception_ptr sinkError;
+
+    void discardFile()
+    {
+        if (file) {
+            file->cancelWriting();
+            file.reset();
+        }
+    }
+};
+
+} // namespace
+
+namespace httpinternal {
+
+/// A fresh form for one hop: a redirect that keeps the body sends it again.
+QHttpMultiPart *buildMultipart(const MultipartForm &form)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField &field : form) {
+        QHttpPart part;
+        // Quotes and line breaks would end the header value early.
+        auto quoted = [](QString text) {
+            text.replace(QLatin1Char('"'), QLatin1String("%22"));
+            text.replace(QLatin1Char('\r'), QLatin1String("%0D"));
+            text.replace(QLatin1Char('\n'), QLatin1String("%0A"));
+            return QLatin1Char('"') + text + QLatin1Char('"');
+        };
+        QString disposition = QStringLiteral("form-data; name=") + quoted(field.name);
+        if (field.fileName)
+            disposition += QStringLiteral("; filename=") + quoted(*field.fileName);
+        part.setRawHeader("Content-Disposition", disposition.toUtf8());
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType.toUtf8());
+        part.setBody(field.value);
+        multi->append(part);
+    }
+    return multi;
+}
+
+} // namespace httpinternal
+
+namespace {
+
+/// Where a hop's body goes: kept as text, kept as bytes (a whole answer only), or written to a file.
+enum class HopSink { text, bytes, file };
+
+QNetworkReply *sendHopRequest(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &method,
+    bool withBody, const std::optional<Json> &jsonBody, const std::optional<MultipartForm> &multipart)
+{
+    QByteArray payload;
+    if (withBody && jsonBody && !jsonBody->is_null())
+        payload = QByteArray::fromStdString(jsonBody->dump(-1, ' ', false, Json::error_handler_t::replace));
+
+    if (method == "GET")
+        return nam.get(request);
+    if (method == "POST" && withBody && multipart) {
+        QHttpMultiPart *multi = httpinternal::buildMultipart(*multipart);
+        QNetworkReply *reply = nam.post(request, multi);
+        multi->setParent(reply);
+        return reply;
+    }
+    if (method == "POST")
+        return nam.post(request, payload);
+    return nam.sendCustomRequest(request, method, payload);
+}
+
+/// Moves what has arrived of a download into its file, within the size limit, and reports progress.
+void writeHopChunk(QNetworkReply *reply, HopState &state, const ProgressCallback &downloadProgress, qint64 maxBytes)
+{
+    if (!state.file || state.sinkError)
+        return;
+    const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    if (state.received + chunk.size() > maxBytes) {
+        state.tooLarge = true;
+        reply->abort();
+        return;
+    }
+    if (state.file->write(chunk) != chunk.size()) {
+        state.sinkError = std::make_exception_ptr(
+            std::runtime_error(("FileSystemException: " + state.file->errorString()).toStdString()));
+        reply->abort();
+        return;
+    }
+    state.received += chunk.size();
+    if (downloadProgress) {
+        try {
+            downloadProgress(state.received, state.total);
+        } catch (...) {
+            state.sinkError = std::current_exception();
+            reply->abort();
+        }
+    }
+}
+
+/// Reads the answer as it arrives: the head (announced size, the download's file), the body and
+/// the upload's progress.
+void watchHopBody(QNetworkReply *reply, const std::shared_ptr<HopState> &state, HopSink sink, const QString &filePath,
+    qint64 maxBytes, const ProgressCallback &downloadProgress, const ProgressCallback &uploadProgress)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, sink, filePath, maxBytes] {
+        state->headArrived = true;
+        state->lastActivityMs = fw::Clock::instance().nowMs();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (sink != HopSink::file || state->file || state->sinkError)
+            return;
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        state->total = length.isValid() ? length.toLongLong() : -1;
+        state->file = std::make_unique<QSaveFile>(filePath);
+        if (!state->file->open(QIODevice::WriteOnly)) {
+            state->sinkError = std::make_exception_ptr(std::runtime_error(
+                ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'").toStdString()));
+            state->file.reset();
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, sink, maxBytes, downloadProgress] {
+        state->lastActivityMs = fw::Clock::instance().nowMs();
+        if (sink == HopSink::file) {
+            writeHopChunk(reply, *state, downloadProgress, maxBytes);
+            return;
+        }
+        if (state->tooLarge)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (state->body.size() + chunk.size() > maxBytes) {
+            state->tooLarge = true;
+            state->body.clear();
+            reply->abort();
+            return;
+        }
+        state->body += chunk;
+    });
+    if (uploadProgress) {
+        const ProgressCallback upload = uploadProgress;
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [upload](qint64 sent, qint64 total) {
+            try {
+                upload(sent, total);
+            } catch (...) {
+                fw::reportError(
+                    QStringLiteral("HttpUtils.uploadProgress"), fw::describeException(std::current_exception()));
+            }
+        });
+    }
+}
+
+/// Arms the three limits of a hop: no head within `headMs`, a body silent for `idleMs`, the whole
+/// call past `deadlineMs`. The silence check lives as long as the returned handle.
+std::shared_ptr<std::function<void()>> armHopTimers(QNetworkReply *reply, const std::shared_ptr<HopState> &state,
+    qint64 idleMs, qint64 headMs, std::optional<qint64> deadlineMs)
+{
+    fw::Clock &clock = fw::Clock::instance();
+    // A body that stops arriving ends the call; checked again when the silence could have run out.
+    auto idleCheck = std::make_shared<std::function<void()>>();
+    *idleCheck = [reply, state, idleMs, weak = std::weak_ptr<std::function<void()>>(idleCheck)] {
+        if (reply->isFinished())
+            return;
+        fw::Clock &now = fw::Clock::instance();
+        const qint64 quiet = now.nowMs() - state->lastActivityMs;
+        if (state->headArrived && quiet >= idleMs) {
+            state->idleTimedOut = true;
+            reply->abort();
+            return;
+        }
+        if (auto again = weak.lock())
+            now.singleShot(state->headArrived ? idleMs - quiet : idleMs, reply, *again);
+    };
+    clock.singleShot(idleMs, reply, *idleCheck);
+    clock.singleShot(headMs, reply, [reply, state] {
+        if (!state->headArrived && !reply->isFinished()) {
+            state->headTimedOut = true;
+            reply->abort();
+        }
+    });
+    if (deadlineMs) {
+        clock.singleShot(std::max<qint64>(0, *deadlineMs - clock.nowMs()), reply, [reply, state] {
+            if (!reply->isFinished()) {
+                state->totalTimedOut = true;
+                reply->abort();
+            }
+        });
+    }
+    return idleCheck;
+}
+
+} // namespace
+
+QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
+    const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers, std::optional<qint64> deadlineMs)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), headerBytes(value));
+    QNetworkReply *reply = sendHopRequest(*m_nam, request, method, withBody, call.jsonBody, call.multipart);
+
+    auto state = std::make_shared<HopState>();
+    const BodyMode mode = call.mode;
+    const HopSink sink = mode == BodyMode::file ? HopSink::file
+        : mode == BodyMode::bytes               ? HopSink::bytes
+                                                : HopSink::text;
+    const QString filePath = call.filePath;
+    const qint64 maxBytes = mode == BodyMode::file ? m_bodyLimits.downloadBytes : m_bodyLimits.memoryBytes;
+    const qint64 idleMs = m_bodyLimits.idleMs;
+    watchHopBody(reply, state, sink, filePath, maxBytes, call.downloadProgress, call.uploadProgress);
+    std::shared_ptr<std::function<void()>> idleCheck = armHopTimers(reply, state, idleMs, m_timeoutMs, deadlineMs);
+
+    co_await reply;
+    idleCheck.reset();
+
+    Hop hop;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        hop.status = status.toInt();
+    hop.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    hop.headers = responseHeaders(reply);
+    const QNetworkReply::NetworkError error = reply->error();
+
+    if (state->totalTimedOut) {
+        const TimeoutException timeout(
+            QStringLiteral("Request to %1 took longer than the limit").arg(httpinternal::maskedUrl(url)));
+        hop.failure = timeout.text();
+        hop.error = std::make_exception_ptr(timeout);
+    } else if (state->headTimedOut) {
+        hop.failure = TimeoutException(QStringLiteral("No answer within %1 ms").arg(m_timeoutMs)).text();
+    } else if (state->idleTimedOut) {
+        const TimeoutException timeout(QStringLiteral("The answer stopped for %1 ms").arg(idleMs));
+        hop.failure = timeout.text();
+        if (mode == BodyMode::file)
+            hop.error = std::make_exception_ptr(timeout);
+    } else if (state->tooLarge) {
+        const HttpException large(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
+        hop.failure = large.text();
+        if (mode == BodyMode::file)
+            hop.error = std::make_exception_ptr(large);
+    } else if (state->sinkError) {
+        hop.failure = fw::describeException(state->sinkError);
+        hop.error = state->sinkError;
+    } else if (!hop.status || (error != QNetworkReply::NoError && !isStatusError(error))) {
+        hop.failure = NetworkUtils::errorText(error, reply->errorString());
+        // A download that broke off reaches the caller; the earlier file stays as it was.
+        if (mode == BodyMode::file && state->file)
+            hop.error = std::make_exception_ptr(NetworkException(
+                hop.failure.section(QStringLiteral(": "), 0, 0), hop.failure.section(QStringLiteral(": "), 1)));
+    } else {
+        hop.answered = true;
+        const int code = *hop.status;
+        const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (isRedirectStatus(code) && location.isValid())
+            hop.redirectTo = url.resolved(location.toUrl());
+        else if (mode == BodyMode::text || (mode == BodyMode::bytes && code == 200))
+            hop.body = state->body + reply->readAll();
+        else if (mode == BodyMode::file && state->file) {
+            writeHopChunk(reply, *state, call.downloadProgress, maxBytes);
+            if (!state->sinkError && !state->file->commit())
+                state->sinkError = std::make_exception_ptr(std::runtime_error(
+                    ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'")
+                        .toStdString()));
+            if (state->sinkError) {
+                hop.answered = false;
+                hop.failure = fw::describeException(state->sinkError);
+                hop.error = state->sinkError;
+            }
+            state->file.reset();
+        }
+    }
+    if (!hop.answered)
+        state->discardFile();
+    reply->deleteLater();
+    co_return hop;
+}

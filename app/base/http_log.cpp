@@ -1,0 +1,202 @@
+#include "base/http_utils.h"
+
+#include "base/http_utils_internal.h"
+#include "base/log_mask.h"
+#include "base/outside_json.h"
+#include "framework/clock.h"
+#include "utils/log_utils.h"
+
+#include <QUrlQuery>
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+// What the log shows of a call: the request's parameters and headers and the answer, with every
+// secret masked, and the time the call took.
+
+namespace {
+
+/// A verification code in a request body is as secret as a password for as long as it is valid.
+bool isRequestSecretKey(QStringView key)
+{
+    return isSecretKey(key) || key.compare(u"code", Qt::CaseInsensitive) == 0
+        || key.compare(u"verifyCode", Qt::CaseInsensitive) == 0 || key.compare(u"smsCode", Qt::CaseInsensitive) == 0;
+}
+
+Json maskRequestBody(const Json &value, int depth = 0)
+{
+    if (depth >= maxJsonDepth && (value.is_object() || value.is_array()))
+        return "<nested too deep>";
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const QString key = toQString(it.key());
+            if (!isRequestSecretKey(key))
+                out[it.key()] = maskRequestBody(it.value(), depth + 1);
+            else if (isSecretKey(key))
+                out[it.key()] = maskSecrets(Json::object({ { it.key(), it.value() } }))[it.key()];
+            else
+                out[it.key()] = "***";
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value)
+            out.push_back(maskRequestBody(item, depth + 1));
+        return out;
+    }
+    return value;
+}
+
+QString maskedQueryValue(const QString &key, const QString &value)
+{
+    if (isSecretKey(key))
+        return maskSecret(value,
+            !httpinternal::sameName(key, QStringLiteral("password"))
+                && !httpinternal::sameName(key, QStringLiteral("newPassword")));
+    if (isRequestSecretKey(key))
+        return QStringLiteral("***");
+    return value;
+}
+
+QString mapText(const QList<QPair<QString, QString>> &pairs)
+{
+    QStringList parts;
+    parts.reserve(pairs.size());
+    for (const auto &p : pairs)
+        parts << p.first + QStringLiteral(": ") + p.second;
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QList<QPair<QString, QString>> maskedQueryItems(const QUrl &url)
+{
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (auto &item : items)
+        item.second = maskedQueryValue(item.first, item.second);
+    return items;
+}
+
+QString headersText(const HttpHeaders &headers)
+{
+    HttpHeaders shown = headers;
+    for (auto &h : shown) {
+        if (isSecretKey(h.first))
+            h.second = maskSecret(h.second);
+    }
+    return mapText(shown);
+}
+
+QString durationText(qint64 elapsedMs)
+{
+    return QStringLiteral("接口耗时: ") + QString::number(double(elapsedMs) / 1000.0, 'f', 2) + QStringLiteral("秒 (")
+        + QString::number(elapsedMs) + QStringLiteral("ms)");
+}
+
+} // namespace
+
+namespace httpinternal {
+
+QString maskedUrl(const QUrl &url)
+{
+    if (!url.hasQuery())
+        return url.toString();
+    QUrl copy = url;
+    QUrlQuery query;
+    for (const auto &item : maskedQueryItems(url))
+        query.addQueryItem(item.first, item.second);
+    copy.setQuery(query);
+    return copy.toString();
+}
+
+} // namespace httpinternal
+
+QString HttpUtils::_logRequestParameters(const Call &call, const QUrl &url, const HttpHeaders &sent) const
+{
+    const std::optional<QString> contentType = httpinternal::headerValue(sent, QStringLiteral("content-type"));
+    if (call.method == "POST" && call.jsonBody && contentType && *contentType == defaultContentType) {
+        Json lines = Json::array();
+        lines.push_back(toStdString(maskedDump(maskRequestBody(*call.jsonBody))));
+        return toQString(lines.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+    return QStringLiteral("query: ") + mapText(maskedQueryItems(url));
+}
+
+namespace {
+
+/// Bodies above this size are masked on a worker thread, so a large answer never stalls the UI.
+constexpr qsizetype kMaskOnWorkerBytes = 256 * 1024;
+
+/// The masked body for the log: the whole of a short body, otherwise its first
+/// HttpUtils::loggedBodyChars characters followed by the full size.
+QString loggedBody(const QByteArray &body)
+{
+    if (body.size() <= HttpUtils::loggedBodyChars)
+        return maskSecrets(QString::fromUtf8(body));
+    // A complete JSON answer is masked by its structure before it is cut; the cut text is masked
+    // again by its text rules, which also catch a secret the cut split.
+    const Json parsed = parseOutsideJson(std::string_view(body.constData(), std::size_t(body.size())));
+    QString text = parsed.is_object() || parsed.is_array()
+        ? maskedDump(parsed)
+        : QString::fromUtf8(body.left(HttpUtils::loggedBodyChars * 4));
+    text = maskSecrets(text.left(HttpUtils::loggedBodyChars));
+    return text + QStringLiteral("…(共 %1 字节)").arg(body.size());
+}
+
+} // namespace
+
+QCoro::Task<> HttpUtils::_logResponse(
+    quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex)
+{
+    QString body;
+    if (call.mode == BodyMode::text) {
+        if (ex.body.size() > kMaskOnWorkerBytes) {
+            const QByteArray raw = ex.body;
+            QFuture<QString> masking = QtConcurrent::run([raw] { return loggedBody(raw); });
+            body = co_await masking;
+        } else {
+            body = loggedBody(ex.body);
+        }
+    } else if (!ex.body.isEmpty()) {
+        body = QStringLiteral("<%1 bytes>").arg(ex.body.size());
+    }
+    try {
+        const auto start = m_startTimes.constFind(id);
+        QString duration;
+        LogLevel level = LogLevel::debug;
+        if (start != m_startTimes.constEnd()) {
+            const qint64 elapsed = fw::Clock::instance().nowMs() - *start;
+            duration = durationText(elapsed);
+            level = elapsed > slowResponseMs ? LogLevel::error : LogLevel::debug;
+        }
+        m_startTimes.remove(id);
+        m_requestOptions.remove(id);
+
+        const QString text = QStringLiteral("响应拦截 接口url: ") + httpinternal::maskedUrl(url)
+            + QStringLiteral(",statusCode:")
+            + (ex.statusCode ? QString::number(*ex.statusCode) : QStringLiteral("null"))
+            + QStringLiteral(" ， 请求参数:") + _logRequestParameters(call, url, sent)
+            + QStringLiteral(" , 请求头信息 ") + headersText(sent) + QStringLiteral(" ,x-server-version: ")
+            + ex.headers.value(QStringLiteral("x-server-version"), QStringLiteral("null")) + QLatin1Char(' ')
+            + (duration.isEmpty() ? QString() : QStringLiteral(", 接口耗时：") + duration)
+            + QStringLiteral(" ,响应json数据: \n") + body;
+        LogUtils::printLog(QStringLiteral("addResponseModifier"), text, QStringLiteral("NetResponse"), level, true);
+    } catch (...) {
+        m_startTimes.remove(id);
+        m_requestOptions.remove(id);
+    }
+}
+
+void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
+{
+    const auto start = m_startTimes.constFind(id);
+    QString duration;
+    if (start != m_startTimes.constEnd())
+        duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
+    m_startTimes.remove(id);
+    m_requestOptions.remove(id);
+    LogUtils::printLog(httpinternal::tag,
+        QStringLiteral("请求失败 接口url: ") + httpinternal::maskedUrl(url) + QStringLiteral(" ，错误: ") + error
+            + duration,
+        QStringLiteral("NetFailure"), LogLevel::warn, true);
+}
