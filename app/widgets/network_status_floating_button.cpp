@@ -1,5 +1,6 @@
 #include "widgets/network_status_floating_button.h"
 
+#include "design/palette.h"
 #include "global/services/network_monitor_service.h"
 
 #include "design/app_color.h"
@@ -16,7 +17,7 @@
 
 namespace {
 const QString kTag = QStringLiteral("NetworkStatusFloatingButton");
-const QColor kOfflineRed = QColor::fromRgba(0xFFF44336);
+const QColor kOfflineRed = QColor(Palette::red500);
 constexpr qreal kIconSize = 24;
 constexpr int kLabelPx = 10;
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgets/word_stress_widget.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "utils/toast_utils.h"
@@ -201,7 +202,7 @@ QColor WordStressWidget::plainColor() const
 {
     if (m_params.textColor)
         return *m_params.textColor;
-    return DesignTokens::isDark() ? QColor(Qt::white) : QColor::fromRgba(0xFF363636);
+    return DesignTokens::isDark() ? QColor(Qt::white) : QColor(Palette::textDark);
 }
 
 void WordStressWidget::copyStressedText()

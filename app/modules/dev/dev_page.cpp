@@ -2,6 +2,7 @@
 
 #include "config/api.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -57,10 +58,9 @@ QPushButton *smallButton(const QString &label, std::function<void()> onPressed, 
     auto *button = new QPushButton(label, parent);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                       " padding: 0 14px; font-size: 14px; }")
-            .arg(hex(DesignTokens::primary())));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                                         " padding: 0 14px; font-size: 14px; }")
+                              .arg(hex(DesignTokens::primary()), hex(Qt::white)));
     QObject::connect(button, &QPushButton::clicked, button, [fn = std::move(onPressed)] {
         try {
             fn();
@@ -276,8 +276,8 @@ void DevPage::_buildList()
     // 6
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("清除本地日志"),
-        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); }, QColor(Palette::accent),
+        list));
     // 7-11: speech
     column->addWidget(ttsBox());
     // 12-13: the upload test
@@ -285,16 +285,15 @@ void DevPage::_buildList()
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("上传图片"),
         [] { fw::fireAndForget(controller().startUploadImg(), QStringLiteral("DevPage.startUploadImg")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        QColor(Palette::accent), list));
     // 14
     column->addWidget(new CustomBtnWidget(
-        QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); }, QColor::fromRgba(0xFF6849DD), list));
+        QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); }, QColor(Palette::accent), list));
     // 15
     column->addWidget(showIpv4Text());
     // 16
     column->addWidget(new CustomBtnWidget(
-        QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); }, QColor::fromRgba(0xFF6849DD),
-        list));
+        QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); }, QColor(Palette::accent), list));
 
     // 17: milestones
     QVBoxLayout *box = nullptr;
@@ -344,7 +343,7 @@ void DevPage::_buildList()
     // 20
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("退出登录"), [] { run(controller().logout(), QStringLiteral("DevPage.logout")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        QColor(Palette::accent), list));
     column->addStretch(1);
 
     QWidget *old = m_scroll->takeWidget();
@@ -360,7 +359,8 @@ QWidget *DevPage::_item(const QList<QString> &paths)
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("devLogRow"));
-    row->setStyleSheet(QStringLiteral("QFrame#devLogRow { background: white; border-radius: 10px; }"));
+    row->setStyleSheet(QStringLiteral("QFrame#devLogRow { background: %1; border-radius: 10px; }")
+                           .arg(hex(DesignTokens::cardColor(false))));
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
@@ -451,9 +451,10 @@ QAbstractButton *DevPage::_buildHolidayChip(const QString &label, const QString 
     chip->setMinimumHeight(32);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 16px;"
-                       " padding: 0 12px; } QPushButton:checked { background: %3; color: white; }")
-            .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false)), hex(DesignTokens::primary())));
+        QStringLiteral("QPushButton { background: %4; color: %1; border: 1px solid %2; border-radius: 16px;"
+                       " padding: 0 12px; } QPushButton:checked { background: %3; color: %5; }")
+            .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false)), hex(DesignTokens::primary()),
+                hex(DesignTokens::cardColor(false)), hex(Qt::white)));
     auto sync = [chip, holidayName] {
         const auto &current = HolidayEggService::to().currentHoliday();
         const bool selected = holidayName.isEmpty() ? !current.has_value() : (current && current->name == holidayName);
@@ -480,8 +481,8 @@ QWidget *DevPage::ttsBox()
     auto *status = text(QString(), box, 13);
     status->setObjectName(QStringLiteral("devTtsStatus"));
     status->setMinimumHeight(48);
-    status->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 8px; padding: 10px;")
-                              .arg(hex(DesignTokens::mainText(false))));
+    status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px;")
+                              .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::cardColor(false))));
     auto show = [status](const QString &result) {
         status->setText(result.isEmpty() ? QStringLiteral("点击下方按钮开始测试混合TTS服务") : result);
     };

@@ -1,6 +1,7 @@
 #include "utils/share_poster/share_poster_widget.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "global/user_manager.h"
 #include "utils/share_poster/invite_poster_components.h"
 #include "utils/share_poster/poster_assets.h"
@@ -25,10 +26,10 @@ constexpr qreal kSide = 20;  // left and right margin of the content column
 constexpr qreal kTop = 22;
 constexpr qreal kBottom = 16;
 
-const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
-const QColor kLightGrey = QColor::fromRgba(0xFFE0E0E0);
-const QColor kAmber = QColor::fromRgba(0xFFFFB300);
+const QColor kGrey = QColor(Palette::grey600);
+const QColor kDarkGrey = QColor(Palette::grey700);
+const QColor kLightGrey = QColor(Palette::grey300);
+const QColor kAmber = QColor(Palette::amber600);
 const QColor kWhite = Qt::white;
 
 QColor white(qreal opacity)
@@ -68,7 +69,7 @@ PosterGlyph milestoneGlyph(const std::optional<QString> &name)
 
 void cardWithShadow(QPainter &p, const QRectF &card, qreal radius)
 {
-    PosterPaint::shadow(p, card, radius, QColor(0, 0, 0, 40), QPointF(0, 6), 16);
+    PosterPaint::shadow(p, card, radius, Palette::withAlpha(Qt::black, 40), QPointF(0, 6), 16);
     PosterPaint::roundedBox(p, card, radius, kWhite);
 }
 
@@ -161,7 +162,7 @@ qreal SharePosterWidget::_buildHeader(QPainter &p, qreal top) const
     const qreal box = 48, gap = 12;
     const qreal rowWidth = box + gap + PosterPaint::textWidth(name, nameFont);
     const QRectF logo((kW - rowWidth) / 2, top, box, box);
-    PosterPaint::shadow(p, logo, 12, QColor(0, 0, 0, 50), QPointF(0, 3), 8);
+    PosterPaint::shadow(p, logo, 12, Palette::withAlpha(Qt::black, 50), QPointF(0, 3), 8);
     PosterPaint::roundedBox(p, logo, 12, kWhite);
     const QImage image = PosterAssets::image(PosterAssets::Asset::appLogo);
     if (!image.isNull())
@@ -306,7 +307,7 @@ qreal SharePosterWidget::_buildInviteCodeSection(QPainter &p, qreal top, const Q
 qreal SharePosterWidget::_buildFooter(QPainter &p, qreal top) const
 {
     const QRectF box((kW - 100) / 2, top, 100, 100);
-    PosterPaint::shadow(p, box, 12, QColor(0, 0, 0, 40), QPointF(0, 3), 8);
+    PosterPaint::shadow(p, box, 12, Palette::withAlpha(Qt::black, 40), QPointF(0, 3), 8);
     PosterPaint::roundedBox(p, box, 12, kWhite);
     _buildQRCode(p, box.adjusted(8, 8, -8, -8));
     qreal y = box.bottom() + 6;
@@ -338,7 +339,7 @@ void SharePosterWidget::_buildQRCode(QPainter &p, const QRectF &box) const
 
 void SharePosterWidget::_buildQRCodePlaceholder(QPainter &p, const QRectF &box)
 {
-    PosterPaint::roundedBox(p, box, 4, QColor::fromRgba(0xFFEEEEEE));
+    PosterPaint::roundedBox(p, box, 4, QColor(Palette::grey200));
     const qreal icon = std::min<qreal>(60, std::min(box.width(), box.height()));
     PosterGlyphs::paint(p, PosterGlyph::qrCode,
                         QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), kGrey);
@@ -439,7 +440,7 @@ void SharePosterWidget::_buildMilestoneDecorations(QPainter &p) const
 
 void SharePosterWidget::_buildDailyCheckInPosterLayout(QPainter &p, const QString &userName) const
 {
-    diagonalGradient(p, QColor::fromRgba(0xFF6C5CE7), QColor::fromRgba(0xFFA29BFE), QColor::fromRgba(0xFFFD79A8));
+    diagonalGradient(p, QColor(Palette::flatPurple), QColor(Palette::flatLavender), QColor(Palette::flatPink));
     PosterPaint::circle(p, QPointF(kW - 20, 60), 90, white(0.12));
     PosterPaint::circle(p, QPointF(10, kH - 60), 80, white(0.10));
 

@@ -1,10 +1,11 @@
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "modules/settings/help/services/feedback_api_service.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
@@ -119,7 +120,7 @@ void WordFeedbackBottomSheet::show(QString word, std::optional<QVariant> wordId,
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 0.85;
-    options.barrierColor = QColor(0, 0, 0, 138);
+    options.barrierColor = Palette::withAlpha(Qt::black, 138);
     fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("WordFeedbackBottomSheet.show"));
 }
 

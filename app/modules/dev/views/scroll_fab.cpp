@@ -1,6 +1,7 @@
 #include "modules/dev/views/scroll_fab.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,10 +22,10 @@ void ScrollFab::paintEvent(QPaintEvent *)
     // Elevation 2: a faint halo a little below the disc.
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
+        p.setBrush(Palette::withAlpha(Qt::black, 12 * (4 - i)));
         p.drawEllipse(disc.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
     }
-    p.setBrush(isDown() ? QColor(0xF1, 0xF5, 0xF9) : QColor(Qt::white));
+    p.setBrush(isDown() ? QColor(Palette::slate100) : QColor(Qt::white));
     p.drawEllipse(disc);
 
     const QPointF c = disc.center();

@@ -1,5 +1,6 @@
 #include "modules/feeds/views/discovery_zone.h"
 
+#include "design/palette.h"
 #include "framework/container.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
@@ -22,12 +23,12 @@ DiscoveryZone::DiscoveryZone(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DiscoveryZone"));
     const FeatureEntry entries[] = {
-        {"语法宝典", "系统掌握语法，提升语法水平", HomeGlyph::book, 0xFF6366F1, Routes::grammar},
-        {"听力训练", "沉浸式听写，提升听力水平", HomeGlyph::headphones, 0xFF0EA5E9, Routes::listeningTraining},
-        {"俄语阅读", "双语精选，提升阅读能力", HomeGlyph::article, 0xFF10B981, QString()},
-        {"俄语电台", "实时收听，磨耳朵", HomeGlyph::radio, 0xFFF59E0B, Routes::radio},
-        {"阅读电子书", "导入自定义电子书，享受阅读乐趣", HomeGlyph::books, 0xFF8B5CF6, Routes::epubReader},
-        {"单词游戏", "趣味游戏，轻松学单词", HomeGlyph::gamepad, 0xFFEC4899, Routes::wordGames},
+        { "语法宝典", "系统掌握语法，提升语法水平", HomeGlyph::book, Palette::tailwindIndigo500, Routes::grammar },
+        { "听力训练", "沉浸式听写，提升听力水平", HomeGlyph::headphones, Palette::sky500, Routes::listeningTraining },
+        { "俄语阅读", "双语精选，提升阅读能力", HomeGlyph::article, Palette::emerald500, QString() },
+        { "俄语电台", "实时收听，磨耳朵", HomeGlyph::radio, Palette::tailwindAmber500, Routes::radio },
+        { "阅读电子书", "导入自定义电子书，享受阅读乐趣", HomeGlyph::books, Palette::violet500, Routes::epubReader },
+        { "单词游戏", "趣味游戏，轻松学单词", HomeGlyph::gamepad, Palette::tailwindPink500, Routes::wordGames },
     };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

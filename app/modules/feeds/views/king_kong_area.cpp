@@ -1,5 +1,6 @@
 #include "modules/feeds/views/king_kong_area.h"
 
+#include "design/palette.h"
 #include "framework/container.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
@@ -23,15 +24,15 @@ KingKongArea::KingKongArea(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_buildItem(QStringLiteral("入门"), int(HomeGlyph::gamepad), 0xFF6366F1,
-                                 [] { openDiscoverRoute(Routes::questMap); }));
-    layout->addWidget(_buildItem(QStringLiteral("词典"), int(HomeGlyph::book), 0xFF0EA5E9, [] { switchTab(3); }));
-    layout->addWidget(_buildItem(QStringLiteral("字母"), int(HomeGlyph::abc), 0xFFF59E0B,
-                                 [] { openDiscoverRoute(Routes::alphabet); }));
-    layout->addWidget(_buildItem(QStringLiteral("翻译"), int(HomeGlyph::translate), 0xFF10B981,
-                                 [] { openDiscoverRoute(Routes::translate); }));
-    layout->addWidget(_buildItem(QStringLiteral("拼读"), int(HomeGlyph::soundWave), 0xFFEC4899,
-                                 [] { openDiscoverRoute(Routes::pronunciation); }));
+    layout->addWidget(_buildItem(QStringLiteral("入门"), int(HomeGlyph::gamepad), Palette::tailwindIndigo500,
+        [] { openDiscoverRoute(Routes::questMap); }));
+    layout->addWidget(_buildItem(QStringLiteral("词典"), int(HomeGlyph::book), Palette::sky500, [] { switchTab(3); }));
+    layout->addWidget(_buildItem(QStringLiteral("字母"), int(HomeGlyph::abc), Palette::tailwindAmber500,
+        [] { openDiscoverRoute(Routes::alphabet); }));
+    layout->addWidget(_buildItem(QStringLiteral("翻译"), int(HomeGlyph::translate), Palette::emerald500,
+        [] { openDiscoverRoute(Routes::translate); }));
+    layout->addWidget(_buildItem(QStringLiteral("拼读"), int(HomeGlyph::soundWave), Palette::tailwindPink500,
+        [] { openDiscoverRoute(Routes::pronunciation); }));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(discoverCard(row, QMargins(12, 16, 12, 12)));

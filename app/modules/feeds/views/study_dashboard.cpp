@@ -1,5 +1,6 @@
 #include "modules/feeds/views/study_dashboard.h"
 
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -25,10 +26,10 @@ struct ModeEntry {
 };
 
 const ModeEntry kModes[] = {
-    {"传统模式", "经典四选一，巩固词汇", HomeGlyph::quiz, 0xFF6366F1, LearningMode::traditional},
-    {"单词闪卡", "快速刷词，提升记忆", HomeGlyph::flash, 0xFFF59E0B, LearningMode::wordFlashcard},
-    {"句子闪卡", "句子学习，语境理解", HomeGlyph::quote, 0xFF10B981, LearningMode::sentenceFlashcard},
-    {"渐进式", "先学后背，循序渐进", HomeGlyph::trendingUp, 0xFFEC4899, LearningMode::progressive},
+    { "传统模式", "经典四选一，巩固词汇", HomeGlyph::quiz, Palette::tailwindIndigo500, LearningMode::traditional },
+    { "单词闪卡", "快速刷词，提升记忆", HomeGlyph::flash, Palette::tailwindAmber500, LearningMode::wordFlashcard },
+    { "句子闪卡", "句子学习，语境理解", HomeGlyph::quote, Palette::emerald500, LearningMode::sentenceFlashcard },
+    { "渐进式", "先学后背，循序渐进", HomeGlyph::trendingUp, Palette::tailwindPink500, LearningMode::progressive },
 };
 } // namespace
 
@@ -59,10 +60,10 @@ StudyDashboard::StudyDashboard(QWidget *parent) : QWidget(parent)
     column->addLayout(grid);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: rgba(148, 163, 184, 60);"));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::css(Palette::withAlpha(Palette::slate400, 60))));
     column->addWidget(divider);
-    m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"), QStringLiteral("获取添加更多词书"),
-                               HomeGlyph::store, QColor::fromRgba(0xFF8B5CF6));
+    m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"),
+        QStringLiteral("获取添加更多词书"), HomeGlyph::store, QColor(Palette::violet500));
     connect(m_store, &QAbstractButton::clicked, m_store, [] { openDiscoverRoute(storeRoute()); });
     column->addWidget(m_store);
     outer->addWidget(discoverCard(body, QMargins(14, 14, 14, 10)));

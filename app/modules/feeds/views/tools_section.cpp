@@ -1,6 +1,7 @@
 #include "modules/feeds/views/tools_section.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "routes/routes.h"
@@ -22,14 +23,14 @@ QVariantMap entry(const char *title, HomeGlyph glyph, const QString &route, QRgb
 const QList<QVariantMap> &ToolsSection::entries()
 {
     static const QList<QVariantMap> list{
-        entry("语法检查", HomeGlyph::spellCheck, Routes::textCheck, 0xFF6366F1),
-        entry("文本朗读", HomeGlyph::speaker, Routes::ttsTextReader, 0xFF0EA5E9),
-        entry("变格变位", HomeGlyph::analytics, Routes::morphologyAnalysis, 0xFF10B981),
-        entry("重音查询", HomeGlyph::textFields, Routes::stress, 0xFFF59E0B),
-        entry("手写转换", HomeGlyph::pen, Routes::handwriting, 0xFFEC4899),
-        entry("俄语地图", HomeGlyph::map, Routes::dialectMap, 0xFF14B8A6),
-        entry("图书资源", HomeGlyph::book, Routes::bookResources, 0xFF8B5CF6),
-        entry("随身听", HomeGlyph::disc, Routes::walkman, 0xFFEF4444),
+        entry("语法检查", HomeGlyph::spellCheck, Routes::textCheck, Palette::tailwindIndigo500),
+        entry("文本朗读", HomeGlyph::speaker, Routes::ttsTextReader, Palette::sky500),
+        entry("变格变位", HomeGlyph::analytics, Routes::morphologyAnalysis, Palette::emerald500),
+        entry("重音查询", HomeGlyph::textFields, Routes::stress, Palette::tailwindAmber500),
+        entry("手写转换", HomeGlyph::pen, Routes::handwriting, Palette::tailwindPink500),
+        entry("俄语地图", HomeGlyph::map, Routes::dialectMap, Palette::tailwindTeal500),
+        entry("图书资源", HomeGlyph::book, Routes::bookResources, Palette::violet500),
+        entry("随身听", HomeGlyph::disc, Routes::walkman, Palette::tailwindRed500),
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "modules/login/views/auth_agreement_row.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -92,7 +93,7 @@ void AuthAgreementRow::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, 4, 4);
     if (t > 0)
         p.fillPath(shape, withOpacity(DesignTokens::primary(), t));
-    p.setPen(QPen(t > 0.5 ? DesignTokens::primary() : QColor(0xFF9CA3AF), 1.5));
+    p.setPen(QPen(t > 0.5 ? DesignTokens::primary() : QColor(Palette::gray400), 1.5));
     p.drawPath(shape);
     if (t > 0.5) {
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

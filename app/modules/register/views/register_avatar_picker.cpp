@@ -1,6 +1,7 @@
 #include "modules/register/views/register_avatar_picker.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "modules/login/views/account_glyph.h"
 #include "modules/register/register_controller.h"
@@ -71,7 +72,8 @@ protected:
         }
         // The camera badge; its ring is stronger while a picture is chosen.
         const QRectF badge(circle.right() - 26, circle.bottom() - 26, 28, 28);
-        p.setPen(QPen(m_path.isEmpty() ? QColor(255, 255, 255, 200) : QColor(Qt::white), m_path.isEmpty() ? 2 : 3));
+        p.setPen(
+            QPen(m_path.isEmpty() ? Palette::withAlpha(Qt::white, 200) : QColor(Qt::white), m_path.isEmpty() ? 2 : 3));
         p.setBrush(DesignTokens::primary());
         p.drawEllipse(badge);
         AccountGlyphPainter::paint(p, AccountGlyph::camera, badge.adjusted(6, 6, -6, -6), Qt::white);

@@ -1,6 +1,7 @@
 #include "modules/settings/help/help_center_page.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -12,6 +13,7 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/settings/help/help_center_controller.h"
+#include "modules/settings/help/help_center_style.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -304,7 +306,8 @@ QWidget *HelpCenterPage::buildIntro()
     tag->addStretch(1);
     col->addLayout(tag);
     col->addWidget(label(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
-    col->addWidget(label(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, QColor(255, 255, 255, 220)));
+    col->addWidget(
+        label(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, Palette::withAlpha(Qt::white, 220)));
     return banner;
 }
 
@@ -320,8 +323,8 @@ QWidget *HelpCenterPage::buildSelfService()
     auto *feedback = new ActionCard(ProfileGlyph::edit, DesignTokens::primary(), QStringLiteral("意见反馈"),
                                     QStringLiteral("提交建议或Bug"), false);
     feedback->setObjectName(QStringLiteral("openFeedbackAction"));
-    auto *progress = new ActionCard(ProfileGlyph::search, QColor(0x21, 0x96, 0xF3), QStringLiteral("进度查询"),
-                                    QStringLiteral("查看反馈状态"), false);
+    auto *progress = new ActionCard(ProfileGlyph::search, QColor(Palette::blue500), QStringLiteral("进度查询"),
+        QStringLiteral("查看反馈状态"), false);
     progress->setObjectName(QStringLiteral("openProgressAction"));
     connect(feedback, &QAbstractButton::clicked, this, [] { _openFeedbackPage(); });
     connect(progress, &QAbstractButton::clicked, this, [] { _openFeedbackProgressPage(); });
@@ -370,14 +373,27 @@ QWidget *HelpCenterPage::buildContacts()
         QString name;
     };
     const QList<Card> cards = {
-        {ProfileGlyph::heart, QColor(0xFF, 0x24, 0x42), QStringLiteral("小红书"), QStringLiteral("官方动态"),
-         [c] { if (c) c->openXiaohongshu(); }, QStringLiteral("xiaohongshuCard")},
-        {ProfileGlyph::musicNote, QColor(0x11, 0x11, 0x11), QStringLiteral("抖音"), QStringLiteral("视频教程"),
-         [c] { if (c) c->openDouyin(); }, QStringLiteral("douyinCard")},
-        {ProfileGlyph::group, QColor(0x12, 0xB7, 0xF5), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
-         [c] { if (c) c->openQQGroup(); }, QStringLiteral("qqGroupCard")},
-        {ProfileGlyph::mail, QColor(0x4C, 0xAF, 0x50), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
-         QStringLiteral("emailCard")},
+        { ProfileGlyph::heart, QColor(HelpCenterStyle::xiaohongshu), QStringLiteral("小红书"),
+            QStringLiteral("官方动态"),
+            [c] {
+                if (c)
+                    c->openXiaohongshu();
+            },
+            QStringLiteral("xiaohongshuCard") },
+        { ProfileGlyph::musicNote, QColor(HelpCenterStyle::douyin), QStringLiteral("抖音"), QStringLiteral("视频教程"),
+            [c] {
+                if (c)
+                    c->openDouyin();
+            },
+            QStringLiteral("douyinCard") },
+        { ProfileGlyph::group, QColor(HelpCenterStyle::qqGroup), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
+            [c] {
+                if (c)
+                    c->openQQGroup();
+            },
+            QStringLiteral("qqGroupCard") },
+        { ProfileGlyph::mail, QColor(Palette::green500), QStringLiteral("邮件支持"), email,
+            [this] { _launchSupportEmail(); }, QStringLiteral("emailCard") },
     };
     for (int i = 0; i < cards.size(); ++i) {
         const Card &card = cards.at(i);

@@ -1,6 +1,7 @@
 #include "modules/mine/profile/views/profile_avatar_card.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/profile/views/profile_glyph.h"
@@ -30,7 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 140));
+        p.setBrush(Palette::withAlpha(Qt::black, 140));
         p.drawEllipse(rect());
     }
 };
