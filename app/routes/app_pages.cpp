@@ -1,41 +1,42 @@
 #include "routes/app_pages.h"
 
 #include "global/ensure_auth_middleware.h"
-#include "modules/login/auth_binding.h"
-#include "modules/login/login_page.h"
-#include "modules/mine/delete/delete_account_flow_page.h"
-#include "modules/mine/profile/change_email_binding.h"
-#include "modules/mine/profile/change_email_page.h"
-#include "modules/mine/profile/profile_edit_binding.h"
-#include "modules/mine/profile/profile_edit_page.h"
-#include "modules/register/register_page.h"
-#include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/announcement/announcement_binding.h"
 #include "modules/announcement/announcement_page.h"
 #include "modules/announcement/detail/announcement_detail_binding.h"
 #include "modules/announcement/detail/announcement_detail_page.h"
-#include "modules/feeds/feeds_binding.h"
-#include "modules/home/home_binding.h"
-#include "modules/home/home_page.h"
-#include "modules/mine/settings/study_settings_binding.h"
-#include "modules/mine/settings/study_settings_page.h"
-#include "modules/settings/settings_binding.h"
-#include "modules/settings/settings_page.h"
 #include "modules/dev/dev_binding.h"
 #include "modules/dev/dev_log_page.h"
 #include "modules/dev/dev_page.h"
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
+#include "modules/feeds/feeds_binding.h"
+#include "modules/home/home_binding.h"
+#include "modules/home/home_page.h"
+#include "modules/login/auth_binding.h"
+#include "modules/login/login_page.h"
+#include "modules/mine/delete/delete_account_flow_binding.h"
+#include "modules/mine/delete/delete_account_flow_page.h"
+#include "modules/mine/profile/change_email_binding.h"
+#include "modules/mine/profile/change_email_page.h"
+#include "modules/mine/profile/profile_edit_binding.h"
+#include "modules/mine/profile/profile_edit_page.h"
+#include "modules/mine/settings/study_settings_binding.h"
+#include "modules/mine/settings/study_settings_page.h"
+#include "modules/register/register_page.h"
+#include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/settings/about/about_binding.h"
 #include "modules/settings/about/about_page.h"
 #include "modules/settings/help/help_center_binding.h"
 #include "modules/settings/help/help_center_page.h"
+#include "modules/settings/settings_binding.h"
+#include "modules/settings/settings_page.h"
 #include "modules/splash/splash_binding.h"
 #include "modules/splash/splash_page.h"
 #include "modules/switch_language/language_binding.h"
+#include "modules/switch_language/language_page.h"
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
-#include "modules/switch_language/language_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "routes/routes.h"
@@ -123,13 +124,13 @@ QList<RoutePage> makeTable()
         coming(R::ttsTextReader, QStringLiteral("文本朗读")),
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
-        built<HomePage>(R::home, {&HomeBinding::dependencies, &FeedsBinding::dependencies}),
+        built<HomePage>(R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies }),
         coming(R::grammar, QStringLiteral("语法课程")),
-        built<DevPage>(R::dev, {&DevBinding::dependencies}),
-        built<SettingsPage>(R::settings, {&SettingsBinding::dependencies}),
-        built<StudySettingsPage>(R::studySettings, {&StudySettingsBinding::dependencies}),
-        built<DeleteAccountFlowPage>(R::deleteAccountFlow),
-        built<LanguagePage>(R::switchLanguage, {&LanguageBinding::dependencies}),
+        built<DevPage>(R::dev, { &DevBinding::dependencies }),
+        built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
+        built<StudySettingsPage>(R::studySettings, { &StudySettingsBinding::dependencies }),
+        built<DeleteAccountFlowPage>(R::deleteAccountFlow, { &DeleteAccountFlowBinding::dependencies }),
+        built<LanguagePage>(R::switchLanguage, { &LanguageBinding::dependencies }),
         announcementDetail(),
         announcementList(),
         coming(R::vocabularyStore, QStringLiteral("词书商店")),
@@ -149,16 +150,16 @@ QList<RoutePage> makeTable()
         coming(R::listeningTraining, QStringLiteral("听力训练")),
         coming(R::readingDetail, QStringLiteral("文章详情")),
         coming(R::dictionary, QStringLiteral("词典")),
-        built<ProfileEditPage>(R::profileEdit, {&ProfileEditBinding::dependencies}),
-        built<ChangeEmailPage>(R::changeEmail, {&ChangeEmailBinding::dependencies}),
-        built<AboutPage>(R::about, {&AboutBinding::dependencies}),
-        built<HelpCenterPage>(R::help, {&HelpCenterBinding::dependencies}),
+        built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
+        built<ChangeEmailPage>(R::changeEmail, { &ChangeEmailBinding::dependencies }),
+        built<AboutPage>(R::about, { &AboutBinding::dependencies }),
+        built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
         coming(R::invite, QStringLiteral("邀请好友")),
         coming(R::myAudio, QStringLiteral("我的录音")),
         coming(R::learningStatistics, QStringLiteral("学习统计")),
-        built<LoginPage>(R::login, {&AuthBinding::dependencies}),
-        built<RegisterPage>(R::registerPage, {&AuthBinding::dependencies}),
-        built<ForgotPasswordPage>(R::retrievePw, {&AuthBinding::dependencies}),
+        built<LoginPage>(R::login, { &AuthBinding::dependencies }),
+        built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),
+        built<ForgotPasswordPage>(R::retrievePw, { &AuthBinding::dependencies }),
         built<CompleteInfoPage>(R::completeInfo),
         coming(R::favorites, QStringLiteral("收藏单词")),
         coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),
@@ -173,7 +174,7 @@ QList<RoutePage> makeTable()
         coming(R::questMap, QStringLiteral("闯关地图")),
         coming(R::questLearning, QStringLiteral("闯关学习")),
         coming(R::textCheck, QStringLiteral("文本校对")),
-        coming(R::translate, QStringLiteral("翻译"), {ensureAuth}),
+        coming(R::translate, QStringLiteral("翻译"), { ensureAuth }),
         coming(R::radio, QStringLiteral("电台")),
         coming(R::radioDetail, QStringLiteral("电台详情")),
         coming(R::epubReader, QStringLiteral("电子书")),
