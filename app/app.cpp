@@ -2,6 +2,8 @@
 
 #include "design/slim_scroll_bar_style.h"
 
+#include "app_pages.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
@@ -11,14 +13,14 @@
 #include "framework/route_scopes.h"
 #include "global/services/announcement_service.h"
 #include "global/services/data_service.h"
+#include "global/services/deep_link_hook.h"
 #include "global/services/deep_link_service.h"
-#include "routes/app_pages.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
+#include "global/services/learning_tips_service.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
-#include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
+#include "widgets/share_poster/share_poster_service.h"
+#include "widgets/wheel_focus_guard.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -30,7 +32,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("App");
+const QString appTag = QStringLiteral("App");
 const QString localeKey = QStringLiteral("locale");
 constexpr QSize defaultWindowSize(1280, 720);
 
@@ -80,15 +82,15 @@ QLocale App::getLanguage()
 {
     auto *sp = fw::Container::instance().tryFind<SpService>();
     if (!sp || !sp->isInitialized()) {
-        LogUtils::printLog(tag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
+        LogUtils::printLog(appTag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
         return QLocale::system();
     }
     QString stored;
     try {
         stored = sp->getString(localeKey);
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(
+            appTag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
         return QLocale::system();
     }
     if (stored == QLatin1String("en"))
@@ -96,7 +98,7 @@ QLocale App::getLanguage()
     if (stored == QLatin1String("cn"))
         return QLocale(QLocale::Chinese, QLocale::China);
     if (!stored.isEmpty())
-        LogUtils::printLog(tag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
+        LogUtils::printLog(appTag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
     return QLocale::system();
 }
 
@@ -109,6 +111,7 @@ void App::start()
     registerInitialBindings();
     Translations::updateLocale(getLanguage());
     SlimScrollBarStyle::install();
+    WheelFocusGuard::install();
 
     m_window = std::make_unique<fw::AppWindow>();
     m_window->setWindowTitle(QString::fromLatin1(title));
@@ -141,6 +144,7 @@ void App::registerInitialBindings()
 {
     fw::Container::ScopedNoRoute processWide;
     fw::Container::instance().putOrFind<DataService>([] { return std::make_unique<DataService>(); });
+    fw::Container::instance().putOrFind<LearningTipsService>([] { return std::make_unique<LearningTipsService>(); });
     fw::Container::instance().putOrFind<AnnouncementService>([] { return std::make_unique<AnnouncementService>(); });
 }
 
@@ -173,7 +177,7 @@ void App::onRouting(const fw::Routing &routing)
     const QString route = routing.current;
     if (!DeepLinkHook::isDeepLink(route))
         return;
-    LogUtils::printLog(tag, QStringLiteral("检测到深度链接路由: ") + route);
+    LogUtils::printLog(appTag, QStringLiteral("检测到深度链接路由: ") + route);
     fw::microtask(this, [route] {
         auto handler = DeepLinkHook::handler();
         if (!handler)

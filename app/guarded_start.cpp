@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("main");
+const QString kGuardedStartTag = QStringLiteral("main");
 
 QtMessageHandler &loggerHandler()
 {
@@ -78,11 +78,11 @@ QCoro::Task<> GuardedStart::_reportToBackend(QString message, QString stackTrace
         if (ErrorReportService *service = fw::Container::instance().tryFind<ErrorReportService>())
             service->reportError(message, stackTrace);
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("错误日志上报失败: ") + QString::fromUtf8(e.what()),
-                           QStringLiteral("ErrorReport"), LogLevel::warn, true);
+        LogUtils::printLog(kGuardedStartTag, QStringLiteral("错误日志上报失败: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("ErrorReport"), LogLevel::warn, true);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("错误日志上报失败: unknown exception"), QStringLiteral("ErrorReport"),
-                           LogLevel::warn, true);
+        LogUtils::printLog(kGuardedStartTag, QStringLiteral("错误日志上报失败: unknown exception"),
+            QStringLiteral("ErrorReport"), LogLevel::warn, true);
     }
     co_return;
 }
@@ -185,8 +185,8 @@ QStringList GuardedStart::acceptArguments(const QStringList &arguments)
         (DeepLinkService::isDeepLink(argument) ? links : unknown) << argument;
     // One line for all of them: the logger keeps only the first of quick lines under one tag.
     if (!unknown.isEmpty())
-        LogUtils::printLog(kTag, QStringLiteral("忽略未知的命令行参数: ") + unknown.join(QLatin1Char(' ')),
-                           QStringLiteral("args"), LogLevel::warn);
+        LogUtils::printLog(kGuardedStartTag, QStringLiteral("忽略未知的命令行参数: ") + unknown.join(QLatin1Char(' ')),
+            QStringLiteral("args"), LogLevel::warn);
     return links;
 }
 
@@ -200,7 +200,8 @@ QCoro::Task<> GuardedStart::main(std::function<void()> startUi)
         });
         // Without the crash core the app still runs: records then only reach the log.
         if (!crash.initialize(crashOptions()))
-            LogUtils::printLog(kTag, QStringLiteral("崩溃报告服务已初始化，跳过"), QStringLiteral("crash"), LogLevel::warn);
+            LogUtils::printLog(kGuardedStartTag, QStringLiteral("崩溃报告服务已初始化，跳过"), QStringLiteral("crash"),
+                LogLevel::warn);
         installFrameworkErrorHandler();
         installPlatformErrorHandler();
         co_await Global::init();

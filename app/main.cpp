@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app.h"
+#include "app_startup.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -55,6 +56,7 @@ int appMain(int &argc, char **argv)
     GuardedApplication app(argc, argv);
     LogUtils::installQtMessageHandler();
     LogUtils::connectToolkit();
+    AppStartup::installHooks();
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
     QApplication::setOrganizationName(QStringLiteral("Quillbyte"));
     QFont font(QStringLiteral("Noto Sans CJK SC"));

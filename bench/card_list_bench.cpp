@@ -1,7 +1,7 @@
 // A settings page's list of 50 frosted cards: building it, laying it out and painting the first
 // frame at the main window's size, on the page background the cards blur.
+#include "design/app_icon.h"
 #include "widgets/app_background.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 #include "widgets/settings_icon_tile.h"
@@ -32,7 +32,7 @@ QWidget *buildList()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(16);
-        line->addWidget(SettingsCardWidget::buildIconContainer(i % 2 ? KitGlyph::schedule : KitGlyph::volumeUp));
+        line->addWidget(SettingsCardWidget::buildIconContainer(i % 2 ? Icons::schedule : Icons::volume_up));
         line->addWidget(new QLabel(QStringLiteral("设置项 %1").arg(i + 1)), 1);
         column->addWidget(SettingsCardWidget::buildCard(row, [] {}));
     }

@@ -1,5 +1,6 @@
 // Cost of assembling the common headers of one request (no network): identity, device values,
 // package values, the own-server decision for "session-token", timestamp and time zone.
+#include "app_startup.h"
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "config/app_package_info.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     qputenv("ZORVIK_TOKEN_STORE", "file");
     QCoreApplication app(argc, argv);
+    AppStartup::installHooks();
     UserManager::instance().setSessionToken(QStringLiteral("bench-session-token-0123456789"));
     UserManager::instance().userInfo.set(UserInfoBean{.userId = QStringLiteral("u-bench")});
     benchmark::Initialize(&argc, argv);

@@ -5,9 +5,9 @@
 #include "global/user_manager.h"
 #include "utils/share_poster/offscreen_renderer.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/share_poster_widget.h"
-#include "utils/share_poster_service.h"
 #include "utils/sp_service.h"
+#include "widgets/share_poster/share_poster_service.h"
+#include "widgets/share_poster/share_poster_widget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // writes its whole working copy through the speech service, then the screen lays itself out
 // again and paints.
 #include "framework/container.h"
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/theme_service.h"
 #include "global/services/tts/hybrid_tts_service.h"

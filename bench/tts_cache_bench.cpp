@@ -2,7 +2,7 @@
 // backend). A ManualClock stands in for the player's fixed 20 ms audio-context pause, so the
 // figures are the code path alone; a real start adds those 20 ms.
 #include "framework/clock.h"
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts/tts_cache_manager.h"
 

@@ -3,7 +3,7 @@
 // the service's own work (cache lookup, generation bookkeeping, log lines, the player's checks).
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "framework/platform/fake_audio_backend.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"

@@ -1,5 +1,7 @@
 #include "base/http_utils.h"
 
+#include "base/outside_json.h"
+
 #include "base/base_controller.h"
 #include "base/log_mask.h"
 #include "config/api.h"
@@ -10,8 +12,6 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "global/auth_service.h"
-#include "global/user_manager.h"
 #include "utils/app_utils.h"
 #include "utils/device_info_utils.h"
 #include "utils/log_utils.h"
@@ -29,23 +29,29 @@
 #include <QSysInfo>
 #include <QUrlQuery>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-const QString kTag = QStringLiteral("HttpUtils");
+const QString kHttpUtilsTag = QStringLiteral("HttpUtils");
 const QString kFailurePrefix = QStringLiteral("Can not connect to server. Reason: ");
 
-// Every controller construction makes sure the client exists. Installed when the application
-// object is built, long after static initialisation, so no initialisation order can undo it.
-void installHttpClientHook()
+std::function<HttpUtils::Identity()> &identitySource()
 {
-    BaseController::setEnsureHttpClient([] { HttpUtils::instance(); });
+    static std::function<HttpUtils::Identity()> source;
+    return source;
 }
-Q_COREAPP_STARTUP_FUNCTION(installHttpClientHook)
+
+HttpUtils::SignOutHook &signOutHook()
+{
+    static HttpUtils::SignOutHook hook;
+    return hook;
+}
 
 QPointer<HttpUtils> &slot()
 {
@@ -53,9 +59,9 @@ QPointer<HttpUtils> &slot()
     return client;
 }
 
-void log(const QString &message)
+void httpUtilsLog(const QString &message)
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kHttpUtilsTag, message);
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -84,14 +90,16 @@ bool isRequestSecretKey(QStringView key)
         || key.compare(u"verifyCode", Qt::CaseInsensitive) == 0 || key.compare(u"smsCode", Qt::CaseInsensitive) == 0;
 }
 
-Json maskRequestBody(const Json &value)
+Json maskRequestBody(const Json &value, int depth = 0)
 {
+    if (depth >= maxJsonDepth && (value.is_object() || value.is_array()))
+        return "<nested too deep>";
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             const QString key = toQString(it.key());
             if (!isRequestSecretKey(key))
-                out[it.key()] = maskRequestBody(it.value());
+                out[it.key()] = maskRequestBody(it.value(), depth + 1);
             else if (isSecretKey(key))
                 out[it.key()] = maskSecrets(Json::object({{it.key(), it.value()}}))[it.key()];
             else
@@ -102,7 +110,7 @@ Json maskRequestBody(const Json &value)
     if (value.is_array()) {
         Json out = Json::array();
         for (const Json &item : value)
-            out.push_back(maskRequestBody(item));
+            out.push_back(maskRequestBody(item, depth + 1));
         return out;
     }
     return value;
@@ -194,6 +202,12 @@ bool isStatusError(QNetworkReply::NetworkError error)
     return (code >= 201 && code <= 299 && error != QNetworkReply::ContentReSendError) || (code >= 401 && code <= 499);
 }
 
+/// A body that goes along with a redirect goes only to our own servers (the token's rule).
+bool keepsBody(int status)
+{
+    return status == 307 || status == 308;
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -262,6 +276,13 @@ MultipartField MultipartField::text(QString name, QString value)
     return field;
 }
 
+bool MultipartField::isSafe() const
+{
+    auto clean
+        = [](const QString &text) { return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')); };
+    return clean(name) && clean(fileName.value_or(QString())) && clean(contentType);
+}
+
 MultipartField MultipartField::file(QString name, QByteArray bytes, QString fileName, QString contentType)
 {
     MultipartField field;
@@ -290,6 +311,11 @@ struct HopState {
     bool headArrived = false;
     bool headTimedOut = false;
     bool totalTimedOut = false;
+    bool idleTimedOut = false;
+    bool tooLarge = false;
+    qint64 lastActivityMs = 0;
+    /// The body of an answer kept in memory, read as it arrives so Qt's buffer stays small.
+    QByteArray body;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
     qint64 total = -1;
@@ -328,6 +354,16 @@ HttpUtils::~HttpUtils()
     DataObserveManager::instance().removeApiObserver(m_observer);
 }
 
+void HttpUtils::setIdentitySource(std::function<Identity()> source)
+{
+    identitySource() = std::move(source);
+}
+
+void HttpUtils::setSignOutHook(SignOutHook hook)
+{
+    signOutHook() = std::move(hook);
+}
+
 QString HttpUtils::formatTimezoneOffset(int offsetSeconds)
 {
     const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
@@ -340,7 +376,7 @@ QString HttpUtils::formatTimezoneOffset(int offsetSeconds)
 
 HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QString> &deviceInfo) const
 {
-    UserManager &users = UserManager::instance();
+    const Identity identity = identitySource() ? identitySource()() : Identity{};
     const AppPackageInfo &package = AppPackageInfo::current();
     const qint64 nowMs = fw::Clock::instance().nowMs();
     const QString timestamp = QString::number(nowMs);
@@ -348,10 +384,10 @@ HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QSt
     HttpHeaders h;
     h.reserve(19);
     if (ServerConfig::isOwnServer(target))
-        h.append({QStringLiteral("session-token"), users.getSessionToken()});
+        h.append({ QStringLiteral("session-token"), identity.sessionToken });
     h.append({QStringLiteral("app-id"), QStringLiteral("1")});
-    h.append({QStringLiteral("uuid"), users.getUuid()});
-    const std::optional<QString> &userId = users.userInfo.value().userId;
+    h.append({ QStringLiteral("uuid"), identity.uuid });
+    const std::optional<QString> &userId = identity.userId;
     if (userId && !userId->isEmpty())
         h.append({QStringLiteral("userid"), *userId});
     h.append({QStringLiteral("latitude"), QStringLiteral("0.0")});
@@ -408,9 +444,13 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
     _modifyRequest(id, call.headers);
 
     const QMap<QString, QString> device = co_await DeviceInfoUtils::instance().getDeviceInfoHeaders();
-    std::optional<qint64> deadline;
-    if (call.totalLimitMs)
-        deadline = fw::Clock::instance().nowMs() + *call.totalLimitMs;
+    // Every call has a time limit: a download the caller's or its own, a body kept in memory at most
+    // the memory limit.
+    const qint64 memoryLimitMs = m_bodyLimits.memoryTotalMs;
+    const qint64 limitMs = call.mode == BodyMode::file
+        ? call.totalLimitMs.value_or(m_bodyLimits.downloadTotalMs)
+        : std::min(call.totalLimitMs.value_or(memoryLimitMs), memoryLimitMs);
+    const std::optional<qint64> deadline = fw::Clock::instance().nowMs() + limitMs;
 
     QUrl url = requested;
     QByteArray method = call.method;
@@ -439,6 +479,14 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
             hop.failure = HttpException(QStringLiteral("Redirect to an unsupported address: ") + target).text();
             break;
         }
+        if (withBody && keepsBody(*hop.status) && !ServerConfig::isOwnServer(hop.redirectTo)) {
+            const QString target = hop.redirectTo.host();
+            hop = Hop{};
+            hop.failure
+                = HttpException(QStringLiteral("Redirect would send the request body to a foreign host: ") + target)
+                      .text();
+            break;
+        }
         const bool toGet = *hop.status == 303 || ((*hop.status == 301 || *hop.status == 302) && method == "POST");
         if (toGet) {
             method = QByteArrayLiteral("GET");
@@ -456,7 +504,7 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
         ex.statusMessage = hop.reason;
         ex.headers = hop.headers;
         ex.body = hop.body;
-        _logResponse(id, call, requested, sent, ex);
+        co_await _logResponse(id, call, requested, sent, ex);
     } else {
         ex.statusMessage = kFailurePrefix + hop.failure;
         _logFailure(id, requested, hop.failure);
@@ -493,12 +541,20 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
     const QString filePath = call.filePath;
     const ProgressCallback downloadProgress = call.downloadProgress;
 
-    auto writeChunk = [reply, state, downloadProgress] {
+    fw::Clock &clock = fw::Clock::instance();
+    const qint64 maxBytes = mode == BodyMode::file ? m_bodyLimits.downloadBytes : m_bodyLimits.memoryBytes;
+    const qint64 idleMs = m_bodyLimits.idleMs;
+    auto writeChunk = [reply, state, downloadProgress, maxBytes] {
         if (!state->file || state->sinkError)
             return;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty())
             return;
+        if (state->received + chunk.size() > maxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+            return;
+        }
         if (state->file->write(chunk) != chunk.size()) {
             state->sinkError = std::make_exception_ptr(
                 std::runtime_error(("FileSystemException: " + state->file->errorString()).toStdString()));
@@ -516,8 +572,15 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
         }
     };
 
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, mode, filePath] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, mode, filePath, maxBytes] {
         state->headArrived = true;
+        state->lastActivityMs = fw::Clock::instance().nowMs();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+            return;
+        }
         if (mode != BodyMode::file || state->file || state->sinkError)
             return;
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -532,8 +595,23 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
             reply->abort();
         }
     });
-    if (mode == BodyMode::file)
-        connect(reply, &QNetworkReply::readyRead, reply, writeChunk);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, state, mode, maxBytes, writeChunk] {
+        state->lastActivityMs = fw::Clock::instance().nowMs();
+        if (mode == BodyMode::file) {
+            writeChunk();
+            return;
+        }
+        if (state->tooLarge)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (state->body.size() + chunk.size() > maxBytes) {
+            state->tooLarge = true;
+            state->body.clear();
+            reply->abort();
+            return;
+        }
+        state->body += chunk;
+    });
     if (call.uploadProgress) {
         const ProgressCallback upload = call.uploadProgress;
         connect(reply, &QNetworkReply::uploadProgress, reply, [upload](qint64 sent, qint64 total) {
@@ -546,7 +624,22 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
         });
     }
 
-    fw::Clock &clock = fw::Clock::instance();
+    // A body that stops arriving ends the call; checked again when the silence could have run out.
+    auto idleCheck = std::make_shared<std::function<void()>>();
+    *idleCheck = [reply, state, idleMs, weak = std::weak_ptr<std::function<void()>>(idleCheck)] {
+        if (reply->isFinished())
+            return;
+        fw::Clock &now = fw::Clock::instance();
+        const qint64 quiet = now.nowMs() - state->lastActivityMs;
+        if (state->headArrived && quiet >= idleMs) {
+            state->idleTimedOut = true;
+            reply->abort();
+            return;
+        }
+        if (auto again = weak.lock())
+            now.singleShot(state->headArrived ? idleMs - quiet : idleMs, reply, *again);
+    };
+    clock.singleShot(idleMs, reply, *idleCheck);
     clock.singleShot(m_timeoutMs, reply, [reply, state] {
         if (!state->headArrived && !reply->isFinished()) {
             state->headTimedOut = true;
@@ -563,6 +656,7 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
     }
 
     co_await reply;
+    idleCheck.reset();
 
     Hop hop;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -578,6 +672,16 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
         hop.error = std::make_exception_ptr(timeout);
     } else if (state->headTimedOut) {
         hop.failure = TimeoutException(QStringLiteral("No answer within %1 ms").arg(m_timeoutMs)).text();
+    } else if (state->idleTimedOut) {
+        const TimeoutException timeout(QStringLiteral("The answer stopped for %1 ms").arg(idleMs));
+        hop.failure = timeout.text();
+        if (mode == BodyMode::file)
+            hop.error = std::make_exception_ptr(timeout);
+    } else if (state->tooLarge) {
+        const HttpException large(QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes));
+        hop.failure = large.text();
+        if (mode == BodyMode::file)
+            hop.error = std::make_exception_ptr(large);
     } else if (state->sinkError) {
         hop.failure = fw::describeException(state->sinkError);
         hop.error = state->sinkError;
@@ -593,10 +697,8 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(const Call &call, QUrl url, QByteArr
         const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (isRedirectStatus(code) && location.isValid())
             hop.redirectTo = url.resolved(location.toUrl());
-        else if (mode == BodyMode::text)
-            hop.body = reply->readAll();
-        else if (mode == BodyMode::bytes && code == 200)
-            hop.body = reply->readAll();
+        else if (mode == BodyMode::text || (mode == BodyMode::bytes && code == 200))
+            hop.body = state->body + reply->readAll();
         else if (mode == BodyMode::file && state->file) {
             writeChunk();
             if (!state->sinkError && !state->file->commit())
@@ -627,8 +729,44 @@ QString HttpUtils::_logRequestParameters(const Call &call, const QUrl &url, cons
     return QStringLiteral("query: ") + mapText(maskedQueryItems(url));
 }
 
-void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex)
+namespace {
+
+/// Bodies above this size are masked on a worker thread, so a large answer never stalls the UI.
+constexpr qsizetype kMaskOnWorkerBytes = 256 * 1024;
+
+/// The masked body for the log: the whole of a short body, otherwise its first
+/// HttpUtils::loggedBodyChars characters followed by the full size.
+QString loggedBody(const QByteArray &body)
 {
+    if (body.size() <= HttpUtils::loggedBodyChars)
+        return maskSecrets(QString::fromUtf8(body));
+    // A complete JSON answer is masked by its structure before it is cut; the cut text is masked
+    // again by its text rules, which also catch a secret the cut split.
+    const Json parsed = parseOutsideJson(std::string_view(body.constData(), std::size_t(body.size())));
+    QString text = parsed.is_object() || parsed.is_array()
+        ? maskedDump(parsed)
+        : QString::fromUtf8(body.left(HttpUtils::loggedBodyChars * 4));
+    text = maskSecrets(text.left(HttpUtils::loggedBodyChars));
+    return text + QStringLiteral("…(共 %1 字节)").arg(body.size());
+}
+
+} // namespace
+
+QCoro::Task<> HttpUtils::_logResponse(
+    quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex)
+{
+    QString body;
+    if (call.mode == BodyMode::text) {
+        if (ex.body.size() > kMaskOnWorkerBytes) {
+            const QByteArray raw = ex.body;
+            QFuture<QString> masking = QtConcurrent::run([raw] { return loggedBody(raw); });
+            body = co_await masking;
+        } else {
+            body = loggedBody(ex.body);
+        }
+    } else if (!ex.body.isEmpty()) {
+        body = QStringLiteral("<%1 bytes>").arg(ex.body.size());
+    }
     try {
         const auto start = m_startTimes.constFind(id);
         QString duration;
@@ -640,12 +778,6 @@ void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, cons
         }
         m_startTimes.remove(id);
         m_requestOptions.remove(id);
-
-        QString body;
-        if (call.mode == BodyMode::text)
-            body = maskSecrets(QString::fromUtf8(ex.body));
-        else if (!ex.body.isEmpty())
-            body = QStringLiteral("<%1 bytes>").arg(ex.body.size());
 
         const QString text = QStringLiteral("响应拦截 接口url: ") + maskedUrl(url) + QStringLiteral(",statusCode:")
             + (ex.statusCode ? QString::number(*ex.statusCode) : QStringLiteral("null")) + QStringLiteral(" ， 请求参数:")
@@ -668,28 +800,29 @@ void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
         duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
     m_startTimes.remove(id);
     m_requestOptions.remove(id);
-    LogUtils::printLog(kTag, QStringLiteral("请求失败 接口url: ") + maskedUrl(url) + QStringLiteral(" ，错误: ") + error + duration,
-                       QStringLiteral("NetFailure"), LogLevel::warn, true);
+    LogUtils::printLog(kHttpUtilsTag,
+        QStringLiteral("请求失败 接口url: ") + maskedUrl(url) + QStringLiteral(" ，错误: ") + error + duration,
+        QStringLiteral("NetFailure"), LogLevel::warn, true);
 }
 
 QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> status, QString statusText, int retryCount)
 {
     if (retryCount >= 2) {
-        log(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
+        httpUtilsLog(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
         co_return false;
     }
     if (status == 401 || status == 403)
         co_return false;
     const bool online = co_await _checkNetworkConnectivity();
     if (!online) {
-        log(QStringLiteral("网络不可用，停止重试: ") + url);
+        httpUtilsLog(QStringLiteral("网络不可用，停止重试: ") + url);
         co_return false;
     }
     const int seconds = (retryCount + 1) * 2;
-    log(QStringLiteral("第 %1 次重试，延迟 %2 秒: %3，状态码: %4，错误: %5")
-            .arg(retryCount + 1)
-            .arg(seconds)
-            .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
+    httpUtilsLog(QStringLiteral("第 %1 次重试，延迟 %2 秒: %3，状态码: %4，错误: %5")
+                     .arg(retryCount + 1)
+                     .arg(seconds)
+                     .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
     co_await fw::Clock::instance().sleep(qint64(seconds) * 1000);
     co_return true;
 }
@@ -709,7 +842,7 @@ QCoro::Task<bool> HttpUtils::_checkNetworkConnectivity()
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }
-    log(QStringLiteral("网络连接检测失败: ") + failure);
+    httpUtilsLog(QStringLiteral("网络连接检测失败: ") + failure);
     co_return false;
 }
 
@@ -717,20 +850,26 @@ QCoro::Task<> HttpUtils::_onEnvelopeCode(double code)
 {
     if (code != 2001 && code != 2002 && code != 2004)
         co_return;
-    AuthService *auth = fw::Container::instance().tryFind<AuthService>();
+    const SignOutHook hook = signOutHook();
     // The sign-out that is running already ends on "/login".
-    if (auth && auth->isSigningOut())
+    if (hook.isSigningOut && hook.isSigningOut())
         co_return;
-    if (auth) {
+    bool reached = false;
+    std::exception_ptr failure;
+    if (hook.signOut) {
         try {
-            co_await auth->signOut();
+            QCoro::Task<bool> signingOut = hook.signOut();
+            reached = co_await std::move(signingOut);
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("退出登录失败: ") + fw::describeException(std::current_exception()),
-                               QStringLiteral("signOut"));
+            failure = std::current_exception();
+            reached = true;
         }
-    } else {
-        LogUtils::printLog(kTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
     }
+    if (failure)
+        LogUtils::printLog(
+            kHttpUtilsTag, QStringLiteral("退出登录失败: ") + fw::describeException(failure), QStringLiteral("signOut"));
+    else if (!reached)
+        LogUtils::printLog(kHttpUtilsTag, QStringLiteral("AuthService 未注册，跳过退出登录"), QStringLiteral("signOut"));
     fw::Navigator &navigator = fw::Navigator::instance();
     if (navigator.stackNames() == QStringList{QStringLiteral("/login")})
         co_return;
@@ -742,10 +881,11 @@ std::optional<Json> HttpUtils::_parseBody(const Exchange &ex)
     if (ex.body.isEmpty())
         return std::nullopt;
     const QString contentType = ex.headers.value(QStringLiteral("content-type")).toLower();
-    const bool json = contentType.contains(QLatin1String("application/json")) || contentType.contains(QLatin1String("+json"));
-    const std::string text(ex.body.constData(), std::size_t(ex.body.size()));
+    const bool json
+        = contentType.contains(QLatin1String("application/json")) || contentType.contains(QLatin1String("+json"));
     if (json) {
-        Json parsed = Json::parse(text, nullptr, false);
+        // Too deep is refused like malformed JSON: the decoder gets the text and rejects it.
+        Json parsed = parseOutsideJson(std::string_view(ex.body.constData(), std::size_t(ex.body.size())));
         if (!parsed.is_discarded())
             return parsed;
     }

@@ -2,8 +2,10 @@
 
 #include "base/http_response.h"
 #include "base/json.h"
+#include "base/log_mask.h"
 #include "base/model/base_model.h"
 #include "base/request_options.h"
+#include "utils/network_exceptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -59,6 +61,8 @@ struct MultipartField {
 
     static MultipartField text(QString name, QString value);
     static MultipartField file(QString name, QByteArray bytes, QString fileName, QString contentType);
+    /// False when the name, file name or content type holds CR or LF (such a part is refused).
+    bool isSafe() const;
 };
 /// The parts in sending order.
 using MultipartForm = QList<MultipartField>;
@@ -79,8 +83,9 @@ struct PostArgs {
 ///
 /// Every request gets the common headers (HttpUtils::commonHeaders); "session-token" goes only to
 /// the system's own servers, decided again on every redirect hop (at most 5, followed here, never
-/// by Qt). Connecting plus waiting for the head of the answer is bounded by `timeoutMs()`; a long
-/// body has no limit of its own. Every answer is logged once ("addResponseModifier" /
+/// by Qt); a 307/308 that would re-send a body to a foreign host fails the call instead. Connecting
+/// plus waiting for the head of the answer is bounded by `timeoutMs()`; the body by `bodyLimits()`
+/// (silence, total time, size; see BodyLimits). Every answer is logged once ("addResponseModifier" /
 /// "NetResponse") with its duration and with secrets masked; a transport failure logs a failure
 /// line instead. `get` and `post` retry a failed call twice (after 2 s, then 4 s more) unless the
 /// status is 401/403 or the connectivity probe fails. An envelope answer with code 2001, 2002 or
@@ -88,10 +93,28 @@ struct PostArgs {
 ///
 /// No method throws for an HTTP status or a transport failure (the response then has no status
 /// code); a throwing decoder, a passed time limit of `getBytes`/`postBytes`/`downloadToFile`
-/// (TimeoutException) and a download whose body breaks off do throw.
+/// (TimeoutException), a download whose body breaks off or outgrows its limits, and a multipart
+/// part with a line break in its header values (HttpException, nothing sent) do throw.
 class HttpUtils : public QObject {
     Q_OBJECT
 public:
+    /// Bounds on an answer's body, so a server that never ends or trickles cannot hold a call or
+    /// fill the memory. A body over its size or time is a failed call (a download throws).
+    struct BodyLimits {
+        /// Longest silence once the head arrived.
+        qint64 idleMs = 30000;
+        /// Whole call (head included) of an answer kept in memory (get, post, getBytes, postBytes).
+        qint64 memoryTotalMs = 120000;
+        /// Largest body kept in memory; no real answer comes near it.
+        qint64 memoryBytes = 32LL * 1024 * 1024;
+        /// Whole call of `downloadToFile` without its own time-out: a voice on a slow line fits.
+        qint64 downloadTotalMs = 2LL * 60 * 60 * 1000;
+        /// Largest file `downloadToFile` writes (it streams to disk, so it may be far larger).
+        qint64 downloadBytes = 4LL * 1024 * 1024 * 1024;
+    };
+    /// Longest part of a body written to the log; the line names the full size.
+    static constexpr qsizetype loggedBodyChars = maxDumpChars;
+
     static constexpr qint64 defaultTimeoutMs = 30000;
     static constexpr int maxRedirects = 5;
     /// Slower answers are logged at error level.
@@ -142,6 +165,9 @@ public:
     qint64 timeoutMs() const { return m_timeoutMs; }
     /// Changes the connect-and-head limit (tests use a short one).
     void setTimeoutMs(qint64 ms) { m_timeoutMs = ms; }
+    const BodyLimits &bodyLimits() const { return m_bodyLimits; }
+    /// Replaces the body limits (tests use small ones).
+    void setBodyLimits(const BodyLimits &limits) { m_bodyLimits = limits; }
     /// Replaces the retry rule's connectivity probe; empty restores the DNS lookup of
     /// ServerConfig::probeHost.
     void setConnectivityProbe(std::function<QCoro::Task<bool>()> probe) { m_probe = std::move(probe); }
@@ -149,6 +175,25 @@ public:
     void setUtcOffsetProvider(std::function<int(const QDateTime &now)> provider) { m_utcOffset = std::move(provider); }
     /// Requests whose answer has not passed the response stage yet (start-time entries).
     int pendingRequestCount() const { return int(m_startTimes.size()); }
+
+    /// Who the identity headers name. Start-up installs the user manager as the source; without
+    /// one the headers carry no session.
+    struct Identity {
+        QString sessionToken;
+        QString uuid;
+        std::optional<QString> userId;
+    };
+    static void setIdentitySource(std::function<Identity()> source);
+
+    /// What the sign-out codes reach. Start-up installs the sign-in service here, so the client
+    /// names no service above it; the client replaces the stack with "/login" afterwards.
+    struct SignOutHook {
+        /// A sign-out already running ends on "/login" itself.
+        std::function<bool()> isSigningOut;
+        /// Signs out; completes with false when there is no one to sign out with.
+        std::function<QCoro::Task<bool>()> signOut;
+    };
+    static void setSignOutHook(SignOutHook hook);
 
 private:
     enum class BodyMode { text, bytes, file };
@@ -188,7 +233,8 @@ private:
     QCoro::Task<Hop> _hop(const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers,
                           std::optional<qint64> deadlineMs);
     void _modifyRequest(quint64 id, HttpHeaders &headers);
-    void _logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex);
+    QCoro::Task<> _logResponse(
+        quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex);
     void _logFailure(quint64 id, const QUrl &url, const QString &error);
     QString _logRequestParameters(const Call &call, const QUrl &url, const HttpHeaders &sent) const;
     /// The retry rule after a failed answer: logs, waits and returns true when the call should be
@@ -212,6 +258,7 @@ private:
     QNetworkAccessManager *m_nam = nullptr;
     QString m_baseUrl;
     qint64 m_timeoutMs = defaultTimeoutMs;
+    BodyLimits m_bodyLimits;
     int m_observer = 0;
     quint64 m_nextRequestId = 1;
     QHash<quint64, qint64> m_startTimes;
@@ -301,6 +348,13 @@ QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T>
 template <class T>
 QCoro::Task<HttpResponse<T>> HttpUtils::postMultipart(QString url, MultipartForm form, PostArgs<T> args)
 {
+    // A line break in a part's header values would add headers of the sender's choosing.
+    for (const MultipartField &field : form) {
+        if (!field.isSafe())
+            throw HttpException(QStringLiteral("Multipart field \"%1\" has a line break in its name, file name or "
+                                               "content type; nothing was sent")
+                                    .arg(field.name.simplified()));
+    }
     Call call;
     call.method = QByteArrayLiteral("POST");
     call.url = url;

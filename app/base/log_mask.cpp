@@ -12,6 +12,14 @@ bool isPasswordKey(QStringView key)
     return key.compare(u"password", Qt::CaseInsensitive) == 0 || key.compare(u"newPassword", Qt::CaseInsensitive) == 0;
 }
 
+// Only tokens keep their ends: a password or a code must not leak any of its characters.
+bool keepsEnds(QStringView key)
+{
+    return isSecretKey(key) && !isPasswordKey(key);
+}
+
+const char *const kTooDeep = "<nested too deep>";
+
 Json maskedValue(QStringView key, const Json &value)
 {
     if (!value.is_string())
@@ -37,49 +45,72 @@ QString maskSecret(const QString &value, bool keepEnds)
     return value.left(4) + QStringLiteral("***") + value.right(4);
 }
 
-Json maskSecrets(const Json &value)
+bool isCodeKey(QStringView key, int depth)
 {
+    if (key.compare(u"verifyCode", Qt::CaseInsensitive) == 0 || key.compare(u"smsCode", Qt::CaseInsensitive) == 0)
+        return true;
+    return depth > 0 && key.compare(u"code", Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+Json maskAt(const Json &value, int depth)
+{
+    if (!value.is_object() && !value.is_array())
+        return value;
+    if (depth >= maxJsonDepth)
+        return kTooDeep;
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             const QString key = toQString(it.key());
-            out[it.key()] = isSecretKey(key) ? maskedValue(key, it.value()) : maskSecrets(it.value());
+            if (isSecretKey(key))
+                out[it.key()] = maskedValue(key, it.value());
+            else if (isCodeKey(key, depth))
+                out[it.key()] = "***";
+            else
+                out[it.key()] = maskAt(it.value(), depth + 1);
         }
         return out;
     }
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const Json &item : value)
-            out.push_back(maskSecrets(item));
-        return out;
-    }
-    return value;
+    Json out = Json::array();
+    for (const Json &item : value)
+        out.push_back(maskAt(item, depth + 1));
+    return out;
+}
+
+} // namespace
+
+Json maskSecrets(const Json &value)
+{
+    return maskAt(value, 0);
 }
 
 QString maskSecrets(const QString &text)
 {
     try {
         const std::string utf8 = text.toStdString();
-        if (Json::accept(utf8)) {
-            const Json parsed = Json::parse(utf8);
-            if (parsed.is_object() || parsed.is_array())
-                return maskedDump(parsed);
-        }
+        const Json parsed = parseOutsideJson(utf8);
+        if (parsed.is_object() || parsed.is_array())
+            return maskedDump(parsed);
     } catch (...) {
         // Fall through to the textual masking.
     }
     // Text that is not JSON (truncated bodies, form bodies, query strings).
     static const QRegularExpression quoted(
-        QStringLiteral(R"RX("(sessionToken|session-token|password|newPassword)"(\s*:\s*)"((?:[^"\\]|\\.)*)("?))RX"),
+        QStringLiteral(
+            R"RX("(sessionToken|session-token|password|newPassword|verifyCode|smsCode)"(\s*:\s*)"((?:[^"\\]|\\.)*)("?))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bare(
-        QStringLiteral(R"RX("(sessionToken|session-token|password|newPassword)"(\s*:\s*)([^\s,}\]"][^,}\]]*))RX"),
+        QStringLiteral(
+            R"RX("(sessionToken|session-token|password|newPassword|verifyCode|smsCode)"(\s*:\s*)([^\s,}\]"][^,}\]]*))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression header(
         QStringLiteral(R"RX((?<![\w"-])(sessionToken|session-token|password|newPassword)(\s*:\s*)([^\s,;"]+))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pair(
-        QStringLiteral(R"RX((?<![\w-])(sessionToken|session-token|password|newPassword)=([^&\s]*))RX"),
+        QStringLiteral(
+            R"RX((?<![\w-])(sessionToken|session-token|password|newPassword|verifyCode|smsCode)=([^&\s]*))RX"),
         QRegularExpression::CaseInsensitiveOption);
 
     QString out;
@@ -98,16 +129,16 @@ QString maskSecrets(const QString &text)
     };
     out = replaceAll(text, quoted, [](const QRegularExpressionMatch &m) {
         return QLatin1Char('"') + m.captured(1) + QLatin1Char('"') + m.captured(2) + QLatin1Char('"')
-            + maskSecret(m.captured(3), !isPasswordKey(m.captured(1))) + m.captured(4);
+            + maskSecret(m.captured(3), keepsEnds(m.captured(1))) + m.captured(4);
     });
     out = replaceAll(out, bare, [](const QRegularExpressionMatch &m) {
         return QLatin1Char('"') + m.captured(1) + QLatin1Char('"') + m.captured(2) + QStringLiteral("\"***\"");
     });
     out = replaceAll(out, header, [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + m.captured(2) + maskSecret(m.captured(3), !isPasswordKey(m.captured(1)));
+        return m.captured(1) + m.captured(2) + maskSecret(m.captured(3), keepsEnds(m.captured(1)));
     });
     out = replaceAll(out, pair, [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + QLatin1Char('=') + maskSecret(m.captured(2), !isPasswordKey(m.captured(1)));
+        return m.captured(1) + QLatin1Char('=') + maskSecret(m.captured(2), keepsEnds(m.captured(1)));
     });
     return out;
 }
@@ -115,7 +146,10 @@ QString maskSecrets(const QString &text)
 QString maskedDump(const Json &value)
 {
     try {
-        return toQString(maskSecrets(value).dump(-1, ' ', false, Json::error_handler_t::replace));
+        QString text = toQString(maskSecrets(value).dump(-1, ' ', false, Json::error_handler_t::replace));
+        if (text.size() > maxDumpChars)
+            text = text.left(maxDumpChars) + QStringLiteral("…(共 %1 字符)").arg(text.size());
+        return text;
     } catch (...) {
         return QStringLiteral("<unprintable JSON>");
     }

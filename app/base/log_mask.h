@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/outside_json.h"
 
 #include <QString>
 #include <QStringView>
@@ -10,13 +11,20 @@
 ///
 /// Form of the mask: a token of 16 characters or more keeps its first and last 4 characters
 /// ("abcd***wxyz") so two sessions can be told apart in a log; shorter values, passwords and
-/// values that are not text become "***". A result "code" is never masked: it is the envelope's
-/// outcome, not a secret.
+/// values that are not text become "***". Verification codes ("verifyCode", "smsCode", and "code"
+/// below the top level) become "***" too; the top-level "code" is the envelope's outcome, not a
+/// secret, and is never masked.
+///
+/// Walks are bounded: JSON text nested deeper than maxJsonDepth is masked as text, and a value
+/// nested deeper is cut at that depth.
 
 bool isSecretKey(QStringView key);
 
 /// The masked form of one secret value. `keepEnds` false always gives "***".
 QString maskSecret(const QString &value, bool keepEnds = true);
+
+/// Whether `key` names a verification code at `depth` (0: the members of the outermost object).
+bool isCodeKey(QStringView key, int depth);
 
 /// A copy of `value` with every secret member (at any depth, inside arrays too) masked.
 Json maskSecrets(const Json &value);
@@ -25,5 +33,9 @@ Json maskSecrets(const Json &value);
 /// header lists, form bodies, query strings) `"key": "…"`, `"key": …`, `key: …` and `key=…` are.
 QString maskSecrets(const QString &text);
 
-/// `value` masked and written compactly for a log line; never throws (bad UTF-8 is replaced).
+/// Longest text maskedDump gives: a log line shows the start of a huge value and its size.
+constexpr qsizetype maxDumpChars = 64 * 1024;
+
+/// `value` masked and written compactly for a log line, cut after maxDumpChars characters with the
+/// full length named; never throws (bad UTF-8 is replaced).
 QString maskedDump(const Json &value);

@@ -3,7 +3,7 @@
 #include "package_info.h"
 
 namespace {
-AppPackageInfo &slot()
+AppPackageInfo &appPackageInfoSlot()
 {
     static AppPackageInfo info = AppPackageInfo::fromBuild();
     return info;
@@ -23,10 +23,10 @@ AppPackageInfo AppPackageInfo::fromBuild()
 
 const AppPackageInfo &AppPackageInfo::current()
 {
-    return slot();
+    return appPackageInfoSlot();
 }
 
 void AppPackageInfo::setCurrent(AppPackageInfo info)
 {
-    slot() = std::move(info);
+    appPackageInfoSlot() = std::move(info);
 }

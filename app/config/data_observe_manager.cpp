@@ -1,7 +1,7 @@
 #include "config/data_observe_manager.h"
 
 #include "framework/async.h"
-#include "utils/log_utils.h"
+#include "framework/log_sink.h"
 
 #include <algorithm>
 
@@ -45,8 +45,8 @@ void DataObserveManager::notifyAllApiObservers(const QString &url)
                 if (entry.observer)
                     entry.observer(current);
             } catch (...) {
-                LogUtils::printLog(QStringLiteral("DataObserveManager"),
-                                   QStringLiteral("观察者执行失败: ") + fw::describeException(std::current_exception()));
+                fw::taggedLog(QStringLiteral("DataObserveManager"),
+                    QStringLiteral("观察者执行失败: ") + fw::describeException(std::current_exception()));
             }
         }
         applyPending();

@@ -1,19 +1,13 @@
 #include "design/app_color.h"
 
 #include "design/design_tokens.h"
-#include "global/services/theme_service.h"
 
 namespace {
 
 // Screens may be built before (or, in tests, without) the theme service: they get light mode.
 bool darkMode()
 {
-    try {
-        const ThemeService *theme = ThemeService::to();
-        return theme && theme->isDarkMode();
-    } catch (...) {
-        return false;
-    }
+    return DesignTokens::isDark();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "design/app_theme.h"
 
+#include "design/design_scheme.h"
 #include "design/design_tokens.h"
-#include "global/services/font_size_service.h"
 
 AppTheme AppTheme::build(bool isDark, const QColor &primary, const QColor &secondary)
 {
@@ -55,7 +55,7 @@ QFont AppTheme::font(const TextStyleSpec &style) const
 {
     QFont font;
     font.setFamilies(fontFamilies());
-    font.setPixelSize(std::max(1, qRound(FontSizeService::scaled(style.pixelSize))));
+    font.setPixelSize(std::max(1, qRound(style.pixelSize * DesignScheme::fontScale())));
     font.setWeight(QFont::Weight(style.weight));
     if (style.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);

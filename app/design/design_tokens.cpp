@@ -1,20 +1,13 @@
 #include "design/design_tokens.h"
 
-#include "global/services/theme_service.h"
-
-#include <functional>
+#include "design/design_scheme.h"
 
 namespace {
 
-// The scheme getters must never fail a paint: any trouble reaching the service gives the fallback.
-QColor fromService(QColor (ThemeService::*getter)() const, QRgb fallback)
+QColor fromScheme(QColor DesignScheme::Colours::*colour, QRgb fallback)
 {
-    try {
-        if (ThemeService *theme = ThemeService::to())
-            return (theme->*getter)();
-    } catch (...) {
-    }
-    return QColor::fromRgba(fallback);
+    const std::optional<DesignScheme::Colours> &scheme = DesignScheme::current();
+    return scheme ? (*scheme).*colour : QColor::fromRgba(fallback);
 }
 
 } // namespace
@@ -27,17 +20,17 @@ QColor withOpacity(QColor colour, qreal opacity)
 
 QColor DesignTokens::primary()
 {
-    return fromService(&ThemeService::primaryColor, fallbackPrimary);
+    return fromScheme(&DesignScheme::Colours::primary, fallbackPrimary);
 }
 
 QColor DesignTokens::secondary()
 {
-    return fromService(&ThemeService::secondaryColor, fallbackSecondary);
+    return fromScheme(&DesignScheme::Colours::secondary, fallbackSecondary);
 }
 
 QColor DesignTokens::tertiary()
 {
-    return fromService(&ThemeService::tertiaryColor, fallbackTertiary);
+    return fromScheme(&DesignScheme::Colours::tertiary, fallbackTertiary);
 }
 
 QLinearGradient DesignTokens::primaryGradient()
@@ -82,8 +75,8 @@ QList<BoxShadow> DesignTokens::getDynamicShadow(bool isDark, BoxShadowType type)
 
 bool DesignTokens::isDark()
 {
-    const ThemeService *theme = ThemeService::to();
-    return theme && theme->isDarkMode();
+    const std::optional<DesignScheme::Colours> &scheme = DesignScheme::current();
+    return scheme && scheme->isDark;
 }
 
 QColor DesignTokens::pageBackground(bool isDark)

@@ -491,9 +491,11 @@ void Navigator::showTop(const QPixmap &leaving, Transition transition, bool isBa
     QWidget *page = currentPage();
     if (!m_host || !page)
         return;
+    // Still in the host here: leavers are disposed of after this.
+    QWidget *previous = m_host->currentWidget();
     m_host->setCurrentWidget(page);
     if (!leaving.isNull())
-        PageTransition::play(m_host, leaving, transition, isBack);
+        PageTransition::play(m_host, leaving, transition, isBack, previous == page ? nullptr : previous);
 }
 
 } // namespace fw

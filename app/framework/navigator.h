@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QStackedWidget;
 
 namespace fw {
 

@@ -12,9 +12,6 @@ namespace fw {
 
 namespace {
 
-constexpr int kFadeMs = 200;
-constexpr int kSlideMs = 250;
-
 QLabel *overlay(QStackedWidget *host, const QPixmap &pixmap)
 {
     auto *label = new QLabel(host);
@@ -26,47 +23,103 @@ QLabel *overlay(QStackedWidget *host, const QPixmap &pixmap)
     return label;
 }
 
-void animate(QObject *target, const QByteArray &property, const QVariant &from, const QVariant &to, int ms,
-             QObject *deleteAfter)
+QAbstractAnimation *animate(QObject *target, const QByteArray &property, const QVariant &from, const QVariant &to,
+                            int ms, QEasingCurve::Type curve, QObject *deleteAfter)
 {
     auto *animation = new QPropertyAnimation(target, property, deleteAfter);
     animation->setDuration(ms);
     animation->setStartValue(from);
     animation->setEndValue(to);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEasingCurve(curve);
     QObject::connect(animation, &QPropertyAnimation::finished, deleteAfter, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
 }
 
 } // namespace
 
-void PageTransition::play(QStackedWidget *host, const QPixmap &leaving, Transition transition, bool isBack)
+namespace {
+
+const char *const kStyleMs = "fw.transition.ms";
+const char *const kStyleCurve = "fw.transition.curve";
+const char *const kLeaveKind = "fw.transition.leaveKind";
+const char *const kLeaveMs = "fw.transition.leaveMs";
+const char *const kLeaveCurve = "fw.transition.leaveCurve";
+
+struct Timing {
+    Transition kind;
+    int ms = 0;
+    QEasingCurve::Type curve = PageTransition::defaultCurve;
+};
+
+Timing timingFor(QStackedWidget *host, Transition transition, bool isBack, QWidget *leavingPage)
 {
-    if (!host || leaving.isNull() || transition == Transition::None)
+    Timing timing{transition};
+    if (leavingPage && leavingPage->property(kLeaveKind).isValid()) {
+        timing.kind = static_cast<Transition>(leavingPage->property(kLeaveKind).toInt());
+        timing.ms = leavingPage->property(kLeaveMs).toInt();
+        timing.curve = static_cast<QEasingCurve::Type>(leavingPage->property(kLeaveCurve).toInt());
+        return timing;
+    }
+    // A push is timed by the page that comes in, a pop by the page that goes.
+    QWidget *styled = isBack ? leavingPage : host->currentWidget();
+    if (styled && styled->property(kStyleMs).isValid()) {
+        timing.ms = styled->property(kStyleMs).toInt();
+        timing.curve = static_cast<QEasingCurve::Type>(styled->property(kStyleCurve).toInt());
+    }
+    return timing;
+}
+
+} // namespace
+
+void PageTransition::setStyle(QWidget *page, int durationMs, QEasingCurve::Type curve)
+{
+    if (!page)
         return;
+    page->setProperty(kStyleMs, durationMs);
+    page->setProperty(kStyleCurve, int(curve));
+}
+
+void PageTransition::setLeaveStyle(QWidget *page, Transition kind, int durationMs, QEasingCurve::Type curve)
+{
+    if (!page)
+        return;
+    page->setProperty(kLeaveKind, int(kind));
+    page->setProperty(kLeaveMs, durationMs);
+    page->setProperty(kLeaveCurve, int(curve));
+}
+
+QAbstractAnimation *PageTransition::play(QStackedWidget *host, const QPixmap &leaving, Transition transition,
+                                         bool isBack, QWidget *leavingPage)
+{
+    if (!host || leaving.isNull())
+        return nullptr;
+    const Timing timing = timingFor(host, transition, isBack, leavingPage);
+    if (timing.kind == Transition::None)
+        return nullptr;
     const int width = host->width();
-    if (transition == Transition::Slide) {
+    if (timing.kind == Transition::Slide) {
+        const int ms = timing.ms > 0 ? timing.ms : defaultSlideMs;
         if (isBack) {
             QLabel *old = overlay(host, leaving);
-            animate(old, "pos", QPoint(0, 0), QPoint(width, 0), kSlideMs, old);
-            return;
+            return animate(old, "pos", QPoint(0, 0), QPoint(width, 0), ms, timing.curve, old);
         }
         QWidget *page = host->currentWidget();
         if (!page)
-            return;
+            return nullptr;
         if (host->layout())
             host->layout()->activate(); // the new page gets its final size before it is grabbed
         QLabel *under = overlay(host, leaving);
         QLabel *incoming = overlay(host, page->grab());
         incoming->setParent(under);
         incoming->show();
-        animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), kSlideMs, under);
-        return;
+        return animate(incoming, "pos", QPoint(width, 0), QPoint(0, 0), ms, timing.curve, under);
     }
+    const int ms = timing.ms > 0 ? timing.ms : defaultFadeMs;
     QLabel *old = overlay(host, leaving);
     auto *effect = new QGraphicsOpacityEffect(old);
     old->setGraphicsEffect(effect);
-    animate(effect, "opacity", 1.0, 0.0, kFadeMs, old);
+    return animate(effect, "opacity", 1.0, 0.0, ms, timing.curve, old);
 }
 
 } // namespace fw

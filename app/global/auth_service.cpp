@@ -3,13 +3,8 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
-#include "modules/favorites/controllers/favorite_words_controller.h"
-#include "modules/learning_record/controllers/learning_record_controller.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/statistics/controllers/learning_statistics_controller.h"
-#include "modules/statistics/services/leaderboard_service.h"
-#include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "utils/log_utils.h"
 
 #include <QPointer>
@@ -28,6 +23,11 @@ void log(const QString &message, const char *step)
 QString errorText(std::exception_ptr error)
 {
     return fw::describeException(error);
+}
+
+SessionHandoffRegistry &handoffs()
+{
+    return SessionHandoffRegistry::instance();
 }
 } // namespace
 
@@ -108,12 +108,15 @@ QCoro::Task<> AuthService::_refreshVocabularyStateAsync()
 {
     std::exception_ptr error;
     try {
-        if (auto *vocabulary = fw::Container::instance().tryFind<VocabularyController>()) {
+        if (std::optional<SessionHandoffRegistry::AsyncHandler> refresh
+            = handoffs().asyncHandler(SessionHandoffRegistry::refreshVocabulary)) {
             QPointer<AuthService> self(this);
-            co_await vocabulary->refreshData();
+            QCoro::Task<bool> running = (*refresh)();
+            const bool ran = co_await std::move(running);
             if (!self)
                 co_return;
-            log(QStringLiteral("词书状态已刷新"), "_refreshVocabularyStateAsync");
+            if (ran)
+                log(QStringLiteral("词书状态已刷新"), "_refreshVocabularyStateAsync");
         }
     } catch (...) {
         error = std::current_exception();
@@ -125,10 +128,8 @@ QCoro::Task<> AuthService::_refreshVocabularyStateAsync()
 void AuthService::_refreshStudySettings()
 {
     try {
-        if (auto *settings = fw::Container::instance().tryFind<StudySettingsController>()) {
-            settings->reloadSettingsForNewUser();
+        if (handoffs().run(SessionHandoffRegistry::reloadStudySettings, UserManager::instance().getUserid()))
             log(QStringLiteral("学习设置已刷新"), "_refreshStudySettings");
-        }
     } catch (...) {
         log(QStringLiteral("刷新学习设置失败: ") + errorText(std::current_exception()), "_refreshStudySettings");
     }
@@ -159,10 +160,8 @@ QCoro::Task<> AuthService::signOut()
 void AuthService::_clearVocabularyState()
 {
     try {
-        if (auto *vocabulary = fw::Container::instance().tryFind<VocabularyController>()) {
-            vocabulary->resetForUserSwitch();
+        if (handoffs().run(SessionHandoffRegistry::resetVocabulary))
             log(QStringLiteral("词书状态已清理"), "_clearVocabularyState");
-        }
     } catch (...) {
         log(QStringLiteral("清理词书状态失败: ") + errorText(std::current_exception()), "_clearVocabularyState");
     }
@@ -171,12 +170,8 @@ void AuthService::_clearVocabularyState()
 void AuthService::_clearOtherStates(const QString &userId)
 {
     try {
-        fw::Container &container = fw::Container::instance();
-        if (container.isRegistered<StudySettingsController>()) {
-            // One put with the permanent mark stays (and resets itself on the sign-out).
-            container.remove<StudySettingsController>();
+        if (handoffs().run(SessionHandoffRegistry::deleteStudySettings, userId))
             log(QStringLiteral("学习设置控制器已清理"), "_clearOtherStates");
-        }
         _clearLeaderboardCache(userId);
         _clearUserRelatedControllers();
     } catch (...) {
@@ -187,8 +182,8 @@ void AuthService::_clearOtherStates(const QString &userId)
 void AuthService::_clearLeaderboardCache(const QString &userId)
 {
     try {
-        fw::fireAndForget(LeaderboardService::instance().clearAllCache(userId),
-                          QStringLiteral("AuthService._clearLeaderboardCache"));
+        // Not a "when registered" step: without the feature there is no cache to clear.
+        handoffs().run(SessionHandoffRegistry::clearLeaderboardCache, userId);
         log(QStringLiteral("排行榜缓存已清理"), "_clearLeaderboardCache");
     } catch (...) {
         log(QStringLiteral("清理排行榜缓存失败: ") + errorText(std::current_exception()), "_clearLeaderboardCache");
@@ -198,13 +193,10 @@ void AuthService::_clearLeaderboardCache(const QString &userId)
 void AuthService::_clearUserRelatedControllers()
 {
     try {
-        fw::Container &container = fw::Container::instance();
-        if (container.isRegistered<LearningRecordController>())
-            container.remove<LearningRecordController>({}, true);
-        if (container.isRegistered<FavoriteWordsController>())
-            container.remove<FavoriteWordsController>({}, true);
-        if (container.isRegistered<LearningStatisticsController>())
-            container.remove<LearningStatisticsController>({}, true);
+        SessionHandoffRegistry &registry = handoffs();
+        registry.run(SessionHandoffRegistry::deleteLearningRecord);
+        registry.run(SessionHandoffRegistry::deleteFavoriteWords);
+        registry.run(SessionHandoffRegistry::deleteLearningStatistics);
         log(QStringLiteral("用户相关控制器已清理"), "_clearUserRelatedControllers");
     } catch (...) {
         log(QStringLiteral("清理用户相关控制器失败: ") + errorText(std::current_exception()), "_clearUserRelatedControllers");

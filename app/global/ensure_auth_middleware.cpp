@@ -1,8 +1,8 @@
 #include "global/ensure_auth_middleware.h"
 
+#include "config/routes.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
-#include "routes/routes.h"
 
 std::optional<QString> EnsureAuthMiddleware::redirect(const QString &location)
 {

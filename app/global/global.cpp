@@ -1,5 +1,6 @@
 #include "global/global.h"
 
+#include "base/api/vocabulary_api.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/observable.h"
@@ -15,39 +16,39 @@
 #include "global/services/device_info_service.h"
 #include "global/services/error_report_service.h"
 #include "global/services/font_size_service.h"
-#include "global/services/tts/global_tts_request_throttle.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/holiday_egg_service.h"
-#include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/learning_milestone_service.h"
 #include "global/services/learning_record_sync_service.h"
 #include "global/services/network_monitor_service.h"
-#include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/theme_service.h"
+#include "global/services/tts/global_tts_request_throttle.h"
+#include "global/services/tts/hybrid_tts_service.h"
+#include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts/tts_cache_manager.h"
 #include "global/services/tts/tts_engine_factory.h"
-#include "global/services/tts_preload_manager.h"
 #include "global/services/tts/tts_settings_manager.h"
+#include "global/services/tts_preload_manager.h"
 #include "global/services/update_service.h"
 #include "global/services/user_activity_tracker.h"
 #include "global/services/user_retention_service.h"
 #include "global/services/wechat_login_service.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/vocabulary/api/vocabulary_api.h"
 #include "utils/log_utils.h"
 #include "utils/performance_utils.h"
 #include "utils/screen_utils.h"
 #include "utils/sp_service.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
-const QString kInitTag = QStringLiteral("initServices");
+const QString kGlobalInitTag = QStringLiteral("initServices");
 
 struct State {
     QList<Global::Step> steps;
@@ -60,6 +61,13 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Feature steps outlive resetForTests: the start-up installs them once per process.
+QHash<QString, std::function<void()>> &featureSteps()
+{
+    static QHash<QString, std::function<void()>> steps;
+    return steps;
 }
 
 fw::Container &container()
@@ -100,6 +108,19 @@ void Global::resetForTests()
     state() = State{};
 }
 
+void Global::setFeatureStep(const QString &name, std::function<void()> body)
+{
+    featureSteps().insert(name, std::move(body));
+}
+
+void Global::_runFeatureStep(const QString &name)
+{
+    const std::function<void()> body = featureSteps().value(name);
+    if (!body)
+        throw std::runtime_error(QStringLiteral("no start-up step installed for %1").arg(name).toStdString());
+    body();
+}
+
 void Global::_callHook(const QString &name)
 {
     if (state().hook)
@@ -114,7 +135,7 @@ void Global::_record(const QString &name, StepKind kind, Stage stage, std::excep
         return;
     // The step's name as secondary tag: failures of several steps in a row are all kept.
     const QString prefix = stage == Stage::core ? QStringLiteral("服务初始化失败: ") : QStringLiteral("关键服务初始化失败: ");
-    LogUtils::printLog(kInitTag, prefix + text, name);
+    LogUtils::printLog(kGlobalInitTag, prefix + text, name);
 }
 
 bool Global::_step(const QString &name, StepKind kind, Stage stage, const std::function<void()> &body)
@@ -139,9 +160,9 @@ QCoro::Task<> Global::init()
         co_await _initCoreServices();
         _initNonCriticalServices();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kInitTag, QStringLiteral("服务初始化失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(kGlobalInitTag, QStringLiteral("服务初始化失败: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        LogUtils::printLog(kInitTag, QStringLiteral("服务初始化失败: unknown exception"));
+        LogUtils::printLog(kGlobalInitTag, QStringLiteral("服务初始化失败: unknown exception"));
     }
 }
 
@@ -291,7 +312,8 @@ void Global::_runNonCriticalServices()
         container().putOrFind<LearningMilestoneService>(
             [] { return std::make_unique<LearningMilestoneService>(container().tryFind<SpService>()); });
     });
-    _step(QStringLiteral("StudySettingsController"), kind, later, [] { putOrFind<StudySettingsController>(); });
+    _step(QStringLiteral("StudySettingsController"), kind, later,
+        [] { _runFeatureStep(QStringLiteral("StudySettingsController")); });
     _step(QStringLiteral("AppLifecycleService"), kind, later, [] { putOrFind<AppLifecycleService>(); });
     _step(QStringLiteral("ErrorReportService"), kind, later, [] { putOrFind<ErrorReportService>(); });
     _step(QStringLiteral("AnnualReportService"), kind, later, [] { putOrFind<AnnualReportService>(); });

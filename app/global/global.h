@@ -49,6 +49,11 @@ public:
     /// Whether the non-critical microtask of the last `init` has run.
     static bool nonCriticalDone();
 
+    /// The body of a start-up step that a feature provides (its controller registered at start-up).
+    /// The step keeps its name and place in the order here; the app's start-up fills in the body,
+    /// so this floor names no feature. A step without a body fails on its own, logged.
+    static void setFeatureStep(const QString &name, std::function<void()> body);
+
     // Seams for tests. The hook runs before each step with its name; an exception it throws fails
     // that step. The source replaces the build's package information; it may throw.
     static void setStepHook(std::function<void(const QString &step)> hook);
@@ -67,4 +72,5 @@ private:
     static bool _step(const QString &name, StepKind kind, Stage stage, const std::function<void()> &body);
     static void _record(const QString &name, StepKind kind, Stage stage, std::exception_ptr error);
     static void _callHook(const QString &name);
+    static void _runFeatureStep(const QString &name);
 };

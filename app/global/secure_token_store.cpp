@@ -18,13 +18,13 @@
 #include <memory>
 
 namespace {
-const QString kTag = QStringLiteral("SecureTokenStore");
-const QString kService = QStringLiteral("Zorvik");
+const QString kSecureTokenStoreTag = QStringLiteral("SecureTokenStore");
+const QString kSecureTokenStoreService = QStringLiteral("Zorvik");
 const QString kKey = QStringLiteral("session-token");
 const QString kPlainPreference = QStringLiteral("sessionToken");
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-std::unique_ptr<SecureTokenStore> &slot()
+std::unique_ptr<SecureTokenStore> &secureTokenStoreSlot()
 {
     static std::unique_ptr<SecureTokenStore> store;
     return store;
@@ -46,14 +46,14 @@ SecureTokenStore::SecureTokenStore() = default;
 
 SecureTokenStore &SecureTokenStore::instance()
 {
-    if (!slot())
-        slot().reset(new SecureTokenStore());
-    return *slot();
+    if (!secureTokenStoreSlot())
+        secureTokenStoreSlot().reset(new SecureTokenStore());
+    return *secureTokenStoreSlot();
 }
 
 void SecureTokenStore::resetInstance()
 {
-    slot().reset();
+    secureTokenStoreSlot().reset();
 }
 
 QString SecureTokenStore::filePath()
@@ -115,7 +115,8 @@ QCoro::Task<> SecureTokenStore::load()
             stored = *fromKeychain;
         } else {
             m_backend = Backend::file;
-            LogUtils::printLog(kTag, QStringLiteral("系统钥匙串不可用，使用受保护文件存储会话令牌"), {}, LogLevel::warn);
+            LogUtils::printLog(kSecureTokenStoreTag, QStringLiteral("系统钥匙串不可用，使用受保护文件存储会话令牌"), {},
+                LogLevel::warn);
         }
     }
     if (m_backend == Backend::file)
@@ -184,7 +185,7 @@ QCoro::Task<> SecureTokenStore::migratePlainPreference()
     // The plain copy goes once the protected one holds the token (or there was nothing to keep).
     if (m_lastWriteOk || plain.isEmpty()) {
         co_await sp->remove(kPlainPreference);
-        LogUtils::printLog(kTag, QStringLiteral("旧版会话令牌已迁移到受保护存储"));
+        LogUtils::printLog(kSecureTokenStoreTag, QStringLiteral("旧版会话令牌已迁移到受保护存储"));
     }
 }
 
@@ -202,7 +203,11 @@ QCoro::Task<> SecureTokenStore::pump()
             co_return;
         m_lastWriteOk = ok;
         if (!ok)
-            LogUtils::printLog(kTag, QStringLiteral("会话令牌写入受保护存储失败"), {}, LogLevel::warn);
+            LogUtils::printLog(kSecureTokenStoreTag,
+                m_backend == Backend::file
+                    ? QStringLiteral("会话令牌写入受保护存储失败，本次运行只保存在内存中: ") + filePath()
+                    : QStringLiteral("会话令牌写入受保护存储失败，本次运行只保存在内存中"),
+                {}, LogLevel::error);
     }
     m_writing = false;
     SharedCompletion<bool> idle = m_idle;
@@ -240,26 +245,27 @@ QCoro::Task<SecureTokenStore::JobResult> SecureTokenStore::runJob(QKeychain::Job
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()
 {
-    auto *job = new QKeychain::ReadPasswordJob(kService);
+    auto *job = new QKeychain::ReadPasswordJob(kSecureTokenStoreService);
     job->setKey(kKey);
     JobResult result = co_await runJob(job);
     if (result.error == QKeychain::NoError)
         co_return result.data;
     if (result.error == QKeychain::EntryNotFound)
         co_return QString();
-    LogUtils::printLog(kTag, QStringLiteral("读取系统钥匙串失败: ") + result.errorText, {}, LogLevel::warn);
+    LogUtils::printLog(
+        kSecureTokenStoreTag, QStringLiteral("读取系统钥匙串失败: ") + result.errorText, {}, LogLevel::warn);
     co_return std::nullopt;
 }
 
 QCoro::Task<bool> SecureTokenStore::writeKeychain(QString token)
 {
     if (token.isEmpty()) {
-        auto *job = new QKeychain::DeletePasswordJob(kService);
+        auto *job = new QKeychain::DeletePasswordJob(kSecureTokenStoreService);
         job->setKey(kKey);
         JobResult result = co_await runJob(job);
         co_return result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound;
     }
-    auto *job = new QKeychain::WritePasswordJob(kService);
+    auto *job = new QKeychain::WritePasswordJob(kSecureTokenStoreService);
     job->setKey(kKey);
     job->setTextData(token);
     JobResult result = co_await runJob(job);
@@ -268,6 +274,9 @@ QCoro::Task<bool> SecureTokenStore::writeKeychain(QString token)
 
 QString SecureTokenStore::readFile()
 {
+    // Only ever inside the data root: a relative name would read a file planted in the working folder.
+    if (!QDir::isAbsolutePath(filePath()))
+        return {};
     QFile file(filePath());
     if (!file.exists())
         return {};
@@ -281,6 +290,8 @@ QString SecureTokenStore::readFile()
 bool SecureTokenStore::writeFile(const QString &token)
 {
     const QString path = filePath();
+    if (!QDir::isAbsolutePath(path))
+        return false;
     if (token.isEmpty()) {
         if (!QFile::exists(path) || QFile::remove(path))
             return true;

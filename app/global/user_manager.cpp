@@ -15,7 +15,7 @@ namespace {
 const QString kUuid = QStringLiteral("uuid");
 const QString kUserInfo = QStringLiteral("userInfo");
 
-std::unique_ptr<UserManager> &slot()
+std::unique_ptr<UserManager> &userManagerSlot()
 {
     static std::unique_ptr<UserManager> manager;
     return manager;
@@ -40,14 +40,14 @@ UserManager::UserManager() : userInfo(UserInfoBean{})
 
 UserManager &UserManager::instance()
 {
-    if (!slot())
-        slot().reset(new UserManager());
-    return *slot();
+    if (!userManagerSlot())
+        userManagerSlot().reset(new UserManager());
+    return *userManagerSlot();
 }
 
 void UserManager::resetInstance()
 {
-    slot().reset();
+    userManagerSlot().reset();
 }
 
 SpService *UserManager::sp() const

@@ -1,5 +1,6 @@
 #include "routes/coming_soon_card.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
@@ -45,7 +46,7 @@ ComingSoonCard::ComingSoonCard(QString featureName, bool withBack, QWidget *pare
     col->setSpacing(0);
 
     m_badge = new GradientCircle(72, 1.0);
-    m_badge->setGlyph(KitGlyph::schedule);
+    m_badge->setGlyph(Icons::schedule);
     col->addWidget(m_badge, 0, Qt::AlignHCenter);
     col->addSpacing(20);
 

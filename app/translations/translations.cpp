@@ -4,14 +4,14 @@
 
 namespace {
 
-struct State {
+struct TranslationsState {
     QLocale locale = QLocale::system();
     fw::ObservableNotifier notifier;
 };
 
-State &state()
+TranslationsState &translationsState()
 {
-    static State s;
+    static TranslationsState s;
     return s;
 }
 
@@ -19,12 +19,12 @@ State &state()
 
 QLocale Translations::locale()
 {
-    return state().locale;
+    return translationsState().locale;
 }
 
 void Translations::updateLocale(const QLocale &locale)
 {
-    State &s = state();
+    TranslationsState &s = translationsState();
     s.locale = locale;
     QLocale::setDefault(locale);
     s.notifier.notify();
@@ -32,15 +32,15 @@ void Translations::updateLocale(const QLocale &locale)
 
 QString Translations::tr(const QString &key)
 {
-    return AppTranslations::translate(key, state().locale);
+    return AppTranslations::translate(key, translationsState().locale);
 }
 
 fw::Worker Translations::onLocaleChanged(QObject *context, std::function<void()> fn)
 {
-    return fw::detail::listen(&state().notifier, context, std::move(fn));
+    return fw::detail::listen(&translationsState().notifier, context, std::move(fn));
 }
 
 const fw::ObservableNotifier *Translations::localeNotifier()
 {
-    return &state().notifier;
+    return &translationsState().notifier;
 }

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 namespace {
-const QString kTag = QStringLiteral("AppFileOpenService");
+const QString kAppFileOpenServiceTag = QStringLiteral("AppFileOpenService");
 }
 
 AppFileOpenService &AppFileOpenService::instance()
@@ -19,7 +19,7 @@ AppFileOpenService &AppFileOpenService::instance()
 
 QCoro::Task<bool> AppFileOpenService::openLocalFile(QString path)
 {
-    LogUtils::printLog(kTag, QStringLiteral("尝试打开本地文件: ") + path, QStringLiteral("open"));
+    LogUtils::printLog(kAppFileOpenServiceTag, QStringLiteral("尝试打开本地文件: ") + path, QStringLiteral("open"));
     try {
         const QString mimeType = MimeTypeUtils::getMimeTypeByPath(path);
         bool opened = false;
@@ -33,14 +33,14 @@ QCoro::Task<bool> AppFileOpenService::openLocalFile(QString path)
         }
         if (message.isEmpty())
             message = opened ? QStringLiteral("done") : QStringLiteral("没有可以打开此文件的程序");
-        LogUtils::printLog(kTag,
-                           QStringLiteral("打开结果: %1, MIME: %2, 信息: %3")
-                               .arg(opened ? QStringLiteral("done") : QStringLiteral("error"), mimeType, message),
-                           QStringLiteral("openResult"));
+        LogUtils::printLog(kAppFileOpenServiceTag,
+            QStringLiteral("打开结果: %1, MIME: %2, 信息: %3")
+                .arg(opened ? QStringLiteral("done") : QStringLiteral("error"), mimeType, message),
+            QStringLiteral("openResult"));
         co_return opened;
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("打开本地文件失败: ") + QString::fromUtf8(e.what()),
-                           QStringLiteral("openError"), LogLevel::error);
+        LogUtils::printLog(kAppFileOpenServiceTag, QStringLiteral("打开本地文件失败: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("openError"), LogLevel::error);
         co_return false;
     }
 }

@@ -8,13 +8,20 @@
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
-#include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/dialogs/slash_word_dialog.h"
 
 #include <QPointer>
+#include <QWidget>
+
+#include <memory>
 
 namespace {
-const QString kTag = QStringLiteral("DialogUtils");
+const QString kDialogUtilsTag = QStringLiteral("DialogUtils");
+
+DialogUtils::DialogKit &kit()
+{
+    static DialogUtils::DialogKit installed;
+    return installed;
+}
 
 fw::ModalLayer *currentModalLayer()
 {
@@ -46,28 +53,34 @@ void closeWith(QPointer<fw::ModalLayer> layer, QWidget *dialog, bool answer)
 }
 } // namespace
 
+void DialogUtils::setDialogKit(DialogKit kit)
+{
+    ::kit() = std::move(kit);
+}
+
 QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmText, QString message,
                                                                 std::function<void()> onConfirm, QString title,
                                                                 QString cancelText, bool isDanger,
                                                                 bool barrierDismissible)
 {
     QPointer<fw::ModalLayer> layer = currentModalLayer();
-    if (!layer) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可显示对话框的窗口: ") + title, {}, LogLevel::warn);
+    if (!layer || !kit().confirm) {
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("没有可显示对话框的窗口: ") + title, {}, LogLevel::warn);
         co_return false;
     }
-    ConfirmDialog::Options options;
-    options.title = title;
-    options.message = message;
-    options.confirmText = confirmText;
-    options.cancelText = cancelText;
-    options.isDanger = isDanger;
-    options.isDark = DesignTokens::isDark();
-    auto *dialog = new ConfirmDialog(options);
-    QObject::connect(dialog, &DialogCard::confirmed, dialog, [layer, dialog] { closeWith(layer, dialog, true); });
-    QObject::connect(dialog, &DialogCard::cancelled, dialog, [layer, dialog] { closeWith(layer, dialog, false); });
+    ConfirmContent content;
+    content.title = title;
+    content.message = message;
+    content.confirmText = confirmText;
+    content.cancelText = cancelText;
+    content.isDanger = isDanger;
+    content.isDark = DesignTokens::isDark();
+    auto dialog = std::make_shared<QPointer<QWidget>>();
+    *dialog = kit().confirm(
+        content, [layer, dialog] { closeWith(layer, *dialog, true); },
+        [layer, dialog] { closeWith(layer, *dialog, false); });
 
-    auto presented = layer->present(dialog, dialogOptions(barrierDismissible));
+    auto presented = layer->present(*dialog, dialogOptions(barrierDismissible));
     const std::optional<QVariant> result = co_await presented;
     const std::optional<bool> answer = asAnswer(result);
     // The dialog is gone by now: the callback may open the next one.
@@ -75,9 +88,10 @@ QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmT
         try {
             onConfirm();
         } catch (const std::exception &e) {
-            LogUtils::printLog(kTag, QStringLiteral("确认回调出错: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+            LogUtils::printLog(
+                kDialogUtilsTag, QStringLiteral("确认回调出错: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("确认回调出错"), {}, LogLevel::error);
+            LogUtils::printLog(kDialogUtilsTag, QStringLiteral("确认回调出错"), {}, LogLevel::error);
         }
     }
     co_return answer;
@@ -99,39 +113,40 @@ QCoro::Task<std::optional<bool>> DialogUtils::showDeleteConfirmDialog(QString it
 QCoro::Task<std::optional<bool>> DialogUtils::showSlashWordDialog(QString word)
 {
     QPointer<fw::ModalLayer> layer = currentModalLayer();
-    if (!layer) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可显示斩词确认的窗口: ") + word, {}, LogLevel::warn);
+    if (!layer || !kit().slashWord) {
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("没有可显示斩词确认的窗口: ") + word, {}, LogLevel::warn);
         co_return false;
     }
     SpService *prefs = fw::Container::instance().tryFind<SpService>();
     if (prefs && prefs->isInitialized() && prefs->getBool(slashWordShownKey, false))
         co_return true;
 
-    auto *dialog = new SlashWordDialog(word, DesignTokens::isDark());
-    QObject::connect(dialog, &DialogCard::cancelled, dialog, [layer, dialog] { closeWith(layer, dialog, false); });
-    QObject::connect(dialog, &DialogCard::confirmed, dialog, [dialog] {
-        fw::fireAndForget(_confirmSlash(dialog), QStringLiteral("DialogUtils.showSlashWordDialog"));
-    });
-    auto presented = layer->present(dialog, dialogOptions(true));
+    auto dialog = std::make_shared<QPointer<QWidget>>();
+    *dialog = kit().slashWord(
+        word, DesignTokens::isDark(),
+        [dialog] { fw::fireAndForget(_confirmSlash(*dialog), QStringLiteral("DialogUtils.showSlashWordDialog")); },
+        [layer, dialog] { closeWith(layer, *dialog, false); });
+    auto presented = layer->present(*dialog, dialogOptions(true));
     const std::optional<QVariant> result = co_await presented;
     co_return asAnswer(result);
 }
 
 QCoro::Task<> DialogUtils::_confirmSlash(QObject *dialogObject)
 {
-    QPointer<SlashWordDialog> dialog = qobject_cast<SlashWordDialog *>(dialogObject);
+    QPointer<QWidget> dialog = qobject_cast<QWidget *>(dialogObject);
     if (!dialog)
         co_return;
     // One confirmation at a time: a second press while the store is busy does nothing.
-    dialog->setBusy(true);
+    if (kit().setBusy)
+        kit().setBusy(dialog, true);
     SpService *prefs = fw::Container::instance().tryFind<SpService>();
     if (prefs && prefs->isInitialized()) {
         auto stored = prefs->setBool(slashWordShownKey, true);
         const bool ok = co_await stored;
         if (!ok)
-            LogUtils::printLog(kTag, QStringLiteral("斩词确认未能保存"), {}, LogLevel::warn);
+            LogUtils::printLog(kDialogUtilsTag, QStringLiteral("斩词确认未能保存"), {}, LogLevel::warn);
     } else {
-        LogUtils::printLog(kTag, QStringLiteral("偏好存储不可用，斩词确认未保存"), {}, LogLevel::warn);
+        LogUtils::printLog(kDialogUtilsTag, QStringLiteral("偏好存储不可用，斩词确认未保存"), {}, LogLevel::warn);
     }
     // The user may have closed the dialog while the preference was being written.
     if (!dialog)

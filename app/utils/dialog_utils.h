@@ -6,8 +6,10 @@
 
 #include <functional>
 
-class QObject;
 #include <optional>
+
+class QObject;
+class QWidget;
 
 /// One look for modal yes/no questions, shown as in-window overlays on the modal layer.
 ///
@@ -34,6 +36,29 @@ public:
     /// Asks once before a word is slashed. True at once once the user has confirmed before;
     /// "确认斩词" stores that and answers true, "再想想" false.
     static QCoro::Task<std::optional<bool>> showSlashWordDialog(QString word);
+
+    /// What a confirmation card shows.
+    struct ConfirmContent {
+        QString title;
+        QString message;
+        QString confirmText;
+        QString cancelText;
+        bool isDanger = false;
+        bool isDark = false;
+    };
+    /// The cards themselves come from the widget kit above this floor; start-up installs them.
+    /// Each builder wires the card's confirm and cancel buttons to the callbacks it is given.
+    struct DialogKit {
+        std::function<QWidget *(
+            const ConfirmContent &, std::function<void()> onConfirm, std::function<void()> onCancel)>
+            confirm;
+        std::function<QWidget *(
+            const QString &word, bool isDark, std::function<void()> onConfirm, std::function<void()> onCancel)>
+            slashWord;
+        /// Shows a card busy (its buttons disabled) or ready again.
+        std::function<void(QWidget *card, bool busy)> setBusy;
+    };
+    static void setDialogKit(DialogKit kit);
 
 private:
     static QCoro::Task<> _confirmSlash(QObject *dialog);

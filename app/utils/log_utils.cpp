@@ -37,7 +37,7 @@ QString consoleTime(qint64 nowMs)
 void writeStderr(const QString &line) noexcept
 {
     try {
-        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        std::fprintf(stderr, "%s\n", LogWriteUtils::neutralize(line).toUtf8().constData());
         std::fflush(stderr);
     } catch (...) {
     }

@@ -25,7 +25,7 @@ void consoleNote(const QString &text) noexcept
     }
 }
 
-QString describe(const std::exception &e)
+QString logWriteUtilsDescribe(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -91,7 +91,7 @@ void LogWriteUtils::prune(const QString &dirPath, const QString &keepName)
                 consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
         }
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: unknown error"));
     }
@@ -127,12 +127,32 @@ void LogWriteUtils::init()
         m_logDirPath = dirPath;
         return;
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: unknown error"));
     }
     m_logFilePath.clear();
     m_logDirPath.clear();
+}
+
+QString LogWriteUtils::neutralize(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QStringLiteral("\n ");
+        else if (u == u'\t')
+            out += c;
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 void LogWriteUtils::appendContent(const QString &tagPart, const QString &message)
@@ -144,8 +164,8 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
             consoleNote(QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败"));
             return;
         }
-        const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:") + tagPart
-            + QStringLiteral("\n ") + message + QStringLiteral("\n\n");
+        const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:")
+            + neutralize(tagPart) + QStringLiteral("\n ") + neutralize(message) + QStringLiteral("\n\n");
         const QByteArray bytes = entry.toUtf8();
         QFile file(m_logFilePath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -154,7 +174,7 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
             throw LogFailure(file.errorString());
         file.close();
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: unknown error"));
     }
@@ -173,7 +193,7 @@ QFileInfoList LogWriteUtils::getLogFileList()
             return {};
         return entriesOf(m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: unknown error"));
     }
@@ -189,7 +209,7 @@ void LogWriteUtils::clearLogFileList()
         if (!QDir(m_logDirPath).removeRecursively())
             throw LogFailure(QStringLiteral("cannot remove ") + m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + describe(e));
+        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + logWriteUtilsDescribe(e));
     } catch (...) {
         consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: unknown error"));
     }

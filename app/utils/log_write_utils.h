@@ -13,6 +13,10 @@
 class LogWriteUtils {
 public:
     static LogWriteUtils &getIns();
+    /// `text` made safe for a log line: a line break continues the entry on an indented line (so
+    /// outside text can never start a forged entry), CR and other control characters become
+    /// "\r" or "\u00XX".
+    static QString neutralize(const QString &text);
 
     /// Full path of the current log file; empty until initialised, after a failed initialisation
     /// and after clearLogFileList.

@@ -1,12 +1,14 @@
 #include "utils/page_animation_utils.h"
 
 #include "framework/navigator.h"
+#include "framework/page_transition.h"
 
 #include <QPointer>
 #include <QWidget>
 
 QCoro::Task<QVariant> PageAnimationUtils::navigateTo(QWidget *page)
 {
+    fw::PageTransition::setStyle(page, slideMs, slideCurve);
     // The navigator asks for a builder; it hands back the page already built.
     QPointer<QWidget> built(page);
     fw::PageBuilder builder = [built](const fw::RouteContext &) -> QWidget * { return built.data(); };

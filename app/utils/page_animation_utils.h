@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QVariant>
 
 #include <QCoroTask>
@@ -10,6 +11,9 @@ class QWidget;
 /// it is popped with (empty if none).
 class PageAnimationUtils {
 public:
+    static constexpr int slideMs = 350;
+    static constexpr QEasingCurve::Type slideCurve = QEasingCurve::OutCubic;
+
     static QCoro::Task<QVariant> navigateTo(QWidget *page);
     static QCoro::Task<QVariant> navigateWithSlide(QWidget *page);
 };

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ShareUtils");
+const QString kShareUtilsTag = QStringLiteral("ShareUtils");
 
-QString describe(std::exception_ptr error)
+QString shareUtilsDescribe(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -68,7 +68,7 @@ public:
     }
 };
 
-std::unique_ptr<ShareBackend> &slot()
+std::unique_ptr<ShareBackend> &shareUtilsSlot()
 {
     static std::unique_ptr<ShareBackend> backend = std::make_unique<DesktopShareBackend>();
     return backend;
@@ -78,26 +78,27 @@ std::unique_ptr<ShareBackend> &slot()
 
 void ShareUtils::setBackend(std::unique_ptr<ShareBackend> backend)
 {
-    slot() = backend ? std::move(backend) : std::make_unique<DesktopShareBackend>();
+    shareUtilsSlot() = backend ? std::move(backend) : std::make_unique<DesktopShareBackend>();
 }
 
 ShareBackend &ShareUtils::backend()
 {
-    return *slot();
+    return *shareUtilsSlot();
 }
 
 QCoro::Task<void> ShareUtils::shareText(QString text, QString subject, OnSuccess onSuccess, OnError onError)
 {
-    LogUtils::printLog(kTag, QStringLiteral("开始分享文本内容"), QStringLiteral("shareText"));
+    LogUtils::printLog(kShareUtilsTag, QStringLiteral("开始分享文本内容"), QStringLiteral("shareText"));
     try {
         const QString result = backend().shareText(text, subject);
-        LogUtils::printLog(kTag, QStringLiteral("文本分享结果: ") + result, QStringLiteral("shareTextResult"));
+        LogUtils::printLog(
+            kShareUtilsTag, QStringLiteral("文本分享结果: ") + result, QStringLiteral("shareTextResult"));
         if (onSuccess)
             onSuccess();
     } catch (...) {
-        const QString error = describe(std::current_exception());
-        LogUtils::printLog(kTag, QStringLiteral("文本分享失败: ") + error, QStringLiteral("shareTextError"),
-                           LogLevel::error);
+        const QString error = shareUtilsDescribe(std::current_exception());
+        LogUtils::printLog(kShareUtilsTag, QStringLiteral("文本分享失败: ") + error, QStringLiteral("shareTextError"),
+            LogLevel::error);
         if (onError)
             onError(error);
     }
@@ -107,16 +108,18 @@ QCoro::Task<void> ShareUtils::shareText(QString text, QString subject, OnSuccess
 QCoro::Task<void> ShareUtils::shareFiles(QStringList files, OnError onError, OnSuccess onSuccess, QString subject,
                                          QString text)
 {
-    LogUtils::printLog(kTag, QStringLiteral("开始分享文件: %1个").arg(files.size()), QStringLiteral("shareFiles"));
+    LogUtils::printLog(
+        kShareUtilsTag, QStringLiteral("开始分享文件: %1个").arg(files.size()), QStringLiteral("shareFiles"));
     try {
         const QString result = backend().shareFiles(files, text, subject);
-        LogUtils::printLog(kTag, QStringLiteral("文件分享结果: ") + result, QStringLiteral("shareFilesResult"));
+        LogUtils::printLog(
+            kShareUtilsTag, QStringLiteral("文件分享结果: ") + result, QStringLiteral("shareFilesResult"));
         if (onSuccess)
             onSuccess();
     } catch (...) {
-        const QString error = describe(std::current_exception());
-        LogUtils::printLog(kTag, QStringLiteral("文件分享失败: ") + error, QStringLiteral("shareFilesError"),
-                           LogLevel::error);
+        const QString error = shareUtilsDescribe(std::current_exception());
+        LogUtils::printLog(kShareUtilsTag, QStringLiteral("文件分享失败: ") + error, QStringLiteral("shareFilesError"),
+            LogLevel::error);
         if (onError)
             onError(error);
     }

@@ -14,13 +14,15 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
 
 namespace {
 
-const QString kTag = QStringLiteral("SpService");
+const QString kSpServiceTag = QStringLiteral("SpService");
 const QString kInitTag = QStringLiteral("SpService init");
 
 // SQLite primary result codes that mean the file's content is not a usable database.
@@ -73,6 +75,36 @@ std::optional<QStringList> decodeList(const QVariant &stored)
     return list;
 }
 
+// A file that can be read but not written (a read-only folder) still serves its values: opened
+// read-only on `connection`; false when even that fails. "mode=ro" sees the latest commits but needs
+// the -shm beside the file; "immutable=1" reads the file alone, for a folder where not even that can
+// be made.
+bool openReadOnlyConnection(const QString &filePath, const QString &connection, qint32 applicationId)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    for (const QString &mode : { QStringLiteral("?mode=ro"), QStringLiteral("?immutable=1") }) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(uri + mode);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=250"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                const bool ours = query.exec(QStringLiteral("PRAGMA application_id")) && query.next()
+                    && query.value(0).toLongLong() == applicationId
+                    && query.exec(QStringLiteral("SELECT count(*) FROM prefs")) && query.next();
+                if (ours)
+                    return true;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return false;
+}
+
 } // namespace
 
 SpKindMismatch::SpKindMismatch(const QString &key, const QString &expected, const QString &actual)
@@ -110,8 +142,21 @@ QCoro::Task<SpService *> SpService::init()
     if (!m_persistent) {
         closeConnection();
         m_values.clear();
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
-                           QStringLiteral("open"), LogLevel::error);
+        // A folder that cannot be written still lets the stored values be read.
+        if (result == OpenResult::unusable && openReadOnlyConnection(m_filePath, m_connectionName, applicationId)
+            && !loadRows()) {
+            LogUtils::printLog(kSpServiceTag,
+                QStringLiteral("偏好数据库只能读取，已载入 %1 个值；本次运行的修改只保存在内存中: %2 (%3)")
+                    .arg(m_values.size())
+                    .arg(m_filePath, reason),
+                QStringLiteral("open"), LogLevel::error);
+        } else {
+            closeConnection();
+            m_values.clear();
+            LogUtils::printLog(kSpServiceTag,
+                QStringLiteral("偏好数据库无法使用，本次运行只保存在内存中: %1 (%2)").arg(m_filePath, reason),
+                QStringLiteral("open"), LogLevel::error);
+        }
     }
     m_open = true;
     LogUtils::printLog(kInitTag, QStringLiteral("数据库准备完毕"));
@@ -120,6 +165,8 @@ QCoro::Task<SpService *> SpService::init()
 
 void SpService::close()
 {
+    // Nothing written before closing is lost.
+    flush();
     closeConnection();
     m_values.clear();
     m_open = false;
@@ -225,14 +272,16 @@ QCoro::Task<bool> SpService::setList(QString key, QStringList value)
     return store(std::move(key), Value(std::in_place_type<QStringList>, std::move(value)));
 }
 
-// The write runs to completion before the task is handed back, so writes reach the file in call
-// order; `changed` goes out last so that a listener writing the same key cannot be overtaken.
+// The memory copy changes at once, so reads see the value; the file follows with the burst of
+// this turn, in call order, and `changed` goes out after its COMMIT, so a listener writing the
+// same key lands in a later burst and cannot be overtaken.
 QCoro::Task<bool> SpService::store(QString key, Value value)
 {
     requireOpen("set");
     m_values.insert(key, value);
-    const bool committed = persist(key, value);
-    Q_EMIT changed(key);
+    SharedCompletion<bool> burst = enqueue(Write{ Write::Op::upsert, key, std::move(value), QStringList{ key } });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
 }
 
@@ -240,9 +289,10 @@ QCoro::Task<bool> SpService::remove(QString key)
 {
     requireOpen("remove");
     const bool existed = m_values.remove(key) > 0;
-    const bool committed = persistRemoval(key);
-    if (existed)
-        Q_EMIT changed(key);
+    SharedCompletion<bool> burst
+        = enqueue(Write{ Write::Op::remove, key, Value(), existed ? QStringList{ key } : QStringList() });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
 }
 
@@ -251,10 +301,83 @@ QCoro::Task<bool> SpService::clear()
     requireOpen("clear");
     const QStringList keys = m_values.keys();
     m_values.clear();
-    const bool committed = persistClear();
-    for (const QString &key : keys)
-        Q_EMIT changed(key);
+    SharedCompletion<bool> burst = enqueue(Write{ Write::Op::clear, QString(), Value(), keys });
+    auto awaiter = burst.awaiter();
+    const bool committed = co_await awaiter;
     co_return committed;
+}
+
+SharedCompletion<bool> SpService::enqueue(Write write)
+{
+    if (!m_persistent) {
+        // Memory only: the same failure line as a write that reached the file would give.
+        const bool ok = write.op == Write::Op::upsert ? persist(write.key, write.value)
+            : write.op == Write::Op::remove           ? persistRemoval(write.key)
+                                                      : persistClear();
+        for (const QString &key : write.notify)
+            Q_EMIT changed(key);
+        SharedCompletion<bool> done;
+        done.complete(ok);
+        return done;
+    }
+    m_pending.push_back(std::move(write));
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QTimer::singleShot(0, this, [this] { flush(); });
+    }
+    return m_burst;
+}
+
+void SpService::flush()
+{
+    m_flushScheduled = false;
+    if (m_pending.empty())
+        return;
+    const std::vector<Write> writes = std::exchange(m_pending, {});
+    SharedCompletion<bool> burst = std::exchange(m_burst, SharedCompletion<bool>());
+    const bool committed = commitBurst(writes);
+    for (const Write &write : writes) {
+        for (const QString &key : write.notify)
+            Q_EMIT changed(key);
+    }
+    burst.complete(committed);
+}
+
+bool SpService::commitBurst(const std::vector<Write> &writes)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction()) {
+        logFailure(QStringLiteral("开始事务"), describe(db.lastError()));
+        return false;
+    }
+    bool ok = true;
+    for (const Write &write : writes) {
+        switch (write.op) {
+        case Write::Op::upsert:
+            ok = persist(write.key, write.value);
+            break;
+        case Write::Op::remove:
+            ok = persistRemoval(write.key);
+            break;
+        case Write::Op::clear:
+            ok = persistClear();
+            break;
+        }
+        if (!ok)
+            break;
+    }
+    if (ok && m_commitHook && !m_commitHook(int(writes.size()))) {
+        logFailure(QStringLiteral("提交 %1 项写入").arg(writes.size()), QStringLiteral("提交被拒绝"));
+        ok = false;
+    }
+    if (ok && !db.commit()) {
+        logFailure(QStringLiteral("提交 %1 项写入").arg(writes.size()), describe(db.lastError()));
+        ok = false;
+    }
+    // All or nothing: a burst that failed anywhere leaves the file as it was before it.
+    if (!ok)
+        db.rollback();
+    return ok;
 }
 
 bool SpService::persist(const QString &key, const Value &value)
@@ -374,11 +497,12 @@ SpService::OpenResult SpService::openFile(QString *reason)
     }
     const QString mode = query.value(0).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
-                           QStringLiteral("journal"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
+            QStringLiteral("journal"), LogLevel::warn);
     if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
-                           QStringLiteral("journal"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag,
+            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+            QStringLiteral("journal"), LogLevel::warn);
 
     // Stamp and table in one transaction, so a crash never leaves an unstamped table behind.
     const bool created = db.transaction()
@@ -453,8 +577,8 @@ std::optional<QSqlError> SpService::loadRows()
         return query.lastError();
     }
     if (skipped > 0)
-        LogUtils::printLog(kTag, QStringLiteral("偏好数据库中有 %1 条无法解读的记录，已忽略").arg(skipped),
-                           QStringLiteral("load"), LogLevel::warn);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好数据库中有 %1 条无法解读的记录，已忽略").arg(skipped),
+            QStringLiteral("load"), LogLevel::warn);
     return std::nullopt;
 }
 
@@ -470,20 +594,22 @@ bool SpService::moveAside(const QString &reason)
         target = base + QStringLiteral("-%1").arg(n);
 
     if (!QFile::rename(m_filePath, target)) {
-        LogUtils::printLog(kTag, QStringLiteral("无法移走损坏的偏好数据库 %1: %2").arg(m_filePath, reason),
-                           QStringLiteral("moveAside"), LogLevel::error);
+        LogUtils::printLog(kSpServiceTag, QStringLiteral("无法移走损坏的偏好数据库 %1: %2").arg(m_filePath, reason),
+            QStringLiteral("moveAside"), LogLevel::error);
         return false;
     }
     // A stale -wal left beside a fresh file would be replayed into it.
-    for (const QString suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString &suffix : { QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFileInfo::exists(m_filePath + suffix) && !QFile::rename(m_filePath + suffix, target + suffix)) {
-            LogUtils::printLog(kTag, QStringLiteral("无法移走 %1%2，偏好数据库本次不可用").arg(m_filePath, suffix),
-                               QStringLiteral("moveAside"), LogLevel::error);
+            LogUtils::printLog(kSpServiceTag,
+                QStringLiteral("无法移走 %1%2，偏好数据库本次不可用").arg(m_filePath, suffix),
+                QStringLiteral("moveAside"), LogLevel::error);
             return false;
         }
     }
-    LogUtils::printLog(kTag, QStringLiteral("偏好数据库损坏或不属于本应用，已移到 %1，重新建立: %2").arg(target, reason),
-                       QStringLiteral("moveAside"), LogLevel::error);
+    LogUtils::printLog(kSpServiceTag,
+        QStringLiteral("偏好数据库损坏或不属于本应用，已移到 %1，重新建立: %2").arg(target, reason),
+        QStringLiteral("moveAside"), LogLevel::error);
     return true;
 }
 
@@ -517,8 +643,8 @@ const SpService::Value *SpService::find(const QString &key, const char *operatio
 
 void SpService::logFailure(const QString &what, const QString &detail) const
 {
-    LogUtils::printLog(kTag, QStringLiteral("偏好%1 未能保存到文件: %2").arg(what, detail), QStringLiteral("write"),
-                       LogLevel::warn);
+    LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好%1 未能保存到文件: %2").arg(what, detail),
+        QStringLiteral("write"), LogLevel::warn);
 }
 
 SpService::Kind SpService::kindOf(const Value &value)

@@ -8,10 +8,14 @@
 
 #include <QCoroTask>
 
+#include "utils/shared_completion.h"
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 class QSqlQuery;
 
@@ -23,8 +27,10 @@ public:
 
 /// The key-value preferences store: text, integer, double, bool or list of texts per key.
 ///
-/// Reads come from a memory copy loaded by `init`. A write updates that copy at once, is persisted
-/// to one SQLite file (WAL) in call order, and its task completes with whether the COMMIT succeeded.
+/// Reads come from a memory copy loaded by `init`. A write updates that copy at once and is persisted
+/// to one SQLite file (WAL) in call order. The writes made in one turn of the event loop (a save of
+/// several keys) go to the file as one transaction, and each write's task completes, after that
+/// COMMIT, with whether it succeeded: a failed burst completes every write in it with false.
 /// A corrupt or foreign file is moved aside as "<file>.bad-<yyyyMMdd-HHmmss>" (with its -wal and
 /// -shm) and a fresh store starts; a file that cannot be opened leaves the store memory-only, every
 /// write then completing with false. UI thread only.
@@ -73,8 +79,13 @@ public:
     /// Stamped into every store file this service creates ("ZRVP").
     static constexpr qint32 applicationId = 0x5A525650;
 
+    /// Seam for tests: runs inside each burst's transaction just before its COMMIT, with the number
+    /// of writes in the burst; returning false fails the commit (as a full disk would).
+    void setCommitHook(std::function<bool(int writes)> hook) { m_commitHook = std::move(hook); }
+
 Q_SIGNALS:
-    /// After a write or removal of `key` (once per key for `clear`).
+    /// After a write or removal of `key` (once per key for `clear`) has been committed, or has
+    /// failed to be: the memory copy holds it either way.
     void changed(const QString &key);
 
 private:
@@ -82,7 +93,19 @@ private:
     enum class Kind { text = 1, integer = 2, real = 3, boolean = 4, list = 5 };
     enum class OpenResult { ok, unusable, rejected };
 
+    /// One queued change of the file, and the keys whose readers hear of it once it is committed.
+    struct Write {
+        enum class Op { upsert, remove, clear };
+        Op op;
+        QString key;
+        Value value;
+        QStringList notify;
+    };
+
     QCoro::Task<bool> store(QString key, Value value);
+    SharedCompletion<bool> enqueue(Write write);
+    void flush();
+    bool commitBurst(const std::vector<Write> &writes);
     bool persist(const QString &key, const Value &value);
     bool persistRemoval(const QString &key);
     bool persistClear();
@@ -106,4 +129,9 @@ private:
     // Prepared statements; they hold copies of the connection, so they go before it is removed.
     std::unique_ptr<QSqlQuery> m_upsert;
     std::unique_ptr<QSqlQuery> m_delete;
+    // The burst of this event-loop turn: its writes and the completion they all wait for.
+    std::vector<Write> m_pending;
+    SharedCompletion<bool> m_burst;
+    bool m_flushScheduled = false;
+    std::function<bool(int)> m_commitHook;
 };

@@ -6,13 +6,23 @@
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "utils/log_utils.h"
-#include "widgets/toasts/toast_bar.h"
 
 namespace {
-const QString kTag = QStringLiteral("ToastUtils");
+const QString kToastUtilsTag = QStringLiteral("ToastUtils");
 // The layer removes a bar on its own only if the bar never got to leave (a backstop).
-constexpr int kLayerBackstopMs = 2 * ToastBar::animationMs + 1000;
+constexpr int kLayerBackstopMs = 2 * ToastUtils::barAnimationMs + 1000;
+
+ToastUtils::BarFactory &barFactory()
+{
+    static ToastUtils::BarFactory factory;
+    return factory;
+}
 } // namespace
+
+void ToastUtils::setBarFactory(BarFactory factory)
+{
+    barFactory() = std::move(factory);
+}
 
 QString ToastUtils::_lastToastKey;
 std::optional<QDateTime> ToastUtils::_lastToastTime;
@@ -67,9 +77,12 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
 {
     try {
         fw::AppWindow *window = fw::AppWindow::current();
-        if (!window || !window->toastLayer()) {
-            LogUtils::printLog(kTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
-                               {}, LogLevel::warn);
+        if (!window || !window->toastLayer() || !barFactory()) {
+            // Keyed by the message: the log's throttle would otherwise drop a different toast that
+            // follows within its window, and the log is the only trace of a toast nobody saw.
+            LogUtils::printLog(kToastUtilsTag,
+                QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message, message,
+                LogLevel::warn);
             return;
         }
         const QString key = title + QLatin1Char('_') + message + QLatin1Char('_') + toastTypeName(type);
@@ -80,12 +93,13 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
         _lastToastTime = now;
 
         const int durationMs = int(std::max<qint64>(0, duration.count()));
-        auto *bar = new ToastBar(title, message, type, durationMs);
+        QWidget *bar = barFactory()(title, message, type, durationMs);
         window->toastLayer()->show(bar, Qt::AlignTop | Qt::AlignHCenter, durationMs + kLayerBackstopMs);
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(
+            kToastUtilsTag, QStringLiteral("显示提示失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
+        LogUtils::printLog(kToastUtilsTag, QStringLiteral("显示提示失败"), {}, LogLevel::error);
     }
 }
 

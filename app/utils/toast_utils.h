@@ -7,7 +7,10 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 /// The kind of a toast; the order is its index.
 enum class ToastType { success, error, warning, info, loading };
@@ -34,6 +37,14 @@ public:
     static constexpr std::chrono::milliseconds defaultDuration{3000};
     static constexpr std::chrono::milliseconds loadingDuration{1000};
     static constexpr qint64 duplicateWindowSeconds = 5;
+    /// How long a bar takes to slide in, and again to leave.
+    static constexpr int barAnimationMs = 600;
+
+    /// Builds the bar of one toast (title, message, kind, duration in ms); the widget kit above
+    /// this floor provides it at start-up. Without one, toasts are logged and dropped.
+    using BarFactory
+        = std::function<QWidget *(const QString &title, const QString &message, ToastType type, int durationMs)>;
+    static void setBarFactory(BarFactory factory);
 
     static void showUnifiedToast(const QString &message, const QString &title, ToastType type,
                                  std::chrono::milliseconds duration = defaultDuration);

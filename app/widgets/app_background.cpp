@@ -9,13 +9,14 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kTag = QStringLiteral("AppBackground");
+const QString kAppBackgroundTag = QStringLiteral("AppBackground");
 
 QColor stop(QRgb rgb, qreal opacity = 1)
 {
@@ -34,8 +35,9 @@ QPixmap decodedImage(const QString &source)
     QImageReader reader(source);
     const QImage image = reader.read();
     if (image.isNull()) {
-        LogUtils::printLog(kTag, QStringLiteral("background image unreadable: %1 (%2)").arg(source, reader.errorString()),
-                           {}, LogLevel::warn);
+        LogUtils::printLog(kAppBackgroundTag,
+            QStringLiteral("background image unreadable: %1 (%2)").arg(source, reader.errorString()), {},
+            LogLevel::warn);
         return {};
     }
     pixmap = QPixmap::fromImage(image);

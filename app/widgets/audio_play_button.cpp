@@ -1,5 +1,6 @@
 #include "widgets/audio_play_button.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -19,7 +20,7 @@
 #include <QVariantAnimation>
 
 namespace {
-const QString kTag = QStringLiteral("AudioPlayButton");
+const QString kAudioPlayButtonTag = QStringLiteral("AudioPlayButton");
 constexpr qreal kShadowBlur = 12;
 constexpr qreal kShadowOffsetY = 4;
 
@@ -104,15 +105,15 @@ void AudioPlayButton::restyle()
     }
 }
 
-void AudioPlayButton::setIcon(KitGlyph icon)
+void AudioPlayButton::setIcon(IconName icon)
 {
     m_params.icon = icon;
     m_circle->setGlyph(shownIcon());
 }
 
-KitGlyph AudioPlayButton::shownIcon() const
+IconName AudioPlayButton::shownIcon() const
 {
-    return m_playing ? KitGlyph::stop : m_params.icon;
+    return m_playing ? Icons::stop : m_params.icon;
 }
 
 qreal AudioPlayButton::currentScale() const

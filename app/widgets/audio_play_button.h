@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/app_icon.h"
 #include "framework/observable.h"
-#include "widgets/kit_glyph.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,7 +41,7 @@ public:
         QList<QColor> gradientColors;
         /// Drawn at 35 % opacity; invalid uses the primary colour.
         QColor shadowColor;
-        KitGlyph icon = KitGlyph::volumeUp;
+        IconName icon = Icons::volume_up;
         /// Invalid uses white.
         QColor iconColor;
         std::optional<QString> label;
@@ -54,9 +54,9 @@ public:
     explicit AudioPlayButton(Params params, QWidget *parent = nullptr);
     ~AudioPlayButton() override;
 
-    void setIcon(KitGlyph icon);
+    void setIcon(IconName icon);
     /// The icon on show: `icon`, or stop while the playing flag is true.
-    KitGlyph shownIcon() const;
+    IconName shownIcon() const;
     qreal currentScale() const;
     qreal currentOpacity() const;
     /// Whether a tap's pulse is still running.

@@ -16,7 +16,7 @@ namespace {
 constexpr const auto &kColors = DefaultAvatarPalette::colors;
 constexpr const auto &kGradients = DefaultAvatarPalette::gradients;
 
-QColor withAlpha(QColor c, qreal a)
+QColor defaultAvatarWidgetWithAlpha(QColor c, qreal a)
 {
     c.setAlphaF(float(a));
     return c;
@@ -116,7 +116,8 @@ void DefaultAvatarWidget::paintEvent(QPaintEvent *)
     case DefaultAvatarStyle::gradient: {
         const auto [start, end] = tableGradient(i);
         // The shadow falls mostly outside the circle; what the widget's bounds allow is drawn.
-        BoxShadowPainter::paint(painter, circle, d / 2, {BoxShadow{withAlpha(start, 0.3), 8, {0, 2}, 0}});
+        BoxShadowPainter::paint(
+            painter, circle, d / 2, { BoxShadow{ defaultAvatarWidgetWithAlpha(start, 0.3), 8, { 0, 2 }, 0 } });
         QLinearGradient fill(circle.topLeft(), circle.bottomRight());
         fill.setColorAt(0, start);
         fill.setColorAt(1, end);
@@ -133,16 +134,16 @@ void DefaultAvatarWidget::paintEvent(QPaintEvent *)
         // Alignment (-0.3, -0.3) sits 35% of the way from the top-left corner; radius 1 is half the side.
         QRadialGradient fill(QPointF(d * 0.35, d * 0.35), d / 2);
         fill.setColorAt(0, c);
-        fill.setColorAt(0.5, withAlpha(c, 0.7));
-        fill.setColorAt(1, withAlpha(c, 0.4));
+        fill.setColorAt(0.5, defaultAvatarWidgetWithAlpha(c, 0.7));
+        fill.setColorAt(1, defaultAvatarWidgetWithAlpha(c, 0.4));
         painter.fillPath(clip, fill);
         painter.save();
         painter.setClipPath(clip);
         painter.setPen(Qt::NoPen);
         const qreal big = 0.3 * d, small = 0.2 * d;
-        painter.setBrush(withAlpha(Qt::white, 0.2));
+        painter.setBrush(defaultAvatarWidgetWithAlpha(Qt::white, 0.2));
         painter.drawEllipse(QRectF(d - 0.1 * d - big, 0.1 * d, big, big));
-        painter.setBrush(withAlpha(Qt::white, 0.15));
+        painter.setBrush(defaultAvatarWidgetWithAlpha(Qt::white, 0.15));
         painter.drawEllipse(QRectF(0.15 * d, d - 0.15 * d - small, small, small));
         painter.restore();
         paintCharacter(painter, circle);
@@ -155,7 +156,7 @@ void DefaultAvatarWidget::paintEvent(QPaintEvent *)
     }
 
     if (m_showBorder) {
-        painter.setPen(QPen(withAlpha(Qt::white, 0.3), 2));
+        painter.setPen(QPen(defaultAvatarWidgetWithAlpha(Qt::white, 0.3), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
     }

@@ -1,5 +1,6 @@
 #include "widgets/ebbinghaus_algorithm_widget.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kCardPadding = 20;
 constexpr int kSectionGap = 16;
 
-QString rgba(const QColor &c)
+QString ebbinghausAlgorithmWidgetRgba(const QColor &c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
 }
@@ -31,11 +32,12 @@ AppTheme currentTheme(bool dark)
     return AppTheme::build(dark, DesignTokens::primary(), DesignTokens::secondary());
 }
 
-QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap = false)
+QLabel *ebbinghausAlgorithmWidgetLabel(
+    const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap = false)
 {
     auto *l = new QLabel(text, parent);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(colour)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ebbinghausAlgorithmWidgetRgba(colour)));
     l->setWordWrap(wrap);
     return l;
 }
@@ -69,11 +71,11 @@ QList<MemoryStage> EbbinghausAlgorithmWidget::stages()
 QList<MemoryRule> EbbinghausAlgorithmWidget::rules()
 {
     return {
-        { QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), KitGlyph::trendingUp,
+        { QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), Icons::trending_up,
             QColor(Palette::green500) },
-        { QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), KitGlyph::trendingDown,
+        { QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), Icons::trending_down,
             QColor(Palette::red500) },
-        { QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), KitGlyph::schedule,
+        { QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), Icons::schedule,
             DesignTokens::primary() },
     };
 }
@@ -102,12 +104,14 @@ QWidget *EbbinghausAlgorithmWidget::buildContent(bool dark)
     column->addSpacing(kSectionGap);
 
     const TextStyleSpec body = theme.textStyle(AppTextStyle::bodyMedium);
-    column->addWidget(label(QStringLiteral("基于德国心理学家艾宾浩斯的研究，采用科学的间隔重复算法来优化记忆效果："),
-                            theme.font(body), body.colour, content, true));
+    column->addWidget(ebbinghausAlgorithmWidgetLabel(
+        QStringLiteral("基于德国心理学家艾宾浩斯的研究，采用科学的间隔重复算法来优化记忆效果："), theme.font(body),
+        body.colour, content, true));
     column->addSpacing(kSectionGap);
 
     const QFont titleSmall = pixelFont(theme, 14, 600);
-    column->addWidget(label(QStringLiteral("记忆阶段："), titleSmall, theme.mainText, content));
+    column->addWidget(
+        ebbinghausAlgorithmWidgetLabel(QStringLiteral("记忆阶段："), titleSmall, theme.mainText, content));
     column->addSpacing(8);
     auto *chips = new WrapRow(8, 8, content);
     chips->setObjectName(QStringLiteral("memoryStageChips"));
@@ -116,7 +120,8 @@ QWidget *EbbinghausAlgorithmWidget::buildContent(bool dark)
     column->addWidget(chips);
     column->addSpacing(kSectionGap);
 
-    column->addWidget(label(QStringLiteral("算法规则："), titleSmall, theme.mainText, content));
+    column->addWidget(
+        ebbinghausAlgorithmWidgetLabel(QStringLiteral("算法规则："), titleSmall, theme.mainText, content));
     for (const MemoryRule &rule : rules()) {
         column->addSpacing(8);
         column->addWidget(buildRule(rule, dark, content));
@@ -131,8 +136,8 @@ QWidget *EbbinghausAlgorithmWidget::buildHeader(bool dark, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(SettingsCardWidget::buildIconContainer(KitGlyph::psychology));
-    layout->addWidget(label(QStringLiteral("艾宾浩斯记忆算法"), pixelFont(theme, 15, 700), DesignTokens::mainText(dark), row), 1);
+    layout->addWidget(SettingsCardWidget::buildIconContainer(Icons::psychology));
+    layout->addWidget(ebbinghausAlgorithmWidgetLabel(QStringLiteral("艾宾浩斯记忆算法"), pixelFont(theme, 15, 700), DesignTokens::mainText(dark), row), 1);
     return row;
 }
 
@@ -149,9 +154,9 @@ QWidget *EbbinghausAlgorithmWidget::buildRule(const MemoryRule &rule, bool dark,
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    QLabel *title = label(rule.title, pixelFont(theme, 13, 600), strongText(dark), row);
+    QLabel *title = ebbinghausAlgorithmWidgetLabel(rule.title, pixelFont(theme, 13, 600), strongText(dark), row);
     title->setObjectName(QStringLiteral("memoryRuleTitle"));
-    QLabel *description = label(rule.description, pixelFont(theme, 12, QFont::Normal),
+    QLabel *description = ebbinghausAlgorithmWidgetLabel(rule.description, pixelFont(theme, 12, QFont::Normal),
         dark ? QColor(Palette::grey400) : QColor(Palette::grey600), row, true);
     description->setObjectName(QStringLiteral("memoryRuleDescription"));
     texts->addWidget(title);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -20,7 +20,7 @@ struct MemoryStage {
 struct MemoryRule {
     QString title;
     QString description;
-    KitGlyph icon;
+    IconName icon;
     QColor colour;
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/ex_image.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,7 +8,6 @@
 #include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/default_avatar_widget.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 #include "widgets/photo_browser.h"
 
@@ -18,7 +18,7 @@
 #include <cmath>
 
 namespace {
-const QString kTag = QStringLiteral("ExImage");
+const QString kExImageTag = QStringLiteral("ExImage");
 
 QString numberOrNull(const std::optional<qreal> &value)
 {
@@ -54,8 +54,9 @@ ExImage::ExImage(ExImageType exType, QString filePath, QString url, std::functio
     , m_width(width.value_or(exImageTypeSize(exType)))
     , m_height(height.value_or(exImageTypeSize(exType)))
 {
-    LogUtils::printLog(kTag, QStringLiteral("exType: %1, filePath: %2, url: %3, width: %4, height: %5")
-                                 .arg(exImageTypeName(exType), m_filePath, m_url, numberOrNull(width), numberOrNull(height)));
+    LogUtils::printLog(kExImageTag,
+        QStringLiteral("exType: %1, filePath: %2, url: %3, width: %4, height: %5")
+            .arg(exImageTypeName(exType), m_filePath, m_url, numberOrNull(width), numberOrNull(height)));
     setFixedSize(int(std::ceil(m_width)), int(std::ceil(m_height)));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
@@ -129,7 +130,8 @@ QCoro::Task<> ExImage::loadPicture(quint64 generation)
         setState(LoadState::loaded);
     } else {
         m_error = result.error;
-        LogUtils::printLog(kTag, QStringLiteral("图片加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
+        LogUtils::printLog(
+            kExImageTag, QStringLiteral("图片加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
         setState(LoadState::failed);
     }
 }
@@ -178,7 +180,7 @@ void ExImage::paintEvent(QPaintEvent *)
         painter.drawImage(box, m_image, crop);
     } else if (m_state == LoadState::failed) {
         QPainter painter(this);
-        KitGlyphPainter::paint(painter, KitGlyph::wifiOff, reloadSignRect(), AppColor::colors().textDark);
+        AppIcon::paint(painter, Icons::wifi_off, reloadSignRect(), AppColor::colors().textDark);
     }
 }
 
@@ -218,8 +220,9 @@ void ExImage::tapped(const QPointF &position)
         QList<PhotoItem> items{browserItem()};
         fw::fireAndForget(PhotoBrowser::open(items, 0), QStringLiteral("ExImage.openBrowser"));
     } catch (const std::exception &error) {
-        LogUtils::printLog(kTag, QStringLiteral("点击处理失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
+        LogUtils::printLog(
+            kExImageTag, QStringLiteral("点击处理失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("点击处理失败"), {}, LogLevel::error);
+        LogUtils::printLog(kExImageTag, QStringLiteral("点击处理失败"), {}, LogLevel::error);
     }
 }

@@ -1,5 +1,6 @@
 #include "widgets/favorite_category_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/theme_watch.h"
 #include "widgets/favorite_category_palette.h"
 #include "widgets/favorite_category_row.h"
@@ -13,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kPadding = 24;
+constexpr int kFavoriteCategoryDialogPadding = 24;
 constexpr int kRowGap = 8;
 
 QString rgba(const QColor &c)
@@ -21,7 +22,7 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
 }
 
-QFont sized(QFont font, int pixelSize, int weight)
+QFont favoriteCategoryDialogSized(QFont font, int pixelSize, int weight)
 {
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
@@ -34,7 +35,8 @@ FavoriteCategoryDialog::FavoriteCategoryDialog(QList<FavoriteCategoryResponse> c
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setContentsMargins(kFavoriteCategoryDialogPadding, kFavoriteCategoryDialogPadding,
+        kFavoriteCategoryDialogPadding, kFavoriteCategoryDialogPadding);
     layout->setSpacing(0);
     layout->addWidget(buildTitle());
     layout->addSpacing(20);
@@ -56,10 +58,10 @@ QWidget *FavoriteCategoryDialog::buildTitle()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_titleIcon = new GlyphIcon(KitGlyph::folderSpecial, 24, DesignTokens::primary(), row);
+    m_titleIcon = new GlyphIcon(Icons::folder_special, 24, DesignTokens::primary(), row);
     m_title = new QLabel(QStringLiteral("选择收藏分类"), row);
     m_title->setObjectName(QStringLiteral("favoriteCategoryTitle"));
-    m_title->setFont(sized(font(), 18, QFont::DemiBold));
+    m_title->setFont(favoriteCategoryDialogSized(font(), 18, QFont::DemiBold));
     layout->addWidget(m_titleIcon);
     layout->addWidget(m_title, 1);
     return row;
@@ -73,9 +75,9 @@ QWidget *FavoriteCategoryDialog::buildHint()
     auto *layout = new QHBoxLayout(m_hint);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
-    m_hintIcon = new GlyphIcon(KitGlyph::info, 16, DesignTokens::primary(), m_hint);
+    m_hintIcon = new GlyphIcon(Icons::info, 16, DesignTokens::primary(), m_hint);
     m_hintText = new QLabel(QStringLiteral("请选择要保存到的收藏分类"), m_hint);
-    m_hintText->setFont(sized(font(), 12, QFont::Normal));
+    m_hintText->setFont(favoriteCategoryDialogSized(font(), 12, QFont::Normal));
     layout->addWidget(m_hintIcon);
     layout->addWidget(m_hintText, 1);
     return m_hint;
@@ -120,7 +122,7 @@ QWidget *FavoriteCategoryDialog::buildActions()
     m_confirm = new QPushButton(QStringLiteral("确定"), row);
     for (QPushButton *button : {m_cancel, m_confirm}) {
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(sized(font(), 14, QFont::Medium));
+        button->setFont(favoriteCategoryDialogSized(font(), 14, QFont::Medium));
         button->setMinimumHeight(40);
     }
     connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });

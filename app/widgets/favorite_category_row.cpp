@@ -1,20 +1,20 @@
 #include "widgets/favorite_category_row.h"
 
+#include "design/app_icon.h"
 #include "widgets/favorite_category_palette.h"
-#include "widgets/kit_glyph.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-constexpr int kPadding = 12;
+constexpr int kFavoriteCategoryRowPadding = 12;
 constexpr int kTile = 40;
 constexpr qreal kTileRadius = 8;
 constexpr qreal kTileIcon = 20;
 constexpr qreal kBorder = 2;
 constexpr int kTrailingIcon = 20;
-constexpr int kGap = 12;
+constexpr int kFavoriteCategoryRowGap = 12;
 
 QFont sizedFont(const QFont &base, int pixelSize, int weight)
 {
@@ -71,17 +71,17 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     }
 
     // Leading tile.
-    const QRectF tile(kPadding, (height() - kTile) / 2.0, kTile, kTile);
+    const QRectF tile(kFavoriteCategoryRowPadding, (height() - kTile) / 2.0, kTile, kTile);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_selected ? p.primary : p.tileFill);
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
     const QRectF tileIcon(tile.center().x() - kTileIcon / 2, tile.center().y() - kTileIcon / 2, kTileIcon, kTileIcon);
-    KitGlyphPainter::paint(painter, m_category.isDefault ? KitGlyph::folderSpecial : KitGlyph::folder, tileIcon,
+    AppIcon::paint(painter, m_category.isDefault ? Icons::folder_special : Icons::folder, tileIcon,
                            m_selected ? p.onPrimary : p.tileIcon);
 
     // Trailing mark and badge, right to left.
-    const QRectF mark(width() - kPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0, kTrailingIcon, kTrailingIcon);
-    KitGlyphPainter::paint(painter, m_selected ? KitGlyph::checkCircle : KitGlyph::radioUnchecked, mark,
+    const QRectF mark(width() - kFavoriteCategoryRowPadding - kTrailingIcon, (height() - kTrailingIcon) / 2.0, kTrailingIcon, kTrailingIcon);
+    AppIcon::paint(painter, m_selected ? Icons::check_circle : Icons::radio_button_unchecked, mark,
                            m_selected ? p.primary : p.radio);
 
     const QFont badgeFont = sizedFont(this->font(), 12, QFont::DemiBold);
@@ -97,8 +97,8 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     painter.drawText(badge, Qt::AlignCenter, count);
 
     // Name, tag and description between the tile and the badge.
-    const qreal textLeft = tile.right() + kGap;
-    const qreal textRight = badge.left() - kGap;
+    const qreal textLeft = tile.right() + kFavoriteCategoryRowGap;
+    const qreal textRight = badge.left() - kFavoriteCategoryRowGap;
     const QFont nameFont = sizedFont(this->font(), 14, QFont::DemiBold);
     const QFont tagFont = sizedFont(this->font(), 10, QFont::Medium);
     const QFont descFont = sizedFont(this->font(), 12, QFont::Normal);

@@ -13,7 +13,7 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("FavoriteCategorySelector");
+const QString kFavoriteCategorySelectorTag = QStringLiteral("FavoriteCategorySelector");
 
 // Clears the open flag when the picker's coroutine leaves, whatever way it leaves.
 class OpenFlag {
@@ -47,7 +47,8 @@ QCoro::Task<std::optional<qint64>> FavoriteCategorySelector::show(QList<Favorite
     fw::AppWindow *window = fw::AppWindow::current();
     QPointer<fw::ModalLayer> layer = window ? window->modalLayer() : nullptr;
     if (!layer) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可用的窗口，无法显示收藏分类选择"), {}, LogLevel::warn);
+        LogUtils::printLog(
+            kFavoriteCategorySelectorTag, QStringLiteral("没有可用的窗口，无法显示收藏分类选择"), {}, LogLevel::warn);
         co_return std::nullopt;
     }
 

@@ -1,9 +1,10 @@
 #include "widgets/glyph_button.h"
 
+#include "design/app_icon.h"
 #include <QMouseEvent>
 #include <QPainter>
 
-GlyphButton::GlyphButton(KitGlyph glyph, qreal iconSize, QColor colour, int side, QWidget *parent)
+GlyphButton::GlyphButton(IconName glyph, qreal iconSize, QColor colour, int side, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_iconSize(iconSize), m_colour(std::move(colour))
 {
     setFixedSize(side, side);
@@ -18,7 +19,7 @@ void GlyphButton::paintEvent(QPaintEvent *)
     QColor colour = m_colour;
     if (m_pressed)
         colour.setAlphaF(colour.alphaF() * 0.6f);
-    KitGlyphPainter::paint(painter, m_glyph, box, colour);
+    AppIcon::paint(painter, m_glyph, box, colour);
 }
 
 void GlyphButton::mousePressEvent(QMouseEvent *event)

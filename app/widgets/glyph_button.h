@@ -1,17 +1,17 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QWidget>
 
-/// A borderless icon button: a KitGlyph centred in a square tap area.
+/// A borderless icon button: an icon centred in a square tap area.
 class GlyphButton : public QWidget {
     Q_OBJECT
 public:
-    GlyphButton(KitGlyph glyph, qreal iconSize, QColor colour, int side, QWidget *parent = nullptr);
+    GlyphButton(IconName glyph, qreal iconSize, QColor colour, int side, QWidget *parent = nullptr);
 
-    KitGlyph glyph() const { return m_glyph; }
+    IconName glyph() const { return m_glyph; }
     QColor colour() const { return m_colour; }
 
 Q_SIGNALS:
@@ -23,7 +23,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    KitGlyph m_glyph;
+    IconName m_glyph;
     qreal m_iconSize;
     QColor m_colour;
     bool m_pressed = false;

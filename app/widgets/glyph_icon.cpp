@@ -1,10 +1,11 @@
 #include "widgets/glyph_icon.h"
 
+#include "design/app_icon.h"
 #include <QPainter>
 
 #include <cmath>
 
-GlyphIcon::GlyphIcon(KitGlyph glyph, qreal size, QColor colour, QWidget *parent)
+GlyphIcon::GlyphIcon(IconName glyph, qreal size, QColor colour, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_colour(std::move(colour))
 {
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
@@ -18,7 +19,7 @@ void GlyphIcon::setColour(const QColor &colour)
     update();
 }
 
-void GlyphIcon::setGlyph(KitGlyph glyph)
+void GlyphIcon::setGlyph(IconName glyph)
 {
     m_glyph = glyph;
     update();
@@ -27,5 +28,5 @@ void GlyphIcon::setGlyph(KitGlyph glyph)
 void GlyphIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    KitGlyphPainter::paint(painter, m_glyph, rect(), m_colour);
+    AppIcon::paint(painter, m_glyph, rect(), m_colour);
 }

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QWidget>
 
-/// A KitGlyph shown as a fixed-size, non-interactive icon.
+/// An icon of the icon fonts shown as a fixed-size, non-interactive picture.
 class GlyphIcon : public QWidget {
     Q_OBJECT
 public:
-    GlyphIcon(KitGlyph glyph, qreal size, QColor colour, QWidget *parent = nullptr);
+    GlyphIcon(IconName glyph, qreal size, QColor colour, QWidget *parent = nullptr);
 
-    KitGlyph glyph() const { return m_glyph; }
+    IconName glyph() const { return m_glyph; }
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour);
-    void setGlyph(KitGlyph glyph);
+    void setGlyph(IconName glyph);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    KitGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
 };

@@ -1,5 +1,6 @@
 #include "widgets/gradient_circle.h"
 
+#include "design/app_icon.h"
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -21,7 +22,7 @@ void GradientCircle::setColours(const QList<QColor> &gradient, const QColor &ico
     update();
 }
 
-void GradientCircle::setGlyph(KitGlyph glyph)
+void GradientCircle::setGlyph(IconName glyph)
 {
     m_glyph = glyph;
     update();
@@ -59,5 +60,5 @@ void GradientCircle::paintEvent(QPaintEvent *)
     painter.drawEllipse(circle);
 
     const qreal icon = m_diameter * 0.5;
-    KitGlyphPainter::paint(painter, m_glyph, QRectF(-icon / 2, -icon / 2, icon, icon), m_iconColour);
+    AppIcon::paint(painter, m_glyph, QRectF(-icon / 2, -icon / 2, icon, icon), m_iconColour);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -15,11 +15,11 @@ public:
     GradientCircle(qreal diameter, qreal maxScale, QWidget *parent = nullptr);
 
     void setColours(const QList<QColor> &gradient, const QColor &iconColour);
-    void setGlyph(KitGlyph glyph);
+    void setGlyph(IconName glyph);
     void setScaleAndOpacity(qreal scale, qreal opacity);
 
     qreal diameter() const { return m_diameter; }
-    KitGlyph glyph() const { return m_glyph; }
+    IconName glyph() const { return m_glyph; }
     qreal scale() const { return m_scale; }
     qreal opacity() const { return m_opacity; }
 
@@ -30,7 +30,7 @@ private:
     qreal m_diameter;
     QList<QColor> m_gradient;
     QColor m_iconColour;
-    KitGlyph m_glyph = KitGlyph::volumeUp;
+    IconName m_glyph = Icons::volume_up;
     qreal m_scale = 1;
     qreal m_opacity = 1;
 };

@@ -50,7 +50,7 @@ void boxLine(const quint32 *src, quint32 *dst, int n, int step, int r)
     }
 }
 
-void boxPass(QImage &image, QImage &scratch, int r, bool horizontal)
+void imageBlurBoxPass(QImage &image, QImage &scratch, int r, bool horizontal)
 {
     const int w = image.width(), h = image.height();
     const int stride = int(image.bytesPerLine() / 4);
@@ -78,8 +78,8 @@ QImage ImageBlur::gaussian(const QImage &image, qreal sigma)
     const qreal scaled = sigma * out.devicePixelRatio();
     for (int box : boxesForGauss(scaled)) {
         const int r = (box - 1) / 2;
-        boxPass(out, scratch, r, true);
-        boxPass(out, scratch, r, false);
+        imageBlurBoxPass(out, scratch, r, true);
+        imageBlurBoxPass(out, scratch, r, false);
     }
     return out;
 }

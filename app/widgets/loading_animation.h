@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMovie>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,7 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QMovie;
 #include "widgets/progress_spinner.h"
 
 enum class LoadingType { circular, gif, spinner, wave };

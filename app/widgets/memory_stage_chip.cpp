@@ -8,10 +8,10 @@
 
 namespace {
 constexpr int kPadH = 12;
-constexpr int kPadV = 6;
-constexpr qreal kDot = 8;
+constexpr int kMemoryStageChipPadV = 6;
+constexpr qreal kMemoryStageChipDot = 8;
 constexpr int kDotGap = 6;
-constexpr qreal kRadius = 16;
+constexpr qreal kMemoryStageChipRadius = 16;
 constexpr int kTextPx = 12;
 } // namespace
 
@@ -38,8 +38,9 @@ QFont MemoryStageChip::textFont() const
 QSize MemoryStageChip::sizeHint() const
 {
     const QFontMetricsF metrics(textFont());
-    const qreal w = kPadH + kDot + kDotGap + metrics.horizontalAdvance(text()) + kPadH;
-    const qreal h = kPadV + std::max<qreal>(kDot, metrics.height()) + kPadV;
+    const qreal w = kPadH + kMemoryStageChipDot + kDotGap + metrics.horizontalAdvance(text()) + kPadH;
+    const qreal h
+        = kMemoryStageChipPadV + std::max<qreal>(kMemoryStageChipDot, metrics.height()) + kMemoryStageChipPadV;
     return {int(std::ceil(w)), int(std::ceil(h))};
 }
 
@@ -48,17 +49,17 @@ void MemoryStageChip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal r = std::min(kRadius, box.height() / 2);
+    const qreal r = std::min(kMemoryStageChipRadius, box.height() / 2);
     painter.setPen(QPen(withOpacity(m_colour, 0.3), 1));
     painter.setBrush(withOpacity(m_colour, 0.1));
     painter.drawRoundedRect(box, r, r);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_colour);
-    painter.drawEllipse(QRectF(kPadH, (height() - kDot) / 2, kDot, kDot));
+    painter.drawEllipse(QRectF(kPadH, (height() - kMemoryStageChipDot) / 2, kMemoryStageChipDot, kMemoryStageChipDot));
 
     painter.setFont(textFont());
     painter.setPen(textColour());
-    const qreal textLeft = kPadH + kDot + kDotGap;
+    const qreal textLeft = kPadH + kMemoryStageChipDot + kDotGap;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft - kPadH + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

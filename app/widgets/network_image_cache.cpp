@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("NetworkImageCache");
+const QString kNetworkImageCacheTag = QStringLiteral("NetworkImageCache");
 constexpr qint64 kDiskCacheBytes = 100LL * 1024 * 1024;
 // Pictures served without an expiry stay usable this long, as a picture cache should.
 constexpr qint64 kDefaultFreshSecs = 7LL * 24 * 3600;
@@ -139,8 +139,9 @@ QCoro::Task<ImageLoadResult> NetworkImageCache::fetchWithRetries(QUrl url)
         if (outcome.result.ok())
             co_return outcome.result;
         last = outcome.result;
-        LogUtils::printLog(kTag, QStringLiteral("图片下载失败(第%1次): %2 %3").arg(attempt + 1).arg(url.toString(), last.error),
-                           QStringLiteral("ImageLoad"));
+        LogUtils::printLog(kNetworkImageCacheTag,
+            QStringLiteral("图片下载失败(第%1次): %2 %3").arg(attempt + 1).arg(url.toString(), last.error),
+            QStringLiteral("ImageLoad"));
         if (!outcome.retryable)
             break;
     }

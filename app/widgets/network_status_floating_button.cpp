@@ -1,5 +1,6 @@
 #include "widgets/network_status_floating_button.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
 #include "global/services/network_monitor_service.h"
 
@@ -7,7 +8,6 @@
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_glyph.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -16,9 +16,9 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("NetworkStatusFloatingButton");
+const QString kNetworkStatusFloatingButtonTag = QStringLiteral("NetworkStatusFloatingButton");
 const QColor kOfflineRed = QColor(Palette::red500);
-constexpr qreal kIconSize = 24;
+constexpr qreal kNetworkStatusFloatingButtonIconSize = 24;
 constexpr int kLabelPx = 10;
 } // namespace
 
@@ -103,12 +103,13 @@ void NetworkStatusFloatingButton::paintEvent(QPaintEvent *)
     font.setWeight(QFont::Medium);
     const QFontMetricsF metrics(font);
     const qreal labelH = metrics.height();
-    const qreal top = (tileSide - kIconSize - labelH) / 2;
+    const qreal top = (tileSide - kNetworkStatusFloatingButtonIconSize - labelH) / 2;
     const QColor white = AppColor::colors().white;
-    KitGlyphPainter::paint(painter, KitGlyph::wifiOff, QRectF((tileSide - kIconSize) / 2, top, kIconSize, kIconSize), white);
+    AppIcon::paint(painter, Icons::wifi_off, QRectF((tileSide - kNetworkStatusFloatingButtonIconSize) / 2, top, kNetworkStatusFloatingButtonIconSize, kNetworkStatusFloatingButtonIconSize), white);
     painter.setFont(font);
     painter.setPen(white);
-    painter.drawText(QRectF(0, top + kIconSize, tileSide, labelH), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("网络"));
+    painter.drawText(QRectF(0, top + kNetworkStatusFloatingButtonIconSize, tileSide, labelH),
+        Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("网络"));
 }
 
 void NetworkStatusFloatingButton::mousePressEvent(QMouseEvent *event)
@@ -143,10 +144,12 @@ QCoro::Task<> NetworkStatusFloatingButton::check()
         auto checking = m_source->checkNetworkManually();
         found = co_await checking;
     } catch (const std::exception &error) {
-        LogUtils::printLog(kTag, QStringLiteral("网络检查失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::warn);
+        LogUtils::printLog(kNetworkStatusFloatingButtonTag,
+            QStringLiteral("网络检查失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::warn);
     }
     if (!self)
         co_return;
     m_checking = false;
-    LogUtils::printLog(kTag, found ? QStringLiteral("网络已恢复") : QStringLiteral("网络仍不可用"));
+    LogUtils::printLog(
+        kNetworkStatusFloatingButtonTag, found ? QStringLiteral("网络已恢复") : QStringLiteral("网络仍不可用"));
 }

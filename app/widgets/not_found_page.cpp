@@ -5,8 +5,8 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
+#include "global/services/deep_link_hook.h"
 #include "global/services/font_size_service.h"
-#include "routes/deep_link_hook.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/pill_button.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("NotFoundPage");
+const QString notFoundPageTag = QStringLiteral("NotFoundPage");
 
 QPixmap errorIcon(qreal side, const QColor &colour, qreal dpr)
 {
@@ -66,7 +66,7 @@ void paintHome(QPainter &p, const QRectF &box, const QColor &colour)
     p.restore();
 }
 
-QFont sized(const QFont &base, qreal px, QFont::Weight weight)
+QFont notFoundPageSized(const QFont &base, qreal px, QFont::Weight weight)
 {
     QFont f = base;
     f.setPixelSize(qRound(FontSizeService::scaled(px)));
@@ -161,9 +161,9 @@ void NotFoundPage::restyle()
 
     const QColor iconColour = withOpacity(DesignTokens::secondaryText(dark), 0.55);
     m_icon->setPixmap(errorIcon(80, iconColour, devicePixelRatioF()));
-    m_title->setFont(sized(font(), 24, QFont::Bold));
-    m_message->setFont(sized(font(), 16, QFont::Normal));
-    m_redirectText->setFont(sized(font(), 15, QFont::Normal));
+    m_title->setFont(notFoundPageSized(font(), 24, QFont::Bold));
+    m_message->setFont(notFoundPageSized(font(), 16, QFont::Normal));
+    m_redirectText->setFont(notFoundPageSized(font(), 15, QFont::Normal));
     auto colourOf = [](QLabel *label, const QColor &c) {
         QPalette lp = label->palette();
         lp.setColor(QPalette::WindowText, c);
@@ -186,7 +186,7 @@ void NotFoundPage::afterFirstFrame()
 {
     if (!DeepLinkHook::isDeepLink(m_routeName))
         return;
-    LogUtils::printLog(tag, QStringLiteral("备用方案：在404页面检测到深度链接: ") + m_routeName);
+    LogUtils::printLog(notFoundPageTag, QStringLiteral("备用方案：在404页面检测到深度链接: ") + m_routeName);
     setState(true, false);
     // A link that leads nowhere (or no service to take it) must not leave the spinner up; a
     // navigation that replaces the stack deletes the page, and this timer with it.
@@ -194,7 +194,7 @@ void NotFoundPage::afterFirstFrame()
         if (m_handlingDeepLink || !m_showNotFoundView)
             setState(false, true);
     });
-    fw::fireAndForget(handOver(m_routeName), tag);
+    fw::fireAndForget(handOver(m_routeName), notFoundPageTag);
 }
 
 QCoro::Task<> NotFoundPage::handOver(QString link)
@@ -217,8 +217,8 @@ QCoro::Task<> NotFoundPage::handOver(QString link)
     if (!failed)
         co_return;
     // Its own secondary tag: the detection line just before would throttle it away.
-    LogUtils::printLog(tag, QStringLiteral("处理深度链接失败: ") + error, QStringLiteral("handleDeepLink"),
-                       LogLevel::error);
+    LogUtils::printLog(notFoundPageTag, QStringLiteral("处理深度链接失败: ") + error, QStringLiteral("handleDeepLink"),
+        LogLevel::error);
     if (self)
         self->setState(false, true);
 }
@@ -234,5 +234,5 @@ void NotFoundPage::goBack()
 
 void NotFoundPage::goHome()
 {
-    fw::fireAndForget(fw::Navigator::instance().offAllNamed(QStringLiteral("/home")), tag);
+    fw::fireAndForget(fw::Navigator::instance().offAllNamed(QStringLiteral("/home")), notFoundPageTag);
 }

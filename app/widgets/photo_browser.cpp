@@ -1,5 +1,6 @@
 #include "widgets/photo_browser.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -15,7 +16,7 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("PhotoBrowser");
+const QString kPhotoBrowserTag = QStringLiteral("PhotoBrowser");
 constexpr int kBackLeft = 16;
 constexpr int kBackTop = 40;
 constexpr int kBackSide = 48;
@@ -53,7 +54,7 @@ PhotoBrowser::PhotoBrowser(QList<PhotoItem> items, int initialIndex, QWidget *pa
     m_indicator->setVisible(m_items.size() > 1);
     m_indicator->setText(indicatorText());
 
-    auto *back = new GlyphButton(KitGlyph::arrowBack, kBackIconSize, AppColor::colors().white, kBackSide, this);
+    auto *back = new GlyphButton(Icons::arrow_back, kBackIconSize, AppColor::colors().white, kBackSide, this);
     back->setObjectName(QStringLiteral("photoBrowserBack"));
     connect(back, &GlyphButton::clicked, this, &PhotoBrowser::leave);
     m_back = back;
@@ -67,7 +68,7 @@ QCoro::Task<> PhotoBrowser::open(QList<PhotoItem> items, int initialIndex)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
-        LogUtils::printLog(kTag, QStringLiteral("没有可用的窗口，无法打开图片浏览"), {}, LogLevel::warn);
+        LogUtils::printLog(kPhotoBrowserTag, QStringLiteral("没有可用的窗口，无法打开图片浏览"), {}, LogLevel::warn);
         co_return;
     }
     fw::ModalOptions options;

@@ -1,5 +1,6 @@
 #include "widgets/pill_button.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
@@ -11,7 +12,7 @@
 namespace {
 constexpr int padH = 24;
 constexpr int padV = 12;
-constexpr int iconSide = 18;
+constexpr int pillButtonIconSide = 18;
 constexpr int iconGap = 8;
 constexpr qreal labelPx = 15;
 } // namespace
@@ -39,7 +40,7 @@ PillButton::PillButton(const QString &label, Kind kind, std::function<void()> on
     });
 }
 
-void PillButton::setGlyph(KitGlyph glyph)
+void PillButton::setGlyph(IconName glyph)
 {
     m_glyph = glyph;
     updateGeometry();
@@ -66,8 +67,8 @@ QSize PillButton::sizeHint() const
     const QFontMetrics fm(labelFont());
     int w = fm.horizontalAdvance(text()) + 2 * padH;
     if (hasIcon())
-        w += iconSide + iconGap;
-    const int h = std::max(fm.height(), iconSide) + 2 * padV;
+        w += pillButtonIconSide + iconGap;
+    const int h = std::max(fm.height(), pillButtonIconSide) + 2 * padV;
     return {w, h};
 }
 
@@ -108,15 +109,15 @@ void PillButton::paintEvent(QPaintEvent *)
     const QFont f = labelFont();
     const QFontMetrics fm(f);
     const int textW = fm.horizontalAdvance(text());
-    const int contentW = textW + (hasIcon() ? iconSide + iconGap : 0);
+    const int contentW = textW + (hasIcon() ? pillButtonIconSide + iconGap : 0);
     qreal x = (width() - contentW) / 2.0;
     if (hasIcon()) {
-        const QRectF iconBox(x, (height() - iconSide) / 2.0, iconSide, iconSide);
+        const QRectF iconBox(x, (height() - pillButtonIconSide) / 2.0, pillButtonIconSide, pillButtonIconSide);
         if (m_iconPainter)
             m_iconPainter(p, iconBox, fg);
         else
-            KitGlyphPainter::paint(p, *m_glyph, iconBox, fg);
-        x += iconSide + iconGap;
+            AppIcon::paint(p, *m_glyph, iconBox, fg);
+        x += pillButtonIconSide + iconGap;
     }
     p.setFont(f);
     p.setPen(fg);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QAbstractButton>
 
 #include <functional>
@@ -9,7 +9,7 @@
 
 /// A rounded action button: `filled` is the scheme's primary colour with white text and a soft
 /// shadow, `text` a borderless label in the primary colour. An optional leading icon is either a
-/// KitGlyph or a custom painter. Restyles on theme and text-scale changes.
+/// named icon or a custom painter. Restyles on theme and text-scale changes.
 class PillButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
 
     PillButton(const QString &label, Kind kind, std::function<void()> onPressed, QWidget *parent = nullptr);
 
-    void setGlyph(KitGlyph glyph);
+    void setGlyph(IconName glyph);
     void setIconPainter(IconPainter painter);
     Kind kind() const { return m_kind; }
 
@@ -36,7 +36,7 @@ private:
 
     Kind m_kind;
     std::function<void()> m_onPressed;
-    std::optional<KitGlyph> m_glyph;
+    std::optional<IconName> m_glyph;
     IconPainter m_iconPainter;
     bool m_hovered = false;
 };

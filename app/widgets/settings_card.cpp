@@ -17,7 +17,7 @@
 #include <QVariantAnimation>
 
 namespace {
-const QString kTag = QStringLiteral("SettingsCard");
+const QString kSettingsCardTag = QStringLiteral("SettingsCard");
 
 struct BlurEntry {
     quint64 generation = 0;
@@ -178,8 +178,9 @@ void SettingsCard::mouseReleaseEvent(QMouseEvent *event)
     try {
         m_onTap();
     } catch (const std::exception &error) {
-        LogUtils::printLog(kTag, QStringLiteral("卡片点击处理失败: ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
+        LogUtils::printLog(kSettingsCardTag, QStringLiteral("卡片点击处理失败: ") + QString::fromUtf8(error.what()), {},
+            LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("卡片点击处理失败"), {}, LogLevel::error);
+        LogUtils::printLog(kSettingsCardTag, QStringLiteral("卡片点击处理失败"), {}, LogLevel::error);
     }
 }

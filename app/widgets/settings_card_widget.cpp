@@ -1,5 +1,6 @@
 #include "widgets/settings_card_widget.h"
 
+#include "design/app_icon.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_icon_tile.h"
 
@@ -10,7 +11,7 @@ SettingsCard *SettingsCardWidget::buildCard(QWidget *child, std::function<void()
     return new SettingsCard(child, std::move(onTap), inner);
 }
 
-SettingsIconTile *SettingsCardWidget::buildIconContainer(KitGlyph icon)
+SettingsIconTile *SettingsCardWidget::buildIconContainer(IconName icon)
 {
     return new SettingsIconTile(icon);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QMargins>
 
 #include <functional>
@@ -22,5 +22,5 @@ public:
     static SettingsCard *buildCard(QWidget *child, std::function<void()> onTap = {},
                                    std::optional<QMargins> padding = std::nullopt);
     /// A 40 × 40 icon tile in the primary colour.
-    static SettingsIconTile *buildIconContainer(KitGlyph icon);
+    static SettingsIconTile *buildIconContainer(IconName icon);
 };

@@ -1,5 +1,6 @@
 #include "widgets/settings_icon_tile.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,7 +8,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
-SettingsIconTile::SettingsIconTile(KitGlyph icon, QWidget *parent) : QWidget(parent), m_icon(icon)
+SettingsIconTile::SettingsIconTile(IconName icon, QWidget *parent) : QWidget(parent), m_icon(icon)
 {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,5 +41,5 @@ void SettingsIconTile::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
     const QRectF icon(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
-    KitGlyphPainter::paint(painter, m_icon, icon, AppColor::colors().white);
+    AppIcon::paint(painter, m_icon, icon, AppColor::colors().white);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QWidget>
 
 /// The 40 × 40 coloured icon tile of the settings tiles: corner radius 12, the primary colour
@@ -13,9 +13,9 @@ public:
     static constexpr qreal radius = 12;
     static constexpr qreal iconSize = 20;
 
-    explicit SettingsIconTile(KitGlyph icon, QWidget *parent = nullptr);
+    explicit SettingsIconTile(IconName icon, QWidget *parent = nullptr);
 
-    KitGlyph icon() const { return m_icon; }
+    IconName icon() const { return m_icon; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,5 +23,5 @@ protected:
 private:
     void restyle();
 
-    KitGlyph m_icon;
+    IconName m_icon;
 };

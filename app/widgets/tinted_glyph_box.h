@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/kit_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QWidget>
 
@@ -9,16 +9,16 @@
 class TintedGlyphBox : public QWidget {
     Q_OBJECT
 public:
-    TintedGlyphBox(KitGlyph glyph, QColor colour, int side, qreal radius, qreal glyphSize, QWidget *parent = nullptr);
+    TintedGlyphBox(IconName glyph, QColor colour, int side, qreal radius, qreal glyphSize, QWidget *parent = nullptr);
 
-    KitGlyph glyph() const { return m_glyph; }
+    IconName glyph() const { return m_glyph; }
     QColor colour() const { return m_colour; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    KitGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
     qreal m_radius;
     qreal m_glyphSize;

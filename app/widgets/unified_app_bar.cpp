@@ -1,12 +1,12 @@
 #include "widgets/unified_app_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_icons.h"
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UnifiedAppBar");
+const QString kUnifiedAppBarTag = QStringLiteral("UnifiedAppBar");
 
 QFont titleFont(const QFont &base, int pixelSize, int weight, qreal spacing)
 {
@@ -212,7 +212,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
             fill.setColorAt(1, withOpacity(primary, 0.8));
             p.fillPath(boxPath, fill);
             if (!m_fields.leading)
-                KitIcons::paint(p, KitSymbol::arrowBackIos, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
+                AppIcon::paint(p, Icons::arrow_back_ios, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
         }
         const QFont f = titleFont(font(), 16, 600, 0.5);
         p.setFont(f);
@@ -237,7 +237,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
         p.restore();
     } else {
         p.fillPath(logoPath, primary);
-        KitIcons::paint(p, KitSymbol::language, QRectF(logo.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
+        AppIcon::paint(p, Icons::language, QRectF(logo.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
     }
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
@@ -253,7 +253,7 @@ void UnifiedAppBar::paintSimpleLook(QPainter &p)
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
     if (!m_fields.hideBackButton) {
         const QRectF back = leadingRect();
-        KitIcons::paint(p, KitSymbol::arrowBack, QRectF(back.center() - QPointF(12, 12), QSizeF(24, 24)), text);
+        AppIcon::paint(p, Icons::arrow_back, QRectF(back.center() - QPointF(12, 12), QSizeF(24, 24)), text);
     }
     const QFont f = titleFont(font(), 18, 700, -0.5);
     const QRectF title = titleRect();
@@ -267,8 +267,8 @@ void UnifiedAppBar::run(const std::function<void()> &fn, const char *what)
     try {
         fn();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())),
-                           {}, LogLevel::error);
+        LogUtils::printLog(kUnifiedAppBarTag,
+            QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())), {}, LogLevel::error);
     }
 }
 
@@ -282,7 +282,7 @@ void UnifiedAppBar::triggerLeading()
         [this] {
             fw::Navigator &navigator = fw::Navigator::instance();
             if (m_fields.style == AppBarStyle::simple && !navigator.canBack())
-                fw::fireAndForget(navigator.toNamed(QStringLiteral("/home")), kTag);
+                fw::fireAndForget(navigator.toNamed(QStringLiteral("/home")), kUnifiedAppBarTag);
             else
                 navigator.back();
         },

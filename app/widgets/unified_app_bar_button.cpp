@@ -1,22 +1,22 @@
 #include "widgets/unified_app_bar_button.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/kit_icons.h"
 #include "design/theme_watch.h"
 
 #include <QPainter>
 
 #include <exception>
 
-UnifiedAppBarButton::UnifiedAppBarButton(QIcon icon, std::function<void()> onPressed, std::optional<QString> tooltip,
+UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> onPressed, std::optional<QString> tooltip,
                                          bool isLoading, std::optional<QColor> color, QWidget *parent)
     : QAbstractButton(parent)
     , m_onPressed(std::move(onPressed))
     , m_color(color)
+    , m_glyph(icon)
 {
-    setIcon(icon);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -69,5 +69,5 @@ void UnifiedAppBarButton::paintEvent(QPaintEvent *)
     p.setBrush(withOpacity(c, 0.1));
     p.drawRoundedRect(box, 10, 10);
     if (!m_loading)
-        KitIcons::paintTinted(p, icon(), QRectF((side - iconSide) / 2.0, (side - iconSide) / 2.0, iconSide, iconSide), c);
+        AppIcon::paint(p, m_glyph, QRectF((side - iconSide) / 2.0, (side - iconSide) / 2.0, iconSide, iconSide), c);
 }

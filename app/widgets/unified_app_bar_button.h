@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "design/icon_name.h"
 #include "widgets/progress_spinner.h"
 
 /// The square icon button of app-bar action areas: a 36×36 tinted square with a 12 right
@@ -20,12 +21,13 @@ public:
     static constexpr int iconSide = 18;
     static constexpr int rightMargin = 12;
 
-    explicit UnifiedAppBarButton(QIcon icon, std::function<void()> onPressed = {},
+    explicit UnifiedAppBarButton(IconName icon, std::function<void()> onPressed = {},
                                  std::optional<QString> tooltip = std::nullopt, bool isLoading = false,
                                  std::optional<QColor> color = std::nullopt, QWidget *parent = nullptr);
 
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
+    IconName glyph() const { return m_glyph; }
     /// The tint in use.
     QColor tint() const;
     ProgressSpinner *spinner() const { return m_spinner; }
@@ -39,6 +41,7 @@ protected:
 private:
     std::function<void()> m_onPressed;
     std::optional<QColor> m_color;
+    IconName m_glyph;
     bool m_loading = false;
     QPointer<ProgressSpinner> m_spinner;
 };

@@ -1,10 +1,10 @@
 #include "widgets/unified_search_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UnifiedSearchBar");
+const QString kUnifiedSearchBarTag = QStringLiteral("UnifiedSearchBar");
 constexpr QRgb grey400 = Palette::grey400, grey500 = Palette::grey500, grey600 = Palette::grey600;
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
@@ -70,7 +70,7 @@ private:
 class SearchActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SearchActionButton(KitSymbol symbol, bool primary, std::function<QColor()> colour, QWidget *parent = nullptr)
+    SearchActionButton(IconName symbol, bool primary, std::function<QColor()> colour, QWidget *parent = nullptr)
         : QAbstractButton(parent)
         , m_symbol(symbol)
         , m_primary(primary)
@@ -98,11 +98,11 @@ protected:
         p.drawRoundedRect(box, 12, 12);
         if (isDown())
             p.fillPath([&] { QPainterPath path; path.addRoundedRect(box, 12, 12); return path; }(), withOpacity(c, 0.12));
-        KitIcons::paint(p, m_symbol, QRectF(9, 9, 18, 18), m_primary ? QColor(Qt::white) : c);
+        AppIcon::paint(p, m_symbol, QRectF(9, 9, 18, 18), m_primary ? QColor(Qt::white) : c);
     }
 
 private:
-    KitSymbol m_symbol;
+    IconName m_symbol;
     bool m_primary;
     std::function<QColor()> m_colour;
 };
@@ -131,9 +131,9 @@ UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBar
     row->addWidget(field, 1);
 
     auto primary = [] { return DesignTokens::primary(); };
-    m_clear = new SearchActionButton(KitSymbol::clear, false, [] { return QColor::fromRgba(grey600); });
-    m_search = new SearchActionButton(KitSymbol::search, true, primary);
-    m_refresh = new SearchActionButton(KitSymbol::refresh, false, primary);
+    m_clear = new SearchActionButton(Icons::clear, false, [] { return QColor::fromRgba(grey600); });
+    m_search = new SearchActionButton(Icons::search, true, primary);
+    m_refresh = new SearchActionButton(Icons::refresh, false, primary);
     for (QAbstractButton *b : {m_clear.data(), m_search.data(), m_refresh.data()})
         row->addWidget(b, 0, Qt::AlignVCenter);
 
@@ -185,8 +185,9 @@ void UnifiedSearchBar::guarded(const std::function<void()> &fn, const char *what
     try {
         fn();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("%1 handler failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())),
-                           {}, LogLevel::error);
+        LogUtils::printLog(kUnifiedSearchBarTag,
+            QStringLiteral("%1 handler failed: %2").arg(QLatin1String(what), QString::fromUtf8(e.what())), {},
+            LogLevel::error);
     }
 }
 
@@ -327,7 +328,7 @@ void UnifiedSearchBar::paintEvent(QPaintEvent *)
 
     const QColor idle = QColor::fromRgba(dark ? grey400 : grey600);
     const QRectF icon(box.left() + 16, box.center().y() - 11, 22, 22);
-    KitIcons::paint(p, KitSymbol::search, icon, mix(idle, primary, m_focus));
+    AppIcon::paint(p, Icons::search, icon, mix(idle, primary, m_focus));
 }
 
 #include "unified_search_bar.moc"

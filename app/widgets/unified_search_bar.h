@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMargins>
 #include <QPointer>
 #include <QString>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class QLineEdit;
 class QVariantAnimation;
 
 /// Rewrites an edit before it reaches the field: receives the text before and after the edit.

@@ -17,7 +17,7 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("UnifiedSliverRefreshControl");
+const QString kUnifiedSliverRefreshControlTag = QStringLiteral("UnifiedSliverRefreshControl");
 }
 
 UnifiedSliverRefreshControl::UnifiedSliverRefreshControl(RefreshAction onRefresh, QWidget *parent)
@@ -120,7 +120,8 @@ void UnifiedSliverRefreshControl::startRefresh()
     try {
         fw::Haptics::instance().perform(fw::Haptics::Kind::lightImpact);
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("触感反馈失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        LogUtils::printLog(kUnifiedSliverRefreshControlTag,
+            QStringLiteral("触感反馈失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
     }
     fw::fireAndForget(runRefresh(), QStringLiteral("UnifiedSliverRefreshControl.refresh"));
 }
@@ -140,7 +141,8 @@ QCoro::Task<> UnifiedSliverRefreshControl::runRefresh()
     if (!self)
         co_return;
     if (error)
-        LogUtils::printLog(kTag, QStringLiteral("刷新失败: ") + fw::describeException(error), {}, LogLevel::error);
+        LogUtils::printLog(kUnifiedSliverRefreshControlTag, QStringLiteral("刷新失败: ") + fw::describeException(error),
+            {}, LogLevel::error);
     refreshEnded();
 }
 

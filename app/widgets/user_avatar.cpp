@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UserAvatar");
+const QString kUserAvatarTag = QStringLiteral("UserAvatar");
 
-bool hasText(const std::optional<QString> &text)
+bool userAvatarHasText(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
 }
@@ -76,7 +76,7 @@ void UserAvatar::rebuild()
 {
     m_showsCurrentUser = false;
     m_resolvedUrl.clear();
-    if (hasText(m_avatarUrl)) {
+    if (userAvatarHasText(m_avatarUrl)) {
         showPicture(*m_avatarUrl);
     } else if (m_name || m_seed) {
         showGenerated(m_name, m_seed);
@@ -102,7 +102,7 @@ void UserAvatar::userChanged(const UserInfoBean &user)
     if (!m_showsCurrentUser)
         return;
     // After a given address failed only the stand-in depends on the user; don't load it again.
-    if (hasText(m_avatarUrl))
+    if (userAvatarHasText(m_avatarUrl))
         showCurrentUserGenerated();
     else
         rebuild();
@@ -133,7 +133,8 @@ QCoro::Task<> UserAvatar::loadPicture(QString url, quint64 generation)
         setState(State::picture);
         co_return;
     }
-    LogUtils::printLog(kTag, QStringLiteral("头像加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
+    LogUtils::printLog(
+        kUserAvatarTag, QStringLiteral("头像加载失败: ") + result.error, QStringLiteral("ImageLoad"), LogLevel::debug);
     showFailureFallback();
 }
 
@@ -153,7 +154,7 @@ void UserAvatar::showCurrentUserGenerated()
 {
     UserManager &users = UserManager::instance();
     const std::optional<QString> &id = users.userInfo.value().userId;
-    showGenerated(users.userInfo.value().nickname, hasText(id) ? *id : users.getUuid());
+    showGenerated(users.userInfo.value().nickname, userAvatarHasText(id) ? *id : users.getUuid());
 }
 
 void UserAvatar::showGenerated(std::optional<QString> name, std::optional<QString> seed)

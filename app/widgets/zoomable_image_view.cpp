@@ -1,11 +1,11 @@
 #include "widgets/zoomable_image_view.h"
 
+#include "design/app_icon.h"
 #include "design/app_color.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QGestureEvent>
@@ -219,7 +219,7 @@ void ZoomableImageView::paintEvent(QPaintEvent *)
     } else if (m_state == LoadState::failed) {
         const QRectF sign((width() - kBrokenSignSize) / 2, (height() - kBrokenSignSize) / 2, kBrokenSignSize,
                           kBrokenSignSize);
-        KitGlyphPainter::paint(painter, KitGlyph::brokenImage, sign, AppColor::colors().white);
+        AppIcon::paint(painter, Icons::broken_image, sign, AppColor::colors().white);
     }
 }
 

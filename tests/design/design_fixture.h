@@ -5,6 +5,7 @@
 #include "global/services/font_size_service.h"
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/theme_service.h"
+#include "support/app_harness.h"
 #include "support/app_services.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -20,23 +21,20 @@
 
 /// A fresh data folder with an open preferences store in the container, a settable system
 /// colour scheme, and helpers to start the services and to restart the process's state.
-class DesignFixture : public ::testing::Test {
+class DesignFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        LogUtils::resetFilters();
-        testenv::freshZorvikHome();
+        useFreshDataRoot(false);
         openPrefs();
-    }
-
-    void TearDown() override
-    {
-        auto &container = fw::Container::instance();
-        container.remove<ThemeService>({}, true);
-        container.remove<FontSizeService>({}, true);
-        container.remove<HapticFeedbackService>({}, true);
-        container.remove<SpService>({}, true);
-        QApplication::setPalette(QPalette());
+        atTearDown([] {
+            auto &container = fw::Container::instance();
+            container.remove<ThemeService>({}, true);
+            container.remove<FontSizeService>({}, true);
+            container.remove<HapticFeedbackService>({}, true);
+            container.remove<SpService>({}, true);
+            QApplication::setPalette(QPalette());
+        });
     }
 
     SpService &prefs() { return fw::Container::instance().find<SpService>(); }
@@ -46,9 +44,9 @@ protected:
     /// Registers a theme service (onInit runs) and lets its onReady run.
     ThemeService &startTheme()
     {
-        auto &theme = fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        ThemeService &started = AppHarness::startTheme();
         testsupport::spinEvents(0);
-        return theme;
+        return started;
     }
 
     /// Drops the services and reopens the preferences file, as a new start of the app would.
@@ -61,6 +59,4 @@ protected:
         container.remove<SpService>({}, true);
         openPrefs();
     }
-
-    fw::FakeSystemColorScheme system;
 };

@@ -1,5 +1,6 @@
 // Starts like the app would (fresh process, preferences on ZORVIK_HOME), opens the developer
 // controller, optionally switches to the development server, and prints what it sees.
+#include "app_startup.h"
 #include "config/api.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -15,6 +16,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    AppStartup::installHooks();
     const bool doSwitch = app.arguments().contains(QStringLiteral("switch"));
     int code = 1;
     QTimer::singleShot(0, &app, [&] {

@@ -1,6 +1,6 @@
 #include "routes_fixture.h"
 
-#include "routes/routes.h"
+#include "config/routes.h"
 
 #include <QDir>
 #include <QStackedWidget>

@@ -1,7 +1,7 @@
 #include "routes_fixture.h"
 
+#include "config/routes.h"
 #include "global/ensure_auth_middleware.h"
-#include "routes/routes.h"
 
 #include <QUrlQuery>
 

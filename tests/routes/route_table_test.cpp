@@ -1,8 +1,8 @@
 #include "routes_fixture.h"
 
+#include "app_pages.h"
+#include "config/routes.h"
 #include "support/log_capture.h"
-#include "routes/app_pages.h"
-#include "routes/routes.h"
 #include "widgets/not_found_page.h"
 #include "widgets/pill_button.h"
 

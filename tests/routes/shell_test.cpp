@@ -1,11 +1,11 @@
 #include "routes_fixture.h"
 
+#include "config/routes.h"
 #include "global/services/font_size_service.h"
-#include "routes/coming_soon_card.h"
-#include "routes/feature_placeholder_page.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
-#include "routes/routes.h"
+#include "routes/coming_soon_card.h"
+#include "routes/feature_placeholder_page.h"
 
 #include <QDir>
 #include <QLabel>

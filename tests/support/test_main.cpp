@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/test_env.h"
+#include "app_startup.h"
 #include "framework/container.h"
+#include "support/test_env.h"
 
 int main(int argc, char **argv)
 {
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(14);
         QApplication::setFont(font);
+        // The start-up wiring the app does right after its application object exists.
+        AppStartup::installHooks();
         result = RUN_ALL_TESTS();
         testenv::runTeardowns();
         fw::Container::instance().reset();

@@ -40,19 +40,22 @@ TEST(DateTimeUtilsTest, FormatsPadEveryField)
     }
 }
 
-TEST(FileUtilsTest, AppDirectoryFallsBackToTempFolders)
+TEST(FileUtilsTest, AppDirectoryStaysInsideTheDataRootEvenWhenItCannotBeMade)
 {
     const QString home = testenv::freshZorvikHome();
     EXPECT_EQ(FileUtils::getAppDirectory(), QDir(home).filePath("support"));
 
+    // A support folder that cannot be made is still named inside the root (its stores run from
+    // memory), never a shared temporary folder.
     const QString blocked = testenv::freshZorvikHome();
     QFile(QDir(blocked).filePath("support")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(FileUtils::getAppDirectory(), QDir(blocked).filePath("temp"));
+    EXPECT_EQ(FileUtils::getAppDirectory(), QDir(blocked).filePath("support"));
 
     const QString fileRoot = QDir(testenv::freshZorvikHome()).filePath("plain-file");
     QFile(fileRoot).open(QIODevice::WriteOnly);
     qputenv("ZORVIK_HOME", fileRoot.toUtf8());
-    EXPECT_EQ(FileUtils::getAppDirectory(), QDir::tempPath());
+    EXPECT_EQ(FileUtils::getAppDirectory(), QDir(fileRoot).filePath("support"));
+    EXPECT_NE(FileUtils::getAppDirectory(), QDir::tempPath());
     testenv::freshZorvikHome();
 }
 

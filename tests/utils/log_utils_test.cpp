@@ -132,8 +132,10 @@ TEST_P(LogFilterTest, WritesExactlyTheAcceptedMessages)
         fileMessages << tag + QLatin1Char('|') + entry.mid(lineBreak + 2);
     }
     QStringList expected;
+    // The file continues a message's further lines indented, so no line of it can pass for an entry.
     for (const QString &w : GetParam().written)
-        expected << w.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + w.section(QLatin1Char('|'), 2);
+        expected << w.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|')
+                + w.section(QLatin1Char('|'), 2).replace(QLatin1Char('\n'), QStringLiteral("\n "));
     EXPECT_EQ(fileMessages, expected);
 }
 
@@ -167,7 +169,7 @@ TEST_F(LogFixture, OnlyErrorLevelGoesToStderr)
     EXPECT_FALSE(err.contains("file-only-text")) << err.toStdString();
     EXPECT_FALSE(err.contains("toolkit-text")) << err.toStdString();
     EXPECT_EQ(err.count("[Error] MineController refresh: failed to load"), 1) << err.toStdString();
-    EXPECT_TRUE(err.contains("[Error] ErrorStack try-catch: bad\ntrace-line")) << err.toStdString();
+    EXPECT_TRUE(err.contains("[Error] ErrorStack try-catch: bad\n trace-line")) << err.toStdString();
     // The line carries the time of the clock.
     EXPECT_TRUE(err.contains("2025-03-03 09:05:07.000 [Error] MineController")) << err.toStdString();
 }

@@ -50,7 +50,7 @@ TEST_F(LogWriteTest, EntryHoldsTimeTagAndMessageOnly)
     LogWriteUtils::getIns().appendContent(" - Other", "two\nlines");
     EXPECT_EQ(readAll(QDir(logDir()).filePath("07-14_14_03.txt")),
               QStringLiteral("14:03:07 tag: - HomeController\n 应用恢复到前台\n\n"
-                             "14:04:08 tag: - Other\n two\nlines\n\n"));
+                             "14:04:08 tag: - Other\n two\n lines\n\n"));
 }
 
 TEST_F(LogWriteTest, SecondStartInTheSameMinuteAppendsAndALaterOneStartsANewFile)

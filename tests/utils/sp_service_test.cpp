@@ -67,7 +67,7 @@ private:
     QString m_name;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void spServiceTestWriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -353,6 +353,94 @@ TEST_F(SpServiceTest, UnawaitedWritesAreVisibleAtOnceAndPersistInCallOrder)
     EXPECT_EQ(sp->getString(QStringLiteral("flip")), QStringLiteral("299"));
 }
 
+TEST_F(SpServiceTest, WritesOfOneTurnGoToTheFileAsOneTransaction)
+{
+    auto sp = open();
+    std::vector<int> bursts;
+    sp->setCommitHook([&bursts](int writes) {
+        bursts.push_back(writes);
+        return true;
+    });
+    QSignalSpy spy(sp.get(), &SpService::changed);
+
+    // A save of several settings at once, as a settings page makes on every toggle.
+    std::vector<QCoro::Task<bool>> burst;
+    burst.push_back(sp->setBool(QStringLiteral("autoPlay"), true));
+    burst.push_back(sp->setInt(QStringLiteral("wordsPerGroup"), 12));
+    burst.push_back(sp->setString(QStringLiteral("accent"), QStringLiteral("moscow")));
+    burst.push_back(sp->remove(QStringLiteral("never-there")));
+    // Nothing is acknowledged, and nothing reached the file, before the turn ends.
+    for (const auto &task : burst)
+        EXPECT_FALSE(task.isReady());
+    EXPECT_EQ(RawDb(path).scalar(QStringLiteral("SELECT count(*) FROM prefs")).toInt(), 0);
+    EXPECT_TRUE(sp->getBool(QStringLiteral("autoPlay")));
+    for (auto &task : burst)
+        EXPECT_TRUE(runTask(std::move(task)));
+    EXPECT_EQ(bursts, std::vector<int>{ 4 });
+    EXPECT_EQ(RawDb(path).scalar(QStringLiteral("SELECT count(*) FROM prefs")).toInt(), 3);
+    QStringList keys;
+    for (const QList<QVariant> &args : spy)
+        keys << args.at(0).toString();
+    EXPECT_EQ(keys, (QStringList{ "autoPlay", "wordsPerGroup", "accent" }));
+
+    // Awaited one by one, each write is its own burst.
+    EXPECT_TRUE(runTask(sp->setInt(QStringLiteral("wordsPerGroup"), 13)));
+    EXPECT_TRUE(runTask(sp->clear()));
+    EXPECT_EQ(bursts, (std::vector<int>{ 4, 1, 1 }));
+    EXPECT_EQ(RawDb(path).scalar(QStringLiteral("SELECT count(*) FROM prefs")).toInt(), 0);
+}
+
+TEST_F(SpServiceTest, FailedCommitCompletesEveryWriteOfTheBurstWithFalseAndLeavesTheFile)
+{
+    {
+        auto sp = open();
+        EXPECT_TRUE(runTask(sp->setInt(QStringLiteral("level"), 1)));
+        bool refuse = true;
+        sp->setCommitHook([&refuse](int) { return !refuse; });
+        QSignalSpy spy(sp.get(), &SpService::changed);
+
+        std::vector<QCoro::Task<bool>> burst;
+        burst.push_back(sp->setInt(QStringLiteral("level"), 2));
+        burst.push_back(sp->setString(QStringLiteral("name"), QStringLiteral("新")));
+        burst.push_back(sp->remove(QStringLiteral("level")));
+        burst.push_back(sp->setList(QStringLiteral("tags"), QStringList{ QStringLiteral("a") }));
+        for (auto &task : burst)
+            EXPECT_FALSE(runTask(std::move(task)));
+        EXPECT_TRUE(loggedProblem(QStringLiteral("提交 4 项写入")));
+        // Readers still hear of every key, and the memory copy keeps what was written.
+        EXPECT_EQ(spy.count(), 4);
+        EXPECT_EQ(sp->getString(QStringLiteral("name")), QStringLiteral("新"));
+        // None of the burst reached the file: it is rolled back as a whole.
+        RawDb raw(path);
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT value FROM prefs WHERE key='level'")).toInt(), 1);
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM prefs")).toInt(), 1);
+
+        // The next burst commits again.
+        refuse = false;
+        EXPECT_TRUE(runTask(sp->setString(QStringLiteral("name"), QStringLiteral("后"))));
+    }
+    auto sp = open();
+    EXPECT_EQ(sp->getInt(QStringLiteral("level")), 1);
+    EXPECT_EQ(sp->getString(QStringLiteral("name")), QStringLiteral("后"));
+    EXPECT_FALSE(sp->containsKey(QStringLiteral("tags")));
+}
+
+TEST_F(SpServiceTest, ClosingWithAPendingBurstCommitsItFirst)
+{
+    std::vector<QCoro::Task<bool>> pending;
+    {
+        auto sp = open();
+        pending.push_back(sp->setString(QStringLiteral("a"), QStringLiteral("1")));
+        pending.push_back(sp->setInt(QStringLiteral("b"), 2));
+        sp->close();
+    }
+    for (auto &task : pending)
+        EXPECT_TRUE(runTask(std::move(task)));
+    auto sp = open();
+    EXPECT_EQ(sp->getString(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(sp->getInt(QStringLiteral("b")), 2);
+}
+
 TEST_F(SpServiceTest, UseBeforeInitOrAfterCloseIsAnError)
 {
     SpService sp(path);
@@ -387,7 +475,7 @@ TEST_F(SpServiceTest, UseBeforeInitOrAfterCloseIsAnError)
 TEST_F(SpServiceTest, UnopenableFileLeavesAMemoryOnlyStore)
 {
     const QString blocker = dir + QStringLiteral("/not-a-folder");
-    writeFile(blocker, "plain file");
+    spServiceTestWriteFile(blocker, "plain file");
     const QString folder = dir + QStringLiteral("/folder.sqlite");
     QDir().mkpath(folder + QStringLiteral("/inside"));
     const QString cases[] = {blocker + QStringLiteral("/prefs.sqlite"), folder};
@@ -442,8 +530,8 @@ TEST_F(SpServiceTest, CorruptFileIsMovedAsideWithItsWalAndAFreshStoreStarts)
     const QString stamp = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QByteArray garbage = QByteArray("this is not a database ").repeated(200);
     const QByteArray strayWal = QByteArray("stale wal bytes ").repeated(100);
-    writeFile(path, garbage);
-    writeFile(path + QStringLiteral("-wal"), strayWal);
+    spServiceTestWriteFile(path, garbage);
+    spServiceTestWriteFile(path + QStringLiteral("-wal"), strayWal);
 
     {
         auto sp = open();
@@ -462,7 +550,7 @@ TEST_F(SpServiceTest, CorruptFileIsMovedAsideWithItsWalAndAFreshStoreStarts)
     }
 
     // A second bad file within the same second must not replace the first.
-    writeFile(path, garbage + "again");
+    spServiceTestWriteFile(path, garbage + "again");
     auto sp = open();
     EXPECT_FALSE(sp->containsKey(QStringLiteral("fresh")));
     EXPECT_EQ(readFile(path + QStringLiteral(".bad-") + stamp), garbage);
@@ -508,7 +596,7 @@ TEST_F(SpServiceTest, ForeignDatabasesAreMovedAsideUntouched)
 
 TEST_F(SpServiceTest, EmptyFileIsTakenAsAFreshStore)
 {
-    writeFile(path, QByteArray());
+    spServiceTestWriteFile(path, QByteArray());
     auto sp = open();
     EXPECT_TRUE(sp->isPersistent());
     EXPECT_TRUE(badFiles().isEmpty());
@@ -597,3 +685,60 @@ TEST_F(SpServiceTest, AcknowledgedWritesSurviveAKilledProcess)
 }
 
 } // namespace
+
+namespace {
+
+/// `chattr +i` on a folder: even root cannot create files in it. False where the file system or
+/// the sandbox does not allow it.
+bool setImmutable(const QString &dir, bool on)
+{
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), { on ? QStringLiteral("+i") : QStringLiteral("-i"), dir });
+    return chattr.waitForFinished(5000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+}
+
+} // namespace
+
+TEST_F(SpServiceTest, ReadOnlyFolderStillServesEveryStoredValue)
+{
+    {
+        auto sp = open();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(runTask(sp->setInt(QStringLiteral("key%1").arg(i), i * 10)));
+        ASSERT_TRUE(runTask(sp->setList(QStringLiteral("list"), { QStringLiteral("a"), QStringLiteral("b") })));
+        sp->close();
+    }
+    // A clean close leaves no -wal or -shm: the reader has to do without them.
+    ASSERT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    if (!setImmutable(dir, true))
+        GTEST_SKIP() << "chattr +i is not available here";
+    struct Unlock {
+        QString dir;
+        ~Unlock() { setImmutable(dir, false); }
+    } unlock{ dir };
+    QFile probe(dir + QStringLiteral("/probe"));
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is still writable";
+
+    log->clear();
+    auto sp = open();
+    EXPECT_TRUE(sp->isInitialized());
+    EXPECT_FALSE(sp->isPersistent());
+    EXPECT_EQ(sp->getKeys().size(), 21);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(sp->getInt(QStringLiteral("key%1").arg(i)), i * 10);
+    EXPECT_EQ(sp->getList(QStringLiteral("list")), (QStringList{ QStringLiteral("a"), QStringLiteral("b") }));
+    EXPECT_TRUE(loggedProblem(QStringLiteral("只能读取，已载入 21 个值")));
+
+    // Writes reach the memory copy and report that the file did not take them.
+    EXPECT_FALSE(runTask(sp->setInt(QStringLiteral("key0"), 99)));
+    EXPECT_EQ(sp->getInt(QStringLiteral("key0")), 99);
+    EXPECT_FALSE(runTask(sp->remove(QStringLiteral("key1"))));
+    EXPECT_FALSE(sp->containsKey(QStringLiteral("key1")));
+    sp->close();
+
+    setImmutable(dir, false);
+    sp = open();
+    EXPECT_TRUE(sp->isPersistent());
+    EXPECT_EQ(sp->getInt(QStringLiteral("key0")), 0);
+    EXPECT_EQ(sp->getInt(QStringLiteral("key1")), 10);
+}

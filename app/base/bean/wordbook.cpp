@@ -1,5 +1,7 @@
 #include "base/bean/wordbook.h"
 
+#include "base/outside_json.h"
+
 namespace {
 
 QStringList textForms(const Json &array)
@@ -19,7 +21,7 @@ std::optional<QStringList> readWordIds(const Json &o)
     if (it->is_array())
         return textForms(*it);
     if (it->is_string() && !it->get_ref<const std::string &>().empty()) {
-        const Json parsed = Json::parse(it->get_ref<const std::string &>(), nullptr, false);
+        const Json parsed = parseOutsideJson(it->get_ref<const std::string &>());
         return parsed.is_array() ? textForms(parsed) : QStringList();
     }
     return std::nullopt;

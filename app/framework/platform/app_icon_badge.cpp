@@ -3,7 +3,7 @@
 namespace fw {
 
 namespace {
-AppIconBadge *g_layer = nullptr;
+AppIconBadge *g_badgeLayer = nullptr;
 } // namespace
 
 bool AppIconBadge::isSupported()
@@ -18,12 +18,12 @@ void AppIconBadge::setCount(int)
 AppIconBadge &AppIconBadge::instance()
 {
     static AppIconBadge desktop;
-    return g_layer ? *g_layer : desktop;
+    return g_badgeLayer ? *g_badgeLayer : desktop;
 }
 
 void AppIconBadge::setInstance(AppIconBadge *layer)
 {
-    g_layer = layer;
+    g_badgeLayer = layer;
 }
 
 } // namespace fw

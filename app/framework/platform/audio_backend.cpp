@@ -1,8 +1,8 @@
 #include "framework/platform/audio_backend.h"
 
+#include "framework/log_sink.h"
 #include "framework/platform/qt_audio_backend.h"
 #include "framework/platform/silent_audio_backend.h"
-#include "utils/log_utils.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -22,13 +22,13 @@ bool AudioBackend::hasAudioOutput()
     static const bool has = [] {
         const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
         if (outputs.isEmpty()) {
-            LogUtils::printLog(QStringLiteral("AudioBackend"), QStringLiteral("没有音频输出设备，使用静音播放器"));
+            fw::taggedLog(QStringLiteral("AudioBackend"), QStringLiteral("没有音频输出设备，使用静音播放器"));
             return false;
         }
-        LogUtils::printLog(QStringLiteral("AudioBackend"),
-                           QStringLiteral("音频输出设备: %1 (共 %2 个)，使用 Qt Multimedia")
-                               .arg(QMediaDevices::defaultAudioOutput().description())
-                               .arg(outputs.size()));
+        fw::taggedLog(QStringLiteral("AudioBackend"),
+            QStringLiteral("音频输出设备: %1 (共 %2 个)，使用 Qt Multimedia")
+                .arg(QMediaDevices::defaultAudioOutput().description())
+                .arg(outputs.size()));
         return true;
     }();
     return has;

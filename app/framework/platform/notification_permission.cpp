@@ -3,7 +3,7 @@
 namespace fw {
 
 namespace {
-NotificationPermission *g_layer = nullptr;
+NotificationPermission *g_permissionLayer = nullptr;
 } // namespace
 
 NotificationPermission::Status NotificationPermission::status()
@@ -19,12 +19,12 @@ QCoro::Task<NotificationPermission::Status> NotificationPermission::request()
 NotificationPermission &NotificationPermission::instance()
 {
     static NotificationPermission desktop;
-    return g_layer ? *g_layer : desktop;
+    return g_permissionLayer ? *g_permissionLayer : desktop;
 }
 
 void NotificationPermission::setInstance(NotificationPermission *layer)
 {
-    g_layer = layer;
+    g_permissionLayer = layer;
 }
 
 } // namespace fw

@@ -1,7 +1,7 @@
 #include "framework/platform/web_view.h"
 
+#include "framework/log_sink.h"
 #include "framework/platform/web_view_factory.h"
-#include "utils/log_utils.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -54,8 +54,8 @@ bool WebView::load(const QUrl &url)
 
 void WebView::refuse(const QUrl &url, const QString &how)
 {
-    LogUtils::printLog(QStringLiteral("WebView"), QStringLiteral("已拒绝打开非 http(s) 地址: ") + shortUrl(url), how,
-                       LogLevel::warn);
+    fw::taggedLog(QStringLiteral("WebView"), QStringLiteral("已拒绝打开非 http(s) 地址: ") + shortUrl(url), how,
+        fw::LogSeverity::warn);
     Q_EMIT navigationRefused(url, how);
 }
 

@@ -1,6 +1,6 @@
 #include "framework/platform/web_view_factory.h"
 
-#include "utils/log_utils.h"
+#include "framework/log_sink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ void markUnavailable(const QString &reason)
     if (g_detection.done && !g_detection.available)
         return;
     g_detection = Detection{true, false, reason, nullptr};
-    LogUtils::printLog(logTag, QStringLiteral("网页视图不可用: ") + reason, {}, LogLevel::warn);
+    fw::taggedLog(logTag, QStringLiteral("网页视图不可用: ") + reason, {}, fw::LogSeverity::warn);
 }
 
 // Loads the module and takes its backend; the module is never unloaded (views and the engine's
@@ -77,8 +77,8 @@ void detect()
         return;
     }
     g_detection = Detection{true, true, {}, backend};
-    LogUtils::printLog(logTag, QStringLiteral("网页视图模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), {},
-                       LogLevel::info);
+    fw::taggedLog(logTag, QStringLiteral("网页视图模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), {},
+        fw::LogSeverity::info);
 }
 } // namespace
 

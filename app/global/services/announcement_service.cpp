@@ -15,15 +15,15 @@
 #include <optional>
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementService");
+const QString kAnnouncementServiceTag = QStringLiteral("AnnouncementService");
 const QString kUnreadKey = QStringLiteral("unread_announcements");
 const QString kCheckKey = QStringLiteral("last_announcement_check_time");
 const QString kPagePath = QStringLiteral("/api/announcements/page");
 constexpr qint64 kLookBackMs = 24LL * 3600 * 1000;
 
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+void announcementServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kAnnouncementServiceTag, message, secTag, level);
 }
 
 SpService *prefs()
@@ -123,7 +123,7 @@ void AnnouncementService::_loadUnreadState()
         }
         _setUnread(ids);
     } catch (...) {
-        log(QStringLiteral("load-failed"),
+        announcementServiceLog(QStringLiteral("load-failed"),
             QStringLiteral("加载未读状态失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
@@ -148,8 +148,8 @@ QDateTime AnnouncementService::_lastCheckTime(const QDateTime &now) const
     if (parsed.isValid())
         return parsed;
     // An unreadable value would fail every later check; start over as on the first check.
-    log(QStringLiteral("check-time-invalid"), QStringLiteral("上次公告检查时间无效，按首次检查处理: ") + stored,
-        LogLevel::warn);
+    announcementServiceLog(QStringLiteral("check-time-invalid"),
+        QStringLiteral("上次公告检查时间无效，按首次检查处理: ") + stored, LogLevel::warn);
     return lookBack;
 }
 
@@ -173,8 +173,8 @@ QCoro::Task<> AnnouncementService::checkUnreadAnnouncements()
         if (!self)
             co_return;
         if (!response.isOk() || !response.data || !*response.data) {
-            log(QStringLiteral("fetch-failed"), QStringLiteral("获取公告列表失败: ") + response.statusMessage,
-                LogLevel::warn);
+            announcementServiceLog(QStringLiteral("fetch-failed"),
+                QStringLiteral("获取公告列表失败: ") + response.statusMessage, LogLevel::warn);
             co_return;
         }
         const QDateTime now = fw::Clock::instance().now();
@@ -220,6 +220,6 @@ QCoro::Task<> AnnouncementService::markAsRead(QString id)
         error = std::current_exception();
     }
     if (error && self)
-        log(QStringLiteral("mark-failed"), QStringLiteral("标记已读失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        announcementServiceLog(QStringLiteral("mark-failed"),
+            QStringLiteral("标记已读失败: ") + fw::describeException(error), LogLevel::warn);
 }

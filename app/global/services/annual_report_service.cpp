@@ -9,11 +9,11 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("AnnualReportService");
+const QString kAnnualReportServiceTag = QStringLiteral("AnnualReportService");
 
-void log(const QString &message, LogLevel level = LogLevel::info)
+void annualReportServiceLog(const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, {}, level);
+    LogUtils::printLog(kAnnualReportServiceTag, message, {}, level);
 }
 
 /// The signed-in user's id and token; none when either is missing.
@@ -51,7 +51,7 @@ HttpUtils &AnnualReportService::http() const
 QCoro::Task<bool> AnnualReportService::isAnnualReportAvailable(int year)
 {
     if (!session()) {
-        log(QStringLiteral("用户未登录"));
+        annualReportServiceLog(QStringLiteral("用户未登录"));
         co_return false;
     }
     std::exception_ptr error;
@@ -67,7 +67,7 @@ QCoro::Task<bool> AnnualReportService::isAnnualReportAvailable(int year)
     } catch (...) {
         error = std::current_exception();
     }
-    log(QStringLiteral("检查年度报告可用性失败: ") + fw::describeException(error), LogLevel::warn);
+    annualReportServiceLog(QStringLiteral("检查年度报告可用性失败: ") + fw::describeException(error), LogLevel::warn);
     co_return false;
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<AnnualReportConfig>> AnnualReportService::getAnnualRep
 {
     const auto user = session();
     if (!user) {
-        log(QStringLiteral("用户未登录"));
+        annualReportServiceLog(QStringLiteral("用户未登录"));
         co_return std::nullopt;
     }
     std::exception_ptr error;
@@ -95,6 +95,6 @@ QCoro::Task<std::optional<AnnualReportConfig>> AnnualReportService::getAnnualRep
     } catch (...) {
         error = std::current_exception();
     }
-    log(QStringLiteral("获取年度报告配置失败: ") + fw::describeException(error), LogLevel::warn);
+    annualReportServiceLog(QStringLiteral("获取年度报告配置失败: ") + fw::describeException(error), LogLevel::warn);
     co_return std::nullopt;
 }

@@ -14,7 +14,7 @@
 
 #include <stdexcept>
 
-std::shared_ptr<AppAudioService::_ForegroundAudioHandler> AppAudioService::_handler;
+std::shared_ptr<AppAudioService::ForegroundAudioHandler> AppAudioService::_handler;
 bool AppAudioService::_starting = false;
 
 namespace {
@@ -90,7 +90,7 @@ QCoro::Task<> AppAudioService::_ensureInitializedFor(AppAudioService *service)
         std::shared_ptr<fw::MediaNotification> media = service ? service->m_media : fw::MediaNotification::createDefault();
         if (!media->start(mediaConfig()))
             throw std::runtime_error("media service refused to start");
-        _handler = std::make_shared<_ForegroundAudioHandler>(speech, media, service);
+        _handler = std::make_shared<ForegroundAudioHandler>(speech, media, service);
         if (AppAudioService *registered = to())
             registered->_prepareArtwork();
         else if (service)
@@ -122,7 +122,7 @@ QCoro::Task<> AppAudioService::startTtsQueue(QList<QueueItem> items, double spee
 {
     QPointer<AppAudioService> self(this);
     co_await _ensureInitializedFor(this);
-    std::shared_ptr<_ForegroundAudioHandler> handler = _handler;
+    std::shared_ptr<ForegroundAudioHandler> handler = _handler;
     if (!self || !handler)
         co_return;
     co_await handler->setQueue(items, speed);
@@ -131,19 +131,19 @@ QCoro::Task<> AppAudioService::startTtsQueue(QList<QueueItem> items, double spee
 
 QCoro::Task<> AppAudioService::pauseQueue()
 {
-    if (std::shared_ptr<_ForegroundAudioHandler> handler = _handler)
+    if (std::shared_ptr<ForegroundAudioHandler> handler = _handler)
         co_await handler->pause();
 }
 
 QCoro::Task<> AppAudioService::resumeQueue()
 {
-    if (std::shared_ptr<_ForegroundAudioHandler> handler = _handler)
+    if (std::shared_ptr<ForegroundAudioHandler> handler = _handler)
         co_await handler->play();
 }
 
 QCoro::Task<> AppAudioService::playFromWordIndex(int wordIndex)
 {
-    if (std::shared_ptr<_ForegroundAudioHandler> handler = _handler)
+    if (std::shared_ptr<ForegroundAudioHandler> handler = _handler)
         co_await handler->jumpToWordIndex(wordIndex);
 }
 
@@ -151,7 +151,7 @@ QCoro::Task<> AppAudioService::startForeground(QString subtitle, QString title, 
 {
     QPointer<AppAudioService> self(this);
     co_await _ensureInitializedFor(this);
-    std::shared_ptr<_ForegroundAudioHandler> handler = _handler;
+    std::shared_ptr<ForegroundAudioHandler> handler = _handler;
     if (!self || !handler)
         co_return;
     fw::MediaItem item;
@@ -180,7 +180,7 @@ QCoro::Task<> AppAudioService::startForeground(QString subtitle, QString title, 
 QCoro::Task<> AppAudioService::stopForeground()
 {
     QPointer<AppAudioService> self(this);
-    if (std::shared_ptr<_ForegroundAudioHandler> handler = _handler) {
+    if (std::shared_ptr<ForegroundAudioHandler> handler = _handler) {
         co_await handler->stop();
         if (self)
             foregroundActive.set(false);

@@ -59,7 +59,7 @@ public:
     fw::Observable<int> currentWordIndex{0};
 
 private:
-    class _ForegroundAudioHandler;
+    class ForegroundAudioHandler;
 
     static QCoro::Task<> _ensureInitializedFor(AppAudioService *service);
     void _prepareArtwork();
@@ -67,6 +67,6 @@ private:
     std::shared_ptr<SpeechPlayback> m_speech;
     std::shared_ptr<fw::MediaNotification> m_media;
 
-    static std::shared_ptr<_ForegroundAudioHandler> _handler;
+    static std::shared_ptr<ForegroundAudioHandler> _handler;
     static bool _starting;
 };

@@ -12,15 +12,15 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("AppBadgeService");
+const QString kAppBadgeServiceTag = QStringLiteral("AppBadgeService");
 const QString kEnabledKey = QStringLiteral("badgeEnabled");
 
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+void appBadgeServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kAppBadgeServiceTag, message, secTag, level);
 }
 
-SpService *prefs()
+SpService *appBadgeServicePrefs()
 {
     return SpService::ready();
 }
@@ -38,16 +38,16 @@ AppBadgeService &AppBadgeService::to()
 
 void AppBadgeService::onInit()
 {
-    SpService *sp = prefs();
+    SpService *sp = appBadgeServicePrefs();
     if (!sp)
         return;
     try {
         const bool enabled = sp->getBool(kEnabledKey, true);
         badgeEnabled.set(enabled);
-        log(QStringLiteral("load"), QStringLiteral("角标启用状态已加载: ") + boolText(enabled));
+        appBadgeServiceLog(QStringLiteral("load"), QStringLiteral("角标启用状态已加载: ") + boolText(enabled));
     } catch (...) {
         badgeEnabled.set(true);
-        log(QStringLiteral("load-failed"),
+        appBadgeServiceLog(QStringLiteral("load-failed"),
             QStringLiteral("加载角标启用状态失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
@@ -59,12 +59,12 @@ bool AppBadgeService::_isSupported()
     m_supportAsked = true;
     try {
         m_supported = fw::AppIconBadge::instance().isSupported();
-        log(QStringLiteral("support"),
-            QStringLiteral("设备") + (m_supported ? QStringLiteral("支持") : QStringLiteral("不支持")) +
-                QStringLiteral("应用角标"));
+        appBadgeServiceLog(QStringLiteral("support"),
+            QStringLiteral("设备") + (m_supported ? QStringLiteral("支持") : QStringLiteral("不支持"))
+                + QStringLiteral("应用角标"));
     } catch (...) {
         m_supported = false;
-        log(QStringLiteral("support-failed"),
+        appBadgeServiceLog(QStringLiteral("support-failed"),
             QStringLiteral("检查角标支持失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
     return m_supported;
@@ -73,11 +73,11 @@ bool AppBadgeService::_isSupported()
 QCoro::Task<> AppBadgeService::updateBadge(int count, bool silentUpdate)
 {
     if (!badgeEnabled.value()) {
-        log(QStringLiteral("update-off"), QStringLiteral("角标已在设置中关闭，跳过更新"));
+        appBadgeServiceLog(QStringLiteral("update-off"), QStringLiteral("角标已在设置中关闭，跳过更新"));
         co_return;
     }
     if (!_isSupported()) {
-        log(QStringLiteral("update-unsupported"), QStringLiteral("设备不支持角标，跳过更新"));
+        appBadgeServiceLog(QStringLiteral("update-unsupported"), QStringLiteral("设备不支持角标，跳过更新"));
         co_return;
     }
     QPointer<AppBadgeService> self(this);
@@ -85,19 +85,20 @@ QCoro::Task<> AppBadgeService::updateBadge(int count, bool silentUpdate)
     if (!self)
         co_return;
     if (!permitted) {
-        log(QStringLiteral("update-no-permission"), QStringLiteral("通知权限未授予，跳过角标更新"));
+        appBadgeServiceLog(QStringLiteral("update-no-permission"), QStringLiteral("通知权限未授予，跳过角标更新"));
         co_return;
     }
     try {
         badgeCount.set(count);
         fw::AppIconBadge::instance().setCount(count < 1 ? 0 : count);
         if (count < 1)
-            log(QStringLiteral("update-clear"), QStringLiteral("清除角标"));
+            appBadgeServiceLog(QStringLiteral("update-clear"), QStringLiteral("清除角标"));
         else
-            log(QStringLiteral("update"), QStringLiteral("更新角标数量: %1").arg(count) +
-                                              (silentUpdate ? QStringLiteral(" (静默更新)") : QString()));
+            appBadgeServiceLog(QStringLiteral("update"),
+                QStringLiteral("更新角标数量: %1").arg(count)
+                    + (silentUpdate ? QStringLiteral(" (静默更新)") : QString()));
     } catch (...) {
-        log(QStringLiteral("update-failed"),
+        appBadgeServiceLog(QStringLiteral("update-failed"),
             QStringLiteral("更新角标失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
@@ -117,7 +118,7 @@ QCoro::Task<> AppBadgeService::setBadgeEnabled(bool enabled)
 {
     QPointer<AppBadgeService> self(this);
     badgeEnabled.set(enabled);
-    if (SpService *sp = prefs()) {
+    if (SpService *sp = appBadgeServicePrefs()) {
         std::exception_ptr error;
         bool ok = false;
         try {
@@ -128,13 +129,13 @@ QCoro::Task<> AppBadgeService::setBadgeEnabled(bool enabled)
         if (!self)
             co_return;
         if (error)
-            log(QStringLiteral("save-failed"), QStringLiteral("保存角标启用状态失败: ") + fw::describeException(error),
-                LogLevel::warn);
+            appBadgeServiceLog(QStringLiteral("save-failed"),
+                QStringLiteral("保存角标启用状态失败: ") + fw::describeException(error), LogLevel::warn);
         else if (!ok)
-            log(QStringLiteral("save-failed"), QStringLiteral("保存角标启用状态失败: 写入偏好设置文件失败"),
-                LogLevel::warn);
+            appBadgeServiceLog(QStringLiteral("save-failed"),
+                QStringLiteral("保存角标启用状态失败: 写入偏好设置文件失败"), LogLevel::warn);
         else
-            log(QStringLiteral("save"), QStringLiteral("角标启用状态已保存: ") + boolText(enabled));
+            appBadgeServiceLog(QStringLiteral("save"), QStringLiteral("角标启用状态已保存: ") + boolText(enabled));
     }
     if (enabled) {
         co_await updateBadge(badgeCount.value());
@@ -144,15 +145,16 @@ QCoro::Task<> AppBadgeService::setBadgeEnabled(bool enabled)
         try {
             fw::AppIconBadge::instance().setCount(0);
             badgeCount.set(0);
-            log(QStringLiteral("off-clear"), QStringLiteral("已清除角标和通知"));
+            appBadgeServiceLog(QStringLiteral("off-clear"), QStringLiteral("已清除角标和通知"));
         } catch (...) {
             badgeCount.set(0);
-            log(QStringLiteral("off-clear-failed"),
+            appBadgeServiceLog(QStringLiteral("off-clear-failed"),
                 QStringLiteral("清除角标和通知失败: ") + fw::describeException(std::current_exception()),
                 LogLevel::warn);
         }
     }
-    log(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), QStringLiteral("角标已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
+    appBadgeServiceLog(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"),
+        QStringLiteral("角标已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
 }
 
 QCoro::Task<bool> AppBadgeService::ensureNotificationPermission()
@@ -164,7 +166,7 @@ QCoro::Task<bool> AppBadgeService::ensureNotificationPermission()
         try {
             co_return permission.status() == Status::granted;
         } catch (...) {
-            log(QStringLiteral("permission-status-failed"),
+            appBadgeServiceLog(QStringLiteral("permission-status-failed"),
                 QStringLiteral("检查通知权限状态失败: ") + fw::describeException(std::current_exception()),
                 LogLevel::warn);
         }
@@ -181,22 +183,23 @@ QCoro::Task<bool> AppBadgeService::ensureNotificationPermission()
                 co_return false;
             granted = answer == Status::granted;
             if (granted)
-                log(QStringLiteral("permission-granted-now"), QStringLiteral("通知权限已授予，角标功能可用"));
+                appBadgeServiceLog(
+                    QStringLiteral("permission-granted-now"), QStringLiteral("通知权限已授予，角标功能可用"));
             else if (answer == Status::permanentlyDenied)
-                log(QStringLiteral("permission-permanent"),
+                appBadgeServiceLog(QStringLiteral("permission-permanent"),
                     QStringLiteral("通知权限被永久拒绝，请在系统设置中手动开启"));
             else
-                log(QStringLiteral("permission-refused"), QStringLiteral("通知权限被拒绝"));
+                appBadgeServiceLog(QStringLiteral("permission-refused"), QStringLiteral("通知权限被拒绝"));
         } else if (status == Status::granted) {
             granted = true;
-            log(QStringLiteral("permission-granted"), QStringLiteral("通知权限已授予"));
+            appBadgeServiceLog(QStringLiteral("permission-granted"), QStringLiteral("通知权限已授予"));
         }
     } catch (...) {
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("permission-failed"), QStringLiteral("请求通知权限失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        appBadgeServiceLog(QStringLiteral("permission-failed"),
+            QStringLiteral("请求通知权限失败: ") + fw::describeException(error), LogLevel::warn);
         co_return false;
     }
     co_return granted;

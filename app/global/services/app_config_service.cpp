@@ -13,11 +13,11 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("AppConfigService");
+const QString kAppConfigServiceTag = QStringLiteral("AppConfigService");
 
-void log(const QString &message, const char *step)
+void appConfigServiceLog(const QString &message, const char *step)
 {
-    LogUtils::printLog(kTag, message, QString::fromLatin1(step));
+    LogUtils::printLog(kAppConfigServiceTag, message, QString::fromLatin1(step));
 }
 
 /// The session a request was sent for: the token, while someone is signed in.
@@ -44,14 +44,14 @@ HttpUtils &AppConfigService::httpUtils() const
 QCoro::Task<> AppConfigService::requestAppConfig(bool forceRefresh)
 {
     if (m_isRequesting) {
-        log(QStringLiteral("已有请求在进行中，跳过重复请求"), "inFlight");
+        appConfigServiceLog(QStringLiteral("已有请求在进行中，跳过重复请求"), "inFlight");
         co_return;
     }
     const QDateTime now = fw::Clock::instance().now();
     if (!forceRefresh && m_lastRequestTime) {
         const qint64 elapsed = m_lastRequestTime->msecsTo(now) / 1000;
         if (elapsed < minSpacingSeconds) {
-            log(QStringLiteral("距离上次请求仅%1秒，使用缓存数据").arg(elapsed), "spacing");
+            appConfigServiceLog(QStringLiteral("距离上次请求仅%1秒，使用缓存数据").arg(elapsed), "spacing");
             co_return;
         }
     }
@@ -81,16 +81,16 @@ QCoro::Task<> AppConfigService::requestAppConfig(bool forceRefresh)
                         co_await std::move(update);
                         if (!self)
                             co_return;
-                        log(QStringLiteral("已更新用户信息并保存到本地存储"), "userDto");
+                        appConfigServiceLog(QStringLiteral("已更新用户信息并保存到本地存储"), "userDto");
                     } else {
-                        log(QStringLiteral("登录状态已变化，忽略返回的用户信息"), "userDto");
+                        appConfigServiceLog(QStringLiteral("登录状态已变化，忽略返回的用户信息"), "userDto");
                     }
                 }
             }
         } else {
             const QString code = envelope && envelope->code ? QString::number(*envelope->code, 'g', 15)
                                                             : QStringLiteral("null");
-            log(QStringLiteral("appConfig请求失败: code=") + code, "failed");
+            appConfigServiceLog(QStringLiteral("appConfig请求失败: code=") + code, "failed");
         }
     } catch (...) {
         error = std::current_exception();
@@ -98,6 +98,6 @@ QCoro::Task<> AppConfigService::requestAppConfig(bool forceRefresh)
     if (!self)
         co_return;
     if (error)
-        log(QStringLiteral("请求AppConfig异常: ") + fw::describeException(error), "error");
+        appConfigServiceLog(QStringLiteral("请求AppConfig异常: ") + fw::describeException(error), "error");
     m_isRequesting = false;
 }

@@ -8,9 +8,9 @@
 #include <QGuiApplication>
 
 namespace {
-const QString kTag = QStringLiteral("AppLifecycleService");
+const QString kAppLifecycleServiceTag = QStringLiteral("AppLifecycleService");
 
-QString errorText(std::exception_ptr error)
+QString appLifecycleServiceErrorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -79,7 +79,7 @@ void AppLifecycleService::onInit()
         connect(app, &QCoreApplication::aboutToQuit, this,
                 [this] { didChangeAppLifecycleState(AppLifecycleState::detached); });
     }
-    LogUtils::printLog(kTag, QStringLiteral("应用生命周期服务已初始化"), QStringLiteral("init"));
+    LogUtils::printLog(kAppLifecycleServiceTag, QStringLiteral("应用生命周期服务已初始化"), QStringLiteral("init"));
 }
 
 void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)
@@ -88,7 +88,7 @@ void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)
         lifecycleState.set(state);
         switch (state) {
         case AppLifecycleState::resumed:
-            LogUtils::printLog(kTag, QStringLiteral("应用回到前台"), QStringLiteral("resumed"));
+            LogUtils::printLog(kAppLifecycleServiceTag, QStringLiteral("应用回到前台"), QStringLiteral("resumed"));
             break;
         case AppLifecycleState::inactive:
         case AppLifecycleState::hidden:
@@ -96,25 +96,28 @@ void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)
             _onBackground();
             break;
         case AppLifecycleState::detached:
-            LogUtils::printLog(kTag, QStringLiteral("应用已分离"), QStringLiteral("detached"));
+            LogUtils::printLog(kAppLifecycleServiceTag, QStringLiteral("应用已分离"), QStringLiteral("detached"));
             _releaseWakeLockIfNeeded();
             break;
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("处理生命周期变化失败: ") + errorText(std::current_exception()),
-                           QStringLiteral("change"), LogLevel::error);
+        LogUtils::printLog(kAppLifecycleServiceTag,
+            QStringLiteral("处理生命周期变化失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("change"), LogLevel::error);
     }
 }
 
 void AppLifecycleService::_onBackground()
 {
-    LogUtils::printLog(kTag, QStringLiteral("应用进入后台，开始优化资源"), QStringLiteral("background"));
+    LogUtils::printLog(
+        kAppLifecycleServiceTag, QStringLiteral("应用进入后台，开始优化资源"), QStringLiteral("background"));
     try {
         if (auto *audio = fw::Container::instance().tryFind<BackgroundAudioService>())
             m_audioPlaying = audio->isPlaying.value();
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("检查音频状态失败: ") + errorText(std::current_exception()),
-                           QStringLiteral("audioState"), LogLevel::warn);
+        LogUtils::printLog(kAppLifecycleServiceTag,
+            QStringLiteral("检查音频状态失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("audioState"), LogLevel::warn);
         m_audioPlaying = false;
     }
     if (!m_audioPlaying)
@@ -128,10 +131,12 @@ void AppLifecycleService::_releaseWakeLockIfNeeded()
             return;
         if (!m_wakeLock->disable())
             throw std::runtime_error("wake lock refused to disable");
-        LogUtils::printLog(kTag, QStringLiteral("已禁用wakelock以节省电量"), QStringLiteral("release"));
+        LogUtils::printLog(
+            kAppLifecycleServiceTag, QStringLiteral("已禁用wakelock以节省电量"), QStringLiteral("release"));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("禁用wakelock失败: ") + errorText(std::current_exception()),
-                           QStringLiteral("releaseError"), LogLevel::warn);
+        LogUtils::printLog(kAppLifecycleServiceTag,
+            QStringLiteral("禁用wakelock失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("releaseError"), LogLevel::warn);
     }
 }
 
@@ -143,8 +148,9 @@ void AppLifecycleService::setAudioPlaying(bool playing)
             if (!m_wakeLock->enable())
                 throw std::runtime_error("wake lock refused to enable");
         } catch (...) {
-            LogUtils::printLog(kTag, QStringLiteral("启用wakelock失败: ") + errorText(std::current_exception()),
-                               QStringLiteral("enableError"), LogLevel::warn);
+            LogUtils::printLog(kAppLifecycleServiceTag,
+                QStringLiteral("启用wakelock失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+                QStringLiteral("enableError"), LogLevel::warn);
         }
         return;
     }

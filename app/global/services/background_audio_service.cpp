@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("BackgroundAudioService");
+const QString kBackgroundAudioServiceTag = QStringLiteral("BackgroundAudioService");
 
 int toInt(const QString &text, int fallback)
 {
@@ -57,12 +57,12 @@ void BackgroundAudioService::onClose()
 
 void BackgroundAudioService::_log(const QString &message, const QString &secTag)
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kBackgroundAudioServiceTag, message, secTag);
 }
 
 void BackgroundAudioService::_logError(const QString &message, const QString &secTag)
 {
-    LogUtils::printLog(kTag, message, secTag, LogLevel::error);
+    LogUtils::printLog(kBackgroundAudioServiceTag, message, secTag, LogLevel::error);
     LogUtils::printErrorStack(message, QString(), secTag);
 }
 
@@ -428,7 +428,8 @@ void BackgroundAudioService::updatePlaybackSpeed(double speed)
                 done = false;
             }
             if (!done)
-                LogUtils::printLog(kTag, QStringLiteral("更新TTS语速失败: 设置未保存"), QStringLiteral("speedError"));
+                LogUtils::printLog(kBackgroundAudioServiceTag, QStringLiteral("更新TTS语速失败: 设置未保存"),
+                    QStringLiteral("speedError"));
         }(m_speech, rate),
         QStringLiteral("BackgroundAudioService.updatePlaybackSpeed"));
     _log(QStringLiteral("TTS语速已更新(rate): %1").arg(rate), QStringLiteral("speed"));

@@ -10,7 +10,7 @@
 #include <random>
 
 namespace {
-const QString kTag = QStringLiteral("DailyQuoteService");
+const QString kDailyQuoteServiceTag = QStringLiteral("DailyQuoteService");
 const QString kResource = QStringLiteral(":/daily_quotes.json");
 } // namespace
 
@@ -21,7 +21,8 @@ QVector<DailyQuote> DailyQuoteService::load()
     QVector<DailyQuote> out;
     QFile file(kResource);
     if (!file.open(QIODevice::ReadOnly)) {
-        LogUtils::printLog(kTag, QStringLiteral("读取每日名言失败: ") + file.errorString(), {}, LogLevel::error);
+        LogUtils::printLog(
+            kDailyQuoteServiceTag, QStringLiteral("读取每日名言失败: ") + file.errorString(), {}, LogLevel::error);
         return out;
     }
     try {
@@ -32,7 +33,8 @@ QVector<DailyQuote> DailyQuoteService::load()
                                   QString::fromStdString(entry.at("translation").get<std::string>())});
         }
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("解析每日名言失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(kDailyQuoteServiceTag, QStringLiteral("解析每日名言失败: ") + QString::fromUtf8(e.what()),
+            {}, LogLevel::error);
         out.clear();
     }
     return out;

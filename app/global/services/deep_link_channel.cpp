@@ -8,7 +8,7 @@
 #include <QLocalSocket>
 
 namespace {
-const QString kTag = QStringLiteral("DeepLinkChannel");
+const QString kDeepLinkChannelTag = QStringLiteral("DeepLinkChannel");
 const char *const kTakenProperty = "zorvikLinksTaken";
 } // namespace
 
@@ -58,8 +58,8 @@ bool DeepLinkChannel::listen(const QString &name)
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(200)) {
-            LogUtils::printLog(kTag, QStringLiteral("已有实例在接收链接: ") + name, QStringLiteral("inUse"),
-                               LogLevel::warn);
+            LogUtils::printLog(kDeepLinkChannelTag, QStringLiteral("已有实例在接收链接: ") + name,
+                QStringLiteral("inUse"), LogLevel::warn);
             probe.abort();
             return false;
         }
@@ -68,8 +68,8 @@ bool DeepLinkChannel::listen(const QString &name)
     QLocalServer::removeServer(name);
     if (m_server->listen(name))
         return true;
-    LogUtils::printLog(kTag, QStringLiteral("无法监听链接通道: ") + m_server->errorString(), QStringLiteral("listen"),
-                       LogLevel::warn);
+    LogUtils::printLog(kDeepLinkChannelTag, QStringLiteral("无法监听链接通道: ") + m_server->errorString(),
+        QStringLiteral("listen"), LogLevel::warn);
     return false;
 }
 
@@ -94,7 +94,8 @@ void DeepLinkChannel::_read(QLocalSocket *socket)
         while (socket->canReadLine()) {
             const QByteArray raw = socket->readLine(maxLineBytes + 2);
             if (!raw.endsWith('\n')) {
-                LogUtils::printLog(kTag, QStringLiteral("链接过长，断开连接"), QStringLiteral("tooLong"), LogLevel::warn);
+                LogUtils::printLog(kDeepLinkChannelTag, QStringLiteral("链接过长，断开连接"), QStringLiteral("tooLong"),
+                    LogLevel::warn);
                 socket->abort();
                 return;
             }
@@ -102,7 +103,8 @@ void DeepLinkChannel::_read(QLocalSocket *socket)
             if (line.isEmpty())
                 continue;
             if (++taken > maxLinksPerConnection) {
-                LogUtils::printLog(kTag, QStringLiteral("链接过多，断开连接"), QStringLiteral("tooMany"), LogLevel::warn);
+                LogUtils::printLog(kDeepLinkChannelTag, QStringLiteral("链接过多，断开连接"), QStringLiteral("tooMany"),
+                    LogLevel::warn);
                 socket->abort();
                 return;
             }
@@ -110,11 +112,13 @@ void DeepLinkChannel::_read(QLocalSocket *socket)
             Q_EMIT linkReceived(QString::fromUtf8(line));
         }
         if (socket->bytesAvailable() > maxLineBytes) {
-            LogUtils::printLog(kTag, QStringLiteral("链接过长，断开连接"), QStringLiteral("tooLong"), LogLevel::warn);
+            LogUtils::printLog(
+                kDeepLinkChannelTag, QStringLiteral("链接过长，断开连接"), QStringLiteral("tooLong"), LogLevel::warn);
             socket->abort();
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("读取链接失败"), QStringLiteral("read"), LogLevel::error);
+        LogUtils::printLog(
+            kDeepLinkChannelTag, QStringLiteral("读取链接失败"), QStringLiteral("read"), LogLevel::error);
         socket->abort();
     }
 }

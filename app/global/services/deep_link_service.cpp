@@ -1,5 +1,6 @@
 #include "global/services/deep_link_service.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -8,8 +9,8 @@
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/deep_link_channel.h"
-#include "routes/deep_link_hook.h"
-#include "routes/routes.h"
+#include "global/services/deep_link_hook.h"
+#include "global/services/deep_link_parser.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -18,8 +19,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("DeepLinkService");
-const QStringList kWordKeys{QStringLiteral("q"), QStringLiteral("query"), QStringLiteral("word"), QStringLiteral("text")};
+const QString kDeepLinkServiceTag = QStringLiteral("DeepLinkService");
 const QString kWeChatHelpHost = QStringLiteral("help.wechat.com");
 
 QStringList &launchLinks()
@@ -28,29 +28,15 @@ QStringList &launchLinks()
     return links;
 }
 
-QString errorText(std::exception_ptr error)
+QString deepLinkServiceErrorText(std::exception_ptr error)
 {
     return fw::describeException(error);
 }
 
-void log(const QString &message, const QString &secTag, LogLevel level = LogLevel::debug)
+void deepLinkServiceLog(const QString &message, const QString &secTag, LogLevel level = LogLevel::debug)
 {
     // Lines of one link follow each other closely: each step has its own secondary tag.
-    LogUtils::printLog(kTag, message, secTag, level);
-}
-
-QString describeQuery(const QUrlQuery &query)
-{
-    QStringList parts;
-    const auto items = query.queryItems(QUrl::FullyDecoded);
-    for (const auto &item : items)
-        parts << item.first + QStringLiteral(": ") + item.second;
-    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-}
-
-QString queryValue(const QUrlQuery &query, const QString &key)
-{
-    return query.hasQueryItem(key) ? query.queryItemValue(key, QUrl::FullyDecoded) : QString();
+    LogUtils::printLog(kDeepLinkServiceTag, message, secTag, level);
 }
 
 } // namespace
@@ -122,11 +108,11 @@ void DeepLinkService::_initialize()
         connect(m_channel, &DeepLinkChannel::linkReceived, this, [this](const QString &link) { onDeepLink(link); });
         m_channel->listen();
     } catch (...) {
-        log(QStringLiteral("链接通道启动失败: ") + errorText(std::current_exception()), QStringLiteral("channel"),
-            LogLevel::warn);
+        deepLinkServiceLog(QStringLiteral("链接通道启动失败: ") + deepLinkServiceErrorText(std::current_exception()),
+            QStringLiteral("channel"), LogLevel::warn);
     }
     fw::Clock::instance().singleShot(initialLinkDelayMs, this, [this] { _takeInitialLink(); });
-    log(QStringLiteral("深度链接服务已初始化"), QStringLiteral("init"));
+    deepLinkServiceLog(QStringLiteral("深度链接服务已初始化"), QStringLiteral("init"));
 }
 
 void DeepLinkService::_takeInitialLink()
@@ -139,7 +125,7 @@ void DeepLinkService::_takeInitialLink()
     links.clear();
     if (first.isEmpty())
         return;
-    log(QStringLiteral("应用启动时的深度链接: ") + first, QStringLiteral("initialLink"));
+    deepLinkServiceLog(QStringLiteral("应用启动时的深度链接: ") + first, QStringLiteral("initialLink"));
     handleDeepLink(first);
 }
 
@@ -148,9 +134,10 @@ void DeepLinkService::onDeepLink(const QString &link)
     try {
         if (link.isEmpty())
             return;
-        log(QStringLiteral("收到深度链接: ") + link, QStringLiteral("received"));
+        deepLinkServiceLog(QStringLiteral("收到深度链接: ") + link, QStringLiteral("received"));
         if (isWeChatCallback(link)) {
-            log(QStringLiteral("检测到微信回调链接，跳过处理: ") + link, QStringLiteral("wechatReceived"));
+            deepLinkServiceLog(
+                QStringLiteral("检测到微信回调链接，跳过处理: ") + link, QStringLiteral("wechatReceived"));
             return;
         }
         if (fw::AppWindow *window = fw::AppWindow::current()) {
@@ -159,120 +146,109 @@ void DeepLinkService::onDeepLink(const QString &link)
         }
         handleDeepLink(link);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("处理深度链接异常: ") + errorText(std::current_exception()), {},
-                                  QStringLiteral("DeepLinkService.onDeepLink"));
+        LogUtils::printErrorStack(
+            QStringLiteral("处理深度链接异常: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("DeepLinkService.onDeepLink"));
     }
 }
 
-void DeepLinkService::onSharedText(const QString &text)
+void DeepLinkService::onSharedText(const QString &sharedText)
 {
-    if (text.isEmpty())
+    if (sharedText.isEmpty())
         return;
-    log(QStringLiteral("收到分享文本: ") + text, QStringLiteral("sharedText"));
+    // Cut before anything else looks at it: shared text can be megabytes.
+    const QString text = sharedText.left(maxQueryLength);
+    if (sharedText.size() > maxQueryLength)
+        deepLinkServiceLog(QStringLiteral("分享文本过长(%1 个字符)，只取前 %2 个").arg(sharedText.size()).arg(maxQueryLength),
+            QStringLiteral("sharedTextCut"), LogLevel::warn);
+    deepLinkServiceLog(QStringLiteral("收到分享文本: ") + text, QStringLiteral("sharedText"));
     const QString word = text.trimmed();
     if (word.isEmpty())
         return;
-    log(QStringLiteral("处理分享文本: ") + text, QStringLiteral("sharedTextHandled"));
+    deepLinkServiceLog(QStringLiteral("处理分享文本: ") + text, QStringLiteral("sharedTextHandled"));
     _navigateToWord(QString(), word, 0);
 }
 
 void DeepLinkService::handleDeepLink(const QString &link)
 {
     if (isWeChatCallback(link)) {
-        log(QStringLiteral("跳过微信回调链接: ") + link, QStringLiteral("wechat"));
+        deepLinkServiceLog(QStringLiteral("跳过微信回调链接: ") + link, QStringLiteral("wechat"));
         return;
     }
     if (link.size() > maxLinkLength) {
-        log(QStringLiteral("链接过长，忽略: %1 个字符").arg(link.size()), QStringLiteral("tooLong"), LogLevel::warn);
+        deepLinkServiceLog(
+            QStringLiteral("链接过长，忽略: %1 个字符").arg(link.size()), QStringLiteral("tooLong"), LogLevel::warn);
         return;
     }
     if (!m_inProgress.isEmpty() && link == m_inProgress) {
-        log(QStringLiteral("链接正在处理中，跳过: ") + link, QStringLiteral("busy"));
+        deepLinkServiceLog(QStringLiteral("链接正在处理中，跳过: ") + link, QStringLiteral("busy"));
         return;
     }
     m_inProgress = link;
     pending.set(link);
-    log(QStringLiteral("处理深度链接: ") + link, QStringLiteral("handle"));
+    deepLinkServiceLog(QStringLiteral("处理深度链接: ") + link, QStringLiteral("handle"));
     try {
         _handle(link);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("处理深度链接异常: ") + errorText(std::current_exception()), {},
-                                  QStringLiteral("DeepLinkService.handleDeepLink"));
+        LogUtils::printErrorStack(
+            QStringLiteral("处理深度链接异常: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("DeepLinkService.handleDeepLink"));
         _finish(link);
     }
 }
 
 void DeepLinkService::_handle(const QString &link)
 {
-    const QUrl uri(link, QUrl::StrictMode);
-    if (!uri.isValid()) {
-        log(QStringLiteral("无效的链接: ") + link + QStringLiteral(" (") + uri.errorString() + QLatin1Char(')'),
+    const ParsedDeepLink parsed = ParsedDeepLink::parse(link);
+    using Kind = ParsedDeepLink::Kind;
+    if (parsed.kind == Kind::invalid) {
+        deepLinkServiceLog(QStringLiteral("无效的链接: ") + link + QStringLiteral(" (") + parsed.error + QLatin1Char(')'),
             QStringLiteral("invalid"), LogLevel::warn);
         _finish(link);
         return;
     }
-    const QString scheme = uri.scheme().toLower();
-    if (scheme != QLatin1String("zorvik") && scheme != QLatin1String("reroror")) {
-        log(QStringLiteral("不支持的scheme: ") + scheme, QStringLiteral("scheme"));
+    if (parsed.kind == Kind::foreignScheme) {
+        deepLinkServiceLog(QStringLiteral("不支持的scheme: ") + parsed.scheme, QStringLiteral("scheme"));
         _finish(link);
         return;
     }
-
-    const QString host = uri.host();
-    const QString originalPath = uri.path(QUrl::FullyDecoded);
-    QString path = originalPath;
-    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-    if (!host.isEmpty() && !path.startsWith(QLatin1Char('/') + host))
-        path.prepend(QLatin1Char('/') + host);
-    const QUrlQuery query(uri);
-    log(QStringLiteral("解析路径: ") + path + QStringLiteral(" (host: ") + host + QStringLiteral(", original path: ") +
-            originalPath + QStringLiteral("), 参数: ") + describeQuery(query),
+    deepLinkServiceLog(QStringLiteral("解析路径: ") + parsed.path + QStringLiteral(" (host: ") + parsed.host
+            + QStringLiteral(", original path: ") + parsed.originalPath + QStringLiteral("), 参数: ")
+            + parsed.queryText,
         QStringLiteral("parsed"));
 
-    if (path == QLatin1String("/dictionary") || path == QLatin1String("/query") || path.isEmpty()) {
-        QString word;
-        for (const QString &key : kWordKeys) {
-            if (query.hasQueryItem(key)) {
-                word = queryValue(query, key);
-                break;
-            }
-        }
-        // QUrlQuery has decoded the value once; decoding again would turn a literal "%41" into "A".
-        if (!word.isEmpty()) {
-            log(QStringLiteral("解析到的查询词: ") + word, QStringLiteral("word"));
-            _navigateToWord(link, word, 0);
+    switch (parsed.kind) {
+    case Kind::dictionary:
+        if (!parsed.word.isEmpty()) {
+            deepLinkServiceLog(QStringLiteral("解析到的查询词: ") + parsed.word, QStringLiteral("word"));
+            _navigateToWord(link, parsed.word, 0);
         } else {
             _navigateToDictionary(link, 0);
         }
         return;
-    }
-    const QString invitePrefix = QStringLiteral("/invite/");
-    if (path.startsWith(invitePrefix)) {
-        const QString code = path.mid(invitePrefix.size());
-        if (code.isEmpty()) {
-            log(QStringLiteral("邀请码为空"), QStringLiteral("inviteEmpty"));
-            _finish(link);
-            return;
-        }
-        const QString date = queryValue(query, QStringLiteral("makeUpDate"));
-        const QString challenge = queryValue(query, QStringLiteral("challengeId"));
-        log(QStringLiteral("解析到的邀请链接: inviteCode=") + code + QStringLiteral(", makeUpDate=") + date +
-                QStringLiteral(", challengeId=") + challenge,
+    case Kind::emptyInvite:
+        deepLinkServiceLog(QStringLiteral("邀请码为空"), QStringLiteral("inviteEmpty"));
+        _finish(link);
+        return;
+    case Kind::invite:
+        deepLinkServiceLog(QStringLiteral("解析到的邀请链接: inviteCode=") + parsed.code + QStringLiteral(", makeUpDate=")
+                + parsed.makeUpDate + QStringLiteral(", challengeId=") + parsed.challengeId,
             QStringLiteral("invite"));
-        _handleInvite(link, code, date, challenge);
+        _handleInvite(link, parsed.code, parsed.makeUpDate, parsed.challengeId);
+        return;
+    default:
+        deepLinkServiceLog(QStringLiteral("未知的路径: ") + parsed.path, QStringLiteral("unknownPath"));
+        _finish(link);
         return;
     }
-    log(QStringLiteral("未知的路径: ") + path, QStringLiteral("unknownPath"));
-    _finish(link);
 }
 
 void DeepLinkService::_navigateToWord(QString link, QString word, int attempt)
 {
     try {
-        log(QStringLiteral("跳转到词典查询: ") + word, QStringLiteral("toWord"));
+        deepLinkServiceLog(QStringLiteral("跳转到词典查询: ") + word, QStringLiteral("toWord"));
         const QString route = currentRoute();
-        log(QStringLiteral("当前路由: ") + route, QStringLiteral("route"));
+        deepLinkServiceLog(QStringLiteral("当前路由: ") + route, QStringLiteral("route"));
         if (route == Routes::notFound || isDeepLink(route)) {
             replaceStack(Routes::home);
             fw::Clock::instance().singleShot(dictionaryFromLinkRouteMs, this, [this, link, word] {
@@ -284,8 +260,8 @@ void DeepLinkService::_navigateToWord(QString link, QString word, int attempt)
         fw::Clock::instance().singleShot(settleDelayMs, this,
                                          [this, link, word, attempt] { _afterSettle(link, word, attempt); });
     } catch (...) {
-        log(QStringLiteral("跳转词典异常: ") + errorText(std::current_exception()), QStringLiteral("toWordError"),
-            LogLevel::error);
+        deepLinkServiceLog(QStringLiteral("跳转词典异常: ") + deepLinkServiceErrorText(std::current_exception()),
+            QStringLiteral("toWordError"), LogLevel::error);
         _finish(link);
     }
 }
@@ -294,7 +270,7 @@ void DeepLinkService::_afterSettle(QString link, QString word, int attempt)
 {
     try {
         const QString route = currentRoute();
-        log(QStringLiteral("延迟后当前路由: ") + route, QStringLiteral("settled"));
+        deepLinkServiceLog(QStringLiteral("延迟后当前路由: ") + route, QStringLiteral("settled"));
         const bool atEntry = route == Routes::home || route == Routes::splash || route == Routes::termsAgreement;
         if (!atEntry)
             replaceStack(Routes::home);
@@ -304,10 +280,11 @@ void DeepLinkService::_afterSettle(QString link, QString word, int attempt)
                                              _finish(link);
                                          });
     } catch (...) {
-        log(QStringLiteral("处理跳转失败: ") + errorText(std::current_exception()), QStringLiteral("settleError"),
-            LogLevel::error);
+        deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + deepLinkServiceErrorText(std::current_exception()),
+            QStringLiteral("settleError"), LogLevel::error);
         if (attempt >= maxRetries) {
-            log(QStringLiteral("重试次数已用完，放弃跳转: ") + word, QStringLiteral("giveUp"), LogLevel::warn);
+            deepLinkServiceLog(
+                QStringLiteral("重试次数已用完，放弃跳转: ") + word, QStringLiteral("giveUp"), LogLevel::warn);
             _finish(link);
             return;
         }
@@ -319,20 +296,20 @@ void DeepLinkService::_afterSettle(QString link, QString word, int attempt)
 void DeepLinkService::_openDictionaryWithWord(const QString &word)
 {
     try {
-        log(QStringLiteral("跳转到词典页面，查询: ") + word, QStringLiteral("openWord"));
+        deepLinkServiceLog(QStringLiteral("跳转到词典页面，查询: ") + word, QStringLiteral("openWord"));
         open(Routes::dictionary, QVariantMap{{QStringLiteral("searchWord"), word}});
         ToastUtils::showSuccess(QStringLiteral("正在查询: ") + word);
         return;
     } catch (...) {
-        log(QStringLiteral("跳转词典页面失败: ") + errorText(std::current_exception()), QStringLiteral("openWordError"),
-            LogLevel::error);
+        deepLinkServiceLog(QStringLiteral("跳转词典页面失败: ") + deepLinkServiceErrorText(std::current_exception()),
+            QStringLiteral("openWordError"), LogLevel::error);
     }
     try {
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(word));
         open(Routes::dictionary + QStringLiteral("?q=") + encoded, QVariant());
     } catch (...) {
-        log(QStringLiteral("使用URL参数也失败: ") + errorText(std::current_exception()), QStringLiteral("openUrlError"),
-            LogLevel::error);
+        deepLinkServiceLog(QStringLiteral("使用URL参数也失败: ") + deepLinkServiceErrorText(std::current_exception()),
+            QStringLiteral("openUrlError"), LogLevel::error);
     }
 }
 
@@ -347,16 +324,18 @@ void DeepLinkService::_navigateToDictionary(QString link, int attempt)
                 try {
                     open(Routes::dictionary, QVariant());
                 } catch (...) {
-                    log(QStringLiteral("跳转词典页面失败: ") + errorText(std::current_exception()),
+                    deepLinkServiceLog(
+                        QStringLiteral("跳转词典页面失败: ") + deepLinkServiceErrorText(std::current_exception()),
                         QStringLiteral("openDictionaryError"), LogLevel::error);
                 }
                 _finish(link);
             });
         } catch (...) {
-            log(QStringLiteral("处理跳转失败: ") + errorText(std::current_exception()),
+            deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + deepLinkServiceErrorText(std::current_exception()),
                 QStringLiteral("dictionaryError"), LogLevel::error);
             if (attempt >= maxRetries) {
-                log(QStringLiteral("重试次数已用完，放弃跳转: ") + link, QStringLiteral("giveUp"), LogLevel::warn);
+                deepLinkServiceLog(
+                    QStringLiteral("重试次数已用完，放弃跳转: ") + link, QStringLiteral("giveUp"), LogLevel::warn);
                 _finish(link);
                 return;
             }
@@ -369,18 +348,19 @@ void DeepLinkService::_navigateToDictionary(QString link, int attempt)
 void DeepLinkService::_handleInvite(QString link, QString code, QString makeUpDate, QString challengeId)
 {
     try {
-        log(QStringLiteral("处理邀请链接，邀请码: ") + code + QStringLiteral(", makeUpDate=") + makeUpDate +
-                QStringLiteral(", challengeId=") + challengeId,
+        deepLinkServiceLog(QStringLiteral("处理邀请链接，邀请码: ") + code + QStringLiteral(", makeUpDate=")
+                + makeUpDate + QStringLiteral(", challengeId=") + challengeId,
             QStringLiteral("inviteStart"));
         auto *auth = fw::Container::instance().tryFind<AuthService>();
         if (auth && auth->isLoggedInValue()) {
-            log(QStringLiteral("用户已登录，邀请码仅用于新用户注册"), QStringLiteral("inviteSignedIn"));
+            deepLinkServiceLog(QStringLiteral("用户已登录，邀请码仅用于新用户注册"), QStringLiteral("inviteSignedIn"));
             ToastUtils::showInfo(QStringLiteral("邀请码仅适用于新用户注册"));
             _finish(link);
             return;
         }
         if (currentRoute() == Routes::splash) {
-            log(QStringLiteral("当前在 Splash 页面，延迟跳转到注册页面"), QStringLiteral("inviteSplash"));
+            deepLinkServiceLog(
+                QStringLiteral("当前在 Splash 页面，延迟跳转到注册页面"), QStringLiteral("inviteSplash"));
             fw::Clock::instance().singleShot(registerAfterSplashMs, this, [this, link, code, makeUpDate, challengeId] {
                 _openRegister(code, makeUpDate, challengeId);
                 _finish(link);
@@ -389,8 +369,9 @@ void DeepLinkService::_handleInvite(QString link, QString code, QString makeUpDa
         }
         _openRegister(code, makeUpDate, challengeId);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("处理邀请补签链接失败: ") + errorText(std::current_exception()), {},
-                                  QStringLiteral("DeepLinkService.invite"));
+        LogUtils::printErrorStack(
+            QStringLiteral("处理邀请补签链接失败: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("DeepLinkService.invite"));
     }
     _finish(link);
 }
@@ -398,8 +379,8 @@ void DeepLinkService::_handleInvite(QString link, QString code, QString makeUpDa
 void DeepLinkService::_openRegister(const QString &code, const QString &makeUpDate, const QString &challengeId)
 {
     try {
-        log(QStringLiteral("跳转到注册页面，邀请码: ") + code + QStringLiteral(", makeUpDate=") + makeUpDate +
-                QStringLiteral(", challengeId=") + challengeId,
+        deepLinkServiceLog(QStringLiteral("跳转到注册页面，邀请码: ") + code + QStringLiteral(", makeUpDate=")
+                + makeUpDate + QStringLiteral(", challengeId=") + challengeId,
             QStringLiteral("openRegister"));
         QVariantMap arguments{{QStringLiteral("inviteCode"), code}};
         if (!makeUpDate.isEmpty())
@@ -408,8 +389,9 @@ void DeepLinkService::_openRegister(const QString &code, const QString &makeUpDa
             arguments.insert(QStringLiteral("inviteMakeUpChallengeId"), challengeId);
         open(Routes::registerPage, arguments);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("跳转注册页面失败: ") + errorText(std::current_exception()), {},
-                                  QStringLiteral("DeepLinkService.openRegister"));
+        LogUtils::printErrorStack(
+            QStringLiteral("跳转注册页面失败: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("DeepLinkService.openRegister"));
     }
 }
 
@@ -426,10 +408,10 @@ QString DeepLinkService::currentRoute() const
 
 void DeepLinkService::replaceStack(const QString &route)
 {
-    fw::fireAndForget(fw::Navigator::instance().offAllNamed(route), kTag);
+    fw::fireAndForget(fw::Navigator::instance().offAllNamed(route), kDeepLinkServiceTag);
 }
 
 void DeepLinkService::open(const QString &route, const QVariant &arguments)
 {
-    fw::fireAndForget(fw::Navigator::instance().toNamed(route, arguments), kTag);
+    fw::fireAndForget(fw::Navigator::instance().toNamed(route, arguments), kDeepLinkServiceTag);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
+#include "global/services/deep_link_parser.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     static constexpr int maxRetries = 3;
     /// Longer texts are refused before parsing.
     static constexpr int maxLinkLength = 2048;
+    /// Outside values are cut to what the receiving field takes (see ParsedDeepLink).
+    static constexpr int maxQueryLength = ParsedDeepLink::maxQueryLength;
+    static constexpr int maxInviteCodeLength = ParsedDeepLink::maxInviteCodeLength;
+    static constexpr int maxInviteExtraLength = ParsedDeepLink::maxInviteExtraLength;
 
     explicit DeepLinkService(QObject *parent = nullptr);
     ~DeepLinkService() override;

@@ -9,13 +9,13 @@
 #include "package_info.h"
 
 namespace {
-const QString kTag = QStringLiteral("ErrorReportService");
+const QString kErrorReportServiceTag = QStringLiteral("ErrorReportService");
 const QString kSecTag = QStringLiteral("ErrorReport");
 
-void logFailure(const QString &message)
+void errorReportServiceLogFailure(const QString &message)
 {
     // Straight to the file: a failing report must never become another report.
-    LogUtils::printLog(kTag, message, kSecTag, LogLevel::warn, true);
+    LogUtils::printLog(kErrorReportServiceTag, message, kSecTag, LogLevel::warn, true);
 }
 } // namespace
 
@@ -66,17 +66,17 @@ void ErrorReportService::reportError(QString errorMessage, QString stackTrace)
 {
     try {
         if (!admit(errorMessage)) {
-            LogUtils::printLog(kTag, QStringLiteral("错误上报过于频繁，已跳过: ") + errorMessage.left(200), kSecTag,
-                               LogLevel::debug, true);
+            LogUtils::printLog(kErrorReportServiceTag,
+                QStringLiteral("错误上报过于频繁，已跳过: ") + errorMessage.left(200), kSecTag, LogLevel::debug, true);
             return;
         }
         fw::microtask(this, [errorMessage, stackTrace] {
             fw::fireAndForget(upload(errorMessage, stackTrace), QStringLiteral("ErrorReportService.reportError"));
         });
     } catch (const std::exception &e) {
-        logFailure(QStringLiteral("错误日志上报服务异常: ") + QString::fromUtf8(e.what()));
+        errorReportServiceLogFailure(QStringLiteral("错误日志上报服务异常: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        logFailure(QStringLiteral("错误日志上报服务异常: unknown exception"));
+        errorReportServiceLogFailure(QStringLiteral("错误日志上报服务异常: unknown exception"));
     }
 }
 
@@ -85,7 +85,7 @@ QCoro::Task<> ErrorReportService::upload(QString errorMessage, QString stackTrac
     QString failure;
     try {
         PostArgs<Json> args;
-        args.options = RequestOptions{.onlyWriteLogging = true};
+        args.options = RequestOptions{ .baseUrl = std::nullopt, .onlyWriteLogging = true };
         const Json body = reportBody(errorMessage, stackTrace);
         QCoro::Task<HttpResponse<Json>> request =
             HttpUtils::instance().post<Json>(QStringLiteral("/api/monitoring/frontend-errors/report"), body, std::move(args));
@@ -98,5 +98,5 @@ QCoro::Task<> ErrorReportService::upload(QString errorMessage, QString stackTrac
         failure = fw::describeException(std::current_exception());
     }
     if (!failure.isEmpty())
-        logFailure(QStringLiteral("错误日志上报失败: ") + failure);
+        errorReportServiceLogFailure(QStringLiteral("错误日志上报失败: ") + failure);
 }

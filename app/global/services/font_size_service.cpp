@@ -1,5 +1,6 @@
 #include "global/services/font_size_service.h"
 
+#include "design/design_scheme.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -11,11 +12,12 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace {
 
-const QString tag = QStringLiteral("FontSizeService");
+const QString fontSizeServiceTag = QStringLiteral("FontSizeService");
 const QString keyScale = QStringLiteral("app_font_size_scale");
 
 // Numbers print as the log has always shown them: 1.0, 1.15, 0.75.
@@ -45,7 +47,10 @@ std::optional<QFont> &baseFont()
 
 FontSizeService::FontSizeService(QObject *parent) : QObject(parent) {}
 
-FontSizeService::~FontSizeService() = default;
+FontSizeService::~FontSizeService()
+{
+    DesignScheme::clearFontScale(this);
+}
 
 FontSizeService *FontSizeService::to()
 {
@@ -66,6 +71,9 @@ SpService *FontSizeService::prefs() const
 
 void FontSizeService::onInit()
 {
+    // Registered now: the design floor scales its fonts by this service's scale from here on.
+    DesignScheme::setFontScale(this, currentScale());
+    currentScale.subscribe(this, [this](const qreal &scale) { DesignScheme::setFontScale(this, scale); });
     fw::fireAndForget(loadFontSize(), QStringLiteral("FontSizeService.loadFontSize"));
 }
 
@@ -100,11 +108,12 @@ QCoro::Task<> FontSizeService::loadFontSize()
             if (!self)
                 co_return;
         }
-        LogUtils::printLog(tag, QStringLiteral("加载字体大小设置: %1 (%2x)")
-                                    .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+        LogUtils::printLog(fontSizeServiceTag,
+            QStringLiteral("加载字体大小设置: %1 (%2x)")
+                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
         co_return;
     }
-    LogUtils::printLog(tag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
+    LogUtils::printLog(fontSizeServiceTag, QStringLiteral("加载字体大小设置失败: ") + *failure, {}, LogLevel::error);
     apply(defaultScale);
 }
 
@@ -113,14 +122,30 @@ QCoro::Task<> FontSizeService::setFontSizeValue(qreal value)
     QPointer<FontSizeService> self(this);
     const qreal clamped = clampScale(value);
     apply(clamped);
-    if (SpService *sp = prefs()) {
-        QString key = keyScale;
-        co_await sp->setDouble(std::move(key), clamped);
-        if (!self)
-            co_return;
+    // The new size stays on screen whatever the store says; a failed save is only logged.
+    QString problem;
+    std::exception_ptr failure;
+    try {
+        if (SpService *sp = prefs()) {
+            QString key = keyScale;
+            const bool saved = co_await sp->setDouble(std::move(key), clamped);
+            if (!self)
+                co_return;
+            if (!saved)
+                problem = QStringLiteral("偏好设置未能写入");
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    LogUtils::printLog(tag, QStringLiteral("设置字体大小: %1 (%2x)")
-                                .arg(currentFontSizeScale().label(), scaleText(currentScale())));
+    if (failure)
+        problem = fw::describeException(failure);
+    if (!problem.isEmpty()) {
+        LogUtils::printLog(
+            fontSizeServiceTag, QStringLiteral("设置字体大小失败: ") + problem, QStringLiteral("save-failed"), LogLevel::warn);
+        co_return;
+    }
+    LogUtils::printLog(fontSizeServiceTag,
+        QStringLiteral("设置字体大小: %1 (%2x)").arg(currentFontSizeScale().label(), scaleText(currentScale())));
 }
 
 void FontSizeService::apply(qreal scale)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ForegroundAudioHandler");
+const QString kForegroundAudioHandlerTag = QStringLiteral("ForegroundAudioHandler");
 
 std::optional<int> parseIndex(const AppAudioService::QueueItem &item)
 {
@@ -22,29 +22,29 @@ std::optional<int> parseIndex(const AppAudioService::QueueItem &item)
 
 } // namespace
 
-AppAudioService::_ForegroundAudioHandler::_ForegroundAudioHandler(std::shared_ptr<SpeechPlayback> speech,
+AppAudioService::ForegroundAudioHandler::ForegroundAudioHandler(std::shared_ptr<SpeechPlayback> speech,
                                                                   std::shared_ptr<fw::MediaNotification> media,
                                                                   AppAudioService *owner)
     : m_speech(std::move(speech)), m_media(std::move(media)), m_owner(owner)
 {
 }
 
-void AppAudioService::_ForegroundAudioHandler::_log(const QString &message, const QString &secTag)
+void AppAudioService::ForegroundAudioHandler::_log(const QString &message, const QString &secTag)
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kForegroundAudioHandlerTag, message, secTag);
 }
 
-void AppAudioService::_ForegroundAudioHandler::updateQueue(const QList<fw::MediaItem> &items)
+void AppAudioService::ForegroundAudioHandler::updateQueue(const QList<fw::MediaItem> &items)
 {
     m_media->setQueue(items);
 }
 
-void AppAudioService::_ForegroundAudioHandler::updateMediaItem(const fw::MediaItem &item)
+void AppAudioService::ForegroundAudioHandler::updateMediaItem(const fw::MediaItem &item)
 {
     m_media->setNowPlaying(item);
 }
 
-fw::MediaItem AppAudioService::_ForegroundAudioHandler::buildMediaItem(int index, const QString &language,
+fw::MediaItem AppAudioService::ForegroundAudioHandler::buildMediaItem(int index, const QString &language,
                                                                       const QString &text, int total) const
 {
     fw::MediaItem item;
@@ -62,7 +62,7 @@ fw::MediaItem AppAudioService::_ForegroundAudioHandler::buildMediaItem(int index
     return item;
 }
 
-void AppAudioService::_ForegroundAudioHandler::_publishPlaying()
+void AppAudioService::ForegroundAudioHandler::_publishPlaying()
 {
     fw::MediaPlaybackState state;
     state.playing = true;
@@ -74,7 +74,7 @@ void AppAudioService::_ForegroundAudioHandler::_publishPlaying()
     m_media->setPlaybackState(state);
 }
 
-void AppAudioService::_ForegroundAudioHandler::_publishPaused()
+void AppAudioService::ForegroundAudioHandler::_publishPaused()
 {
     fw::MediaPlaybackState state;
     state.playing = false;
@@ -84,7 +84,7 @@ void AppAudioService::_ForegroundAudioHandler::_publishPaused()
     m_media->setPlaybackState(state);
 }
 
-void AppAudioService::_ForegroundAudioHandler::_publishIdle(bool withStop)
+void AppAudioService::ForegroundAudioHandler::_publishIdle(bool withStop)
 {
     fw::MediaPlaybackState state;
     state.playing = false;
@@ -95,7 +95,7 @@ void AppAudioService::_ForegroundAudioHandler::_publishIdle(bool withStop)
     m_media->setPlaybackState(state);
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::play()
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::play()
 {
     auto keep = shared_from_this();
     if (_queue.isEmpty())
@@ -107,7 +107,7 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::play()
     if (_loopActive)
         co_return;
     _loopActive = true;
-    _loopDone = std::make_shared<_LoopDone>();
+    _loopDone = std::make_shared<LoopDone>();
     std::exception_ptr error;
     try {
         co_await _runLoop();
@@ -119,10 +119,10 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::play()
         std::rethrow_exception(error);
 }
 
-void AppAudioService::_ForegroundAudioHandler::_finishLoop()
+void AppAudioService::ForegroundAudioHandler::_finishLoop()
 {
     _loopActive = false;
-    if (std::shared_ptr<_LoopDone> done = std::exchange(_loopDone, nullptr)) {
+    if (std::shared_ptr<LoopDone> done = std::exchange(_loopDone, nullptr)) {
         done->done = true;
         for (fw::Completion<bool> &waiter : done->waiters)
             waiter.complete(true);
@@ -132,14 +132,14 @@ void AppAudioService::_ForegroundAudioHandler::_finishLoop()
         m_owner->queuePlaying.set(false);
 }
 
-void AppAudioService::_ForegroundAudioHandler::_advance()
+void AppAudioService::ForegroundAudioHandler::_advance()
 {
     ++currentQueueIndex;
     if (m_owner)
         m_owner->queueIndex.set(currentQueueIndex);
 }
 
-void AppAudioService::_ForegroundAudioHandler::_playItem(int index, const QueueItem &item)
+void AppAudioService::ForegroundAudioHandler::_playItem(int index, const QueueItem &item)
 {
     const QString text = item.value(QStringLiteral("text"));
     const QString language = item.value(QStringLiteral("language"), QStringLiteral("ru"));
@@ -162,7 +162,7 @@ void AppAudioService::_ForegroundAudioHandler::_playItem(int index, const QueueI
          QStringLiteral("item%1").arg(index % 2));
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::_runLoop()
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::_runLoop()
 {
     auto keep = shared_from_this();
     while (_isRunning) {
@@ -206,10 +206,10 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::_runLoop()
     }
 }
 
-QCoro::Task<bool> AppAudioService::_ForegroundAudioHandler::_waitForLoopEnd(qint64 ms)
+QCoro::Task<bool> AppAudioService::ForegroundAudioHandler::_waitForLoopEnd(qint64 ms)
 {
     auto keep = shared_from_this();
-    std::shared_ptr<_LoopDone> done = _loopDone;
+    std::shared_ptr<LoopDone> done = _loopDone;
     if (!done || done->done)
         co_return true;
     fw::Completion<bool> race;
@@ -219,7 +219,7 @@ QCoro::Task<bool> AppAudioService::_ForegroundAudioHandler::_waitForLoopEnd(qint
     co_return ended;
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::setQueue(QList<QueueItem> items, double speed)
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::setQueue(QList<QueueItem> items, double speed)
 {
     auto keep = shared_from_this();
     _isRunning = false;
@@ -256,7 +256,7 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::setQueue(QList<QueueItem
     }
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::pause()
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::pause()
 {
     auto keep = shared_from_this();
     _isRunning = false;
@@ -267,7 +267,7 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::pause()
     _publishPaused();
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::stop()
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::stop()
 {
     auto keep = shared_from_this();
     _isRunning = false;
@@ -283,7 +283,7 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::stop()
     m_media->stop();
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::jumpToWordIndex(int wordIndex)
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::jumpToWordIndex(int wordIndex)
 {
     auto keep = shared_from_this();
     if (_queue.isEmpty())
@@ -320,7 +320,7 @@ QCoro::Task<> AppAudioService::_ForegroundAudioHandler::jumpToWordIndex(int word
     }
 }
 
-QCoro::Task<> AppAudioService::_ForegroundAudioHandler::showBadgeOnly()
+QCoro::Task<> AppAudioService::ForegroundAudioHandler::showBadgeOnly()
 {
     fw::MediaPlaybackState state;
     state.playing = true;

@@ -8,12 +8,12 @@
 /// The process's one media handler: owns the text queue and its play loop. `setQueue`, `pause`,
 /// `stop` and `jumpToWordIndex` act while the loop waits for speech: they change the flags and
 /// stop or pause the speech, and the loop acts on the flags when its wait returns.
-class AppAudioService::_ForegroundAudioHandler : public std::enable_shared_from_this<_ForegroundAudioHandler> {
+class AppAudioService::ForegroundAudioHandler : public std::enable_shared_from_this<ForegroundAudioHandler> {
 public:
     static constexpr qint64 completionTimeoutMs = 120'000;
     static constexpr qint64 loopEndWaitMs = 500;
 
-    _ForegroundAudioHandler(std::shared_ptr<SpeechPlayback> speech, std::shared_ptr<fw::MediaNotification> media,
+    ForegroundAudioHandler(std::shared_ptr<SpeechPlayback> speech, std::shared_ptr<fw::MediaNotification> media,
                             AppAudioService *owner);
 
     QCoro::Task<> play();
@@ -33,7 +33,7 @@ public:
     int currentQueueIndex = 0;
 
 private:
-    struct _LoopDone {
+    struct LoopDone {
         bool done = false;
         QList<fw::Completion<bool>> waiters;
     };
@@ -57,7 +57,7 @@ private:
     bool _isRunning = false;
     double _speed = 1.0;
     bool _loopActive = false;
-    std::shared_ptr<_LoopDone> _loopDone;
+    std::shared_ptr<LoopDone> _loopDone;
     bool _jumpRequested = false;
     // Moves on with every replaced queue, so a loop whose wait spans the change starts the new
     // queue at its first item instead of skipping it.

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QString tag = QStringLiteral("HapticFeedbackService");
+const QString hapticFeedbackServiceTag = QStringLiteral("HapticFeedbackService");
 const QString keyEnabled = QStringLiteral("haptic_feedback_enabled");
 
-QString boolText(bool value)
+QString hapticFeedbackServiceBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -46,9 +46,11 @@ void HapticFeedbackService::loadSwitch()
     try {
         if (const SpService *sp = prefs())
             hapticEnabled.set(sp->getBool(keyEnabled, true));
-        LogUtils::printLog(tag, QStringLiteral("加载震动设置: ") + boolText(hapticEnabled()));
+        LogUtils::printLog(hapticFeedbackServiceTag,
+            QStringLiteral("加载震动设置: ") + hapticFeedbackServiceBoolText(hapticEnabled()));
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("加载震动设置失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(hapticFeedbackServiceTag, QStringLiteral("加载震动设置失败: ") + QString::fromUtf8(e.what()),
+            {}, LogLevel::error);
     }
 }
 
@@ -59,7 +61,8 @@ void HapticFeedbackService::lightImpact()
     try {
         fw::Haptics::instance().perform(fw::Haptics::Kind::lightImpact);
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("轻微震动失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        LogUtils::printLog(hapticFeedbackServiceTag, QStringLiteral("轻微震动失败: ") + QString::fromUtf8(e.what()), {},
+            LogLevel::warn);
     }
 }
 
@@ -70,7 +73,8 @@ void HapticFeedbackService::mediumImpact()
     try {
         fw::Haptics::instance().perform(fw::Haptics::Kind::mediumImpact);
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("中等震动失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        LogUtils::printLog(hapticFeedbackServiceTag, QStringLiteral("中等震动失败: ") + QString::fromUtf8(e.what()), {},
+            LogLevel::warn);
     }
 }
 
@@ -88,7 +92,8 @@ QCoro::Task<> HapticFeedbackService::sustainedSuccessVibration()
             fw::Haptics::instance().perform(i % 4 == 0 ? fw::Haptics::Kind::mediumImpact
                                                        : fw::Haptics::Kind::selectionClick);
         } catch (const std::exception &e) {
-            LogUtils::printLog(tag, QStringLiteral("持续震动失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+            LogUtils::printLog(hapticFeedbackServiceTag, QStringLiteral("持续震动失败: ") + QString::fromUtf8(e.what()),
+                {}, LogLevel::warn);
             failed = true;
         }
         if (failed)
@@ -106,9 +111,11 @@ void HapticFeedbackService::toggleHaptic()
             QString key = keyEnabled;
             fw::fireAndForget(sp->setBool(std::move(key), enabled), QStringLiteral("HapticFeedbackService.toggleHaptic"));
         }
-        LogUtils::printLog(tag, QStringLiteral("保存震动设置: ") + boolText(enabled));
+        LogUtils::printLog(
+            hapticFeedbackServiceTag, QStringLiteral("保存震动设置: ") + hapticFeedbackServiceBoolText(enabled));
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("保存震动设置失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(hapticFeedbackServiceTag, QStringLiteral("保存震动设置失败: ") + QString::fromUtf8(e.what()),
+            {}, LogLevel::error);
     }
     if (enabled)
         mediumImpact();

@@ -8,9 +8,9 @@
 #include <limits>
 
 namespace {
-const QString kTag = QStringLiteral("LearningGoalService");
+const QString kLearningGoalServiceTag = QStringLiteral("LearningGoalService");
 
-SpService *prefs()
+SpService *learningGoalServicePrefs()
 {
     return fw::Container::instance().tryFind<SpService>();
 }
@@ -19,7 +19,7 @@ SpService *prefs()
 int LearningGoalService::getDailyGoal()
 {
     try {
-        SpService *sp = prefs();
+        SpService *sp = learningGoalServicePrefs();
         if (!sp)
             return defaultGoal;
         const qint64 stored = sp->getInt(QString::fromLatin1(goalKey), defaultGoal);
@@ -41,23 +41,25 @@ QCoro::Task<bool> LearningGoalService::setDailyGoal(int goal)
 {
     try {
         if (goal < minGoal || goal > maxGoal || goal % goalStep != 0) {
-            LogUtils::printLog(kTag, QStringLiteral("学习目标无效: %1, 最小: %2, 最大: %3, 必须是%4的倍数")
-                                         .arg(goal)
-                                         .arg(minGoal)
-                                         .arg(maxGoal)
-                                         .arg(goalStep));
+            LogUtils::printLog(kLearningGoalServiceTag,
+                QStringLiteral("学习目标无效: %1, 最小: %2, 最大: %3, 必须是%4的倍数")
+                    .arg(goal)
+                    .arg(minGoal)
+                    .arg(maxGoal)
+                    .arg(goalStep));
             co_return false;
         }
-        SpService *sp = prefs();
+        SpService *sp = learningGoalServicePrefs();
         if (!sp)
             throw std::runtime_error("SpService not registered");
-        fw::fireAndForget(sp->setInt(QString::fromLatin1(goalKey), goal), kTag);
-        LogUtils::printLog(kTag, QStringLiteral("学习目标设置成功: %1").arg(goal));
+        fw::fireAndForget(sp->setInt(QString::fromLatin1(goalKey), goal), kLearningGoalServiceTag);
+        LogUtils::printLog(kLearningGoalServiceTag, QStringLiteral("学习目标设置成功: %1").arg(goal));
         co_return true;
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("设置学习目标失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::error);
+        LogUtils::printLog(kLearningGoalServiceTag, QStringLiteral("设置学习目标失败: ") + QString::fromUtf8(e.what()),
+            {}, LogLevel::error);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("设置学习目标失败"), {}, LogLevel::error);
+        LogUtils::printLog(kLearningGoalServiceTag, QStringLiteral("设置学习目标失败"), {}, LogLevel::error);
     }
     co_return false;
 }

@@ -5,7 +5,7 @@
 #include "utils/log_utils.h"
 
 namespace {
-const QString kTag = QStringLiteral("LearningRecordSyncService");
+const QString kLearningRecordSyncServiceTag = QStringLiteral("LearningRecordSyncService");
 }
 
 LearningRecordSyncService::LearningRecordSyncService(std::unique_ptr<VocabularyApi> api, QObject *parent)
@@ -23,15 +23,14 @@ QCoro::Task<bool> LearningRecordSyncService::saveLearningRecord(QString wordbook
                                                                 QStringList wordIds)
 {
     if (wordIds.isEmpty()) {
-        LogUtils::printLog(kTag, QStringLiteral("跳过保存: 无学习记录"));
+        LogUtils::printLog(kLearningRecordSyncServiceTag, QStringLiteral("跳过保存: 无学习记录"));
         co_return false;
     }
     if (wordIds.size() != correctList.size()) {
         // Answers would be credited to the wrong words.
-        LogUtils::printLog(kTag, QStringLiteral("跳过保存: 单词与答题结果数量不一致 (%1/%2)")
-                                     .arg(wordIds.size())
-                                     .arg(correctList.size()),
-                           {}, LogLevel::warn);
+        LogUtils::printLog(kLearningRecordSyncServiceTag,
+            QStringLiteral("跳过保存: 单词与答题结果数量不一致 (%1/%2)").arg(wordIds.size()).arg(correctList.size()),
+            {}, LogLevel::warn);
         co_return false;
     }
     std::exception_ptr error;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/api/vocabulary_api.h"
 #include "framework/lifecycle.h"
-#include "modules/vocabulary/api/vocabulary_api.h"
 
 #include <QList>
 #include <QObject>

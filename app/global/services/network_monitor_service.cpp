@@ -12,7 +12,7 @@
 
 namespace {
 // Each step has its own secondary tag, so the throttle of one step never swallows the next.
-void log(const QString &step, const QString &message)
+void networkMonitorServiceLog(const QString &step, const QString &message)
 {
     LogUtils::printLog(QStringLiteral("NetworkMonitorService"), message, step);
 }
@@ -31,7 +31,7 @@ NetworkMonitorService &NetworkMonitorService::to()
 
 QCoro::Task<bool> NetworkMonitorService::checkNetworkManually()
 {
-    log(QStringLiteral("check"), QStringLiteral("手动检查网络状态"));
+    networkMonitorServiceLog(QStringLiteral("check"), QStringLiteral("手动检查网络状态"));
     QPointer<NetworkMonitorService> self(this);
     ++m_running;
     isChecking.set(true);
@@ -58,17 +58,18 @@ QCoro::Task<bool> NetworkMonitorService::_isNetworkAvailable()
     try {
         const bool online = co_await _checkInternetConnection();
         if (!online) {
-            log(QStringLiteral("result"), QStringLiteral("基础网络不可用"));
+            networkMonitorServiceLog(QStringLiteral("result"), QStringLiteral("基础网络不可用"));
             co_return false;
         }
         const bool serverReachable = co_await _checkServerReachability();
         if (!serverReachable) {
-            log(QStringLiteral("result"), QStringLiteral("服务器API不可达"));
+            networkMonitorServiceLog(QStringLiteral("result"), QStringLiteral("服务器API不可达"));
             co_return false;
         }
         co_return true;
     } catch (...) {
-        log(QStringLiteral("result"), QStringLiteral("网络检测异常: ") + fw::describeException(std::current_exception()));
+        networkMonitorServiceLog(QStringLiteral("result"),
+            QStringLiteral("网络检测异常: ") + fw::describeException(std::current_exception()));
         co_return false;
     }
 }
@@ -79,9 +80,10 @@ QCoro::Task<bool> NetworkMonitorService::_checkInternetConnection()
         const QHostInfo info = co_await NetworkUtils::lookupHost(ServerConfig::probeHost(), probeLimitMs);
         if (NetworkUtils::hasAddress(info))
             co_return true;
-        log(QStringLiteral("internet"), QStringLiteral("基础网络检测失败: ") + info.errorString());
+        networkMonitorServiceLog(QStringLiteral("internet"), QStringLiteral("基础网络检测失败: ") + info.errorString());
     } catch (...) {
-        log(QStringLiteral("internet"), QStringLiteral("基础网络检测失败: ") + fw::describeException(std::current_exception()));
+        networkMonitorServiceLog(QStringLiteral("internet"),
+            QStringLiteral("基础网络检测失败: ") + fw::describeException(std::current_exception()));
     }
     co_return false;
 }
@@ -91,21 +93,22 @@ QCoro::Task<bool> NetworkMonitorService::_checkServerReachability()
     const QString base = Api::baseUrl;
     const QString host = QUrl(base).host();
     if (host.isEmpty()) {
-        log(QStringLiteral("server"), QStringLiteral("无效的服务器地址: ") + base);
+        networkMonitorServiceLog(QStringLiteral("server"), QStringLiteral("无效的服务器地址: ") + base);
         co_return false;
     }
     try {
         const QHostInfo info = co_await NetworkUtils::lookupHost(host, probeLimitMs);
         if (NetworkUtils::hasAddress(info))
             co_return true;
-        log(QStringLiteral("server"), QStringLiteral("服务器检测结果: 不可达"));
+        networkMonitorServiceLog(QStringLiteral("server"), QStringLiteral("服务器检测结果: 不可达"));
     } catch (...) {
-        log(QStringLiteral("server"), QStringLiteral("服务器连接检测失败: ") + fw::describeException(std::current_exception()));
+        networkMonitorServiceLog(QStringLiteral("server"),
+            QStringLiteral("服务器连接检测失败: ") + fw::describeException(std::current_exception()));
     }
     co_return false;
 }
 
 void NetworkMonitorService::onClose()
 {
-    log(QStringLiteral("close"), QStringLiteral("网络监控已停止"));
+    networkMonitorServiceLog(QStringLiteral("close"), QStringLiteral("网络监控已停止"));
 }

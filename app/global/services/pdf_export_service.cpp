@@ -11,13 +11,13 @@
 
 namespace {
 
-void log(const QString &message, const QString &step, LogLevel level = LogLevel::debug)
+void pdfExportServiceLog(const QString &message, const QString &step, LogLevel level = LogLevel::debug)
 {
     // Error lines carry no secondary tag; the others get one per step, so none is throttled away.
     LogUtils::printLog(PdfExportService::tag, message, level == LogLevel::error ? QString() : step, level);
 }
 
-void logFailure(std::exception_ptr error)
+void pdfExportServiceLogFailure(std::exception_ptr error)
 {
     LogUtils::printLog(PdfExportService::tag,
                        QStringLiteral("图片生成失败: ") + fw::describeException(error) + QStringLiteral("\n堆栈: (无)"),
@@ -55,45 +55,48 @@ QCoro::Task<std::optional<QByteArray>> PdfExportService::_widgetToImage(std::uni
 QCoro::Task<QList<QByteArray>> PdfExportService::generateWordbookImages(QString title, QList<RerororWordDto> words,
                                                                        qint64 pageWaitMs)
 {
-    log(QStringLiteral("开始生成图片列表: 词书=%1, 单词数=%2").arg(title).arg(words.size()), QStringLiteral("start"));
+    pdfExportServiceLog(
+        QStringLiteral("开始生成图片列表: 词书=%1, 单词数=%2").arg(title).arg(words.size()), QStringLiteral("start"));
     if (words.isEmpty()) {
-        log(QStringLiteral("错误: 单词列表为空"), {}, LogLevel::error);
+        pdfExportServiceLog(QStringLiteral("错误: 单词列表为空"), {}, LogLevel::error);
         throw std::runtime_error("单词列表为空");
     }
 
     QList<QByteArray> images;
     std::exception_ptr failure;
     try {
-        log(QStringLiteral("生成标题页图片"), QStringLiteral("title"));
+        pdfExportServiceLog(QStringLiteral("生成标题页图片"), QStringLiteral("title"));
         auto titleRendering = _widgetToImage(_buildTitlePageWidget(fw::Clock::instance().now().date(), title), pageWaitMs);
         const std::optional<QByteArray> titlePage = co_await titleRendering;
         if (!titlePage)
             throw std::runtime_error("标题页图片生成失败");
-        log(QStringLiteral("标题页图片生成成功: %1 bytes").arg(titlePage->size()), QStringLiteral("titleDone"));
+        pdfExportServiceLog(
+            QStringLiteral("标题页图片生成成功: %1 bytes").arg(titlePage->size()), QStringLiteral("titleDone"));
         images.append(*titlePage);
 
         const int pages = pageCount(int(words.size()));
-        log(QStringLiteral("开始生成单词页面图片: 总页数=%1").arg(pages), QStringLiteral("pages"));
+        pdfExportServiceLog(QStringLiteral("开始生成单词页面图片: 总页数=%1").arg(pages), QStringLiteral("pages"));
         for (int i = 0; i < pages; ++i) {
             const int first = i * wordsPerPage;
             const int end = std::min(first + wordsPerPage, int(words.size()));
             const QString step = QStringLiteral("page%1").arg(i + 1);
-            log(QStringLiteral("生成第%1页图片: 单词索引=%2-%3").arg(i + 1).arg(first).arg(end), step);
+            pdfExportServiceLog(QStringLiteral("生成第%1页图片: 单词索引=%2-%3").arg(i + 1).arg(first).arg(end), step);
             auto rendering = _widgetToImage(_buildWordsPageWidget(first, words.mid(first, end - first)), pageWaitMs);
             const std::optional<QByteArray> page = co_await rendering;
             if (!page) {
-                log(QStringLiteral("第%1页图片生成失败").arg(i + 1), {}, LogLevel::error);
+                pdfExportServiceLog(QStringLiteral("第%1页图片生成失败").arg(i + 1), {}, LogLevel::error);
                 continue;
             }
             images.append(*page);
-            log(QStringLiteral("第%1页图片生成成功: %2 bytes").arg(i + 1).arg(page->size()), step + QStringLiteral("Done"));
+            pdfExportServiceLog(QStringLiteral("第%1页图片生成成功: %2 bytes").arg(i + 1).arg(page->size()),
+                step + QStringLiteral("Done"));
         }
-        log(QStringLiteral("图片列表生成完成: 共%1张").arg(images.size()), QStringLiteral("done"));
+        pdfExportServiceLog(QStringLiteral("图片列表生成完成: 共%1张").arg(images.size()), QStringLiteral("done"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        logFailure(failure);
+        pdfExportServiceLogFailure(failure);
         std::rethrow_exception(failure);
     }
     co_return images;

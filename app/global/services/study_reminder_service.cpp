@@ -13,24 +13,24 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("StudyReminderService");
-const QString kEnabledKey = QStringLiteral("studyReminderEnabled");
+const QString kStudyReminderServiceTag = QStringLiteral("StudyReminderService");
+const QString kStudyReminderServiceEnabledKey = QStringLiteral("studyReminderEnabled");
 const QString kHourKey = QStringLiteral("studyReminderHour");
 const QString kMinuteKey = QStringLiteral("studyReminderMinute");
 
 // Each kind of line has its own secondary tag: several of them follow each other within the
 // logger's 250 ms window.
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+void studyReminderServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kStudyReminderServiceTag, message, secTag, level);
 }
 
-QString errorText(const std::exception_ptr &error)
+QString studyReminderServiceErrorText(const std::exception_ptr &error)
 {
     return fw::describeException(error);
 }
 
-SpService *prefs()
+SpService *studyReminderServicePrefs()
 {
     return SpService::ready();
 }
@@ -108,11 +108,11 @@ QCoro::Task<> StudyReminderService::initialize()
 
 void StudyReminderService::_loadSettings()
 {
-    SpService *sp = prefs();
+    SpService *sp = studyReminderServicePrefs();
     if (!sp)
         return;
     try {
-        const bool enabled = sp->getBool(kEnabledKey, false);
+        const bool enabled = sp->getBool(kStudyReminderServiceEnabledKey, false);
         const qint64 hour = sp->getInt(kHourKey, 20);
         const qint64 minute = sp->getInt(kMinuteKey, 0);
         // A stored time outside the clock face would schedule nothing sensible: keep the default.
@@ -120,23 +120,25 @@ void StudyReminderService::_loadSettings()
             reminderHour.set(int(hour));
             reminderMinute.set(int(minute));
         } else {
-            log(QStringLiteral("load-invalid"),
+            studyReminderServiceLog(QStringLiteral("load-invalid"),
                 QStringLiteral("提醒时间无效: %1:%2").arg(hour).arg(minute), LogLevel::warn);
         }
         reminderEnabled.set(enabled);
-        log(QStringLiteral("load"), QStringLiteral("提醒设置已加载: 启用=%1, 时间=%2:%3")
-                                        .arg(enabled ? QStringLiteral("true") : QStringLiteral("false"))
-                                        .arg(reminderHour.value())
-                                        .arg(twoDigits(reminderMinute.value())));
+        studyReminderServiceLog(QStringLiteral("load"),
+            QStringLiteral("提醒设置已加载: 启用=%1, 时间=%2:%3")
+                .arg(enabled ? QStringLiteral("true") : QStringLiteral("false"))
+                .arg(reminderHour.value())
+                .arg(twoDigits(reminderMinute.value())));
     } catch (...) {
-        log(QStringLiteral("load-failed"), QStringLiteral("加载提醒设置失败: ") + errorText(std::current_exception()),
+        studyReminderServiceLog(QStringLiteral("load-failed"),
+            QStringLiteral("加载提醒设置失败: ") + studyReminderServiceErrorText(std::current_exception()),
             LogLevel::warn);
     }
 }
 
 QCoro::Task<> StudyReminderService::_saveSettings()
 {
-    SpService *sp = prefs();
+    SpService *sp = studyReminderServicePrefs();
     if (!sp)
         co_return;
     QPointer<StudyReminderService> self(this);
@@ -146,7 +148,7 @@ QCoro::Task<> StudyReminderService::_saveSettings()
     std::exception_ptr error;
     bool ok = true;
     try {
-        const bool a = co_await sp->setBool(kEnabledKey, enabled);
+        const bool a = co_await sp->setBool(kStudyReminderServiceEnabledKey, enabled);
         const bool b = co_await sp->setInt(kHourKey, hour);
         const bool c = co_await sp->setInt(kMinuteKey, minute);
         ok = a && b && c;
@@ -156,11 +158,13 @@ QCoro::Task<> StudyReminderService::_saveSettings()
     if (!self)
         co_return;
     if (error)
-        log(QStringLiteral("save-failed"), QStringLiteral("保存提醒设置失败: ") + errorText(error), LogLevel::warn);
+        studyReminderServiceLog(QStringLiteral("save-failed"),
+            QStringLiteral("保存提醒设置失败: ") + studyReminderServiceErrorText(error), LogLevel::warn);
     else if (!ok)
-        log(QStringLiteral("save-failed"), QStringLiteral("保存提醒设置失败: 写入偏好设置文件失败"), LogLevel::warn);
+        studyReminderServiceLog(
+            QStringLiteral("save-failed"), QStringLiteral("保存提醒设置失败: 写入偏好设置文件失败"), LogLevel::warn);
     else
-        log(QStringLiteral("save"), QStringLiteral("提醒设置已保存"));
+        studyReminderServiceLog(QStringLiteral("save"), QStringLiteral("提醒设置已保存"));
 }
 
 bool StudyReminderService::_ensureInitialized()
@@ -171,9 +175,10 @@ bool StudyReminderService::_ensureInitialized()
     try {
         fw::LocalNotifications::instance().initialize();
         m_initialized = true;
-        log(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
+        studyReminderServiceLog(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
     } catch (...) {
-        log(QStringLiteral("init-failed"), QStringLiteral("通知插件初始化失败: ") + errorText(std::current_exception()),
+        studyReminderServiceLog(QStringLiteral("init-failed"),
+            QStringLiteral("通知插件初始化失败: ") + studyReminderServiceErrorText(std::current_exception()),
             LogLevel::warn);
     }
     return m_initialized;
@@ -191,9 +196,9 @@ QCoro::Task<bool> StudyReminderService::ensureNotificationPermission()
             const Status answer = co_await permission.request();
             granted = answer == Status::granted;
             if (granted)
-                log(QStringLiteral("permission-granted"), QStringLiteral("通知权限已授予"));
+                studyReminderServiceLog(QStringLiteral("permission-granted"), QStringLiteral("通知权限已授予"));
             else
-                log(QStringLiteral("permission-refused"), QStringLiteral("通知权限被拒绝"));
+                studyReminderServiceLog(QStringLiteral("permission-refused"), QStringLiteral("通知权限被拒绝"));
         } else {
             granted = status == Status::granted;
         }
@@ -201,7 +206,8 @@ QCoro::Task<bool> StudyReminderService::ensureNotificationPermission()
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("permission-failed"), QStringLiteral("请求通知权限失败: ") + errorText(error), LogLevel::warn);
+        studyReminderServiceLog(QStringLiteral("permission-failed"),
+            QStringLiteral("请求通知权限失败: ") + studyReminderServiceErrorText(error), LogLevel::warn);
         co_return false;
     }
     co_return granted;
@@ -214,28 +220,31 @@ QCoro::Task<> StudyReminderService::scheduleReminder()
     if (!self)
         co_return;
     if (!permitted) {
-        log(QStringLiteral("schedule-no-permission"), QStringLiteral("通知权限未授予，无法设置提醒"));
+        studyReminderServiceLog(
+            QStringLiteral("schedule-no-permission"), QStringLiteral("通知权限未授予，无法设置提醒"));
         co_return;
     }
     if (!_ensureInitialized()) {
-        log(QStringLiteral("schedule-no-plugin"), QStringLiteral("通知插件未初始化，无法设置提醒"));
+        studyReminderServiceLog(QStringLiteral("schedule-no-plugin"), QStringLiteral("通知插件未初始化，无法设置提醒"));
         co_return;
     }
     try {
         fw::LocalNotifications &notifications = fw::LocalNotifications::instance();
         notifications.cancel(dailyNotificationId);
         if (!reminderEnabled.value()) {
-            log(QStringLiteral("schedule-disabled"), QStringLiteral("提醒已禁用，已取消定时提醒"));
+            studyReminderServiceLog(QStringLiteral("schedule-disabled"), QStringLiteral("提醒已禁用，已取消定时提醒"));
             co_return;
         }
         const QString text = reminderTextFor(fw::Clock::instance().now().date());
         const int hour = reminderHour.value();
         const int minute = reminderMinute.value();
         notifications.showDaily(dailyNotificationId, QStringLiteral("Zorvik学习提醒"), text, hour, minute);
-        log(QStringLiteral("schedule"), QStringLiteral("定时提醒已设置: 每天 %1:%2 提醒（使用每天重复模式）")
-                                            .arg(twoDigits(hour), twoDigits(minute)));
+        studyReminderServiceLog(QStringLiteral("schedule"),
+            QStringLiteral("定时提醒已设置: 每天 %1:%2 提醒（使用每天重复模式）")
+                .arg(twoDigits(hour), twoDigits(minute)));
     } catch (...) {
-        log(QStringLiteral("schedule-failed"), QStringLiteral("设置定时提醒失败: ") + errorText(std::current_exception()),
+        studyReminderServiceLog(QStringLiteral("schedule-failed"),
+            QStringLiteral("设置定时提醒失败: ") + studyReminderServiceErrorText(std::current_exception()),
             LogLevel::warn);
     }
 }
@@ -247,27 +256,29 @@ QCoro::Task<> StudyReminderService::sendTestReminder()
     if (!self)
         co_return;
     if (!permitted) {
-        log(QStringLiteral("test-no-permission"), QStringLiteral("通知权限未授予，无法发送测试提醒"));
+        studyReminderServiceLog(
+            QStringLiteral("test-no-permission"), QStringLiteral("通知权限未授予，无法发送测试提醒"));
         co_return;
     }
     if (!_ensureInitialized()) {
-        log(QStringLiteral("test-no-plugin"), QStringLiteral("通知插件未初始化，无法发送测试提醒"));
+        studyReminderServiceLog(QStringLiteral("test-no-plugin"), QStringLiteral("通知插件未初始化，无法发送测试提醒"));
         co_return;
     }
     try {
         const QString text = reminderTextFor(fw::Clock::instance().now().date());
         fw::LocalNotifications::instance().show(testNotificationId, QStringLiteral("Zorvik学习提醒"), text);
-        log(QStringLiteral("test"), QStringLiteral("提醒已发送"));
+        studyReminderServiceLog(QStringLiteral("test"), QStringLiteral("提醒已发送"));
     } catch (...) {
-        log(QStringLiteral("test-failed"), QStringLiteral("发送提醒失败: ") + errorText(std::current_exception()),
-            LogLevel::warn);
+        studyReminderServiceLog(QStringLiteral("test-failed"),
+            QStringLiteral("发送提醒失败: ") + studyReminderServiceErrorText(std::current_exception()), LogLevel::warn);
     }
 }
 
 QCoro::Task<> StudyReminderService::setReminderTime(int hour, int minute)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-        log(QStringLiteral("time-invalid"), QStringLiteral("提醒时间无效: %1:%2").arg(hour).arg(minute), LogLevel::warn);
+        studyReminderServiceLog(QStringLiteral("time-invalid"),
+            QStringLiteral("提醒时间无效: %1:%2").arg(hour).arg(minute), LogLevel::warn);
         co_return;
     }
     QPointer<StudyReminderService> self(this);
@@ -295,9 +306,10 @@ QCoro::Task<> StudyReminderService::setReminderEnabled(bool enabled)
         co_return;
     try {
         fw::LocalNotifications::instance().cancel(dailyNotificationId);
-        log(QStringLiteral("disable"), QStringLiteral("提醒已禁用，已取消定时提醒"));
+        studyReminderServiceLog(QStringLiteral("disable"), QStringLiteral("提醒已禁用，已取消定时提醒"));
     } catch (...) {
-        log(QStringLiteral("disable-failed"), QStringLiteral("取消定时提醒失败: ") + errorText(std::current_exception()),
+        studyReminderServiceLog(QStringLiteral("disable-failed"),
+            QStringLiteral("取消定时提醒失败: ") + studyReminderServiceErrorText(std::current_exception()),
             LogLevel::warn);
     }
 }

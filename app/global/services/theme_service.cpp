@@ -1,5 +1,6 @@
 #include "global/services/theme_service.h"
 
+#include "design/design_scheme.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/app_paths.h"
@@ -102,7 +103,15 @@ ThemeService::ThemeService(fw::SystemColorScheme *system, QObject *parent)
     m_darkTheme = darkTheme();
 }
 
-ThemeService::~ThemeService() = default;
+ThemeService::~ThemeService()
+{
+    DesignScheme::clear(this);
+}
+
+void ThemeService::pushToDesign() const
+{
+    DesignScheme::set(this, DesignScheme::Colours{ isDarkMode(), primaryColor(), secondaryColor(), tertiaryColor() });
+}
 
 ThemeService *ThemeService::to()
 {
@@ -242,6 +251,11 @@ SpService *ThemeService::prefs() const
 
 void ThemeService::onInit()
 {
+    // Registered now: the design floor follows this service's mode and colours from here on.
+    pushToDesign();
+    isDarkMode.subscribe(this, [this](const bool &) { pushToDesign(); });
+    themeColorScheme.subscribe(this, [this](const QString &) { pushToDesign(); });
+    customColorScheme.subscribe(this, [this](const QList<QColor> &) { pushToDesign(); });
     try {
         loadSettings();
     } catch (const std::exception &e) {

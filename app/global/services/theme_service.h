@@ -105,6 +105,8 @@ Q_SIGNALS:
     void themeChanged();
 
 private:
+    /// Hands the mode and scheme colours to the design floor, which paints with them.
+    void pushToDesign() const;
     struct Scheme {
         QString name;
         QRgb primary;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TtsPreloadManager");
+const QString kTtsPreloadManagerTag = QStringLiteral("TtsPreloadManager");
 
 int rank(TtsPreloadPriority priority)
 {
@@ -60,7 +60,7 @@ void TtsPreloadManager::onClose()
 
 void TtsPreloadManager::_log(const QString &message, const QString &secTag) const
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kTtsPreloadManagerTag, message, secTag);
 }
 
 QCoro::Task<bool> TtsPreloadManager::_needsPreload(QString language)
@@ -229,8 +229,8 @@ QCoro::Task<> TtsPreloadManager::_executeTask(TtsPreloadTask task)
         co_return;
     if (error) {
         const QString what = fw::describeException(error);
-        LogUtils::printLog(kTag, QStringLiteral("预加载任务异常: ") + what, QStringLiteral("TtsPreloadManager._executeTask"),
-                           LogLevel::error);
+        LogUtils::printLog(kTtsPreloadManagerTag, QStringLiteral("预加载任务异常: ") + what,
+            QStringLiteral("TtsPreloadManager._executeTask"), LogLevel::error);
         LogUtils::printErrorStack(QStringLiteral("预加载任务异常: ") + what, QString(),
                                   QStringLiteral("TtsPreloadManager._executeTask"));
     }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const Json *present(const Json &obj, const char *key)
+const Json *updateConfigModelPresent(const Json &obj, const char *key)
 {
     auto it = obj.find(key);
     return it == obj.end() ? nullptr : &*it;
@@ -18,7 +18,7 @@ const Json *present(const Json &obj, const char *key)
 
 QString strictText(const Json &obj, const char *key)
 {
-    const Json *v = present(obj, key);
+    const Json *v = updateConfigModelPresent(obj, key);
     if (!v)
         return {};
     if (!v->is_string())
@@ -28,7 +28,7 @@ QString strictText(const Json &obj, const char *key)
 
 bool strictBool(const Json &obj, const char *key)
 {
-    const Json *v = present(obj, key);
+    const Json *v = updateConfigModelPresent(obj, key);
     if (!v)
         return false;
     if (!v->is_boolean())

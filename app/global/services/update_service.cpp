@@ -1,5 +1,7 @@
 #include "global/services/update_service.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/container.h"
@@ -11,9 +13,9 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("UpdateService");
+const QString kUpdateServiceTag = QStringLiteral("UpdateService");
 
-QString boolText(bool b)
+QString updateServiceBoolText(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -48,24 +50,28 @@ QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::_fetch(QString base
     if (!response.statusCode)
         throw std::runtime_error(response.statusMessage.toStdString());
     if (*response.statusCode != 200) {
-        LogUtils::printLog(kTag, QStringLiteral("获取更新配置失败: HTTP %1").arg(*response.statusCode),
-                           QStringLiteral("fetch"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("获取更新配置失败: HTTP %1").arg(*response.statusCode),
+            QStringLiteral("fetch"));
         co_return std::nullopt;
     }
     if (response.body.trimmed().isEmpty()) {
-        LogUtils::printLog(kTag, QStringLiteral("响应数据为空"), QStringLiteral("fetch"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("响应数据为空"), QStringLiteral("fetch"));
         co_return std::nullopt;
     }
-    LogUtils::printLog(kTag, QStringLiteral("配置获取成功"), QStringLiteral("fetch"));
+    LogUtils::printLog(kUpdateServiceTag, QStringLiteral("配置获取成功"), QStringLiteral("fetch"));
     // Decoded from the raw body: a text answer must not pass for a JSON string.
-    const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size());
+    const Json parsed
+        = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
+    if (parsed.is_discarded())
+        throw JsonDecodeError("update configuration: malformed or too deeply nested JSON");
     co_return UpdateConfigModel::fromJson(parsed);
 }
 
 QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::fetchConfig()
 {
     const QString base = ServerConfig::webBaseUrl();
-    LogUtils::printLog(kTag, QStringLiteral("从远程获取更新配置: ") + base + configPath, QStringLiteral("url"));
+    LogUtils::printLog(
+        kUpdateServiceTag, QStringLiteral("从远程获取更新配置: ") + base + configPath, QStringLiteral("url"));
     QString error;
     try {
         auto fetch = _fetch(base);
@@ -78,7 +84,8 @@ QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::fetchConfig()
     } catch (...) {
         error = QStringLiteral("unknown error");
     }
-    LogUtils::printLog(kTag, QStringLiteral("获取更新配置异常: ") + error, QStringLiteral("fetchError"), LogLevel::error);
+    LogUtils::printLog(
+        kUpdateServiceTag, QStringLiteral("获取更新配置异常: ") + error, QStringLiteral("fetchError"), LogLevel::error);
     co_return std::nullopt;
 }
 
@@ -86,22 +93,24 @@ QCoro::Task<> UpdateService::checkAndHandleUpdate()
 {
     QPointer<UpdateService> self(this);
     try {
-        LogUtils::printLog(kTag, QStringLiteral("开始检查应用更新"), QStringLiteral("check"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("开始检查应用更新"), QStringLiteral("check"));
         auto fetch = fetchConfig();
         const std::optional<UpdateConfigModel> config = co_await fetch;
         if (!self)
             co_return;
         if (!config) {
-            LogUtils::printLog(kTag, QStringLiteral("无法获取更新配置"), QStringLiteral("checkNone"));
+            LogUtils::printLog(kUpdateServiceTag, QStringLiteral("无法获取更新配置"), QStringLiteral("checkNone"));
             co_return;
         }
         // Consecutive lines of one check: each its own secondary tag so none is throttled away.
-        LogUtils::printLog(kTag, QStringLiteral("服务器版本: ") + config->version, QStringLiteral("server"));
-        LogUtils::printLog(kTag, QStringLiteral("当前版本: ") + getCurrentVersion(), QStringLiteral("current"));
-        LogUtils::printLog(kTag, QStringLiteral("是否强制更新: ") + boolText(config->isForceUpdate),
-                           QStringLiteral("force"));
-        LogUtils::printLog(kTag, QStringLiteral("当前平台需要更新: false"), QStringLiteral("platform"));
-        LogUtils::printLog(kTag, QStringLiteral("当前平台无需更新提示"), QStringLiteral("noPrompt"));
+        LogUtils::printLog(
+            kUpdateServiceTag, QStringLiteral("服务器版本: ") + config->version, QStringLiteral("server"));
+        LogUtils::printLog(
+            kUpdateServiceTag, QStringLiteral("当前版本: ") + getCurrentVersion(), QStringLiteral("current"));
+        LogUtils::printLog(kUpdateServiceTag,
+            QStringLiteral("是否强制更新: ") + updateServiceBoolText(config->isForceUpdate), QStringLiteral("force"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("当前平台需要更新: false"), QStringLiteral("platform"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("当前平台无需更新提示"), QStringLiteral("noPrompt"));
     } catch (const std::exception &e) {
         LogUtils::printErrorStack(QStringLiteral("检查更新失败: ") + QString::fromUtf8(e.what()), {},
                                   QStringLiteral("UpdateService.checkAndHandleUpdate"));
@@ -112,16 +121,16 @@ QCoro::Task<bool> UpdateService::silentCheckUpdate()
 {
     QPointer<UpdateService> self(this);
     try {
-        LogUtils::printLog(kTag, QStringLiteral("静默检查更新"), QStringLiteral("silent"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("静默检查更新"), QStringLiteral("silent"));
         auto fetch = fetchConfig();
         const std::optional<UpdateConfigModel> config = co_await fetch;
         if (!self)
             co_return false;
         if (!config) {
-            LogUtils::printLog(kTag, QStringLiteral("无法获取更新配置"), QStringLiteral("silentNone"));
+            LogUtils::printLog(kUpdateServiceTag, QStringLiteral("无法获取更新配置"), QStringLiteral("silentNone"));
             co_return false;
         }
-        LogUtils::printLog(kTag, QStringLiteral("当前平台无需更新提示"), QStringLiteral("silentNoPrompt"));
+        LogUtils::printLog(kUpdateServiceTag, QStringLiteral("当前平台无需更新提示"), QStringLiteral("silentNoPrompt"));
     } catch (const std::exception &e) {
         LogUtils::printErrorStack(QStringLiteral("静默检查更新失败: ") + QString::fromUtf8(e.what()), {},
                                   QStringLiteral("UpdateService.silentCheckUpdate"));

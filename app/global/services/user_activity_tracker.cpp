@@ -11,17 +11,17 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("UserActivityTracker");
+const QString kUserActivityTrackerTag = QStringLiteral("UserActivityTracker");
 const QString kActiveKey = QStringLiteral("last_active_time");
 const QString kOpenKey = QStringLiteral("last_app_open_time");
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+void userActivityTrackerLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kUserActivityTrackerTag, message, secTag, level);
 }
 
-SpService *prefs()
+SpService *userActivityTrackerPrefs()
 {
     return SpService::ready();
 }
@@ -33,7 +33,7 @@ std::optional<QDateTime> timeFromMs(qint64 ms)
     return fw::Clock::instance().localTime(ms);
 }
 
-QString describe(const std::optional<QDateTime> &time)
+QString userActivityTrackerDescribe(const std::optional<QDateTime> &time)
 {
     return time ? time->toString(Qt::ISODateWithMs) : QStringLiteral("null");
 }
@@ -46,21 +46,23 @@ UserActivityTracker &UserActivityTracker::to()
 
 void UserActivityTracker::onInit()
 {
-    if (SpService *sp = prefs()) {
+    if (SpService *sp = userActivityTrackerPrefs()) {
         try {
             const qint64 active = sp->getInt(kActiveKey, 0);
             const qint64 open = sp->getInt(kOpenKey, 0);
             m_lastActiveTime = timeFromMs(active);
             m_lastAppOpenTime = timeFromMs(open);
-            log(QStringLiteral("load-active"), QStringLiteral("上次活跃时间: ") + describe(m_lastActiveTime));
-            log(QStringLiteral("load-open"), QStringLiteral("上次应用启动时间: ") + describe(m_lastAppOpenTime));
+            userActivityTrackerLog(QStringLiteral("load-active"),
+                QStringLiteral("上次活跃时间: ") + userActivityTrackerDescribe(m_lastActiveTime));
+            userActivityTrackerLog(QStringLiteral("load-open"),
+                QStringLiteral("上次应用启动时间: ") + userActivityTrackerDescribe(m_lastAppOpenTime));
         } catch (...) {
-            log(QStringLiteral("load-failed"),
+            userActivityTrackerLog(QStringLiteral("load-failed"),
                 QStringLiteral("加载活跃度数据失败: ") + fw::describeException(std::current_exception()),
                 LogLevel::warn);
         }
     }
-    log(QStringLiteral("init"), QStringLiteral("用户活跃度追踪服务已初始化"));
+    userActivityTrackerLog(QStringLiteral("init"), QStringLiteral("用户活跃度追踪服务已初始化"));
 }
 
 QCoro::Task<> UserActivityTracker::recordActivity()
@@ -70,7 +72,7 @@ QCoro::Task<> UserActivityTracker::recordActivity()
     const QDateTime now = fw::Clock::instance().localTime(nowMs);
     m_lastActiveTime = now;
     m_lastAppOpenTime = now;
-    SpService *sp = prefs();
+    SpService *sp = userActivityTrackerPrefs();
     if (!sp)
         co_return;
     std::exception_ptr error;
@@ -83,10 +85,11 @@ QCoro::Task<> UserActivityTracker::recordActivity()
     if (!self)
         co_return;
     if (error)
-        log(QStringLiteral("record-failed"), QStringLiteral("记录用户活跃失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        userActivityTrackerLog(QStringLiteral("record-failed"),
+            QStringLiteral("记录用户活跃失败: ") + fw::describeException(error), LogLevel::warn);
     else
-        log(QStringLiteral("record"), QStringLiteral("用户活跃已记录: ") + now.toString(Qt::ISODateWithMs));
+        userActivityTrackerLog(
+            QStringLiteral("record"), QStringLiteral("用户活跃已记录: ") + now.toString(Qt::ISODateWithMs));
 }
 
 int UserActivityTracker::getDaysSinceLastActive() const
@@ -108,7 +111,7 @@ QCoro::Task<> UserActivityTracker::clearActivityData()
     QPointer<UserActivityTracker> self(this);
     m_lastActiveTime.reset();
     m_lastAppOpenTime.reset();
-    SpService *sp = prefs();
+    SpService *sp = userActivityTrackerPrefs();
     if (!sp)
         co_return;
     std::exception_ptr error;
@@ -121,8 +124,8 @@ QCoro::Task<> UserActivityTracker::clearActivityData()
     if (!self)
         co_return;
     if (error)
-        log(QStringLiteral("clear-failed"), QStringLiteral("清除活跃度数据失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        userActivityTrackerLog(QStringLiteral("clear-failed"),
+            QStringLiteral("清除活跃度数据失败: ") + fw::describeException(error), LogLevel::warn);
     else
-        log(QStringLiteral("clear"), QStringLiteral("活跃度数据已清除"));
+        userActivityTrackerLog(QStringLiteral("clear"), QStringLiteral("活跃度数据已清除"));
 }

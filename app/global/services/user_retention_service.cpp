@@ -16,22 +16,22 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("UserRetentionService");
-const QString kEnabledKey = QStringLiteral("retention_notification_enabled");
+const QString kUserRetentionServiceTag = QStringLiteral("UserRetentionService");
+const QString kUserRetentionServiceEnabledKey = QStringLiteral("retention_notification_enabled");
 const QString kTimeKey = QStringLiteral("last_retention_notification_time");
 const QString kStageKey = QStringLiteral("last_retention_stage");
 
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
+void userRetentionServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kUserRetentionServiceTag, message, secTag, level);
 }
 
-SpService *prefs()
+SpService *userRetentionServicePrefs()
 {
     return SpService::ready();
 }
 
-QString boolText(bool value)
+QString userRetentionServiceBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -115,28 +115,29 @@ void UserRetentionService::onInit()
 {
     _loadSettings();
     _ensureInitialized();
-    log(QStringLiteral("ready"), QStringLiteral("流失召回推送服务已初始化"));
+    userRetentionServiceLog(QStringLiteral("ready"), QStringLiteral("流失召回推送服务已初始化"));
 }
 
 void UserRetentionService::_loadSettings()
 {
-    SpService *sp = prefs();
+    SpService *sp = userRetentionServicePrefs();
     if (!sp)
         return;
     try {
-        const bool enabled = sp->getBool(kEnabledKey, true);
+        const bool enabled = sp->getBool(kUserRetentionServiceEnabledKey, true);
         const qint64 timeMs = sp->getInt(kTimeKey, 0);
         const qint64 stageIndex = sp->getInt(kStageKey, -1);
         retentionNotificationEnabled.set(enabled);
         m_lastNotificationTime = timeMs > 0 ? std::optional(fw::Clock::instance().localTime(timeMs)) : std::nullopt;
         m_lastStage = churnStageFromIndex(stageIndex);
-        log(QStringLiteral("load"),
+        userRetentionServiceLog(QStringLiteral("load"),
             QStringLiteral("召回通知设置已加载: 启用=%1, 上次通知时间=%2, 上次阶段=%3")
-                .arg(boolText(enabled),
-                     m_lastNotificationTime ? m_lastNotificationTime->toString(Qt::ISODateWithMs) : QStringLiteral("null"),
-                     m_lastStage ? churnStageText(*m_lastStage) : QStringLiteral("null")));
+                .arg(userRetentionServiceBoolText(enabled),
+                    m_lastNotificationTime ? m_lastNotificationTime->toString(Qt::ISODateWithMs)
+                                           : QStringLiteral("null"),
+                    m_lastStage ? churnStageText(*m_lastStage) : QStringLiteral("null")));
     } catch (...) {
-        log(QStringLiteral("load-failed"),
+        userRetentionServiceLog(QStringLiteral("load-failed"),
             QStringLiteral("加载召回通知设置失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
@@ -149,9 +150,9 @@ bool UserRetentionService::_ensureInitialized()
     try {
         fw::LocalNotifications::instance().initialize();
         m_initialized = true;
-        log(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
+        userRetentionServiceLog(QStringLiteral("init"), QStringLiteral("通知插件初始化成功"));
     } catch (...) {
-        log(QStringLiteral("init-failed"),
+        userRetentionServiceLog(QStringLiteral("init-failed"),
             QStringLiteral("通知插件初始化失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
     return m_initialized;
@@ -175,8 +176,8 @@ QCoro::Task<bool> UserRetentionService::_hasPermission()
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("permission-failed"), QStringLiteral("请求通知权限失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        userRetentionServiceLog(QStringLiteral("permission-failed"),
+            QStringLiteral("请求通知权限失败: ") + fw::describeException(error), LogLevel::warn);
         co_return false;
     }
     co_return granted;
@@ -185,16 +186,17 @@ QCoro::Task<bool> UserRetentionService::_hasPermission()
 void UserRetentionService::_sendNotification(ChurnStage stage)
 {
     if (!_ensureInitialized()) {
-        log(QStringLiteral("send-no-plugin"), QStringLiteral("通知插件未初始化"));
+        userRetentionServiceLog(QStringLiteral("send-no-plugin"), QStringLiteral("通知插件未初始化"));
         return;
     }
     try {
         const QString text = generateRetentionMessage(stage);
         const QString title = retentionTitle(stage);
         fw::LocalNotifications::instance().show(notificationId, title, text);
-        log(QStringLiteral("send"), QStringLiteral("召回通知已发送: ") + title + QStringLiteral(" - ") + text);
+        userRetentionServiceLog(
+            QStringLiteral("send"), QStringLiteral("召回通知已发送: ") + title + QStringLiteral(" - ") + text);
     } catch (...) {
-        log(QStringLiteral("send-failed"),
+        userRetentionServiceLog(QStringLiteral("send-failed"),
             QStringLiteral("发送召回通知失败: ") + fw::describeException(std::current_exception()), LogLevel::warn);
     }
 }
@@ -202,7 +204,7 @@ void UserRetentionService::_sendNotification(ChurnStage stage)
 QCoro::Task<> UserRetentionService::checkAndSendRetentionNotification()
 {
     if (!retentionNotificationEnabled.value()) {
-        log(QStringLiteral("check-disabled"), QStringLiteral("召回通知已禁用"));
+        userRetentionServiceLog(QStringLiteral("check-disabled"), QStringLiteral("召回通知已禁用"));
         co_return;
     }
     QPointer<UserRetentionService> self(this);
@@ -210,30 +212,32 @@ QCoro::Task<> UserRetentionService::checkAndSendRetentionNotification()
     if (!self)
         co_return;
     if (!permitted) {
-        log(QStringLiteral("check-no-permission"), QStringLiteral("通知权限未授予，无法发送召回通知"));
+        userRetentionServiceLog(
+            QStringLiteral("check-no-permission"), QStringLiteral("通知权限未授予，无法发送召回通知"));
         co_return;
     }
     std::exception_ptr error;
     try {
         UserActivityTracker *tracker = fw::Container::instance().tryFind<UserActivityTracker>();
         if (!tracker) {
-            log(QStringLiteral("check-no-tracker"), QStringLiteral("UserActivityTracker 未注册"));
+            userRetentionServiceLog(QStringLiteral("check-no-tracker"), QStringLiteral("UserActivityTracker 未注册"));
             co_return;
         }
         const ChurnStage stage = tracker->getChurnStage();
         if (stage == ChurnStage::active) {
-            log(QStringLiteral("check-active"), QStringLiteral("用户处于活跃状态，无需召回"));
+            userRetentionServiceLog(QStringLiteral("check-active"), QStringLiteral("用户处于活跃状态，无需召回"));
             co_return;
         }
         if (m_lastStage && m_lastNotificationTime && *m_lastStage == stage) {
-            log(QStringLiteral("check-repeat"), QStringLiteral("该阶段的召回通知已发送过，跳过: ") + churnStageText(stage));
+            userRetentionServiceLog(QStringLiteral("check-repeat"),
+                QStringLiteral("该阶段的召回通知已发送过，跳过: ") + churnStageText(stage));
             co_return;
         }
         _sendNotification(stage);
         const qint64 nowMs = fw::Clock::instance().nowMs();
         m_lastNotificationTime = fw::Clock::instance().localTime(nowMs);
         m_lastStage = stage;
-        if (SpService *sp = prefs()) {
+        if (SpService *sp = userRetentionServicePrefs()) {
             co_await sp->setInt(kTimeKey, nowMs);
             if (!self)
                 co_return;
@@ -241,39 +245,41 @@ QCoro::Task<> UserRetentionService::checkAndSendRetentionNotification()
             if (!self)
                 co_return;
         }
-        log(QStringLiteral("check-recorded"), QStringLiteral("召回通知已发送: 阶段=") + churnStageText(stage));
+        userRetentionServiceLog(
+            QStringLiteral("check-recorded"), QStringLiteral("召回通知已发送: 阶段=") + churnStageText(stage));
     } catch (...) {
         error = std::current_exception();
     }
     if (error && self)
-        log(QStringLiteral("check-failed"), QStringLiteral("检查并发送召回通知失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        userRetentionServiceLog(QStringLiteral("check-failed"),
+            QStringLiteral("检查并发送召回通知失败: ") + fw::describeException(error), LogLevel::warn);
 }
 
 QCoro::Task<> UserRetentionService::setRetentionNotificationEnabled(bool enabled)
 {
     QPointer<UserRetentionService> self(this);
     retentionNotificationEnabled.set(enabled);
-    if (SpService *sp = prefs()) {
+    if (SpService *sp = userRetentionServicePrefs()) {
         std::exception_ptr error;
         bool ok = false;
         try {
-            ok = co_await sp->setBool(kEnabledKey, enabled);
+            ok = co_await sp->setBool(kUserRetentionServiceEnabledKey, enabled);
         } catch (...) {
             error = std::current_exception();
         }
         if (!self)
             co_return;
         if (error)
-            log(QStringLiteral("save-failed"), QStringLiteral("保存召回通知设置失败: ") + fw::describeException(error),
-                LogLevel::warn);
+            userRetentionServiceLog(QStringLiteral("save-failed"),
+                QStringLiteral("保存召回通知设置失败: ") + fw::describeException(error), LogLevel::warn);
         else if (!ok)
-            log(QStringLiteral("save-failed"), QStringLiteral("保存召回通知设置失败: 写入偏好设置文件失败"),
-                LogLevel::warn);
+            userRetentionServiceLog(QStringLiteral("save-failed"),
+                QStringLiteral("保存召回通知设置失败: 写入偏好设置文件失败"), LogLevel::warn);
         else
-            log(QStringLiteral("save"), QStringLiteral("召回通知设置已保存"));
+            userRetentionServiceLog(QStringLiteral("save"), QStringLiteral("召回通知设置已保存"));
     }
-    log(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"), QStringLiteral("召回通知已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
+    userRetentionServiceLog(enabled ? QStringLiteral("switch-on") : QStringLiteral("switch-off"),
+        QStringLiteral("召回通知已") + (enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
 }
 
 QCoro::Task<> UserRetentionService::resetNotificationHistory()
@@ -281,7 +287,7 @@ QCoro::Task<> UserRetentionService::resetNotificationHistory()
     QPointer<UserRetentionService> self(this);
     m_lastNotificationTime.reset();
     m_lastStage.reset();
-    SpService *sp = prefs();
+    SpService *sp = userRetentionServicePrefs();
     if (!sp)
         co_return;
     std::exception_ptr error;
@@ -294,8 +300,8 @@ QCoro::Task<> UserRetentionService::resetNotificationHistory()
     if (!self)
         co_return;
     if (error)
-        log(QStringLiteral("reset-failed"), QStringLiteral("重置通知历史失败: ") + fw::describeException(error),
-            LogLevel::warn);
+        userRetentionServiceLog(QStringLiteral("reset-failed"),
+            QStringLiteral("重置通知历史失败: ") + fw::describeException(error), LogLevel::warn);
     else
-        log(QStringLiteral("reset"), QStringLiteral("召回通知历史已重置"));
+        userRetentionServiceLog(QStringLiteral("reset"), QStringLiteral("召回通知历史已重置"));
 }

@@ -10,11 +10,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("FileUploadUtils");
+const QString kFileUploadUtilsTag = QStringLiteral("FileUploadUtils");
 
 ImgUrlBean refuse(const QString &error)
 {
-    LogUtils::printLog(kTag, error, {}, LogLevel::warn);
+    LogUtils::printLog(kFileUploadUtilsTag, error, {}, LogLevel::warn);
     return ImgUrlBean::failure(error);
 }
 
@@ -60,8 +60,8 @@ QCoro::Task<ImgUrlBean> FileUploadUtils::uploadFile(QString filePath, PickedFile
         storage.fileSize = sizeText(bytes);
         co_return ImgUrlBean::success(storage);
     } catch (...) {
-        LogUtils::printLog(
-            kTag, QStringLiteral("上传异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
+        LogUtils::printLog(kFileUploadUtilsTag,
+            QStringLiteral("上传异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
     ToastUtils::showError(QStringLiteral("上传失败"));
     co_return ImgUrlBean::failure(QStringLiteral("上传失败"));

@@ -1,11 +1,11 @@
 #include "modules/announcement/announcement_controller.h"
 
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/annual_report/annual_report_opener.h"
-#include "routes/routes.h"
 #include "utils/api_throttle_utils.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -16,15 +16,15 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementController");
+const QString kAnnouncementControllerTag = QStringLiteral("AnnouncementController");
 const QString kLoadFailedToast = QStringLiteral("加载公告失败，请稍后重试");
 
-void log(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
+void announcementControllerLog(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kAnnouncementControllerTag, message, secTag, level);
 }
 
-QString boolText(bool value)
+QString announcementControllerBoolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -62,7 +62,8 @@ QCoro::Task<> AnnouncementController::loadAnnouncements(bool isRefresh)
         error = std::current_exception();
     }
     if (error && self)
-        log(QStringLiteral("加载公告异常: ") + fw::describeException(error), QStringLiteral("throttle"), LogLevel::error);
+        announcementControllerLog(QStringLiteral("加载公告异常: ") + fw::describeException(error),
+            QStringLiteral("throttle"), LogLevel::error);
 }
 
 QCoro::Task<bool> AnnouncementController::_loadPage(bool isRefresh)
@@ -81,7 +82,8 @@ QCoro::Task<bool> AnnouncementController::_loadPage(bool isRefresh)
         if (!self)
             co_return false;
         if (!AnnouncementApi::isUsable(response)) {
-            log(QStringLiteral("加载公告失败: ") + response.statusMessage, QStringLiteral("page"), LogLevel::warn);
+            announcementControllerLog(
+                QStringLiteral("加载公告失败: ") + response.statusMessage, QStringLiteral("page"), LogLevel::warn);
             if (isRefresh)
                 ToastUtils::showError(kLoadFailedToast);
         } else {
@@ -105,7 +107,7 @@ QCoro::Task<bool> AnnouncementController::_loadPage(bool isRefresh)
         co_return false;
     if (error) {
         LogUtils::printErrorStack(QStringLiteral("加载公告异常: ") + fw::describeException(error),
-                                  QStringLiteral("(no stack)"), kTag);
+            QStringLiteral("(no stack)"), kAnnouncementControllerTag);
         if (isRefresh)
             ToastUtils::showError(kLoadFailedToast);
     }
@@ -130,13 +132,15 @@ QCoro::Task<> AnnouncementController::refreshAnnouncements()
 QCoro::Task<> AnnouncementController::checkAnnualReport()
 {
     const QDateTime now = fw::Clock::instance().now();
-    log(QStringLiteral("checkAnnualReport 被调用: force=false, lastCheck=") +
-            (_lastAnnualReportCheck ? _lastAnnualReportCheck->toString(Qt::ISODateWithMs) : QStringLiteral("null")),
+    announcementControllerLog(QStringLiteral("checkAnnualReport 被调用: force=false, lastCheck=")
+            + (_lastAnnualReportCheck ? _lastAnnualReportCheck->toString(Qt::ISODateWithMs) : QStringLiteral("null")),
         QStringLiteral("annual"));
     if (_lastAnnualReportCheck) {
         const qint64 elapsed = _lastAnnualReportCheck->msecsTo(now);
         if (elapsed < annualReportSpacingMs) {
-            log(QStringLiteral("跳过年度报告检查（距离上次检查太近: %1ms < %2ms）").arg(elapsed).arg(annualReportSpacingMs),
+            announcementControllerLog(QStringLiteral("跳过年度报告检查（距离上次检查太近: %1ms < %2ms）")
+                                          .arg(elapsed)
+                                          .arg(annualReportSpacingMs),
                 QStringLiteral("annual-skip"));
             co_return;
         }
@@ -150,8 +154,8 @@ QCoro::Task<> AnnouncementController::checkAnnualReport()
         error = std::current_exception();
     }
     if (error && self) {
-        log(QStringLiteral("检查年度报告失败: ") + fw::describeException(error), QStringLiteral("annual-error"),
-            LogLevel::warn);
+        announcementControllerLog(QStringLiteral("检查年度报告失败: ") + fw::describeException(error),
+            QStringLiteral("annual-error"), LogLevel::warn);
         _hideAnnualReport();
     }
 }
@@ -160,15 +164,15 @@ QCoro::Task<> AnnouncementController::_runAnnualReportCheck()
 {
     QPointer<AnnouncementController> self(this);
     const int year = fw::Clock::instance().now().date().year();
-    log(QStringLiteral(" 开始检查年度报告配置: %1 (force=false, lastCheck=%2")
-            .arg(year)
-            .arg(_lastAnnualReportCheck->toString(Qt::ISODateWithMs)),
+    announcementControllerLog(QStringLiteral(" 开始检查年度报告配置: %1 (force=false, lastCheck=%2")
+                                  .arg(year)
+                                  .arg(_lastAnnualReportCheck->toString(Qt::ISODateWithMs)),
         QStringLiteral("annual-start"));
     const bool available = co_await m_annualReport.isAnnualReportAvailable(year);
     if (!self)
         co_return;
     if (!available) {
-        log(QStringLiteral("年度报告不可用"), QStringLiteral("annual-result"));
+        announcementControllerLog(QStringLiteral("年度报告不可用"), QStringLiteral("annual-result"));
         _hideAnnualReport();
         co_return;
     }
@@ -176,36 +180,39 @@ QCoro::Task<> AnnouncementController::_runAnnualReportCheck()
     if (!self)
         co_return;
     if (!config) {
-        log(QStringLiteral("年度报告配置为空"), QStringLiteral("annual-result"));
+        announcementControllerLog(QStringLiteral("年度报告配置为空"), QStringLiteral("annual-result"));
         _hideAnnualReport();
         co_return;
     }
     const QString location = config->displayLocation.value_or(QStringLiteral("null"));
-    log(QStringLiteral("年度报告配置: enabled=%1, displayLocation=%2, reportUrl=%3")
-            .arg(boolText(config->enabled), location, config->reportUrl),
+    announcementControllerLog(QStringLiteral("年度报告配置: enabled=%1, displayLocation=%2, reportUrl=%3")
+                                  .arg(announcementControllerBoolText(config->enabled), location, config->reportUrl),
         QStringLiteral("annual-config"));
     if (!config->enabled) {
-        log(QStringLiteral("年度报告未启用"), QStringLiteral("annual-result"));
+        announcementControllerLog(QStringLiteral("年度报告未启用"), QStringLiteral("annual-result"));
         _hideAnnualReport();
         co_return;
     }
     if (config->reportUrl.isEmpty()) {
-        log(QStringLiteral("年度报告URL为空"), QStringLiteral("annual-result"));
+        announcementControllerLog(QStringLiteral("年度报告URL为空"), QStringLiteral("annual-result"));
         _hideAnnualReport();
         co_return;
     }
     const bool shouldShow = location == QLatin1String("announcement") || location == QLatin1String("both");
-    log(QStringLiteral("检查显示条件: displayLocation=%1, shouldShow=%2").arg(location, boolText(shouldShow)),
+    announcementControllerLog(QStringLiteral("检查显示条件: displayLocation=%1, shouldShow=%2")
+                                  .arg(location, announcementControllerBoolText(shouldShow)),
         QStringLiteral("annual-decision"));
     if (!shouldShow) {
-        log(QStringLiteral("年度报告不在公告页显示: displayLocation=") + location, QStringLiteral("annual-result"));
+        announcementControllerLog(
+            QStringLiteral("年度报告不在公告页显示: displayLocation=") + location, QStringLiteral("annual-result"));
         _hideAnnualReport();
         co_return;
     }
     annualReportUrl.set(config->reportUrl);
     annualReportYear.set(year);
     showAnnualReport.set(true);
-    log(QStringLiteral("✅ 年度报告已显示: %1, showAnnualReport=true, url=%1, year=%2").arg(config->reportUrl).arg(year),
+    announcementControllerLog(
+        QStringLiteral("✅ 年度报告已显示: %1, showAnnualReport=true, url=%1, year=%2").arg(config->reportUrl).arg(year),
         QStringLiteral("annual-result"));
 }
 
@@ -216,10 +223,12 @@ void AnnouncementController::_markAnnualReportAsViewed()
         if (SpService *sp = SpService::ready())
             fw::fireAndForget(sp->setBool(QStringLiteral("annual_report_viewed_") + QString::number(year), true),
                               QStringLiteral("AnnouncementController._markAnnualReportAsViewed"));
-        log(QStringLiteral("年度报告已标记为已查看: ") + QString::number(year), QStringLiteral("annual-viewed"));
+        announcementControllerLog(
+            QStringLiteral("年度报告已标记为已查看: ") + QString::number(year), QStringLiteral("annual-viewed"));
         // The personal centre re-reads its badge when it exists; it arrives with that tab.
     } catch (...) {
-        log(QStringLiteral("标记年度报告已查看失败: ") + fw::describeException(std::current_exception()),
+        announcementControllerLog(
+            QStringLiteral("标记年度报告已查看失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("annual-viewed"), LogLevel::warn);
     }
 }
@@ -233,7 +242,8 @@ QCoro::Task<> AnnouncementController::openAnnualReport()
         }
         ToastUtils::showInfo(QStringLiteral("年度报告暂未开放"));
     } catch (...) {
-        log(QStringLiteral("打开年度报告失败: ") + fw::describeException(std::current_exception()),
+        announcementControllerLog(
+            QStringLiteral("打开年度报告失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("annual-open"), LogLevel::warn);
         ToastUtils::showError(QStringLiteral("打开年度报告失败"));
     }

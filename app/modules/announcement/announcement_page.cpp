@@ -1,5 +1,8 @@
 #include "modules/announcement/announcement_page.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -8,8 +11,6 @@
 #include "global/services/announcement_service.h"
 #include "modules/announcement/announcement_controller.h"
 #include "modules/announcement/views/announcement_card.h"
-#include "modules/home/views/home_glyph.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kGap = 16;
 constexpr int kDesktopWindowWidth = 1200;
 
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont announcementPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -65,11 +66,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor colour = DesignTokens::secondaryText(DesignTokens::isDark());
-        p.setFont(uiFont(14, QFont::Medium));
+        p.setFont(announcementPageUiFont(14, QFont::Medium));
         p.setPen(colour);
         const QRectF textBox(0, 0, width() / 2.0 + 40, height());
         p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, text());
-        HomeGlyphPainter::paint(p, HomeGlyph::arrowDown, QRectF(textBox.right() + 6, height() / 2.0 - 8, 16, 16), colour);
+        AppIcon::paint(p, Icons::keyboard_arrow_down, QRectF(textBox.right() + 6, height() / 2.0 - 8, 16, 16), colour);
     }
 
 private:
@@ -93,14 +94,14 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     QPointer<AnnouncementController> controller = m_controller;
     auto *history = new UnifiedAppBarButton(
-        HomeGlyphPainter::icon(HomeGlyph::history),
+        Icons::history,
         [] {
             fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::pastActivityRecords),
                               QStringLiteral("AnnouncementPage.history"));
         },
         QStringLiteral("挑战记录"));
     auto *refresh = new UnifiedAppBarButton(
-        HomeGlyphPainter::icon(HomeGlyph::refresh),
+        Icons::refresh,
         [controller] {
             if (controller)
                 fw::fireAndForget(controller->refreshAnnouncements(), QStringLiteral("AnnouncementPage.refresh"));
@@ -167,17 +168,17 @@ QWidget *AnnouncementPage::buildEmptyState()
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;")
                             .arg(withOpacity(DesignTokens::primary(), 0.1).name(QColor::HexArgb)));
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->addWidget(new HomeGlyphIcon(HomeGlyph::bellOff, 44, DesignTokens::primary()), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new GlyphIcon(Icons::notifications_off, 44, DesignTokens::primary()), 0, Qt::AlignCenter);
     column->addWidget(tile, 0, Qt::AlignHCenter);
     column->addSpacing(20);
     const bool dark = DesignTokens::isDark();
     auto *title = new QLabel(QStringLiteral("暂无公告"));
-    title->setFont(uiFont(18, QFont::Bold));
+    title->setFont(announcementPageUiFont(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto *hint = new QLabel(QStringLiteral("最新的消息会显示在这里"));
-    hint->setFont(uiFont(14));
+    hint->setFont(announcementPageUiFont(14));
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(2);

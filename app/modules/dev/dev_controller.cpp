@@ -1,7 +1,9 @@
 #include "modules/dev/dev_controller.h"
 
+#include "base/image_utils.h"
 #include "config/api.h"
 #include "config/data_observe_manager.h"
+#include "config/routes.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -18,12 +20,9 @@
 #include "modules/dev/dev_style.h"
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
-#include "routes/routes.h"
 #include "utils/file_utils.h"
-#include "utils/image_utils.h"
 #include "utils/log_utils.h"
 #include "utils/log_write_utils.h"
-#include "utils/share_poster_service.h"
 #include "utils/share_utils.h"
 #include "utils/sp_service.h"
 #include "utils/toast_utils.h"
@@ -33,6 +32,7 @@
 #include "widgets/effects/snow_rain_utils.h"
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 #include "widgets/holiday/holiday_banner_utils.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <QNetworkInterface>
 #include <QPointer>
@@ -43,7 +43,7 @@ namespace {
 
 constexpr double kMiB = 1048576.0;
 
-QString describe(const std::exception_ptr &error)
+QString devControllerDescribe(const std::exception_ptr &error)
 {
     try {
         if (error)
@@ -127,7 +127,8 @@ void DevController::shareLogFile(const QString &path)
                               QStringLiteral("这是一个日志文件")),
             QStringLiteral("DevController.shareLogFile"));
     } catch (...) {
-        LogUtils::printLog(tag, QStringLiteral("shareLogFile exception: ") + describe(std::current_exception()));
+        LogUtils::printLog(
+            tag, QStringLiteral("shareLogFile exception: ") + devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -219,7 +220,7 @@ QCoro::Task<> DevController::onImageButtonPressed()
         pickedImage.set(*picked);
         LogUtils::printLog(QStringLiteral("onImageButtonPressed"), QStringLiteral("path: ") + *picked);
     } catch (...) {
-        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), describe(std::current_exception()));
+        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -239,7 +240,7 @@ QCoro::Task<ImgUrlBean> DevController::startUploadImg()
     try {
         target = FileUtils::getCompressFilePath(picked);
     } catch (...) {
-        const QString error = describe(std::current_exception());
+        const QString error = devControllerDescribe(std::current_exception());
         LogUtils::printLog(tag, QStringLiteral("startUploadImg: ") + error);
         ToastUtils::showError(error);
         co_return ImgUrlBean::failure(error);
@@ -348,7 +349,7 @@ QCoro::Task<> DevController::testTtsService()
     if (!self)
         co_return;
     if (failure) {
-        const QString text = QStringLiteral("混合TTS测试异常: ") + describe(failure);
+        const QString text = QStringLiteral("混合TTS测试异常: ") + devControllerDescribe(failure);
         ttsTestResult.set(text);
         LogUtils::printErrorStack(text, QStringLiteral("(no stack)"), QStringLiteral("DevController.testTtsService"));
     }
@@ -366,7 +367,7 @@ QCoro::Task<> DevController::playTtsAudio(QString text, QString language)
         failure = std::current_exception();
     }
     if (failure)
-        ToastUtils::showError(QStringLiteral("播放异常: ") + describe(failure));
+        ToastUtils::showError(QStringLiteral("播放异常: ") + devControllerDescribe(failure));
     else if (played)
         ToastUtils::showInfo(QStringLiteral("开始播放: ") + text);
     else
@@ -385,7 +386,8 @@ QCoro::Task<> DevController::clearAudioCache()
     }
     if (!self)
         co_return;
-    ttsTestResult.set(failure ? QStringLiteral("操作失败: ") + describe(failure) : QStringLiteral("混合TTS缓存已清理"));
+    ttsTestResult.set(
+        failure ? QStringLiteral("操作失败: ") + devControllerDescribe(failure) : QStringLiteral("混合TTS缓存已清理"));
 }
 
 std::optional<HolidayInfo> DevController::testHoliday(const QString &name)
@@ -422,7 +424,7 @@ void DevController::guarded(const QString &failureText, const QString &toastPref
     try {
         effect();
     } catch (...) {
-        reportFailure(failureText, toastPrefix, describe(std::current_exception()));
+        reportFailure(failureText, toastPrefix, devControllerDescribe(std::current_exception()));
     }
 }
 
@@ -507,7 +509,8 @@ QCoro::Task<> DevController::testCheckInPoster()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), describe(failure));
+        reportFailure(
+            QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), devControllerDescribe(failure));
 }
 
 void DevController::openCheckInPage()
@@ -566,7 +569,8 @@ QCoro::Task<> DevController::testSingleMilestoneDialog()
         failure = std::current_exception();
     }
     if (failure)
-        reportFailure(QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), describe(failure));
+        reportFailure(
+            QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), devControllerDescribe(failure));
 }
 
 QCoro::Task<> DevController::logout()

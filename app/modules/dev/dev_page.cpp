@@ -1,8 +1,10 @@
 #include "modules/dev/dev_page.h"
 
 #include "config/api.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -10,7 +12,6 @@
 #include "global/services/holiday_egg_service.h"
 #include "global/user_manager.h"
 #include "modules/dev/dev_controller.h"
-#include "routes/routes.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_btn_widget.h"
 #include "widgets/custom_loading.h"
@@ -35,7 +36,13 @@ QString hex(const QColor &colour)
     return colour.name(QColor::HexArgb);
 }
 
-QLabel *text(const QString &content, QWidget *parent, int px = 14, bool bold = false)
+// Read at each build: the page builds its list again when the theme changes.
+bool devPageDark()
+{
+    return DesignTokens::isDark();
+}
+
+QLabel *devPageText(const QString &content, QWidget *parent, int px = 14, bool bold = false)
 {
     auto *label = new QLabel(content, parent);
     QFont f = label->font();
@@ -43,7 +50,8 @@ QLabel *text(const QString &content, QWidget *parent, int px = 14, bool bold = f
     f.setBold(bold);
     label->setFont(f);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(DesignTokens::mainText(false))));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(hex(DesignTokens::mainText(devPageDark()))));
     return label;
 }
 
@@ -96,7 +104,7 @@ QWidget *groupBox(const QString &title, QWidget *parent, QVBoxLayout **content)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(10);
-    layout->addWidget(text(title, box, 16, true));
+    layout->addWidget(devPageText(title, box, 16, true));
     *content = layout;
     return box;
 }
@@ -110,7 +118,7 @@ public:
         setMinimumHeight(36);
         setIndent(12);
         setStyleSheet(QStringLiteral("color: %1; border-bottom: 1px solid %2;")
-                          .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false))));
+                          .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark()))));
     }
 
 protected:
@@ -161,8 +169,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(DesignTokens::divider(false), 1));
-        p.setBrush(Qt::white);
+        p.setPen(QPen(DesignTokens::divider(devPageDark()), 1));
+        p.setBrush(DesignTokens::cardColor(devPageDark()));
         p.drawEllipse(rect().adjusted(1, 1, -1, -1));
         p.setPen(QPen(DesignTokens::primary(), 1.6));
         p.setBrush(Qt::NoBrush);
@@ -176,9 +184,7 @@ protected:
 DevPage::DevPage(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DesignTokens::pageBackground(false));
-    setPalette(pal);
+    applyPageBackground();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -201,6 +207,17 @@ DevPage::DevPage(QWidget *parent) : QWidget(parent)
         [this] { _buildList(); });
     m_loading->setLoadingVisible(c.isLoading());
     c.isLoading.subscribe(m_loading, [this](bool loading) { m_loading->setLoadingVisible(loading); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        applyPageBackground();
+        _buildList();
+    });
+}
+
+void DevPage::applyPageBackground()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DesignTokens::pageBackground(devPageDark()));
+    setPalette(pal);
 }
 
 DevController &DevPage::controller()
@@ -228,7 +245,7 @@ void DevPage::_buildList()
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("devList"));
     list->setStyleSheet(
-        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(false))));
+        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(devPageDark()))));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
@@ -241,7 +258,7 @@ void DevPage::_buildList()
         column->addWidget(_item(paths));
     }
     // 2-4: the server and the version
-    auto *host = text(QStringLiteral("Host：") + Api::baseUrl, list);
+    auto *host = devPageText(QStringLiteral("Host：") + Api::baseUrl, list);
     host->setObjectName(QStringLiteral("devHost"));
     host->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(host);
@@ -260,16 +277,17 @@ void DevPage::_buildList()
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                            " border-radius: %4; font-size: 14px; }")
-                .arg(selected ? hex(withOpacity(DesignTokens::primary(), 0.18)) : QStringLiteral("white"),
-                    hex(DesignTokens::mainText(false)), hex(DesignTokens::primary()),
+                .arg(selected ? hex(withOpacity(DesignTokens::primary(), 0.18))
+                              : hex(DesignTokens::cardColor(devPageDark())),
+                    hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::primary()),
                     i == 0 ? QStringLiteral("0px; border-top-left-radius: 20px; border-bottom-left-radius: 20px")
                            : QStringLiteral("0px; border-top-right-radius: 20px; border-bottom-right-radius: 20px")));
         connect(segment, &QPushButton::clicked, this, [i] { controller().switchServer(i); });
         segmentRow->addWidget(segment, 1);
     }
     column->addWidget(segments);
-    column->addWidget(pairRow(text(QStringLiteral("app版本：") + c.appVersion(), nullptr),
-        text(QStringLiteral("versionCode：") + c.versionCode(), nullptr), list));
+    column->addWidget(pairRow(devPageText(QStringLiteral("app版本：") + c.appVersion(), nullptr),
+        devPageText(QStringLiteral("versionCode：") + c.versionCode(), nullptr), list));
 
     // 5: the holiday override
     column->addWidget(holidayBox());
@@ -360,7 +378,7 @@ QWidget *DevPage::_item(const QList<QString> &paths)
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("devLogRow"));
     row->setStyleSheet(QStringLiteral("QFrame#devLogRow { background: %1; border-radius: 10px; }")
-                           .arg(hex(DesignTokens::cardColor(false))));
+                           .arg(hex(DesignTokens::cardColor(devPageDark()))));
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
@@ -372,7 +390,7 @@ QWidget *DevPage::_item(const QList<QString> &paths)
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header->setMinimumHeight(40);
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; text-align: left; font-size: 14px; color: %1; }")
-                              .arg(hex(DesignTokens::mainText(false))));
+                              .arg(hex(DesignTokens::mainText(devPageDark()))));
     layout->addWidget(header);
     auto *entries = new QWidget(row);
     entries->setObjectName(QStringLiteral("devLogEntries"));
@@ -403,9 +421,9 @@ QWidget *DevPage::holidayBox()
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
-    titleColumn->addWidget(text(QStringLiteral("启用调试模式"), titles, 15));
-    auto *subtitle = text(QStringLiteral("强制覆盖真实日期逻辑"), titles, 12);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::secondaryText(false))));
+    titleColumn->addWidget(devPageText(QStringLiteral("启用调试模式"), titles, 15));
+    auto *subtitle = devPageText(QStringLiteral("强制覆盖真实日期逻辑"), titles, 12);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::secondaryText(devPageDark()))));
     titleColumn->addWidget(subtitle);
     switchLayout->addWidget(titles, 1);
     auto *debug = new QCheckBox(switchRow);
@@ -414,7 +432,7 @@ QWidget *DevPage::holidayBox()
     switchLayout->addWidget(debug);
     connect(debug, &QCheckBox::toggled, this, [](bool on) { HolidayEggService::to().setDebugMode(on); });
     content->addWidget(switchRow);
-    content->addWidget(text(QStringLiteral("选择强制生效的节日:"), box));
+    content->addWidget(devPageText(QStringLiteral("选择强制生效的节日:"), box));
 
     auto *chips = new QWidget(box);
     chips->setObjectName(QStringLiteral("devHolidayChips"));
@@ -453,8 +471,8 @@ QAbstractButton *DevPage::_buildHolidayChip(const QString &label, const QString 
     chip->setStyleSheet(
         QStringLiteral("QPushButton { background: %4; color: %1; border: 1px solid %2; border-radius: 16px;"
                        " padding: 0 12px; } QPushButton:checked { background: %3; color: %5; }")
-            .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false)), hex(DesignTokens::primary()),
-                hex(DesignTokens::cardColor(false)), hex(Qt::white)));
+            .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark())),
+                hex(DesignTokens::primary()), hex(DesignTokens::cardColor(devPageDark())), hex(Qt::white)));
     auto sync = [chip, holidayName] {
         const auto &current = HolidayEggService::to().currentHoliday();
         const bool selected = holidayName.isEmpty() ? !current.has_value() : (current && current->name == holidayName);
@@ -478,11 +496,12 @@ QWidget *DevPage::ttsBox()
     QVBoxLayout *content = nullptr;
     QWidget *box = groupBox(QStringLiteral("🔊 混合TTS服务测试"), nullptr, &content);
 
-    auto *status = text(QString(), box, 13);
+    auto *status = devPageText(QString(), box, 13);
     status->setObjectName(QStringLiteral("devTtsStatus"));
     status->setMinimumHeight(48);
-    status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px;")
-                              .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::cardColor(false))));
+    status->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px;")
+            .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::cardColor(devPageDark()))));
     auto show = [status](const QString &result) {
         status->setText(result.isEmpty() ? QStringLiteral("点击下方按钮开始测试混合TTS服务") : result);
     };
@@ -554,7 +573,7 @@ QWidget *DevPage::showTtsCache()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (stats.contains(QStringLiteral("error"))) {
-        auto *line = text(QStringLiteral("状态: ") + stats.value(QStringLiteral("error")).toString(), lines, 13);
+        auto *line = devPageText(QStringLiteral("状态: ") + stats.value(QStringLiteral("error")).toString(), lines, 13);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::error())));
         column->addWidget(line);
         return lines;
@@ -562,11 +581,11 @@ QWidget *DevPage::showTtsCache()
     const QString note = stats.value(QStringLiteral("note"), QStringLiteral("混合TTS")).toString();
     const bool system = stats.value(QStringLiteral("systemTtsAvailable")).toBool();
     const QString engine = stats.value(QStringLiteral("currentEngine"), QStringLiteral("未知")).toString();
-    column->addWidget(text(QStringLiteral("服务类型: ") + note, lines, 13));
-    column->addWidget(
-        text(QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
-    column->addWidget(text(QStringLiteral("当前引擎: ") + engine, lines, 13));
-    column->addWidget(text(QStringLiteral("缓存管理: 自动管理"), lines, 13));
+    column->addWidget(devPageText(QStringLiteral("服务类型: ") + note, lines, 13));
+    column->addWidget(devPageText(
+        QStringLiteral("系统TTS: ") + (system ? QStringLiteral("可用") : QStringLiteral("不可用")), lines, 13));
+    column->addWidget(devPageText(QStringLiteral("当前引擎: ") + engine, lines, 13));
+    column->addWidget(devPageText(QStringLiteral("缓存管理: 自动管理"), lines, 13));
     return lines;
 }
 
@@ -602,7 +621,7 @@ QWidget *DevPage::_avatarWidgets()
 QWidget *DevPage::showIpv4Text()
 {
     DevController &c = controller();
-    auto *line = text(QStringLiteral("本机IPv4地址: ") + c.ipv4Text(), nullptr);
+    auto *line = devPageText(QStringLiteral("本机IPv4地址: ") + c.ipv4Text(), nullptr);
     line->setObjectName(QStringLiteral("devIpv4"));
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c.ipv4Text.subscribe(

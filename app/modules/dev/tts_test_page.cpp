@@ -1,5 +1,6 @@
 #include "modules/dev/tts_test_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, int px, QColor colour, int weight = QFont::Normal)
+QLabel *ttsTestPageTextLabel(const QString &text, int px, QColor colour, int weight = QFont::Normal)
 {
     auto *label = new QLabel(text);
     QFont font = label->font();
@@ -35,7 +36,7 @@ QLabel *textLabel(const QString &text, int px, QColor colour, int weight = QFont
     return label;
 }
 
-QFrame *card(QColor background, QColor border)
+QFrame *ttsTestPageCard(QColor background, QColor border)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("TtsTestCard"));
@@ -87,27 +88,27 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     const QColor mainText = DesignTokens::mainText(dark);
 
     // 1. Status box.
-    QFrame *statusBox = card(QColor(primary.red(), primary.green(), primary.blue(), 26),
+    QFrame *statusBox = ttsTestPageCard(QColor(primary.red(), primary.green(), primary.blue(), 26),
         QColor(primary.red(), primary.green(), primary.blue(), 80));
     auto *statusLayout = new QVBoxLayout(statusBox);
     statusLayout->setContentsMargins(12, 12, 12, 12);
-    m_statusLabel = textLabel(QString(), 15, mainText, QFont::Medium);
+    m_statusLabel = ttsTestPageTextLabel(QString(), 15, mainText, QFont::Medium);
     statusLayout->addWidget(m_statusLabel);
     column->addWidget(statusBox);
 
     // 2. Engine card.
-    QFrame *engineCard = card(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark));
+    QFrame *engineCard = ttsTestPageCard(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark));
     auto *engineLayout = new QVBoxLayout(engineCard);
     engineLayout->setContentsMargins(12, 12, 12, 12);
     engineLayout->setSpacing(6);
-    m_engineLabel = textLabel(QString(), 14, mainText);
-    m_systemLabel = textLabel(QString(), 14, DesignTokens::secondaryText(dark));
+    m_engineLabel = ttsTestPageTextLabel(QString(), 14, mainText);
+    m_systemLabel = ttsTestPageTextLabel(QString(), 14, DesignTokens::secondaryText(dark));
     engineLayout->addWidget(m_engineLabel);
     engineLayout->addWidget(m_systemLabel);
     column->addWidget(engineCard);
 
     // 3. Test text.
-    column->addWidget(textLabel(QStringLiteral("测试文本"), 13, DesignTokens::secondaryText(dark)));
+    column->addWidget(ttsTestPageTextLabel(QStringLiteral("测试文本"), 13, DesignTokens::secondaryText(dark)));
     _textController = new QPlainTextEdit;
     _textController->setObjectName(QStringLiteral("TtsTestText"));
     _textController->setPlaceholderText(QStringLiteral("输入要测试的文本..."));
@@ -137,11 +138,11 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
 
     // 5-8. Actions.
     using B = DevActionButton;
-    m_system = new B(QStringLiteral("测试系统TTS"), B::Icon::speaker, B::Look::raised);
-    m_edge = new B(QStringLiteral("测试Edge TTS"), B::Icon::cloud, B::Look::raised);
-    m_connection = new B(QStringLiteral("测试连接"), B::Icon::wifi, B::Look::outlined);
-    m_clear = new B(QStringLiteral("清理缓存"), B::Icon::clear, B::Look::outlined);
-    m_stop = new B(QStringLiteral("停止播放"), B::Icon::stop, B::Look::raised);
+    m_system = new B(QStringLiteral("测试系统TTS"), Icons::volume_up, B::Look::raised);
+    m_edge = new B(QStringLiteral("测试Edge TTS"), Icons::cloud, B::Look::raised);
+    m_connection = new B(QStringLiteral("测试连接"), Icons::wifi, B::Look::outlined);
+    m_clear = new B(QStringLiteral("清理缓存"), Icons::clear, B::Look::outlined);
+    m_stop = new B(QStringLiteral("停止播放"), Icons::stop, B::Look::raised);
     column->addWidget(m_system);
     column->addWidget(m_edge);
     auto *tools = new QHBoxLayout;

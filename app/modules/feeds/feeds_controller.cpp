@@ -19,14 +19,14 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("FeedsController");
+const QString kFeedsControllerTag = QStringLiteral("FeedsController");
 
-void log(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
+void feedsControllerLog(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kFeedsControllerTag, message, secTag, level);
 }
 
-QString pick(const QStringList &texts)
+QString feedsControllerPick(const QStringList &texts)
 {
     return texts.at(int(QRandomGenerator::global()->bounded(qsizetype(texts.size()))));
 }
@@ -73,7 +73,7 @@ QString FeedsController::_buildPlainSummary(const QString &content, bool markdow
 void FeedsController::onReady()
 {
     BaseController::onReady();
-    log(QStringLiteral("onReady执行了一次"), QStringLiteral("ready"));
+    feedsControllerLog(QStringLiteral("onReady执行了一次"), QStringLiteral("ready"));
     fw::fireAndForget(loadAnnouncements(), QStringLiteral("FeedsController.loadAnnouncements"));
     fw::fireAndForget(loadBanners(), QStringLiteral("FeedsController.loadBanners"));
     updateWelcomeMessage();
@@ -103,11 +103,13 @@ QCoro::Task<> FeedsController::loadBanners()
             co_return;
         if (response.isOk() && response.data && *response.data) {
             banners.set(**response.data);
-            log(QStringLiteral("加载轮播图成功，数量: ") + QString::number(banners.size()), QStringLiteral("banners"));
+            feedsControllerLog(
+                QStringLiteral("加载轮播图成功，数量: ") + QString::number(banners.size()), QStringLiteral("banners"));
         } else {
-            log(QStringLiteral("加载轮播图失败: HTTP %1, %2")
+            feedsControllerLog(
+                QStringLiteral("加载轮播图失败: HTTP %1, %2")
                     .arg(response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"),
-                         response.statusMessage),
+                        response.statusMessage),
                 QStringLiteral("banners"), LogLevel::warn);
         }
     } catch (...) {
@@ -117,7 +119,7 @@ QCoro::Task<> FeedsController::loadBanners()
         co_return;
     if (error)
         LogUtils::printErrorStack(QStringLiteral("加载轮播图异常: ") + fw::describeException(error),
-                                  QStringLiteral("(no stack)"), kTag);
+            QStringLiteral("(no stack)"), kFeedsControllerTag);
     isLoadingBanners.set(false);
 }
 
@@ -139,8 +141,8 @@ QCoro::Task<> FeedsController::loadAnnouncements()
         error = std::current_exception();
     }
     if (error && self)
-        log(QStringLiteral("加载公告异常: ") + fw::describeException(error), QStringLiteral("announcements"),
-            LogLevel::error);
+        feedsControllerLog(QStringLiteral("加载公告异常: ") + fw::describeException(error),
+            QStringLiteral("announcements"), LogLevel::error);
 }
 
 QCoro::Task<bool> FeedsController::_loadAnnouncementsNow()
@@ -168,10 +170,11 @@ QCoro::Task<bool> FeedsController::_loadAnnouncementsNow()
             }
             announcements.set(items);
             announcementsLoaded = true;
-            log(QStringLiteral("公告加载成功，共%1条").arg(items.size()), QStringLiteral("announcements"));
+            feedsControllerLog(
+                QStringLiteral("公告加载成功，共%1条").arg(items.size()), QStringLiteral("announcements"));
         } else {
-            log(QStringLiteral("加载公告失败: ") + response.statusMessage, QStringLiteral("announcements"),
-                LogLevel::warn);
+            feedsControllerLog(QStringLiteral("加载公告失败: ") + response.statusMessage,
+                QStringLiteral("announcements"), LogLevel::warn);
         }
     } catch (...) {
         error = std::current_exception();
@@ -180,7 +183,7 @@ QCoro::Task<bool> FeedsController::_loadAnnouncementsNow()
         co_return false;
     if (error)
         LogUtils::printErrorStack(QStringLiteral("加载公告异常: ") + fw::describeException(error),
-                                  QStringLiteral("(no stack)"), kTag);
+            QStringLiteral("(no stack)"), kFeedsControllerTag);
     isLoadingAnnouncements.set(false);
     co_return true;
 }
@@ -232,7 +235,7 @@ void FeedsController::handleLogoTap()
         logoTapCount = 0;
     lastLogoTapTime = now;
     ++logoTapCount;
-    log(QStringLiteral("Logo点击次数: %1/5").arg(logoTapCount), QStringLiteral("logo"));
+    feedsControllerLog(QStringLiteral("Logo点击次数: %1/5").arg(logoTapCount), QStringLiteral("logo"));
     if (logoTapCount >= 5) {
         logoTapCount = 0;
         _showEasterEgg();
@@ -246,7 +249,7 @@ void FeedsController::_runEffect(const QString &name, const QString &logLine, co
     if (!window || !window->effectsLayer())
         return;
     try {
-        log(logLine, QStringLiteral("effect-") + name);
+        feedsControllerLog(logLine, QStringLiteral("effect-") + name);
         if (name == QLatin1String("heartRain"))
             HeartRainUtils::showHeartRain(window);
         else if (name == QLatin1String("snowRain"))
@@ -254,10 +257,10 @@ void FeedsController::_runEffect(const QString &name, const QString &logLine, co
         else if (name == QLatin1String("fireworks"))
             FireworksUtils::showFireworks(window);
         m_effects.append(name);
-        ToastUtils::showInfo(pick(texts), title);
+        ToastUtils::showInfo(feedsControllerPick(texts), title);
     } catch (...) {
-        log(errorPrefix + fw::describeException(std::current_exception()), QStringLiteral("effect-error"),
-            LogLevel::warn);
+        feedsControllerLog(errorPrefix + fw::describeException(std::current_exception()),
+            QStringLiteral("effect-error"), LogLevel::warn);
     }
 }
 
@@ -294,7 +297,7 @@ void FeedsController::_triggerFireworks()
 
 void FeedsController::_showEasterEgg()
 {
-    log(QStringLiteral("🎉 触发跳舞狗熊彩蛋！"), QStringLiteral("easter-egg"));
+    feedsControllerLog(QStringLiteral("🎉 触发跳舞狗熊彩蛋！"), QStringLiteral("easter-egg"));
     DancingBearEasterEgg::show();
     m_effects.append(QStringLiteral("easterEgg"));
 }

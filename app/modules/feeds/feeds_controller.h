@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/base_controller.h"
+#include "base/bean/banner_model.h"
 #include "framework/observable.h"
 #include "modules/announcement/api/announcement_api.h"
 #include "modules/feeds/api/home_api.h"
-#include "modules/feeds/models/banner_model.h"
 #include "modules/feeds/models/feeds_models.h"
 
 #include <QDateTime>

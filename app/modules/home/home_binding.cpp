@@ -21,4 +21,5 @@ void HomeBinding::dependencies(const fw::RouteContext &)
     putPermanentOnce<FeedsController>();
     // The reading and dictionary tabs bring their controllers with their features.
     putPermanentOnce<VocabularyController>();
+    VocabularyController::registerSessionHandoffs();
 }

@@ -30,14 +30,14 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("HomeController");
+const QString kHomeControllerTag = QStringLiteral("HomeController");
 
-void log(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
+void homeControllerLog(const QString &message, const QString &secTag = {}, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kHomeControllerTag, message, secTag, level);
 }
 
-QString errorText()
+QString homeControllerErrorText()
 {
     return fw::describeException(std::current_exception());
 }
@@ -95,7 +95,7 @@ QCoro::Task<> HomeController::handleBackPress()
         ToastUtils::showInfo(QStringLiteral("再按一次退出应用"));
         co_return;
     }
-    log(QStringLiteral("再次返回，退出应用"), QStringLiteral("exit"));
+    homeControllerLog(QStringLiteral("再次返回，退出应用"), QStringLiteral("exit"));
     ExitHandler exit = s_exitHandler ? s_exitHandler : ExitHandler(quitApplication);
     co_await exit();
 }
@@ -147,7 +147,8 @@ void HomeController::_initMarketingPoster()
             fw::fireAndForget(_checkAndShowMarketingPoster(), QStringLiteral("HomeController.poster"));
         });
     } catch (...) {
-        log(QStringLiteral("营销海报服务初始化失败: ") + errorText(), QStringLiteral("poster"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("营销海报服务初始化失败: ") + homeControllerErrorText(),
+            QStringLiteral("poster"), LogLevel::warn);
     }
 }
 
@@ -159,18 +160,20 @@ void HomeController::_setupLoginListener()
             if (id.isEmpty())
                 return;
             if (lastLoginUserId && *lastLoginUserId == id) {
-                log(QStringLiteral("用户信息更新，但用户ID未变化，跳过营销海报检查"), QStringLiteral("login"));
+                homeControllerLog(
+                    QStringLiteral("用户信息更新，但用户ID未变化，跳过营销海报检查"), QStringLiteral("login"));
                 return;
             }
             lastLoginUserId = id;
-            log(QStringLiteral("检测到用户登录，准备显示营销海报"), QStringLiteral("login"));
+            homeControllerLog(QStringLiteral("检测到用户登录，准备显示营销海报"), QStringLiteral("login"));
             fw::Clock::instance().singleShot(loginPosterDelayMs, this, [this] {
                 fw::fireAndForget(_checkAndShowMarketingPoster(), QStringLiteral("HomeController.poster"));
             });
         }));
-        log(QStringLiteral("登录状态监听器已设置"), QStringLiteral("login-setup"));
+        homeControllerLog(QStringLiteral("登录状态监听器已设置"), QStringLiteral("login-setup"));
     } catch (...) {
-        log(QStringLiteral("设置登录状态监听器失败: ") + errorText(), QStringLiteral("login-setup"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("设置登录状态监听器失败: ") + homeControllerErrorText(),
+            QStringLiteral("login-setup"), LogLevel::warn);
     }
 }
 
@@ -180,55 +183,57 @@ QCoro::Task<> HomeController::_checkAndShowMarketingPoster()
     std::exception_ptr error;
     try {
         if (!_isSignedIn()) {
-            log(QStringLiteral("用户未登录，跳过营销海报展示"), QStringLiteral("poster"));
+            homeControllerLog(QStringLiteral("用户未登录，跳过营销海报展示"), QStringLiteral("poster"));
             co_return;
         }
-        log(QStringLiteral("用户已登录(userId: ") + _userId() + QStringLiteral(")，继续检查营销海报显示条件"),
+        homeControllerLog(
+            QStringLiteral("用户已登录(userId: ") + _userId() + QStringLiteral(")，继续检查营销海报显示条件"),
             QStringLiteral("poster-user"));
         if (UpdateService *updates = UpdateService::to()) {
             const bool updateNeeded = co_await updates->silentCheckUpdate();
             if (!self)
                 co_return;
             if (updateNeeded) {
-                log(QStringLiteral("检测到需要更新，跳过营销海报展示"), QStringLiteral("poster"));
+                homeControllerLog(QStringLiteral("检测到需要更新，跳过营销海报展示"), QStringLiteral("poster"));
                 co_return;
             }
         }
         MarketingPosterService *posters = MarketingPosterService::to();
         if (!posters) {
-            log(QStringLiteral("营销海报服务未注册，跳过营销海报展示"), QStringLiteral("poster"));
+            homeControllerLog(QStringLiteral("营销海报服务未注册，跳过营销海报展示"), QStringLiteral("poster"));
             co_return;
         }
         QPointer<MarketingPosterService> posterGuard(posters);
         std::optional<MarketingPosterModel> poster = posters->currentPoster.value();
         if (!poster) {
-            log(QStringLiteral("缓存中无海报数据，重新获取"), QStringLiteral("poster-cache"));
+            homeControllerLog(QStringLiteral("缓存中无海报数据，重新获取"), QStringLiteral("poster-cache"));
             poster = co_await posters->fetchLatestPoster();
             if (!self || !posterGuard)
                 co_return;
         } else {
-            log(QStringLiteral("使用缓存的海报数据: ") + poster->title, QStringLiteral("poster-cache"));
+            homeControllerLog(QStringLiteral("使用缓存的海报数据: ") + poster->title, QStringLiteral("poster-cache"));
         }
         const QString title = poster && !poster->title.isEmpty() ? poster->title : QStringLiteral("无");
-        log(QStringLiteral("获取到海报: ") + title, QStringLiteral("poster-title"));
+        homeControllerLog(QStringLiteral("获取到海报: ") + title, QStringLiteral("poster-title"));
         posters->resetShowingState();
         const bool should = posters->shouldShowPoster();
         const QString shouldText = should ? QStringLiteral("true") : QStringLiteral("false");
-        log(QStringLiteral("是否应该显示: ") + shouldText, QStringLiteral("poster-should"));
+        homeControllerLog(QStringLiteral("是否应该显示: ") + shouldText, QStringLiteral("poster-should"));
         if (!poster || !should) {
-            log(QStringLiteral("不显示营销海报 - 海报: ") + (poster ? QStringLiteral("有") : QStringLiteral("无")) +
-                    QStringLiteral(", 应该显示: ") + shouldText,
+            homeControllerLog(QStringLiteral("不显示营销海报 - 海报: ")
+                    + (poster ? QStringLiteral("有") : QStringLiteral("无")) + QStringLiteral(", 应该显示: ")
+                    + shouldText,
                 QStringLiteral("poster-decision"));
             co_return;
         }
-        log(QStringLiteral("准备显示营销海报: ") + poster->title, QStringLiteral("poster-decision"));
+        homeControllerLog(QStringLiteral("准备显示营销海报: ") + poster->title, QStringLiteral("poster-decision"));
         MarketingPosterModel chosen = *poster;
         fw::Clock::instance().singleShot(posterDialogDelayMs, this, [chosen] {
             if (!fw::AppWindow::current()) {
-                log(QStringLiteral("上下文未就绪，跳过显示营销海报"), QStringLiteral("poster-show"));
+                homeControllerLog(QStringLiteral("上下文未就绪，跳过显示营销海报"), QStringLiteral("poster-show"));
                 return;
             }
-            log(QStringLiteral("开始显示营销海报弹窗"), QStringLiteral("poster-show"));
+            homeControllerLog(QStringLiteral("开始显示营销海报弹窗"), QStringLiteral("poster-show"));
             fw::fireAndForget(MarketingPosterDialogUtils::showPosterDialog(chosen),
                               QStringLiteral("MarketingPosterDialogUtils.showPosterDialog"));
         });
@@ -236,38 +241,40 @@ QCoro::Task<> HomeController::_checkAndShowMarketingPoster()
         error = std::current_exception();
     }
     if (error)
-        log(QStringLiteral("检查营销海报异常: ") + fw::describeException(error), QStringLiteral("poster-error"),
-            LogLevel::warn);
+        homeControllerLog(QStringLiteral("检查营销海报异常: ") + fw::describeException(error),
+            QStringLiteral("poster-error"), LogLevel::warn);
 }
 
 void HomeController::_initHeartRainCheck()
 {
-    log(QStringLiteral("初始化爱心雨检测"), QStringLiteral("heart-init"));
+    homeControllerLog(QStringLiteral("初始化爱心雨检测"), QStringLiteral("heart-init"));
     try {
         fw::Clock::instance().singleShot(heartRainCheckDelayMs, this, [this] {
-            log(QStringLiteral("开始检测爱心雨"), QStringLiteral("heart-start"));
+            homeControllerLog(QStringLiteral("开始检测爱心雨"), QStringLiteral("heart-start"));
             _checkAndShowHeartRain();
         });
     } catch (...) {
-        log(QStringLiteral("爱心雨检测初始化失败: ") + errorText(), QStringLiteral("heart-init"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("爱心雨检测初始化失败: ") + homeControllerErrorText(),
+            QStringLiteral("heart-init"), LogLevel::warn);
     }
 }
 
 void HomeController::_checkAndShowHeartRain()
 {
-    log(QStringLiteral("检查爱心雨显示条件"), QStringLiteral("heart-check"));
+    homeControllerLog(QStringLiteral("检查爱心雨显示条件"), QStringLiteral("heart-check"));
     try {
         if (!HolidayEggService::isMorningSpecialTime()) {
-            log(QStringLiteral("非早上特殊时间，不显示爱心雨"), QStringLiteral("heart-result"));
+            homeControllerLog(QStringLiteral("非早上特殊时间，不显示爱心雨"), QStringLiteral("heart-result"));
             return;
         }
-        log(QStringLiteral("检测到早上特殊时间(5:20)，准备显示爱心雨"), QStringLiteral("heart-result"));
+        homeControllerLog(QStringLiteral("检测到早上特殊时间(5:20)，准备显示爱心雨"), QStringLiteral("heart-result"));
         fw::Clock::instance().singleShot(heartRainShowDelayMs, this, [this] {
-            log(QStringLiteral("开始显示爱心雨"), QStringLiteral("heart-show"));
+            homeControllerLog(QStringLiteral("开始显示爱心雨"), QStringLiteral("heart-show"));
             _showHeartRain();
         });
     } catch (...) {
-        log(QStringLiteral("检查爱心雨异常: ") + errorText(), QStringLiteral("heart-error"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("检查爱心雨异常: ") + homeControllerErrorText(), QStringLiteral("heart-error"),
+            LogLevel::warn);
     }
 }
 
@@ -276,12 +283,13 @@ void HomeController::_showHeartRain()
     if (!hasOverlay())
         return;
     try {
-        log(QStringLiteral("显示爱心雨动画"), QStringLiteral("heart-anim"));
+        homeControllerLog(QStringLiteral("显示爱心雨动画"), QStringLiteral("heart-anim"));
         HeartRainUtils::showHeartRain(fw::AppWindow::current());
         ToastUtils::showSuccess(QStringLiteral(
             "早安！💕 在这个特别的5:20时刻，愿你的每一天都充满爱与温暖，俄语学习之路也如晨曦般美好！"));
     } catch (...) {
-        log(QStringLiteral("显示爱心雨失败: ") + errorText(), QStringLiteral("heart-error"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("显示爱心雨失败: ") + homeControllerErrorText(), QStringLiteral("heart-error"),
+            LogLevel::warn);
     }
 }
 
@@ -294,14 +302,15 @@ void HomeController::_handlePendingDeepLink()
         const std::optional<QString> link = links->pendingLink();
         if (!link || link->isEmpty())
             return;
-        log(QStringLiteral("处理待处理的深度链接: ") + *link, QStringLiteral("deep-link"));
+        homeControllerLog(QStringLiteral("处理待处理的深度链接: ") + *link, QStringLiteral("deep-link"));
         QPointer<DeepLinkService> guard(links);
         fw::Clock::instance().singleShot(deepLinkClearDelayMs, this, [guard] {
             if (guard)
                 guard->clearPendingLink();
         });
     } catch (...) {
-        log(QStringLiteral("处理待处理深度链接失败: ") + errorText(), QStringLiteral("deep-link"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("处理待处理深度链接失败: ") + homeControllerErrorText(),
+            QStringLiteral("deep-link"), LogLevel::warn);
     }
 }
 
@@ -315,7 +324,8 @@ void HomeController::_initHolidayEgg()
             fw::fireAndForget(_checkAndShowHolidayEgg(), QStringLiteral("HomeController.holidayEgg"));
         });
     } catch (...) {
-        log(QStringLiteral("节日彩蛋服务初始化失败: ") + errorText(), QStringLiteral("holiday-init"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("节日彩蛋服务初始化失败: ") + homeControllerErrorText(),
+            QStringLiteral("holiday-init"), LogLevel::warn);
     }
 }
 
@@ -325,12 +335,13 @@ QCoro::Task<> HomeController::_checkAndShowHolidayEgg()
         HolidayEggService *eggs = fw::Container::instance().tryFind<HolidayEggService>();
         if (eggs && eggs->shouldShowEgg()) {
             const std::optional<HolidayInfo> holiday = eggs->currentHoliday.value();
-            log(QStringLiteral("准备显示节日彩蛋: ") + (holiday ? holiday->name : QStringLiteral("无")),
+            homeControllerLog(QStringLiteral("准备显示节日彩蛋: ") + (holiday ? holiday->name : QStringLiteral("无")),
                 QStringLiteral("holiday-check"));
             _showHolidayBanner();
         }
     } catch (...) {
-        log(QStringLiteral("检查节日彩蛋异常: ") + errorText(), QStringLiteral("holiday-error"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("检查节日彩蛋异常: ") + homeControllerErrorText(),
+            QStringLiteral("holiday-error"), LogLevel::warn);
     }
     co_return;
 }
@@ -349,7 +360,8 @@ void HomeController::_showHolidayBanner()
         _showHolidayEffect(*holiday);
         _showHolidayToast(*holiday);
     } catch (...) {
-        log(QStringLiteral("显示节日横幅失败: ") + errorText(), QStringLiteral("holiday-banner"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("显示节日横幅失败: ") + homeControllerErrorText(),
+            QStringLiteral("holiday-banner"), LogLevel::warn);
     }
 }
 
@@ -378,7 +390,8 @@ void HomeController::_showHolidayEffect(const HolidayInfo &holiday)
             }
         });
     } catch (...) {
-        log(QStringLiteral("显示节日特效失败: ") + errorText(), QStringLiteral("holiday-effect"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("显示节日特效失败: ") + homeControllerErrorText(),
+            QStringLiteral("holiday-effect"), LogLevel::warn);
     }
 }
 
@@ -393,7 +406,8 @@ void HomeController::_showHolidayToast(const HolidayInfo &holiday)
         fw::Clock::instance().singleShot(holidayToastDelayMs, this,
                                          [greeting, title] { ToastUtils::showInfo(greeting, title); });
     } catch (...) {
-        log(QStringLiteral("显示节日吐司失败: ") + errorText(), QStringLiteral("holiday-toast"), LogLevel::warn);
+        homeControllerLog(QStringLiteral("显示节日吐司失败: ") + homeControllerErrorText(),
+            QStringLiteral("holiday-toast"), LogLevel::warn);
     }
 }
 
@@ -401,7 +415,7 @@ void HomeController::didChangeAppLifecycleState(AppLifecycleState state)
 {
     switch (state) {
     case AppLifecycleState::resumed:
-        log(QStringLiteral("应用恢复到前台"), QStringLiteral("lifecycle"));
+        homeControllerLog(QStringLiteral("应用恢复到前台"), QStringLiteral("lifecycle"));
         break;
     case AppLifecycleState::paused:
         fw::fireAndForget(_updateAppBadgeOnBackground(), QStringLiteral("HomeController.badge"));
@@ -415,9 +429,9 @@ QCoro::Task<> HomeController::_updateAppBadgeOnBackground()
 {
     std::exception_ptr error;
     try {
-        log(QStringLiteral("应用进入后台，准备更新角标"), QStringLiteral("badge"));
+        homeControllerLog(QStringLiteral("应用进入后台，准备更新角标"), QStringLiteral("badge"));
         if (!_isSignedIn()) {
-            log(QStringLiteral("用户未登录，清除角标"), QStringLiteral("badge-signed-out"));
+            homeControllerLog(QStringLiteral("用户未登录，清除角标"), QStringLiteral("badge-signed-out"));
             if (auto *badge = fw::Container::instance().tryFind<AppBadgeService>())
                 co_await badge->clearBadge();
         }
@@ -426,6 +440,6 @@ QCoro::Task<> HomeController::_updateAppBadgeOnBackground()
         error = std::current_exception();
     }
     if (error)
-        log(QStringLiteral("更新角标失败: ") + fw::describeException(error), QStringLiteral("badge-error"),
-            LogLevel::warn);
+        homeControllerLog(QStringLiteral("更新角标失败: ") + fw::describeException(error),
+            QStringLiteral("badge-error"), LogLevel::warn);
 }

@@ -1,16 +1,16 @@
 #include "modules/login/account_navigation.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/page_animation_utils.h"
 
 namespace AccountNavigation {
 
 namespace {
-void openWebPage(const QString &path, const QString &title)
+void accountNavigationOpenWebPage(const QString &path, const QString &title)
 {
     fw::fireAndForget(PageAnimationUtils::navigateWithSlide(new WebViewPage(ServerConfig::webBaseUrl() + path, title)),
                       QStringLiteral("AccountNavigation.openWebPage"));
@@ -19,12 +19,12 @@ void openWebPage(const QString &path, const QString &title)
 
 void openUserAgreement()
 {
-    openWebPage(QStringLiteral("/xy/yhxy.html"), QStringLiteral("用户服务协议"));
+    accountNavigationOpenWebPage(QStringLiteral("/xy/yhxy.html"), QStringLiteral("用户服务协议"));
 }
 
 void openPrivacyPolicy()
 {
-    openWebPage(QStringLiteral("/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
+    accountNavigationOpenWebPage(QStringLiteral("/xy/ysxy.html"), QStringLiteral("隐私保护政策"));
 }
 
 void enterHome(const QString &then)

@@ -1,10 +1,10 @@
 #include "modules/login/auth_binding.h"
 
+#include "config/routes.h"
 #include "framework/container.h"
 #include "modules/login/login_controller.h"
 #include "modules/register/register_controller.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
-#include "routes/routes.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "modules/login/email_login_page.h"
 
+#include "config/routes.h"
 #include "framework/container.h"
 #include "modules/login/account_navigation.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/login/login_controller.h"
 #include "modules/login/views/auth_top_bar.h"
 #include "modules/login/views/login_card.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 
 #include <QVBoxLayout>

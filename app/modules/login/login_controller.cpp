@@ -17,7 +17,7 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("LoginController");
+const QString kLoginControllerTag = QStringLiteral("LoginController");
 } // namespace
 
 LoginController::LoginController(QObject *parent) : fw::Controller(parent) {}
@@ -80,15 +80,17 @@ QCoro::Task<> LoginController::login()
         } else if (envelope && envelope->isOk()) {
             // Accepted without a user or a token: signing in with an empty session would only be
             // undone by the first authenticated request.
-            LogUtils::printLog(kTag, QStringLiteral("登录响应缺少用户信息或令牌"), QStringLiteral("login"), LogLevel::warn);
+            LogUtils::printLog(kLoginControllerTag, QStringLiteral("登录响应缺少用户信息或令牌"),
+                QStringLiteral("login"), LogLevel::warn);
             failure = defaultFailure;
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             failure = message.isEmpty() ? defaultFailure : message;
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("登录失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("login"), LogLevel::error);
+        LogUtils::printLog(kLoginControllerTag,
+            QStringLiteral("登录失败: ") + fw::describeException(std::current_exception()), QStringLiteral("login"),
+            LogLevel::error);
         failure = defaultFailure;
     }
     if (failure)

@@ -1,5 +1,7 @@
 #include "modules/login/login_page.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -8,13 +10,11 @@
 #include "modules/login/account_page_frame.h"
 #include "modules/login/email_login_page.h"
 #include "modules/login/login_controller.h"
-#include "modules/login/views/account_glyph.h"
 #include "modules/login/views/auth_agreement_row.h"
 #include "modules/login/views/auth_logo.h"
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/login/views/auth_top_bar.h"
 #include "modules/login/views/login_card.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 
 #include <QLabel>
@@ -76,7 +76,7 @@ protected:
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());
         const qreal x = (width() - textWidth - 30) / 2.0;
-        AccountGlyphPainter::paint(p, AccountGlyph::mail, QRectF(x, (height() - 22) / 2.0, 22, 22), Qt::white);
+        AppIcon::paint(p, Icons::mail, QRectF(x, (height() - 22) / 2.0, 22, 22), Qt::white);
         p.setPen(Qt::white);
         p.drawText(QRectF(x + 30, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }

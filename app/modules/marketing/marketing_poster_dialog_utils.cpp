@@ -14,7 +14,7 @@
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("MarketingPosterDialogUtils");
+const QString kMarketingPosterDialogUtilsTag = QStringLiteral("MarketingPosterDialogUtils");
 constexpr int kMaxWaits = 20;
 
 /// The poster picture; a click closes the dialog.
@@ -50,7 +50,7 @@ QCoro::Task<> MarketingPosterDialogUtils::showPosterDialog(MarketingPosterModel 
         co_return;
     QPointer<MarketingPosterService> guard(service);
     service->markPosterShowing();
-    LogUtils::printLog(kTag, QStringLiteral("显示营销海报: ") + poster.title);
+    LogUtils::printLog(kMarketingPosterDialogUtilsTag, QStringLiteral("显示营销海报: ") + poster.title);
 
     QPointer<QLabel> view = new PosterView;
     view->setText(poster.title);

@@ -16,11 +16,11 @@
 #include <exception>
 
 namespace {
-const QString kTag = QStringLiteral("MarketingPosterService");
+const QString kMarketingPosterServiceTag = QStringLiteral("MarketingPosterService");
 
-void log(const QString &message, const QString &secTag = {})
+void marketingPosterServiceLog(const QString &message, const QString &secTag = {})
 {
-    LogUtils::printLog(kTag, message, secTag);
+    LogUtils::printLog(kMarketingPosterServiceTag, message, secTag);
 }
 
 /// The poster of an answer: an envelope's object "data" with code 2000, or the body itself.
@@ -78,7 +78,8 @@ QCoro::Task<std::optional<MarketingPosterModel>> MarketingPosterService::fetchLa
     if (!self)
         co_return std::nullopt;
     if (error)
-        log(QStringLiteral("获取营销海报失败: ") + fw::describeException(error), QStringLiteral("fetch"));
+        marketingPosterServiceLog(
+            QStringLiteral("获取营销海报失败: ") + fw::describeException(error), QStringLiteral("fetch"));
     if (poster && !poster->isValid(fw::Clock::instance().now()))
         poster.reset();
     currentPoster.set(poster);
@@ -106,33 +107,35 @@ QCoro::Task<> MarketingPosterService::setPosterEnabled(bool enabled)
     const bool stored = co_await sp->setBool(enabledKey, enabled);
     if (!stored)
         throw std::runtime_error("营销海报开关保存失败");
-    log(QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
+    marketingPosterServiceLog(
+        QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
         QStringLiteral("enabled"));
 }
 
 bool MarketingPosterService::shouldShowPoster()
 {
     if (!isPosterEnabled()) {
-        log(QStringLiteral("营销海报已关闭，不显示"), QStringLiteral("should"));
+        marketingPosterServiceLog(QStringLiteral("营销海报已关闭，不显示"), QStringLiteral("should"));
         return false;
     }
     if (isLoading.value()) {
-        log(QStringLiteral("正在获取海报，暂不显示"), QStringLiteral("should"));
+        marketingPosterServiceLog(QStringLiteral("正在获取海报，暂不显示"), QStringLiteral("should"));
         return false;
     }
     resetShowingState();
     if (isShowingPoster.value()) {
-        log(QStringLiteral("海报正在显示中"), QStringLiteral("should"));
+        marketingPosterServiceLog(QStringLiteral("海报正在显示中"), QStringLiteral("should"));
         return false;
     }
     const QDate today = fw::Clock::instance().now().date();
     if (m_shownOn && *m_shownOn == today) {
-        log(QStringLiteral("今日已显示过海报"), QStringLiteral("should"));
+        marketingPosterServiceLog(QStringLiteral("今日已显示过海报"), QStringLiteral("should"));
         return false;
     }
     const auto &poster = currentPoster.value();
     const bool valid = poster && poster->isValid(fw::Clock::instance().now());
-    log(valid ? QStringLiteral("海报有效，可以显示") : QStringLiteral("无有效海报"), QStringLiteral("should"));
+    marketingPosterServiceLog(
+        valid ? QStringLiteral("海报有效，可以显示") : QStringLiteral("无有效海报"), QStringLiteral("should"));
     return valid;
 }
 

@@ -2,10 +2,10 @@
 
 #include "utils/image_picker.h"
 
+#include "base/image_utils.h"
 #include "global/upload/file_upload_utils.h"
 #include "global/upload/picked_file.h"
 #include "utils/file_utils.h"
-#include "utils/image_utils.h"
 
 #include "framework/app_paths.h"
 #include "framework/app_window.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-AvatarImageStep::Picker &pickerSlot()
+AvatarImageStep::Picker &avatarImageStepPickerSlot()
 {
     static AvatarImageStep::Picker picker;
     return picker;
@@ -43,7 +43,7 @@ AvatarImageStep::Uploader &uploaderSlot()
 
 void AvatarImageStep::setPicker(Picker picker)
 {
-    pickerSlot() = std::move(picker);
+    avatarImageStepPickerSlot() = std::move(picker);
 }
 
 void AvatarImageStep::setUploader(Uploader uploader)
@@ -53,7 +53,7 @@ void AvatarImageStep::setUploader(Uploader uploader)
 
 QCoro::Task<std::optional<QString>> AvatarImageStep::pick()
 {
-    if (const Picker &picker = pickerSlot()) {
+    if (const Picker &picker = avatarImageStepPickerSlot()) {
         auto picked = co_await picker();
         co_return picked;
     }

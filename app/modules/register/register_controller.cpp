@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("RegisterController");
+const QString kRegisterControllerTag = QStringLiteral("RegisterController");
 const QString kRegisterTag = QStringLiteral("Register");
 
 QString megabytes(qint64 bytes)
@@ -56,7 +56,7 @@ void RegisterController::applyRouteArguments(const QVariant &arguments)
     if (code.isValid() && !code.isNull()) {
         invitationCodeController.setText(code.toString());
         isInvitationCodeVisible.set(true);
-        LogUtils::printLog(kTag, QStringLiteral("接收到邀请码: ") + code.toString());
+        LogUtils::printLog(kRegisterControllerTag, QStringLiteral("接收到邀请码: ") + code.toString());
     }
     const QVariant date = map.value(QStringLiteral("inviteMakeUpDate"));
     if (date.isValid() && !date.isNull())
@@ -148,8 +148,9 @@ QCoro::Task<> RegisterController::sendCode()
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("验证码发送失败，请稍后再试") : message);
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("sendCode"), LogLevel::error);
+        LogUtils::printLog(kRegisterControllerTag,
+            QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("sendCode"), LogLevel::error);
         ToastUtils::showError(QStringLiteral("验证码发送失败，请检查网络后重试"));
     }
     if (self)
@@ -198,8 +199,8 @@ QCoro::Task<> RegisterController::registerUser()
             uploadError = std::current_exception();
         }
         if (uploadError)
-            LogUtils::printLog(kTag, QStringLiteral("头像上传失败: ") + fw::describeException(uploadError), kRegisterTag,
-                               LogLevel::error);
+            LogUtils::printLog(kRegisterControllerTag,
+                QStringLiteral("头像上传失败: ") + fw::describeException(uploadError), kRegisterTag, LogLevel::error);
         if (!self)
             co_return;
     }
@@ -226,15 +227,17 @@ QCoro::Task<> RegisterController::registerUser()
             registered = true;
         } else if (envelope && envelope->isOk()) {
             // An account without a session cannot be used: report it as the failure it is.
-            LogUtils::printLog(kTag, QStringLiteral("注册响应缺少用户信息或令牌"), kRegisterTag, LogLevel::warn);
+            LogUtils::printLog(
+                kRegisterControllerTag, QStringLiteral("注册响应缺少用户信息或令牌"), kRegisterTag, LogLevel::warn);
             ToastUtils::showError(registerFailure);
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             ToastUtils::showError(message.isEmpty() ? registerFailure : message);
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("注册失败: ") + fw::describeException(std::current_exception()),
-                           kRegisterTag, LogLevel::error);
+        LogUtils::printLog(kRegisterControllerTag,
+            QStringLiteral("注册失败: ") + fw::describeException(std::current_exception()), kRegisterTag,
+            LogLevel::error);
         ToastUtils::showError(registerFailure);
     }
     if (registered) {
@@ -252,8 +255,9 @@ QCoro::Task<> RegisterController::pickAvatarFromGallery()
     try {
         picked = co_await AvatarImageStep::pick();
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("选择头像失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("pickAvatar"), LogLevel::error);
+        LogUtils::printLog(kRegisterControllerTag,
+            QStringLiteral("选择头像失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("pickAvatar"), LogLevel::error);
     }
     if (!self || !picked || picked->isEmpty())
         co_return;

@@ -19,7 +19,7 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("RegisterPage"));
     m_controller = fw::Container::instance().tryFind<RegisterController>();
     m_layouts = new QStackedWidget;
-    m_phone = _RegisterContent();
+    m_phone = RegisterContent();
     m_wide = buildWide();
     m_layouts->addWidget(m_phone.root);
     m_layouts->addWidget(m_wide.root);
@@ -28,7 +28,7 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(m_layouts));
 }
 
-RegisterPage::Layout RegisterPage::_RegisterContent()
+RegisterPage::Layout RegisterPage::RegisterContent()
 {
     Layout l;
     l.root = new QWidget;

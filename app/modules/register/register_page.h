@@ -39,7 +39,7 @@ private:
         RegisterAgreementSection *agreement = nullptr;
         RegisterSubmitButton *submit = nullptr;
     };
-    Layout _RegisterContent();
+    Layout RegisterContent();
     Layout buildWide();
     const Layout &current() const;
 

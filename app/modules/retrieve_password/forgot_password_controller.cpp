@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ForgotPasswordController");
+const QString kForgotPasswordControllerTag = QStringLiteral("ForgotPasswordController");
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
+QString forgotPasswordControllerMessageOr(const std::optional<QString> &message, const QString &fallback)
 {
     return message && !message->isEmpty() ? *message : fallback;
 }
@@ -29,10 +29,10 @@ QString sendCodeFailure(const std::optional<ApiResponse<Json>> &envelope)
     if (code == 2006)
         return QStringLiteral("邮箱格式错误");
     if (code == 2007)
-        return messageOr(message, QStringLiteral("验证码已发送，请稍后再试"));
+        return forgotPasswordControllerMessageOr(message, QStringLiteral("验证码已发送，请稍后再试"));
     if (code == 5000)
         return QStringLiteral("服务器内部错误");
-    return messageOr(message, QStringLiteral("发送失败，请稍后重试"));
+    return forgotPasswordControllerMessageOr(message, QStringLiteral("发送失败，请稍后重试"));
 }
 
 QString resetFailure(const LoginApi::HintAnswer &response)
@@ -45,11 +45,12 @@ QString resetFailure(const LoginApi::HintAnswer &response)
     if (code == 6004)
         return QStringLiteral("验证码已过期，请重新获取");
     if (code == 2006)
-        return messageOr(message, QStringLiteral("参数错误，请检查后重试"));
+        return forgotPasswordControllerMessageOr(message, QStringLiteral("参数错误，请检查后重试"));
     if (code == 5000)
         return QStringLiteral("服务器内部错误");
     // An error toast must say something even when the client has no status text either.
-    return messageOr(message, messageOr(response.statusMessage, QStringLiteral("请求失败")));
+    return forgotPasswordControllerMessageOr(
+        message, forgotPasswordControllerMessageOr(response.statusMessage, QStringLiteral("请求失败")));
 }
 
 } // namespace
@@ -107,8 +108,9 @@ QCoro::Task<> ForgotPasswordController::sendCode()
             ToastUtils::showError(sendCodeFailure(response.data));
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("sendCode"), LogLevel::error);
+        LogUtils::printLog(kForgotPasswordControllerTag,
+            QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("sendCode"), LogLevel::error);
         ToastUtils::showError(networkFailure);
     }
     if (self)
@@ -154,8 +156,9 @@ QCoro::Task<> ForgotPasswordController::submitModifyPassword()
             ToastUtils::showError(resetFailure(response));
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("重置密码失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("submitModifyPassword"), LogLevel::error);
+        LogUtils::printLog(kForgotPasswordControllerTag,
+            QStringLiteral("重置密码失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("submitModifyPassword"), LogLevel::error);
         ToastUtils::showError(networkFailure);
     }
     if (!self)

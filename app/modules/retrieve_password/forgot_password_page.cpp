@@ -1,5 +1,7 @@
 #include "modules/retrieve_password/forgot_password_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -55,11 +57,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawEllipse(rect());
-        AccountGlyphPainter::paint(p, AccountGlyph::lockReset, QRectF(20, 20, 32, 32), Qt::white);
+        AppIcon::paint(p, Icons::lock_reset, QRectF(20, 20, 32, 32), Qt::white);
     }
 };
 
-QLabel *label(const QString &text, int size, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignCenter)
+QLabel *forgotPasswordPageLabel(
+    const QString &text, int size, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignCenter)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -94,20 +97,21 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     card->setContentsMargins(28, 28, 28, 28);
     card->setSpacing(14);
     card->addWidget(new Badge, 0, Qt::AlignHCenter);
-    card->addWidget(label(QStringLiteral("重置密码"), 22, true, DesignTokens::mainText(dark)));
-    card->addWidget(label(QStringLiteral("请输入您的注册邮箱，我们将向您发送验证码以重置密码"), 14, false, iconColour));
+    card->addWidget(forgotPasswordPageLabel(QStringLiteral("重置密码"), 22, true, DesignTokens::mainText(dark)));
+    card->addWidget(forgotPasswordPageLabel(
+        QStringLiteral("请输入您的注册邮箱，我们将向您发送验证码以重置密码"), 14, false, iconColour));
 
     m_email = AuthFieldBox::makeInput(QStringLiteral("请输入您的注册邮箱"));
     m_email->setObjectName(QStringLiteral("emailInput"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto *emailBox = new AuthFieldBox(QStringLiteral("电子邮箱"), m_email, 52);
-    emailBox->setLeading(new AccountIcon(AccountGlyph::mail, 20, iconColour));
+    emailBox->setLeading(new GlyphIcon(Icons::mail, 20, iconColour));
     card->addWidget(emailBox);
 
     m_send = new AuthSubmitButton(QStringLiteral("发送验证码"), 50);
     m_send->setObjectName(QStringLiteral("sendCodeButton"));
     card->addWidget(m_send);
-    m_note = label(QString(), 13, false, iconColour);
+    m_note = forgotPasswordPageLabel(QString(), 13, false, iconColour);
     card->addWidget(m_note);
 
     m_resetSection = new QWidget;
@@ -122,13 +126,13 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
     m_code->setObjectName(QStringLiteral("codeInput"));
     AuthFieldBox::admitDigitsOnly(m_code);
     auto *codeBox = new AuthFieldBox(QStringLiteral("验证码"), m_code, 52);
-    codeBox->setLeading(new AccountIcon(AccountGlyph::shield, 20, iconColour));
+    codeBox->setLeading(new GlyphIcon(Icons::shield, 20, iconColour));
     reset->addWidget(codeBox);
     m_password = AuthFieldBox::makeInput(QStringLiteral("请设置新密码 (至少6位)"));
     m_password->setObjectName(QStringLiteral("newPasswordInput"));
     m_password->setEchoMode(QLineEdit::Password);
     auto *passwordBox = new AuthFieldBox(QStringLiteral("新密码"), m_password, 52);
-    passwordBox->setLeading(new AccountIcon(AccountGlyph::lock, 20, iconColour));
+    passwordBox->setLeading(new GlyphIcon(Icons::lock, 20, iconColour));
     reset->addWidget(passwordBox);
     m_reset = new AuthSubmitButton(QStringLiteral("重置密码"), 50);
     m_reset->setObjectName(QStringLiteral("resetButton"));

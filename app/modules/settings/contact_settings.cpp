@@ -2,7 +2,7 @@
 
 namespace {
 
-QString setting(const char *variable, const char *fallback)
+QString contactSettingsSetting(const char *variable, const char *fallback)
 {
     const QString value = qEnvironmentVariable(variable).trimmed();
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
@@ -12,42 +12,42 @@ QString setting(const char *variable, const char *fallback)
 
 QString ContactSettings::supportEmail()
 {
-    return setting("ZORVIK_SUPPORT_EMAIL", "support@zorvik.app");
+    return contactSettingsSetting("ZORVIK_SUPPORT_EMAIL", "support@zorvik.app");
 }
 
 QString ContactSettings::xiaohongshuUrl()
 {
-    return setting("ZORVIK_XIAOHONGSHU_URL", "https://www.xiaohongshu.com/user/profile/zorvik");
+    return contactSettingsSetting("ZORVIK_XIAOHONGSHU_URL", "https://www.xiaohongshu.com/user/profile/zorvik");
 }
 
 QString ContactSettings::douyinUrl()
 {
-    return setting("ZORVIK_DOUYIN_URL", "https://www.douyin.com/user/zorvik");
+    return contactSettingsSetting("ZORVIK_DOUYIN_URL", "https://www.douyin.com/user/zorvik");
 }
 
 QString ContactSettings::qqGroupUrl()
 {
-    return setting("ZORVIK_QQ_GROUP_URL", "https://qm.qq.com/q/zorvik");
+    return contactSettingsSetting("ZORVIK_QQ_GROUP_URL", "https://qm.qq.com/q/zorvik");
 }
 
 QString ContactSettings::customerServiceUrl()
 {
-    return setting("ZORVIK_CUSTOMER_SERVICE_URL", "https://work.weixin.qq.com/kfid/zorvik");
+    return contactSettingsSetting("ZORVIK_CUSTOMER_SERVICE_URL", "https://work.weixin.qq.com/kfid/zorvik");
 }
 
 QString ContactSettings::officialWebsiteUrl()
 {
-    return setting("ZORVIK_OFFICIAL_WEBSITE_URL", "https://www.zorvik.app");
+    return contactSettingsSetting("ZORVIK_OFFICIAL_WEBSITE_URL", "https://www.zorvik.app");
 }
 
 QString ContactSettings::beianNumber()
 {
-    return setting("ZORVIK_BEIAN_NUMBER", "京ICP备2024000000号-1A");
+    return contactSettingsSetting("ZORVIK_BEIAN_NUMBER", "京ICP备2024000000号-1A");
 }
 
 QString ContactSettings::beianUrl()
 {
-    return setting("ZORVIK_BEIAN_URL", "https://beian.miit.gov.cn/");
+    return contactSettingsSetting("ZORVIK_BEIAN_URL", "https://beian.miit.gov.cn/");
 }
 
 QString ContactSettings::developerAccessCode()

@@ -1,9 +1,10 @@
 #include "modules/settings/marketing_poster_toggle_widget.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
@@ -22,7 +23,7 @@ MarketingPosterToggleWidget::MarketingPosterToggleWidget(std::optional<PosterSwi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(22, 0, 22, 0);
     row->setSpacing(12);
-    row->addWidget(new SettingsGlyphView(SettingsGlyph::campaign, 28, QColor(Palette::grey500)));
+    row->addWidget(new GlyphIcon(Icons::campaign, 28, QColor(Palette::grey500)));
     row->addWidget(settingsui::label(QStringLiteral("营销海报"), settingsui::font(16), settingsui::titleColour(dark)));
     m_tag = settingsui::label(QStringLiteral("已关闭"), settingsui::font(11), QColor(Palette::grey500));
     m_tag->setStyleSheet(

@@ -1,12 +1,12 @@
 #include "modules/settings/settings_controller.h"
 
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
 #include "modules/marketing/marketing_poster_service.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "modules/settings/settings_page.h"
 
 #include "design/app_color.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -9,7 +10,6 @@
 #include "global/auth_service.h"
 #include "global/global.h"
 #include "global/services/theme_service.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
@@ -17,6 +17,7 @@
 #include "translations/strings.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ namespace {
 /// One 50 px entry row; a tap anywhere runs `onTap`.
 class EntryRow : public QWidget {
 public:
-    EntryRow(SettingsGlyph glyph, const QString &text, bool chevron, std::function<void()> onTap)
+    EntryRow(IconName glyph, const QString &text, bool chevron, std::function<void()> onTap)
         : m_onTap(std::move(onTap))
     {
         setFixedHeight(50);
@@ -39,14 +40,14 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 22, 0);
         row->setSpacing(12);
-        icon = new SettingsGlyphView(glyph, 28, QColor(Palette::grey500));
+        icon = new GlyphIcon(glyph, 28, QColor(Palette::grey500));
         row->addWidget(icon);
         label = settingsui::label(text, settingsui::font(16), settingsui::titleColour(dark));
         row->addWidget(label, 1);
         if (chevron)
-            row->addWidget(new SettingsGlyphView(SettingsGlyph::chevron, 18, QColor(Palette::grey500)));
+            row->addWidget(new GlyphIcon(Icons::chevron_right, 18, QColor(Palette::grey500)));
     }
-    SettingsGlyphView *icon = nullptr;
+    GlyphIcon *icon = nullptr;
     QLabel *label = nullptr;
 
 protected:
@@ -105,10 +106,10 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
         };
     };
     list->addWidget(
-        new EntryRow(SettingsGlyph::person, titleCase(s.editProfile), true, act(&SettingsController::openEditProfile)));
-    list->addWidget(new EntryRow(
-        SettingsGlyph::language, titleCase(s.switchLanguage), true, act(&SettingsController::openSwitchLanguage)));
-    auto *dark = new EntryRow(SettingsGlyph::moon, {}, false, act(&SettingsController::toggleTheme));
+        new EntryRow(Icons::person, titleCase(s.editProfile), true, act(&SettingsController::openEditProfile)));
+    list->addWidget(
+        new EntryRow(Icons::language, titleCase(s.switchLanguage), true, act(&SettingsController::openSwitchLanguage)));
+    auto *dark = new EntryRow(Icons::dark_mode, {}, false, act(&SettingsController::toggleTheme));
     m_darkText = dark->label;
     m_darkIcon = dark->icon;
     m_darkSwitch = new SettingsSwitch(false);
@@ -116,8 +117,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     static_cast<QHBoxLayout *>(dark->layout())->addWidget(m_darkSwitch);
     list->addWidget(dark);
     list->addWidget(new MarketingPosterToggleWidget(m_controller->posterSwitch()));
-    list->addWidget(
-        new EntryRow(SettingsGlyph::info, QStringLiteral("关于我们"), true, act(&SettingsController::openAbout)));
+    list->addWidget(new EntryRow(Icons::info, QStringLiteral("关于我们"), true, act(&SettingsController::openAbout)));
     list->addStretch(1);
     auto *centre = new QHBoxLayout;
     centre->addWidget(body, 1);
@@ -133,9 +133,6 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     m_account->setFixedHeight(50);
     m_account->setCursor(Qt::PointingHandCursor);
     m_account->setFont(settingsui::font(16, QFont::Bold));
-    m_account->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 25px; }")
-            .arg(settingsui::css(Qt::white), settingsui::css(AppColor::colors().accent)));
     connect(m_account, &QPushButton::clicked, this, [c] {
         if (c)
             fw::fireAndForget(c->accountAction(), QStringLiteral("SettingsPage.account"));
@@ -167,8 +164,12 @@ void SettingsPage::refresh()
     const bool dark = m_controller->isDarkMode();
     m_darkText->setText(dark ? QStringLiteral("浅色模式") : QStringLiteral("深色模式"));
     settingsui::setLabelColour(m_darkText, settingsui::titleColour(dark));
-    static_cast<SettingsGlyphView *>(m_darkIcon)->setGlyph(dark ? SettingsGlyph::sun : SettingsGlyph::moon);
+    static_cast<GlyphIcon *>(m_darkIcon)->setGlyph(dark ? Icons::light_mode : Icons::dark_mode);
     m_darkSwitch->setOn(dark);
+    // A card-coloured pill: white on the light page, the card surface on the dark one.
+    m_account->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 25px; }")
+            .arg(settingsui::css(DesignTokens::cardColor(dark)), settingsui::css(AppColor::colors().accent)));
     const Strings &s = Strings::s();
     m_account->setText(titleCase(m_controller->isSignedIn() ? s.logOut : s.signIn));
 }

@@ -3,6 +3,7 @@
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 
+#include <QEasingCurve>
 #include <QString>
 
 #include <QCoroTask>
@@ -10,7 +11,8 @@
 /// Drives the splash: plays the logo in, paces a short start-up progress, precaches the page
 /// background and starts the one-time optimiser, then replaces the whole stack with the terms
 /// agreement (until it was agreed to) or the home page. It navigates at most once, whatever fails
-/// after that, and never when the user has already left the splash.
+/// after that, and never when the user has already left the splash. After navigating it queues a
+/// background refresh of the signed-in user's record and unread announcements.
 class SplashController : public fw::Controller {
     Q_OBJECT
 public:
@@ -19,6 +21,10 @@ public:
     static constexpr int progressSteps = 8;
     static constexpr qint64 progressStepMs = 30;
     static constexpr qint64 settleMs = 200;
+    static constexpr int homeFadeMs = 400;
+    static constexpr QEasingCurve::Type homeFadeCurve = QEasingCurve::InOutCubic;
+    /// The background preload's second group waits this long after the user record.
+    static constexpr qint64 otherDataDelayMs = 500;
 
     explicit SplashController(QObject *parent = nullptr);
 

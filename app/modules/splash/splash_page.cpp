@@ -1,5 +1,6 @@
 #include "modules/splash/splash_page.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -7,7 +8,6 @@
 #include "framework/container.h"
 #include "modules/splash/splash_controller.h"
 #include "widgets/app_background.h"
-#include "widgets/shell_glyph.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -26,7 +26,7 @@ constexpr int sloganSize = 16;
 constexpr int footerSize = 12;
 constexpr int bookSide = 60;
 
-QFont textFont(int pixelSize, int weight, qreal spacing = 0)
+QFont splashPageTextFont(int pixelSize, int weight, qreal spacing = 0)
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
@@ -160,7 +160,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = isDark();
 
-    const QFont name = textFont(nameSize, QFont::Bold, nameSpacing);
+    const QFont name = splashPageTextFont(nameSize, QFont::Bold, nameSpacing);
     const QFont sloganF = sloganFont();
     const QFontMetricsF nameMetrics(name);
     const QFontMetricsF sloganMetrics(sloganF);
@@ -194,7 +194,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
     p.restore();
 
-    const QFont footer = textFont(footerSize, QFont::Normal);
+    const QFont footer = splashPageTextFont(footerSize, QFont::Normal);
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);
     p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));
@@ -226,7 +226,7 @@ void SplashPage::paintLogo(QPainter &p, const QRectF &box, bool dark)
         p.drawPixmap(target, m_logo, m_logo.rect());
     } else {
         const QRectF icon(box.center().x() - bookSide / 2.0, box.center().y() - bookSide / 2.0, bookSide, bookSide);
-        ShellGlyphPainter::paint(p, ShellGlyph::book, icon, DesignTokens::primary());
+        AppIcon::paint(p, Icons::menu_book, icon, DesignTokens::primary());
     }
     p.restore();
 }

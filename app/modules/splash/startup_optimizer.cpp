@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString tag = QStringLiteral("StartupOptimizer");
+const QString startupOptimizerTag = QStringLiteral("StartupOptimizer");
 const QStringList fontNames = {QStringLiteral("MarckScript"), QStringLiteral("GreatVibes")};
 
 QString fontAsset(const QString &name)
@@ -34,7 +34,8 @@ QCoro::Task<> preloadFonts()
         else if (QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
             error = QStringLiteral("not a font file");
         if (!error.isEmpty())
-            LogUtils::printLog(tag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败: ") + error, name);
+            LogUtils::printLog(
+                startupOptimizerTag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败: ") + error, name);
     }
     co_return;
 }
@@ -45,8 +46,8 @@ QCoro::Task<> preloadImages()
     for (const QString &path : StartupOptimizer::imageAssets()) {
         QImageReader reader(QStringLiteral(":/") + path);
         if (reader.read().isNull())
-            LogUtils::printLog(tag, QStringLiteral("图片 ") + path + QStringLiteral(" 预加载失败: ") + reader.errorString(),
-                               path);
+            LogUtils::printLog(startupOptimizerTag,
+                QStringLiteral("图片 ") + path + QStringLiteral(" 预加载失败: ") + reader.errorString(), path);
     }
     co_return;
 }
@@ -95,8 +96,8 @@ QCoro::Task<> StartupOptimizer::optimizeStartup()
         _configurePerformance();
         isOptimized = true;
     } catch (...) {
-        LogUtils::printLog(tag, QStringLiteral("启动优化失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(startupOptimizerTag,
+            QStringLiteral("启动优化失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
 }
 
@@ -115,7 +116,7 @@ QCoro::Task<> StartupOptimizer::waitForPreloadCompletion()
         }
     }
     if (!failure.isEmpty())
-        LogUtils::printLog(tag, QStringLiteral("等待预加载完成时出错: ") + failure, {}, LogLevel::warn);
+        LogUtils::printLog(startupOptimizerTag, QStringLiteral("等待预加载完成时出错: ") + failure, {}, LogLevel::warn);
 }
 
 void StartupOptimizer::_criticalInitialization()

@@ -8,7 +8,7 @@
 #include "utils/sp_service.h"
 
 namespace {
-const QString localeKey = QStringLiteral("locale");
+const QString languageControllerLocaleKey = QStringLiteral("locale");
 }
 
 void LanguageController::onInit()
@@ -33,5 +33,6 @@ void LanguageController::changeLanguage(LanguageType type)
     Strings::drop();
     Translations::updateLocale(languageTypeLocale(type));
     if (auto *sp = fw::Container::instance().tryFind<SpService>())
-        fw::fireAndForget(sp->setString(localeKey, languageTypeName(type)), QStringLiteral("LanguageController"));
+        fw::fireAndForget(
+            sp->setString(languageControllerLocaleKey, languageTypeName(type)), QStringLiteral("LanguageController"));
 }

@@ -1,13 +1,14 @@
 #include "modules/terms/terms_agreement_controller.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "modules/terms/notification_permission.h"
+#include "framework/platform/notification_permission.h"
+#include "global/services/app_badge_service.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-const QString tag = QStringLiteral("TermsAgreementController");
+const QString termsAgreementControllerTag = QStringLiteral("TermsAgreementController");
 
 // One secondary tag per step, so the throttle never hides one step's line behind another's.
-void log(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
+void termsAgreementControllerLog(const QString &step, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(tag, message, step, level);
+    LogUtils::printLog(termsAgreementControllerTag, message, step, level);
 }
 
 void goHome()
@@ -144,17 +145,18 @@ QCoro::Task<> TermsAgreementController::_requestNecessaryPermissions()
     QPointer<TermsAgreementController> self(this);
     std::exception_ptr failure;
     try {
-        log(QStringLiteral("permissions"), QStringLiteral("开始申请必要权限..."));
+        termsAgreementControllerLog(QStringLiteral("permissions"), QStringLiteral("开始申请必要权限..."));
         co_await _requestNotificationPermission();
         if (!self)
             co_return;
-        log(QStringLiteral("storage"), QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
-        log(QStringLiteral("done"), QStringLiteral("权限申请完成"));
+        termsAgreementControllerLog(QStringLiteral("storage"), QStringLiteral("应用使用沙盒存储空间，无需存储权限"));
+        termsAgreementControllerLog(QStringLiteral("done"), QStringLiteral("权限申请完成"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("error"), QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
+        termsAgreementControllerLog(QStringLiteral("error"),
+            QStringLiteral("申请权限时出错: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
@@ -162,23 +164,33 @@ QCoro::Task<> TermsAgreementController::_requestNotificationPermission()
     QPointer<TermsAgreementController> self(this);
     std::exception_ptr failure;
     try {
-        const NotificationPermissionStatus status = NotificationPermission::status();
-        if (status == NotificationPermissionStatus::denied) {
+        using Status = fw::NotificationPermission::Status;
+        fw::NotificationPermission &permission = fw::NotificationPermission::instance();
+        const Status status = permission.status();
+        if (status == Status::denied) {
             ToastUtils::showInfo(QStringLiteral("为了向您发送学习提醒和通知，需要申请通知权限"));
             co_await fw::Clock::instance().sleep(permissionPromptMs);
             if (!self)
                 co_return;
-            // The badge service asks on its own once it is part of the app; until then, directly.
-            QCoro::Task<NotificationPermissionStatus> asking = NotificationPermission::request();
-            co_await asking;
-        } else if (status == NotificationPermissionStatus::granted) {
-            log(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
+            if (AppBadgeService *badge = fw::Container::instance().tryFind<AppBadgeService>()) {
+                auto ensuring = badge->ensureNotificationPermission();
+                co_await std::move(ensuring);
+                if (!self)
+                    co_return;
+                termsAgreementControllerLog(QStringLiteral("notification-asked"), QStringLiteral("通知权限申请完成"));
+            } else {
+                auto asking = permission.request();
+                co_await std::move(asking);
+            }
+        } else if (status == Status::granted) {
+            termsAgreementControllerLog(QStringLiteral("notification"), QStringLiteral("通知权限已授予"));
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        log(QStringLiteral("notification-error"), QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
+        termsAgreementControllerLog(QStringLiteral("notification-error"),
+            QStringLiteral("申请通知权限失败: ") + fw::describeException(failure), LogLevel::warn);
 }
 
 void TermsAgreementController::enterBrowseMode()

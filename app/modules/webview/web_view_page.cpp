@@ -1,5 +1,6 @@
 #include "modules/webview/web_view_page.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -11,7 +12,6 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/optimized_frosted_glass.h"
-#include "widgets/shell_glyph.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QDesktopServices>
@@ -26,17 +26,17 @@
 
 namespace {
 
-const QString tag = QStringLiteral("WebViewPage");
+const QString webViewPageTag = QStringLiteral("WebViewPage");
 const QString cannotOpenText = QStringLiteral("无法打开链接，请使用外部浏览器打开");
 
 constexpr int fallbackWidth = 420;
 constexpr int fallbackGlyph = 40;
-constexpr int headingSize = 17;
-constexpr int bodySize = 14;
+constexpr int webViewPageHeadingSize = 17;
+constexpr int webViewPageBodySize = 14;
 constexpr int addressSize = 13;
 constexpr int buttonHeight = 48;
 
-QFont pageFont(int pixelSize, int weight = QFont::Normal)
+QFont webViewPagePageFont(int pixelSize, int weight = QFont::Normal)
 {
     QFont font;
     font.setFamilies(AppTheme::fontFamilies());
@@ -45,10 +45,10 @@ QFont pageFont(int pixelSize, int weight = QFont::Normal)
     return font;
 }
 
-QLabel *textLabel(const QString &text, int size, int weight, const QColor &colour)
+QLabel *webViewPageTextLabel(const QString &text, int size, int weight, const QColor &colour)
 {
     auto *label = new QLabel(text);
-    label->setFont(pageFont(size, weight));
+    label->setFont(webViewPagePageFont(size, weight));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QPalette palette = label->palette();
@@ -61,7 +61,7 @@ QLabel *textLabel(const QString &text, int size, int weight, const QColor &colou
 class GlyphBadge : public QWidget {
     Q_OBJECT
 public:
-    explicit GlyphBadge(ShellGlyph glyph) : m_glyph(glyph)
+    explicit GlyphBadge(IconName glyph) : m_glyph(glyph)
     {
         setFixedSize(fallbackGlyph * 2, fallbackGlyph * 2);
         ThemeWatch::onThemeChanged(this, [this] { update(); });
@@ -77,11 +77,11 @@ protected:
         p.drawEllipse(rect());
         const QRectF icon(width() / 2.0 - fallbackGlyph / 2.0, height() / 2.0 - fallbackGlyph / 2.0, fallbackGlyph,
                           fallbackGlyph);
-        ShellGlyphPainter::paint(p, m_glyph, icon, DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, icon, DesignTokens::primary());
     }
 
 private:
-    ShellGlyph m_glyph;
+    IconName m_glyph;
 };
 
 } // namespace
@@ -90,7 +90,7 @@ WebViewPage::WebViewPage(QString address, QString pageTitle, QWidget *parent)
     : QWidget(parent), url(std::move(address)), title(std::move(pageTitle))
 {
     setObjectName(QStringLiteral("WebViewPage"));
-    auto *action = new UnifiedAppBarButton(ShellGlyphPainter::icon(ShellGlyph::openInBrowser),
+    auto *action = new UnifiedAppBarButton(Icons::open_in_browser,
                                            [this] { _openInExternalBrowser(); }, openInBrowserTooltip);
     m_browserAction = action;
     m_appBar = AppBarFactory::standard(title, {action});
@@ -123,7 +123,8 @@ void WebViewPage::buildBody(QWidget *body)
     const QUrl address(url, QUrl::StrictMode);
     const bool allowed = fw::WebViewFactory::isAllowedUrl(address);
     if (!allowed) {
-        LogUtils::printLog(tag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"), LogLevel::warn);
+        LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝打开非 http(s) 地址: ") + url, QStringLiteral("load"),
+            LogLevel::warn);
     } else if (fw::WebViewFactory::isAvailable()) {
         m_webView = fw::WebViewFactory::create(body);
     }
@@ -158,13 +159,15 @@ QWidget *WebViewPage::buildFallback(bool refused)
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
-    column->addWidget(new GlyphBadge(refused ? ShellGlyph::info : ShellGlyph::openInBrowser), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphBadge(refused ? Icons::info : Icons::open_in_browser), 0, Qt::AlignHCenter);
     const QString heading = refused ? QStringLiteral("此链接无法打开") : QStringLiteral("请在浏览器中查看此页面");
     const QString detail = refused ? QStringLiteral("只能打开 http 或 https 开头的网页地址")
                                    : QStringLiteral("当前设备暂不支持在应用内显示网页");
-    column->addWidget(textLabel(heading, headingSize, QFont::DemiBold, DesignTokens::mainText(dark)));
-    column->addWidget(textLabel(detail, bodySize, QFont::Normal, DesignTokens::secondaryText(dark)));
-    QLabel *addressLabel = textLabel(url, addressSize, QFont::Normal, DesignTokens::primary());
+    column->addWidget(
+        webViewPageTextLabel(heading, webViewPageHeadingSize, QFont::DemiBold, DesignTokens::mainText(dark)));
+    column->addWidget(
+        webViewPageTextLabel(detail, webViewPageBodySize, QFont::Normal, DesignTokens::secondaryText(dark)));
+    QLabel *addressLabel = webViewPageTextLabel(url, addressSize, QFont::Normal, DesignTokens::primary());
     addressLabel->setObjectName(QStringLiteral("fallbackAddress"));
     addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(addressLabel);
@@ -216,8 +219,8 @@ void WebViewPage::_openInExternalBrowser()
                 (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString()).toStdString());
         // The browser gets web pages only, never a local file, a script or another program's scheme.
         if (!fw::WebViewFactory::isAllowedUrl(address)) {
-            LogUtils::printLog(tag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
-                               QStringLiteral("browser"), LogLevel::warn);
+            LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
+                QStringLiteral("browser"), LogLevel::warn);
             ToastUtils::showError(cannotOpenText);
             return;
         }

@@ -34,7 +34,8 @@ QByteArray OffscreenRenderer::encodePngWithQt(const QImage &image)
 
 namespace {
 
-void log(const QString &tag, const QString &message, const char *step, LogLevel level = LogLevel::debug)
+void offscreenRendererLog(
+    const QString &tag, const QString &message, const char *step, LogLevel level = LogLevel::debug)
 {
     LogUtils::printLog(tag, message, QString::fromLatin1(step), level);
 }
@@ -103,35 +104,36 @@ QCoro::Task<std::optional<QByteArray>> OffscreenRenderer::widgetToImage(std::uni
     std::exception_ptr failure;
     std::optional<QByteArray> result;
     try {
-        log(tag, QStringLiteral("开始Widget转图片流程"), "widgetToImage.start");
-        log(tag, QStringLiteral("创建Widget树"), "widgetToImage.tree");
+        offscreenRendererLog(tag, QStringLiteral("开始Widget转图片流程"), "widgetToImage.start");
+        offscreenRendererLog(tag, QStringLiteral("创建Widget树"), "widgetToImage.tree");
         QWidget *raw = view.release();
         std::unique_ptr<QWidget> root = makeRoot(*raw, settings.logicalSize); // root owns the view now
-        log(tag, QStringLiteral("构建Widget树"), "widgetToImage.build");
+        offscreenRendererLog(tag, QStringLiteral("构建Widget树"), "widgetToImage.build");
         layOut(*root);
-        log(tag, QStringLiteral("刷新布局和绘制"), "widgetToImage.layout");
+        offscreenRendererLog(tag, QStringLiteral("刷新布局和绘制"), "widgetToImage.layout");
         capture(*root, settings.logicalSize, settings.pixelRatio);
-        log(tag, QStringLiteral("等待图片渲染"), "widgetToImage.wait");
+        offscreenRendererLog(tag, QStringLiteral("等待图片渲染"), "widgetToImage.wait");
         // The root is owned here, so it outlives the wait.
         if (settings.waitMs > 0)
             co_await fw::Clock::instance().sleep(settings.waitMs);
         layOut(*root);
-        log(tag, QStringLiteral("转换为图片"), "widgetToImage.capture");
+        offscreenRendererLog(tag, QStringLiteral("转换为图片"), "widgetToImage.capture");
         const QImage image = capture(*root, settings.logicalSize, settings.pixelRatio);
         QByteArray bytes = encodePng(image);
         if (bytes.isEmpty()) {
-            log(tag, QStringLiteral("图片字节数据为空"), "widgetToImage.empty", LogLevel::warn);
+            offscreenRendererLog(tag, QStringLiteral("图片字节数据为空"), "widgetToImage.empty", LogLevel::warn);
         } else {
-            log(tag, QStringLiteral("Widget转图片成功，大小: %1 bytes").arg(bytes.size()), "widgetToImage.done");
+            offscreenRendererLog(
+                tag, QStringLiteral("Widget转图片成功，大小: %1 bytes").arg(bytes.size()), "widgetToImage.done");
             result = std::move(bytes);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        log(tag,
-            QStringLiteral("Widget转图片失败: ") + fw::describeException(failure) + QStringLiteral("\n堆栈: ") +
-                QStringLiteral("(无)"),
+        offscreenRendererLog(tag,
+            QStringLiteral("Widget转图片失败: ") + fw::describeException(failure) + QStringLiteral("\n堆栈: ")
+                + QStringLiteral("(无)"),
             "widgetToImage.error", LogLevel::error);
         co_return std::nullopt;
     }

@@ -1,18 +1,16 @@
 #include "widgets/banner/banner_widget.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/palette.h"
-#include "routes/routes.h"
 
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
-#include "modules/annual_report/annual_report_opener.h"
-#include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "widgets/custom_shimmer_widget.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QMouseEvent>
@@ -22,7 +20,7 @@
 #include <QVariantAnimation>
 
 namespace {
-const QString kTag = QStringLiteral("BannerWidget");
+const QString kBannerWidgetTag = QStringLiteral("BannerWidget");
 constexpr qreal kRadius = 16;
 constexpr int kDot = 8;
 constexpr qreal kSwipeShare = 0.15;
@@ -38,6 +36,19 @@ bool BannerWidget::s_animations = true;
 void BannerWidget::setAnimationsEnabled(bool enabled)
 {
     s_animations = enabled;
+}
+
+namespace {
+BannerWidget::LinkPages &linkPages()
+{
+    static BannerWidget::LinkPages pages;
+    return pages;
+}
+} // namespace
+
+void BannerWidget::setLinkPages(LinkPages pages)
+{
+    linkPages() = std::move(pages);
 }
 
 BannerWidget::BannerWidget(const fw::ObservableList<BannerModel> &banners, QWidget *parent)
@@ -217,7 +228,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
     } else {
         p.fillRect(box, block);
         const QColor symbol = dark ? Palette::withAlpha(Qt::white, 61) : QColor(Palette::grey400);
-        KitGlyphPainter::paint(p, KitGlyph::brokenImage, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
+        AppIcon::paint(p, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
                                symbol);
     }
     p.restore();
@@ -272,44 +283,50 @@ void BannerWidget::handleTap(int bannerIndex)
     const BannerModel banner = m_banners.value().at(bannerIndex);
     const QString raw = banner.linkUrl.value_or(QString());
     if (raw.isEmpty()) {
-        LogUtils::printLog(kTag, QStringLiteral("轮播图链接为空，无法跳转"), QStringLiteral("tap"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("轮播图链接为空，无法跳转"), QStringLiteral("tap"));
         return;
     }
     try {
-        LogUtils::printLog(kTag, QStringLiteral("准备打开链接: ") + raw, QStringLiteral("tap-link"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("准备打开链接: ") + raw, QStringLiteral("tap-link"));
         const QString link = raw.trimmed();
         auto &nav = fw::Navigator::instance();
         if (!isWebAddress(link)) {
             // Server content never reaches the hidden developer pages.
             const QString path = link.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
             if (path == Routes::dev || path.startsWith(Routes::dev + QLatin1Char('/'))) {
-                LogUtils::printLog(kTag, QStringLiteral("拒绝打开开发者页面: ") + link, QStringLiteral("tap-refused"),
-                                   LogLevel::warn);
+                LogUtils::printLog(kBannerWidgetTag, QStringLiteral("拒绝打开开发者页面: ") + link,
+                    QStringLiteral("tap-refused"), LogLevel::warn);
                 return;
             }
-            LogUtils::printLog(kTag, QStringLiteral("使用路由跳转: ") + link, QStringLiteral("tap-route"));
+            LogUtils::printLog(kBannerWidgetTag, QStringLiteral("使用路由跳转: ") + link, QStringLiteral("tap-route"));
             fw::fireAndForget(nav.toNamed(link), QStringLiteral("BannerWidget.route"));
             return;
         }
-        if (AnnualReportOpener::isReportLink(link)) {
+        const LinkPages &pages = linkPages();
+        if (!pages.webPage) {
+            LogUtils::printLog(
+                kBannerWidgetTag, QStringLiteral("没有可打开网页的页面: ") + link, QStringLiteral("tap-web"), LogLevel::warn);
+            return;
+        }
+        if (pages.isAnnualReport && pages.openAnnualReport && pages.isAnnualReport(link)) {
             const int year = fw::Clock::instance().now().date().year();
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kBannerWidgetTag,
                                QStringLiteral("检测到年度报告URL（快速匹配），使用 AnnualReportWebViewPage 打开: %1, year: %2")
                                    .arg(link)
                                    .arg(year),
                                QStringLiteral("tap-report"));
-            AnnualReportOpener::open(link, year);
+            pages.openAnnualReport(link, year);
             return;
         }
-        LogUtils::printLog(kTag, QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("tap-web"));
+        LogUtils::printLog(kBannerWidgetTag, QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("tap-web"));
         const QString title = banner.title.value_or(QStringLiteral("查看详情"));
-        fw::PageBuilder page = [link, title](const fw::RouteContext &) -> QWidget * {
-            return new WebViewPage(link, title);
-        };
+        fw::PageBuilder page
+            = [link, title](const fw::RouteContext &) -> QWidget * { return linkPages().webPage(link, title); };
         fw::fireAndForget(nav.to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
                           QStringLiteral("BannerWidget.web"));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("处理轮播图点击异常: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("tap-error"), LogLevel::warn);
+        LogUtils::printLog(kBannerWidgetTag,
+            QStringLiteral("处理轮播图点击异常: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("tap-error"), LogLevel::warn);
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/bean/banner_model.h"
 #include "framework/observable.h"
-#include "modules/feeds/models/banner_model.h"
 
 #include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 #include <memory>
 
@@ -43,6 +45,15 @@ public:
     void handleTap(int bannerIndex);
 
     static void setAnimationsEnabled(bool enabled);
+
+    /// The pages a tap on a web address opens, from the features above the kit; start-up installs
+    /// them. Without them a web address is logged and not opened.
+    struct LinkPages {
+        std::function<bool(const QString &link)> isAnnualReport;
+        std::function<void(const QString &link, int year)> openAnnualReport;
+        std::function<QWidget *(const QString &link, const QString &title)> webPage;
+    };
+    static void setLinkPages(LinkPages pages);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width * 9 / 16; }

@@ -9,7 +9,8 @@ namespace {
 constexpr int kTitleGap = 12;
 constexpr int kButtonsGap = 24;
 
-QLabel *textLabel(const QString &text, const QString &name, int pixelSize, int weight, const QColor &colour)
+QLabel *confirmDialogTextLabel(
+    const QString &text, const QString &name, int pixelSize, int weight, const QColor &colour)
 {
     auto *label = new QLabel(text);
     label->setObjectName(name);
@@ -32,8 +33,8 @@ ConfirmDialog::ConfirmDialog(const Options &options, QWidget *parent)
 {
     setObjectName(QStringLiteral("ConfirmDialog"));
     const DialogPalette &p = dialogPalette();
-    m_title = textLabel(options.title, QStringLiteral("title"), titlePx, QFont::Bold, p.title);
-    m_message = textLabel(options.message, QStringLiteral("message"), messagePx, QFont::Normal, p.body);
+    m_title = confirmDialogTextLabel(options.title, QStringLiteral("title"), titlePx, QFont::Bold, p.title);
+    m_message = confirmDialogTextLabel(options.message, QStringLiteral("message"), messagePx, QFont::Normal, p.body);
     column()->addWidget(m_title);
     column()->addSpacing(kTitleGap);
     column()->addWidget(m_message);

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr qreal kRadius = 12;
+constexpr qreal kDialogButtonRadius = 12;
 constexpr int kMinWidth = 96;
 } // namespace
 
@@ -55,7 +55,7 @@ void DialogButton::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(0.6);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()), kDialogButtonRadius, kDialogButtonRadius);
     if (m_kind == Kind::gradient) {
         QLinearGradient gradient(rect().topLeft(), rect().topRight());
         gradient.setColorAt(0, m_primary);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/dialogs/dialog_palette.h"
+#include "design/dialog_palette.h"
 
 #include <QAbstractButton>
 

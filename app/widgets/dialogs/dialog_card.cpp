@@ -13,14 +13,14 @@
 #include <cmath>
 
 namespace {
-constexpr int kPadding = DialogCard::contentPadding;
+constexpr int kDialogCardPadding = DialogCard::contentPadding;
 constexpr int kButtonGap = 12;
-constexpr qreal kShadowBlur = 24;
-constexpr qreal kShadowOffsetY = 8;
+constexpr qreal kDialogCardShadowBlur = 24;
+constexpr qreal kDialogCardShadowOffsetY = 8;
 
 QList<BoxShadow> cardShadow(const QColor &colour)
 {
-    return {BoxShadow{colour, kShadowBlur, QPointF(0, kShadowOffsetY), 0}};
+    return { BoxShadow{ colour, kDialogCardShadowBlur, QPointF(0, kDialogCardShadowOffsetY), 0 } };
 }
 } // namespace
 
@@ -32,8 +32,8 @@ DialogCard::DialogCard(const DialogPalette &palette, int topOverhang, QWidget *p
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(cardWidth + 2 * m_reach);
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(m_reach + kPadding, m_reach + m_overhang + kPadding, m_reach + kPadding,
-                                 m_reach + kPadding);
+    m_column->setContentsMargins(m_reach + kDialogCardPadding, m_reach + m_overhang + kDialogCardPadding,
+        m_reach + kDialogCardPadding, m_reach + kDialogCardPadding);
     m_column->setSpacing(0);
 }
 

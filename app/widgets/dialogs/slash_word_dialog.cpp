@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTitleGap = 12;
-constexpr int kButtonsGap = 24;
+constexpr int kSlashWordDialogTitleGap = 12;
+constexpr int kSlashWordDialogButtonsGap = 24;
 constexpr qreal kBadgeBorder = 4;
 constexpr qreal kBadgeShadowBlur = 16;
 constexpr qreal kBadgeShadowOffsetY = 6;
@@ -77,9 +77,9 @@ SlashWordDialog::SlashWordDialog(const QString &word, bool isDark, QWidget *pare
     m_body->setPalette(bodyPalette);
 
     column()->addWidget(m_title);
-    column()->addSpacing(kTitleGap);
+    column()->addSpacing(kSlashWordDialogTitleGap);
     column()->addWidget(m_body);
-    column()->addSpacing(kButtonsGap);
+    column()->addSpacing(kSlashWordDialogButtonsGap);
     addButtons(new DialogButton(QStringLiteral("再想想"), DialogButton::Kind::secondary, p),
                new DialogButton(QStringLiteral("确认斩词"), DialogButton::Kind::gradient, p));
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[10]
+const QRgb kFireworkColours[10]
     = { Palette::redA400, Palette::yellowA700, Palette::greenA400, Palette::blueA400, Palette::pink500,
           Palette::orangeA700, Palette::purple500, Palette::cyan500, Palette::yellow500, Palette::pinkA200 };
 
@@ -76,7 +76,7 @@ Firework Firework::launch(double width, double height, qint64 nowMs, EffectRando
 {
     Firework f;
     f.random = random;
-    f.color = QColor::fromRgba(kColours[random->nextInt(10)]);
+    f.color = QColor::fromRgba(kFireworkColours[random->nextInt(10)]);
     f.targetY = 0.15 * height + random->next() * height * 0.3;
     f.x = random->next() * width;
     f.startY = height;

@@ -3,7 +3,7 @@
 #include "widgets/effects/effect_slot.h"
 
 namespace {
-EffectSlot &slot()
+EffectSlot &fireworksUtilsSlot()
 {
     static EffectSlot effect(QStringLiteral("FireworksUtils"));
     return effect;
@@ -12,10 +12,11 @@ EffectSlot &slot()
 
 void FireworksUtils::showFireworks(QWidget *context)
 {
-    slot().show(context, [] { return new FireworksWidget; }, FireworksWidget::durationMs);
+    fireworksUtilsSlot().show(
+        context, [] { return new FireworksWidget; }, FireworksWidget::durationMs);
 }
 
 FireworksWidget *FireworksUtils::current()
 {
-    return static_cast<FireworksWidget *>(slot().view());
+    return static_cast<FireworksWidget *>(fireworksUtilsSlot().view());
 }

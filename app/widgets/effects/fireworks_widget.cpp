@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-QColor withAlpha(QColor colour, double opacity)
+QColor fireworksWidgetWithAlpha(QColor colour, double opacity)
 {
     colour.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
     return colour;
@@ -105,13 +105,13 @@ void FireworksWidget::paintRising(QPainter &painter, const Firework &f)
         const double a = double(i) / n * 0.9;
         const double d = double(i) / n * 4 + 2.5;
         const QPointF at(f.trail[i].x, f.trail[i].y);
-        disc(painter, at, 1.8 * d, withAlpha(f.color, 0.3 * a));
-        disc(painter, at, d, withAlpha(f.color, a));
+        disc(painter, at, 1.8 * d, fireworksWidgetWithAlpha(f.color, 0.3 * a));
+        disc(painter, at, d, fireworksWidgetWithAlpha(f.color, a));
     }
     const QPointF head(f.x, f.y);
-    disc(painter, head, 8, withAlpha(f.color, 0.4));
+    disc(painter, head, 8, fireworksWidgetWithAlpha(f.color, 0.4));
     disc(painter, head, 5, f.color);
-    disc(painter, QPointF(f.x - 1.5, f.y - 1.5), 2, withAlpha(Qt::white, 0.8));
+    disc(painter, QPointF(f.x - 1.5, f.y - 1.5), 2, fireworksWidgetWithAlpha(Qt::white, 0.8));
 }
 
 void FireworksWidget::paintExploded(QPainter &painter, const Firework &f)
@@ -121,9 +121,14 @@ void FireworksWidget::paintExploded(QPainter &painter, const Firework &f)
     const QPointF at(f.x, f.y);
     if (f.maxLife() > 0.5) {
         const QColor c = f.color;
-        disc(painter, at, 100, flash(at, 100, withAlpha(c, 0.6), withAlpha(c, 0.2), withAlpha(c, 0)));
-        disc(painter, at, 70, flash(at, 70, withAlpha(c, 0.8), withAlpha(c, 0.4), withAlpha(c, 0)));
-        disc(painter, at, 40, flash(at, 40, Qt::white, withAlpha(c, 0.8), withAlpha(c, 0)));
+        disc(painter, at, 100,
+            flash(at, 100, fireworksWidgetWithAlpha(c, 0.6), fireworksWidgetWithAlpha(c, 0.2),
+                fireworksWidgetWithAlpha(c, 0)));
+        disc(painter, at, 70,
+            flash(at, 70, fireworksWidgetWithAlpha(c, 0.8), fireworksWidgetWithAlpha(c, 0.4),
+                fireworksWidgetWithAlpha(c, 0)));
+        disc(painter, at, 40,
+            flash(at, 40, Qt::white, fireworksWidgetWithAlpha(c, 0.8), fireworksWidgetWithAlpha(c, 0)));
         disc(painter, at, 12, Qt::white);
     }
     for (const Particle &p : f.particles)
@@ -135,11 +140,11 @@ void FireworksWidget::paintParticle(QPainter &painter, const Particle &p)
     if (p.life > 0) {
         const double o = std::clamp(p.life, 0.0, 1.0);
         if (p.life > 0.3)
-            disc(painter, QPointF(p.x, p.y), 3 * p.size, withAlpha(p.color, 0.4 * o));
+            disc(painter, QPointF(p.x, p.y), 3 * p.size, fireworksWidgetWithAlpha(p.color, 0.4 * o));
         painter.save();
         painter.translate(p.x, p.y);
         painter.rotate(qRadiansToDegrees(p.rotation));
-        painter.setBrush(withAlpha(p.color, o));
+        painter.setBrush(fireworksWidgetWithAlpha(p.color, o));
         if (p.shape == 1)
             painter.drawPath(star(p.size));
         else
@@ -148,6 +153,6 @@ void FireworksWidget::paintParticle(QPainter &painter, const Particle &p)
     }
     for (const Particle &child : p.children) {
         if (child.life > 0)
-            disc(painter, QPointF(child.x, child.y), child.size, withAlpha(child.color, child.life));
+            disc(painter, QPointF(child.x, child.y), child.size, fireworksWidgetWithAlpha(child.color, child.life));
     }
 }

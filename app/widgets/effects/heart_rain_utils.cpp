@@ -3,7 +3,7 @@
 #include "widgets/effects/effect_slot.h"
 
 namespace {
-EffectSlot &slot()
+EffectSlot &heartRainUtilsSlot()
 {
     static EffectSlot effect(QStringLiteral("HeartRainUtils"));
     return effect;
@@ -12,10 +12,11 @@ EffectSlot &slot()
 
 void HeartRainUtils::showHeartRain(QWidget *context)
 {
-    slot().show(context, [] { return new HeartRainWidget; }, HeartRainWidget::durationMs);
+    heartRainUtilsSlot().show(
+        context, [] { return new HeartRainWidget; }, HeartRainWidget::durationMs);
 }
 
 HeartRainWidget *HeartRainUtils::current()
 {
-    return static_cast<HeartRainWidget *>(slot().view());
+    return static_cast<HeartRainWidget *>(heartRainUtilsSlot().view());
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[3] = { Palette::hotPink, Palette::deepPink, Palette::lightPink };
+const QRgb kHeartRainWidgetColours[3] = { Palette::hotPink, Palette::deepPink, Palette::lightPink };
 
 QPainterPath heartPath(double cx, double cy, double size)
 {
@@ -62,7 +62,7 @@ void HeartRainWidget::paintEffect(QPainter &painter)
 {
     painter.setPen(Qt::NoPen);
     for (const HeartParticle &h : _hearts) {
-        QColor colour = QColor::fromRgba(kColours[h.colorIndex]);
+        QColor colour = QColor::fromRgba(kHeartRainWidgetColours[h.colorIndex]);
         colour.setAlphaF(float(h.opacity));
         painter.setBrush(colour);
         painter.drawPath(heartPath(h.x, h.y, h.size));

@@ -3,7 +3,7 @@
 #include "widgets/effects/effect_slot.h"
 
 namespace {
-EffectSlot &slot()
+EffectSlot &snowRainUtilsSlot()
 {
     static EffectSlot effect(QStringLiteral("SnowRainUtils"));
     return effect;
@@ -12,10 +12,11 @@ EffectSlot &slot()
 
 void SnowRainUtils::showSnowRain(QWidget *context)
 {
-    slot().show(context, [] { return new SnowRainWidget; }, SnowRainWidget::durationMs);
+    snowRainUtilsSlot().show(
+        context, [] { return new SnowRainWidget; }, SnowRainWidget::durationMs);
 }
 
 SnowRainWidget *SnowRainUtils::current()
 {
-    return static_cast<SnowRainWidget *>(slot().view());
+    return static_cast<SnowRainWidget *>(snowRainUtilsSlot().view());
 }

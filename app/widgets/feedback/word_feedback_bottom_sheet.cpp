@@ -1,12 +1,12 @@
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
 
+#include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/feedback/feedback_choice_chip.h"

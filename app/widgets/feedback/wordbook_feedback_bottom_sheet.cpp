@@ -1,11 +1,11 @@
 #include "widgets/feedback/wordbook_feedback_bottom_sheet.h"
 
+#include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/settings/help/services/feedback_api_service.h"
+#include "framework/navigator.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/feedback/feedback_palette.h"
@@ -65,7 +65,7 @@ private:
     QColor m_colour;
 };
 
-QLabel *textLabel(const QString &text, int size, const QColor &colour)
+QLabel *wordbookFeedbackBottomSheetTextLabel(const QString &text, int size, const QColor &colour)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -90,9 +90,9 @@ WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
     cardLayout->setContentsMargins(14, 12, 14, 12);
     cardLayout->setSpacing(10);
     cardLayout->addWidget(new InfoGlyph(accent), 0, Qt::AlignTop);
-    cardLayout->addWidget(
-        textLabel(QStringLiteral("请详细描述您需要的词书类型、主题或用途，我们会认真考虑您的建议！"), 13,
-                  FeedbackPalette::heading(dark)),
+    cardLayout->addWidget(wordbookFeedbackBottomSheetTextLabel(
+                              QStringLiteral("请详细描述您需要的词书类型、主题或用途，我们会认真考虑您的建议！"), 13,
+                              FeedbackPalette::heading(dark)),
         1);
     addBodyWidget(card, 4);
 
@@ -104,7 +104,9 @@ WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
     connect(m_suggestion, &FeedbackTextArea::textChanged, this, [this] { updateSubmitEnabled(); });
 
     addHeading(QStringLiteral("联系方式（可选）"));
-    addBodyWidget(textLabel(QStringLiteral("如需我们联系您，请留下邮箱或微信号"), 12, FeedbackPalette::subtle(dark)), 6);
+    addBodyWidget(wordbookFeedbackBottomSheetTextLabel(
+                      QStringLiteral("如需我们联系您，请留下邮箱或微信号"), 12, FeedbackPalette::subtle(dark)),
+        6);
     m_contact = new QLineEdit;
     m_contact->setPlaceholderText(QStringLiteral("邮箱或微信号（选填）"));
     m_contact->setStyleSheet(feedbackFieldStyle(QStringLiteral("QLineEdit"), accent));

@@ -18,14 +18,14 @@
 #include <cmath>
 
 namespace {
-constexpr int kSide = 24;
+constexpr int kDancingBearDialogSide = 24;
 constexpr int kTopBottom = 32;
 constexpr int kStage = 180;
 constexpr int kStageGap = 32;
 constexpr int kPhraseCard = 126;
 constexpr int kFooterGap = 24;
 constexpr int kFooter = 20;
-constexpr int kClose = 36;
+constexpr int kDancingBearDialogClose = 36;
 const QColor kCyanAccent(Palette::cyanA200);
 const QColor kPinkAccent(Palette::pinkA200);
 const QColor kYellowAccent(Palette::cssYellow);
@@ -101,7 +101,7 @@ QSize DancingBearDialog::sizeHint() const
 
 QRectF DancingBearDialog::closeRect() const
 {
-    return QRectF(width() - 16 - kClose, 16, kClose, kClose);
+    return QRectF(width() - 16 - kDancingBearDialogClose, 16, kDancingBearDialogClose, kDancingBearDialogClose);
 }
 
 void DancingBearDialog::schedulePhrase()
@@ -204,12 +204,12 @@ void DancingBearDialog::paintEvent(QPaintEvent *)
     p.drawLine(icon.topLeft(), icon.bottomRight());
     p.drawLine(icon.topRight(), icon.bottomLeft());
 
-    const qreal inner = width() - 2 * kSide;
-    const QRectF stage(kSide, kTopBottom, inner, kStage);
+    const qreal inner = width() - 2 * kDancingBearDialogSide;
+    const QRectF stage(kDancingBearDialogSide, kTopBottom, inner, kStage);
     paintStage(p, stage);
-    const QRectF phraseCard(kSide, stage.bottom() + kStageGap, inner, kPhraseCard);
+    const QRectF phraseCard(kDancingBearDialogSide, stage.bottom() + kStageGap, inner, kPhraseCard);
     paintPhrase(p, phraseCard);
-    paintFooter(p, QRectF(kSide, phraseCard.bottom() + kFooterGap, inner, kFooter));
+    paintFooter(p, QRectF(kDancingBearDialogSide, phraseCard.bottom() + kFooterGap, inner, kFooter));
 }
 
 void DancingBearDialog::paintStage(QPainter &p, const QRectF &stage) const

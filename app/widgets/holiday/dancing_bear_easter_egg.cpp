@@ -3,8 +3,6 @@
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
-#include "framework/modal_layer.h"
-#include "framework/navigator.h"
 #include "widgets/holiday/dancing_bear_dialog.h"
 
 #include <QPointer>
@@ -12,7 +10,7 @@
 namespace {
 QPointer<DancingBearDialog> g_current;
 
-QCoro::Task<> present(fw::ModalLayer *layer, DancingBearDialog *dialog)
+QCoro::Task<> dancingBearEasterEggPresent(fw::ModalLayer *layer, DancingBearDialog *dialog)
 {
     fw::ModalOptions options;
     options.barrierColor = Palette::withAlpha(Qt::black, int(0.8 * 255));
@@ -28,7 +26,8 @@ void DancingBearEasterEgg::show()
         return;
     auto *dialog = new DancingBearDialog;
     g_current = dialog;
-    fw::fireAndForget(present(window->modalLayer(), dialog), QStringLiteral("DancingBearEasterEgg.show"));
+    fw::fireAndForget(
+        dancingBearEasterEggPresent(window->modalLayer(), dialog), QStringLiteral("DancingBearEasterEgg.show"));
 }
 
 DancingBearDialog *DancingBearEasterEgg::current()

@@ -17,13 +17,13 @@
 #include <cmath>
 
 namespace {
-constexpr int kSide = 16;       // from the window's left and right edges
-constexpr int kTop = 10;        // below the window's top
-constexpr int kPadding = 16;    // inside the card
+constexpr int kHolidayBannerOverlaySide = 16; // from the window's left and right edges
+constexpr int kHolidayBannerOverlayTop = 10; // below the window's top
+constexpr int kHolidayBannerOverlayPadding = 16; // inside the card
 constexpr int kBadge = 48;
-constexpr int kGap = 16;
+constexpr int kHolidayBannerOverlayGap = 16;
 constexpr int kClose = 32;
-constexpr qreal kRadius = 16;
+constexpr qreal kHolidayBannerOverlayRadius = 16;
 constexpr int kShadowSide = 12; // room around the card for its shadow
 constexpr int kShadowTop = 6;
 constexpr int kShadowBottom = 22;
@@ -43,7 +43,7 @@ QFont greetingFont()
     return f;
 }
 
-QFont emojiFont()
+QFont holidayBannerOverlayEmojiFont()
 {
     QFont f;
     f.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Noto Sans CJK SC")});
@@ -56,7 +56,7 @@ qreal greetingLineHeight()
     return 14 * 1.3;
 }
 
-QColor withAlpha(QColor c, qreal a)
+QColor holidayBannerOverlayWithAlpha(QColor c, qreal a)
 {
     c.setAlphaF(float(a));
     return c;
@@ -77,7 +77,9 @@ HolidayBannerOverlay::HolidayBannerOverlay(HolidayInfo holiday, std::function<vo
 
 int HolidayBannerOverlay::textWidthFor(int cardWidth) const
 {
-    return std::max(40, cardWidth - 2 * kPadding - kBadge - kGap - kGap - kClose);
+    return std::max(40,
+        cardWidth - 2 * kHolidayBannerOverlayPadding - kBadge - kHolidayBannerOverlayGap - kHolidayBannerOverlayGap
+            - kClose);
 }
 
 QStringList HolidayBannerOverlay::greetingLinesFor(int textWidth) const
@@ -109,7 +111,7 @@ int HolidayBannerOverlay::cardHeight(int cardWidth) const
     const qreal nameHeight = QFontMetricsF(nameFont()).height();
     const qsizetype lines = std::max<qsizetype>(1, greetingLinesFor(textWidthFor(cardWidth)).size());
     const qreal text = nameHeight + 4 + lines * greetingLineHeight();
-    return int(std::ceil(std::max<qreal>(kBadge, text))) + 2 * kPadding;
+    return int(std::ceil(std::max<qreal>(kBadge, text))) + 2 * kHolidayBannerOverlayPadding;
 }
 
 void HolidayBannerOverlay::place()
@@ -117,9 +119,10 @@ void HolidayBannerOverlay::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    const int cardWidth = std::max(120, host->width() - 2 * kSide);
+    const int cardWidth = std::max(120, host->width() - 2 * kHolidayBannerOverlaySide);
     const int h = cardHeight(cardWidth);
-    setGeometry(kSide - kShadowSide, kTop - kShadowTop, cardWidth + 2 * kShadowSide, h + kShadowTop + kShadowBottom);
+    setGeometry(kHolidayBannerOverlaySide - kShadowSide, kHolidayBannerOverlayTop - kShadowTop,
+        cardWidth + 2 * kShadowSide, h + kShadowTop + kShadowBottom);
 }
 
 QRectF HolidayBannerOverlay::cardRect() const
@@ -130,7 +133,8 @@ QRectF HolidayBannerOverlay::cardRect() const
 QRectF HolidayBannerOverlay::closeRect() const
 {
     const QRectF card = cardRect();
-    return QRectF(card.right() - kPadding - kClose + 6, card.center().y() - kClose / 2.0, kClose, kClose);
+    return QRectF(
+        card.right() - kHolidayBannerOverlayPadding - kClose + 6, card.center().y() - kClose / 2.0, kClose, kClose);
 }
 
 double HolidayBannerOverlay::entrance() const
@@ -191,22 +195,23 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     p.translate(-card.center());
 
     const QColor colour = QColor::fromRgba(m_holiday.color);
-    BoxShadowPainter::paint(p, card, kRadius, {BoxShadow{withAlpha(colour, 0.4), 16, QPointF(0, 6), 0}});
+    BoxShadowPainter::paint(p, card, kHolidayBannerOverlayRadius,
+        { BoxShadow{ holidayBannerOverlayWithAlpha(colour, 0.4), 16, QPointF(0, 6), 0 } });
     QLinearGradient fill(card.topLeft(), card.bottomRight());
-    fill.setColorAt(0, withAlpha(colour, 0.95));
-    fill.setColorAt(1, withAlpha(colour, 0.8));
+    fill.setColorAt(0, holidayBannerOverlayWithAlpha(colour, 0.95));
+    fill.setColorAt(1, holidayBannerOverlayWithAlpha(colour, 0.8));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(card, kRadius, kRadius);
+    p.drawRoundedRect(card, kHolidayBannerOverlayRadius, kHolidayBannerOverlayRadius);
 
-    const QRectF badge(card.left() + kPadding, card.center().y() - kBadge / 2.0, kBadge, kBadge);
-    p.setBrush(withAlpha(Qt::white, 0.2));
+    const QRectF badge(card.left() + kHolidayBannerOverlayPadding, card.center().y() - kBadge / 2.0, kBadge, kBadge);
+    p.setBrush(holidayBannerOverlayWithAlpha(Qt::white, 0.2));
     p.drawRoundedRect(badge, kBadge / 2.0, kBadge / 2.0);
-    p.setFont(emojiFont());
+    p.setFont(holidayBannerOverlayEmojiFont());
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, m_holiday.emoji);
 
-    const qreal textLeft = badge.right() + kGap;
+    const qreal textLeft = badge.right() + kHolidayBannerOverlayGap;
     const int textWidth = textWidthFor(int(card.width()));
     const QStringList lines = greetingLinesFor(textWidth);
     const qreal nameHeight = QFontMetricsF(nameFont()).height();
@@ -217,7 +222,7 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
                QFontMetrics(nameFont()).elidedText(m_holiday.name, Qt::ElideRight, textWidth));
     y += nameHeight + 4;
     p.setFont(greetingFont());
-    p.setPen(withAlpha(Qt::white, 0.9));
+    p.setPen(holidayBannerOverlayWithAlpha(Qt::white, 0.9));
     for (const QString &line : lines) {
         p.drawText(QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += greetingLineHeight();

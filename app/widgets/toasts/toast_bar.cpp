@@ -21,13 +21,13 @@
 namespace {
 // Room around the bar for the overshoot of the back curves.
 constexpr int kInset = 4;
-constexpr qreal kRadius = 14;
-constexpr int kPadH = 16;
+constexpr qreal kToastBarRadius = 14;
+constexpr int kToastBarPadH = 16;
 constexpr int kPadV = 12;
 constexpr int kIconSize = 28;
 constexpr int kIconGap = 12;
 constexpr int kLineGap = 2;
-constexpr int kTitlePx = 15;
+constexpr int kToastBarTitlePx = 15;
 constexpr int kMessagePx = 14;
 constexpr qreal kTintOpacity = 0.15;
 // How far the bar travels while sliding in or out, as a share of its height.
@@ -71,7 +71,7 @@ ToastBar::~ToastBar() = default;
 QFont ToastBar::titleFont() const
 {
     QFont f = font();
-    f.setPixelSize(kTitlePx);
+    f.setPixelSize(kToastBarTitlePx);
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -95,7 +95,7 @@ QSize ToastBar::minimumSizeHint() const
 
 int ToastBar::heightForWidth(int width) const
 {
-    const int textWidth = width - 2 * kInset - 2 * kPadH - kIconSize - kIconGap;
+    const int textWidth = width - 2 * kInset - 2 * kToastBarPadH - kIconSize - kIconGap;
     const int text = textHeight(titleFont(), textWidth, m_title) + kLineGap
                      + textHeight(messageFont(), textWidth, m_message);
     return 2 * kInset + 2 * kPadV + std::max(kIconSize, text);
@@ -109,7 +109,7 @@ QRectF ToastBar::barRect() const
 QRect ToastBar::textRect(const QRectF &bar) const
 {
     const QRect r = bar.toRect();
-    return r.adjusted(kPadH + kIconSize + kIconGap, kPadV, -kPadH, -kPadV);
+    return r.adjusted(kToastBarPadH + kIconSize + kIconGap, kPadV, -kToastBarPadH, -kPadV);
 }
 
 void ToastBar::showEvent(QShowEvent *event)
@@ -245,7 +245,7 @@ void ToastBar::paintEvent(QPaintEvent *)
     painter.translate(m_drag.x(), (1 - m_progress) * -bar.height() * kSlideShare + m_drag.y());
 
     QPainterPath shape;
-    shape.addRoundedRect(bar, kRadius, kRadius);
+    shape.addRoundedRect(bar, kToastBarRadius, kToastBarRadius);
     painter.save();
     painter.setClipPath(shape);
     if (!m_backdrop.isNull())
@@ -253,7 +253,7 @@ void ToastBar::paintEvent(QPaintEvent *)
     painter.fillPath(shape, withOpacity(m_style.colour, kTintOpacity));
     painter.restore();
 
-    const QRectF icon(bar.left() + kPadH, bar.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+    const QRectF icon(bar.left() + kToastBarPadH, bar.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
     painter.save();
     painter.setOpacity(painter.opacity() * m_iconOpacity);
     paintIcon(painter, icon);

@@ -21,7 +21,7 @@ class ToastBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int preferredWidth = 420;
-    static constexpr int animationMs = 600;
+    static constexpr int animationMs = ToastUtils::barAnimationMs;
     static constexpr qreal backdropSigma = 15;
 
     ToastBar(QString title, QString message, ToastType type, int durationMs, QWidget *parent = nullptr);

@@ -1,10 +1,10 @@
 #include "support/controller_harness.h"
 
+#include "config/routes.h"
 #include "global/services/theme_service.h"
 #include "modules/marketing/marketing_poster_service.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_controller.h"
-#include "routes/routes.h"
 #include "utils/sp_service.h"
 
 namespace {

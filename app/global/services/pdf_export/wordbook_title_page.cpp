@@ -1,9 +1,10 @@
 #include "global/services/pdf_export/wordbook_title_page.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "global/services/pdf_export/wordbook_pdf_style.h"
 #include "global/services/pdf_export_service.h"
 #include "utils/share_poster/poster_assets.h"
-#include "utils/share_poster/poster_glyph.h"
 #include "utils/share_poster/poster_paint.h"
 
 #include <QPainter>
@@ -47,12 +48,12 @@ void WordbookTitlePage::paintEvent(QPaintEvent *)
     if (!image.isNull()) {
         PosterPaint::fitImage(p, image, logo);
     } else {
-        PosterPaint::circle(p, logo.center(), 75, QColor(Palette::grey300));
-        PosterGlyphs::paint(p, PosterGlyph::book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
-            QColor(Palette::grey500));
+        PosterPaint::circle(p, logo.center(), 75, QColor(WordbookPdfStyle::logoCircle));
+        AppIcon::paint(p, Icons::menu_book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
+            QColor(WordbookPdfStyle::grey));
     }
     drawText(p, QRectF(0, logo.bottom() + 8, w, nameHeight), QStringLiteral("Zorvik"), nameFont,
-        QColor(Palette::grey500), Qt::AlignHCenter, 1);
+        QColor(WordbookPdfStyle::grey), Qt::AlignHCenter, 1);
     p.restore();
 
     // Title and date, centred inside the margins.

@@ -1,6 +1,7 @@
 #include "global/services/pdf_export/wordbook_words_page.h"
 
 #include "design/palette.h"
+#include "global/services/pdf_export/wordbook_pdf_style.h"
 #include "global/services/pdf_export_service.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_paint.h"
@@ -10,13 +11,13 @@
 
 namespace {
 
-constexpr qreal kSide = 50;
-constexpr qreal kTopBottom = 80;
+constexpr qreal kWordbookWordsPageSide = 50;
+constexpr qreal kWordbookWordsPageTopBottom = 80;
 constexpr qreal kBlockGap = 12;
 
 const QColor kBlack87(Palette::withAlpha(Qt::black, 222));
 const QColor kBlack54(Palette::withAlpha(Qt::black, 138));
-const QColor kGrey = QColor(Palette::grey500);
+const QColor kWordbookWordsPageGrey = QColor(WordbookPdfStyle::grey);
 
 bool present(const std::optional<QString> &text)
 {
@@ -36,7 +37,7 @@ void mark(QPainter &p, QPointF centre, qreal logoSide, qreal nameSize, qreal opa
     if (!logo.isNull())
         PosterPaint::fitImage(p, logo, QRectF(centre.x() - logoSide / 2, top, logoSide, logoSide));
     PosterPaint::drawText(p, QRectF(centre.x() - 150, top + logoHeight, 300, nameHeight), QStringLiteral("Zorvik"),
-                          nameFont, kGrey, Qt::AlignHCenter, 1);
+        nameFont, kWordbookWordsPageGrey, Qt::AlignHCenter, 1);
     p.restore();
 }
 
@@ -104,7 +105,8 @@ void WordbookWordsPage::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::white);
     paintWatermarks(p);
 
-    const QRectF inner(kSide, kTopBottom, width() - 2 * kSide, height() - 2 * kTopBottom);
+    const QRectF inner(kWordbookWordsPageSide, kWordbookWordsPageTopBottom, width() - 2 * kWordbookWordsPageSide,
+        height() - 2 * kWordbookWordsPageTopBottom);
     p.setClipRect(inner);
     qreal y = inner.top();
     for (const auto &block : m_blocks) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/vocabulary/models/reroror_word_dto.h"
+#include "base/bean/reroror_word_dto.h"
 
 #include <QColor>
 #include <QFont>

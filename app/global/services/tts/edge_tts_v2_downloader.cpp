@@ -1,5 +1,7 @@
 #include "global/services/tts/edge_tts_v2_downloader.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/app_paths.h"
@@ -22,14 +24,14 @@ const QString kRuMale = QStringLiteral("ru-RU-DmitryNeural");
 const QString kZhFemale = QStringLiteral("zh-CN-XiaoxiaoNeural");
 const QString kZhMale = QStringLiteral("zh-CN-YunxiNeural");
 
-qint64 nowMs()
+qint64 edgeTtsV2DownloaderNowMs()
 {
     return fw::Clock::instance().nowMs();
 }
 
 QString ms(qint64 since)
 {
-    return QString::number(nowMs() - since) + QStringLiteral("ms");
+    return QString::number(edgeTtsV2DownloaderNowMs() - since) + QStringLiteral("ms");
 }
 
 /// "male" or "男" in the voice hint; "female" (and "Female") is not a male hint.
@@ -109,8 +111,8 @@ Json EdgeTtsV2Downloader::_decodeJsonMap(const HttpResponse<Json> &response)
     if (response.data && response.data->is_object())
         return *response.data;
     if (!response.body.isEmpty()) {
-        const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                                        nullptr, false);
+        const Json parsed
+            = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
         if (parsed.is_object())
             return parsed;
     }
@@ -120,7 +122,7 @@ Json EdgeTtsV2Downloader::_decodeJsonMap(const HttpResponse<Json> &response)
 QCoro::Task<std::optional<QString>> EdgeTtsV2Downloader::getAudioUrl(QString text, QString language, QString voice,
                                                                      double rate)
 {
-    const qint64 start = nowMs();
+    const qint64 start = edgeTtsV2DownloaderNowMs();
     _log(QStringLiteral("[性能追踪] getAudioUrl() 开始 - 时间戳: ") + QString::number(start));
     QString failure;
     try {
@@ -175,7 +177,7 @@ QCoro::Task<std::optional<QString>> EdgeTtsV2Downloader::downloadAudio(QString t
         co_return std::nullopt;
     QString failure;
     try {
-        const qint64 start = nowMs();
+        const qint64 start = edgeTtsV2DownloaderNowMs();
         QCoro::Task<std::optional<QString>> asking = getAudioUrl(text, language, voice, rate);
         const std::optional<QString> url = co_await std::move(asking);
         if (!url)
@@ -222,7 +224,7 @@ QCoro::Task<std::optional<QByteArray>> EdgeTtsV2Downloader::getAudioStream(QStri
 {
     if (engineType != TtsEngineType::edgeTtsV2)
         co_return std::nullopt;
-    const qint64 start = nowMs();
+    const qint64 start = edgeTtsV2DownloaderNowMs();
     _log(QStringLiteral("[性能追踪] getAudioStream() 开始 - 时间戳: ") + QString::number(start));
     QString failure;
     try {

@@ -14,7 +14,7 @@ qint64 nowMs()
     return fw::Clock::instance().nowMs();
 }
 
-QCoro::Task<std::optional<QString>> noAudio()
+QCoro::Task<std::optional<QString>> edgeTtsV2HandlerNoAudio()
 {
     co_return std::nullopt;
 }
@@ -90,7 +90,8 @@ QCoro::Task<bool> EdgeTtsV2Handler::speak(QString text, QString language, QStrin
         _log(QStringLiteral("优先下载音频到缓存（文本长度: %1 字符）").arg(text.size()));
         const qint64 downloadStart = nowMs();
         TtsCacheManager::Downloader download = [factory, text, language, voice, key, rate]() {
-            return factory ? factory->downloadAudioFromEdgeTtsV2(text, language, voice, key, rate) : noAudio();
+            return factory ? factory->downloadAudioFromEdgeTtsV2(text, language, voice, key, rate)
+                           : edgeTtsV2HandlerNoAudio();
         };
         if (!cache)
             throw Gone();

@@ -8,7 +8,7 @@
 
 namespace {
 
-void log(const QString &message)
+void globalTtsRequestThrottleLog(const QString &message)
 {
     LogUtils::printLog(QStringLiteral("GlobalTtsRequestThrottle"), message);
 }
@@ -41,10 +41,10 @@ QCoro::Task<bool> GlobalTtsRequestThrottle::requestToken(TtsRequestPriority prio
     cleanUp(clock.nowMs());
 
     if (m_requestTimes.size() >= maxRequestsPerWindow) {
-        log(QStringLiteral("[限流] 已达到安全阈值 %1/%2, 优先级: %3")
-                .arg(m_requestTimes.size())
-                .arg(maxRequestsPerWindow)
-                .arg(ttsRequestPriorityName(priority)));
+        globalTtsRequestThrottleLog(QStringLiteral("[限流] 已达到安全阈值 %1/%2, 优先级: %3")
+                                        .arg(m_requestTimes.size())
+                                        .arg(maxRequestsPerWindow)
+                                        .arg(ttsRequestPriorityName(priority)));
         isThrottled.set(true);
         recoveryTime.set(m_requestTimes.isEmpty() ? QDateTime()
                                                   : QDateTime::fromMSecsSinceEpoch(m_requestTimes.first() + windowMs));
@@ -53,10 +53,10 @@ QCoro::Task<bool> GlobalTtsRequestThrottle::requestToken(TtsRequestPriority prio
             if (!self)
                 co_return false;
             if (granted) {
-                log(QStringLiteral("[限流等待成功] 关键请求获得令牌"));
+                globalTtsRequestThrottleLog(QStringLiteral("[限流等待成功] 关键请求获得令牌"));
                 co_return true;
             }
-            log(QStringLiteral("[限流等待超时] 关键请求等待超时"));
+            globalTtsRequestThrottleLog(QStringLiteral("[限流等待超时] 关键请求等待超时"));
         }
         ++m_rejectedRequests;
         co_return false;
@@ -69,10 +69,10 @@ QCoro::Task<bool> GlobalTtsRequestThrottle::requestToken(TtsRequestPriority prio
             ++lastSecond;
     }
     if (lastSecond >= perSecondThreshold) {
-        log(QStringLiteral("[秒级限流] 等待 %1ms (当前: %2/%3 请求/秒)")
-                .arg(perSecondWaitMs)
-                .arg(lastSecond)
-                .arg(perSecondThreshold));
+        globalTtsRequestThrottleLog(QStringLiteral("[秒级限流] 等待 %1ms (当前: %2/%3 请求/秒)")
+                                        .arg(perSecondWaitMs)
+                                        .arg(lastSecond)
+                                        .arg(perSecondThreshold));
         co_await fw::Clock::instance().sleep(perSecondWaitMs);
         if (!self)
             co_return false;

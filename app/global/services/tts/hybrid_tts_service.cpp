@@ -15,7 +15,7 @@
 #include "utils/log_utils.h"
 
 namespace {
-qint64 nowMs()
+qint64 hybridTtsServiceNowMs()
 {
     return fw::Clock::instance().nowMs();
 }
@@ -250,7 +250,7 @@ QCoro::Task<bool> HybridTtsService::speak(QString text, std::optional<QString> l
             co_return false;
     }
 
-    const qint64 now = nowMs();
+    const qint64 now = hybridTtsServiceNowMs();
     if (m_lastRequestMs && m_lastRequestText == text && now - *m_lastRequestMs < repeatWindowMs) {
         _log(QStringLiteral("[防抖] 忽略快速重复点击 - 距离上次播放: %1ms, 文本: ").arg(now - *m_lastRequestMs) + text);
         co_return false;
@@ -260,7 +260,7 @@ QCoro::Task<bool> HybridTtsService::speak(QString text, std::optional<QString> l
     m_lastRequestMs = now;
     m_lastRequestText = text;
     ++_playGeneration;
-    auto request = std::make_shared<_Request>();
+    auto request = std::make_shared<Request>();
     request->generation = _playGeneration;
 
     const double usedRate = customRate.value_or(rate());
@@ -299,13 +299,14 @@ QCoro::Task<bool> HybridTtsService::_runEngineChain(QString text, QString langua
     switch (_engine()) {
     case TtsEngineType::edgeTtsV2: {
         _log(QStringLiteral(" 使用 Edge TTS V2 播放（流式优化）"));
-        const qint64 v2Start = nowMs();
+        const qint64 v2Start = hybridTtsServiceNowMs();
         QCoro::Task<bool> handler =
             EdgeTtsV2Handler::speak(text, language, voice, _makeContext(request), _sherpaStep(request), rate);
         const bool played = co_await std::move(handler);
-        _log(QStringLiteral("[性能追踪] Edge TTS V2 播放流程耗时（流式优化）: %1ms").arg(nowMs() - v2Start));
+        _log(QStringLiteral("[性能追踪] Edge TTS V2 播放流程耗时（流式优化）: %1ms")
+                 .arg(hybridTtsServiceNowMs() - v2Start));
         if (played) {
-            _log(QStringLiteral("[性能追踪] speak() 总耗时: %1ms").arg(nowMs() - startedAtMs));
+            _log(QStringLiteral("[性能追踪] speak() 总耗时: %1ms").arg(hybridTtsServiceNowMs() - startedAtMs));
             co_return true;
         }
         _log(QStringLiteral("Edge TTS V2 播放失败，尝试离线 TTS 回退"));

@@ -116,13 +116,13 @@ public:
 
 private:
     /// One speak request's walk along the fall-backs.
-    struct _Request {
+    struct Request {
         qint64 generation = 0;
         bool sherpaTried = false;
         bool edgeTried = false;
         bool qwenTried = false;
     };
-    using RequestPtr = std::shared_ptr<_Request>;
+    using RequestPtr = std::shared_ptr<Request>;
 
     QCoro::Task<> _initServices();
     TtsHandlerContext _makeContext(const RequestPtr &request) const;

@@ -1,14 +1,14 @@
 #include "global/services/tts/sherpa_download_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,10 +23,10 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SherpaDownloadDialog");
-constexpr int kPadding = 24;
+const QString kSherpaDownloadDialogTag = QStringLiteral("SherpaDownloadDialog");
+constexpr int kSherpaDownloadDialogPadding = 24;
 constexpr qreal kCardRadius = 20;
-constexpr int kIconSize = 22;
+constexpr int kSherpaDownloadDialogIconSize = 22;
 constexpr int kTitlePx = 18;
 constexpr int kBodyPx = 15;
 constexpr int kProgressPx = 12;
@@ -48,7 +48,10 @@ QFont fontOf(int px, bool bold = false)
 /// The download symbol: an arrow into a tray.
 class DownloadIcon : public QWidget {
 public:
-    DownloadIcon(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) { setFixedSize(kIconSize, kIconSize); }
+    DownloadIcon(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+    {
+        setFixedSize(kSherpaDownloadDialogIconSize, kSherpaDownloadDialogIconSize);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -76,7 +79,7 @@ private:
     QColor m_colour;
 };
 
-fw::ModalOptions dialogOptions()
+fw::ModalOptions sherpaDownloadDialogDialogOptions()
 {
     fw::ModalOptions options;
     options.barrierDismissible = true;
@@ -127,7 +130,7 @@ QCoro::Task<> downloadDefaults(QPointer<fw::ModalLayer> layer, QPointer<SherpaDo
 QCoro::Task<> presentDefaults(QPointer<fw::ModalLayer> layer, SherpaDownloadDialog *dialog, fw::Observable<bool> *flag,
                               std::function<void(bool)> setShown)
 {
-    const fw::ModalOptions options = dialogOptions();
+    const fw::ModalOptions options = sherpaDownloadDialogDialogOptions();
     co_await layer->present(dialog, options);
     // However it closed (a button, a tap outside), it may be offered again.
     setShown(false);
@@ -145,7 +148,7 @@ QCoro::Task<> downloadVariant(QPointer<fw::ModalLayer> layer, QPointer<SherpaDow
 
 QCoro::Task<> presentVariant(QPointer<fw::ModalLayer> layer, SherpaDownloadDialog *dialog)
 {
-    const fw::ModalOptions options = dialogOptions();
+    const fw::ModalOptions options = sherpaDownloadDialogDialogOptions();
     co_await layer->present(dialog, options);
 }
 
@@ -193,7 +196,7 @@ QCoro::Task<> SherpaDownloadDialog::show(fw::Observable<bool> *downloadInProgres
     }
     fw::AppWindow *window = fw::AppWindow::current();
     if (!guard || !window || !window->modalLayer()) {
-        LogUtils::printLog(kTag, QStringLiteral("无法显示离线语音下载对话框：没有窗口"));
+        LogUtils::printLog(kSherpaDownloadDialogTag, QStringLiteral("无法显示离线语音下载对话框：没有窗口"));
         setDialogShown(false);
         co_return;
     }
@@ -225,7 +228,7 @@ void SherpaDownloadDialog::showVariantPrompt(const QString &key, SherpaOnnxTtsSe
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!service || !window || !window->modalLayer()) {
-        LogUtils::printLog(kTag, QStringLiteral("无法显示备用模型下载提示：没有窗口"));
+        LogUtils::printLog(kSherpaDownloadDialogTag, QStringLiteral("无法显示备用模型下载提示：没有窗口"));
         return;
     }
     QPointer<fw::ModalLayer> layer(window->modalLayer());
@@ -254,7 +257,8 @@ SherpaDownloadDialog::SherpaDownloadDialog(Mode mode, QString body, QString vari
     setFixedWidth(cardWidth);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding - 8);
+    column->setContentsMargins(kSherpaDownloadDialogPadding, kSherpaDownloadDialogPadding, kSherpaDownloadDialogPadding,
+        kSherpaDownloadDialogPadding - 8);
     column->setSpacing(0);
 
     auto *titleRow = new QHBoxLayout;
@@ -274,7 +278,7 @@ SherpaDownloadDialog::SherpaDownloadDialog(Mode mode, QString body, QString vari
     bodyLabel->setFont(fontOf(kBodyPx));
     bodyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(palette.body.name(QColor::HexArgb)));
     // A wrapped label does not size itself inside a fixed-width card: give it its full height.
-    const int bodyWidth = cardWidth - 2 * kPadding;
+    const int bodyWidth = cardWidth - 2 * kSherpaDownloadDialogPadding;
     bodyLabel->setFixedWidth(bodyWidth);
     bodyLabel->setMinimumHeight(bodyLabel->heightForWidth(bodyWidth));
     column->addWidget(bodyLabel);

@@ -5,6 +5,7 @@
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_download_dialog.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -26,9 +27,6 @@
 #include <QCoroFuture>
 #include <QCoroSignal>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -38,7 +36,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("SherpaOnnxTtsService");
+const QString kSherpaOnnxTtsServiceTag = QStringLiteral("SherpaOnnxTtsService");
 const QString kRuVariantKey = QStringLiteral("sherpa_ru_model_variant");
 const QString kZhVariantKey = QStringLiteral("sherpa_zh_model_variant");
 const QString kOkMarker = QStringLiteral(".ok");
@@ -60,9 +58,9 @@ bool isVariantKey(const QString &key)
 
 // Each kind of line has its own secondary tag, so the per-key throttle never swallows one kind
 // because of another.
-void log(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
+void sherpaOnnxTtsServiceLog(const QString &secTag, const QString &message, LogLevel level = LogLevel::debug)
 {
-    LogUtils::printLog(kTag, message, secTag, level);
+    LogUtils::printLog(kSherpaOnnxTtsServiceTag, message, secTag, level);
 }
 
 QString quoted(const QString &text)
@@ -70,7 +68,7 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString errorText(std::exception_ptr error)
+QString sherpaOnnxTtsServiceErrorText(std::exception_ptr error)
 {
     return fw::describeException(error);
 }
@@ -85,11 +83,6 @@ bool isShortText(const QString &text)
 {
     static const QRegularExpression punctuation(QStringLiteral("[.!?;,]"));
     return text.size() <= 30 && !text.contains(punctuation);
-}
-
-bool isDiskFull(int err)
-{
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
 } // namespace
@@ -172,17 +165,18 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
             co_return;
         if (bindingError.isEmpty()) {
             m_bindingsInitialized = true;
-            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
+            sherpaOnnxTtsServiceLog(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
         } else {
-            log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
+            sherpaOnnxTtsServiceLog(
+                QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
         }
     }
 
     m_initDone = true;
     m_initError = error;
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + errorText(error), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService._initService"));
+        LogUtils::printErrorStack(QStringLiteral("初始化失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+            QStringLiteral("SherpaOnnxTtsService._initService"));
     } else {
         _restoreVariants();
     }
@@ -237,8 +231,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::synthesizeToFile(QStri
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + errorText(error), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService.synthesizeToFile"));
+        LogUtils::printErrorStack(QStringLiteral("合成失败: ") + sherpaOnnxTtsServiceErrorText(error), QString(),
+            QStringLiteral("SherpaOnnxTtsService.synthesizeToFile"));
         co_return std::nullopt;
     }
     co_return path;
@@ -256,7 +250,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     if (!self)
         co_return std::nullopt;
     if (!ready) {
-        log(QStringLiteral("notReady"), QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
+        sherpaOnnxTtsServiceLog(QStringLiteral("notReady"),
+            QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
         co_return std::nullopt;
     }
     std::shared_ptr<fw::OfflineTtsEngine> engine = _ensureEngineReady(key);
@@ -271,23 +266,25 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
         const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
             ? QStringLiteral("检测到俄语单词，追加句号: ")
             : QStringLiteral("检测到俄语短文本，添加句号: ");
-        log(QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
     }
 
     const QString filePath = QDir(m_cacheDir).filePath(_buildCacheKey(lang, processed, rate) + QStringLiteral(".wav"));
     const bool cached = QFileInfo::exists(filePath);
-    log(QStringLiteral("request"), QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
-        + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
-        + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
-        + (cached ? QStringLiteral("true") : QStringLiteral("false")));
+    sherpaOnnxTtsServiceLog(QStringLiteral("request"),
+        QStringLiteral("合成请求: originalText=") + quoted(original) + QStringLiteral(", processedText=")
+            + quoted(processed) + QStringLiteral(", lang=") + language + QStringLiteral(", rate=") + _formatRate(rate)
+            + QStringLiteral(", cacheKey=") + QFileInfo(filePath).completeBaseName() + QStringLiteral(", cacheExists=")
+            + (cached ? QStringLiteral("true") : QStringLiteral("false")));
     if (cached) {
-        log(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
+        sherpaOnnxTtsServiceLog(QStringLiteral("cacheHit"), QStringLiteral("使用缓存音频: ") + filePath);
         co_return filePath;
     }
 
     const QStringList batches = shortText ? QStringList{processed} : _splitTextToBatches(processed, lang);
 
-    _ChunksEncodeParams params;
+    ChunksEncodeParams params;
     int sampleRate = 22050;
     bool firstChunk = true;
     for (const QString &batch : batches) {
@@ -322,16 +319,18 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
                 if (firstVoiced < 0 && a > 0.005f)
                     firstVoiced = long(i);
             }
-            log(QStringLiteral("firstChunk.diagnosis"), QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
-                + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
-                + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
-                + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
+            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.diagnosis"),
+                QStringLiteral("第一个chunk诊断：文本=") + quoted(batch) + QStringLiteral(" -> ") + quoted(engineText)
+                    + QStringLiteral(", 样本数=") + QString::number(audio.samples.size())
+                    + QStringLiteral(", 前300ms最大振幅=") + QString::number(maxAmplitude)
+                    + QStringLiteral(", 首个非静音索引=") + QString::number(firstVoiced));
             const int guardMs = (firstVoiced >= 0 && firstVoiced < sampleRate / 5) ? 500 : 600;
             const std::size_t guard = std::size_t(std::lround(double(sampleRate) * guardMs / 1000.0));
             std::vector<float> chunk(guard, 0.0f);
             chunk.insert(chunk.end(), audio.samples.begin(), audio.samples.end());
-            log(QStringLiteral("firstChunk.guard"), QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
-                + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
+            sherpaOnnxTtsServiceLog(QStringLiteral("firstChunk.guard"),
+                QStringLiteral("第一个chunk保护：添加") + QString::number(guardMs)
+                    + QStringLiteral("ms保护静音（强化清辅音保护），总样本数=") + QString::number(chunk.size()));
             params.chunks.push_back(std::move(chunk));
             firstChunk = false;
         } else {
@@ -376,15 +375,17 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     config.vits.dataDir = dataDir;
     config.language = key.startsWith(QLatin1String("zh")) ? QStringLiteral("zh") : QStringLiteral("ru");
     config.numThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
-    log(QStringLiteral("engineConfig"), QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
-        + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
+    sherpaOnnxTtsServiceLog(QStringLiteral("engineConfig"),
+        QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
+            + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
 
     std::shared_ptr<fw::OfflineTtsEngine> engine =
         m_engineFactory ? m_engineFactory(config) : fw::OfflineTtsEngine::create(config);
     if (!engine)
         throw std::runtime_error("引擎创建失败");
     m_engines.insert(key, engine);
-    log(QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
+    sherpaOnnxTtsServiceLog(
+        QStringLiteral("engineLoaded"), QStringLiteral("Sherpa TTS 引擎加载完成(") + key + QStringLiteral(")"));
     return engine;
 }
 
@@ -452,7 +453,7 @@ QStringList SherpaOnnxTtsService::_splitTextToBatches(const QString &text, const
 
 // --- encoding --------------------------------------------------------------------------------
 
-QByteArray SherpaOnnxTtsService::_encodeWavFromChunksIsolate(const _ChunksEncodeParams &params)
+QByteArray SherpaOnnxTtsService::_encodeWavFromChunksIsolate(const ChunksEncodeParams &params)
 {
     const std::vector<float> joined = _concatSamples(params.chunks);
     const std::vector<float> padded = _padSamples(joined, params.sampleRate, params.leadingSilenceMs,
@@ -564,7 +565,8 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
 {
     try {
         if (m_cacheDir.isEmpty() || !QFileInfo(m_cacheDir).isDir()) {
-            log(QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
+            sherpaOnnxTtsServiceLog(
+                QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
             co_return;
         }
         const QFileInfoList entries =
@@ -573,15 +575,17 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
             const bool removed = (entry.isDir() && !entry.isSymLink()) ? QDir(entry.absoluteFilePath()).removeRecursively()
                                                                         : QFile::remove(entry.absoluteFilePath());
             if (!removed) {
-                log(QStringLiteral("clearCache.failed"), QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
+                sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.failed"),
+                    QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
                         + QStringLiteral("无法删除"),
                     LogLevel::warn);
             }
         }
-        log(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
+        sherpaOnnxTtsServiceLog(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("清理缓存失败: ") + errorText(std::current_exception()), QString(),
-                                  QStringLiteral("SherpaOnnxTtsService.clearCache"));
+        LogUtils::printErrorStack(
+            QStringLiteral("清理缓存失败: ") + sherpaOnnxTtsServiceErrorText(std::current_exception()), QString(),
+            QStringLiteral("SherpaOnnxTtsService.clearCache"));
     }
 }
 
@@ -688,7 +692,9 @@ QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
         error = std::current_exception();
     }
     if (error) {
-        log(QStringLiteral("downloadModel.failed"), QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + errorText(error), LogLevel::error);
+        sherpaOnnxTtsServiceLog(QStringLiteral("downloadModel.failed"),
+            QStringLiteral("下载模型失败(") + key + QStringLiteral("): ") + sherpaOnnxTtsServiceErrorText(error),
+            LogLevel::error);
         if (self)
             _resetProgress();
         co_return false;
@@ -705,7 +711,8 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
 
     // Whatever an earlier failed attempt left behind must not mix with this model.
     _clearModelDir(dir);
-    log(QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
+    sherpaOnnxTtsServiceLog(
+        QStringLiteral("download.start"), QStringLiteral("开始下载模型(") + key + QStringLiteral("): ") + url);
     downloading.set(true);
     currentKey.set(progressKey);
     downloadProgress.set(0.0);
@@ -719,7 +726,9 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         const int percent = std::clamp(int(std::floor(double(received) / double(total) * 100.0)), 0, 100);
         if (percent >= self->m_lastLoggedPercent + 10) {
             self->m_lastLoggedPercent = percent;
-            log(QStringLiteral("download.progress"), QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent) + QStringLiteral("%"));
+            sherpaOnnxTtsServiceLog(QStringLiteral("download.progress"),
+                QStringLiteral("模型(") + key + QStringLiteral(")下载进度: ") + QString::number(percent)
+                    + QStringLiteral("%"));
         }
     };
 
@@ -729,17 +738,21 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         if (!self)
             co_return;
         downloading.set(false);
-        log(QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("extract.start"), QStringLiteral("开始解压模型(") + key + QStringLiteral(")"));
         extracting.set(true);
         extractionProgress.set(0.0);
         co_await _extractTarBz2(archivePath, dir);
         if (!self)
             co_return;
-        log(QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
+        sherpaOnnxTtsServiceLog(
+            QStringLiteral("extract.done"), QStringLiteral("模型(") + key + QStringLiteral(")解压完成"));
         extracting.set(false);
         extractionProgress.set(1.0);
         currentKey.set(QString());
         QFile::remove(archivePath);
+        // The marker is the last step: only a voice the engine could load counts as installed.
+        _ensureEngineReady(key);
         _writeFileAtomic(QDir(dir).filePath(kOkMarker), QByteArrayLiteral("ok"));
     } catch (...) {
         error = std::current_exception();
@@ -798,7 +811,7 @@ QCoro::Task<> SherpaOnnxTtsService::_downloadWithProgress(QString url, QString t
         error = std::current_exception();
     }
     if (error) {
-        const QString text = errorText(error);
+        const QString text = sherpaOnnxTtsServiceErrorText(error);
         const QStorageInfo storage(QFileInfo(targetFile).absolutePath());
         if (text.contains(QLatin1String("No space left")) || (storage.isValid() && storage.bytesAvailable() == 0))
             throw std::runtime_error(("磁盘空间不足，无法保存模型: " + text).toStdString());
@@ -813,142 +826,17 @@ QCoro::Task<> SherpaOnnxTtsService::_downloadWithProgress(QString url, QString t
 QCoro::Task<> SherpaOnnxTtsService::_extractTarBz2(QString archivePath, QString targetDir)
 {
     QPointer<SherpaOnnxTtsService> self(this);
-    _ExtractParams params{archivePath, targetDir};
-    QFuture<_ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
-    const _ExtractResult result = co_await future;
+    ExtractParams params{archivePath, targetDir};
+    QFuture<ExtractResult> future = QtConcurrent::run([params] { return _extractTarBz2Isolate(params); });
+    const ExtractResult result = co_await future;
     if (!result.success)
         throw std::runtime_error(("解压失败: " + result.error).toStdString());
     if (self)
         extractionProgress.set(1.0);
 }
 
-namespace {
-
-struct ArchiveReader {
-    archive *a = archive_read_new();
-    ~ArchiveReader() { archive_read_free(a); }
-};
-struct ArchiveWriter {
-    archive *a = archive_write_disk_new();
-    ~ArchiveWriter() { archive_write_free(a); }
-};
-
-QString archiveError(archive *a, const QString &context)
+SherpaOnnxTtsService::ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const ExtractParams &params)
 {
-    const int err = archive_errno(a);
-    const char *text = archive_error_string(a);
-    QString message = context + (text ? QString::fromUtf8(text) : QStringLiteral("未知错误"));
-    if (isDiskFull(err))
-        message = QStringLiteral("磁盘空间不足: ") + message;
-    return message;
-}
-
-// The entry's path inside `root`, or empty when the entry must not be written.
-QString safeTarget(const QString &root, const QString &name, QString *why)
-{
-    if (name.isEmpty()) {
-        *why = QStringLiteral("条目名为空");
-        return {};
-    }
-    if (name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name)) {
-        *why = QStringLiteral("拒绝绝对路径条目: ") + name;
-        return {};
-    }
-    const QStringList segments = name.split(QLatin1Char('/'));
-    if (segments.contains(QStringLiteral(".."))) {
-        *why = QStringLiteral("拒绝包含..的条目: ") + name;
-        return {};
-    }
-    const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
-    if (target != root && !target.startsWith(root + QLatin1Char('/'))) {
-        *why = QStringLiteral("条目超出模型目录: ") + name;
-        return {};
-    }
-    return target;
-}
-
-} // namespace
-
-SherpaOnnxTtsService::_ExtractResult SherpaOnnxTtsService::_extractTarBz2Isolate(const _ExtractParams &params)
-{
-    _ExtractResult result;
-    // Links inside the target are refused by the writer; its ancestors may legitimately be links.
-    const QString root = QFileInfo(params.targetDir).canonicalFilePath();
-    if (root.isEmpty()) {
-        result.error = QStringLiteral("目标目录不存在: ") + params.targetDir;
-        return result;
-    }
-
-    ArchiveReader reader;
-    archive_read_support_filter_bzip2(reader.a);
-    archive_read_support_format_tar(reader.a);
-    if (archive_read_open_filename(reader.a, QFile::encodeName(params.archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-        result.error = archiveError(reader.a, QStringLiteral("无法打开压缩包: "));
-        return result;
-    }
-
-    ArchiveWriter writer;
-    // The writer gets the joined absolute path, so the "no absolute paths" rule is applied to the
-    // entry names above instead of by the writer's flag.
-    archive_write_disk_set_options(writer.a, ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-
-    archive_entry *entry = nullptr;
-    while (true) {
-        const int status = archive_read_next_header(reader.a, &entry);
-        if (status == ARCHIVE_EOF)
-            break;
-        if (status < ARCHIVE_WARN) {
-            result.error = archiveError(reader.a, QStringLiteral("读取压缩包失败: "));
-            return result;
-        }
-        const char *utf8 = archive_entry_pathname_utf8(entry);
-        const QString name = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-        const mode_t type = archive_entry_filetype(entry);
-        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || (type != AE_IFREG && type != AE_IFDIR)) {
-            result.error = QStringLiteral("拒绝链接或特殊文件条目: ") + name;
-            return result;
-        }
-        QString why;
-        const QString target = safeTarget(root, name, &why);
-        if (target.isEmpty()) {
-            result.error = why;
-            return result;
-        }
-        if (target == root)
-            continue;
-        archive_entry_set_pathname(entry, QFile::encodeName(target).constData());
-        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
-        if (archive_write_header(writer.a, entry) != ARCHIVE_OK) {
-            result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-            return result;
-        }
-        if (type == AE_IFREG && archive_entry_size(entry) > 0) {
-            const void *buffer = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            while (true) {
-                const int r = archive_read_data_block(reader.a, &buffer, &size, &offset);
-                if (r == ARCHIVE_EOF)
-                    break;
-                if (r < ARCHIVE_WARN) {
-                    result.error = archiveError(reader.a, QStringLiteral("读取压缩包失败: "));
-                    return result;
-                }
-                if (archive_write_data_block(writer.a, buffer, size, offset) < ARCHIVE_WARN) {
-                    result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-                    return result;
-                }
-            }
-        }
-        if (archive_write_finish_entry(writer.a) < ARCHIVE_WARN) {
-            result.error = archiveError(writer.a, QStringLiteral("写入失败: ") + name + QStringLiteral(", "));
-            return result;
-        }
-    }
-    if (archive_write_close(writer.a) != ARCHIVE_OK) {
-        result.error = archiveError(writer.a, QStringLiteral("写入失败: "));
-        return result;
-    }
-    result.success = true;
-    return result;
+    const ModelArchiveResult extracted = extractModelArchive(params.archivePath, params.targetDir);
+    return { extracted.success, extracted.error };
 }

@@ -90,18 +90,18 @@ Q_SIGNALS:
 private:
     friend struct SherpaOnnxTtsServiceTestAccess;
 
-    struct _ChunksEncodeParams {
+    struct ChunksEncodeParams {
         std::vector<std::vector<float>> chunks;
         int sampleRate = 22050;
         int minDurationMs = 900;
         int leadingSilenceMs = 80;
         int trailingSilenceMs = 320;
     };
-    struct _ExtractParams {
+    struct ExtractParams {
         QString archivePath;
         QString targetDir;
     };
-    struct _ExtractResult {
+    struct ExtractResult {
         bool success = false;
         QString error;
     };
@@ -118,7 +118,7 @@ private:
     static void _writeFileAtomic(const QString &path, const QByteArray &bytes);
 
     static QStringList _splitTextToBatches(const QString &text, const QString &language);
-    static QByteArray _encodeWavFromChunksIsolate(const _ChunksEncodeParams &params);
+    static QByteArray _encodeWavFromChunksIsolate(const ChunksEncodeParams &params);
     static std::vector<float> _concatSamples(const std::vector<std::vector<float>> &chunks);
     static std::vector<float> _padSamples(const std::vector<float> &samples, int sampleRate, int leadingMs = 80,
                                           int trailingMs = 320, int minDurationMs = 900);
@@ -128,7 +128,7 @@ private:
     QCoro::Task<> _fetchAndInstall(QString key, QString progressKey);
     QCoro::Task<> _downloadWithProgress(QString url, QString targetFile, std::function<void(qint64, qint64)> onProgress);
     QCoro::Task<> _extractTarBz2(QString archivePath, QString targetDir);
-    static _ExtractResult _extractTarBz2Isolate(const _ExtractParams &params);
+    static ExtractResult _extractTarBz2Isolate(const ExtractParams &params);
     static void _clearModelDir(const QString &dir);
     void _resetProgress();
     void _promptDownloadVariant(const QString &key);

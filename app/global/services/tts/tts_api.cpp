@@ -6,7 +6,7 @@
 #include "utils/log_utils.h"
 
 namespace {
-void log(const QString &message)
+void ttsApiLog(const QString &message)
 {
     LogUtils::printLog(QStringLiteral("TtsApi"), message);
 }
@@ -14,8 +14,8 @@ void log(const QString &message)
 
 QCoro::Task<std::optional<TtsSynthesisResponse>> TtsApi::synthesize(TtsSynthesisRequest request)
 {
-    log(QStringLiteral("请求TTS合成: text=") + request.text.left(50) + QStringLiteral("..., voice=") + request.voice
-        + QStringLiteral(", language=") + request.languageType);
+    ttsApiLog(QStringLiteral("请求TTS合成: text=") + request.text.left(50) + QStringLiteral("..., voice=")
+        + request.voice + QStringLiteral(", language=") + request.languageType);
     QString failure;
     try {
         Json body = Json::object();
@@ -35,22 +35,22 @@ QCoro::Task<std::optional<TtsSynthesisResponse>> TtsApi::synthesize(TtsSynthesis
             result.audioUrl = jsonread::optText(*envelope->data, "audioUrl");
             if (const Json *cached = jsonread::member(*envelope->data, "fromCache"); cached && cached->is_boolean())
                 result.fromCache = cached->get<bool>();
-            log(QStringLiteral("TTS合成成功: audioUrl=") + result.audioUrl.value_or(QStringLiteral("null"))
+            ttsApiLog(QStringLiteral("TTS合成成功: audioUrl=") + result.audioUrl.value_or(QStringLiteral("null"))
                 + QStringLiteral(", fromCache=")
                 + (result.fromCache ? (*result.fromCache ? QStringLiteral("true") : QStringLiteral("false"))
                                     : QStringLiteral("null")));
             co_return result;
         }
         if (response.isOk() && envelope) {
-            log(QStringLiteral("TTS合成失败: ") + envelope->message.value_or(QStringLiteral("null")));
+            ttsApiLog(QStringLiteral("TTS合成失败: ") + envelope->message.value_or(QStringLiteral("null")));
             co_return std::nullopt;
         }
-        log(QStringLiteral("TTS合成失败: HTTP ")
+        ttsApiLog(QStringLiteral("TTS合成失败: HTTP ")
             + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
         co_return std::nullopt;
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }
-    log(QStringLiteral("TTS合成异常: ") + failure);
+    ttsApiLog(QStringLiteral("TTS合成异常: ") + failure);
     co_return std::nullopt;
 }

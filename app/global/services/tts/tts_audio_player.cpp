@@ -25,14 +25,14 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TtsAudioPlayer");
+const QString kTtsAudioPlayerTag = QStringLiteral("TtsAudioPlayer");
 
-void log(const QString &message)
+void ttsAudioPlayerLog(const QString &message)
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kTtsAudioPlayerTag, message);
 }
 
-QString errorText(std::exception_ptr error)
+QString ttsAudioPlayerErrorText(std::exception_ptr error)
 {
     try {
         if (error)
@@ -102,7 +102,7 @@ void TtsAudioPlayer::onInit()
         _audioPlayer->setVolume(1.0);
         subscribe();
     } catch (const std::exception &e) {
-        log(QStringLiteral("播放器初始化失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("播放器初始化失败: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -147,7 +147,7 @@ void TtsAudioPlayer::subscribe()
     m_subscriptions.push_back(connect(backend, &fw::AudioBackend::errorOccurred, this, [this](const QString &message) {
         if (m_disposed)
             return;
-        log(QStringLiteral("播放器错误: ") + message);
+        ttsAudioPlayerLog(QStringLiteral("播放器错误: ") + message);
         handleCompleted();
     }));
 }
@@ -183,7 +183,7 @@ void TtsAudioPlayer::handleStarted()
     ttsState.set(TtsState::playing);
     if (!m_waiter)
         m_waiter = std::make_shared<Waiter>();
-    log(QStringLiteral("[性能追踪] TTS实际开始播放 - 时间戳: %1").arg(fw::Clock::instance().nowMs()));
+    ttsAudioPlayerLog(QStringLiteral("[性能追踪] TTS实际开始播放 - 时间戳: %1").arg(fw::Clock::instance().nowMs()));
 }
 
 void TtsAudioPlayer::handlePaused()
@@ -191,7 +191,7 @@ void TtsAudioPlayer::handlePaused()
     isPlaying.set(false);
     isPaused.set(true);
     ttsState.set(TtsState::paused);
-    log(QStringLiteral("TTS暂停"));
+    ttsAudioPlayerLog(QStringLiteral("TTS暂停"));
 }
 
 void TtsAudioPlayer::handleCompleted()
@@ -205,7 +205,7 @@ void TtsAudioPlayer::handleCompleted()
         if (!waiter->done)
             waiter->complete();
     }
-    log(QStringLiteral("TTS播放完成"));
+    ttsAudioPlayerLog(QStringLiteral("TTS播放完成"));
 }
 
 void TtsAudioPlayer::renewWaiter()
@@ -220,41 +220,41 @@ bool TtsAudioPlayer::startFile(const QString &path, qint64 startedAtMs)
 {
     try {
         _audioPlayer->play(QUrl::fromLocalFile(path));
-        log(QStringLiteral("[性能追踪] play() 后台完成耗时（本地文件）: %1ms")
-                .arg(fw::Clock::instance().nowMs() - startedAtMs));
+        ttsAudioPlayerLog(QStringLiteral("[性能追踪] play() 后台完成耗时（本地文件）: %1ms")
+                              .arg(fw::Clock::instance().nowMs() - startedAtMs));
         return true;
     } catch (const std::exception &e) {
-        log(QStringLiteral("DeviceFileSource失败，回退UrlSource: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("DeviceFileSource失败，回退UrlSource: ") + QString::fromUtf8(e.what()));
     }
     try {
         const QString url = path.startsWith(QStringLiteral("file://")) ? path : QStringLiteral("file://") + path;
         _audioPlayer->play(QUrl(url));
-        log(QStringLiteral("[性能追踪] play() 回退到UrlSource成功"));
+        ttsAudioPlayerLog(QStringLiteral("[性能追踪] play() 回退到UrlSource成功"));
         return true;
     } catch (const std::exception &e) {
-        log(QStringLiteral("[性能追踪] play() 回退也失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("[性能追踪] play() 回退也失败: ") + QString::fromUtf8(e.what()));
     }
     return false;
 }
 
 QCoro::Task<bool> TtsAudioPlayer::playAudio(QString filePath)
 {
-    log(QStringLiteral("开始播放音频: ") + filePath);
+    ttsAudioPlayerLog(QStringLiteral("开始播放音频: ") + filePath);
     try {
         const QFileInfo info(filePath);
         if (!info.exists()) {
-            log(QStringLiteral("文件不存在: ") + filePath);
+            ttsAudioPlayerLog(QStringLiteral("文件不存在: ") + filePath);
             co_return false;
         }
         if (info.size() < 1) {
-            log(QStringLiteral("文件大小为0: ") + filePath);
+            ttsAudioPlayerLog(QStringLiteral("文件大小为0: ") + filePath);
             co_return false;
         }
     } catch (const std::exception &e) {
-        log(QStringLiteral("文件校验失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("文件校验失败: ") + QString::fromUtf8(e.what()));
     }
     if (m_disposed || !_audioPlayer) {
-        log(QStringLiteral("播放音频失败: 播放器未初始化"));
+        ttsAudioPlayerLog(QStringLiteral("播放音频失败: 播放器未初始化"));
         co_return false;
     }
 
@@ -294,18 +294,18 @@ QString TtsAudioPlayer::_ensureTempDirectory()
         if (m_tempDir) {
             if (QFileInfo(*m_tempDir).isDir())
                 return *m_tempDir;
-            log(QStringLiteral("[目录修复] 缓存的临时目录已被清理: ") + *m_tempDir);
+            ttsAudioPlayerLog(QStringLiteral("[目录修复] 缓存的临时目录已被清理: ") + *m_tempDir);
             m_tempDir.reset();
         }
         const QString path = fw::AppPaths::documentsDir() + QStringLiteral("/tts_temp");
         if (!QFileInfo(path).isDir()) {
-            log(QStringLiteral("[目录修复] 临时目录不存在，重新创建: ") + path);
+            ttsAudioPlayerLog(QStringLiteral("[目录修复] 临时目录不存在，重新创建: ") + path);
             QDir().mkpath(path);
             if (!QFileInfo(path).isDir()) {
-                log(QStringLiteral(" [严重] 临时目录创建失败: ") + path);
+                ttsAudioPlayerLog(QStringLiteral(" [严重] 临时目录创建失败: ") + path);
                 throw std::runtime_error("无法创建临时目录");
             }
-            log(QStringLiteral(" [目录修复] 临时目录创建成功: ") + path);
+            ttsAudioPlayerLog(QStringLiteral(" [目录修复] 临时目录创建成功: ") + path);
         }
         m_tempDir = path;
         return path;
@@ -322,9 +322,12 @@ void TtsAudioPlayer::scheduleFileDeletion(const QString &path, qint64 delayMs, b
         if (!QFile::exists(path))
             return;
         if (QFile::remove(path))
-            log((userFile ? QStringLiteral("[用户音频] 临时文件已删除: ") : QStringLiteral("临时文件已清理: ")) + path);
+            ttsAudioPlayerLog(
+                (userFile ? QStringLiteral("[用户音频] 临时文件已删除: ") : QStringLiteral("临时文件已清理: ")) + path);
         else
-            log((userFile ? QStringLiteral("[用户音频] 删除临时文件失败: ") : QStringLiteral("清理临时文件失败: ")) + path);
+            ttsAudioPlayerLog(
+                (userFile ? QStringLiteral("[用户音频] 删除临时文件失败: ") : QStringLiteral("清理临时文件失败: "))
+                + path);
     };
     if (delayMs <= 0) {
         remove();
@@ -338,25 +341,26 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
 {
     const qint64 startedAt = fw::Clock::instance().nowMs();
     if (generation < _playGeneration) {
-        log(QStringLiteral("❌ 播放代次过期（generation: %1 < _playGeneration: %2），拒绝播放以避免播放错误音频")
+        ttsAudioPlayerLog(
+            QStringLiteral("❌ 播放代次过期（generation: %1 < _playGeneration: %2），拒绝播放以避免播放错误音频")
                 .arg(generation)
                 .arg(_playGeneration));
         co_return false;
     }
     if (generation > _playGeneration) {
-        log(QStringLiteral("更新播放代次: %1 -> %2").arg(_playGeneration).arg(generation));
+        ttsAudioPlayerLog(QStringLiteral("更新播放代次: %1 -> %2").arg(_playGeneration).arg(generation));
         _playGeneration = generation;
     }
     if (audioBytes.isEmpty()) {
-        log(QStringLiteral("音频流数据为空"));
+        ttsAudioPlayerLog(QStringLiteral("音频流数据为空"));
         co_return false;
     }
     if (audioBytes.size() < minStreamBytes) {
-        log(QStringLiteral("音频流大小异常: %1 字节").arg(audioBytes.size()));
+        ttsAudioPlayerLog(QStringLiteral("音频流大小异常: %1 字节").arg(audioBytes.size()));
         co_return false;
     }
     if (m_disposed || !_audioPlayer) {
-        log(QStringLiteral("播放音频流异常: 播放器未初始化"));
+        ttsAudioPlayerLog(QStringLiteral("播放音频流异常: 播放器未初始化"));
         co_return false;
     }
 
@@ -373,7 +377,7 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
             path = QStringLiteral("%1/stream_%2.mp3").arg(dir).arg(stamp++);
         } while (QFile::exists(path));
     } catch (const std::exception &e) {
-        log(QStringLiteral("[严重] 写入临时文件失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("[严重] 写入临时文件失败: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
 
@@ -383,21 +387,24 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
     if (!self)
         co_return false;
     if (!writeError.isEmpty()) {
-        log(QStringLiteral("[严重] 写入临时文件失败: ") + writeError);
+        ttsAudioPlayerLog(QStringLiteral("[严重] 写入临时文件失败: ") + writeError);
         QFile::remove(path);
         co_return false;
     }
     const QFileInfo written(path);
     if (!written.exists()) {
-        log(QStringLiteral(" [严重] 临时文件创建失败: ") + path);
+        ttsAudioPlayerLog(QStringLiteral(" [严重] 临时文件创建失败: ") + path);
         co_return false;
     }
     if (written.size() != audioBytes.size())
-        log(QStringLiteral(" [警告] 文件大小不匹配: 预期 %1 字节, 实际 %2 字节").arg(audioBytes.size()).arg(written.size()));
+        ttsAudioPlayerLog(QStringLiteral(" [警告] 文件大小不匹配: 预期 %1 字节, 实际 %2 字节")
+                              .arg(audioBytes.size())
+                              .arg(written.size()));
 
     // A stop during the write has made this audio stale.
     if (generation < _playGeneration || m_disposed || !_audioPlayer) {
-        log(QStringLiteral("❌ 播放代次过期（generation: %1 < _playGeneration: %2），拒绝播放以避免播放错误音频")
+        ttsAudioPlayerLog(
+            QStringLiteral("❌ 播放代次过期（generation: %1 < _playGeneration: %2），拒绝播放以避免播放错误音频")
                 .arg(generation)
                 .arg(_playGeneration));
         QFile::remove(path);
@@ -409,12 +416,12 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
             try {
                 _audioPlayer->stop();
             } catch (const std::exception &e) {
-                log(QStringLiteral("停止播放时出错（忽略）: ") + QString::fromUtf8(e.what()));
+                ttsAudioPlayerLog(QStringLiteral("停止播放时出错（忽略）: ") + QString::fromUtf8(e.what()));
             }
         }
     } catch (...) {
-        log(QStringLiteral("停止播放或设置音频上下文异常: ") + errorText(std::current_exception()) +
-            QStringLiteral("，继续尝试播放"));
+        ttsAudioPlayerLog(QStringLiteral("停止播放或设置音频上下文异常: ")
+            + ttsAudioPlayerErrorText(std::current_exception()) + QStringLiteral("，继续尝试播放"));
     }
     if (!_audioPlayer)
         co_return false;
@@ -422,11 +429,12 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
     try {
         _audioPlayer->play(QUrl::fromLocalFile(path));
     } catch (const std::exception &e) {
-        log(QStringLiteral("播放音频流异常: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("播放音频流异常: ") + QString::fromUtf8(e.what()));
         scheduleFileDeletion(path, 0, false);
         co_return false;
     }
-    log(QStringLiteral("[性能追踪] 音频流开始播放 - 耗时: %1ms").arg(fw::Clock::instance().nowMs() - startedAt));
+    ttsAudioPlayerLog(
+        QStringLiteral("[性能追踪] 音频流开始播放 - 耗时: %1ms").arg(fw::Clock::instance().nowMs() - startedAt));
     scheduleFileDeletion(path, streamFileLifetimeMs, false);
     co_return true;
 }
@@ -443,14 +451,14 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
             path = QStringLiteral("%1/user_%2.m4a").arg(dir).arg(micros++);
         } while (QFile::exists(path));
     } catch (const std::exception &e) {
-        log(QStringLiteral("[用户音频] 下载异常: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
     // Only the server's recordings are fetched: never a local file or another scheme.
     if (!target.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
-        log(QStringLiteral("[用户音频] 下载异常: 不支持的地址 ") + url);
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 不支持的地址 ") + url);
         co_return std::nullopt;
     }
     if (!m_http)
@@ -471,40 +479,41 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
         co_return std::nullopt;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        log(QStringLiteral("[用户音频] 下载异常: ") + reply->errorString());
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: ") + reply->errorString());
         co_return std::nullopt;
     }
     if (status != 200) {
-        log(QStringLiteral("[用户音频] 下载失败，状态码: %1").arg(status));
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载失败，状态码: %1").arg(status));
         co_return std::nullopt;
     }
     const QByteArray body = reply->readAll();
     const QString writeError = writeFlushed(path, body);
     if (!writeError.isEmpty()) {
-        log(QStringLiteral("[用户音频] 下载异常: ") + writeError);
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: ") + writeError);
         QFile::remove(path);
         co_return std::nullopt;
     }
-    log(QStringLiteral("[用户音频] 音频已缓存至本地: %1, 大小: %2 字节").arg(path).arg(body.size()));
+    ttsAudioPlayerLog(QStringLiteral("[用户音频] 音频已缓存至本地: %1, 大小: %2 字节").arg(path).arg(body.size()));
     co_return path;
 }
 
 QCoro::Task<bool> TtsAudioPlayer::playUserAudioUrl(QString url)
 {
-    log(QStringLiteral("[用户音频] 开始播放用户上传音频: ") + url);
+    ttsAudioPlayerLog(QStringLiteral("[用户音频] 开始播放用户上传音频: ") + url);
     QPointer<TtsAudioPlayer> self(this);
     std::optional<QString> file;
     try {
         file = co_await downloadUserAudio(url);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("用户音频播放失败: ") + errorText(std::current_exception()), QString(),
-                                  QStringLiteral("TtsAudioPlayer.playUserAudioUrl"));
+        LogUtils::printErrorStack(
+            QStringLiteral("用户音频播放失败: ") + ttsAudioPlayerErrorText(std::current_exception()), QString(),
+            QStringLiteral("TtsAudioPlayer.playUserAudioUrl"));
         co_return false;
     }
     if (!self)
         co_return false;
     if (!file) {
-        log(QStringLiteral("[用户音频] 下载音频失败"));
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载音频失败"));
         co_return false;
     }
     const bool started = co_await playAudio(*file);
@@ -520,17 +529,17 @@ QCoro::Task<> TtsAudioPlayer::stop()
 {
     ++_playGeneration;
     if (!_audioPlayer) {
-        log(QStringLiteral("停止播放失败: 播放器未初始化"));
+        ttsAudioPlayerLog(QStringLiteral("停止播放失败: 播放器未初始化"));
         co_return;
     }
     try {
         _audioPlayer->stop();
     } catch (const std::exception &e) {
-        log(QStringLiteral("停止播放失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("停止播放失败: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     handleCompleted();
-    log(QStringLiteral("显式停止：重置进度并完成等待，清空当前播放文本"));
+    ttsAudioPlayerLog(QStringLiteral("显式停止：重置进度并完成等待，清空当前播放文本"));
     position.set(0);
     duration.set(0);
 }
@@ -543,7 +552,7 @@ QCoro::Task<> TtsAudioPlayer::pause()
         _audioPlayer->pause();
         handlePaused();
     } catch (const std::exception &e) {
-        log(QStringLiteral("暂停播放失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("暂停播放失败: ") + QString::fromUtf8(e.what()));
     }
     co_return;
 }
@@ -556,7 +565,7 @@ QCoro::Task<> TtsAudioPlayer::resume()
         _audioPlayer->resume();
         handleStarted();
     } catch (const std::exception &e) {
-        log(QStringLiteral("继续播放失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("继续播放失败: ") + QString::fromUtf8(e.what()));
     }
     co_return;
 }
@@ -567,9 +576,9 @@ QCoro::Task<> TtsAudioPlayer::setPlaybackRate(double rate)
         if (!_audioPlayer)
             throw std::runtime_error("播放器未初始化");
         _audioPlayer->setPlaybackRate(rate);
-        log(QStringLiteral("设置播放速度: %1").arg(rate));
+        ttsAudioPlayerLog(QStringLiteral("设置播放速度: %1").arg(rate));
     } catch (const std::exception &e) {
-        log(QStringLiteral("设置播放速度失败: ") + QString::fromUtf8(e.what()));
+        ttsAudioPlayerLog(QStringLiteral("设置播放速度失败: ") + QString::fromUtf8(e.what()));
     }
     co_return;
 }
@@ -590,10 +599,10 @@ QCoro::Task<bool> TtsAudioPlayer::waitForCompletion(qint64 timeoutMs)
 void TtsAudioPlayer::incrementGeneration()
 {
     ++_playGeneration;
-    log(QStringLiteral("递增播放代次: %1").arg(_playGeneration));
+    ttsAudioPlayerLog(QStringLiteral("递增播放代次: %1").arg(_playGeneration));
 }
 
 void TtsAudioPlayer::setCurrentPlayingText(const std::optional<QString> &text)
 {
-    log(QStringLiteral("设置当前播放文本: ") + (text ? *text : QStringLiteral("null")));
+    ttsAudioPlayerLog(QStringLiteral("设置当前播放文本: ") + (text ? *text : QStringLiteral("null")));
 }

@@ -24,15 +24,15 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TtsCacheManager");
+const QString kTtsCacheManagerTag = QStringLiteral("TtsCacheManager");
 constexpr qint64 kHeadBytes = 4096;
 
-void log(const QString &message)
+void ttsCacheManagerLog(const QString &message)
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kTtsCacheManagerTag, message);
 }
 
-QString errorText(std::exception_ptr error)
+QString ttsCacheManagerErrorText(std::exception_ptr error)
 {
     try {
         if (error)
@@ -79,7 +79,7 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-quint32 le32(const QByteArray &b, qint64 at)
+quint32 ttsCacheManagerLe32(const QByteArray &b, qint64 at)
 {
     return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(b.constData() + at));
 }
@@ -89,7 +89,7 @@ bool wavIsComplete(const QByteArray &head, qint64 fileSize)
 {
     qint64 at = 12;
     while (at + 8 <= head.size()) {
-        const qint64 size = le32(head, at + 4);
+        const qint64 size = ttsCacheManagerLe32(head, at + 4);
         if (head.mid(at, 4) == "data")
             return size == 0xffffffffLL || at + 8 + size <= fileSize;
         at += 8 + size + (size & 1);
@@ -178,18 +178,18 @@ QCoro::Task<> TtsCacheManager::_initCacheDirectory()
         const QString path = fw::AppPaths::documentsDir() + QStringLiteral("/tts_cache");
         m_cacheDir = path;
         if (!QFileInfo(path).isDir()) {
-            log(QStringLiteral("缓存目录不存在，创建: ") + path);
+            ttsCacheManagerLog(QStringLiteral("缓存目录不存在，创建: ") + path);
             QDir().mkpath(path);
             if (!QFileInfo(path).isDir()) {
-                log(QStringLiteral(" [严重] 缓存目录创建失败: ") + path);
+                ttsCacheManagerLog(QStringLiteral(" [严重] 缓存目录创建失败: ") + path);
                 throw std::runtime_error("无法创建缓存目录");
             }
         }
-        log(QStringLiteral(" 缓存目录就绪: ") + path);
+        ttsCacheManagerLog(QStringLiteral(" 缓存目录就绪: ") + path);
         _restoreCacheFromDisk();
     } catch (...) {
-        const QString error = errorText(std::current_exception());
-        log(QStringLiteral("缓存目录初始化失败: ") + error);
+        const QString error = ttsCacheManagerErrorText(std::current_exception());
+        ttsCacheManagerLog(QStringLiteral("缓存目录初始化失败: ") + error);
         LogUtils::printErrorStack(QStringLiteral("缓存目录初始化失败: ") + error, QString(),
                                   QStringLiteral("TtsCacheManager._initCacheDirectory"));
     }
@@ -219,11 +219,11 @@ void TtsCacheManager::_restoreCacheFromDisk()
             ++restored;
         }
         if (skipped > 0)
-            log(QStringLiteral("跳过不完整的缓存文件: %1 个").arg(skipped));
+            ttsCacheManagerLog(QStringLiteral("跳过不完整的缓存文件: %1 个").arg(skipped));
         if (restored > 0)
-            log(QStringLiteral("从磁盘恢复缓存: %1 个文件").arg(restored));
+            ttsCacheManagerLog(QStringLiteral("从磁盘恢复缓存: %1 个文件").arg(restored));
     } catch (const std::exception &e) {
-        log(QStringLiteral("恢复磁盘缓存失败: ") + QString::fromUtf8(e.what()));
+        ttsCacheManagerLog(QStringLiteral("恢复磁盘缓存失败: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getAudioFromCache(QString k
     const QString path = it.value();
     const QFileInfo info(path);
     if (info.exists() && info.size() > 0) {
-        log(QStringLiteral("使用缓存音频: ") + path);
+        ttsCacheManagerLog(QStringLiteral("使用缓存音频: ") + path);
         co_return path;
     }
     m_files.remove(key);
@@ -287,12 +287,13 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
         co_return std::nullopt;
     if (cached) {
         const QString path = m_files.value(key);
-        log(QStringLiteral("[性能追踪] 缓存命中 - 检查耗时: %1ms, 文件: %2").arg(clock.nowMs() - startedAt).arg(path));
+        ttsCacheManagerLog(
+            QStringLiteral("[性能追踪] 缓存命中 - 检查耗时: %1ms, 文件: %2").arg(clock.nowMs() - startedAt).arg(path));
         co_return path;
     }
 
     if (m_downloads.contains(key)) {
-        log(QStringLiteral("[并发控制] 检测到正在下载的任务，等待完成 - cacheKey: ") + key);
+        ttsCacheManagerLog(QStringLiteral("[并发控制] 检测到正在下载的任务，等待完成 - cacheKey: ") + key);
         const SharedCompletion<std::optional<QString>> running = m_downloads.value(key);
         const std::optional<QString> shared = co_await SharedCompletion<std::optional<QString>>::wait(running);
         co_return shared;
@@ -308,14 +309,15 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
         co_return std::nullopt;
     }
 
-    log(QStringLiteral("[性能追踪] 缓存未命中 - 检查耗时: %1ms, 开始下载...").arg(clock.nowMs() - startedAt));
+    ttsCacheManagerLog(
+        QStringLiteral("[性能追踪] 缓存未命中 - 检查耗时: %1ms, 开始下载...").arg(clock.nowMs() - startedAt));
     const bool folderReady = co_await _ensureCacheDirectoryExists();
     if (!self) {
         completion.complete(std::nullopt);
         co_return std::nullopt;
     }
     if (!folderReady) {
-        log(QStringLiteral("缓存目录不可用，下载失败"));
+        ttsCacheManagerLog(QStringLiteral("缓存目录不可用，下载失败"));
         completion.complete(std::nullopt);
         finishDownload(key, completion);
         co_return std::nullopt;
@@ -337,7 +339,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
         co_return result;
     }
     if (error) {
-        log(QStringLiteral("[并发控制] 下载异常: ") + errorText(error));
+        ttsCacheManagerLog(QStringLiteral("[并发控制] 下载异常: ") + ttsCacheManagerErrorText(error));
         completion.fail(error);
         finishDownload(key, completion);
         std::rethrow_exception(error);
@@ -345,15 +347,17 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
 
     if (result && !isUsableAudioFile(*result)) {
         // An error page or a cut-off body must not be replayed from the cache for ever.
-        log(QStringLiteral("下载结果不是有效音频，已丢弃: ") + *result);
+        ttsCacheManagerLog(QStringLiteral("下载结果不是有效音频，已丢弃: ") + *result);
         QFile::remove(*result);
         result.reset();
     }
     if (result) {
         m_files.insert(key, *result);
-        log(QStringLiteral("[性能追踪] 下载完成 - 耗时: %1ms, 文件: %2").arg(clock.nowMs() - downloadStart).arg(*result));
+        ttsCacheManagerLog(QStringLiteral("[性能追踪] 下载完成 - 耗时: %1ms, 文件: %2")
+                               .arg(clock.nowMs() - downloadStart)
+                               .arg(*result));
     } else {
-        log(QStringLiteral("[性能追踪] 下载失败 - 耗时: %1ms").arg(clock.nowMs() - downloadStart));
+        ttsCacheManagerLog(QStringLiteral("[性能追踪] 下载失败 - 耗时: %1ms").arg(clock.nowMs() - downloadStart));
     }
     completion.complete(result);
     finishDownload(key, completion);
@@ -369,11 +373,11 @@ QCoro::Task<> TtsCacheManager::cacheAudio(QString key, QString path)
 QCoro::Task<std::optional<QString>> TtsCacheManager::writeAudioFile(QString key, QByteArray bytes, QString extension)
 {
     if (!isSafeKey(key) || !isSafeKey(extension)) {
-        log(QStringLiteral("缓存键无效，不写入: ") + key);
+        ttsCacheManagerLog(QStringLiteral("缓存键无效，不写入: ") + key);
         co_return std::nullopt;
     }
     if (!looksLikeAudio(bytes.left(kHeadBytes))) {
-        log(QStringLiteral("数据不是音频，不写入缓存: %1 (%2 字节)").arg(key).arg(bytes.size()));
+        ttsCacheManagerLog(QStringLiteral("数据不是音频，不写入缓存: %1 (%2 字节)").arg(key).arg(bytes.size()));
         co_return std::nullopt;
     }
     QPointer<TtsCacheManager> self(this);
@@ -384,7 +388,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::writeAudioFile(QString key,
     QFuture<QString> write = QtConcurrent::run(writeAtomically, path, bytes);
     const QString writeError = co_await write;
     if (!writeError.isEmpty()) {
-        log(QStringLiteral("写入缓存文件失败: %1: %2").arg(path, writeError));
+        ttsCacheManagerLog(QStringLiteral("写入缓存文件失败: %1: %2").arg(path, writeError));
         co_return std::nullopt;
     }
     co_return path;
@@ -394,26 +398,26 @@ QCoro::Task<bool> TtsCacheManager::_ensureCacheDirectoryExists()
 {
     try {
         if (!m_cacheDir) {
-            log(QStringLiteral(" 缓存目录未初始化，尝试重新初始化"));
+            ttsCacheManagerLog(QStringLiteral(" 缓存目录未初始化，尝试重新初始化"));
             co_await _initCacheDirectory();
             if (!m_cacheDir) {
-                log(QStringLiteral("缓存目录初始化失败"));
+                ttsCacheManagerLog(QStringLiteral("缓存目录初始化失败"));
                 co_return false;
             }
         }
         const QString path = *m_cacheDir;
         if (!QFileInfo(path).isDir()) {
-            log(QStringLiteral(" 缓存目录不存在，重新创建: ") + path);
+            ttsCacheManagerLog(QStringLiteral(" 缓存目录不存在，重新创建: ") + path);
             QDir().mkpath(path);
             if (!QFileInfo(path).isDir()) {
-                log(QStringLiteral("缓存目录创建失败: ") + path);
+                ttsCacheManagerLog(QStringLiteral("缓存目录创建失败: ") + path);
                 co_return false;
             }
-            log(QStringLiteral(" 缓存目录重新创建成功: ") + path);
+            ttsCacheManagerLog(QStringLiteral(" 缓存目录重新创建成功: ") + path);
         }
         co_return true;
     } catch (const std::exception &e) {
-        log(QStringLiteral("确保缓存目录存在失败: ") + QString::fromUtf8(e.what()));
+        ttsCacheManagerLog(QStringLiteral("确保缓存目录存在失败: ") + QString::fromUtf8(e.what()));
     }
     co_return false;
 }
@@ -431,10 +435,10 @@ QCoro::Task<> TtsCacheManager::_enforceRateLimit()
     if (m_startTimes.size() >= maxStartsPerSecond) {
         const qint64 waitMs = paceWindowMs - (clock.nowMs() - m_startTimes.first());
         if (waitMs >= 1) {
-            log(QStringLiteral("[速率限制] 请求过快，等待 %1ms（当前速率: %2/%3 请求/秒）")
-                    .arg(waitMs)
-                    .arg(m_startTimes.size())
-                    .arg(maxStartsPerSecond));
+            ttsCacheManagerLog(QStringLiteral("[速率限制] 请求过快，等待 %1ms（当前速率: %2/%3 请求/秒）")
+                                   .arg(waitMs)
+                                   .arg(m_startTimes.size())
+                                   .arg(maxStartsPerSecond));
             QPointer<TtsCacheManager> self(this);
             co_await clock.sleep(waitMs);
             if (!self)
@@ -453,9 +457,9 @@ QCoro::Task<> TtsCacheManager::clearCache()
             QDir().mkpath(*m_cacheDir);
         }
         m_files.clear();
-        log(QStringLiteral("缓存清理完成"));
+        ttsCacheManagerLog(QStringLiteral("缓存清理完成"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("缓存清理失败: ") + QString::fromUtf8(e.what()));
+        ttsCacheManagerLog(QStringLiteral("缓存清理失败: ") + QString::fromUtf8(e.what()));
     }
     co_return;
 }
@@ -466,5 +470,5 @@ void TtsCacheManager::cancelAllDownloadingTasks()
     for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it)
         it.value().complete(std::nullopt);
     m_downloads.clear();
-    log(QStringLiteral("取消所有正在进行的下载任务: %1 个任务").arg(count));
+    ttsCacheManagerLog(QStringLiteral("取消所有正在进行的下载任务: %1 个任务").arg(count));
 }

@@ -1,5 +1,7 @@
 #include "global/services/tts/tts_engine_factory.h"
 
+#include "base/outside_json.h"
+
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "config/server_config.h"
@@ -22,7 +24,7 @@
 #include <QUrl>
 
 namespace {
-qint64 nowMs()
+qint64 ttsEngineFactoryNowMs()
 {
     return fw::Clock::instance().nowMs();
 }
@@ -37,8 +39,8 @@ Json decodeJsonMap(const HttpResponse<Json> &response)
     if (response.data && response.data->is_object())
         return *response.data;
     if (!response.body.isEmpty()) {
-        const Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(),
-                                        nullptr, false);
+        const Json parsed
+            = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
         if (parsed.is_object())
             return parsed;
     }
@@ -217,7 +219,7 @@ QCoro::Task<std::optional<QString>> TtsEngineFactory::downloadAudioFromEdgeTts(Q
 QCoro::Task<std::optional<QString>> TtsEngineFactory::downloadAudioFromQwenTts(QString text, QString language,
                                                                                QString voice, QString cacheKey)
 {
-    const qint64 start = nowMs();
+    const qint64 start = ttsEngineFactoryNowMs();
     _log(QStringLiteral("[性能追踪] downloadAudioFromQwenTts() 开始 - 时间戳: ") + QString::number(start));
     HttpUtils *http = m_http;
     QString failure;
@@ -229,13 +231,15 @@ QCoro::Task<std::optional<QString>> TtsEngineFactory::downloadAudioFromQwenTts(Q
         request.forceRegenerate = false;
         _log(QStringLiteral("🔊 [TTS请求] 调用 TtsApi.synthesize - 文本: \"") + text
              + QStringLiteral("\" (%1字符), 语音: ").arg(text.size()) + request.voice);
-        const qint64 apiStart = nowMs();
+        const qint64 apiStart = ttsEngineFactoryNowMs();
         QCoro::Task<std::optional<TtsSynthesisResponse>> call = TtsApi::synthesize(request);
         const std::optional<TtsSynthesisResponse> response = co_await std::move(call);
         const QString fromCache = response && response->fromCache
             ? (*response->fromCache ? QStringLiteral("true") : QStringLiteral("false"))
             : QStringLiteral("unknown");
-        _log(QStringLiteral("[性能追踪] Qwen TTS API合成请求耗时: %1ms, fromCache: ").arg(nowMs() - apiStart) + fromCache);
+        _log(QStringLiteral("[性能追踪] Qwen TTS API合成请求耗时: %1ms, fromCache: ")
+                 .arg(ttsEngineFactoryNowMs() - apiStart)
+            + fromCache);
         if (!response || !response->audioUrl || response->audioUrl->isEmpty()) {
             _log(QStringLiteral("Qwen TTS 合成失败: 后端返回空结果"));
             co_return std::nullopt;
@@ -245,7 +249,8 @@ QCoro::Task<std::optional<QString>> TtsEngineFactory::downloadAudioFromQwenTts(Q
             _fetchAudioFile(http, url, cacheKey, QStringLiteral("wav"), QStringLiteral("Qwen TTS"), qwenDownloadLimitMs);
         const std::optional<QString> path = co_await std::move(fetch);
         if (path)
-            _log(QStringLiteral("[性能追踪] downloadAudioFromQwenTts() 总耗时: %1ms").arg(nowMs() - start));
+            _log(QStringLiteral("[性能追踪] downloadAudioFromQwenTts() 总耗时: %1ms")
+                     .arg(ttsEngineFactoryNowMs() - start));
         co_return path;
     } catch (...) {
         failure = fw::describeException(std::current_exception());

@@ -11,7 +11,7 @@
 #include "utils/log_utils.h"
 
 namespace {
-void log(const QString &message)
+void ttsHandlersManagerLog(const QString &message)
 {
     LogUtils::printLog(QStringLiteral("TtsHandlersManager"), message);
 }
@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QString>> noAudio()
 QCoro::Task<bool> playIfCurrent(TtsHandlerContext context, QString path, QString label)
 {
     if (!context.isCurrent()) {
-        log(QStringLiteral("播放代次过期(") + label + QStringLiteral(")，放弃播放"));
+        ttsHandlersManagerLog(QStringLiteral("播放代次过期(") + label + QStringLiteral(")，放弃播放"));
         co_return false;
     }
     if (!context.audioPlayer)
@@ -74,7 +74,8 @@ QCoro::Task<bool> TtsHandlersManager::speakWithSherpa(QString text, QString lang
             const bool played = co_await std::move(play);
             co_return played;
         }
-        log(QStringLiteral("Sherpa 模型未就绪(") + voiceLanguage + QStringLiteral(")，静默回退到Edge TTS"));
+        ttsHandlersManagerLog(
+            QStringLiteral("Sherpa 模型未就绪(") + voiceLanguage + QStringLiteral(")，静默回退到Edge TTS"));
         if (!fallback)
             co_return false;
         QCoro::Task<bool> next = fallback(text, settingsLanguage(context), settingsVoice(context), usedRate);
@@ -83,7 +84,7 @@ QCoro::Task<bool> TtsHandlersManager::speakWithSherpa(QString text, QString lang
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }
-    log(QStringLiteral("Sherpa TTS 播放失败: ") + failure);
+    ttsHandlersManagerLog(QStringLiteral("Sherpa TTS 播放失败: ") + failure);
     co_return false;
 }
 
@@ -91,7 +92,8 @@ QCoro::Task<bool> TtsHandlersManager::speakWithEdgeTts(QString text, QString lan
                                                        std::optional<double> rate, TtsHandlerContext context,
                                                        TtsVoiceFallback fallback)
 {
-    log(QStringLiteral("[性能追踪] speakWithEdgeTts() 开始 - 时间戳: ") + QString::number(fw::Clock::instance().nowMs()));
+    ttsHandlersManagerLog(QStringLiteral("[性能追踪] speakWithEdgeTts() 开始 - 时间戳: ")
+        + QString::number(fw::Clock::instance().nowMs()));
     QString failure;
     bool failed = false;
     try {
@@ -133,7 +135,7 @@ QCoro::Task<bool> TtsHandlersManager::speakWithEdgeTts(QString text, QString lan
         failure = fw::describeException(std::current_exception());
     }
     if (failed)
-        log(QStringLiteral("Edge TTS播放失败: ") + failure);
+        ttsHandlersManagerLog(QStringLiteral("Edge TTS播放失败: ") + failure);
     if (!fallback || !context.isCurrent())
         co_return false;
     QCoro::Task<bool> next = fallback(text, language, voice, rate);
@@ -145,7 +147,8 @@ QCoro::Task<bool> TtsHandlersManager::speakWithQwenTts(QString text, QString lan
                                                        std::optional<double> rate, TtsHandlerContext context,
                                                        TtsLanguageFallback fallback)
 {
-    log(QStringLiteral("[性能追踪] speakWithQwenTts() 开始 - 时间戳: ") + QString::number(fw::Clock::instance().nowMs()));
+    ttsHandlersManagerLog(QStringLiteral("[性能追踪] speakWithQwenTts() 开始 - 时间戳: ")
+        + QString::number(fw::Clock::instance().nowMs()));
     QString failure;
     bool failed = false;
     try {
@@ -170,7 +173,7 @@ QCoro::Task<bool> TtsHandlersManager::speakWithQwenTts(QString text, QString lan
         failure = fw::describeException(std::current_exception());
     }
     if (failed)
-        log(QStringLiteral("Qwen TTS 播放失败: ") + failure);
+        ttsHandlersManagerLog(QStringLiteral("Qwen TTS 播放失败: ") + failure);
     if (!fallback || !context.isCurrent())
         co_return false;
     QCoro::Task<bool> next = fallback(text, language, rate);
@@ -181,8 +184,9 @@ QCoro::Task<bool> TtsHandlersManager::speakWithQwenTts(QString text, QString lan
 QCoro::Task<bool> TtsHandlersManager::speakWithSystemTts(QString text, QString language, TtsHandlerContext context,
                                                          TtsVoiceFallback fallback, std::optional<double> rate)
 {
-    log(QStringLiteral("使用系统TTS播放: ") + text);
-    log(QStringLiteral("系统TTS播放失败: ") + QStringLiteral("no system speech engine on this platform"));
+    ttsHandlersManagerLog(QStringLiteral("使用系统TTS播放: ") + text);
+    ttsHandlersManagerLog(
+        QStringLiteral("系统TTS播放失败: ") + QStringLiteral("no system speech engine on this platform"));
     if (!fallback || !context.isCurrent())
         co_return false;
     QCoro::Task<bool> next = fallback(text, language, settingsVoice(context), rate);

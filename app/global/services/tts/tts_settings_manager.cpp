@@ -20,14 +20,14 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("TtsSettingsManager");
+const QString kTtsSettingsManagerTag = QStringLiteral("TtsSettingsManager");
 
-void log(const QString &message)
+void ttsSettingsManagerLog(const QString &message)
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kTtsSettingsManagerTag, message);
 }
 
-QString errorText(std::exception_ptr error)
+QString ttsSettingsManagerErrorText(std::exception_ptr error)
 {
     try {
         if (error)
@@ -41,7 +41,7 @@ QString errorText(std::exception_ptr error)
 
 // Readers that never throw: an absent key, a closed store or a value of another kind give the
 // default, so one bad row cannot break speech.
-QString readString(const SpService *sp, const QString &key, const QString &fallback = {})
+QString ttsSettingsManagerReadString(const SpService *sp, const QString &key, const QString &fallback = {})
 {
     if (!sp)
         return fallback;
@@ -80,12 +80,12 @@ qint64 readInt(const SpService *sp, const QString &key, qint64 fallback)
     }
 }
 
-bool readBool(const SpService *sp, const QString &key, bool fallback)
+bool ttsSettingsManagerReadBool(const SpService *sp, const QString &key, bool fallback)
 {
     return sp ? sp->getBool(key, fallback) : fallback;
 }
 
-void storeLater(QCoro::Task<bool> write, const QString &key)
+void ttsSettingsManagerStoreLater(QCoro::Task<bool> write, const QString &key)
 {
     fw::fireAndForget(std::move(write), QStringLiteral("TtsSettingsManager.store ") + key);
 }
@@ -164,8 +164,9 @@ QCoro::Task<> TtsSettingsManager::loadSettings()
     logBackupFile();
     QPointer<TtsSettingsManager> self(this);
     try {
-        const QString stored = readString(prefs(), engineTypeKey);
-        log(QStringLiteral("从 SharedPreferences 读取引擎类型: key=%1, value=\"%2\"").arg(engineTypeKey, stored));
+        const QString stored = ttsSettingsManagerReadString(prefs(), engineTypeKey);
+        ttsSettingsManagerLog(
+            QStringLiteral("从 SharedPreferences 读取引擎类型: key=%1, value=\"%2\"").arg(engineTypeKey, stored));
 
         if (readInt(prefs(), migrationVersionKey, 0) < 1) {
             co_await _migrateLegacyTtsSettings(stored);
@@ -181,25 +182,26 @@ QCoro::Task<> TtsSettingsManager::loadSettings()
                 state.currentEngine.set(_defaultEngineType);
                 storeEngine(_defaultEngineType);
             }
-            log(QStringLiteral("加载保存的引擎设置: %1 -> %2").arg(stored, ttsEngineTypeText(state.currentEngine.value())));
+            ttsSettingsManagerLog(QStringLiteral("加载保存的引擎设置: %1 -> %2")
+                                      .arg(stored, ttsEngineTypeText(state.currentEngine.value())));
         } else {
             state.currentEngine.set(_defaultEngineType);
             state.isSystemTtsAvailable.set(false);
-            log(QStringLiteral("首次使用，默认设置为: ") + ttsEngineTypeText(_defaultEngineType));
+            ttsSettingsManagerLog(QStringLiteral("首次使用，默认设置为: ") + ttsEngineTypeText(_defaultEngineType));
             storeEngine(_defaultEngineType);
         }
 
-        state.preferEdge.set(readBool(prefs(), preferEdgeKey, false));
+        state.preferEdge.set(ttsSettingsManagerReadBool(prefs(), preferEdgeKey, false));
 
         if (state.currentEngine.value() == TtsEngineType::system) {
             state.currentEngine.set(TtsEngineType::edgeTts);
             state.preferEdge.set(true);
             storeEngine(TtsEngineType::edgeTts);
-            log(QStringLiteral("系统TTS不可用，已切换到Edge TTS"));
+            ttsSettingsManagerLog(QStringLiteral("系统TTS不可用，已切换到Edge TTS"));
         }
-        log(QStringLiteral("最终加载的TTS引擎: ") + ttsEngineTypeText(state.currentEngine.value()));
+        ttsSettingsManagerLog(QStringLiteral("最终加载的TTS引擎: ") + ttsEngineTypeText(state.currentEngine.value()));
     } catch (...) {
-        log(QStringLiteral("加载设置失败: ") + errorText(std::current_exception()));
+        ttsSettingsManagerLog(QStringLiteral("加载设置失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
     }
 }
 
@@ -207,7 +209,8 @@ QCoro::Task<> TtsSettingsManager::_migrateLegacyTtsSettings(QString storedName)
 {
     QPointer<TtsSettingsManager> self(this);
     if (storedName.contains(QStringLiteral("youdao"), Qt::CaseInsensitive) || storedName == QStringLiteral("wordsTtsApi")) {
-        log(QStringLiteral("检测到老版本TTS引擎设置(\"%1\")，将自动迁移到当前可用引擎并清理遗留key").arg(storedName));
+        ttsSettingsManagerLog(
+            QStringLiteral("检测到老版本TTS引擎设置(\"%1\")，将自动迁移到当前可用引擎并清理遗留key").arg(storedName));
         for (const QString &key : legacyKeys()) {
             SpService *sp = prefs();
             if (!sp)
@@ -227,9 +230,9 @@ QCoro::Task<> TtsSettingsManager::_migrateLegacyTtsSettings(QString storedName)
 void TtsSettingsManager::storeEngine(TtsEngineType type)
 {
     const QString name = ttsEngineTypeName(type);
-    log(QStringLiteral("保存引擎类型到本地: key=%1, value=%2").arg(engineTypeKey, name));
+    ttsSettingsManagerLog(QStringLiteral("保存引擎类型到本地: key=%1, value=%2").arg(engineTypeKey, name));
     if (SpService *sp = prefs())
-        storeLater(sp->setString(engineTypeKey, name), engineTypeKey);
+        ttsSettingsManagerStoreLater(sp->setString(engineTypeKey, name), engineTypeKey);
     _saveSettingsToFile();
 }
 
@@ -237,7 +240,7 @@ void TtsSettingsManager::setEngineType(TtsEngineType type)
 {
     engineState().currentEngine.set(type);
     storeEngine(type);
-    log(QStringLiteral("切换TTS引擎: %1，已保存到本地").arg(ttsEngineTypeText(type)));
+    ttsSettingsManagerLog(QStringLiteral("切换TTS引擎: %1，已保存到本地").arg(ttsEngineTypeText(type)));
 }
 
 void TtsSettingsManager::saveEngineType()
@@ -247,7 +250,7 @@ void TtsSettingsManager::saveEngineType()
 
 QString TtsSettingsManager::language() const
 {
-    const QString value = readString(prefs(), languageKey);
+    const QString value = ttsSettingsManagerReadString(prefs(), languageKey);
     return value.isEmpty() ? QStringLiteral("ru") : value;
 }
 
@@ -263,7 +266,7 @@ QString TtsSettingsManager::voice() const
 {
     const QString lang = language();
     if (currentEngine() == TtsEngineType::qwenTts) {
-        const QString stored = readString(prefs(), qwenVoiceKey);
+        const QString stored = ttsSettingsManagerReadString(prefs(), qwenVoiceKey);
         if (!stored.isEmpty())
             return stored;
         const QStringList voices = getAvailableQwenTtsVoices().value(lang);
@@ -271,7 +274,7 @@ QString TtsSettingsManager::voice() const
             return defaultQwenVoice;
         return voices.first();
     }
-    const QString stored = readString(prefs(), voiceKey);
+    const QString stored = ttsSettingsManagerReadString(prefs(), voiceKey);
     if (!stored.isEmpty())
         return stored;
     const QStringList voices = getAvailableEdgeTtsVoices().value(lang);
@@ -282,7 +285,7 @@ void TtsSettingsManager::setVoice(const QString &voice)
 {
     const QString key = currentEngine() == TtsEngineType::qwenTts ? qwenVoiceKey : voiceKey;
     if (SpService *sp = prefs())
-        storeLater(sp->setString(key, voice), key);
+        ttsSettingsManagerStoreLater(sp->setString(key, voice), key);
 }
 
 double TtsSettingsManager::rate() const
@@ -307,7 +310,7 @@ double TtsSettingsManager::playbackSpeed() const
 
 bool TtsSettingsManager::autoPlay() const
 {
-    return readBool(prefs(), autoPlayKey, true);
+    return ttsSettingsManagerReadBool(prefs(), autoPlayKey, true);
 }
 
 namespace {
@@ -352,18 +355,19 @@ void TtsSettingsManager::resetToDefaultSettings()
 {
     try {
         if (SpService *sp = prefs()) {
-            storeLater(sp->setDouble(rateKey, 0.0), rateKey);
-            storeLater(sp->setDouble(volumeKey, 1.0), volumeKey);
-            storeLater(sp->setDouble(pitchKey, 1.0), pitchKey);
-            storeLater(sp->setDouble(playbackSpeedKey, 1.0), playbackSpeedKey);
+            ttsSettingsManagerStoreLater(sp->setDouble(rateKey, 0.0), rateKey);
+            ttsSettingsManagerStoreLater(sp->setDouble(volumeKey, 1.0), volumeKey);
+            ttsSettingsManagerStoreLater(sp->setDouble(pitchKey, 1.0), pitchKey);
+            ttsSettingsManagerStoreLater(sp->setDouble(playbackSpeedKey, 1.0), playbackSpeedKey);
         }
         if (m_hybridApplier) {
             m_hybridApplier(0.0, 1.0, 1.0, 1.0);
-            log(QStringLiteral("TTS设置已应用到HybridTtsService"));
+            ttsSettingsManagerLog(QStringLiteral("TTS设置已应用到HybridTtsService"));
         }
-        log(QStringLiteral("TTS设置已重置为默认值"));
+        ttsSettingsManagerLog(QStringLiteral("TTS设置已重置为默认值"));
     } catch (...) {
-        log(QStringLiteral("重置TTS设置失败: ") + errorText(std::current_exception()));
+        ttsSettingsManagerLog(
+            QStringLiteral("重置TTS设置失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
     }
 }
 
@@ -391,9 +395,10 @@ void TtsSettingsManager::_saveSettingsToFile()
         file.write(text.data(), qint64(text.size()));
         if (!file.commit())
             throw std::runtime_error(file.errorString().toStdString());
-        log(QStringLiteral("设置已备份到文件: ") + path);
+        ttsSettingsManagerLog(QStringLiteral("设置已备份到文件: ") + path);
     } catch (...) {
-        log(QStringLiteral("保存设置文件失败: ") + errorText(std::current_exception()));
+        ttsSettingsManagerLog(
+            QStringLiteral("保存设置文件失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
     }
 }
 
@@ -402,7 +407,7 @@ void TtsSettingsManager::logBackupFile()
     const QString path = backupFilePath();
     try {
         if (!QFileInfo::exists(path)) {
-            log(QStringLiteral("设置备份文件不存在"));
+            ttsSettingsManagerLog(QStringLiteral("设置备份文件不存在"));
             return;
         }
         QFile file(path);
@@ -417,9 +422,11 @@ void TtsSettingsManager::logBackupFile()
         };
         if (!backup.is_object())
             throw std::runtime_error("backup is not a JSON object");
-        log(QStringLiteral("从文件读取设置备份:\n  保存时间: %1\n  引擎类型: %2\n  语言: %3\n  语音: %4\n  平台: %5")
+        ttsSettingsManagerLog(
+            QStringLiteral("从文件读取设置备份:\n  保存时间: %1\n  引擎类型: %2\n  语言: %3\n  语音: %4\n  平台: %5")
                 .arg(text("timestamp"), text("engineType"), text("language"), text("voice"), text("platform")));
     } catch (...) {
-        log(QStringLiteral("读取设置文件失败: ") + errorText(std::current_exception()));
+        ttsSettingsManagerLog(
+            QStringLiteral("读取设置文件失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
     }
 }

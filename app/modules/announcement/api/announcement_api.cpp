@@ -4,16 +4,16 @@
 #include "utils/log_utils.h"
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementApi");
+const QString kAnnouncementApiTag = QStringLiteral("AnnouncementApi");
 
 template <class T>
 void dropOversized(HttpResponse<std::optional<T>> &response, const QString &what)
 {
     if (response.body.size() <= AnnouncementApi::maxBodyBytes || !response.data)
         return;
-    LogUtils::printLog(kTag, what + QStringLiteral(" 响应过大，已丢弃: ") + QString::number(response.body.size()) +
-                                 QStringLiteral(" bytes"),
-                       QStringLiteral("oversized"), LogLevel::warn);
+    LogUtils::printLog(kAnnouncementApiTag,
+        what + QStringLiteral(" 响应过大，已丢弃: ") + QString::number(response.body.size()) + QStringLiteral(" bytes"),
+        QStringLiteral("oversized"), LogLevel::warn);
     response.data = std::optional<T>();
 }
 
@@ -45,10 +45,11 @@ QCoro::Task<AnnouncementApi::PageResponse> AnnouncementApi::page(AnnouncementPag
     PageResponse response = co_await http().post<std::optional<PageAnnouncementResponseDto>>(url, body, args);
     dropOversized(response, QStringLiteral("公告列表"));
     const bool hasPage = response.data && *response.data;
-    LogUtils::printLog(kTag, QStringLiteral("page status=%1 isOk=%2 total=%3")
-                                 .arg(response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"),
-                                      response.isOk() ? QStringLiteral("true") : QStringLiteral("false"),
-                                      hasPage ? QString::number((*response.data)->total) : QStringLiteral("null")));
+    LogUtils::printLog(kAnnouncementApiTag,
+        QStringLiteral("page status=%1 isOk=%2 total=%3")
+            .arg(response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"),
+                response.isOk() ? QStringLiteral("true") : QStringLiteral("false"),
+                hasPage ? QString::number((*response.data)->total) : QStringLiteral("null")));
     co_return response;
 }
 
@@ -61,8 +62,9 @@ QCoro::Task<AnnouncementApi::DetailResponse> AnnouncementApi::detail(QString id)
     body["modelId"] = toStdString(id);
     DetailResponse response = co_await http().post<std::optional<AnnouncementDto>>(url, body, args);
     dropOversized(response, QStringLiteral("公告详情"));
-    LogUtils::printLog(kTag, QStringLiteral("detail id=") + id + QStringLiteral(" status=") +
-                                 (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
-                       QStringLiteral("detail"));
+    LogUtils::printLog(kAnnouncementApiTag,
+        QStringLiteral("detail id=") + id + QStringLiteral(" status=")
+            + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
+        QStringLiteral("detail"));
     co_return response;
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("AnnouncementDetailPage");
+const QString kAnnouncementDetailControllerTag = QStringLiteral("AnnouncementDetailPage");
 
-void openWebView(const QString &url, const QString &title, const QString &where)
+void announcementDetailOpenWebView(const QString &url, const QString &title, const QString &where)
 {
     fw::PageBuilder page = [url, title](const fw::RouteContext &) -> QWidget * { return new WebViewPage(url, title); };
     fw::fireAndForget(
@@ -59,8 +59,8 @@ QCoro::Task<> AnnouncementDetailController::load(QString id)
     if (!self)
         co_return;
     if (error)
-        LogUtils::printLog(kTag, QStringLiteral("加载公告失败: ") + fw::describeException(error),
-            QStringLiteral("load"), LogLevel::warn);
+        LogUtils::printLog(kAnnouncementDetailControllerTag,
+            QStringLiteral("加载公告失败: ") + fw::describeException(error), QStringLiteral("load"), LogLevel::warn);
     if (record) {
         announcementTitle.set(record->title);
         createdAt.set(record->createdAt);
@@ -72,28 +72,32 @@ QCoro::Task<> AnnouncementDetailController::load(QString id)
     if (auto *service = fw::Container::instance().tryFind<AnnouncementService>()) {
         QCoro::Task<> marking = service->markAsRead(id);
         co_await marking;
-        LogUtils::printLog(
-            kTag, QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"), QStringLiteral("read"));
+        LogUtils::printLog(kAnnouncementDetailControllerTag,
+            QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"), QStringLiteral("read"));
     }
 }
 
 bool AnnouncementDetailController::openLink(const QString &url)
 {
-    LogUtils::printLog(kTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
+    LogUtils::printLog(
+        kAnnouncementDetailControllerTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
     // The Markdown view passes only web links; a second look here keeps local files and scripts
     // out of the web view whoever calls.
     const QString scheme = QUrl(url).scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        LogUtils::printLog(kTag, QStringLiteral("拒绝打开链接: ") + url, QStringLiteral("open-link"), LogLevel::warn);
+        LogUtils::printLog(kAnnouncementDetailControllerTag, QStringLiteral("拒绝打开链接: ") + url,
+            QStringLiteral("open-link"), LogLevel::warn);
         return false;
     }
     try {
-        openWebView(url, QStringLiteral("链接详情"), QStringLiteral("AnnouncementDetailController.openLink"));
+        announcementDetailOpenWebView(
+            url, QStringLiteral("链接详情"), QStringLiteral("AnnouncementDetailController.openLink"));
         return true;
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         ToastUtils::showError(QStringLiteral("打开链接失败: ") + error);
-        LogUtils::printLog(kTag, QStringLiteral("打开链接异常: ") + error, QStringLiteral("open-link"), LogLevel::warn);
+        LogUtils::printLog(kAnnouncementDetailControllerTag, QStringLiteral("打开链接异常: ") + error,
+            QStringLiteral("open-link"), LogLevel::warn);
         return false;
     }
 }
@@ -106,6 +110,6 @@ void AnnouncementDetailController::openImage(const QString &url)
 
 void AnnouncementDetailController::openCustomerService()
 {
-    openWebView(customerServiceUrl(), QStringLiteral("联系客服"),
+    announcementDetailOpenWebView(customerServiceUrl(), QStringLiteral("联系客服"),
         QStringLiteral("AnnouncementDetailController.openCustomerService"));
 }

@@ -1,5 +1,7 @@
 #include "modules/announcement/detail/announcement_detail_page.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -11,7 +13,7 @@
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/models/announcement.h"
 #include "modules/home/views/elided_text.h"
-#include "modules/home/views/home_glyph.h"
+
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
@@ -25,7 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont announcementDetailPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -237,21 +239,21 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
     layout->setSpacing(16);
     auto *top = new QHBoxLayout;
     auto *badge = new QLabel(QStringLiteral("公告"));
-    badge->setFont(uiFont(12, QFont::DemiBold));
+    badge->setFont(announcementDetailPageUiFont(12, QFont::DemiBold));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;")
                              .arg(Palette::css(Qt::white), DesignTokens::primary().name()));
     top->addWidget(badge);
     top->addStretch(1);
     if (!createdAt().isEmpty()) {
-        top->addWidget(new HomeGlyphIcon(HomeGlyph::clock, 16, DesignTokens::secondaryText(dark)));
+        top->addWidget(new GlyphIcon(Icons::access_time, 16, DesignTokens::secondaryText(dark)));
         auto *age = new QLabel(_formatTime(createdAt()));
         age->setObjectName(QStringLiteral("ageText"));
-        age->setFont(uiFont(13));
+        age->setFont(announcementDetailPageUiFont(13));
         age->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
         top->addWidget(age);
     }
     layout->addLayout(top);
-    QFont titleFont = uiFont(24, QFont::ExtraBold);
+    QFont titleFont = announcementDetailPageUiFont(24, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     auto *title = new ElidedText(shownTitle(), titleFont, DesignTokens::mainText(dark), 6);
     title->setObjectName(QStringLiteral("titleText"));
@@ -305,20 +307,20 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(withOpacity(green, 0.18).name(QColor::HexArgb)));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new HomeGlyphIcon(HomeGlyph::supportAgent, 26, green), 0, Qt::AlignCenter);
+    tileLayout->addWidget(new GlyphIcon(Icons::support_agent, 26, green), 0, Qt::AlignCenter);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("联系客服"));
-    title->setFont(uiFont(18, QFont::Bold));
+    title->setFont(announcementDetailPageUiFont(18, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     auto *line = new QLabel(QStringLiteral("联系我们的客服团队"));
-    line->setFont(uiFont(13));
+    line->setFont(announcementDetailPageUiFont(13));
     line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     texts->addWidget(title);
     texts->addWidget(line);
     row->addLayout(texts, 1);
-    row->addWidget(new HomeGlyphIcon(HomeGlyph::chevronRight, 20, green));
+    row->addWidget(new GlyphIcon(Icons::chevron_right, 20, green));
     for (QWidget *w : panel->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return panel;

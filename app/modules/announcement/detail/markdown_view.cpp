@@ -1,10 +1,11 @@
 #include "modules/announcement/detail/markdown_view.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
+#include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/network_image_cache.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,7 +20,7 @@
 #include <QTextFragment>
 
 namespace {
-const QString kTag = QStringLiteral("AnnouncementDetailPage");
+const QString kMarkdownViewTag = QStringLiteral("AnnouncementDetailPage");
 }
 
 bool MarkdownView::isWebAddress(const QUrl &url)
@@ -46,10 +47,10 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
         const QString target = url.toString();
         if (target.isEmpty())
             return;
-        LogUtils::printLog(kTag, QStringLiteral("点击链接: ") + target, QStringLiteral("link"));
+        LogUtils::printLog(kMarkdownViewTag, QStringLiteral("点击链接: ") + target, QStringLiteral("link"));
         if (!isWebAddress(url)) {
-            LogUtils::printLog(kTag, QStringLiteral("拒绝打开非 http(s) 链接: ") + target, QStringLiteral("link-refused"),
-                               LogLevel::warn);
+            LogUtils::printLog(kMarkdownViewTag, QStringLiteral("拒绝打开非 http(s) 链接: ") + target,
+                QStringLiteral("link-refused"), LogLevel::warn);
             return;
         }
         if (onLink)
@@ -62,8 +63,18 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
 void MarkdownView::setContent(const QString &markdown)
 {
     m_content = markdown;
-    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : markdown;
-    document()->setMarkdown(shown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    const MarkdownBounds::Prepared prepared = MarkdownBounds::apply(markdown);
+    const QString shown = markdown.isEmpty() ? QStringLiteral("*暂无内容*") : prepared.text;
+    if (!prepared.markdown) {
+        LogUtils::printLog(kMarkdownViewTag, QStringLiteral("公告内容标记过多，按纯文本显示 (%1 字符)").arg(markdown.size()),
+                           QStringLiteral("markdown-plain"), LogLevel::warn);
+        document()->setPlainText(shown);
+        applyStyle();
+        fitHeight();
+        return;
+    }
+    document()->setMarkdown(
+        shown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
     applyStyle();
     fitHeight();
 }
@@ -79,7 +90,11 @@ void MarkdownView::applyStyle()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
         QTextBlockFormat blockFormat = block.blockFormat();
-        blockFormat.setLineHeight(level > 0 ? 150 : 180, QTextBlockFormat::ProportionalHeight);
+        // Text lines get air; a line holding a picture would grow by most of the picture's height.
+        bool holdsPicture = false;
+        for (auto it = block.begin(); !it.atEnd() && !holdsPicture; ++it)
+            holdsPicture = it.fragment().isValid() && it.fragment().charFormat().isImageFormat();
+        blockFormat.setLineHeight(holdsPicture ? 100 : (level > 0 ? 150 : 180), QTextBlockFormat::ProportionalHeight);
         blockFormat.setBottomMargin(level > 0 ? 8 : 10);
         QTextCursor blockCursor(block);
         blockCursor.setBlockFormat(blockFormat);
@@ -141,8 +156,8 @@ QVariant MarkdownView::loadResource(int type, const QUrl &name)
     const QString url = name.toString();
     if (!isWebAddress(name)) {
         if (!m_refused.contains(url))
-            LogUtils::printLog(kTag, QStringLiteral("拒绝加载非 http(s) 图片: ") + url, QStringLiteral("image-refused"),
-                               LogLevel::warn);
+            LogUtils::printLog(kMarkdownViewTag, QStringLiteral("拒绝加载非 http(s) 图片: ") + url,
+                QStringLiteral("image-refused"), LogLevel::warn);
         m_refused.insert(url);
         return placeholder(true);
     }
@@ -165,8 +180,7 @@ void MarkdownView::fetch(const QString &url)
             co_return;
         if (result.ok()) {
             QImage image = result.image;
-            if (image.width() > maxImageWidth)
-                image = image.scaledToWidth(maxImageWidth, Qt::SmoothTransformation);
+            image = fitWithin(image, maxImageWidth, maxImageHeight);
             view->m_images.insert(address, image);
         } else {
             view->m_failed.insert(address);
@@ -180,12 +194,20 @@ void MarkdownView::fetch(const QString &url)
     fw::fireAndForget(load(QPointer<MarkdownView>(this), url), QStringLiteral("MarkdownView.fetch"));
 }
 
+QImage MarkdownView::fitWithin(const QImage &image, int maxWidth, int maxHeight)
+{
+    if (image.isNull() || (image.width() <= maxWidth && image.height() <= maxHeight))
+        return image;
+    // Aspect kept; a very narrow strip still keeps one pixel of width.
+    QSize size = image.size().scaled(
+        QSize(std::min(image.width(), maxWidth), std::min(image.height(), maxHeight)), Qt::KeepAspectRatio);
+    size = size.expandedTo(QSize(1, 1));
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage MarkdownView::scaledForWidth(const QImage &image) const
 {
-    const int available = std::max(100, viewport()->width() - 4);
-    if (image.width() <= available)
-        return image;
-    return image.scaledToWidth(available, Qt::SmoothTransformation);
+    return fitWithin(image, std::max(100, viewport()->width() - 4), maxImageHeight);
 }
 
 QImage MarkdownView::placeholder(bool broken) const
@@ -201,7 +223,7 @@ QImage MarkdownView::placeholder(bool broken) const
     p.drawRoundedRect(QRectF(image.rect()), 12, 12);
     const QRectF centre(w / 2.0 - 24, placeholderHeight / 2.0 - 24, 48, 48);
     if (broken) {
-        KitGlyphPainter::paint(p, KitGlyph::brokenImage, centre, DesignTokens::secondaryText(dark));
+        AppIcon::paint(p, Icons::broken_image, centre, DesignTokens::secondaryText(dark));
     } else {
         p.setPen(QPen(DesignTokens::primary(), 3, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
@@ -244,7 +266,7 @@ void MarkdownView::mouseReleaseEvent(QMouseEvent *event)
         if (format.isImageFormat()) {
             const QString name = format.toImageFormat().name();
             if (isWebAddress(QUrl(name)) && m_images.contains(name)) {
-                LogUtils::printLog(kTag, QStringLiteral("点击图片: ") + name, QStringLiteral("image"));
+                LogUtils::printLog(kMarkdownViewTag, QStringLiteral("点击图片: ") + name, QStringLiteral("image"));
                 if (onImageTap)
                     onImageTap(name);
                 return;

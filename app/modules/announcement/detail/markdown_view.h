@@ -19,10 +19,12 @@ public:
     static constexpr int placeholderHeight = 200;
     /// Wider pictures are scaled down on arrival, so a huge picture costs no more than this.
     static constexpr int maxImageWidth = 1600;
+    /// A picture is never shown taller than this (a 1 × 30000 strip would stretch the page).
+    static constexpr int maxImageHeight = 1200;
 
     explicit MarkdownView(QWidget *parent = nullptr);
 
-    /// Renders `markdown`; empty shows "暂无内容" in italics.
+    /// Renders `markdown` within MarkdownBounds; empty shows "暂无内容" in italics.
     void setContent(const QString &markdown);
     QString content() const { return m_content; }
 
@@ -52,6 +54,7 @@ private:
     void fitHeight();
     QImage placeholder(bool broken) const;
     QImage scaledForWidth(const QImage &image) const;
+    static QImage fitWithin(const QImage &image, int maxWidth, int maxHeight);
     void fetch(const QString &url);
 
     QString m_content;

@@ -1,5 +1,7 @@
 #include "modules/announcement/models/announcement_dto.h"
 
+#include "base/outside_json.h"
+
 AnnouncementDto AnnouncementDto::fromJson(const Json &json)
 {
     jsonread::object(json, "announcement");
@@ -31,7 +33,7 @@ std::optional<Json> AnnouncementDto::_parseMapField(const Json *value)
     const std::string text = value->get<std::string>();
     if (toQString(text).trimmed().isEmpty())
         return std::nullopt;
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = parseOutsideJson(text);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;

@@ -1,10 +1,10 @@
 #include "modules/announcement/views/announcement_card.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "modules/home/views/elided_text.h"
-#include "modules/home/views/home_glyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal kRadius = 20;
+constexpr qreal kAnnouncementCardRadius = 20;
 const QMargins kShadowRoom(4, 4, 4, 10);
 
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont announcementCardUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -52,13 +52,15 @@ AnnouncementCard::AnnouncementCard(Announcement announcement, bool unread, QWidg
     column->setContentsMargins(kShadowRoom + QMargins(18, 18, 18, 16));
     column->setSpacing(12);
     column->addSpacing(44); // the icon row is painted
-    m_title = new ElidedText(m_announcement.title, uiFont(16, QFont::Bold), DesignTokens::mainText(dark), 2);
+    m_title = new ElidedText(
+        m_announcement.title, announcementCardUiFont(16, QFont::Bold), DesignTokens::mainText(dark), 2);
     m_title->setLineHeight(1.25);
     column->addWidget(m_title);
     m_summaryBox = new SummaryBox;
     auto *boxLayout = new QVBoxLayout(m_summaryBox);
     boxLayout->setContentsMargins(12, 10, 12, 10);
-    m_summary = new ElidedText(m_announcement.summary, uiFont(13), DesignTokens::secondaryText(dark), 2);
+    m_summary
+        = new ElidedText(m_announcement.summary, announcementCardUiFont(13), DesignTokens::secondaryText(dark), 2);
     m_summary->setLineHeight(1.35);
     boxLayout->addWidget(m_summary);
     if (m_announcement.summary.isEmpty())
@@ -84,9 +86,9 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom));
     const QList<BoxShadow> shadows = m_unread ? QList<BoxShadow>{BoxShadow{withOpacity(primary, 0.22), 18, QPointF(0, 6), 0}}
                                               : DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
-    BoxShadowPainter::paint(p, box, kRadius, shadows);
+    BoxShadowPainter::paint(p, box, kAnnouncementCardRadius, shadows);
     QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    shape.addRoundedRect(box, kAnnouncementCardRadius, kAnnouncementCardRadius);
     p.fillPath(shape, dark ? Palette::withAlpha(Palette::slate800, 230) : QColor(Qt::white));
     if (m_unread) {
         QLinearGradient tint(box.topLeft(), box.bottomRight());
@@ -107,7 +109,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         fill.setColorAt(0, primary);
         fill.setColorAt(1, secondary);
         p.fillPath(tileShape, fill);
-        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11), Qt::white);
+        AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11), Qt::white);
         const QRectF pill(box.right() - 18 - 62, tile.center().y() - 12, 62, 24);
         QPainterPath pillShape;
         pillShape.addRoundedRect(pill, 12, 12);
@@ -115,25 +117,25 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(pill.left() + 14, pill.center().y()), 3, 3);
-        p.setFont(uiFont(12, QFont::DemiBold));
+        p.setFont(announcementCardUiFont(12, QFont::DemiBold));
         p.setPen(Qt::white);
         p.drawText(pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
     } else {
         p.fillPath(tileShape, dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100));
-        HomeGlyphPainter::paint(p, HomeGlyph::megaphone, tile.adjusted(11, 11, -11, -11),
+        AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11),
                                 DesignTokens::secondaryText(dark));
     }
 
     const QColor muted = DesignTokens::secondaryText(dark);
     const qreal footerY = box.bottom() - 16 - 18;
-    HomeGlyphPainter::paint(p, HomeGlyph::clock, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
-    p.setFont(uiFont(12));
+    AppIcon::paint(p, Icons::access_time, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
+    p.setFont(announcementCardUiFont(12));
     p.setPen(muted);
     p.drawText(QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
     p.setPen(primary);
-    p.setFont(uiFont(12, QFont::DemiBold));
+    p.setFont(announcementCardUiFont(12, QFont::DemiBold));
     p.drawText(QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
-    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
+    AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
 }
 
 AnnualReportCard::AnnualReportCard(int year, QWidget *parent)
@@ -162,14 +164,14 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 14, 14);
     p.fillPath(tileShape, Palette::withAlpha(Qt::white, 55));
-    HomeGlyphPainter::paint(p, HomeGlyph::calendar, tile.adjusted(12, 12, -12, -12), Qt::white);
+    AppIcon::paint(p, Icons::calendar_today, tile.adjusted(12, 12, -12, -12), Qt::white);
     p.setPen(Qt::white);
-    p.setFont(uiFont(18, QFont::Bold));
+    p.setFont(announcementCardUiFont(18, QFont::Bold));
     p.drawText(QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    p.setFont(uiFont(13));
+    p.setFont(announcementCardUiFont(13));
     p.setPen(Palette::withAlpha(Qt::white, 220));
     p.drawText(QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("查看你的年度学习数据"));
-    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
+    AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
                             Qt::white);
 }

@@ -1,8 +1,8 @@
 #include "modules/dev/views/dev_action_button.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
-#include "widgets/kit_glyph.h"
 #include "widgets/progress_spinner.h"
 
 #include <QFontMetrics>
@@ -13,7 +13,7 @@ namespace {
 constexpr int iconSide = 18;
 } // namespace
 
-DevActionButton::DevActionButton(const QString &label, Icon icon, Look look, QWidget *parent)
+DevActionButton::DevActionButton(const QString &label, IconName icon, Look look, QWidget *parent)
     : QPushButton(label, parent), m_icon(icon), m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
@@ -33,7 +33,7 @@ DevActionButton::DevActionButton(const QString &label, Icon icon, Look look, QWi
                            " border-radius: 20px; font-size: 14px; padding: 0 16px; }"
                            "QPushButton:pressed { background: %2; }")
                 .arg(primary.name(), QColor(primary.red(), primary.green(), primary.blue(), 30).name(QColor::HexArgb)));
-    if (icon != Icon::none) {
+    if (!icon.isNull()) {
         setIcon(paintIcon(fg));
         setIconSize(QSize(iconSide, iconSide));
     }
@@ -47,7 +47,7 @@ void DevActionButton::setBusy(bool busy)
         return;
     m_busy = busy;
     setEnabled(!busy);
-    if (m_icon != Icon::none) {
+    if (!m_icon.isNull()) {
         // An empty icon of the same size keeps the label where it was.
         QPixmap blank(iconSide, iconSide);
         blank.fill(Qt::transparent);
@@ -73,49 +73,5 @@ void DevActionButton::placeSpinner()
 
 QIcon DevActionButton::paintIcon(const QColor &colour) const
 {
-    QPixmap pixmap(iconSide * 2, iconSide * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0, 0, iconSide, iconSide);
-    const qreal u = iconSide / 24.0;
-    QPen pen(colour, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (m_icon) {
-    case Icon::speaker:
-        KitGlyphPainter::paint(p, KitGlyph::volumeUp, box, colour);
-        break;
-    case Icon::stop:
-        KitGlyphPainter::paint(p, KitGlyph::stop, box, colour);
-        break;
-    case Icon::cloud: {
-        QPainterPath cloud;
-        cloud.addEllipse(QPointF(9 * u, 14 * u), 5 * u, 5 * u);
-        cloud.addEllipse(QPointF(14 * u, 10 * u), 6 * u, 6 * u);
-        cloud.addEllipse(QPointF(18 * u, 15 * u), 4 * u, 4 * u);
-        cloud.addRect(QRectF(9 * u, 13 * u, 9 * u, 6 * u));
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawPath(cloud.simplified());
-        break;
-    }
-    case Icon::wifi:
-        p.setPen(pen);
-        for (int r = 1; r <= 3; ++r) {
-            const qreal radius = r * 5 * u;
-            p.drawArc(QRectF(12 * u - radius, 19 * u - radius, 2 * radius, 2 * radius), 45 * 16, 90 * 16);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(12 * u, 19 * u), 1.6 * u, 1.6 * u);
-        break;
-    case Icon::clear:
-        p.setPen(pen);
-        p.drawLine(QPointF(6 * u, 6 * u), QPointF(18 * u, 18 * u));
-        p.drawLine(QPointF(18 * u, 6 * u), QPointF(6 * u, 18 * u));
-        break;
-    case Icon::none:
-        break;
-    }
-    return QIcon(pixmap);
+    return AppIcon::icon(m_icon, colour);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QPushButton>
 
 class ProgressSpinner;
@@ -9,12 +11,12 @@ class ProgressSpinner;
 class DevActionButton : public QPushButton {
     Q_OBJECT
 public:
-    enum class Icon { none, speaker, cloud, wifi, clear, stop };
     enum class Look { raised, outlined };
 
-    DevActionButton(const QString &label, Icon icon, Look look, QWidget *parent = nullptr);
+    /// A null `icon` shows the label alone.
+    DevActionButton(const QString &label, IconName icon, Look look, QWidget *parent = nullptr);
 
-    Icon iconKind() const { return m_icon; }
+    IconName iconKind() const { return m_icon; }
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
 
@@ -25,7 +27,7 @@ private:
     void placeSpinner();
     QIcon paintIcon(const QColor &colour) const;
 
-    Icon m_icon;
+    IconName m_icon;
     Look m_look;
     bool m_busy = false;
     ProgressSpinner *m_spinner = nullptr;

@@ -25,7 +25,9 @@ void ScrollFab::paintEvent(QPaintEvent *)
         p.setBrush(Palette::withAlpha(Qt::black, 12 * (4 - i)));
         p.drawEllipse(disc.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
     }
-    p.setBrush(isDown() ? QColor(Palette::slate100) : QColor(Qt::white));
+    // Painted from the tokens at each paint, so the disc follows the theme without a restyle.
+    const bool dark = DesignTokens::isDark();
+    p.setBrush(isDown() ? DesignTokens::divider(dark) : DesignTokens::cardColor(dark));
     p.drawEllipse(disc);
 
     const QPointF c = disc.center();

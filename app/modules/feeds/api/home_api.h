@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/bean/banner_model.h"
 #include "base/http_response.h"
-#include "modules/feeds/models/banner_model.h"
 
 #include <QCoroTask>
 

@@ -1,10 +1,10 @@
 #include "modules/feeds/views/bottom_announcement_list.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "modules/home/views/home_glyph.h"
-#include "routes/routes.h"
+#include "design/app_icon.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
+QFont bottomAnnouncementListUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(px);
@@ -42,8 +42,8 @@ protected:
         if (isDown() || underMouse())
             p.fillRect(rect(), withOpacity(DesignTokens::primary(), dark ? 0.12 : 0.05));
         const qreal textWidth = width() - 16 - 44;
-        const QFont titleFont = uiFont(15, QFont::DemiBold);
-        const QFont summaryFont = uiFont(12);
+        const QFont titleFont = bottomAnnouncementListUiFont(15, QFont::DemiBold);
+        const QFont summaryFont = bottomAnnouncementListUiFont(12);
         p.setFont(titleFont);
         p.setPen(DesignTokens::mainText(dark));
         p.drawText(QRectF(16, 12, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
@@ -52,7 +52,7 @@ protected:
         p.setPen(DesignTokens::secondaryText(dark));
         p.drawText(QRectF(16, 36, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(summaryFont).elidedText(m_item.summary, Qt::ElideRight, textWidth));
-        HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
                                 DesignTokens::secondaryText(dark));
         if (!m_last) {
             p.setPen(QPen(DesignTokens::divider(dark), 1));
@@ -80,10 +80,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setFont(uiFont(13, QFont::Medium));
+        p.setFont(bottomAnnouncementListUiFont(13, QFont::Medium));
         p.setPen(DesignTokens::primary());
         p.drawText(QRectF(0, 0, width() - 16, height()), Qt::AlignRight | Qt::AlignVCenter, text());
-        HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(width() - 15, height() / 2.0 - 7, 14, 14),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 15, height() / 2.0 - 7, 14, 14),
                                 DesignTokens::primary());
     }
 };

@@ -1,12 +1,13 @@
 #include "modules/feeds/views/daily_inspiration_card.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "global/services/speech_playback.h"
-#include "modules/home/views/home_glyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont fontOf(const QString &family, int px, QFont::Weight weight, qreal spacing = 0)
+QFont dailyInspirationCardFontOf(const QString &family, int px, QFont::Weight weight, qreal spacing = 0)
 {
     QFont font(family);
     font.setPixelSize(px);
@@ -38,33 +39,33 @@ DailyInspirationCard::DailyInspirationCard(DailyQuote quote, std::shared_ptr<Spe
     column->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new HomeGlyphIcon(HomeGlyph::quote, 24, DesignTokens::primary()));
+    top->addWidget(new GlyphIcon(Icons::format_quote, 24, DesignTokens::primary()));
     top->addStretch(1);
     m_label = new QLabel(QStringLiteral("DAILY QUOTE"));
-    m_label->setFont(fontOf(QStringLiteral("DejaVu Sans"), 10, QFont::Bold, 1.5));
+    m_label->setFont(dailyInspirationCardFontOf(QStringLiteral("DejaVu Sans"), 10, QFont::Bold, 1.5));
     top->addWidget(m_label);
     column->addLayout(top);
     column->addSpacing(14);
 
     m_text = new QLabel(QStringLiteral("“") + m_quote.text + QStringLiteral("”"));
     m_text->setWordWrap(true);
-    QFont serif = fontOf(QStringLiteral("Georgia"), 14, QFont::Medium, 0.3);
+    QFont serif = dailyInspirationCardFontOf(QStringLiteral("Georgia"), 14, QFont::Medium, 0.3);
     serif.setStyleHint(QFont::Serif);
     m_text->setFont(serif);
     column->addWidget(m_text);
     column->addSpacing(8);
     m_translation = new QLabel(m_quote.translation);
     m_translation->setWordWrap(true);
-    m_translation->setFont(fontOf(kUi, 13, QFont::Normal, 0.2));
+    m_translation->setFont(dailyInspirationCardFontOf(kUi, 13, QFont::Normal, 0.2));
     column->addWidget(m_translation);
     column->addSpacing(14);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     m_author = new QLabel(m_quote.author);
-    m_author->setFont(fontOf(kUi, 11, QFont::Medium));
+    m_author->setFont(dailyInspirationCardFontOf(kUi, 11, QFont::Medium));
     bottom->addWidget(m_author);
-    bottom->addWidget(new HomeGlyphIcon(HomeGlyph::speaker, 16, DesignTokens::primary()));
+    bottom->addWidget(new GlyphIcon(Icons::volume_up, 16, DesignTokens::primary()));
     column->addLayout(bottom);
 
     for (QLabel *label : {m_label, m_text, m_translation, m_author})

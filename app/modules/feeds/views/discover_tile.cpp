@@ -1,5 +1,6 @@
 #include "modules/feeds/views/discover_tile.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -49,7 +50,7 @@ void drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFo
 }
 } // namespace
 
-DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, HomeGlyph glyph, QColor accent, QWidget *parent)
+DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName glyph, QColor accent, QWidget *parent)
     : QAbstractButton(parent), m_kind(kind), m_title(std::move(title)), m_subtitle(std::move(subtitle)), m_glyph(glyph),
       m_accent(std::move(accent))
 {
@@ -144,7 +145,7 @@ void DiscoverTile::paintQuickEntry(QPainter &p, bool dark)
     QPainterPath shape;
     shape.addRoundedRect(badge, 16, 16);
     p.fillPath(shape, withOpacity(m_accent, dark ? 0.25 : 0.12));
-    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(12, 12, -12, -12), m_accent);
+    AppIcon::paint(p, m_glyph, badge.adjusted(12, 12, -12, -12), m_accent);
     drawElided(p, QRectF(0, 56, width(), 20), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark),
                Qt::AlignCenter);
 }
@@ -158,13 +159,13 @@ void DiscoverTile::paintMode(QPainter &p, bool dark)
     p.save();
     p.setClipPath(shape);
     p.setOpacity(p.opacity() * 0.12);
-    HomeGlyphPainter::paint(p, m_glyph, QRectF(box.right() - 60, box.top() - 6, 70, 70), m_accent);
+    AppIcon::paint(p, m_glyph, QRectF(box.right() - 60, box.top() - 6, 70, 70), m_accent);
     p.restore();
     const QRectF badge(box.left() + 14, box.top() + 14, 36, 36);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 12, 12);
     p.fillPath(badgeShape, m_accent);
-    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(8, 8, -8, -8), Qt::white);
+    AppIcon::paint(p, m_glyph, badge.adjusted(8, 8, -8, -8), Qt::white);
     drawElided(p, QRectF(box.left() + 14, badge.bottom() + 8, box.width() - 28, 22), m_title,
                uiFont(15, QFont::Bold), DesignTokens::mainText(dark));
     drawTwoLines(p, QRectF(box.left() + 14, badge.bottom() + 32, box.width() - 28, 34), m_subtitle, uiFont(11),
@@ -183,12 +184,12 @@ void DiscoverTile::paintStore(QPainter &p, bool dark)
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 12, 12);
     p.fillPath(badgeShape, withOpacity(m_accent, dark ? 0.3 : 0.14));
-    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(9, 9, -9, -9), m_accent);
+    AppIcon::paint(p, m_glyph, badge.adjusted(9, 9, -9, -9), m_accent);
     drawElided(p, QRectF(badge.right() + 14, box.top() + 8, box.width() - 120, 22), m_title, uiFont(15, QFont::Bold),
                DesignTokens::mainText(dark));
     drawElided(p, QRectF(badge.right() + 14, box.top() + 30, box.width() - 120, 18), m_subtitle, uiFont(12),
                DesignTokens::secondaryText(dark));
-    HomeGlyphPainter::paint(p, HomeGlyph::chevronRight, QRectF(box.right() - 30, box.center().y() - 10, 20, 20),
+    AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 30, box.center().y() - 10, 20, 20),
                             DesignTokens::secondaryText(dark));
 }
 
@@ -204,13 +205,13 @@ void DiscoverTile::paintFeature(QPainter &p, bool dark)
     p.save();
     p.setClipPath(shape);
     p.setOpacity(p.opacity() * 0.18);
-    HomeGlyphPainter::paint(p, m_glyph, QRectF(box.right() - 62, box.bottom() - 62, 74, 74), Qt::white);
+    AppIcon::paint(p, m_glyph, QRectF(box.right() - 62, box.bottom() - 62, 74, 74), Qt::white);
     p.restore();
     const QRectF badge(box.left() + 12, box.top() + 12, 28, 28);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 9, 9);
     p.fillPath(badgeShape, Palette::withAlpha(Qt::white, 60));
-    HomeGlyphPainter::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
+    AppIcon::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 48, box.width() - 24, 22), m_title, uiFont(15, QFont::Bold),
                Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 27, box.width() - 24, 18), m_subtitle, uiFont(11),
@@ -223,7 +224,7 @@ void DiscoverTile::paintTool(QPainter &p, bool dark)
     QPainterPath shape;
     shape.addRoundedRect(tile, 18, 18);
     p.fillPath(shape, withOpacity(m_accent, dark ? (m_hover ? 0.32 : 0.24) : (m_hover ? 0.18 : 0.12)));
-    HomeGlyphPainter::paint(p, m_glyph, tile.adjusted(15, 15, -15, -15), m_accent);
+    AppIcon::paint(p, m_glyph, tile.adjusted(15, 15, -15, -15), m_accent);
     drawElided(p, titleRectTool(), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark), Qt::AlignCenter);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/home/views/home_glyph.h"
 
+#include "design/app_icon.h"
 #include <QAbstractButton>
 #include <QColor>
 
@@ -12,7 +12,7 @@ class DiscoverTile : public QAbstractButton {
 public:
     enum class Kind { quickEntry, mode, store, feature, tool };
 
-    DiscoverTile(Kind kind, QString title, QString subtitle, HomeGlyph glyph, QColor accent, QWidget *parent = nullptr);
+    DiscoverTile(Kind kind, QString title, QString subtitle, IconName glyph, QColor accent, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     QString title() const { return m_title; }
@@ -40,7 +40,7 @@ private:
     Kind m_kind;
     QString m_title;
     QString m_subtitle;
-    HomeGlyph m_glyph;
+    IconName m_glyph;
     QColor m_accent;
     bool m_hover = false;
 };

@@ -1,10 +1,10 @@
 #include "modules/feeds/views/home_banner_section.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/feeds_controller.h"
-#include "modules/home/views/home_glyph.h"
 #include "widgets/banner/banner_widget.h"
 #include "widgets/custom_shimmer_widget.h"
 
@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kGap = 16;
+constexpr int kHomeBannerSectionGap = 16;
 } // namespace
 
 HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRatio, QWidget *parent)
@@ -70,12 +70,12 @@ void HomeBannerSection::sync()
 void HomeBannerSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kGap));
+    m_holder->setGeometry(0, 0, width(), std::max(0, height() - kHomeBannerSectionGap));
 }
 
 int HomeBannerSection::heightForWidth(int width) const
 {
-    return int(width / m_aspectRatio) + kGap;
+    return int(width / m_aspectRatio) + kHomeBannerSectionGap;
 }
 
 QSize HomeBannerSection::sizeHint() const
@@ -153,10 +153,10 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.rotate(-15);
     const qreal bookSide = box.height() * 0.55;
     p.setOpacity(0.22);
-    HomeGlyphPainter::paint(p, HomeGlyph::book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
+    AppIcon::paint(p, Icons::menu_book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
     p.restore();
     p.setOpacity(0.8);
-    HomeGlyphPainter::paint(p, HomeGlyph::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
+    AppIcon::paint(p, Icons::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
         Palette::withAlpha(Qt::white, 200));
     p.setOpacity(1);
 
@@ -186,7 +186,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
     QPainterPath chip;
     chip.addRoundedRect(QRectF(inset, y, chipWidth, chipHeight), 13, 13);
     p.fillPath(chip, Palette::withAlpha(Qt::white, 50));
-    HomeGlyphPainter::paint(p, HomeGlyph::sun, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
+    AppIcon::paint(p, Icons::wb_sunny, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
     p.setFont(chipFont);
     p.setPen(Qt::white);
     p.drawText(QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);

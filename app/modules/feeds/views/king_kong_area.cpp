@@ -1,10 +1,11 @@
 #include "modules/feeds/views/king_kong_area.h"
 
-#include "design/palette.h"
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "framework/container.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
-#include "routes/routes.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,23 +25,23 @@ KingKongArea::KingKongArea(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_buildItem(QStringLiteral("入门"), int(HomeGlyph::gamepad), Palette::tailwindIndigo500,
+    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, DiscoverPalette::indigo,
         [] { openDiscoverRoute(Routes::questMap); }));
-    layout->addWidget(_buildItem(QStringLiteral("词典"), int(HomeGlyph::book), Palette::sky500, [] { switchTab(3); }));
-    layout->addWidget(_buildItem(QStringLiteral("字母"), int(HomeGlyph::abc), Palette::tailwindAmber500,
+    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, DiscoverPalette::sky, [] { switchTab(3); }));
+    layout->addWidget(_buildItem(QStringLiteral("字母"), Icons::abc, DiscoverPalette::amber,
         [] { openDiscoverRoute(Routes::alphabet); }));
-    layout->addWidget(_buildItem(QStringLiteral("翻译"), int(HomeGlyph::translate), Palette::emerald500,
+    layout->addWidget(_buildItem(QStringLiteral("翻译"), Icons::translate, DiscoverPalette::emerald,
         [] { openDiscoverRoute(Routes::translate); }));
-    layout->addWidget(_buildItem(QStringLiteral("拼读"), int(HomeGlyph::soundWave), Palette::tailwindPink500,
+    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, DiscoverPalette::pink,
         [] { openDiscoverRoute(Routes::pronunciation); }));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(discoverCard(row, QMargins(12, 16, 12, 12)));
 }
 
-DiscoverTile *KingKongArea::_buildItem(const QString &label, int glyph, QRgb accent, std::function<void()> onTap)
+DiscoverTile *KingKongArea::_buildItem(const QString &label, IconName glyph, QRgb accent, std::function<void()> onTap)
 {
-    auto *tile = new DiscoverTile(DiscoverTile::Kind::quickEntry, label, {}, HomeGlyph(glyph), QColor::fromRgba(accent));
+    auto *tile = new DiscoverTile(DiscoverTile::Kind::quickEntry, label, {}, glyph, QColor::fromRgba(accent));
     connect(tile, &QAbstractButton::clicked, tile, std::move(onTap));
     m_tiles.append(tile);
     return tile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -13,6 +15,6 @@ public:
     const QList<DiscoverTile *> &tiles() const { return m_tiles; }
 
 private:
-    DiscoverTile *_buildItem(const QString &label, int glyph, QRgb accent, std::function<void()> onTap);
+    DiscoverTile *_buildItem(const QString &label, IconName glyph, QRgb accent, std::function<void()> onTap);
     QList<DiscoverTile *> m_tiles;
 };

@@ -1,20 +1,21 @@
 #include "modules/feeds/views/tools_section.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
-#include "design/palette.h"
 #include "design/theme_watch.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "routes/routes.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-QVariantMap entry(const char *title, HomeGlyph glyph, const QString &route, QRgb colour)
+QVariantMap entry(const char *title, IconName glyph, const QString &route, QRgb colour)
 {
     return {{QStringLiteral("title"), QString::fromUtf8(title)},
-            {QStringLiteral("icon"), int(glyph)},
+            {QStringLiteral("icon"), QVariant::fromValue(glyph)},
             {QStringLiteral("route"), route},
             {QStringLiteral("color"), QColor::fromRgba(colour)}};
 }
@@ -23,14 +24,14 @@ QVariantMap entry(const char *title, HomeGlyph glyph, const QString &route, QRgb
 const QList<QVariantMap> &ToolsSection::entries()
 {
     static const QList<QVariantMap> list{
-        entry("语法检查", HomeGlyph::spellCheck, Routes::textCheck, Palette::tailwindIndigo500),
-        entry("文本朗读", HomeGlyph::speaker, Routes::ttsTextReader, Palette::sky500),
-        entry("变格变位", HomeGlyph::analytics, Routes::morphologyAnalysis, Palette::emerald500),
-        entry("重音查询", HomeGlyph::textFields, Routes::stress, Palette::tailwindAmber500),
-        entry("手写转换", HomeGlyph::pen, Routes::handwriting, Palette::tailwindPink500),
-        entry("俄语地图", HomeGlyph::map, Routes::dialectMap, Palette::tailwindTeal500),
-        entry("图书资源", HomeGlyph::book, Routes::bookResources, Palette::violet500),
-        entry("随身听", HomeGlyph::disc, Routes::walkman, Palette::tailwindRed500),
+        entry("语法检查", Icons::spellcheck, Routes::textCheck, DiscoverPalette::indigo),
+        entry("文本朗读", Icons::volume_up, Routes::ttsTextReader, DiscoverPalette::sky),
+        entry("变格变位", Icons::analytics, Routes::morphologyAnalysis, DiscoverPalette::emerald),
+        entry("重音查询", Icons::text_fields, Routes::stress, DiscoverPalette::amber),
+        entry("手写转换", Icons::draw, Routes::handwriting, DiscoverPalette::pink),
+        entry("俄语地图", Icons::map, Routes::dialectMap, DiscoverPalette::teal),
+        entry("图书资源", Icons::menu_book, Routes::bookResources, DiscoverPalette::violet),
+        entry("随身听", Icons::album, Routes::walkman, DiscoverPalette::red),
     };
     return list;
 }
@@ -70,7 +71,7 @@ ToolsSection::ToolsSection(QWidget *parent) : QWidget(parent)
 DiscoverTile *ToolsSection::_buildSimpleToolItem(const QVariantMap &entry)
 {
     auto *cell = new DiscoverTile(DiscoverTile::Kind::tool, entry.value(QStringLiteral("title")).toString(), {},
-                                  HomeGlyph(entry.value(QStringLiteral("icon")).toInt()),
+                                  entry.value(QStringLiteral("icon")).value<IconName>(),
                                   entry.value(QStringLiteral("color")).value<QColor>());
     const QString route = entry.value(QStringLiteral("route")).toString();
     connect(cell, &QAbstractButton::clicked, cell, [route] { openDiscoverRoute(route); });

@@ -1,5 +1,6 @@
 #include "modules/home/views/home_bottom_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -13,7 +14,7 @@
 namespace {
 constexpr qreal kSelectedIcon = 32;
 constexpr qreal kIcon = 28;
-constexpr int kRadius = 24;
+constexpr int kHomeBottomBarRadius = 24;
 } // namespace
 
 HomeBottomBar::HomeBottomBar(std::function<void(int)> onSelect, QWidget *parent)
@@ -99,7 +100,8 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     const bool dark = DesignTokens::isDark();
 
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+    panel.addRoundedRect(
+        QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
     p.fillPath(panel, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 220));
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 20), 1));
     p.drawPath(panel);
@@ -114,7 +116,7 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
         p.save();
         p.setOpacity(m_opacity * (selected ? 1.0 : 0.6));
         const QRectF iconBox(box.center().x() - icon / 2, 6 + (kSelectedIcon - icon) / 2, icon, icon);
-        HomeGlyphPainter::paint(p, items[i].glyph, iconBox, selected ? selectedColour : idleColour);
+        AppIcon::paint(p, items[i].glyph, iconBox, selected ? selectedColour : idleColour);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(10);
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);

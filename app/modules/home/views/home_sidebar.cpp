@@ -1,5 +1,6 @@
 #include "modules/home/views/home_sidebar.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -18,7 +19,7 @@ constexpr int kLogoSide = 56;
 constexpr int kItemHeight = 56;
 constexpr int kItemGap = 16;
 constexpr int kExpandedItemWidth = 200;
-constexpr int kTop = 24;
+constexpr int kHomeSidebarTop = 24;
 } // namespace
 
 HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
@@ -62,7 +63,7 @@ QRect HomeSidebar::itemRect(int index) const
     const QRectF panel = panelRect();
     const int w = m_expanded ? kExpandedItemWidth : kItemHeight;
     const int x = int(panel.center().x() - w / 2.0);
-    const int y = int(panel.top()) + kTop + kLogoSide + 32 + index * (kItemHeight + kItemGap);
+    const int y = int(panel.top()) + kHomeSidebarTop + kLogoSide + 32 + index * (kItemHeight + kItemGap);
     return QRect(x, y, w, kItemHeight);
 }
 
@@ -87,7 +88,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
 
-    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kTop, kLogoSide, kLogoSide);
+    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kHomeSidebarTop, kLogoSide, kLogoSide);
     QPainterPath logoShape;
     logoShape.addRoundedRect(logo, 14, 14);
     if (!m_logo.isNull()) {
@@ -125,7 +126,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
         p.setOpacity(selected ? 1.0 : 0.7);
         if (m_expanded) {
             const QRectF icon(box.left() + 20, box.center().y() - 12, 24, 24);
-            HomeGlyphPainter::paint(p, items[i].glyph, icon, colour);
+            AppIcon::paint(p, items[i].glyph, icon, colour);
             QFont font(QStringLiteral("Noto Sans CJK SC"));
             font.setPixelSize(15);
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -135,7 +136,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
             p.drawText(QRectF(icon.right() + 16, box.top(), box.width() - 60, box.height()),
                        Qt::AlignVCenter | Qt::AlignLeft, items[i].label);
         } else {
-            HomeGlyphPainter::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
+            AppIcon::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
                                     colour);
         }
         p.restore();

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "modules/home/views/home_glyph.h"
 
+#include "design/app_icon.h"
 #include <QList>
 #include <QString>
 
 /// One tab of the home shell as its bars show it.
 struct HomeTabItem {
     QString label;
-    HomeGlyph glyph;
+    IconName glyph;
 };
 
 /// The five tabs in index order: 首页, 阅读, 词书, 词典, 我的.

@@ -7,4 +7,7 @@ class LearningRecordController : public fw::Controller {
     Q_OBJECT
 public:
     using fw::Controller::Controller;
+
+    /// The feature's start-up step: a sign-out deletes this controller when it is registered.
+    static void registerSessionHandoffs();
 };

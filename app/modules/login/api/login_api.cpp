@@ -5,7 +5,7 @@
 
 namespace {
 
-bool hasText(const std::optional<QString> &value)
+bool loginApiHasText(const std::optional<QString> &value)
 {
     return value && !value->trimmed().isEmpty();
 }
@@ -34,9 +34,9 @@ Json LoginApi::registerBody(const RegisterRequest &r)
     body["gender"] = 0;
     if (!r.inviteCode.trimmed().isEmpty())
         body["inviteCode"] = toStdString(r.inviteCode);
-    if (hasText(r.inviteMakeUpDate))
+    if (loginApiHasText(r.inviteMakeUpDate))
         body["inviteMakeUpDate"] = toStdString(*r.inviteMakeUpDate);
-    if (hasText(r.inviteMakeUpChallengeId))
+    if (loginApiHasText(r.inviteMakeUpChallengeId))
         body["inviteMakeUpChallengeId"] = toStdString(*r.inviteMakeUpChallengeId);
     // The avatar is a URL from our own upload: not trimmed.
     if (r.avatar && !r.avatar->isEmpty())

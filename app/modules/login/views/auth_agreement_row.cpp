@@ -11,7 +11,7 @@
 namespace {
 const QStringList kSpans = {QStringLiteral("我已阅读并同意 "), QStringLiteral("《用户协议》"), QStringLiteral(" 和 "),
                             QStringLiteral("《隐私政策》")};
-constexpr qreal kGap = 8;
+constexpr qreal kAuthAgreementRowGap = 8;
 } // namespace
 
 AuthAgreementRow::AuthAgreementRow(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
@@ -34,7 +34,7 @@ QFont AuthAgreementRow::textFont(bool bold) const
 QList<QRectF> AuthAgreementRow::spanRects() const
 {
     QList<QRectF> out;
-    qreal x = boxSide + kGap;
+    qreal x = boxSide + kAuthAgreementRowGap;
     for (int i = 0; i < kSpans.size(); ++i) {
         const qreal w = QFontMetricsF(textFont(i % 2 == 1)).horizontalAdvance(kSpans.at(i));
         out << QRectF(x, 0, w, height());

@@ -1,8 +1,8 @@
 #include "modules/login/views/auth_logo.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
-#include "modules/login/views/account_glyph.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +32,6 @@ void AuthLogo::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, DesignTokens::secondary());
     p.fillPath(shape, gradient);
     const qreal icon = box.width() / 2.0;
-    AccountGlyphPainter::paint(p, AccountGlyph::globe, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
+    AppIcon::paint(p, Icons::language, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
                                Qt::white);
 }

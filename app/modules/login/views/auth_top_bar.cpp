@@ -1,5 +1,6 @@
 #include "modules/login/views/auth_top_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "modules/login/views/account_icon.h"
@@ -63,7 +64,7 @@ AuthTopBar::AuthTopBar(const QString &question, const QString &link, std::functi
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 16, 8);
-    m_back = new AccountIconButton(AccountGlyph::arrowBack, 22, 40, DesignTokens::mainText(DesignTokens::isDark()), this);
+    m_back = new AccountIconButton(Icons::arrow_back, 22, 40, DesignTokens::mainText(DesignTokens::isDark()), this);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_pill = new AuthSwitchPill(question, link, this);
     m_pill->setObjectName(QStringLiteral("switchPill"));

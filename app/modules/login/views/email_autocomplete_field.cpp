@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -89,6 +90,27 @@ QStringList EmailAutocompleteField::suggestionsFor(const QString &text, const QS
     return out;
 }
 
+bool EmailAutocompleteField::isCompleteAddress(const QString &text, const QStringList &domains)
+{
+    const QStringList parts = text.split(QLatin1Char('@'));
+    if (parts.size() != 2 || parts.first().isEmpty() || parts.last().isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            return false;
+    }
+    const QString domain = parts.last().toLower();
+    bool continued = false;
+    for (const QString &known : domains) {
+        const QString lower = known.toLower();
+        if (lower == domain)
+            return true;
+        continued = continued || lower.startsWith(domain);
+    }
+    const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
+    return !continued && dot > 0 && domain.size() - dot - 1 >= 2;
+}
+
 QStringList EmailAutocompleteField::shownSuggestions() const
 {
     QStringList out;
@@ -114,7 +136,7 @@ void EmailAutocompleteField::chooseSuggestion(int row)
 void EmailAutocompleteField::_onTextChanged()
 {
     const QString text = m_input->text().trimmed();
-    if (text.isEmpty() || !m_input->hasFocus()) {
+    if (text.isEmpty() || !m_input->hasFocus() || isCompleteAddress(text, m_domains)) {
         _suggestions.set({});
         _removeOverlay();
         return;
@@ -130,7 +152,10 @@ void EmailAutocompleteField::_onFocusChanged(bool hasFocus)
         _maybeShowOverlay();
         return;
     }
-    // Late enough for a tap on a row to land; a return of the focus meanwhile keeps the list.
+    // Hidden at once, so a click meant for the field below reaches it; the list itself goes a
+    // little later, and a return of the focus meanwhile shows it again.
+    if (_overlayEntry)
+        _overlayEntry->hide();
     const quint64 generation = ++m_focusGeneration;
     fw::Clock::instance().singleShot(focusLossDelayMs, this, [this, generation] {
         if (generation == m_focusGeneration && !m_input->hasFocus())
@@ -215,6 +240,8 @@ void EmailAutocompleteField::_placeOverlay()
     const int rowHeight = m_list->count() > 0 ? std::max(m_list->sizeHintForRow(0), 20) : 36;
     const int height = std::min(overlayMaxHeight, rowHeight * int(m_list->count()) + 12);
     _overlayEntry->setGeometry(topLeft.x(), topLeft.y(), m_overlayWidth > 0 ? m_overlayWidth : width(), height);
+    if (!m_input->hasFocus())
+        return; // a list waiting to go stays hidden
     _overlayEntry->show();
     _overlayEntry->raise();
 }
@@ -235,9 +262,41 @@ void EmailAutocompleteField::_watchAncestors()
         w->installEventFilter(this);
 }
 
+bool EmailAutocompleteField::_handleKey(int key)
+{
+    if (!_overlayEntry || !_overlayEntry->isVisible() || !m_list || m_list->count() == 0)
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+        _removeOverlay();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int count = m_list->count();
+        const int row = m_list->currentRow();
+        const int next = key == Qt::Key_Down ? (row < 0 ? 0 : (row + 1) % count) : (row <= 0 ? count - 1 : row - 1);
+        m_list->setCurrentRow(next);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_list->currentRow() < 0)
+            return false;
+        chooseSuggestion(m_list->currentRow());
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool EmailAutocompleteField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_input) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _handleKey(key->key()))
+                return true;
+        }
         if (event->type() == QEvent::FocusIn)
             _onFocusChanged(true);
         else if (event->type() == QEvent::FocusOut)

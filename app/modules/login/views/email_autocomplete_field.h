@@ -14,8 +14,10 @@ class QListWidget;
 class TextInputController;
 
 /// An e-mail input that offers complete addresses built from what is typed and a list of mail
-/// domains, in a floating list just below it while it has the focus; choosing one fills the
-/// input. It validates nothing.
+/// domains, in a floating list just below it while it has the focus; choosing one (a click, or
+/// the arrows and Enter) fills the input. The list goes at once when the focus leaves, on Esc and
+/// when the text is already a complete address, so it never lies over the next field while the
+/// user clicks or types there. It validates nothing.
 class EmailAutocompleteField : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
 
     /// The addresses offered for `text` (already trimmed, not empty), in domain order.
     static QStringList suggestionsFor(const QString &text, const QStringList &domains);
+    /// Whether `text` (trimmed) already is a whole address: one "@", and a domain that is one of
+    /// `domains` or ends in a dotted part no domain of the list continues.
+    static bool isCompleteAddress(const QString &text, const QStringList &domains);
 
     QLineEdit *input() const { return m_input; }
     const QStringList &suggestions() const { return _suggestions.value(); }
@@ -54,6 +59,7 @@ protected:
 private:
     void _onTextChanged();
     void _onFocusChanged(bool hasFocus);
+    bool _handleKey(int key);
     void _maybeShowOverlay();
     QFrame *_createOverlayEntry();
     void _rebuildOverlay();

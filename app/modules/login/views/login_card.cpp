@@ -1,5 +1,8 @@
 #include "modules/login/views/login_card.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "modules/login/account_navigation.h"
@@ -11,7 +14,6 @@
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/login/views/email_autocomplete_field.h"
 #include "modules/login/views/email_domains.h"
-#include "routes/routes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -23,7 +25,7 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, int pixelSize, bool bold, const QColor &colour)
+QLabel *loginCardTextLabel(const QString &text, int pixelSize, bool bold, const QColor &colour)
 {
     auto *label = new QLabel(text);
     QFont f = label->font();
@@ -50,8 +52,8 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
 
     auto *logo = new AuthLogo(64);
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(title, 24, true, DesignTokens::mainText(dark)));
-    column->addWidget(textLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
+    column->addWidget(loginCardTextLabel(title, 24, true, DesignTokens::mainText(dark)));
+    column->addWidget(loginCardTextLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
     column->addSpacing(4);
 
     EmailAutocompleteField::Style style{AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
@@ -59,7 +61,7 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     m_email = new EmailAutocompleteField(controller ? &controller->emailController : nullptr, QStringLiteral("请输入您的邮箱"),
                                          style, EmailDomains::standard());
     auto *emailBox = new AuthFieldBox(QStringLiteral("邮箱"), m_email, 52);
-    emailBox->setLeading(new AccountIcon(AccountGlyph::mail, 20, DesignTokens::secondaryText(dark)));
+    emailBox->setLeading(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     column->addWidget(emailBox);
 
     m_password = AuthFieldBox::makeInput(QStringLiteral("请输入您的密码"));
@@ -67,13 +69,13 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     if (controller)
         controller->passwordController.bind(m_password);
     auto *passwordBox = new AuthFieldBox(QStringLiteral("密码"), m_password, 52);
-    passwordBox->setLeading(new AccountIcon(AccountGlyph::lock, 20, DesignTokens::secondaryText(dark)));
-    m_eye = new AccountIconButton(AccountGlyph::eyeOff, 20, 36, DesignTokens::secondaryText(dark));
+    passwordBox->setLeading(new GlyphIcon(Icons::lock, 20, DesignTokens::secondaryText(dark)));
+    m_eye = new AccountIconButton(Icons::visibility_off, 20, 36, DesignTokens::secondaryText(dark));
     m_eye->setObjectName(QStringLiteral("eyeButton"));
     passwordBox->addTrailing(m_eye);
     column->addWidget(passwordBox);
 
-    m_forgot = textLabel(QStringLiteral("忘记密码?"), 13, false, DesignTokens::primary());
+    m_forgot = loginCardTextLabel(QStringLiteral("忘记密码?"), 13, false, DesignTokens::primary());
     m_forgot->setAlignment(Qt::AlignRight);
     m_forgot->setCursor(Qt::PointingHandCursor);
     m_forgot->installEventFilter(this);
@@ -109,7 +111,7 @@ void LoginCard::sync()
 {
     const bool visible = m_controller && m_controller->isPasswordVisible.value();
     m_password->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
-    m_eye->setGlyph(visible ? AccountGlyph::eye : AccountGlyph::eyeOff);
+    m_eye->setGlyph(visible ? Icons::visibility : Icons::visibility_off);
     m_submit->setLoading(m_controller && m_controller->isLoading.value());
 }
 

@@ -1,12 +1,12 @@
 #include "modules/mine/delete/delete_account_flow_controller.h"
 
+#include "base/api/feedback_api_service.h"
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/device_info_service.h"
 #include "global/user_manager.h"
-#include "modules/settings/help/services/feedback_api_service.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("DeleteAccountFlowPage");
+const QString kDeleteAccountFlowControllerTag = QStringLiteral("DeleteAccountFlowPage");
 
-void showSignIn()
+void deleteAccountFlowShowSignIn()
 {
     fw::fireAndForget(
         fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("DeleteAccountFlowController.toLogin"));
@@ -61,9 +61,9 @@ QCoro::Task<DeleteAccountFlowController::SubmitResult> DeleteAccountFlowControll
         }
     }
     if (failure)
-        LogUtils::printLog(
-            kTag, QStringLiteral("提交注销申请异常: ") + fw::describeException(failure), {}, LogLevel::error);
-    showSignIn();
+        LogUtils::printLog(kDeleteAccountFlowControllerTag,
+            QStringLiteral("提交注销申请异常: ") + fw::describeException(failure), {}, LogLevel::error);
+    deleteAccountFlowShowSignIn();
     co_return SubmitResult::accepted;
 }
 
@@ -72,7 +72,7 @@ QCoro::Task<bool> DeleteAccountFlowController::_submitDeletionFeedback(DeleteAcc
     const QString secTag = QStringLiteral("DeleteAccountFlowPage._submitDeletionFeedback");
     bool delivered = false;
     try {
-        LogUtils::printLog(kTag, QStringLiteral("开始提交注销账号反馈"));
+        LogUtils::printLog(kDeleteAccountFlowControllerTag, QStringLiteral("开始提交注销账号反馈"));
         const UserInfoBean user = UserManager::instance().userInfo.value();
         DeleteAccountReporter reporter;
         reporter.userId = user.userId && !user.userId->isEmpty() ? *user.userId : UserManager::instance().getUserid();
@@ -88,7 +88,7 @@ QCoro::Task<bool> DeleteAccountFlowController::_submitDeletionFeedback(DeleteAcc
             reporter.appVersion = device.appVersion.value_or(reporter.appVersion);
             reporter.platform = device.platform;
         } catch (...) {
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kDeleteAccountFlowControllerTag,
                 QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()), {},
                 LogLevel::warn);
         }
@@ -103,8 +103,8 @@ QCoro::Task<bool> DeleteAccountFlowController::_submitDeletionFeedback(DeleteAcc
         QCoro::Task<std::optional<ResultResponseUserFeedback>> sending = api.createFeedback(request);
         const auto answer = co_await sending;
         delivered = answer && answer->isSuccess();
-        LogUtils::printLog(
-            kTag, delivered ? QStringLiteral("注销账号反馈提交成功") : QStringLiteral("注销账号反馈提交失败"));
+        LogUtils::printLog(kDeleteAccountFlowControllerTag,
+            delivered ? QStringLiteral("注销账号反馈提交成功") : QStringLiteral("注销账号反馈提交失败"));
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("提交注销账号反馈异常: ") + error, error, secTag);

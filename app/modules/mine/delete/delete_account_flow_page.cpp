@@ -2,6 +2,8 @@
 
 #include "widgets/styled_label.h"
 
+#include "base/api/feedback_api_service.h"
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *deleteAccountFlowPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -94,7 +96,7 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     auto *progressColumn = new QVBoxLayout(progress);
     progressColumn->setContentsMargins(20, 8, 20, 8);
     progressColumn->setSpacing(6);
-    m_progressText = label(QString(), 13, true, DesignTokens::secondaryText(dark));
+    m_progressText = deleteAccountFlowPageLabel(QString(), 13, true, DesignTokens::secondaryText(dark));
     m_progress = new QProgressBar;
     m_progress->setRange(0, stepCount);
     m_progress->setTextVisible(false);
@@ -282,9 +284,9 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
     col->setSpacing(10);
     card->setStyleSheet(choiceStyle(dark) + fieldStyle(dark));
     const StepText text = stepText(step);
-    col->addWidget(label(QString::fromUtf8(text.title), 18, true, DesignTokens::mainText(dark)));
+    col->addWidget(deleteAccountFlowPageLabel(QString::fromUtf8(text.title), 18, true, DesignTokens::mainText(dark)));
     for (const QString &hint : text.hints)
-        col->addWidget(label(hint, 13, false, DesignTokens::secondaryText(dark)));
+        col->addWidget(deleteAccountFlowPageLabel(hint, 13, false, DesignTokens::secondaryText(dark)));
     DeleteAccountAnswers &a = m_answers;
     auto texts = [](std::initializer_list<const char *> items) {
         QStringList out;
@@ -321,7 +323,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
             refreshControls();
         });
         col->addWidget(edit);
-        m_problemError = label(QStringLiteral("请填写具体问题描述"), 12, false, DesignTokens::error());
+        m_problemError
+            = deleteAccountFlowPageLabel(QStringLiteral("请填写具体问题描述"), 12, false, DesignTokens::error());
         m_problemError->setObjectName(QStringLiteral("problemError"));
         col->addWidget(m_problemError);
         break;
@@ -349,7 +352,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     case 10: {
         auto *row = new QHBoxLayout;
-        auto *value = label(QString::number(qRound(a.satisfaction)), 14, true, DesignTokens::primary());
+        auto *value
+            = deleteAccountFlowPageLabel(QString::number(qRound(a.satisfaction)), 14, true, DesignTokens::primary());
         auto *slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(QStringLiteral("satisfactionSlider"));
         slider->setRange(1, 5);
@@ -359,7 +363,7 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
             m_answers.satisfaction = v;
             value->setText(QString::number(v));
         });
-        row->addWidget(label(QStringLiteral("满意度："), 14, false, DesignTokens::mainText(dark)));
+        row->addWidget(deleteAccountFlowPageLabel(QStringLiteral("满意度："), 14, false, DesignTokens::mainText(dark)));
         row->addWidget(slider, 1);
         row->addWidget(value);
         col->addLayout(row);
@@ -372,7 +376,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     }
     case 11: {
-        auto *note = label(QStringLiteral("准备提交申请..."), 14, false, DesignTokens::secondaryText(dark));
+        auto *note = deleteAccountFlowPageLabel(
+            QStringLiteral("准备提交申请..."), 14, false, DesignTokens::secondaryText(dark));
         note->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; padding: 12px; }")
                                 .arg(DesignTokens::divider(dark).name()));
         col->addWidget(note);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ChangeEmailController");
+const QString kChangeEmailControllerTag = QStringLiteral("ChangeEmailController");
 
 QString messageOr(const std::optional<QString> &message, const QString &fallback)
 {
@@ -54,8 +54,9 @@ void ChangeEmailController::_loadCurrentEmail()
     currentEmail.set(user.email.value_or(QString()));
     const bool thirdParty = (user.wxOpenid && !user.wxOpenid->isEmpty()) || (user.appleUid && !user.appleUid->isEmpty());
     isThirdPartyLogin.set(thirdParty);
-    LogUtils::printLog(kTag, QStringLiteral("当前邮箱: ") + currentEmail.value() + QStringLiteral(", 是否第三方登录: ")
-                                 + (thirdParty ? QStringLiteral("true") : QStringLiteral("false")));
+    LogUtils::printLog(kChangeEmailControllerTag,
+        QStringLiteral("当前邮箱: ") + currentEmail.value() + QStringLiteral(", 是否第三方登录: ")
+            + (thirdParty ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 bool ChangeEmailController::_isValidEmail(const QString &text)
@@ -104,8 +105,9 @@ QCoro::Task<> ChangeEmailController::sendVerificationCode()
         } else
             ToastUtils::showError(messageOr(envelope->message, QStringLiteral("发送失败，请稍后重试")));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("ChangeEmailController"), LogLevel::error);
+        LogUtils::printLog(kChangeEmailControllerTag,
+            QStringLiteral("发送验证码失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("ChangeEmailController"), LogLevel::error);
         ToastUtils::showError(QStringLiteral("发送失败，请检查网络后重试"));
     }
     if (!self)
@@ -169,8 +171,9 @@ QCoro::Task<> ChangeEmailController::submitChangeEmail()
         else
             ToastUtils::showError(messageOr(envelope->message, QStringLiteral("修改失败，请稍后重试")));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("修改邮箱失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("ChangeEmailController"), LogLevel::error);
+        LogUtils::printLog(kChangeEmailControllerTag,
+            QStringLiteral("修改邮箱失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("ChangeEmailController"), LogLevel::error);
         ToastUtils::showError(QStringLiteral("修改失败，请检查网络后重试"));
     }
     if (!self)

@@ -1,6 +1,8 @@
 #include "modules/mine/profile/change_email_page.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -11,7 +13,6 @@
 #include "modules/login/views/auth_submit_button.h"
 #include "modules/mine/profile/change_email_controller.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_loading.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *changeEmailPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -42,7 +43,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        ProfileGlyphPainter::paint(p, m_open ? ProfileGlyph::eye : ProfileGlyph::eyeOff, QRectF(6, 6, 20, 20),
+        AppIcon::paint(p, m_open ? Icons::visibility : Icons::visibility_off, QRectF(6, 6, 20, 20),
                                    DesignTokens::secondaryText(DesignTokens::isDark()));
     }
 
@@ -78,12 +79,13 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;").arg(tint.name(QColor::HexArgb)));
-    (new ProfileIcon(ProfileGlyph::mail, 24, DesignTokens::primary(), circle))->move(12, 12);
+    (new GlyphIcon(Icons::mail, 24, DesignTokens::primary(), circle))->move(12, 12);
     currentRow->addWidget(circle);
     auto *currentTexts = new QVBoxLayout;
-    currentTexts->addWidget(label(QStringLiteral("当前绑定邮箱"), 13, false, muted));
+    currentTexts->addWidget(changeEmailPageLabel(QStringLiteral("当前绑定邮箱"), 13, false, muted));
     const QString email = m_controller ? m_controller->currentEmail.value() : QString();
-    auto *address = label(email.isEmpty() ? QStringLiteral("未绑定") : email, 16, true, DesignTokens::mainText(dark));
+    auto *address = changeEmailPageLabel(
+        email.isEmpty() ? QStringLiteral("未绑定") : email, 16, true, DesignTokens::mainText(dark));
     address->setObjectName(QStringLiteral("currentEmail"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(16);
@@ -99,7 +101,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     newEmail->setObjectName(QStringLiteral("newEmailInput"));
     newEmail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     auto *emailBox = new AuthFieldBox(QStringLiteral("新邮箱地址"), newEmail, 56);
-    emailBox->setLeading(new ProfileIcon(ProfileGlyph::mail, 20, muted));
+    emailBox->setLeading(new GlyphIcon(Icons::mail, 20, muted));
     form->body()->addWidget(emailBox);
 
     auto *code = AuthFieldBox::makeInput(QStringLiteral("输入验证码"));
@@ -107,7 +109,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     code->setMaxLength(6);
     AuthFieldBox::admitDigitsOnly(code);
     auto *codeBox = new AuthFieldBox(QStringLiteral("验证码"), code, 56);
-    codeBox->setLeading(new ProfileIcon(ProfileGlyph::shield, 20, muted));
+    codeBox->setLeading(new GlyphIcon(Icons::shield, 20, muted));
     m_codeButton = new AuthSubmitButton(QStringLiteral("获取验证码"), 40);
     m_codeButton->setObjectName(QStringLiteral("codeButton"));
     m_codeButton->setFixedWidth(104);
@@ -120,7 +122,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
         m_password->setObjectName(QStringLiteral("currentPasswordInput"));
         m_password->setEchoMode(QLineEdit::Password);
         auto *passwordBox = new AuthFieldBox(QStringLiteral("当前密码"), m_password, 56);
-        passwordBox->setLeading(new ProfileIcon(ProfileGlyph::lock, 20, muted));
+        passwordBox->setLeading(new GlyphIcon(Icons::lock, 20, muted));
         passwordBox->addTrailing(passwordEye);
         form->body()->addWidget(passwordBox);
     }
@@ -129,7 +131,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     m_newPassword->setEchoMode(QLineEdit::Password);
     auto *newPasswordBox = new AuthFieldBox(thirdParty ? QStringLiteral("设置密码 (推荐)") : QStringLiteral("新密码 (可选)"),
                                             m_newPassword, 56);
-    newPasswordBox->setLeading(new ProfileIcon(ProfileGlyph::key, 20, muted));
+    newPasswordBox->setLeading(new GlyphIcon(Icons::key, 20, muted));
     auto *newPasswordEye = new EyeButton;
     newPasswordBox->addTrailing(newPasswordEye);
     form->body()->addWidget(newPasswordBox);
@@ -139,7 +141,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     form->body()->addWidget(m_submit);
     column->addWidget(form);
 
-    m_tip = label(thirdParty
+    m_tip = changeEmailPageLabel(thirdParty
             ? QStringLiteral("修改邮箱后可使用邮箱登录。建议设置密码以便后续登录。验证码将发送至新邮箱。")
             : QStringLiteral("为保障账号安全，需验证当前密码。验证码将发送至新邮箱。"),
         13, false, QColor(Palette::tailwindAmber700));

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("ProfileEditController");
+const QString kProfileEditControllerTag = QStringLiteral("ProfileEditController");
 
 ProfileEditController::ImagePicker &pickerSlot()
 {
@@ -43,7 +43,7 @@ ProfileEditController::ImageCompressor &compressorSlot()
     return compressor;
 }
 
-std::optional<QString> nonEmpty(const QString &text)
+std::optional<QString> profileEditControllerNonEmpty(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -63,7 +63,7 @@ bool hasCode(const ApiResponse<Json> &envelope, double code)
     return envelope.code && *envelope.code == code;
 }
 
-QString messageOr(const ApiResponse<Json> &envelope, const QString &fallback)
+QString profileEditControllerMessageOr(const ApiResponse<Json> &envelope, const QString &fallback)
 {
     const QString message = envelope.message.value_or(QString());
     return message.isEmpty() ? fallback : message;
@@ -144,7 +144,7 @@ QCoro::Task<> ProfileEditController::_loadUserProfileFast()
     if (!self || isDisposed)
         co_return;
     if (failed) {
-        LogUtils::printErrorStack(QStringLiteral("加载用户资料失败: ") + error, error, kTag);
+        LogUtils::printErrorStack(QStringLiteral("加载用户资料失败: ") + error, error, kProfileEditControllerTag);
         ToastUtils::showError(QStringLiteral("加载用户资料失败，请稍后重试"));
     } else {
         originalProfile.set(profile);
@@ -163,8 +163,9 @@ void ProfileEditController::_initializeFormData(const std::optional<UserProfile>
         phoneController.setText(profile ? profile->phone.value_or(QString()) : QString());
         selectedGender.set(profile ? profile->gender : UserGender::unknown);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("表单数据初始化失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::error);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("表单数据初始化失败: ") + fw::describeException(std::current_exception()), {},
+            LogLevel::error);
     }
 }
 
@@ -186,8 +187,8 @@ QCoro::Task<> ProfileEditController::_loadGenderOptions()
                 genderOptionsByCategory.set(*grouped);
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("加载性别选项失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("加载性别选项失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
     if (self && !isDisposed)
         isLoadingGenderOptions.set(false);
@@ -242,7 +243,8 @@ QCoro::Task<> ProfileEditController::saveProfile()
         ToastUtils::showWarning(QStringLiteral("用户名不能为空"));
         co_return;
     }
-    if (name.size() > maxUsernameLength) {
+    // A stored name longer than the limit (registration allows it) is saved as it is.
+    if (name != originalProfile.value()->username && name.size() > maxUsernameLength) {
         ToastUtils::showWarning(QStringLiteral("用户名最多只能输入8个汉字"));
         co_return;
     }
@@ -258,8 +260,9 @@ QCoro::Task<> ProfileEditController::saveProfile()
     bool saved = false;
     UserProfile updated;
     try {
-        updated = originalProfile.value()->copyWith(name, std::nullopt, nonEmpty(emailController.text().trimmed()),
-                                                    nonEmpty(phoneController.text().trimmed()), selectedGender.value());
+        updated = originalProfile.value()->copyWith(name, std::nullopt,
+            profileEditControllerNonEmpty(emailController.text().trimmed()),
+            profileEditControllerNonEmpty(phoneController.text().trimmed()), selectedGender.value());
         UserProfileService *service = &userProfileService;
         // One update: the record is stored from this answer, so a stored change is one the server holds.
         const MineApi::HintAnswer response =
@@ -273,10 +276,10 @@ QCoro::Task<> ProfileEditController::saveProfile()
         } else if (hasCode(*envelope, 2004))
             failure = QStringLiteral("用户登录过期，请重新登录");
         else
-            failure = messageOr(*envelope, QStringLiteral("保存失败，请稍后重试"));
+            failure = profileEditControllerMessageOr(*envelope, QStringLiteral("保存失败，请稍后重试"));
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("保存资料失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::error);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("保存资料失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::error);
         failure = QStringLiteral("保存失败，请稍后重试");
     }
     if (failure)
@@ -397,8 +400,8 @@ QCoro::Task<> ProfileEditController::changeAvatar()
         if (url && !url->isEmpty())
             co_await _updateAvatar(*url);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("修改头像失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("修改头像失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
     if (self && !isDisposed)
         isUploadingAvatar.set(false);
@@ -436,8 +439,8 @@ QCoro::Task<> ProfileEditController::_updateAvatar(QString url)
             ToastUtils::showError(QStringLiteral("头像更新失败: ") + envelope->message.value_or(QString()));
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("头像更新异常: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::error);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("头像更新异常: ") + fw::describeException(std::current_exception()), {}, LogLevel::error);
     }
 }
 
@@ -462,12 +465,12 @@ QCoro::Task<> ProfileEditController::bindInviteCode(QString code)
         if (!envelope)
             ToastUtils::showError(QStringLiteral("绑定失败，请稍后重试"));
         else if (hasCode(*envelope, 2000) || hasCode(*envelope, 0)) {
-            ToastUtils::showSuccess(messageOr(*envelope, QStringLiteral("绑定成功")));
+            ToastUtils::showSuccess(profileEditControllerMessageOr(*envelope, QStringLiteral("绑定成功")));
             boundInviteCode.set(trimmed);
             inviteCodeController.clear();
             fw::fireAndForget(_loadUserProfileFast(), QStringLiteral("ProfileEditController.bindInviteCode"));
         } else
-            ToastUtils::showInfo(messageOr(*envelope, QStringLiteral("绑定失败")));
+            ToastUtils::showInfo(profileEditControllerMessageOr(*envelope, QStringLiteral("绑定失败")));
     } catch (...) {
         failed = true;
         error = fw::describeException(std::current_exception());
@@ -475,7 +478,7 @@ QCoro::Task<> ProfileEditController::bindInviteCode(QString code)
     if (!self || isDisposed)
         co_return;
     if (failed) {
-        LogUtils::printErrorStack(QStringLiteral("绑定邀请来源失败: ") + error, error, kTag);
+        LogUtils::printErrorStack(QStringLiteral("绑定邀请来源失败: ") + error, error, kProfileEditControllerTag);
         ToastUtils::showError(QStringLiteral("绑定失败，请稍后重试"));
     }
     isBindingInviteCode.set(false);
@@ -501,8 +504,8 @@ QCoro::Task<> ProfileEditController::searchGenderOptions(QString keyword)
                 genderOptionsByCategory.set(*grouped);
         }
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("搜索性别选项失败: ") + fw::describeException(std::current_exception()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(kProfileEditControllerTag,
+            QStringLiteral("搜索性别选项失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::warn);
     }
 }
 

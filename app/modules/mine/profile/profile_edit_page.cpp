@@ -1,8 +1,11 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
+#include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -15,11 +18,9 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 #include "modules/mine/profile/views/profile_avatar_card.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/mine/profile/views/profile_info_row.h"
 #include "modules/mine/profile/views/profile_tap_box.h"
 #include "modules/mine/services/gender_icons.h"
-#include "routes/routes.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
@@ -34,10 +35,37 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+// Limits what the user types to `limit` units; a longer name set by the program (the stored one)
+// is shown whole and may still be shortened, never lengthened. setText is not validated.
+class NameLengthValidator : public QValidator {
+public:
+    NameLengthValidator(QLineEdit *edit, int limit)
+        : QValidator(edit), m_edit(edit), m_limit(limit), m_shown(edit->text().size())
+    {
+        // The field already holds the edited text while it asks: remember the length last shown.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        // Only typing is limited: text the program sets (the stored name) leaves the field
+        // unmodified and is taken whole.
+        const bool typed = m_edit->isModified();
+        const bool grows = input.size() > m_shown;
+        return typed && grows && input.size() > m_limit ? Invalid : Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
+    int m_limit;
+    qsizetype m_shown;
+};
+
+QLabel *profileEditPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -95,7 +123,7 @@ private:
 };
 
 /// A tappable account-security entry: tinted icon square, bold title, small subtitle, arrow.
-QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &title, const QString &subtitle,
+QWidget *securityItem(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle,
                       std::function<void()> onTap, const QString &name)
 {
     const bool dark = DesignTokens::isDark();
@@ -107,17 +135,17 @@ QWidget *securityItem(ProfileGlyph glyph, const QColor &colour, const QString &t
     QColor tint = colour;
     tint.setAlphaF(0.12);
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
-    auto *icon = new ProfileIcon(glyph, 22, colour, square);
+    auto *icon = new GlyphIcon(glyph, 22, colour, square);
     icon->move(9, 9);
     box->addToRow(square);
     auto *texts = new QWidget;
     auto *col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(label(title, 15, true, DesignTokens::mainText(dark)));
-    col->addWidget(label(subtitle, 12, false, DesignTokens::secondaryText(dark)));
+    col->addWidget(profileEditPageLabel(title, 15, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(subtitle, 12, false, DesignTokens::secondaryText(dark)));
     box->addToRow(texts, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     QObject::connect(box, &QAbstractButton::clicked, box, [fn = std::move(onTap)] { fn(); });
     return box;
 }
@@ -286,11 +314,11 @@ QWidget *ProfileEditPage::buildBasicCard()
     auto *card = new ProfileCard(QStringLiteral("基本资料"));
     auto *name = AuthFieldBox::makeInput(QStringLiteral("请输入用户名"));
     name->setObjectName(QStringLiteral("usernameInput"));
-    name->setMaxLength(ProfileEditController::maxUsernameLength);
+    name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
     auto *nameBox = new AuthFieldBox(
         QStringLiteral("用户名<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), name, 52);
     nameBox->label()->setTextFormat(Qt::RichText);
-    nameBox->setLeading(new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::secondaryText(dark)));
+    nameBox->setLeading(new GlyphIcon(Icons::person, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->usernameController.bind(name);
     card->body()->addWidget(nameBox);
@@ -305,16 +333,16 @@ QWidget *ProfileEditPage::buildGenderSelector()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("性别"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("genderSelector"));
-    auto *icon = new ProfileIcon(ProfileGlyph::person, 20, DesignTokens::primary());
-    auto *name = label(QString(), 15, false, DesignTokens::mainText(dark));
+    auto *icon = new GlyphIcon(Icons::person, 20, DesignTokens::primary());
+    auto *name = profileEditPageLabel(QString(), 15, false, DesignTokens::mainText(dark));
     name->setObjectName(QStringLiteral("genderName"));
     name->setWordWrap(false);
     box->addToRow(icon);
     box->addToRow(name, 1);
-    box->addToRow(new ProfileIcon(ProfileGlyph::chevronRight, 18, DesignTokens::secondaryText(dark)));
+    box->addToRow(new GlyphIcon(Icons::chevron_right, 18, DesignTokens::secondaryText(dark)));
     col->addWidget(box);
     QPointer<ProfileEditController> c(m_controller);
     auto sync = [c, icon, name, box] {
@@ -323,7 +351,7 @@ QWidget *ProfileEditPage::buildGenderSelector()
         const auto [text, iconText] = genderDisplay(*c, c->selectedGenderCode());
         name->setText(text);
         box->setText(text);
-        icon->setGlyph(ProfileGlyphPainter::forGender(GenderIcons::fromString(iconText)));
+        icon->setGlyph(GenderIcons::icon(GenderIcons::fromString(iconText)));
     };
     if (m_controller) {
         fw::bindView(section, {m_controller->selectedGender.notifier(), m_controller->genderOptions.notifier()}, sync);
@@ -344,7 +372,7 @@ QWidget *ProfileEditPage::buildContactCard()
     phone->setObjectName(QStringLiteral("phoneInput"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto *phoneBox = new AuthFieldBox(QStringLiteral("手机号"), phone, 52);
-    phoneBox->setLeading(new ProfileIcon(ProfileGlyph::phone, 20, DesignTokens::secondaryText(dark)));
+    phoneBox->setLeading(new GlyphIcon(Icons::phone, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->phoneController.bind(phone);
     card->body()->addWidget(phoneBox);
@@ -359,18 +387,19 @@ QWidget *ProfileEditPage::buildEmailField()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("邮箱"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("邮箱"), 14, true, DesignTokens::mainText(dark)));
     auto *box = new ProfileTapBox(52);
     box->setObjectName(QStringLiteral("emailField"));
     const QString email = m_controller ? m_controller->emailController.text() : QString();
     box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
-    box->addToRow(new ProfileIcon(ProfileGlyph::mail, 20, DesignTokens::secondaryText(dark)));
-    auto *text = label(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
+    box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
+    auto *text = profileEditPageLabel(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
                        email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
     text->setWordWrap(false);
     box->addToRow(text, 1);
-    auto *badge = label(email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"), 12, true, DesignTokens::primary());
+    auto *badge = profileEditPageLabel(
+        email.isEmpty() ? QStringLiteral("绑定") : QStringLiteral("修改"), 12, true, DesignTokens::primary());
     badge->setObjectName(QStringLiteral("emailBadge"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
@@ -409,11 +438,11 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
     col->setSpacing(16);
     const auto profile = m_controller ? m_controller->originalProfile.value() : std::nullopt;
     const QString id = profile ? profile->id : QString();
-    col->addWidget(new ProfileInfoRow(ProfileGlyph::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
+    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
                                       [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
     if (profile && profile->inviteCode && !profile->inviteCode->isEmpty()) {
         const QString code = *profile->inviteCode;
-        auto *row = new ProfileInfoRow(ProfileGlyph::qrCode, QStringLiteral("邀请码"), code,
+        auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
                                        [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
         row->setObjectName(QStringLiteral("inviteCodeRow"));
         col->addWidget(row);
@@ -435,7 +464,7 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
         const int days = c ? c->continuousLearningDays.value() : 0;
         streak->setVisible(days >= 1);
         if (days >= 1)
-            streakLayout->addWidget(new ProfileInfoRow(ProfileGlyph::flame, QStringLiteral("连续学习"),
+            streakLayout->addWidget(new ProfileInfoRow(Icons::local_fire_department, QStringLiteral("连续学习"),
                 QString::number(days) + QStringLiteral(" 天"), {}, QColor(Palette::orange500)));
     };
     if (m_controller)
@@ -452,7 +481,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(label(QStringLiteral("绑定来源"), 14, true, DesignTokens::mainText(dark)));
+    col->addWidget(profileEditPageLabel(QStringLiteral("绑定来源"), 14, true, DesignTokens::mainText(dark)));
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -467,10 +496,11 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         if (!c)
             return;
         if (!c->boundInviteCode.value().isEmpty()) {
-            contentLayout->addWidget(new ProfileInfoRow(ProfileGlyph::personAdd, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
+            contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
             return;
         }
-        contentLayout->addWidget(label(QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
+        contentLayout->addWidget(profileEditPageLabel(
+            QStringLiteral("注册后24小时内可填写邀请人的邀请码"), 12, false, DesignTokens::secondaryText(dark)));
         auto *field = AuthFieldBox::makeInput(QStringLiteral("输入邀请人的邀请码"));
         field->setObjectName(QStringLiteral("inviteCodeInput"));
         field->setMaxLength(6);
@@ -478,7 +508,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         c->inviteCodeController.bind(field);
         auto *box = new AuthFieldBox(QString(), field, 52);
         box->label()->hide();
-        box->setLeading(new ProfileIcon(ProfileGlyph::personAdd, 20, DesignTokens::secondaryText(dark)));
+        box->setLeading(new GlyphIcon(Icons::person_add, 20, DesignTokens::secondaryText(dark)));
         auto *bind = new QPushButton(c->isBindingInviteCode.value() ? QString() : QStringLiteral("绑定"));
         bind->setObjectName(QStringLiteral("bindInviteButton"));
         bind->setEnabled(!c->isBindingInviteCode.value());
@@ -510,10 +540,10 @@ QWidget *ProfileEditPage::buildSecurityCard()
 {
     auto *card = new ProfileCard(QStringLiteral("账号安全"));
     card->body()->setSpacing(16);
-    card->body()->addWidget(securityItem(ProfileGlyph::lockReset, DesignTokens::primary(), QStringLiteral("重置密码"),
+    card->body()->addWidget(securityItem(Icons::lock_reset, DesignTokens::primary(), QStringLiteral("重置密码"),
                                          QStringLiteral("修改登录密码"), [] { openRoute(Routes::retrievePw); },
                                          QStringLiteral("resetPasswordEntry")));
-    card->body()->addWidget(securityItem(ProfileGlyph::deleteForever, DesignTokens::error(), QStringLiteral("注销账户"),
+    card->body()->addWidget(securityItem(Icons::delete_forever, DesignTokens::error(), QStringLiteral("注销账户"),
                                          QStringLiteral("永久删除账户"), [] { openRoute(Routes::deleteAccountFlow); },
                                          QStringLiteral("deleteAccountEntry")));
     return card;
@@ -526,11 +556,12 @@ QWidget *ProfileEditPage::buildErrorState()
     state->setObjectName(QStringLiteral("profileErrorState"));
     auto *col = new QVBoxLayout(state);
     col->addStretch(1);
-    col->addWidget(new ProfileIcon(ProfileGlyph::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
-    auto *title = label(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
+    col->addWidget(new GlyphIcon(Icons::error, 56, DesignTokens::error()), 0, Qt::AlignHCenter);
+    auto *title = profileEditPageLabel(QStringLiteral("加载失败"), 18, true, DesignTokens::mainText(dark));
     title->setAlignment(Qt::AlignCenter);
     col->addWidget(title);
-    auto *text = label(QStringLiteral("无法获取个人资料，请检查网络连接"), 14, false, DesignTokens::secondaryText(dark));
+    auto *text = profileEditPageLabel(
+        QStringLiteral("无法获取个人资料，请检查网络连接"), 14, false, DesignTokens::secondaryText(dark));
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     auto *retry = new QPushButton(QStringLiteral("重试"));

@@ -1,5 +1,7 @@
 #include "modules/mine/services/gender_icons.h"
 
+#include "design/icons.h"
+
 #include <QHash>
 
 namespace {
@@ -56,4 +58,10 @@ QString GenderIcons::materialName(GenderIcon icon)
                                   "music_note", "forest", "security", "favorite", "star", "work", "school",
                                   "palette", "sports_esports"};
     return QString::fromLatin1(names[static_cast<int>(icon)]);
+}
+
+IconName GenderIcons::icon(GenderIcon icon)
+{
+    const IconName found = Icons::find(materialName(icon));
+    return found.isNull() ? Icons::person : found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QString>
 
 /// The icons gender options name (Material, rounded style).
@@ -15,4 +17,6 @@ public:
     static GenderIcon fromString(const QString &name);
     /// The Material name of the icon ("child_care").
     static QString materialName(GenderIcon icon);
+    /// The icon drawn for `icon`.
+    static IconName icon(GenderIcon icon);
 };

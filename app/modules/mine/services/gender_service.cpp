@@ -9,12 +9,12 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("GenderService");
+const QString kGenderServiceTag = QStringLiteral("GenderService");
 
 void logError(const QString &prefix, std::exception_ptr error)
 {
     const QString text = fw::describeException(error);
-    LogUtils::printErrorStack(prefix + text, text, kTag);
+    LogUtils::printErrorStack(prefix + text, text, kGenderServiceTag);
 }
 
 ApiResponse<Json> decodeEnvelope(const Json *body)
@@ -75,22 +75,25 @@ QCoro::Task<std::optional<QList<GenderOptionDto>>> GenderService::getAllGenderOp
 {
     std::optional<QList<GenderOptionDto>> result;
     try {
-        LogUtils::printLog(kTag, QStringLiteral("开始获取所有性别选项"), QStringLiteral("start"));
+        LogUtils::printLog(kGenderServiceTag, QStringLiteral("开始获取所有性别选项"), QStringLiteral("start"));
         GetArgs<ApiResponse<Json>> args;
         args.decoder = &decodeEnvelope;
         const QString path = QStringLiteral("/api/gender/options");
         const HttpResponse<ApiResponse<Json>> response = co_await m_http.get(path, std::move(args));
-        LogUtils::printLog(kTag, QStringLiteral("性别选项API响应: statusCode=")
-                                     + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
-                           QStringLiteral("status"));
+        LogUtils::printLog(kGenderServiceTag,
+            QStringLiteral("性别选项API响应: statusCode=")
+                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")),
+            QStringLiteral("status"));
         const auto &envelope = response.data;
         if (!envelope || !envelope->success.value_or(false) || !envelope->data) {
-            LogUtils::printLog(kTag, QStringLiteral("性别选项获取失败: ") + (envelope ? envelope->message.value_or(QString()) : QString()),
-                               QStringLiteral("refused"), LogLevel::warn);
+            LogUtils::printLog(kGenderServiceTag,
+                QStringLiteral("性别选项获取失败: ") + (envelope ? envelope->message.value_or(QString()) : QString()),
+                QStringLiteral("refused"), LogLevel::warn);
             co_return std::nullopt;
         }
         result = optionsFrom(*envelope->data);
-        LogUtils::printLog(kTag, QStringLiteral("性别选项获取成功: %1个选项").arg(result->size()), QStringLiteral("done"));
+        LogUtils::printLog(kGenderServiceTag, QStringLiteral("性别选项获取成功: %1个选项").arg(result->size()),
+            QStringLiteral("done"));
     } catch (...) {
         logError(QStringLiteral("获取性别选项失败: "), std::current_exception());
         result.reset();
@@ -105,8 +108,9 @@ QCoro::Task<std::optional<GenderOptionsByCategory>> GenderService::getGenderOpti
         co_return std::nullopt;
     try {
         GenderOptionsByCategory grouped = groupByCategory(*all);
-        LogUtils::printLog(kTag, QStringLiteral("性别选项按分类整理完成: %1个分类").arg(grouped.categories.size()),
-                           QStringLiteral("byCategory"));
+        LogUtils::printLog(kGenderServiceTag,
+            QStringLiteral("性别选项按分类整理完成: %1个分类").arg(grouped.categories.size()),
+            QStringLiteral("byCategory"));
         co_return grouped;
     } catch (...) {
         logError(QStringLiteral("按分类获取性别选项失败: "), std::current_exception());
@@ -121,8 +125,8 @@ QCoro::Task<std::optional<QList<GenderOptionDto>>> GenderService::searchGenderOp
         co_return std::nullopt;
     try {
         QList<GenderOptionDto> found = search(*all, keyword);
-        LogUtils::printLog(kTag, QStringLiteral("搜索性别选项: %1, 结果: %2").arg(keyword).arg(found.size()),
-                           QStringLiteral("search"));
+        LogUtils::printLog(kGenderServiceTag,
+            QStringLiteral("搜索性别选项: %1, 结果: %2").arg(keyword).arg(found.size()), QStringLiteral("search"));
         co_return found;
     } catch (...) {
         logError(QStringLiteral("搜索性别选项失败: "), std::current_exception());

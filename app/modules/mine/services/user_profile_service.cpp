@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("UserProfileService");
+const QString kUserProfileServiceTag = QStringLiteral("UserProfileService");
 
 bool signedIn()
 {
@@ -45,8 +45,9 @@ QCoro::Task<std::optional<UserProfile>> UserProfileService::getUserProfile(bool 
             statistics = co_await getLearningStatistics();
         result = UserProfile::fromUserInfo(user, statistics);
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("获取用户资料失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("getUserProfile"), LogLevel::error);
+        LogUtils::printLog(kUserProfileServiceTag,
+            QStringLiteral("获取用户资料失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("getUserProfile"), LogLevel::error);
         result.reset();
     }
     co_return result;
@@ -66,7 +67,7 @@ QCoro::Task<LearningStatistics> UserProfileService::getLearningStatistics()
         }
     } catch (...) {
         const QString text = fw::describeException(std::current_exception());
-        LogUtils::printErrorStack(QStringLiteral("获取学习统计失败: ") + text, text, kTag);
+        LogUtils::printErrorStack(QStringLiteral("获取学习统计失败: ") + text, text, kUserProfileServiceTag);
         out = {};
     }
     co_return out;
@@ -95,44 +96,50 @@ QList<FeatureService> UserProfileService::getFeatureServices() const
 QCoro::Task<bool> UserProfileService::updateUserProfile(UserProfile profile)
 {
     try {
-        LogUtils::printLog(kTag, QStringLiteral("开始调用updateUserInfo API: nickname=%1, gender=%2")
-                                     .arg(profile.username)
-                                     .arg(userGenderIndex(profile.gender)),
-                           QStringLiteral("update"));
+        LogUtils::printLog(kUserProfileServiceTag,
+            QStringLiteral("开始调用updateUserInfo API: nickname=%1, gender=%2")
+                .arg(profile.username)
+                .arg(userGenderIndex(profile.gender)),
+            QStringLiteral("update"));
         const MineApi::HintAnswer response =
             co_await m_api.updateUserInfo(profile.avatar, profile.gender, profile.username, profile.phone);
         const auto &envelope = response.data;
         if (!response.isOk() || !envelope) {
-            LogUtils::printLog(kTag, QStringLiteral("HTTP请求失败: statusCode=")
-                                         + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"))
-                                         + QStringLiteral(", body为空: ") + (envelope ? QStringLiteral("false") : QStringLiteral("true")),
-                               QStringLiteral("http"), LogLevel::warn);
+            LogUtils::printLog(kUserProfileServiceTag,
+                QStringLiteral("HTTP请求失败: statusCode=")
+                    + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"))
+                    + QStringLiteral(", body为空: ") + (envelope ? QStringLiteral("false") : QStringLiteral("true")),
+                QStringLiteral("http"), LogLevel::warn);
             co_return false;
         }
         const QString codeText = envelope->code ? QString::number(*envelope->code) : QStringLiteral("null");
         if (envelope->code && *envelope->code == 2004) {
-            LogUtils::printLog(kTag, QStringLiteral("用户未授权(2004): ") + envelope->message.value_or(QString())
-                                         + QStringLiteral(" - 系统将自动退出登录并跳转到登录页"),
-                               QStringLiteral("2004"), LogLevel::warn);
+            LogUtils::printLog(kUserProfileServiceTag,
+                QStringLiteral("用户未授权(2004): ") + envelope->message.value_or(QString())
+                    + QStringLiteral(" - 系统将自动退出登录并跳转到登录页"),
+                QStringLiteral("2004"), LogLevel::warn);
             co_return false;
         }
         // An explicit `success` false is a refusal whatever code came with it.
         const bool refusedBySuccess = envelope->success.has_value() && !*envelope->success;
         const bool acceptedCode = !envelope->code || *envelope->code == 2000 || *envelope->code == 0;
         if (refusedBySuccess || !acceptedCode) {
-            LogUtils::printLog(kTag, QStringLiteral(" 更新失败: code=") + codeText + QStringLiteral(", message=")
-                                         + envelope->message.value_or(QString()),
-                               QStringLiteral("refused"), LogLevel::warn);
+            LogUtils::printLog(kUserProfileServiceTag,
+                QStringLiteral(" 更新失败: code=") + codeText + QStringLiteral(", message=")
+                    + envelope->message.value_or(QString()),
+                QStringLiteral("refused"), LogLevel::warn);
             co_return false;
         }
         co_await storeAcceptedProfile(profile);
-        LogUtils::printLog(kTag, QStringLiteral(" 更新用户资料成功: ") + profile.username + QStringLiteral(" (code: ") + codeText
-                                     + QStringLiteral(")"),
-                           QStringLiteral("done"));
+        LogUtils::printLog(kUserProfileServiceTag,
+            QStringLiteral(" 更新用户资料成功: ") + profile.username + QStringLiteral(" (code: ") + codeText
+                + QStringLiteral(")"),
+            QStringLiteral("done"));
         co_return true;
     } catch (...) {
-        LogUtils::printLog(kTag, QStringLiteral("更新用户资料失败: ") + fw::describeException(std::current_exception()),
-                           QStringLiteral("error"), LogLevel::error);
+        LogUtils::printLog(kUserProfileServiceTag,
+            QStringLiteral("更新用户资料失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("error"), LogLevel::error);
     }
     co_return false;
 }

@@ -7,4 +7,5 @@ void StudySettingsBinding::dependencies(const fw::RouteContext &)
 {
     fw::Container::instance().putOrFind<StudySettingsController>(
         [] { return std::make_unique<StudySettingsController>(); });
+    StudySettingsController::registerSessionHandoffs();
 }

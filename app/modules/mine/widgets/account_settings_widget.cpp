@@ -1,12 +1,13 @@
 #include "modules/mine/widgets/account_settings_widget.h"
 
+#include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
 #include "modules/mine/widgets/settings_text.h"
-#include "routes/routes.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 
@@ -45,7 +46,7 @@ AccountSettingsWidget::AccountSettingsWidget(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new SettingsGlyphTile(SettingsGlyph::warning, QColor(Palette::carrot)));
+    row->addWidget(new SettingsGlyphTile(Icons::warning, QColor(Palette::carrot)));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("注销账号"), settingsui::font(15, QFont::Bold),
                                        settingsui::titleColour(dark)));

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/custom_color_picker_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -45,7 +46,7 @@ CustomColorPickerDialog::CustomColorPickerDialog(QWidget *parent) : QWidget(pare
         QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(QColor(Palette::slate300))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *head = new QHBoxLayout;
-    head->addWidget(new SettingsGlyphTile(SettingsGlyph::palette));
+    head->addWidget(new SettingsGlyphTile(Icons::palette));
     head->addWidget(settingsui::label(QStringLiteral("自定义主题配色"), settingsui::font(17, QFont::Bold),
                                       settingsui::titleColour(dark)),
                     1);

@@ -1,11 +1,12 @@
 #include "modules/mine/widgets/font_size_settings_widget.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "global/services/font_size_scale.h"
 #include "global/services/font_size_service.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
@@ -28,7 +29,7 @@ FontSizeSettingsWidget::FontSizeSettingsWidget(QWidget *parent) : QWidget(parent
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new SettingsGlyphTile(SettingsGlyph::textSize));
+    head->addWidget(new SettingsGlyphTile(Icons::format_size));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("字体大小"), settingsui::font(15, QFont::Bold),
                                        settingsui::titleColour(dark)));
@@ -48,7 +49,7 @@ FontSizeSettingsWidget::FontSizeSettingsWidget(QWidget *parent) : QWidget(parent
     column->addWidget(m_slider);
     auto *note = new QHBoxLayout;
     note->setSpacing(6);
-    note->addWidget(new SettingsGlyphView(SettingsGlyph::info, 14, settingsui::subtitleColour(dark)));
+    note->addWidget(new GlyphIcon(Icons::info, 14, settingsui::subtitleColour(dark)));
     note->addWidget(settingsui::label(QStringLiteral("调整字体大小后，应用内所有文本都会同步变化"), settingsui::font(12),
                                       settingsui::subtitleColour(dark)),
                     1);

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/haptic_settings_widget.h"
 
+#include "design/app_icon.h"
 #include "framework/container.h"
 #include "global/services/haptic_feedback_service.h"
 
@@ -15,7 +16,7 @@ HapticSettingsWidget::HapticSettingsWidget(QWidget *parent) : QWidget(parent)
         return;
     QPointer<HapticFeedbackService> service(haptics);
     m_row = new SettingsToggleRow(QStringLiteral("震动反馈"), QStringLiteral("在操作时提供触觉反馈（部分手机无法生效）"),
-                                  SettingsGlyph::vibration, ToggleSource::of(haptics->hapticEnabled), [service] {
+                                  Icons::vibration, ToggleSource::of(haptics->hapticEnabled), [service] {
                                       if (service)
                                           service->toggleHaptic();
                                   });

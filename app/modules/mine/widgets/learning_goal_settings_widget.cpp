@@ -1,10 +1,11 @@
 #include "modules/mine/widgets/learning_goal_settings_widget.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "global/services/learning_goal_service.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ LearningGoalSettingsWidget::LearningGoalSettingsWidget(QWidget *parent) : QWidge
     flagBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(settingsui::css(withOpacity(primary, 0.12))));
     auto *flagLayout = new QHBoxLayout(flagBox);
     flagLayout->setContentsMargins(7, 7, 7, 7);
-    flagLayout->addWidget(new SettingsGlyphView(SettingsGlyph::flag, 18, primary));
+    flagLayout->addWidget(new GlyphIcon(Icons::flag, 18, primary));
     head->addWidget(flagBox);
     head->addWidget(settingsui::label(QStringLiteral("每日学习目标"), settingsui::font(16, QFont::Bold),
                                       settingsui::titleColour(dark)),

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/progressive_words_per_group_widget.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
@@ -26,7 +27,7 @@ ProgressiveWordsPerGroupWidget::ProgressiveWordsPerGroupWidget(StudySettingsCont
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new SettingsGlyphTile(SettingsGlyph::groups));
+    head->addWidget(new SettingsGlyphTile(Icons::groups));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("渐进式学习每组单词数"), settingsui::font(15, QFont::Bold),
                                        settingsui::titleColour(dark)));

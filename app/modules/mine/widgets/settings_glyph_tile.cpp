@@ -1,12 +1,13 @@
 #include "modules/mine/widgets/settings_glyph_tile.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
-SettingsGlyphTile::SettingsGlyphTile(SettingsGlyph glyph, QColor base, QWidget *parent)
+SettingsGlyphTile::SettingsGlyphTile(IconName glyph, QColor base, QWidget *parent)
     : QWidget(parent), m_glyph(glyph), m_base(std::move(base))
 {
     setFixedSize(side, side);
@@ -19,7 +20,7 @@ SettingsGlyphTile::SettingsGlyphTile(SettingsGlyph glyph, QColor base, QWidget *
     ThemeWatch::onThemeChanged(this, [this] { restyle(); });
 }
 
-void SettingsGlyphTile::setGlyph(SettingsGlyph glyph)
+void SettingsGlyphTile::setGlyph(IconName glyph)
 {
     m_glyph = glyph;
     update();
@@ -50,5 +51,5 @@ void SettingsGlyphTile::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(box, radius, radius);
     const QRectF icon(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
-    SettingsGlyphPainter::paint(painter, m_glyph, icon, Qt::white);
+    AppIcon::paint(painter, m_glyph, icon, Qt::white);
 }

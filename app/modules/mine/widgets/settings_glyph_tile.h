@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/mine/widgets/settings_glyph.h"
 
+#include "design/app_icon.h"
 #include <QWidget>
 
 /// The 40 × 40 icon tile that starts every settings row: radius 12, the primary colour fading to
@@ -14,10 +14,10 @@ public:
     static constexpr qreal radius = 12;
     static constexpr qreal iconSize = 20;
 
-    explicit SettingsGlyphTile(SettingsGlyph glyph, QColor base = {}, QWidget *parent = nullptr);
+    explicit SettingsGlyphTile(IconName glyph, QColor base = {}, QWidget *parent = nullptr);
 
-    SettingsGlyph glyph() const { return m_glyph; }
-    void setGlyph(SettingsGlyph glyph);
+    IconName glyph() const { return m_glyph; }
+    void setGlyph(IconName glyph);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -26,6 +26,6 @@ private:
     QColor baseColour() const;
     void restyle();
 
-    SettingsGlyph m_glyph;
+    IconName m_glyph;
     QColor m_base;
 };

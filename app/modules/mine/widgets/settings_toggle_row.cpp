@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/settings_toggle_row.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SettingsToggleRow::SettingsToggleRow(const QString &title, const QString &description, SettingsGlyph glyph,
+SettingsToggleRow::SettingsToggleRow(const QString &title, const QString &description, IconName glyph,
                                      ToggleSource source, std::function<void()> action, QWidget *parent)
     : QWidget(parent), m_source(std::move(source)), m_action(std::move(action))
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/app_icon.h"
 #include "framework/observable.h"
-#include "modules/mine/widgets/settings_glyph.h"
 
 #include <QList>
 #include <QWidget>
@@ -31,7 +31,7 @@ struct ToggleSource {
 class SettingsToggleRow : public QWidget {
     Q_OBJECT
 public:
-    SettingsToggleRow(const QString &title, const QString &description, SettingsGlyph glyph, ToggleSource source,
+    SettingsToggleRow(const QString &title, const QString &description, IconName glyph, ToggleSource source,
                       std::function<void()> action, QWidget *parent = nullptr);
 
     QString title() const;

@@ -1,12 +1,13 @@
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "widgets/glyph_icon.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/color_picker_palette.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QGridLayout>
@@ -44,7 +45,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
-    head->addWidget(new SettingsGlyphView(SettingsGlyph::eyedropper, 22, QColor(Palette::flatPurple)));
+    head->addWidget(new GlyphIcon(Icons::colorize, 22, QColor(Palette::flatPurple)));
     head->addWidget(settingsui::label(QStringLiteral("选择颜色"), settingsui::font(17, QFont::Bold), Qt::black), 1);
     auto *close = new QPushButton(QStringLiteral("✕"));
     close->setFlat(true);

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/theme_settings_widget.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/container.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-QWidget *sectionTitle(const QString &text, bool dark)
+QWidget *themeSettingsWidgetSectionTitle(const QString &text, bool dark)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
@@ -37,7 +38,7 @@ QWidget *sectionTitle(const QString &text, bool dark)
     return w;
 }
 
-QWidget *tileHead(SettingsGlyph glyph, const QString &title, const QString &subtitle, bool dark)
+QWidget *tileHead(IconName glyph, const QString &title, const QString &subtitle, bool dark)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
@@ -52,7 +53,7 @@ QWidget *tileHead(SettingsGlyph glyph, const QString &title, const QString &subt
     return w;
 }
 
-QPushButton *circle(const QColor &fill, bool active, const QString &text = {})
+QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QString &text = {})
 {
     auto *b = new QPushButton(active ? QStringLiteral("✓") : text);
     b->setFixedSize(48, 48);
@@ -91,12 +92,12 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
     column->setSpacing(0);
     ThemeService *theme = ThemeService::to();
     const bool dark = DesignTokens::isDark();
-    column->addWidget(sectionTitle(QStringLiteral("显示"), dark));
+    column->addWidget(themeSettingsWidgetSectionTitle(QStringLiteral("显示"), dark));
     if (!theme)
         return;
     QPointer<ThemeService> service(theme);
     m_darkRow = new SettingsToggleRow(QStringLiteral("夜间模式"), QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"),
-                                      dark ? SettingsGlyph::moon : SettingsGlyph::sun, ToggleSource::of(theme->isDarkMode),
+                                      dark ? Icons::dark_mode : Icons::light_mode, ToggleSource::of(theme->isDarkMode),
                                       [service] {
                                           if (service)
                                               service->toggleTheme();
@@ -106,7 +107,7 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
     m_followRow = new SettingsToggleRow(QStringLiteral("跟随系统主题"),
                                         following ? QStringLiteral("应用主题将跟随系统设置自动切换")
                                                   : QStringLiteral("关闭后将使用手动设置的主题"),
-                                        SettingsGlyph::brightness, ToggleSource::of(theme->followSystem), [service] {
+                                        Icons::brightness_6, ToggleSource::of(theme->followSystem), [service] {
                                             if (!service)
                                                 return;
                                             const bool next = !service->followSystem();
@@ -127,7 +128,7 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(tileHead(SettingsGlyph::palette, QStringLiteral("主题配色"), {}, dark));
+    column->addWidget(tileHead(Icons::palette, QStringLiteral("主题配色"), {}, dark));
     auto *circles = new QWidget;
     auto *grid = new QGridLayout(circles);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +138,7 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
     QPointer<ThemeService> service(theme);
     int i = 0;
     for (const QString &name : names) {
-        QPushButton *b = circle(ThemeService::getColorSchemePrimary(name), name == active);
+        QPushButton *b = themeSettingsWidgetCircle(ThemeService::getColorSchemePrimary(name), name == active);
         b->setToolTip(schemeDisplayName(name));
         connect(b, &QPushButton::clicked, b, [service, name] {
             if (!service)
@@ -148,7 +149,8 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
         grid->addWidget(b, i / 6, i % 6);
         ++i;
     }
-    QPushButton *custom = circle(QColor(Palette::slate400), active == QLatin1String("custom"), QStringLiteral("🎨"));
+    QPushButton *custom
+        = themeSettingsWidgetCircle(QColor(Palette::slate400), active == QLatin1String("custom"), QStringLiteral("🎨"));
     custom->setObjectName(QStringLiteral("CustomSchemeButton"));
     connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
     grid->addWidget(custom, i / 6, i % 6);
@@ -167,7 +169,7 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(tileHead(SettingsGlyph::image, QStringLiteral("自定义背景"),
+    column->addWidget(tileHead(Icons::image, QStringLiteral("自定义背景"),
                                QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
     column->addWidget(settingsui::label(QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold),
                                         settingsui::titleColour(dark)));

@@ -1,9 +1,9 @@
 #include "modules/register/views/register_avatar_picker.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
-#include "modules/login/views/account_glyph.h"
 #include "modules/register/register_controller.h"
 #include "widgets/default_avatar_widget.h"
 
@@ -67,7 +67,7 @@ protected:
                 g.setColorAt(0, withOpacity(DesignTokens::primary(), 0.15));
                 g.setColorAt(1, withOpacity(DesignTokens::secondary(), 0.15));
                 p.fillPath(clip, g);
-                AccountGlyphPainter::paint(p, AccountGlyph::person, circle.adjusted(24, 24, -24, -24), DesignTokens::primary());
+                AppIcon::paint(p, Icons::person, circle.adjusted(24, 24, -24, -24), DesignTokens::primary());
             }
         }
         // The camera badge; its ring is stronger while a picture is chosen.
@@ -76,7 +76,7 @@ protected:
             QPen(m_path.isEmpty() ? Palette::withAlpha(Qt::white, 200) : QColor(Qt::white), m_path.isEmpty() ? 2 : 3));
         p.setBrush(DesignTokens::primary());
         p.drawEllipse(badge);
-        AccountGlyphPainter::paint(p, AccountGlyph::camera, badge.adjusted(6, 6, -6, -6), Qt::white);
+        AppIcon::paint(p, Icons::photo_camera, badge.adjusted(6, 6, -6, -6), Qt::white);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -94,7 +94,7 @@ private:
 /// A small text button with an icon.
 class IconTextButton : public QAbstractButton {
 public:
-    IconTextButton(AccountGlyph glyph, const QString &text, QColor colour) : m_glyph(glyph), m_colour(colour)
+    IconTextButton(IconName glyph, const QString &text, QColor colour) : m_glyph(glyph), m_colour(colour)
     {
         setText(text);
         setCursor(Qt::PointingHandCursor);
@@ -114,7 +114,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 17, 17);
         p.fillPath(shape, withOpacity(m_colour, 0.1));
-        AccountGlyphPainter::paint(p, m_glyph, QRectF(12, (height() - 16) / 2.0, 16, 16), m_colour);
+        AppIcon::paint(p, m_glyph, QRectF(12, (height() - 16) / 2.0, 16, 16), m_colour);
         p.setFont(labelFont());
         p.setPen(m_colour);
         p.drawText(QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -128,7 +128,7 @@ private:
         f.setBold(true);
         return f;
     }
-    AccountGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
 };
 
@@ -163,9 +163,9 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
     column->addWidget(m_circle, 0, Qt::AlignHCenter);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_choose = new IconTextButton(AccountGlyph::photo, QStringLiteral("选择图片"), DesignTokens::primary());
+    m_choose = new IconTextButton(Icons::photo, QStringLiteral("选择图片"), DesignTokens::primary());
     m_choose->setObjectName(QStringLiteral("chooseAvatarButton"));
-    m_clear = new IconTextButton(AccountGlyph::trash, QStringLiteral("清除"), DesignTokens::error());
+    m_clear = new IconTextButton(Icons::delete_outline, QStringLiteral("清除"), DesignTokens::error());
     m_clear->setObjectName(QStringLiteral("clearAvatarButton"));
     buttons->addWidget(m_choose);
     buttons->addWidget(m_clear);

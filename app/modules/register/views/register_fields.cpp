@@ -1,5 +1,6 @@
 #include "modules/register/views/register_fields.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "modules/login/text_input_controller.h"
@@ -47,7 +48,7 @@ RegisterPasswordField::RegisterPasswordField(RegisterController *controller, Whi
     , m_which(which)
 {
     m_input = box()->findChild<QLineEdit *>();
-    m_eye = new AccountIconButton(AccountGlyph::eyeOff, 20, 36, DesignTokens::secondaryText(DesignTokens::isDark()));
+    m_eye = new AccountIconButton(Icons::visibility_off, 20, 36, DesignTokens::secondaryText(DesignTokens::isDark()));
     addTrailing(m_eye);
     if (!controller)
         return;
@@ -71,7 +72,7 @@ void RegisterPasswordField::sync()
     const bool visible = m_controller && (m_which == Which::password ? m_controller->isPasswordVisible.value()
                                                                      : m_controller->isConfirmPasswordVisible.value());
     m_input->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
-    m_eye->setGlyph(visible ? AccountGlyph::eye : AccountGlyph::eyeOff);
+    m_eye->setGlyph(visible ? Icons::visibility : Icons::visibility_off);
 }
 
 RegisterVerificationField::RegisterVerificationField(RegisterController *controller, bool wide, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "modules/register/views/register_invitation_field.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "modules/login/text_input_controller.h"
 #include "modules/login/views/account_icon.h"
@@ -39,7 +41,7 @@ RegisterInvitationField::RegisterInvitationField(RegisterController *controller,
     m_collapsed = new QWidget;
     auto *row = new QHBoxLayout(m_collapsed);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new AccountIcon(AccountGlyph::plusCircle, 16, DesignTokens::primary()));
+    row->addWidget(new GlyphIcon(Icons::add_circle_outline, 16, DesignTokens::primary()));
     m_expand = link(QStringLiteral("我有邀请码 (选填)"));
     m_expand->installEventFilter(this);
     row->addWidget(m_expand);
@@ -66,7 +68,7 @@ RegisterInvitationField::RegisterInvitationField(RegisterController *controller,
         labelRow->insertLayout(0, header);
     }
     auto *note = new QHBoxLayout;
-    note->addWidget(new AccountIcon(AccountGlyph::gift, 14, DesignTokens::secondaryText(dark)));
+    note->addWidget(new GlyphIcon(Icons::card_giftcard, 14, DesignTokens::secondaryText(dark)));
     auto *noteText = new QLabel(QStringLiteral("您和邀请人都将获得奖励"));
     QPalette pal = noteText->palette();
     pal.setColor(QPalette::WindowText, DesignTokens::secondaryText(dark));

@@ -2,6 +2,7 @@
 
 #include "modules/dev/dev_page_with_binding.h"
 
+#include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -13,7 +14,6 @@
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/settings/contact_settings.h"
 #include "modules/webview/web_view_page.h"
-#include "routes/routes.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
 #include "utils/toast_utils.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("AboutController");
+const QString kAboutControllerTag = QStringLiteral("AboutController");
 
 void openWebPage(const QString &url, const QString &title)
 {
@@ -79,7 +79,7 @@ void AboutController::openBeianInfo()
 
 QCoro::Task<> AboutController::checkUpdate()
 {
-    LogUtils::printLog(kTag, QStringLiteral("用户手动触发检查更新"));
+    LogUtils::printLog(kAboutControllerTag, QStringLiteral("用户手动触发检查更新"));
     ToastUtils::showInfo(QStringLiteral("正在检查更新..."));
     bool failed = false;
     try {
@@ -101,11 +101,12 @@ void AboutController::onLogoTap()
     const QDateTime now = fw::Clock::instance().now();
     if (lastLogoTapTime && lastLogoTapTime->msecsTo(now) > logoTapGapMs) {
         logoTapCount = 0;
-        LogUtils::printLog(kTag, QStringLiteral("Logo点击超时，重置计数"));
+        LogUtils::printLog(kAboutControllerTag, QStringLiteral("Logo点击超时，重置计数"));
     }
     lastLogoTapTime = now;
     ++logoTapCount;
-    LogUtils::printLog(kTag, QStringLiteral("Logo点击次数: %1/%2").arg(logoTapCount).arg(logoTapsToUnlock));
+    LogUtils::printLog(
+        kAboutControllerTag, QStringLiteral("Logo点击次数: %1/%2").arg(logoTapCount).arg(logoTapsToUnlock));
     if (logoTapCount >= logoTapsToUnlock) {
         logoTapCount = 0;
         _showPasswordDialog();
@@ -131,13 +132,13 @@ void AboutController::_showPasswordDialog()
 bool AboutController::verifyPassword(const QString &entered)
 {
     if (entered != ContactSettings::developerAccessCode()) {
-        LogUtils::printLog(kTag, QStringLiteral("开发者入口密码验证失败"), {}, LogLevel::warn);
+        LogUtils::printLog(kAboutControllerTag, QStringLiteral("开发者入口密码验证失败"), {}, LogLevel::warn);
         ToastUtils::showError(QStringLiteral("密码错误，请重试"));
         return false;
     }
     if (fw::AppWindow *window = fw::AppWindow::current(); window && m_dialog)
         window->modalLayer()->close(m_dialog);
-    LogUtils::printLog(kTag, QStringLiteral("密码验证成功，进入日志页面"));
+    LogUtils::printLog(kAboutControllerTag, QStringLiteral("密码验证成功，进入日志页面"));
     ToastUtils::showSuccess(QStringLiteral("密码正确，正在进入日志页面..."));
     fw::Clock::instance().singleShot(developerPageDelayMs, this, [] {
         fw::PageBuilder page = [](const fw::RouteContext &) -> QWidget * { return new DevPageWithBinding; };

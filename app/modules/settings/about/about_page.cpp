@@ -1,11 +1,11 @@
 #include "modules/settings/about/about_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/about/about_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
+QLabel *aboutPageLabel(
+    const QString &text, int px, bool bold, const QColor &colour, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -60,7 +61,7 @@ protected:
             return;
         }
         p.fillPath(shape, DesignTokens::primary());
-        ProfileGlyphPainter::paint(p, ProfileGlyph::globe, QRectF(28, 28, 44, 44), Qt::white);
+        AppIcon::paint(p, Icons::language, QRectF(28, 28, 44, 44), Qt::white);
     }
 
 private:
@@ -70,7 +71,7 @@ private:
 /// An info tile: icon, title, optional subtitle and a chevron.
 class InfoTile : public QAbstractButton {
 public:
-    InfoTile(ProfileGlyph glyph, const QString &title, const QString &subtitle) : m_glyph(glyph), m_subtitle(subtitle)
+    InfoTile(IconName glyph, const QString &title, const QString &subtitle) : m_glyph(glyph), m_subtitle(subtitle)
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -91,7 +92,7 @@ protected:
         p.fillPath(shape, fill);
         p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
         p.drawPath(shape);
-        ProfileGlyphPainter::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
         QFont tf = font();
         tf.setPixelSize(15);
         tf.setBold(true);
@@ -109,19 +110,19 @@ protected:
             p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
                        QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
         }
-        ProfileGlyphPainter::paint(p, ProfileGlyph::chevronRight, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
+        AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
                                    DesignTokens::secondaryText(dark));
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
     QString m_subtitle;
 };
 
 /// A round icon button with its label under it.
 class ContactButton : public QAbstractButton {
 public:
-    ContactButton(ProfileGlyph glyph, const QString &title) : m_glyph(glyph)
+    ContactButton(IconName glyph, const QString &title) : m_glyph(glyph)
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
@@ -139,7 +140,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawEllipse(circle);
-        ProfileGlyphPainter::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
+        AppIcon::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
@@ -148,7 +149,7 @@ protected:
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
 };
 
 } // namespace
@@ -184,9 +185,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     m_logo = logo;
     connect(logo, &QAbstractButton::clicked, this, act(&AboutController::onLogoTap));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(label(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
-    auto *version = label(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()), 12, true,
-                          DesignTokens::primary(), Qt::AlignHCenter);
+    column->addWidget(aboutPageLabel(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
+    auto *version = aboutPageLabel(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()),
+        12, true, DesignTokens::primary(), Qt::AlignHCenter);
     version->setObjectName(QStringLiteral("versionPill"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
@@ -195,31 +196,32 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     column->addWidget(version, 0, Qt::AlignHCenter);
 
     auto *letter = new ProfileCard;
-    letter->body()->addWidget(label(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
-    letter->body()->addWidget(label(QStringLiteral("亲爱的朋友：\n\n"
-                                                   "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
-                                                   "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
-                                                   "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
-                                                   "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
-                                    14, false, muted));
-    letter->body()->addWidget(label(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
+    letter->body()->addWidget(aboutPageLabel(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
+    letter->body()->addWidget(aboutPageLabel(
+        QStringLiteral("亲爱的朋友：\n\n"
+                       "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
+                       "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
+                       "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
+                       "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
+        14, false, muted));
+    letter->body()->addWidget(aboutPageLabel(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
     column->addWidget(letter);
 
-    auto *update = new InfoTile(ProfileGlyph::rocket, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
+    auto *update = new InfoTile(Icons::rocket_launch, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
     update->setObjectName(QStringLiteral("checkUpdateTile"));
     connect(update, &QAbstractButton::clicked, this, [c] {
         if (c)
             fw::fireAndForget(c->checkUpdate(), QStringLiteral("AboutPage.checkUpdate"));
     });
     column->addWidget(update);
-    auto *beian = new InfoTile(ProfileGlyph::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
+    auto *beian = new InfoTile(Icons::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
     connect(beian, &QAbstractButton::clicked, this, act(&AboutController::openBeianInfo));
     column->addWidget(beian);
     auto *legal = new QHBoxLayout;
     legal->setSpacing(12);
-    auto *agreement = new InfoTile(ProfileGlyph::info, QStringLiteral("服务协议"), QString());
+    auto *agreement = new InfoTile(Icons::info, QStringLiteral("服务协议"), QString());
     connect(agreement, &QAbstractButton::clicked, this, act(&AboutController::openUserAgreement));
-    auto *privacy = new InfoTile(ProfileGlyph::lock, QStringLiteral("隐私政策"), QString());
+    auto *privacy = new InfoTile(Icons::lock, QStringLiteral("隐私政策"), QString());
     connect(privacy, &QAbstractButton::clicked, this, act(&AboutController::openPrivacyPolicy));
     legal->addWidget(agreement);
     legal->addWidget(privacy);
@@ -227,11 +229,11 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
 
     auto *contact = new ProfileCard(QStringLiteral("联系与合作"));
     auto *buttons = new QHBoxLayout;
-    const QList<std::tuple<ProfileGlyph, QString, void (AboutController::*)()>> entries = {
-        {ProfileGlyph::globe, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
-        {ProfileGlyph::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
-        {ProfileGlyph::supportAgent, QStringLiteral("客服"), &AboutController::openCustomerService},
-        {ProfileGlyph::briefcase, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
+    const QList<std::tuple<IconName, QString, void (AboutController::*)()>> entries = {
+        {Icons::language, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
+        {Icons::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
+        {Icons::support_agent, QStringLiteral("客服"), &AboutController::openCustomerService},
+        {Icons::work, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
     };
     buttons->addStretch(1);
     for (const auto &[glyph, title, fn] : entries) {
@@ -243,8 +245,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     contact->body()->addLayout(buttons);
     column->addWidget(contact);
 
-    column->addWidget(label(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
-    column->addWidget(label(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
+    column->addWidget(
+        aboutPageLabel(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
+    column->addWidget(aboutPageLabel(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
     column->addStretch(1);
 
     auto *outer = new QWidget;

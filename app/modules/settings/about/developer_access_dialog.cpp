@@ -1,8 +1,8 @@
 #include "modules/settings/about/developer_access_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "widgets/dialogs/dialog_button.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@
 
 namespace {
 
-QLabel *text(const QString &value, int px, bool bold, const QColor &colour)
+QLabel *developerAccessDialogText(const QString &value, int px, bool bold, const QColor &colour)
 {
     auto *label = new QLabel(value);
     QFont f = label->font();
@@ -37,9 +37,10 @@ DeveloperAccessDialog::DeveloperAccessDialog(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("开发者入口"), 18, true, palette.title));
-    column->addWidget(text(QStringLiteral("请输入密码以进入开发者日志页面"), 14, false, palette.body));
-    column->addWidget(text(QStringLiteral("密码"), 13, true, palette.body));
+    column->addWidget(developerAccessDialogText(QStringLiteral("开发者入口"), 18, true, palette.title));
+    column->addWidget(
+        developerAccessDialogText(QStringLiteral("请输入密码以进入开发者日志页面"), 14, false, palette.body));
+    column->addWidget(developerAccessDialogText(QStringLiteral("密码"), 13, true, palette.body));
 
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("developerCodeField"));

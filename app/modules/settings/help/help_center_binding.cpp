@@ -1,9 +1,9 @@
 #include "modules/settings/help/help_center_binding.h"
 
+#include "base/api/feedback_api_service.h"
 #include "base/http_utils.h"
 #include "framework/container.h"
 #include "modules/settings/help/help_center_controller.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-void openWebPage(const QString &url, const QString &title)
+void helpCenterControllerOpenWebPage(const QString &url, const QString &title)
 {
     fw::fireAndForget(PageAnimationUtils::navigateWithSlide(new WebViewPage(url, title)),
                       QStringLiteral("HelpCenterController.openWebPage"));
@@ -34,17 +34,17 @@ void HelpCenterController::_loadFaqs()
 
 void HelpCenterController::openXiaohongshu()
 {
-    openWebPage(xiaohongshuUrl, QStringLiteral("小红书"));
+    helpCenterControllerOpenWebPage(xiaohongshuUrl, QStringLiteral("小红书"));
 }
 
 void HelpCenterController::openDouyin()
 {
-    openWebPage(douyinUrl, QStringLiteral("抖音"));
+    helpCenterControllerOpenWebPage(douyinUrl, QStringLiteral("抖音"));
 }
 
 void HelpCenterController::openQQGroup()
 {
-    openWebPage(qqGroupUrl, QStringLiteral("QQ群"));
+    helpCenterControllerOpenWebPage(qqGroupUrl, QStringLiteral("QQ群"));
 }
 
 QList<HelpFaqItem> HelpCenterController::builtInFaqs(const QString &supportEmail)

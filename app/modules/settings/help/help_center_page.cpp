@@ -1,13 +1,14 @@
 #include "modules/settings/help/help_center_page.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_binding.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "modules/settings/help/feedback/feedback_page.h"
@@ -18,6 +19,7 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/ebbinghaus_algorithm_widget.h"
+#include "widgets/glyph_icon.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -36,7 +38,7 @@ HelpCenterPage::UrlOpener &openerSlot()
     return opener;
 }
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour, bool wrap = true)
+QLabel *helpCenterPageLabel(const QString &text, int px, bool bold, const QColor &colour, bool wrap = true)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -54,7 +56,7 @@ QLabel *label(const QString &text, int px, bool bold, const QColor &colour, bool
 /// A tappable card: an icon in a tinted square, a bold title and a one-line subtitle.
 class ActionCard : public QAbstractButton {
 public:
-    ActionCard(ProfileGlyph glyph, const QColor &colour, const QString &title, const QString &subtitle, bool vertical)
+    ActionCard(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle, bool vertical)
         : m_glyph(glyph), m_colour(colour), m_subtitle(subtitle), m_vertical(vertical)
     {
         setText(title);
@@ -82,7 +84,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawRoundedRect(square, 12, 12);
-        ProfileGlyphPainter::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
+        AppIcon::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
         QFont tf = font();
         tf.setPixelSize(15);
         tf.setBold(true);
@@ -101,7 +103,7 @@ protected:
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
     QString m_subtitle;
     bool m_vertical;
@@ -121,11 +123,11 @@ public:
         col->setContentsMargins(16, 12, 16, 12);
         col->setSpacing(10);
         auto *row = new QHBoxLayout;
-        row->addWidget(label(item.questionText, 14, true, DesignTokens::mainText(dark)), 1);
-        m_arrow = new ProfileIcon(ProfileGlyph::chevronRight, 16, DesignTokens::secondaryText(dark));
+        row->addWidget(helpCenterPageLabel(item.questionText, 14, true, DesignTokens::mainText(dark)), 1);
+        m_arrow = new GlyphIcon(Icons::chevron_right, 16, DesignTokens::secondaryText(dark));
         row->addWidget(m_arrow);
         col->addLayout(row);
-        m_answer = label(item.answerText, 13, false, DesignTokens::secondaryText(dark));
+        m_answer = helpCenterPageLabel(item.answerText, 13, false, DesignTokens::secondaryText(dark));
         m_answer->setObjectName(QStringLiteral("faqAnswer"));
         QColor tint = DesignTokens::primary();
         tint.setAlphaF(0.06);
@@ -135,7 +137,7 @@ public:
         col->addWidget(m_answer);
         connect(this, &QAbstractButton::toggled, this, [this](bool open) {
             m_answer->setVisible(open);
-            m_arrow->setGlyph(ProfileGlyph::chevronRight);
+            m_arrow->setGlyph(Icons::chevron_right);
             updateGeometry();
         });
     }
@@ -160,12 +162,12 @@ protected:
 
 private:
     QLabel *m_answer = nullptr;
-    ProfileIcon *m_arrow = nullptr;
+    GlyphIcon *m_arrow = nullptr;
 };
 
 QWidget *sectionTitle(const QString &text)
 {
-    return label(text, 17, true, DesignTokens::mainText(DesignTokens::isDark()));
+    return helpCenterPageLabel(text, 17, true, DesignTokens::mainText(DesignTokens::isDark()));
 }
 
 void pushPage(QWidget *page)
@@ -197,6 +199,8 @@ HelpCenterPage::HelpCenterPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(m_host));
     if (m_controller)
         fw::bindView(this, {m_controller->faqs.notifier()}, [this] { rebuild(); });
+    // The panes, their divider and scroll bars take the theme's colours when they are built.
+    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -275,8 +279,11 @@ void HelpCenterPage::rebuild()
         split->setSpacing(0);
         split->addWidget(pane({buildIntro(), buildSelfService(), buildFaqs()}, QMargins(24, 8, 16, 24), QWIDGETSIZE_MAX), 3);
         auto *divider = new QWidget;
+        divider->setObjectName(QStringLiteral("helpPaneDivider"));
         divider->setFixedWidth(1);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name()));
+        // css() keeps the dark divider's translucency (name() would make it opaque white).
+        divider->setStyleSheet(
+            QStringLiteral("background: %1;").arg(Palette::css(DesignTokens::divider(DesignTokens::isDark()))));
         split->addWidget(divider);
         split->addWidget(pane({buildContacts(), new EbbinghausAlgorithmWidget}, QMargins(16, 8, 24, 24), QWIDGETSIZE_MAX), 2);
         m_content = row;
@@ -301,13 +308,13 @@ QWidget *HelpCenterPage::buildIntro()
     col->setContentsMargins(22, 18, 22, 20);
     col->setSpacing(6);
     auto *tag = new QHBoxLayout;
-    tag->addWidget(new ProfileIcon(ProfileGlyph::supportAgent, 18, Qt::white));
-    tag->addWidget(label(QStringLiteral("客服中心"), 13, true, Qt::white));
+    tag->addWidget(new GlyphIcon(Icons::support_agent, 18, Qt::white));
+    tag->addWidget(helpCenterPageLabel(QStringLiteral("客服中心"), 13, true, Qt::white));
     tag->addStretch(1);
     col->addLayout(tag);
-    col->addWidget(label(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
-    col->addWidget(
-        label(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, Palette::withAlpha(Qt::white, 220)));
+    col->addWidget(helpCenterPageLabel(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
+    col->addWidget(helpCenterPageLabel(
+        QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, Palette::withAlpha(Qt::white, 220)));
     return banner;
 }
 
@@ -320,11 +327,11 @@ QWidget *HelpCenterPage::buildSelfService()
     col->addWidget(sectionTitle(QStringLiteral("自助服务")));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *feedback = new ActionCard(ProfileGlyph::edit, DesignTokens::primary(), QStringLiteral("意见反馈"),
-                                    QStringLiteral("提交建议或Bug"), false);
+    auto *feedback = new ActionCard(
+        Icons::edit, DesignTokens::primary(), QStringLiteral("意见反馈"), QStringLiteral("提交建议或Bug"), false);
     feedback->setObjectName(QStringLiteral("openFeedbackAction"));
-    auto *progress = new ActionCard(ProfileGlyph::search, QColor(Palette::blue500), QStringLiteral("进度查询"),
-        QStringLiteral("查看反馈状态"), false);
+    auto *progress = new ActionCard(
+        Icons::search, QColor(Palette::blue500), QStringLiteral("进度查询"), QStringLiteral("查看反馈状态"), false);
     progress->setObjectName(QStringLiteral("openProgressAction"));
     connect(feedback, &QAbstractButton::clicked, this, [] { _openFeedbackPage(); });
     connect(progress, &QAbstractButton::clicked, this, [] { _openFeedbackProgressPage(); });
@@ -365,7 +372,7 @@ QWidget *HelpCenterPage::buildContacts()
     QPointer<HelpCenterController> c(m_controller);
     const QString email = m_controller ? m_controller->supportEmail : QString();
     struct Card {
-        ProfileGlyph glyph;
+        IconName glyph;
         QColor colour;
         QString title;
         QString subtitle;
@@ -373,27 +380,26 @@ QWidget *HelpCenterPage::buildContacts()
         QString name;
     };
     const QList<Card> cards = {
-        { ProfileGlyph::heart, QColor(HelpCenterStyle::xiaohongshu), QStringLiteral("小红书"),
-            QStringLiteral("官方动态"),
+        { Icons::favorite, QColor(HelpCenterStyle::xiaohongshu), QStringLiteral("小红书"), QStringLiteral("官方动态"),
             [c] {
                 if (c)
                     c->openXiaohongshu();
             },
             QStringLiteral("xiaohongshuCard") },
-        { ProfileGlyph::musicNote, QColor(HelpCenterStyle::douyin), QStringLiteral("抖音"), QStringLiteral("视频教程"),
+        { Icons::music_note, QColor(HelpCenterStyle::douyin), QStringLiteral("抖音"), QStringLiteral("视频教程"),
             [c] {
                 if (c)
                     c->openDouyin();
             },
             QStringLiteral("douyinCard") },
-        { ProfileGlyph::group, QColor(HelpCenterStyle::qqGroup), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
+        { Icons::group, QColor(HelpCenterStyle::qqGroup), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
             [c] {
                 if (c)
                     c->openQQGroup();
             },
             QStringLiteral("qqGroupCard") },
-        { ProfileGlyph::mail, QColor(Palette::green500), QStringLiteral("邮件支持"), email,
-            [this] { _launchSupportEmail(); }, QStringLiteral("emailCard") },
+        { Icons::mail, QColor(Palette::green500), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
+            QStringLiteral("emailCard") },
     };
     for (int i = 0; i < cards.size(); ++i) {
         const Card &card = cards.at(i);

@@ -7,7 +7,7 @@
 #include "framework/async.h"
 
 namespace {
-const QString kTag = QStringLiteral("MilestoneDialogQueue");
+const QString kMilestoneDialogQueueTag = QStringLiteral("MilestoneDialogQueue");
 }
 
 MilestoneDialogQueue &MilestoneDialogQueue::instance()
@@ -19,11 +19,11 @@ MilestoneDialogQueue &MilestoneDialogQueue::instance()
 void MilestoneDialogQueue::addMilestones(const QList<LearningMilestone> &milestones)
 {
     m_queue.append(milestones);
-    LogUtils::printLog(kTag, QStringLiteral("加入队列: %1").arg(milestones.size()));
+    LogUtils::printLog(kMilestoneDialogQueueTag, QStringLiteral("加入队列: %1").arg(milestones.size()));
     if (m_processing || m_queue.isEmpty())
         return;
     m_processing = true;
-    fw::fireAndForget(process(m_generation), kTag);
+    fw::fireAndForget(process(m_generation), kMilestoneDialogQueueTag);
 }
 
 void MilestoneDialogQueue::clear()
@@ -31,7 +31,7 @@ void MilestoneDialogQueue::clear()
     m_queue.clear();
     m_processing = false;
     ++m_generation;
-    LogUtils::printLog(kTag, QStringLiteral("清空队列"));
+    LogUtils::printLog(kMilestoneDialogQueueTag, QStringLiteral("清空队列"));
 }
 
 QCoro::Task<> MilestoneDialogQueue::process(quint64 generation)

@@ -6,7 +6,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "utils/share_poster_service.h"
+#include "widgets/share_poster/share_poster_service.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("MilestoneUnlockDialog");
+const QString kMilestoneUnlockDialogTag = QStringLiteral("MilestoneUnlockDialog");
 const QString kShared = QStringLiteral("share");
 
 QPointer<MilestoneUnlockDialog> &onScreen()
@@ -38,7 +38,7 @@ QString glyphFor(const QString &iconName)
     return QStringLiteral("🏆");
 }
 
-QLabel *label(const QString &text, int px, bool bold, QWidget *parent)
+QLabel *milestoneUnlockDialogLabel(const QString &text, int px, bool bold, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -76,10 +76,10 @@ MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(10);
-    column->addWidget(label(QStringLiteral("🎉 成就解锁"), 15, false, this));
-    column->addWidget(label(glyphFor(m_milestone.iconName), 48, false, this));
-    column->addWidget(label(m_milestone.title, 24, true, this));
-    column->addWidget(label(m_milestone.description, 15, false, this));
+    column->addWidget(milestoneUnlockDialogLabel(QStringLiteral("🎉 成就解锁"), 15, false, this));
+    column->addWidget(milestoneUnlockDialogLabel(glyphFor(m_milestone.iconName), 48, false, this));
+    column->addWidget(milestoneUnlockDialogLabel(m_milestone.title, 24, true, this));
+    column->addWidget(milestoneUnlockDialogLabel(m_milestone.description, 15, false, this));
     column->addSpacing(12);
     m_share = button(QStringLiteral("分享成就"), true, this);
     m_close = button(QStringLiteral("知道了"), false, this);
@@ -110,7 +110,7 @@ QCoro::Task<> MilestoneUnlockDialog::show(LearningMilestone milestone, std::func
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
-        LogUtils::printLog(kTag, QStringLiteral("无法获取上下文，跳过成就弹窗: ") + milestone.id);
+        LogUtils::printLog(kMilestoneUnlockDialogTag, QStringLiteral("无法获取上下文，跳过成就弹窗: ") + milestone.id);
         co_return;
     }
     QPointer<fw::ModalLayer> layer = window->modalLayer();

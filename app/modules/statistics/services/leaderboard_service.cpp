@@ -1,14 +1,17 @@
 #include "modules/statistics/services/leaderboard_service.h"
 
+#include "framework/async.h"
 #include "framework/container.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
+#include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
 #include <QPointer>
 
 namespace {
-const QString kTag = QStringLiteral("LeaderboardService");
+const QString kLeaderboardServiceTag = QStringLiteral("LeaderboardService");
 }
 
 LeaderboardService &LeaderboardService::instance()
@@ -25,7 +28,7 @@ QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
         id = userId ? *userId : UserManager::instance().getUserid();
         sp = &fw::Container::instance().find<SpService>();
     } catch (const std::exception &e) {
-        LogUtils::printLog(kTag, QStringLiteral("清除缓存失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(kLeaderboardServiceTag, QStringLiteral("清除缓存失败: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     m_lastRankChange.reset();
@@ -37,8 +40,20 @@ QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
     if (!sp)
         co_return;
     if (!cacheOk)
-        LogUtils::printLog(kTag, QStringLiteral("清除缓存失败: ") + QStringLiteral("偏好存储写入失败"));
+        LogUtils::printLog(
+            kLeaderboardServiceTag, QStringLiteral("清除缓存失败: ") + QStringLiteral("偏好存储写入失败"));
     const bool historyOk = co_await sp->remove(QStringLiteral("rank_history_") + id);
     if (!historyOk)
-        LogUtils::printLog(kTag, QStringLiteral("清除排名历史失败: ") + QStringLiteral("偏好存储写入失败"));
+        LogUtils::printLog(
+            kLeaderboardServiceTag, QStringLiteral("清除排名历史失败: ") + QStringLiteral("偏好存储写入失败"));
+}
+
+void LeaderboardService::registerSessionHandoffs()
+{
+    SessionHandoffRegistry &registry = SessionHandoffRegistry::instance();
+    registry.registerStep(SessionHandoffRegistry::clearLeaderboardCache, [](const QString &userId) {
+        fw::fireAndForget(instance().clearAllCache(userId), QStringLiteral("AuthService._clearLeaderboardCache"));
+        return true;
+    });
+    registry.registerDeletion<LearningStatisticsController>(SessionHandoffRegistry::deleteLearningStatistics, true);
 }

@@ -19,6 +19,10 @@ public:
     /// forgets the last rank change. Errors are logged, never raised.
     QCoro::Task<> clearAllCache(std::optional<QString> userId = std::nullopt);
 
+    /// The statistics feature's start-up step: a sign-out clears the leaving user's boards and
+    /// deletes the statistics page's controller.
+    static void registerSessionHandoffs();
+
     std::optional<int> lastRankChange() const { return m_lastRankChange; }
     void setLastRankChange(std::optional<int> change) { m_lastRankChange = change; }
 

@@ -1,10 +1,10 @@
 #include "modules/terms/views/agreement_row.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
-#include "widgets/shell_glyph.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,7 +114,7 @@ void AgreementRow::paintEvent(QPaintEvent *)
     if (fill > 0) {
         p.save();
         p.setOpacity(fill);
-        ShellGlyphPainter::paint(p, ShellGlyph::check, box.adjusted(3, 3, -3, -3), QColor(Qt::white));
+        AppIcon::paint(p, Icons::check, box.adjusted(3, 3, -3, -3), QColor(Qt::white));
         p.restore();
     }
 

@@ -1,5 +1,6 @@
 #include "modules/terms/views/notice_card.h"
 
+#include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "widgets/optimized_frosted_glass.h"
@@ -16,7 +17,7 @@ constexpr int bodySize = 13;
 constexpr int rowNameSize = 14;
 constexpr int rowTextSize = 12;
 
-QLabel *label(const QString &text, int size, int weight, const QColor &colour)
+QLabel *noticeCardLabel(const QString &text, int size, int weight, const QColor &colour)
 {
     auto *l = new QLabel(text);
     QFont font;
@@ -36,7 +37,7 @@ QLabel *label(const QString &text, int size, int weight, const QColor &colour)
 class TintedGlyph : public QWidget {
     Q_OBJECT
 public:
-    TintedGlyph(ShellGlyph glyph, QColor colour, int side, qreal tint)
+    TintedGlyph(IconName glyph, QColor colour, int side, qreal tint)
         : m_glyph(glyph), m_colour(colour), m_tint(tint)
     {
         setFixedSize(side, side);
@@ -51,27 +52,27 @@ protected:
         p.setBrush(withOpacity(m_colour, m_tint));
         p.drawRoundedRect(rect(), width() / 4.0, width() / 4.0);
         const qreal icon = width() * 0.55;
-        ShellGlyphPainter::paint(p, m_glyph, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), m_colour);
+        AppIcon::paint(p, m_glyph, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), m_colour);
     }
 
 private:
-    ShellGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
     qreal m_tint;
 };
 
 } // namespace
 
-NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QString &body, QWidget *parent)
+NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, const QString &body, QWidget *parent)
     : QWidget(parent), m_heading(heading)
 {
     const bool dark = DesignTokens::isDark();
-    auto *text = label(body, bodySize, QFont::Normal, DesignTokens::secondaryText(dark));
+    auto *text = noticeCardLabel(body, bodySize, QFont::Normal, DesignTokens::secondaryText(dark));
     text->setObjectName(QStringLiteral("noticeBody"));
     buildFrame(glyph, accent, text);
 }
 
-NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
+NoticeCard::NoticeCard(IconName glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
                        QWidget *parent)
     : QWidget(parent), m_heading(heading)
 {
@@ -88,15 +89,16 @@ NoticeCard::NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, 
         h->addWidget(new TintedGlyph(row.glyph, row.accent, rowIconSide, 0.12), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(row.name, rowNameSize, QFont::Bold, DesignTokens::mainText(dark)));
-        texts->addWidget(label(row.description, rowTextSize, QFont::Normal, DesignTokens::secondaryText(dark)));
+        texts->addWidget(noticeCardLabel(row.name, rowNameSize, QFont::Bold, DesignTokens::mainText(dark)));
+        texts->addWidget(
+            noticeCardLabel(row.description, rowTextSize, QFont::Normal, DesignTokens::secondaryText(dark)));
         h->addLayout(texts, 1);
         column->addWidget(line);
     }
     buildFrame(glyph, accent, list);
 }
 
-QWidget *NoticeCard::buildFrame(ShellGlyph glyph, QColor accent, QWidget *body)
+QWidget *NoticeCard::buildFrame(IconName glyph, QColor accent, QWidget *body)
 {
     const bool dark = DesignTokens::isDark();
     auto *inner = new QWidget;
@@ -106,7 +108,7 @@ QWidget *NoticeCard::buildFrame(ShellGlyph glyph, QColor accent, QWidget *body)
     row->addWidget(new TintedGlyph(glyph, accent, badgeSide, 0.15), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = label(m_heading, headingSize, QFont::Bold, DesignTokens::mainText(dark));
+    auto *title = noticeCardLabel(m_heading, headingSize, QFont::Bold, DesignTokens::mainText(dark));
     title->setObjectName(QStringLiteral("noticeHeading"));
     texts->addWidget(title);
     texts->addWidget(body);

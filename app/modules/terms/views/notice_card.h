@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/shell_glyph.h"
 
+#include "design/app_icon.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -9,7 +9,7 @@
 
 /// One permission row of the notice card: an icon in a tinted square, a bold name, a description.
 struct PermissionRow {
-    ShellGlyph glyph;
+    IconName glyph;
     QColor accent;
     QString name;
     QString description;
@@ -23,15 +23,15 @@ public:
     static constexpr int badgeSide = 40;
     static constexpr int rowIconSide = 32;
 
-    NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QString &body,
+    NoticeCard(IconName glyph, QColor accent, const QString &heading, const QString &body,
                QWidget *parent = nullptr);
-    NoticeCard(ShellGlyph glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
+    NoticeCard(IconName glyph, QColor accent, const QString &heading, const QList<PermissionRow> &rows,
                QWidget *parent = nullptr);
 
     QString heading() const { return m_heading; }
 
 private:
-    QWidget *buildFrame(ShellGlyph glyph, QColor accent, QWidget *body);
+    QWidget *buildFrame(IconName glyph, QColor accent, QWidget *body);
 
     QString m_heading;
 };

@@ -1,9 +1,9 @@
 #include "modules/terms/views/terms_logo.h"
 
+#include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
-#include "widgets/shell_glyph.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +45,6 @@ void TermsLogo::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, withOpacity(DesignTokens::primary(), 0.8));
     p.fillPath(shape, gradient);
     const qreal icon = m_side / 2.0;
-    ShellGlyphPainter::paint(p, ShellGlyph::book, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
+    AppIcon::paint(p, Icons::menu_book, QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon),
                              QColor(Qt::white));
 }

@@ -25,6 +25,9 @@ public:
     QCoro::Task<> switchLearningMode(LearningMode mode);
     /// Forgets everything of the previous user. Never throws.
     void resetForUserSwitch();
+    /// Hands the sign-in service the tab's reset (sign-out) and refresh (sign-in) steps; they act
+    /// on the registered controller, when there is one.
+    static void registerSessionHandoffs();
 
     int cachedModeCount() const { return int(m_recordsByMode.size()); }
     bool isRemovingWordbook() const { return m_isRemovingWordbook; }

@@ -11,7 +11,7 @@ namespace {
 
 using testsupport::Response;
 
-const QString kDetail = AnnouncementApi::detailPath;
+const QString kAnnouncementDetailPath = AnnouncementApi::detailPath;
 
 class AnnouncementDetailControllerTest : public ControllerHarness {
 protected:
@@ -47,7 +47,7 @@ TEST_F(AnnouncementDetailControllerTest, TheBindingRegistersTheController)
 
 TEST_F(AnnouncementDetailControllerTest, ALoadedAnnouncementFillsTheStateAndIsMarkedRead)
 {
-    server->on("POST", kDetail,
+    server->on("POST", kAnnouncementDetailPath,
         Response::json(R"({"modelId":7,"title":"版本更新","content":"# 新功能","createdAt":"2020-03-07T09:00:00Z"})"));
     AnnouncementDetailController controller;
     int loadingChanges = 0;
@@ -87,7 +87,7 @@ TEST_F(AnnouncementDetailControllerTest, AFailedLoadLeavesTheStateEmptyAndTheAnn
         { "cut off", Response::dropMidBody(R"({"modelId":8,"ti)") },
     };
     for (const Case &c : cases) {
-        server->on("POST", kDetail, c.answer);
+        server->on("POST", kAnnouncementDetailPath, c.answer);
         AnnouncementDetailController controller;
         runTask(controller.load(QStringLiteral("8")));
         EXPECT_FALSE(controller.isLoadingDetail.value()) << c.name;
@@ -108,7 +108,7 @@ TEST_F(AnnouncementDetailControllerTest, AnEmptyIdAsksNothing)
 
 TEST_F(AnnouncementDetailControllerTest, AControllerGoneMidLoadIsLeftAlone)
 {
-    server->on("POST", kDetail, Response::json(R"({"modelId":7,"title":"T"})").withDelay(200));
+    server->on("POST", kAnnouncementDetailPath, Response::json(R"({"modelId":7,"title":"T"})").withDelay(200));
     auto *controller = new AnnouncementDetailController;
     fw::fireAndForget(controller->load(QStringLiteral("7")), QStringLiteral("test"));
     ASSERT_TRUE(server->waitForRequests(1));

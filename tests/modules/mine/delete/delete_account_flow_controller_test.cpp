@@ -1,9 +1,9 @@
 #include "support/controller_harness.h"
 
 #include "base/json.h"
+#include "config/routes.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
 #include "modules/mine/delete/delete_account_flow_controller.h"
-#include "routes/routes.h"
 
 namespace {
 
@@ -82,9 +82,12 @@ TEST_F(DeleteAccountFlowControllerTest, ARefusedOrFailedReportKeepsTheUserSigned
         { "cut off", Response::dropMidBody(R"({"success":true,"code":0,"da)") },
     };
     for (const Case &c : cases) {
+        // The log drops a line that repeats the one before: each case starts afresh.
+        LogUtils::resetFilters();
         server->on("POST", kFeedback, c.answer);
         server->clearRequests();
-        toastLog->lines.clear();
+        // The toasts of the earlier cases stay counted: each case adds its own.
+        const int refusedBefore = toastsSaying(kRefused);
         EXPECT_EQ(runTask(controller.submit(answers)), Result::refused) << c.name;
         testsupport::spinEvents(0);
         EXPECT_EQ(server->requestCount("POST", kFeedback), 1) << c.name;
@@ -92,7 +95,7 @@ TEST_F(DeleteAccountFlowControllerTest, ARefusedOrFailedReportKeepsTheUserSigned
         EXPECT_TRUE(AuthService::to().isLoggedInValue()) << c.name;
         EXPECT_EQ(nav().currentName(), Routes::deleteAccountFlow) << c.name;
         EXPECT_FALSE(controller.isSubmitting.value()) << c.name << ": the user may try again";
-        EXPECT_EQ(toastsSaying(kRefused), 1) << c.name;
+        EXPECT_EQ(toastsSaying(kRefused) - refusedBefore, 1) << c.name;
         EXPECT_EQ(toastsSaying(kAccepted), 0) << c.name;
     }
 }
@@ -104,6 +107,8 @@ TEST_F(DeleteAccountFlowControllerTest, NothingIsSentWithoutADescriptionOrWhileA
         DeleteAccountAnswers empty = answers;
         empty.problemDescription = blank;
         EXPECT_EQ(runTask(controller.submit(empty)), Result::missingDescription);
+        // The log drops a line that repeats the one before: each tap starts afresh.
+        LogUtils::resetFilters();
     }
     EXPECT_EQ(toastsSaying(QStringLiteral("请先填写具体问题描述")), 2);
     EXPECT_EQ(server->requestCount(), 0);

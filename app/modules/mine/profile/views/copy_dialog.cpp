@@ -1,14 +1,15 @@
 #include "modules/mine/profile/views/copy_dialog.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/dialog_palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/mine/profile/views/profile_glyph.h"
+#include "framework/navigator.h"
 #include "utils/toast_utils.h"
 #include "widgets/dialogs/dialog_button.h"
-#include "widgets/dialogs/dialog_palette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,7 +28,7 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(14);
-    column->addWidget(new ProfileIcon(ProfileGlyph::copy, 36, DesignTokens::primary()), 0, Qt::AlignHCenter);
+    column->addWidget(new GlyphIcon(Icons::content_copy, 36, DesignTokens::primary()), 0, Qt::AlignHCenter);
     auto *title = new QLabel(QStringLiteral("复制") + label);
     title->setObjectName(QStringLiteral("copyTitle"));
     QFont tf = title->font();

@@ -1,5 +1,7 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -7,7 +9,6 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/mine/profile/profile_edit_controller.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/mine/services/gender_icons.h"
 #include "widgets/progress_spinner.h"
 
@@ -50,7 +51,7 @@ protected:
         QColor fill = m_selected ? primary : (dark ? Palette::withAlpha(Qt::white, 16) : QColor(Palette::slate100));
         p.fillPath(shape, fill);
         const QColor content = m_selected ? QColor(Qt::white) : DesignTokens::mainText(dark);
-        ProfileGlyphPainter::paint(p, ProfileGlyphPainter::forGender(GenderIcons::fromString(m_option.icon)),
+        AppIcon::paint(p, GenderIcons::icon(GenderIcons::fromString(m_option.icon)),
                                    QRectF(12, (height() - 20) / 2.0, 20, 20), m_selected ? content : primary);
         QFont f = font();
         f.setPixelSize(14);
@@ -70,7 +71,7 @@ private:
 /// A 36-pixel tap area with one glyph.
 class GlyphTapButton : public QAbstractButton {
 public:
-    GlyphTapButton(ProfileGlyph glyph, QColor colour) : m_glyph(glyph), m_colour(std::move(colour))
+    GlyphTapButton(IconName glyph, QColor colour) : m_glyph(glyph), m_colour(std::move(colour))
     {
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
@@ -80,15 +81,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        ProfileGlyphPainter::paint(p, m_glyph, QRectF(8, 8, 20, 20), m_colour);
+        AppIcon::paint(p, m_glyph, QRectF(8, 8, 20, 20), m_colour);
     }
 
 private:
-    ProfileGlyph m_glyph;
+    IconName m_glyph;
     QColor m_colour;
 };
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *genderSelectionSheetLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
@@ -117,9 +118,9 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("选择性别"), 18, true, DesignTokens::mainText(dark)));
+    header->addWidget(genderSelectionSheetLabel(QStringLiteral("选择性别"), 18, true, DesignTokens::mainText(dark)));
     header->addStretch(1);
-    auto *close = new GlyphTapButton(ProfileGlyph::close, DesignTokens::secondaryText(dark));
+    auto *close = new GlyphTapButton(Icons::close, DesignTokens::secondaryText(dark));
     close->setObjectName(QStringLiteral("closeSheetButton"));
     connect(close, &QAbstractButton::clicked, this, [this] { Q_EMIT closeRequested(); });
     header->addWidget(close);
@@ -134,7 +135,7 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
                                            " font-size: 14px; background: %2; color: %3; }")
                                 .arg(DesignTokens::divider(dark).name(), DesignTokens::cardColor(dark).name(),
                                      DesignTokens::mainText(dark).name()));
-    auto *searchIcon = new ProfileIcon(ProfileGlyph::search, 18, DesignTokens::secondaryText(dark), m_search);
+    auto *searchIcon = new GlyphIcon(Icons::search, 18, DesignTokens::secondaryText(dark), m_search);
     searchIcon->move(12, 12);
     column->addWidget(m_search);
 
@@ -146,8 +147,8 @@ GenderSelectionSheet::GenderSelectionSheet(ProfileEditController *controller, QW
     m_empty->setObjectName(QStringLiteral("genderEmptyState"));
     auto *emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(new ProfileIcon(ProfileGlyph::searchOff, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(label(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
+    emptyLayout->addWidget(new GlyphIcon(Icons::search_off, 40, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(genderSelectionSheetLabel(QStringLiteral("未找到相关选项"), 14, false, DesignTokens::secondaryText(dark)), 0,
                            Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     m_scroll = new QScrollArea;
@@ -211,7 +212,7 @@ void GenderSelectionSheet::rebuildOptions()
     const int selected = m_controller->selectedGenderCode();
     QPointer<ProfileEditController> c(m_controller);
     for (int i = 0; i < grouped.categories.size(); ++i) {
-        column->addWidget(label(grouped.categories.at(i), 14, true, DesignTokens::primary()));
+        column->addWidget(genderSelectionSheetLabel(grouped.categories.at(i), 14, true, DesignTokens::primary()));
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(12);

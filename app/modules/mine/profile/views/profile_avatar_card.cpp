@@ -1,10 +1,10 @@
 #include "modules/mine/profile/views/profile_avatar_card.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "modules/mine/profile/profile_edit_controller.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "widgets/ex_image.h"
 #include "widgets/loading_animation.h"
 
@@ -101,7 +101,7 @@ void ProfileAvatarCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(DesignTokens::primary());
     p.drawEllipse(badge);
-    ProfileGlyphPainter::paint(p, ProfileGlyph::camera, badge.adjusted(8, 8, -8, -8), Qt::white);
+    AppIcon::paint(p, Icons::photo_camera, badge.adjusted(8, 8, -8, -8), Qt::white);
 }
 
 void ProfileAvatarCard::mouseReleaseEvent(QMouseEvent *event)

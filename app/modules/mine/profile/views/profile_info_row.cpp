@@ -1,10 +1,11 @@
 #include "modules/mine/profile/views/profile_info_row.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 
 #include <QPainter>
 
-ProfileInfoRow::ProfileInfoRow(ProfileGlyph icon, const QString &label, const QString &value, std::function<void()> onTap,
+ProfileInfoRow::ProfileInfoRow(IconName icon, const QString &label, const QString &value, std::function<void()> onTap,
                                std::optional<QColor> valueColour, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_label(label), m_value(value), m_valueColour(std::move(valueColour)),
       m_tappable(bool(onTap))
@@ -31,7 +32,7 @@ void ProfileInfoRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
     const QColor secondary = DesignTokens::secondaryText(dark);
-    ProfileGlyphPainter::paint(p, m_icon, QRectF(0, 5, 18, 18), secondary);
+    AppIcon::paint(p, m_icon, QRectF(0, 5, 18, 18), secondary);
     QFont f = font();
     f.setPixelSize(14);
     p.setFont(f);
@@ -47,5 +48,5 @@ void ProfileInfoRow::paintEvent(QPaintEvent *)
     p.drawText(valueBox, Qt::AlignVCenter | Qt::AlignRight,
                QFontMetrics(vf).elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
     if (m_tappable)
-        ProfileGlyphPainter::paint(p, ProfileGlyph::copy, QRectF(width() - 16, 7, 14, 14), secondary);
+        AppIcon::paint(p, Icons::content_copy, QRectF(width() - 16, 7, 14, 14), secondary);
 }

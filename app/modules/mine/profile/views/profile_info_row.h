@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/mine/profile/views/profile_glyph.h"
 
+#include "design/app_icon.h"
 #include <QAbstractButton>
 #include <QColor>
 
@@ -15,7 +15,7 @@ class QLabel;
 class ProfileInfoRow : public QAbstractButton {
     Q_OBJECT
 public:
-    ProfileInfoRow(ProfileGlyph icon, const QString &label, const QString &value, std::function<void()> onTap = {},
+    ProfileInfoRow(IconName icon, const QString &label, const QString &value, std::function<void()> onTap = {},
                    std::optional<QColor> valueColour = std::nullopt, QWidget *parent = nullptr);
 
     QString value() const { return m_value; }
@@ -27,7 +27,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    ProfileGlyph m_icon;
+    IconName m_icon;
     QString m_label;
     QString m_value;
     std::optional<QColor> m_valueColour;

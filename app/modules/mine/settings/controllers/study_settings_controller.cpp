@@ -12,6 +12,7 @@
 #include "global/services/tts/tts_cache_manager.h"
 #include "global/services/tts/tts_settings_manager.h"
 #include "global/services/tts_preload_manager.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
 #include "modules/mine/settings/services/feature_cache_clearer.h"
 #include "modules/statistics/services/leaderboard_service.h"
@@ -31,11 +32,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("StudySettingsController");
+const QString kStudySettingsControllerTag = QStringLiteral("StudySettingsController");
 
-void log(const QString &message, const char *secTag)
+void studySettingsControllerLog(const QString &message, const char *secTag)
 {
-    LogUtils::printLog(kTag, message, QString::fromLatin1(secTag));
+    LogUtils::printLog(kStudySettingsControllerTag, message, QString::fromLatin1(secTag));
 }
 
 using C = StudySettingsController;
@@ -111,7 +112,7 @@ std::function<QString(bool)> texts(const QString &prefix, const QString &whenOn,
 
 const std::function<QString(bool)> noToast;
 
-QString twoDigits(int value)
+QString studySettingsControllerTwoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -234,11 +235,12 @@ void StudySettingsController::_resetToDefaultSettings()
         }
         if (auto *tts = fw::Container::instance().tryFind<TtsSettingsManager>()) {
             tts->resetToDefaultSettings();
-            log(QStringLiteral("TTS设置已重置为默认值"), "_resetToDefaultSettings.tts");
+            studySettingsControllerLog(QStringLiteral("TTS设置已重置为默认值"), "_resetToDefaultSettings.tts");
         }
-        log(QStringLiteral("学习设置已重置为默认值"), "_resetToDefaultSettings");
+        studySettingsControllerLog(QStringLiteral("学习设置已重置为默认值"), "_resetToDefaultSettings");
     } catch (...) {
-        log(QStringLiteral("重置学习设置失败: ") + fw::describeException(std::current_exception()),
+        studySettingsControllerLog(
+            QStringLiteral("重置学习设置失败: ") + fw::describeException(std::current_exception()),
             "_resetToDefaultSettings.error");
     }
 }
@@ -246,11 +248,12 @@ void StudySettingsController::_resetToDefaultSettings()
 void StudySettingsController::reloadSettingsForNewUser()
 {
     try {
-        log(QStringLiteral("用户切换，重新加载学习设置"), "reloadSettingsForNewUser");
+        studySettingsControllerLog(QStringLiteral("用户切换，重新加载学习设置"), "reloadSettingsForNewUser");
         _loadStudySettings();
-        log(QStringLiteral("学习设置重新加载完成"), "reloadSettingsForNewUser.done");
+        studySettingsControllerLog(QStringLiteral("学习设置重新加载完成"), "reloadSettingsForNewUser.done");
     } catch (...) {
-        log(QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
+        studySettingsControllerLog(
+            QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
             "reloadSettingsForNewUser.error");
     }
 }
@@ -278,14 +281,15 @@ void StudySettingsController::_onLoginChanged()
     try {
         AuthService *auth = fw::Container::instance().tryFind<AuthService>();
         if (auth && auth->isLoggedInValue()) {
-            log(QStringLiteral("用户登录，重新加载学习设置"), "_onLoginChanged.in");
+            studySettingsControllerLog(QStringLiteral("用户登录，重新加载学习设置"), "_onLoginChanged.in");
             _loadStudySettings();
         } else {
-            log(QStringLiteral("用户退出登录，重置学习设置"), "_onLoginChanged.out");
+            studySettingsControllerLog(QStringLiteral("用户退出登录，重置学习设置"), "_onLoginChanged.out");
             _resetToDefaultSettings();
         }
     } catch (...) {
-        log(QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
+        studySettingsControllerLog(
+            QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
             "_onLoginChanged.error");
     }
 }
@@ -295,10 +299,11 @@ void StudySettingsController::_onUserChanged()
     if (closed())
         return;
     try {
-        log(QStringLiteral("用户信息变化，重新加载学习设置"), "_onUserChanged");
+        studySettingsControllerLog(QStringLiteral("用户信息变化，重新加载学习设置"), "_onUserChanged");
         _loadStudySettings();
     } catch (...) {
-        log(QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
+        studySettingsControllerLog(
+            QStringLiteral("重新加载学习设置失败: ") + fw::describeException(std::current_exception()),
             "_onUserChanged.error");
     }
 }
@@ -517,7 +522,8 @@ QCoro::Task<> StudySettingsController::setStudyReminderTime(int hour, int minute
         co_return;
     }
     co_await reminder->setReminderTime(hour, minute);
-    ToastUtils::showSuccess(QStringLiteral("提醒时间已设置为 ") + twoDigits(hour) + QLatin1Char(':') + twoDigits(minute));
+    ToastUtils::showSuccess(QStringLiteral("提醒时间已设置为 ") + studySettingsControllerTwoDigits(hour)
+        + QLatin1Char(':') + studySettingsControllerTwoDigits(minute));
 }
 
 QCoro::Task<> StudySettingsController::sendTestReminder()
@@ -635,7 +641,7 @@ const std::vector<CacheStep> &cacheSteps()
 QCoro::Task<> StudySettingsController::clearAppCache()
 {
     const int total = int(cacheSteps().size());
-    log(QStringLiteral("开始清理应用缓存"), "clearAppCache.start");
+    studySettingsControllerLog(QStringLiteral("开始清理应用缓存"), "clearAppCache.start");
     int succeeded = 0;
     for (std::size_t i = 0; i < cacheSteps().size(); ++i) {
         const CacheStep &step = cacheSteps()[i];
@@ -646,22 +652,37 @@ QCoro::Task<> StudySettingsController::clearAppCache()
             QCoro::Task<> task = step.run();
             co_await std::move(task);
             if (!step.success.isEmpty())
-                LogUtils::printLog(kTag, step.success, QStringLiteral("clearAppCache.%1").arg(i + 1));
+                LogUtils::printLog(
+                    kStudySettingsControllerTag, step.success, QStringLiteral("clearAppCache.%1").arg(i + 1));
             ++succeeded;
         } catch (...) {
             error = std::current_exception();
         }
         if (error)
-            LogUtils::printLog(kTag, step.failure + fw::describeException(error),
-                               QStringLiteral("clearAppCache.%1.error").arg(i + 1));
+            LogUtils::printLog(kStudySettingsControllerTag, step.failure + fw::describeException(error),
+                QStringLiteral("clearAppCache.%1.error").arg(i + 1));
     }
     try {
         const QString counted = QString::number(succeeded) + QLatin1Char('/') + QString::number(total);
         ToastUtils::showSuccess(QStringLiteral("缓存清理完成 (") + counted + QLatin1Char(')'));
-        log(QStringLiteral("应用缓存清理完成: ") + counted, "clearAppCache.done");
+        studySettingsControllerLog(QStringLiteral("应用缓存清理完成: ") + counted, "clearAppCache.done");
     } catch (...) {
         const QString text = QStringLiteral("缓存清理失败: ") + fw::describeException(std::current_exception());
         ToastUtils::showError(text);
-        log(text, "clearAppCache.error");
+        studySettingsControllerLog(text, "clearAppCache.error");
     }
+}
+
+void StudySettingsController::registerSessionHandoffs()
+{
+    SessionHandoffRegistry &registry = SessionHandoffRegistry::instance();
+    // Not forced: one put with the permanent mark stays (and resets itself on the sign-out).
+    registry.registerDeletion<StudySettingsController>(SessionHandoffRegistry::deleteStudySettings, false);
+    registry.registerStep(SessionHandoffRegistry::reloadStudySettings, [](const QString &) {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        if (!settings)
+            return false;
+        settings->reloadSettingsForNewUser();
+        return true;
+    });
 }

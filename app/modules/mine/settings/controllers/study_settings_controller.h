@@ -97,6 +97,9 @@ public:
 
     /// Loads every setting of the user now current. Never throws.
     void reloadSettingsForNewUser();
+    /// Hands the sign-in service the deletion of this controller (sign-out) and its reload for the
+    /// next user (sign-in); both act on the registered controller, when there is one.
+    static void registerSessionHandoffs();
 
     /// Forwarded to StudyReminderService; false, 20 and 0 while it is not registered.
     bool studyReminderEnabled() const;

@@ -1,25 +1,25 @@
 #include "modules/mine/settings/views/setting_category_item.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
-#include "modules/mine/widgets/settings_glyph.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QPainter>
 
 namespace {
-SettingsGlyph glyphOf(SettingCategoryIcon icon)
+IconName glyphOf(SettingCategoryIcon icon)
 {
     switch (icon) {
     case SettingCategoryIcon::tuneSliders:
-        return SettingsGlyph::tune;
+        return Icons::tune;
     case SettingCategoryIcon::schoolCap:
-        return SettingsGlyph::school;
+        return Icons::school;
     case SettingCategoryIcon::adminShield:
-        return SettingsGlyph::shield;
+        return Icons::shield;
     }
-    return SettingsGlyph::tune;
+    return Icons::tune;
 }
 } // namespace
 
@@ -55,7 +55,7 @@ void SettingCategoryItem::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_selected ? primary : (dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100)));
     p.drawRoundedRect(iconBox, 12, 12);
-    SettingsGlyphPainter::paint(p, glyphOf(m_category.icon), iconBox.adjusted(12, 12, -12, -12),
+    AppIcon::paint(p, glyphOf(m_category.icon), iconBox.adjusted(12, 12, -12, -12),
                                 m_selected ? QColor(Qt::white) : settingsui::subtitleColour(dark));
     const qreal textLeft = iconBox.right() + 14;
     const QRectF titleBox(textLeft, box.top() + 12, box.right() - textLeft - 8, 24);

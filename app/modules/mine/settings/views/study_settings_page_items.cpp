@@ -1,5 +1,6 @@
 #include "modules/mine/settings/views/study_settings_page_items.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -14,7 +15,6 @@
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/settings/views/study_settings_page_utils.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/sp_service.h"
@@ -34,13 +34,12 @@
 namespace {
 
 using Utils = StudySettingsPageUtils;
-using G = SettingsGlyph;
 
 const QString kGreetingKey = QStringLiteral("greetingBannerEnabled");
 const QString kPosterKey = QStringLiteral("marketingPosterEnabled");
 
 /// A switch row bound to a controller setting and run by one of its toggles.
-QWidget *toggle(StudySettingsController &c, const QString &title, const QString &description, G glyph,
+QWidget *toggle(StudySettingsController &c, const QString &title, const QString &description, IconName glyph,
                 const fw::Observable<bool> &value, void (StudySettingsController::*action)())
 {
     QPointer<StudySettingsController> controller(&c);
@@ -57,7 +56,7 @@ QWidget *empty()
     return w;
 }
 
-QPushButton *textButton(G glyph, const QString &text)
+QPushButton *textButton(IconName glyph, const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
@@ -88,7 +87,7 @@ public:
         column->setSpacing(10);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new SettingsGlyphTile(G::alarm));
+        row->addWidget(new SettingsGlyphTile(Icons::alarm));
         auto *texts = new QVBoxLayout;
         texts->addWidget(settingsui::label(QStringLiteral("学习提醒"), settingsui::font(15, QFont::Bold),
                                            settingsui::titleColour(dark)));
@@ -107,8 +106,8 @@ public:
         m_time->setObjectName(QStringLiteral("ReminderTime"));
         time->addWidget(m_time);
         time->addStretch(1);
-        m_setTime = textButton(G::clock, QStringLiteral("设置时间"));
-        m_test = textButton(G::send, QStringLiteral("嗨，该学习了"));
+        m_setTime = textButton(Icons::schedule, QStringLiteral("设置时间"));
+        m_test = textButton(Icons::send, QStringLiteral("嗨，该学习了"));
         time->addWidget(m_setTime);
         time->addWidget(m_test);
         column->addWidget(m_timeRow);
@@ -190,8 +189,8 @@ QCoro::Task<> pickTime(int hour, int minute)
     column->addLayout(fields);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = textButton(G::close, QStringLiteral("取消"));
-    auto *ok = textButton(G::check, QStringLiteral("确定"));
+    auto *cancel = textButton(Icons::close, QStringLiteral("取消"));
+    auto *ok = textButton(Icons::check, QStringLiteral("确定"));
     cancel->setObjectName(QStringLiteral("ReminderTimeCancel"));
     ok->setObjectName(QStringLiteral("ReminderTimeOk"));
     buttons->addWidget(cancel);
@@ -210,7 +209,7 @@ QCoro::Task<> pickTime(int hour, int minute)
         co_await c->setStudyReminderTime(h, m);
 }
 
-QWidget *plainCard(G glyph, const QString &title, const QString &subtitle, QWidget *trailing,
+QWidget *plainCard(IconName glyph, const QString &title, const QString &subtitle, QWidget *trailing,
                    std::function<void()> onTap = {})
 {
     const bool dark = DesignTokens::isDark();
@@ -240,41 +239,41 @@ QString StudySettingsPageItems::formatTime(int hour, int minute)
 QWidget *StudySettingsPageItems::_buildRandomModeToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("乱序模式"), QStringLiteral("开启：乱序学习单词 \n关闭：按词书原始顺序依次学习"),
-                  G::shuffle, c.isRandomModeEnabled, &StudySettingsController::toggleRandomMode);
+                  Icons::shuffle, c.isRandomModeEnabled, &StudySettingsController::toggleRandomMode);
 }
 
 QWidget *StudySettingsPageItems::_buildPreviewPageToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统、渐进：显示单词预览"),
-                  QStringLiteral("开启：学习前显示单词预览列表｜关闭：直接开始学习"), G::preview, c.isPreviewPageEnabled,
+                  QStringLiteral("开启：学习前显示单词预览列表｜关闭：直接开始学习"), Icons::preview, c.isPreviewPageEnabled,
                   &StudySettingsController::togglePreviewPage);
 }
 
 QWidget *StudySettingsPageItems::_buildTraditionalQuestionMuteToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统学习：答题时静音"),
-                  QStringLiteral("在传统学习中，答题阶段不自动播放发音，只在提交后查看答案时播放"), G::volumeOff,
+                  QStringLiteral("在传统学习中，答题阶段不自动播放发音，只在提交后查看答案时播放"), Icons::volume_off,
                   c.isTraditionalQuestionAutoplayMuted, &StudySettingsController::toggleTraditionalQuestionAutoplayMuted);
 }
 
 QWidget *StudySettingsPageItems::_buildFlashcardFrontMuteToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("闪卡：翻面后自动发音"),
-                  QStringLiteral("在闪卡学习中，正面不自动发音，翻到背面（显示答案）时自动播放发音"), G::flip,
+                  QStringLiteral("在闪卡学习中，正面不自动发音，翻到背面（显示答案）时自动播放发音"), Icons::flip,
                   c.isFlashcardFrontAutoplayMuted, &StudySettingsController::toggleFlashcardFrontAutoplayMuted);
 }
 
 QWidget *StudySettingsPageItems::_buildTraditionalLetterReplacementToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统学习：中文选俄语模式"),
-                  QStringLiteral("开启：看中文选正确俄语拼写｜关闭：看俄语选中文翻译"), G::spellcheck,
+                  QStringLiteral("开启：看中文选正确俄语拼写｜关闭：看俄语选中文翻译"), Icons::spellcheck,
                   c.isTraditionalLetterReplacementEnabled, &StudySettingsController::toggleTraditionalLetterReplacement);
 }
 
 QWidget *StudySettingsPageItems::_buildWrongWordsReviewToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统学习：错题自动再练"),
-                  QStringLiteral("在传统学习「新学模式」中，答错的单词会在本轮结尾自动再次出现，强化记忆"), G::refresh,
+                  QStringLiteral("在传统学习「新学模式」中，答错的单词会在本轮结尾自动再次出现，强化记忆"), Icons::refresh,
                   c.isWrongWordsReviewEnabled, &StudySettingsController::toggleWrongWordsReview);
 }
 
@@ -283,7 +282,7 @@ QWidget *StudySettingsPageItems::_buildFlashcardFrontShowChineseToggle(StudySett
     // Built on its own (not through the generic row builder) and redrawn in its own scope.
     QPointer<StudySettingsController> controller(&c);
     return new SettingsToggleRow(QStringLiteral("闪卡：正面显示中文"), QStringLiteral("正面显示中文意思，背面显示俄语单词"),
-                                 G::translate, ToggleSource::of(c.isFlashcardFrontShowChinese), [controller] {
+                                 Icons::translate, ToggleSource::of(c.isFlashcardFrontShowChinese), [controller] {
                                      if (controller)
                                          controller->toggleFlashcardFrontShowChinese();
                                  });
@@ -293,97 +292,97 @@ QWidget *StudySettingsPageItems::_buildFlashcardWrongWordsReviewToggle(StudySett
 {
     return toggle(c, QStringLiteral("闪卡学习：错题自动再练"),
                   QStringLiteral("在闪卡学习「新学模式」中，答错的单词会在本轮结尾自动再次出现，帮助记牢易错词"),
-                  G::refresh, c.isFlashcardWrongWordsReviewEnabled, &StudySettingsController::toggleFlashcardWrongWordsReview);
+                  Icons::refresh, c.isFlashcardWrongWordsReviewEnabled, &StudySettingsController::toggleFlashcardWrongWordsReview);
 }
 
 QWidget *StudySettingsPageItems::_buildSimultaneousAudioToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统学习：全程自动发音"),
-                  QStringLiteral("在传统学习中，答题阶段和查看答案阶段都会自动播放发音"), G::volumeUp,
+                  QStringLiteral("在传统学习中，答题阶段和查看答案阶段都会自动播放发音"), Icons::volume_up,
                   c.isSimultaneousAudioEnabled, &StudySettingsController::toggleSimultaneousAudio);
 }
 
 QWidget *StudySettingsPageItems::_buildSpellingStageToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("传统学习：拼写组词练习"),
-                  QStringLiteral("传统学习模式中是否包含拼写、组词和句子重组练习环节"), G::spellcheck,
+                  QStringLiteral("传统学习模式中是否包含拼写、组词和句子重组练习环节"), Icons::spellcheck,
                   c.isSpellingStageEnabled, &StudySettingsController::toggleSpellingStage);
 }
 
 QWidget *StudySettingsPageItems::_buildProgressiveSpellingSkipToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("渐进式：跳过拼写练习"), QStringLiteral("跳过单词拼写阶段，直接进入例句重组练习"),
-                  G::skip, c.isProgressiveSpellingSkipped, &StudySettingsController::toggleProgressiveSpellingSkipped);
+                  Icons::skip_next, c.isProgressiveSpellingSkipped, &StudySettingsController::toggleProgressiveSpellingSkipped);
 }
 
 QWidget *StudySettingsPageItems::_buildProgressiveSentenceSkipToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("渐进式：跳过例句重组"), QStringLiteral("跳过例句重组阶段，直接进入对对碰练习"),
-                  G::skip, c.isProgressiveSentenceReconstructionSkipped,
+                  Icons::skip_next, c.isProgressiveSentenceReconstructionSkipped,
                   &StudySettingsController::toggleProgressiveSentenceReconstructionSkipped);
 }
 
 QWidget *StudySettingsPageItems::_buildProgressiveSpellingKeyboardToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("渐进式：拼写使用键盘输入"),
-                  QStringLiteral("拼写练习使用键盘输入，关闭则通过点选字母拼写"), G::keyboard,
+                  QStringLiteral("拼写练习使用键盘输入，关闭则通过点选字母拼写"), Icons::keyboard,
                   c.isProgressiveSpellingKeyboardEnabled, &StudySettingsController::toggleProgressiveSpellingKeyboard);
 }
 
 QWidget *StudySettingsPageItems::_buildListeningSpellingModeToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("听力训练：看意思拼写"), QStringLiteral("显示中文意思而非播放音频，根据意思拼写单词"),
-                  G::translate, c.isListeningSpellingModeMeaning, &StudySettingsController::toggleListeningSpellingMode);
+                  Icons::translate, c.isListeningSpellingModeMeaning, &StudySettingsController::toggleListeningSpellingMode);
 }
 
 QWidget *StudySettingsPageItems::_buildProgressivePreviewTranslationToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("渐进式：预览时隐藏中文"), QStringLiteral("预览阶段默认先隐藏中文翻译，点击可显示翻译"),
-                  G::translate, c.isProgressivePreviewTranslationHidden,
+                  Icons::translate, c.isProgressivePreviewTranslationHidden,
                   &StudySettingsController::toggleProgressivePreviewTranslationHidden);
 }
 
 QWidget *StudySettingsPageItems::_buildMorphologyAnalysisToggle(StudySettingsController &c)
 {
-    return toggle(c, QStringLiteral("形态学分析"), QStringLiteral("学习时显示单词的变格、变位等形态学信息"), G::analytics,
+    return toggle(c, QStringLiteral("形态学分析"), QStringLiteral("学习时显示单词的变格、变位等形态学信息"), Icons::analytics,
                   c.isMorphologyAnalysisEnabled, &StudySettingsController::toggleMorphologyAnalysis);
 }
 
 QWidget *StudySettingsPageItems::_buildPronunciationSharingToggle(StudySettingsController &c)
 {
-    return toggle(c, QStringLiteral("用户发音分享"), QStringLiteral("学习时显示其他用户分享的真人发音示范"), G::people,
+    return toggle(c, QStringLiteral("用户发音分享"), QStringLiteral("学习时显示其他用户分享的真人发音示范"), Icons::people,
                   c.isPronunciationSharingEnabled, &StudySettingsController::togglePronunciationSharing);
 }
 
 QWidget *StudySettingsPageItems::_buildCaseRelationToggle(StudySettingsController &c)
 {
-    return toggle(c, QStringLiteral("接格关系"), QStringLiteral("学习时显示动词、形容词的接格搭配信息"), G::tree,
+    return toggle(c, QStringLiteral("接格关系"), QStringLiteral("学习时显示动词、形容词的接格搭配信息"), Icons::account_tree,
                   c.isCaseRelationEnabled, &StudySettingsController::toggleCaseRelation);
 }
 
 QWidget *StudySettingsPageItems::_buildWordNoteToggle(StudySettingsController &c)
 {
-    return toggle(c, QStringLiteral("笔记：用户笔记"), QStringLiteral("学习时显示您创建的个人单词笔记"), G::note,
+    return toggle(c, QStringLiteral("笔记：用户笔记"), QStringLiteral("学习时显示您创建的个人单词笔记"), Icons::note,
                   c.isWordNoteEnabled, &StudySettingsController::toggleWordNote);
 }
 
 QWidget *StudySettingsPageItems::_buildQianyiXTabToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("词典：显示千亿词霸"),
-                  QStringLiteral("在查词页面的释义区域中，增加千亿词霸的详细释义和例句标签页"), G::globe,
+                  QStringLiteral("在查词页面的释义区域中，增加千亿词霸的详细释义和例句标签页"), Icons::language,
                   c.isQianyiXTabEnabled, &StudySettingsController::toggleQianyiXTab);
 }
 
 QWidget *StudySettingsPageItems::_buildBkrsTabToggle(StudySettingsController &c)
 {
     return toggle(c, QStringLiteral("词典：显示 BKRS 俄汉"),
-                  QStringLiteral("在查词页面的释义区域中，增加 BKRS 俄汉词典的详细释义标签页"), G::book,
+                  QStringLiteral("在查词页面的释义区域中，增加 BKRS 俄汉词典的详细释义标签页"), Icons::menu_book,
                   c.isBkrsTabEnabled, &StudySettingsController::toggleBkrsTab);
 }
 
 QWidget *StudySettingsPageItems::_buildFollowReadingToggle(StudySettingsController &c)
 {
-    return toggle(c, QStringLiteral("发音准确测评"), QStringLiteral("AI智能评测发音准确度，帮助提升口语水平"), G::mic,
+    return toggle(c, QStringLiteral("发音准确测评"), QStringLiteral("AI智能评测发音准确度，帮助提升口语水平"), Icons::mic,
                   c.isFollowReadingEnabled, &StudySettingsController::toggleFollowReading);
 }
 
@@ -396,7 +395,7 @@ QWidget *StudySettingsPageItems::_buildGreetingBannerToggle()
         return sp ? sp->getBool(kGreetingKey, true) : true;
     };
     return new SettingsToggleRow(QStringLiteral("显示欢迎提示"), QStringLiteral("进入应用时显示\"又来学俄语了吗\"等问候语"),
-                                 G::chat, ToggleSource{read, {}}, [read] {
+                                 Icons::chat, ToggleSource{read, {}}, [read] {
                                      if (SpService *sp = SpService::ready())
                                          fw::fireAndForget(sp->setBool(kGreetingKey, !read()),
                                                            QStringLiteral("StudySettingsPage.greeting"));
@@ -409,7 +408,7 @@ QWidget *StudySettingsPageItems::_buildMarketingPosterToggle()
     auto enabled = std::make_shared<bool>(false);
     if (SpService *sp = SpService::ready())
         *enabled = sp->getBool(kPosterKey, false);
-    return new SettingsToggleRow(QStringLiteral("显示营销海报"), QStringLiteral("关闭后首页不再显示营销海报"), G::campaign,
+    return new SettingsToggleRow(QStringLiteral("显示营销海报"), QStringLiteral("关闭后首页不再显示营销海报"), Icons::campaign,
                                  ToggleSource{[enabled] { return *enabled; }, {}}, [enabled] {
                                      const bool value = !*enabled;
                                      *enabled = value;
@@ -430,7 +429,7 @@ QWidget *StudySettingsPageItems::_buildBadgeNotificationToggle()
     if (!badge)
         return empty();
     return new SettingsToggleRow(QStringLiteral("角标通知"),
-                                 QStringLiteral("应用图标上显示待复习单词数量的红色角标（小红点通知）"), G::bell,
+                                 QStringLiteral("应用图标上显示待复习单词数量的红色角标（小红点通知）"), Icons::notifications,
                                  ToggleSource::of(badge->badgeEnabled), [] {
                                      if (auto *c = fw::Container::instance().tryFind<StudySettingsController>())
                                          fw::fireAndForget(c->toggleBadgeNotification(),
@@ -458,7 +457,7 @@ QWidget *StudySettingsPageItems::_buildRetentionNotificationToggle()
         return empty();
     QPointer<UserRetentionService> service(retention);
     return new SettingsToggleRow(QStringLiteral("流失召回通知"), QStringLiteral("长时间未使用时发送提醒，召回您继续学习"),
-                                 G::restart, ToggleSource::of(retention->retentionNotificationEnabled), [service] {
+                                 Icons::restart_alt, ToggleSource::of(retention->retentionNotificationEnabled), [service] {
                                      if (service)
                                          fw::fireAndForget(service->setRetentionNotificationEnabled(
                                                                !service->retentionNotificationEnabled()),
@@ -473,9 +472,9 @@ QWidget *StudySettingsPageItems::_buildClearCacheTile(QWidget *page)
         fw::fireAndForget(StudySettingsPageUtils::_showClearCacheBottomSheet(owner),
                           QStringLiteral("StudySettingsPage._showClearCacheBottomSheet"));
     };
-    auto *button = textButton(G::brush, QStringLiteral("清除"));
+    auto *button = textButton(Icons::brush, QStringLiteral("清除"));
     button->setObjectName(QStringLiteral("ClearCacheButton"));
     QObject::connect(button, &QPushButton::clicked, button, open);
-    return plainCard(G::brush, QStringLiteral("清除应用缓存"), QStringLiteral("清理语音缓存、预加载队列、统计数据等临时文件"),
+    return plainCard(Icons::brush, QStringLiteral("清除应用缓存"), QStringLiteral("清理语音缓存、预加载队列、统计数据等临时文件"),
                      button, open);
 }

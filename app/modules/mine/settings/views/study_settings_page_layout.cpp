@@ -1,5 +1,6 @@
 #include "modules/mine/settings/views/study_settings_page_layout.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/container.h"
@@ -74,9 +75,9 @@ QWidget *StudySettingsPageLayout::_buildPhoneLayout(StudySettingsPage &page)
 QWidget *StudySettingsPageLayout::_buildPhoneTabBar(StudySettingsPage &page)
 {
     StudySettingsController *c = StudySettingsPage::controller();
-    QList<StudySettingsTabBar::Tab> tabs = {{SettingsGlyph::tune, QStringLiteral("常用设置")},
-                                            {SettingsGlyph::school, QStringLiteral("学习功能")},
-                                            {SettingsGlyph::shield, QStringLiteral("高级设置")}};
+    QList<StudySettingsTabBar::Tab> tabs = {{Icons::tune, QStringLiteral("常用设置")},
+                                            {Icons::school, QStringLiteral("学习功能")},
+                                            {Icons::shield, QStringLiteral("高级设置")}};
     auto *bar = new StudySettingsTabBar(tabs, c ? c->selectedCategoryIndex() : 0);
     QObject::connect(bar, &StudySettingsTabBar::tapped, bar, [](int index) {
         if (StudySettingsController *c = StudySettingsPage::controller())

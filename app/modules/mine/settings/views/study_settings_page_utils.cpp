@@ -1,5 +1,7 @@
 #include "modules/mine/settings/views/study_settings_page_utils.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -10,7 +12,6 @@
 #include "framework/toast_layer.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,13 +87,13 @@ SettingsCard *StudySettingsPageUtils::_buildSettingsCard(QWidget *content, std::
     return SettingsCardWidget::buildCard(content, std::move(onTap));
 }
 
-SettingsGlyphTile *StudySettingsPageUtils::_buildIconContainer(SettingsGlyph glyph)
+SettingsGlyphTile *StudySettingsPageUtils::_buildIconContainer(IconName glyph)
 {
     return new SettingsGlyphTile(glyph);
 }
 
 SettingsToggleRow *StudySettingsPageUtils::_buildToggleSetting(const QString &title, const QString &description,
-                                                               SettingsGlyph glyph, ToggleSource value,
+                                                               IconName glyph, ToggleSource value,
                                                                std::function<void()> onChanged)
 {
     return new SettingsToggleRow(title, description, glyph, std::move(value), std::move(onChanged));
@@ -116,7 +118,7 @@ QCoro::Task<> StudySettingsPageUtils::_showClearCacheBottomSheet(QPointer<QWidge
                                .arg(settingsui::css(withOpacity(DesignTokens::primary(), 0.12))));
     auto *iconLayout = new QHBoxLayout(iconBox);
     iconLayout->setContentsMargins(10, 10, 10, 10);
-    iconLayout->addWidget(new SettingsGlyphView(SettingsGlyph::brush, 20, DesignTokens::primary()));
+    iconLayout->addWidget(new GlyphIcon(Icons::brush, 20, DesignTokens::primary()));
     head->addWidget(iconBox, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("清除应用缓存"), settingsui::font(16, QFont::Bold),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/mine/widgets/settings_glyph.h"
+#include "design/app_icon.h"
 #include "modules/mine/widgets/settings_toggle_row.h"
 
 #include <QPointer>
@@ -26,9 +26,9 @@ public:
 
 private:
     static SettingsCard *_buildSettingsCard(QWidget *content, std::function<void()> onTap = {});
-    static SettingsGlyphTile *_buildIconContainer(SettingsGlyph glyph);
+    static SettingsGlyphTile *_buildIconContainer(IconName glyph);
     static SettingsToggleRow *_buildToggleSetting(const QString &title, const QString &description,
-                                                  SettingsGlyph glyph, ToggleSource value,
+                                                  IconName glyph, ToggleSource value,
                                                   std::function<void()> onChanged);
     /// Completes when the sheet has closed; the clearing "立即清除" starts runs on after that.
     static QCoro::Task<> _showClearCacheBottomSheet(QPointer<QWidget> page);

@@ -1,5 +1,6 @@
 #include "modules/mine/settings/views/study_settings_tab_bar.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -72,7 +73,7 @@ void StudySettingsTabBar::paintEvent(QPaintEvent *)
         const int textWidth = metrics.horizontalAdvance(m_tabs[i].label);
         const int total = 18 + 6 + textWidth;
         const int x = box.center().x() - total / 2;
-        SettingsGlyphPainter::paint(p, m_tabs[i].glyph, QRectF(x, box.center().y() - 9, 18, 18), colour);
+        AppIcon::paint(p, m_tabs[i].glyph, QRectF(x, box.center().y() - 9, 18, 18), colour);
         p.setFont(font);
         p.setPen(colour);
         p.drawText(QRect(x + 24, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,

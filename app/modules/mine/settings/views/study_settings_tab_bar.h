@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/mine/widgets/settings_glyph.h"
 
+#include "design/app_icon.h"
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +15,7 @@ class StudySettingsTabBar : public QWidget {
     Q_OBJECT
 public:
     struct Tab {
-        SettingsGlyph glyph;
+        IconName glyph;
         QString label;
     };
     static constexpr int moveMs = 200;

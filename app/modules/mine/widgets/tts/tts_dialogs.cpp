@@ -1,11 +1,12 @@
 #include "modules/mine/widgets/tts/tts_dialogs.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ QCoro::Task<bool> TtsDialogs::showResetConfirmationDialog()
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     auto *title = new QHBoxLayout;
-    title->addWidget(new SettingsGlyphView(SettingsGlyph::restore, 22, QColor(Palette::tailwindAmber500)));
+    title->addWidget(new GlyphIcon(Icons::restore, 22, QColor(Palette::tailwindAmber500)));
     title->addWidget(settingsui::label(QStringLiteral("确认重置"), settingsui::font(17, QFont::Bold),
                                        settingsui::titleColour(dark)),
                      1);

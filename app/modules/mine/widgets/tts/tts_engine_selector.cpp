@@ -1,12 +1,12 @@
 #include "modules/mine/widgets/tts/tts_engine_selector.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
-#include "modules/mine/widgets/settings_glyph.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QAbstractButton>
@@ -16,16 +16,16 @@
 
 namespace {
 
-SettingsGlyph glyphOf(TtsEngineType engine)
+IconName ttsEngineSelectorGlyphOf(TtsEngineType engine)
 {
     switch (engine) {
     case TtsEngineType::edgeTts:
     case TtsEngineType::edgeTtsV2:
-        return SettingsGlyph::cloud;
+        return Icons::cloud;
     case TtsEngineType::sherpaOnnx:
-        return SettingsGlyph::bolt;
+        return Icons::bolt;
     default:
-        return SettingsGlyph::equalizer;
+        return Icons::equalizer;
     }
 }
 
@@ -55,7 +55,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(primary, 0.12));
         p.drawRoundedRect(icon, 8, 8);
-        SettingsGlyphPainter::paint(p, glyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
+        AppIcon::paint(p, ttsEngineSelectorGlyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
         const qreal left = icon.right() + 8;
         p.setFont(settingsui::font(14, QFont::Bold));
         p.setPen(settingsui::titleColour(dark));
@@ -63,7 +63,7 @@ protected:
         const QString title = fm.elidedText(m_tile.title, Qt::ElideRight, int(width() - left - 26));
         p.drawText(QRectF(left, 12, width() - left - 8, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
         if (m_selected)
-            SettingsGlyphPainter::paint(p, SettingsGlyph::check, QRectF(left + fm.horizontalAdvance(title) + 4, 14, 16, 16), primary);
+            AppIcon::paint(p, Icons::check, QRectF(left + fm.horizontalAdvance(title) + 4, 14, 16, 16), primary);
         p.setFont(settingsui::font(11));
         p.setPen(settingsui::subtitleColour(dark));
         const QFontMetrics sm(p.font());

@@ -1,5 +1,7 @@
 #include "modules/mine/widgets/tts/tts_language_voice_selector.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -8,7 +10,6 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-QPushButton *pickerTile(SettingsGlyph glyph, const QString &title, const QString &subtitle, bool dark)
+QPushButton *pickerTile(IconName glyph, const QString &title, const QString &subtitle, bool dark)
 {
     auto *b = new QPushButton;
     b->setCursor(Qt::PointingHandCursor);
@@ -28,14 +29,14 @@ QPushButton *pickerTile(SettingsGlyph glyph, const QString &title, const QString
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(4, 4, 4, 4);
-    row->addWidget(new SettingsGlyphView(glyph, 22, DesignTokens::primary()));
+    row->addWidget(new GlyphIcon(glyph, 22, DesignTokens::primary()));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(title, settingsui::font(14, QFont::DemiBold), settingsui::titleColour(dark)));
     auto *sub = settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark));
     sub->setObjectName(QStringLiteral("PickerSubtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
-    row->addWidget(new SettingsGlyphView(SettingsGlyph::chevron, 16, settingsui::subtitleColour(dark)));
+    row->addWidget(new GlyphIcon(Icons::chevron_right, 16, settingsui::subtitleColour(dark)));
     return b;
 }
 
@@ -114,9 +115,9 @@ TtsLanguageVoiceSelector::TtsLanguageVoiceSelector(QString language, QString voi
     column->setContentsMargins(14, 12, 14, 8);
     column->addWidget(settingsui::label(QStringLiteral("🌐 语言与发音"), settingsui::font(13, QFont::DemiBold),
                                         settingsui::titleColour(dark)));
-    QPushButton *languageTile = pickerTile(SettingsGlyph::language, QStringLiteral("语言"), languageSubtitle(), dark);
+    QPushButton *languageTile = pickerTile(Icons::language, QStringLiteral("语言"), languageSubtitle(), dark);
     languageTile->setObjectName(QStringLiteral("TtsLanguageTile"));
-    QPushButton *voiceTile = pickerTile(SettingsGlyph::voice, QStringLiteral("发音"), voiceSubtitle(), dark);
+    QPushButton *voiceTile = pickerTile(Icons::record_voice_over, QStringLiteral("发音"), voiceSubtitle(), dark);
     voiceTile->setObjectName(QStringLiteral("TtsVoiceTile"));
     connect(languageTile, &QPushButton::clicked, this, &TtsLanguageVoiceSelector::showLanguagePicker);
     connect(voiceTile, &QPushButton::clicked, this, &TtsLanguageVoiceSelector::showVoicePicker);

@@ -1,11 +1,12 @@
 #include "modules/mine/widgets/tts/tts_play_controls.h"
 
+#include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
-#include "modules/mine/widgets/settings_glyph_view.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
@@ -26,7 +27,7 @@ TtsPlayControls::TtsPlayControls(bool isTesting, std::function<void()> onPlayTes
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *row = new QHBoxLayout;
-    row->addWidget(new SettingsGlyphView(SettingsGlyph::play, 20, DesignTokens::primary()));
+    row->addWidget(new GlyphIcon(Icons::play_arrow, 20, DesignTokens::primary()));
     row->addWidget(settingsui::label(QStringLiteral("自动播放单词发音（全局）"), settingsui::font(14, QFont::DemiBold),
                                      settingsui::titleColour(dark)),
                    1);

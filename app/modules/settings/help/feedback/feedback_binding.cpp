@@ -1,8 +1,8 @@
 #include "modules/settings/help/feedback/feedback_binding.h"
 
+#include "base/api/feedback_api_service.h"
 #include "framework/container.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 
 #include <memory>
 

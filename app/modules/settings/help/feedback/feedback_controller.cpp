@@ -1,12 +1,12 @@
 #include "modules/settings/help/feedback/feedback_controller.h"
 
+#include "base/api/feedback_api_service.h"
 #include "base/json.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/device_info_service.h"
 #include "global/user_manager.h"
-#include "modules/settings/help/services/feedback_api_service.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -16,11 +16,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("FeedbackController");
+const QString kFeedbackControllerTag = QStringLiteral("FeedbackController");
 
-void log(const QString &message, LogLevel level = LogLevel::info)
+void feedbackControllerLog(const QString &message, LogLevel level = LogLevel::info)
 {
-    LogUtils::printLog(kTag, message, {}, level);
+    LogUtils::printLog(kFeedbackControllerTag, message, {}, level);
 }
 
 std::optional<QString> nonBlank(const QString &text)
@@ -41,7 +41,7 @@ FeedbackController::FeedbackController(QObject *parent)
 void FeedbackController::onInit()
 {
     fw::Controller::onInit();
-    log(QStringLiteral("初始化反馈控制器"));
+    feedbackControllerLog(QStringLiteral("初始化反馈控制器"));
     fw::fireAndForget(loadMyFeedbacks(), QStringLiteral("FeedbackController.loadMyFeedbacks"));
 }
 
@@ -53,7 +53,7 @@ bool FeedbackController::isFormValid() const
 void FeedbackController::setSelectedCategory(FeedbackCategory category)
 {
     selectedCategory.set(category);
-    log(QStringLiteral("选择分类: ") + feedbackCategoryLabel(category));
+    feedbackControllerLog(QStringLiteral("选择分类: ") + feedbackCategoryLabel(category));
 }
 
 void FeedbackController::_clearForm()
@@ -61,7 +61,7 @@ void FeedbackController::_clearForm()
     contentController.clear();
     contactController.clear();
     selectedCategory.set(std::nullopt);
-    log(QStringLiteral("表单已清空"));
+    feedbackControllerLog(QStringLiteral("表单已清空"));
 }
 
 QCoro::Task<> FeedbackController::loadMyFeedbacks()
@@ -69,7 +69,7 @@ QCoro::Task<> FeedbackController::loadMyFeedbacks()
     if (isLoading.value())
         co_return;
     isLoading.set(true);
-    log(QStringLiteral("开始加载我的反馈列表"));
+    feedbackControllerLog(QStringLiteral("开始加载我的反馈列表"));
     QPointer<FeedbackController> self(this);
     FeedbackApiService *api = &m_api;
     std::optional<ResultResponseListFeedbackResponseDto> answer;
@@ -77,7 +77,8 @@ QCoro::Task<> FeedbackController::loadMyFeedbacks()
     try {
         answer = co_await api->getMyFeedbacks();
     } catch (...) {
-        log(QStringLiteral("加载反馈列表异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
+        feedbackControllerLog(
+            QStringLiteral("加载反馈列表异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
         failed = true;
     }
     if (!self)
@@ -86,7 +87,8 @@ QCoro::Task<> FeedbackController::loadMyFeedbacks()
         ToastUtils::showError(QStringLiteral("加载反馈列表失败，请稍后重试"));
     else if (answer && answer->isSuccess()) {
         myFeedbacks.set(answer->data.value_or(QList<FeedbackResponseDto>{}));
-        log(QStringLiteral("反馈列表加载成功，共 ") + QString::number(myFeedbacks.size()) + QStringLiteral(" 条"));
+        feedbackControllerLog(
+            QStringLiteral("反馈列表加载成功，共 ") + QString::number(myFeedbacks.size()) + QStringLiteral(" 条"));
     }
     isLoading.set(false);
 }
@@ -100,7 +102,7 @@ QCoro::Task<> FeedbackController::submitFeedback()
     if (isSubmitting.value())
         co_return;
     isSubmitting.set(true);
-    log(QStringLiteral("开始提交反馈"));
+    feedbackControllerLog(QStringLiteral("开始提交反馈"));
     QPointer<FeedbackController> self(this);
     FeedbackApiService *api = &m_api;
     FeedbackCreateRequest request;
@@ -113,20 +115,23 @@ QCoro::Task<> FeedbackController::submitFeedback()
         try {
             device = co_await DeviceInfoService::to().getDeviceInfo();
         } catch (...) {
-            log(QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()), LogLevel::warn);
+            feedbackControllerLog(
+                QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()),
+                LogLevel::warn);
         }
         request.username = UserManager::instance().userInfo.value().nickname;
         request.device = device.deviceModel;
         request.version = device.appVersion;
         const auto answer = co_await api->createFeedback(request);
         if (self && answer && answer->isSuccess()) {
-            log(QStringLiteral("反馈提交成功"));
+            feedbackControllerLog(QStringLiteral("反馈提交成功"));
             self->_clearForm();
             co_await self->loadMyFeedbacks();
             ToastUtils::showSuccess(QStringLiteral("反馈提交成功，我们会尽快处理"));
         }
     } catch (...) {
-        log(QStringLiteral("提交反馈异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
+        feedbackControllerLog(
+            QStringLiteral("提交反馈异常: ") + fw::describeException(std::current_exception()), LogLevel::error);
         failed = true;
     }
     if (failed)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/bean/feedback_response_dto.h"
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "modules/login/text_input_controller.h"
 #include "modules/settings/help/models/feedback_category.h"
-#include "modules/settings/help/models/feedback_response_dto.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -9,7 +11,6 @@
 #include "modules/login/account_page_frame.h"
 #include "modules/login/views/auth_field_box.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *feedbackPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
@@ -69,7 +70,7 @@ protected:
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());
         const qreal x = (width() - textWidth - 28) / 2.0;
-        ProfileGlyphPainter::paint(p, ProfileGlyph::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
+        AppIcon::paint(p, Icons::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
         p.setPen(Qt::white);
         p.drawText(QRectF(x + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
@@ -107,13 +108,14 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 24);
     column->setSpacing(16);
-    column->addWidget(label(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
-    column->addWidget(label(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14, false,
-                            DesignTokens::secondaryText(dark)));
+    column->addWidget(feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
+    column->addWidget(
+        feedbackPageLabel(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14,
+            false, DesignTokens::secondaryText(dark)));
 
     auto *card = new ProfileCard;
     QVBoxLayout *form = card->body();
-    form->addWidget(label(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
+    form->addWidget(feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
     auto *chips = new WrapRow(10, 10);
     for (FeedbackCategory category : allFeedbackCategories()) {
         auto *chip = new QPushButton(feedbackCategoryLabel(category));
@@ -132,9 +134,9 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     form->addWidget(chips);
     m_chipRow = chips;
     chips->installEventFilter(this);
-    auto *detailLabel
-        = label(QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15,
-            true, DesignTokens::mainText(dark));
+    auto *detailLabel = feedbackPageLabel(
+        QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
+        DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
@@ -148,16 +150,16 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
                   DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
     form->addWidget(m_content);
-    auto *counter = label(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
+    auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
     counter->setObjectName(QStringLiteral("contentCounter"));
     counter->setAlignment(Qt::AlignRight);
     form->addWidget(counter);
-    form->addWidget(label(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
+    form->addWidget(feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
     m_contact = AuthFieldBox::makeInput(QStringLiteral("邮箱或手机号，方便我们回复"));
     m_contact->setObjectName(QStringLiteral("contactInput"));
     auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
     contactBox->label()->hide();
-    contactBox->setLeading(new ProfileIcon(ProfileGlyph::contact, 20, DesignTokens::secondaryText(dark)));
+    contactBox->setLeading(new GlyphIcon(Icons::contacts, 20, DesignTokens::secondaryText(dark)));
     form->addWidget(contactBox);
     auto *submit = new SubmitButton;
     m_submit = submit;
@@ -202,10 +204,15 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
 
 void FeedbackPage::syncChips()
 {
-    const auto selected = m_controller ? m_controller->selectedCategory.value() : std::nullopt;
     const QList<FeedbackCategory> categories = allFeedbackCategories();
+    // An index rather than the optional itself: g++ 12 misreads the optional's state here.
+    qsizetype selectedIndex = -1;
+    if (m_controller) {
+        if (const auto selected = m_controller->selectedCategory.value())
+            selectedIndex = categories.indexOf(*selected);
+    }
     for (int i = 0; i < m_chips.size(); ++i) {
-        const bool on = selected && *selected == categories.at(i);
+        const bool on = i == selectedIndex;
         m_chips.at(i)->setChecked(on);
         m_chips.at(i)->setStyleSheet(chipStyle(on));
     }

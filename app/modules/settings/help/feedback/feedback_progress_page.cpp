@@ -1,6 +1,8 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 
+#include "design/app_icon.h"
 #include "design/palette.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -8,7 +10,6 @@
 #include "framework/container.h"
 #include "modules/login/account_page_frame.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "modules/mine/profile/views/profile_glyph.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -21,12 +22,12 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, bool bold, const QColor &colour)
+QLabel *feedbackProgressPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
     return styledLabel(text, px, bold, colour);
 }
 
-QString rgba(QColor colour, qreal alpha)
+QString feedbackProgressPageRgba(QColor colour, qreal alpha)
 {
     colour.setAlphaF(alpha);
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
@@ -40,33 +41,36 @@ QWidget *feedbackCard(const FeedbackResponseDto &item)
     card->body()->setSpacing(10);
     auto *top = new QHBoxLayout;
     const QColor colour = FeedbackController::getStatusColor(item.status);
-    auto *badge = label(item.statusDescription, 12, true, colour);
+    auto *badge = feedbackProgressPageLabel(item.statusDescription, 12, true, colour);
     badge->setObjectName(QStringLiteral("statusBadge"));
     badge->setWordWrap(false);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 2px 10px; }")
-                             .arg(rgba(colour, 0.12), rgba(colour, 0.5)));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 2px 10px; }")
+            .arg(feedbackProgressPageRgba(colour, 0.12), feedbackProgressPageRgba(colour, 0.5)));
     top->addWidget(badge);
     top->addStretch(1);
-    auto *time = label(FeedbackController::formatDateTime(item.createdAt), 12, false, DesignTokens::secondaryText(dark));
+    auto *time = feedbackProgressPageLabel(
+        FeedbackController::formatDateTime(item.createdAt), 12, false, DesignTokens::secondaryText(dark));
     time->setObjectName(QStringLiteral("createdAt"));
     time->setWordWrap(false);
     top->addWidget(time);
     card->body()->addLayout(top);
-    auto *content = label(item.content, 14, false, DesignTokens::mainText(dark));
+    auto *content = feedbackProgressPageLabel(item.content, 14, false, DesignTokens::mainText(dark));
     content->setObjectName(QStringLiteral("feedbackContent"));
     card->body()->addWidget(content);
     if (item.adminReply && !item.adminReply->isEmpty()) {
         auto *reply = new QWidget;
         reply->setObjectName(QStringLiteral("adminReply"));
-        reply->setStyleSheet(QStringLiteral("#adminReply { background: %1; border-radius: 12px; }").arg(rgba(DesignTokens::primary(), 0.08)));
+        reply->setStyleSheet(QStringLiteral("#adminReply { background: %1; border-radius: 12px; }")
+                                 .arg(feedbackProgressPageRgba(DesignTokens::primary(), 0.08)));
         auto *col = new QVBoxLayout(reply);
         col->setContentsMargins(12, 10, 12, 10);
         auto *head = new QHBoxLayout;
-        head->addWidget(new ProfileIcon(ProfileGlyph::admin, 16, DesignTokens::primary()));
-        head->addWidget(label(QStringLiteral("管理员回复"), 13, true, DesignTokens::primary()));
+        head->addWidget(new GlyphIcon(Icons::admin_panel_settings, 16, DesignTokens::primary()));
+        head->addWidget(feedbackProgressPageLabel(QStringLiteral("管理员回复"), 13, true, DesignTokens::primary()));
         head->addStretch(1);
         col->addLayout(head);
-        col->addWidget(label(*item.adminReply, 13, false, DesignTokens::mainText(dark)));
+        col->addWidget(feedbackProgressPageLabel(*item.adminReply, 13, false, DesignTokens::mainText(dark)));
         card->body()->addWidget(reply);
     }
     return card;
@@ -99,8 +103,8 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
     auto *overview = new ProfileCard;
     overview->setObjectName(QStringLiteral("overviewCard"));
     auto *head = new QHBoxLayout;
-    head->addWidget(new ProfileIcon(ProfileGlyph::chart, 20, DesignTokens::primary()));
-    head->addWidget(label(QStringLiteral("数据概览"), 16, true, DesignTokens::mainText(dark)));
+    head->addWidget(new GlyphIcon(Icons::bar_chart, 20, DesignTokens::primary()));
+    head->addWidget(feedbackProgressPageLabel(QStringLiteral("数据概览"), 16, true, DesignTokens::mainText(dark)));
     head->addStretch(1);
     overview->body()->addLayout(head);
     auto *counts = new QHBoxLayout;
@@ -115,9 +119,9 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
             counts->addWidget(line);
         }
         auto *cell = new QVBoxLayout;
-        auto *number = label(QStringLiteral("0"), 26, true, kinds.at(i).second);
+        auto *number = feedbackProgressPageLabel(QStringLiteral("0"), 26, true, kinds.at(i).second);
         number->setAlignment(Qt::AlignCenter);
-        auto *name = label(kinds.at(i).first, 12, false, DesignTokens::secondaryText(dark));
+        auto *name = feedbackProgressPageLabel(kinds.at(i).first, 12, false, DesignTokens::secondaryText(dark));
         name->setAlignment(Qt::AlignCenter);
         cell->addWidget(number);
         cell->addWidget(name);
@@ -206,18 +210,20 @@ void FeedbackProgressPage::syncList()
         auto *empty = new QWidget;
         auto *col = new QVBoxLayout(empty);
         col->setContentsMargins(0, 32, 0, 0);
-        col->addWidget(new ProfileIcon(ProfileGlyph::inbox, 48, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
-        auto *title = label(QStringLiteral("暂无反馈记录"), 15, true, DesignTokens::mainText(dark));
+        col->addWidget(new GlyphIcon(Icons::inbox, 48, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+        auto *title = feedbackProgressPageLabel(QStringLiteral("暂无反馈记录"), 15, true, DesignTokens::mainText(dark));
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
-        auto *text = label(QStringLiteral("您提交的反馈将会显示在这里"), 13, false, DesignTokens::secondaryText(dark));
+        auto *text = feedbackProgressPageLabel(
+            QStringLiteral("您提交的反馈将会显示在这里"), 13, false, DesignTokens::secondaryText(dark));
         text->setAlignment(Qt::AlignCenter);
         col->addWidget(text);
         m_listLayout->addWidget(empty);
         return;
     }
     m_state = QStringLiteral("list");
-    m_listLayout->addWidget(label(QStringLiteral("反馈记录"), 16, true, DesignTokens::mainText(dark)));
+    m_listLayout->addWidget(
+        feedbackProgressPageLabel(QStringLiteral("反馈记录"), 16, true, DesignTokens::mainText(dark)));
     for (const FeedbackResponseDto &item : items)
         m_listLayout->addWidget(feedbackCard(item));
 }

@@ -1,0 +1,212 @@
+#include "app_pages.h"
+
+#include "config/routes.h"
+#include "global/ensure_auth_middleware.h"
+#include "modules/announcement/announcement_binding.h"
+#include "modules/announcement/announcement_page.h"
+#include "modules/announcement/detail/announcement_detail_binding.h"
+#include "modules/announcement/detail/announcement_detail_page.h"
+#include "modules/dev/dev_binding.h"
+#include "modules/dev/dev_log_page.h"
+#include "modules/dev/dev_page.h"
+#include "modules/dev/test_input_page.h"
+#include "modules/dev/tts_test_page.h"
+#include "modules/feeds/feeds_binding.h"
+#include "modules/home/home_binding.h"
+#include "modules/home/home_page.h"
+#include "modules/login/auth_binding.h"
+#include "modules/login/login_page.h"
+#include "modules/mine/delete/delete_account_flow_binding.h"
+#include "modules/mine/delete/delete_account_flow_page.h"
+#include "modules/mine/profile/change_email_binding.h"
+#include "modules/mine/profile/change_email_page.h"
+#include "modules/mine/profile/profile_edit_binding.h"
+#include "modules/mine/profile/profile_edit_page.h"
+#include "modules/mine/settings/study_settings_binding.h"
+#include "modules/mine/settings/study_settings_page.h"
+#include "modules/register/register_page.h"
+#include "modules/retrieve_password/forgot_password_page.h"
+#include "modules/settings/about/about_binding.h"
+#include "modules/settings/about/about_page.h"
+#include "modules/settings/help/help_center_binding.h"
+#include "modules/settings/help/help_center_page.h"
+#include "modules/settings/settings_binding.h"
+#include "modules/settings/settings_page.h"
+#include "modules/splash/splash_binding.h"
+#include "modules/splash/splash_page.h"
+#include "modules/switch_language/language_binding.h"
+#include "modules/switch_language/language_page.h"
+#include "modules/terms/terms_agreement_binding.h"
+#include "modules/terms/terms_agreement_page.h"
+#include "routes/complete_info_page.h"
+#include "routes/feature_placeholder_page.h"
+#include "widgets/not_found_page.h"
+
+namespace {
+
+using fw::RouteContext;
+using fw::RoutePage;
+
+/// A route whose feature is not built yet: its page says so under the feature's name.
+RoutePage coming(const QString &name, const QString &featureName,
+                 QList<std::shared_ptr<fw::Middleware>> middlewares = {})
+{
+    RoutePage page;
+    page.name = name;
+    page.page = [featureName](const RouteContext &) -> QWidget * { return new FeaturePlaceholderPage(featureName); };
+    page.middlewares = std::move(middlewares);
+    return page;
+}
+
+template <typename Page>
+RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
+{
+    RoutePage page;
+    page.name = name;
+    page.page = [](const RouteContext &) -> QWidget * { return new Page; };
+    page.bindings = std::move(bindings);
+    return page;
+}
+
+RoutePage splash()
+{
+    RoutePage page;
+    page.name = Routes::splash;
+    page.page = &SplashPage::build;
+    page.bindings = {&SplashBinding::dependencies};
+    return page;
+}
+
+RoutePage termsAgreement()
+{
+    RoutePage page;
+    page.name = Routes::termsAgreement;
+    page.page = &TermsAgreementPage::build;
+    page.bindings = {&TermsAgreementBinding::dependencies};
+    return page;
+}
+
+RoutePage announcementDetail()
+{
+    RoutePage page;
+    page.name = Routes::announcementDetail;
+    page.page = [](const RouteContext &context) -> QWidget * { return new AnnouncementDetailPage(context.parameters); };
+    page.bindings = {&AnnouncementDetailBinding::dependencies};
+    return page;
+}
+
+RoutePage announcementList()
+{
+    RoutePage page = built<AnnouncementPage>(Routes::announcement, {&AnnouncementBinding::dependencies});
+    page.middlewares = {std::make_shared<AnnouncementMiddleware>()};
+    return page;
+}
+
+RoutePage devLog()
+{
+    RoutePage page;
+    page.name = Routes::devLog;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        const QString path = context.arguments.canConvert<QString>() && !context.arguments.toString().isEmpty()
+            ? context.arguments.toString()
+            : context.parameters.value(QStringLiteral("filePath"));
+        return new DevLogPage(path);
+    };
+    return page;
+}
+
+QList<RoutePage> makeTable()
+{
+    namespace R = Routes;
+    const auto ensureAuth = std::make_shared<EnsureAuthMiddleware>();
+    return {
+        splash(),
+        coming(R::ttsTextReader, QStringLiteral("文本朗读")),
+        coming(R::walkman, QStringLiteral("随身听")),
+        termsAgreement(),
+        built<HomePage>(R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies }),
+        coming(R::grammar, QStringLiteral("语法课程")),
+        built<DevPage>(R::dev, { &DevBinding::dependencies }),
+        built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
+        built<StudySettingsPage>(R::studySettings, { &StudySettingsBinding::dependencies }),
+        built<DeleteAccountFlowPage>(R::deleteAccountFlow, { &DeleteAccountFlowBinding::dependencies }),
+        built<LanguagePage>(R::switchLanguage, { &LanguageBinding::dependencies }),
+        announcementDetail(),
+        announcementList(),
+        coming(R::vocabularyStore, QStringLiteral("词书商店")),
+        coming(R::grammarDetail, QStringLiteral("语法详情")),
+        coming(R::grammarTest, QStringLiteral("语法测试")),
+        coming(R::traditionalLearning, QStringLiteral("传统学习")),
+        coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
+        coming(R::progressiveLearning, QStringLiteral("渐进学习")),
+        coming(R::wordbookWords, QStringLiteral("词书单词")),
+        coming(R::handwriting, QStringLiteral("手写识别")),
+        coming(R::handwritingPractice, QStringLiteral("书写练习")),
+        coming(R::stress, QStringLiteral("重音查询")),
+        coming(R::declension, QStringLiteral("变格查询")),
+        coming(R::morphologyAnalysis, QStringLiteral("词形分析")),
+        coming(R::dialectMap, QStringLiteral("方言地图")),
+        coming(R::alphabet, QStringLiteral("字母表")),
+        coming(R::listeningTraining, QStringLiteral("听力训练")),
+        coming(R::readingDetail, QStringLiteral("文章详情")),
+        coming(R::dictionary, QStringLiteral("词典")),
+        built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
+        built<ChangeEmailPage>(R::changeEmail, { &ChangeEmailBinding::dependencies }),
+        built<AboutPage>(R::about, { &AboutBinding::dependencies }),
+        built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
+        coming(R::invite, QStringLiteral("邀请好友")),
+        coming(R::myAudio, QStringLiteral("我的录音")),
+        coming(R::learningStatistics, QStringLiteral("学习统计")),
+        built<LoginPage>(R::login, { &AuthBinding::dependencies }),
+        built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),
+        built<ForgotPasswordPage>(R::retrievePw, { &AuthBinding::dependencies }),
+        built<CompleteInfoPage>(R::completeInfo),
+        coming(R::favorites, QStringLiteral("收藏单词")),
+        coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),
+        coming(R::pronunciation, QStringLiteral("发音学习")),
+        coming(R::pronunciationCombination, QStringLiteral("发音组合")),
+        coming(R::pronunciationRules, QStringLiteral("发音规则")),
+        coming(R::pronunciationPractice, QStringLiteral("发音练习")),
+        coming(R::pronunciationRuleDetail, QStringLiteral("发音规则详情")),
+        coming(R::learningRecord, QStringLiteral("学习记录")),
+        coming(R::learningRecordDetail, QStringLiteral("单词详情")),
+        coming(R::bookResources, QStringLiteral("图书资源")),
+        coming(R::questMap, QStringLiteral("闯关地图")),
+        coming(R::questLearning, QStringLiteral("闯关学习")),
+        coming(R::textCheck, QStringLiteral("文本校对")),
+        coming(R::translate, QStringLiteral("翻译"), { ensureAuth }),
+        coming(R::radio, QStringLiteral("电台")),
+        coming(R::radioDetail, QStringLiteral("电台详情")),
+        coming(R::epubReader, QStringLiteral("电子书")),
+        coming(R::epubReaderView, QStringLiteral("电子书阅读")),
+        coming(R::wordGames, QStringLiteral("单词游戏")),
+        coming(R::checkIn, QStringLiteral("打卡挑战")),
+        coming(R::pastActivityRecords, QStringLiteral("往期活动")),
+    };
+}
+
+} // namespace
+
+const QList<RoutePage> &AppPages::developerPages()
+{
+    static const QList<RoutePage> table = {
+        devLog(),
+        built<TestInputPage>(Routes::devTestInput),
+        built<TtsTestPage>(Routes::devTtsTest),
+    };
+    return table;
+}
+
+const QList<RoutePage> &AppPages::pages()
+{
+    static const QList<RoutePage> table = makeTable();
+    return table;
+}
+
+RoutePage AppPages::unknownRoute()
+{
+    RoutePage page;
+    page.name = Routes::notFound;
+    page.page = [](const RouteContext &context) -> QWidget * { return new NotFoundPage(context.location); };
+    return page;
+}

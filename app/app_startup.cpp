@@ -1,0 +1,133 @@
+#include "app_startup.h"
+
+#include "base/base_controller.h"
+#include "base/http_utils.h"
+#include "framework/container.h"
+#include "framework/log_sink.h"
+#include "global/auth_service.h"
+#include "global/global.h"
+#include "global/user_manager.h"
+#include "modules/annual_report/annual_report_opener.h"
+#include "modules/favorites/controllers/favorite_words_controller.h"
+#include "modules/learning_record/controllers/learning_record_controller.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/statistics/services/leaderboard_service.h"
+#include "modules/vocabulary/controllers/vocabulary_controller.h"
+#include "modules/webview/web_view_page.h"
+#include "utils/dialog_utils.h"
+#include "utils/log_utils.h"
+#include "utils/toast_utils.h"
+#include "widgets/banner/banner_widget.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/slash_word_dialog.h"
+#include "widgets/toasts/toast_bar.h"
+
+namespace {
+static_assert(int(LogLevel::debug) == int(fw::LogSeverity::debug) && int(LogLevel::info) == int(fw::LogSeverity::info)
+    && int(LogLevel::warn) == int(fw::LogSeverity::warn) && int(LogLevel::error) == int(fw::LogSeverity::error));
+
+QCoro::Task<bool> signOutRegistered()
+{
+    AuthService *auth = fw::Container::instance().tryFind<AuthService>();
+    if (!auth)
+        co_return false;
+    QCoro::Task<> signingOut = auth->signOut();
+    co_await std::move(signingOut);
+    co_return true;
+}
+} // namespace
+
+void AppStartup::installHooks()
+{
+    // The platform layer and the floors below the log write their tagged lines into it.
+    fw::setTaggedLogWriter(
+        [](const QString &tag, const QString &message, const QString &secTag, fw::LogSeverity level) {
+            LogUtils::printLog(tag, message, secTag, LogLevel(int(level)));
+        });
+    _installHttpClientHooks();
+    _installWidgetKit();
+    _installKitLinkPages();
+    _registerFeatureSteps();
+    _registerSessionHandoffs();
+}
+
+void AppStartup::_installHttpClientHooks()
+{
+    // Every controller construction makes sure the client exists.
+    BaseController::setEnsureHttpClient([] { HttpUtils::instance(); });
+    HttpUtils::setIdentitySource([] {
+        UserManager &users = UserManager::instance();
+        return HttpUtils::Identity{ users.getSessionToken(), users.getUuid(), users.userInfo.value().userId };
+    });
+    HttpUtils::SignOutHook hook;
+    hook.isSigningOut = [] {
+        AuthService *auth = fw::Container::instance().tryFind<AuthService>();
+        return auth && auth->isSigningOut();
+    };
+    hook.signOut = &signOutRegistered;
+    HttpUtils::setSignOutHook(std::move(hook));
+}
+
+void AppStartup::_installWidgetKit()
+{
+    ToastUtils::setBarFactory([](const QString &title, const QString &message, ToastType type, int durationMs) {
+        return new ToastBar(title, message, type, durationMs);
+    });
+
+    DialogUtils::DialogKit kit;
+    kit.confirm = [](const DialogUtils::ConfirmContent &content, std::function<void()> onConfirm,
+                      std::function<void()> onCancel) -> QWidget * {
+        ConfirmDialog::Options options;
+        options.title = content.title;
+        options.message = content.message;
+        options.confirmText = content.confirmText;
+        options.cancelText = content.cancelText;
+        options.isDanger = content.isDanger;
+        options.isDark = content.isDark;
+        auto *dialog = new ConfirmDialog(options);
+        QObject::connect(dialog, &DialogCard::confirmed, dialog, std::move(onConfirm));
+        QObject::connect(dialog, &DialogCard::cancelled, dialog, std::move(onCancel));
+        return dialog;
+    };
+    kit.slashWord = [](const QString &word, bool isDark, std::function<void()> onConfirm,
+                        std::function<void()> onCancel) -> QWidget * {
+        auto *dialog = new SlashWordDialog(word, isDark);
+        QObject::connect(dialog, &DialogCard::cancelled, dialog, std::move(onCancel));
+        QObject::connect(dialog, &DialogCard::confirmed, dialog, std::move(onConfirm));
+        return dialog;
+    };
+    kit.setBusy = [](QWidget *card, bool busy) {
+        if (auto *dialog = qobject_cast<DialogCard *>(card))
+            dialog->setBusy(busy);
+    };
+    DialogUtils::setDialogKit(std::move(kit));
+}
+
+void AppStartup::_installKitLinkPages()
+{
+    BannerWidget::LinkPages pages;
+    pages.isAnnualReport = [](const QString &link) { return AnnualReportOpener::isReportLink(link); };
+    pages.openAnnualReport = [](const QString &link, int year) { AnnualReportOpener::open(link, year); };
+    pages.webPage = [](const QString &link, const QString &title) -> QWidget * { return new WebViewPage(link, title); };
+    BannerWidget::setLinkPages(std::move(pages));
+}
+
+void AppStartup::_registerFeatureSteps()
+{
+    Global::setFeatureStep(QStringLiteral("StudySettingsController"), [] {
+        fw::Container::instance().putOrFind<StudySettingsController>(
+            [] { return std::make_unique<StudySettingsController>(); });
+        StudySettingsController::registerSessionHandoffs();
+    });
+}
+
+// Features whose controllers come and go with their pages hand their steps over once here; the
+// steps act only while the controller is registered.
+void AppStartup::_registerSessionHandoffs()
+{
+    VocabularyController::registerSessionHandoffs();
+    StudySettingsController::registerSessionHandoffs();
+    LeaderboardService::registerSessionHandoffs();
+    LearningRecordController::registerSessionHandoffs();
+    FavoriteWordsController::registerSessionHandoffs();
+}

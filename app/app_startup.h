@@ -1,0 +1,19 @@
+#pragma once
+
+/// The wiring that the lower floors cannot do themselves: the hooks and registries they expose are
+/// filled here with the services and features above them. Runs once the application object exists
+/// and before Global::init; the test programs run it too.
+class AppStartup {
+public:
+    AppStartup() = delete;
+
+    /// Idempotent.
+    static void installHooks();
+
+private:
+    static void _installHttpClientHooks();
+    static void _installWidgetKit();
+    static void _installKitLinkPages();
+    static void _registerFeatureSteps();
+    static void _registerSessionHandoffs();
+};

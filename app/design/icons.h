@@ -1,0 +1,174 @@
+#pragma once
+
+#include "design/icon_name.h"
+
+#include <QStringView>
+
+#include <span>
+
+// The one name table of the app's icons: every icon a screen shows is listed here once, by the
+// name its font gives it, with its code point in that font. Add a row to use another icon.
+// clang-format off
+#define ZORVIK_MATERIAL_ICONS(X) \
+    X(abc, 0xeb94) \
+    X(access_time, 0xe192) \
+    X(account_tree, 0xe97a) \
+    X(add_circle_outline, 0xe148) \
+    X(admin_panel_settings, 0xef3d) \
+    X(alarm, 0xe855) \
+    X(album, 0xe019) \
+    X(analytics, 0xef3e) \
+    X(arrow_back, 0xe5c4) \
+    X(arrow_back_ios, 0xe5e0) \
+    X(article, 0xef42) \
+    X(auto_stories, 0xe666) \
+    X(bar_chart, 0xe26b) \
+    X(bolt, 0xea0b) \
+    X(brightness_6, 0xe3ab) \
+    X(broken_image, 0xe3ad) \
+    X(brush, 0xe3ae) \
+    X(build, 0xe869) \
+    X(calendar_today, 0xe935) \
+    X(campaign, 0xef49) \
+    X(card_giftcard, 0xe8f6) \
+    X(chat, 0xe0b7) \
+    X(check, 0xe5ca) \
+    X(check_circle, 0xe86c) \
+    X(chevron_right, 0xe5cc) \
+    X(child_care, 0xeb41) \
+    X(clear, 0xe14c) \
+    X(close, 0xe5cd) \
+    X(cloud, 0xe2bd) \
+    X(collections_bookmark, 0xe431) \
+    X(colorize, 0xe3b8) \
+    X(contacts, 0xe0ba) \
+    X(content_copy, 0xe14d) \
+    X(dark_mode, 0xe51c) \
+    X(delete_forever, 0xe92b) \
+    X(delete_outline, 0xe92e) \
+    X(download, 0xf090) \
+    X(draw, 0xe746) \
+    X(eco, 0xea35) \
+    X(edit, 0xe3c9) \
+    X(elderly, 0xf21a) \
+    X(emoji_events, 0xea23) \
+    X(equalizer, 0xe01d) \
+    X(error, 0xe000) \
+    X(face, 0xe87c) \
+    X(favorite, 0xe87d) \
+    X(female, 0xe590) \
+    X(fingerprint, 0xe90d) \
+    X(flag, 0xe153) \
+    X(flash_on, 0xe3e7) \
+    X(flip, 0xe3e8) \
+    X(folder, 0xe2c7) \
+    X(folder_special, 0xe617) \
+    X(forest, 0xea99) \
+    X(format_quote, 0xe244) \
+    X(format_size, 0xe245) \
+    X(graphic_eq, 0xe1b8) \
+    X(group, 0xe7ef) \
+    X(groups, 0xf233) \
+    X(headphones, 0xf01f) \
+    X(help_outline, 0xe8fd) \
+    X(history, 0xe889) \
+    X(home, 0xe88a) \
+    X(image, 0xe3f4) \
+    X(inbox, 0xe156) \
+    X(info, 0xe88e) \
+    X(key, 0xe73c) \
+    X(keyboard, 0xe312) \
+    X(keyboard_arrow_down, 0xe313) \
+    X(language, 0xe894) \
+    X(library_books, 0xe02f) \
+    X(light_mode, 0xe518) \
+    X(local_fire_department, 0xef55) \
+    X(lock, 0xe897) \
+    X(lock_reset, 0xeade) \
+    X(mail, 0xe158) \
+    X(male, 0xe58e) \
+    X(map, 0xe55b) \
+    X(menu_book, 0xea19) \
+    X(mic, 0xe029) \
+    X(music_note, 0xe405) \
+    X(note, 0xe06f) \
+    X(notifications, 0xe7f4) \
+    X(notifications_off, 0xe7f6) \
+    X(open_in_browser, 0xe89d) \
+    X(palette, 0xe40a) \
+    X(people, 0xe7fb) \
+    X(person, 0xe7fd) \
+    X(person_add, 0xe7fe) \
+    X(pets, 0xe91d) \
+    X(phone, 0xe0cd) \
+    X(photo, 0xe410) \
+    X(photo_camera, 0xe412) \
+    X(photo_library, 0xe413) \
+    X(play_arrow, 0xe037) \
+    X(preview, 0xf1c5) \
+    X(psychology, 0xea4a) \
+    X(qr_code, 0xef6b) \
+    X(qr_code_scanner, 0xf206) \
+    X(quiz, 0xf04c) \
+    X(radio, 0xe03e) \
+    X(radio_button_unchecked, 0xe836) \
+    X(record_voice_over, 0xe91f) \
+    X(refresh, 0xe5d5) \
+    X(restart_alt, 0xf053) \
+    X(restore, 0xe8b3) \
+    X(rocket_launch, 0xeb9b) \
+    X(schedule, 0xe8b5) \
+    X(school, 0xe80c) \
+    X(search, 0xe8b6) \
+    X(search_off, 0xea76) \
+    X(security, 0xe32a) \
+    X(send, 0xe163) \
+    X(settings, 0xe8b8) \
+    X(shield, 0xe9e0) \
+    X(shuffle, 0xe043) \
+    X(skip_next, 0xe044) \
+    X(spellcheck, 0xe8ce) \
+    X(sports_esports, 0xea28) \
+    X(star, 0xe838) \
+    X(stop, 0xe047) \
+    X(storage, 0xe1db) \
+    X(store, 0xe8d1) \
+    X(support_agent, 0xf0e2) \
+    X(text_fields, 0xe262) \
+    X(timer, 0xe425) \
+    X(transgender, 0xe58d) \
+    X(translate, 0xe8e2) \
+    X(trending_down, 0xe8e3) \
+    X(trending_up, 0xe8e5) \
+    X(tune, 0xe429) \
+    X(vibration, 0xe62d) \
+    X(visibility, 0xe8f4) \
+    X(visibility_off, 0xe8f5) \
+    X(volume_off, 0xe04f) \
+    X(volume_up, 0xe050) \
+    X(warning, 0xe002) \
+    X(wb_sunny, 0xe430) \
+    X(wifi, 0xe63e) \
+    X(wifi_off, 0xe648) \
+    X(work, 0xe8f9)
+
+// Community-set icons ("mdi-" names); none is needed by today's screens.
+#define ZORVIK_MDI_ICONS(X)
+// clang-format on
+
+namespace Icons {
+
+#define ZORVIK_ICON_MATERIAL(id, cp) inline constexpr IconName id{ #id, cp, IconFont::materialRound };
+#define ZORVIK_ICON_MDI(id, name, cp) inline constexpr IconName id{ name, cp, IconFont::mdi };
+ZORVIK_MATERIAL_ICONS(ZORVIK_ICON_MATERIAL)
+ZORVIK_MDI_ICONS(ZORVIK_ICON_MDI)
+#undef ZORVIK_ICON_MATERIAL
+#undef ZORVIK_ICON_MDI
+
+/// Every icon of the table, in table order.
+std::span<const IconName> all();
+
+/// The icon the table lists under `name` ("child_care", "mdi-rocket"); a null name when none.
+IconName find(QStringView name);
+
+} // namespace Icons

@@ -1,0 +1,118 @@
+#include "config/routes.h"
+#include "global/services/deep_link_channel.h"
+#include "global/services/deep_link_service.h"
+#include "links_fixture.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+
+using testsupport::waitUntil;
+
+namespace {
+
+class DeepLinkChannelTest : public LinksFixture {};
+
+TEST_F(DeepLinkChannelTest, NameFollowsTheDataFolder)
+{
+    const QString first = DeepLinkChannel::serverName();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("zorvik-links-")));
+    EXPECT_EQ(DeepLinkChannel::serverName(), first);
+    testenv::freshZorvikHome();
+    EXPECT_NE(DeepLinkChannel::serverName(), first);
+}
+
+TEST_F(DeepLinkChannelTest, HandOverWithoutARunningInstanceFails)
+{
+    EXPECT_FALSE(DeepLinkChannel::handOver({QStringLiteral("zorvik://dictionary?q=a")}));
+}
+
+TEST_F(DeepLinkChannelTest, LinksReachTheListeningInstanceInOrder)
+{
+    DeepLinkChannel channel;
+    ASSERT_TRUE(channel.listen());
+    QStringList received;
+    QObject::connect(&channel, &DeepLinkChannel::linkReceived, &channel,
+                     [&received](const QString &link) { received << link; });
+    const QStringList links{QStringLiteral("zorvik://dictionary?q=%E4%BD%A0"), QStringLiteral("reroror://invite/X")};
+    ASSERT_TRUE(DeepLinkChannel::handOver(links));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, links);
+
+    // A second listener on the same name does not take over from a live one.
+    DeepLinkChannel second;
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(channel.isListening());
+}
+
+TEST_F(DeepLinkChannelTest, OversizedOrFloodingSendersAreCutOff)
+{
+    DeepLinkChannel channel;
+    ASSERT_TRUE(channel.listen());
+    QStringList received;
+    QObject::connect(&channel, &DeepLinkChannel::linkReceived, &channel,
+                     [&received](const QString &link) { received << link; });
+
+    LogCapture log(QStringLiteral("DeepLinkChannel"));
+    const QString huge = QStringLiteral("zorvik://dictionary?q=") + QString(DeepLinkChannel::maxLineBytes, QLatin1Char('a'));
+    ASSERT_TRUE(DeepLinkChannel::handOver({huge}));
+    ASSERT_TRUE(waitUntil([&] { return log.countStartingWith(QStringLiteral("链接过长")) == 1; }));
+    EXPECT_TRUE(received.isEmpty());
+
+    QStringList many;
+    for (int i = 0; i < DeepLinkChannel::maxLinksPerConnection + 5; ++i)
+        many << QStringLiteral("zorvik://dictionary?q=%1").arg(i);
+    ASSERT_TRUE(DeepLinkChannel::handOver(many));
+    ASSERT_TRUE(waitUntil([&] { return log.countStartingWith(QStringLiteral("链接过多")) == 1; }));
+    EXPECT_EQ(received, many.mid(0, DeepLinkChannel::maxLinksPerConnection));
+
+    // Garbage bytes are no crash; the channel still serves the next sender.
+    QLocalSocket raw;
+    raw.connectToServer(DeepLinkChannel::serverName());
+    ASSERT_TRUE(raw.waitForConnected(1000));
+    raw.write(QByteArray("\xff\xfe\x00\x01\n\n", 6));
+    raw.flush();
+    raw.disconnectFromServer();
+    received.clear();
+    ASSERT_TRUE(DeepLinkChannel::handOver({QStringLiteral("zorvik://dictionary?q=ok")}));
+    ASSERT_TRUE(waitUntil([&] { return received.contains(QStringLiteral("zorvik://dictionary?q=ok")); }));
+}
+
+TEST_F(DeepLinkChannelTest, StaleSocketFileIsReplaced)
+{
+    // What a crashed instance leaves: the socket path exists, nobody answers on it.
+    QFile stale(QDir::tempPath() + QLatin1Char('/') + DeepLinkChannel::serverName());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    DeepLinkChannel channel;
+    ASSERT_TRUE(channel.listen());
+    QStringList received;
+    QObject::connect(&channel, &DeepLinkChannel::linkReceived, &channel,
+                     [&received](const QString &link) { received << link; });
+    ASSERT_TRUE(DeepLinkChannel::handOver({QStringLiteral("zorvik://x")}));
+    EXPECT_TRUE(waitUntil([&] { return received.size() == 1; }));
+}
+
+TEST_F(DeepLinkChannelTest, LinkGivenWhileTheAppRunsIsHandled)
+{
+    auto &service = fw::Container::instance().put<DeepLinkService>(std::make_unique<DeepLinkService>());
+    showOnly(Routes::home);
+    advance(DeepLinkService::initDelayMs);
+    ASSERT_NE(service.channel(), nullptr);
+    ASSERT_TRUE(service.channel()->isListening());
+
+    LogCapture log(QStringLiteral("DeepLinkService"));
+    ASSERT_TRUE(DeepLinkChannel::handOver({QStringLiteral("zorvik://dictionary?q=%E4%BD%A0%E5%A5%BD")}));
+    ASSERT_TRUE(waitUntil([&] { return service.pendingLink().has_value(); }));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("收到深度链接: zorvik://dictionary?q=%E4%BD%A0%E5%A5%BD")));
+    advance(700);
+    EXPECT_EQ(nav().currentRoute(), Routes::dictionary);
+    EXPECT_EQ(searchWord(), QStringLiteral("你好"));
+
+    // A WeChat callback arriving this way is left alone.
+    service.clearPendingLink();
+    ASSERT_TRUE(DeepLinkChannel::handOver({QStringLiteral("weixin://oauth?code=1")}));
+    ASSERT_TRUE(waitUntil([&] { return log.countStartingWith(QStringLiteral("检测到微信回调链接，跳过处理: ")) == 1; }));
+    EXPECT_FALSE(service.pendingLink().has_value());
+}
+
+} // namespace

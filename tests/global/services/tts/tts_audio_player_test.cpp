@@ -1,0 +1,348 @@
+#include "support/audio_samples.h"
+
+#include "framework/app_paths.h"
+#include "framework/clock.h"
+#include "support/doubles/fake_audio_backend.h"
+#include "framework/platform/silent_audio_backend.h"
+#include "global/services/tts/tts_audio_player.h"
+#include "support/fake_server.h"
+#include "support/run_task.h"
+#include "support/test_env.h"
+#include "utils/log_utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class TtsAudioPlayerTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        LogUtils::resetFilters();
+        testenv::freshZorvikHome();
+        auto backend = std::make_unique<fw::FakeAudioBackend>();
+        fake = backend.get();
+        player = std::make_unique<TtsAudioPlayer>(std::move(backend));
+        player->onInit();
+    }
+
+    void TearDown() override
+    {
+        player.reset();
+        testsupport::spinEvents(0);
+    }
+
+    QString audioFile(const QString &name, const QByteArray &bytes = samples::mp3(2000))
+    {
+        const QString path = fw::AppPaths::documentsDir() + QLatin1Char('/') + name;
+        EXPECT_TRUE(samples::writeFile(path, bytes));
+        return path;
+    }
+
+    /// playAudio through its 20 ms pause.
+    bool play(const QString &path)
+    {
+        auto task = player->playAudio(path);
+        clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+        return runTask(std::move(task));
+    }
+
+    QStringList tempFiles() const
+    {
+        return QDir(fw::AppPaths::documentsDir() + QStringLiteral("/tts_temp")).entryList(QDir::Files);
+    }
+
+    fw::ScopedManualClock clock;
+    fw::FakeAudioBackend *fake = nullptr;
+    std::unique_ptr<TtsAudioPlayer> player;
+};
+
+TEST_F(TtsAudioPlayerTest, PlaysAFileAndFollowsTheBackendThroughItsStates)
+{
+    EXPECT_EQ(fake->volume(), 1.0);
+    EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
+    const QString path = audioFile(QStringLiteral("a.mp3"));
+
+    auto task = player->playAudio(path);
+    EXPECT_TRUE(fake->played().isEmpty()) << "the start waits for the audio context pause";
+    clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+    ASSERT_TRUE(runTask(std::move(task)));
+    ASSERT_EQ(fake->played().size(), 1);
+    EXPECT_EQ(fake->played().first(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+    EXPECT_TRUE(player->isPlaying.value());
+    EXPECT_TRUE(player->hasPendingCompletion());
+
+    fake->reportDuration(1500);
+    fake->reportPosition(700);
+    EXPECT_EQ(player->duration.value(), 1500);
+    EXPECT_EQ(player->position.value(), 700);
+
+    runTask(player->pause());
+    EXPECT_EQ(player->ttsState.value(), TtsState::paused);
+    EXPECT_TRUE(player->isPaused.value());
+    EXPECT_FALSE(player->isPlaying.value());
+    runTask(player->resume());
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+    EXPECT_FALSE(player->isPaused.value());
+
+    fake->finish();
+    EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
+    EXPECT_FALSE(player->isPlaying.value());
+    EXPECT_FALSE(player->hasPendingCompletion());
+    EXPECT_TRUE(fake->calls().contains(QStringLiteral("pause")));
+    EXPECT_TRUE(fake->calls().contains(QStringLiteral("resume")));
+}
+
+TEST_F(TtsAudioPlayerTest, RefusesMissingAndEmptyFilesWithoutTouchingThePlayback)
+{
+    ASSERT_TRUE(play(audioFile(QStringLiteral("ok.mp3"))));
+    const QString empty = audioFile(QStringLiteral("empty.mp3"), QByteArray());
+    struct Case {
+        const char *name;
+        QString path;
+    };
+    const Case cases[] = {{"missing", fw::AppPaths::documentsDir() + QStringLiteral("/none.mp3")}, {"empty", empty}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->clearCalls();
+        EXPECT_FALSE(play(c.path));
+        EXPECT_TRUE(fake->calls().isEmpty());
+        EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+        EXPECT_TRUE(player->hasPendingCompletion());
+    }
+}
+
+TEST_F(TtsAudioPlayerTest, FallsBackToAFileUrlOnceWhenTheFileStartIsRefused)
+{
+    const QString path = audioFile(QStringLiteral("b.mp3"));
+    fake->failNextPlays(1);
+    ASSERT_TRUE(play(path));
+    ASSERT_EQ(fake->played().size(), 1);
+    EXPECT_EQ(fake->played().first(), QUrl(QStringLiteral("file://") + path));
+
+    // Both refused: reported as a failure, and nobody is left waiting for a playback that never began.
+    fake->failNextPlays(2);
+    EXPECT_FALSE(play(path));
+    EXPECT_FALSE(player->hasPendingCompletion());
+    EXPECT_TRUE(runTask(player->waitForCompletion(1000)));
+}
+
+TEST_F(TtsAudioPlayerTest, WaitForCompletionEndsAsThePlaybackDoes)
+{
+    EXPECT_TRUE(runTask(player->waitForCompletion(1000))) << "nothing pending";
+
+    struct Case {
+        const char *name;
+        std::function<void(TtsAudioPlayerTest &)> meanwhile;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"played to the end", [](TtsAudioPlayerTest &t) { t.fake->finish(); }, true},
+        {"explicit stop", [](TtsAudioPlayerTest &t) { runTask(t.player->stop()); }, true},
+        {"backend error", [](TtsAudioPlayerTest &t) { t.fake->reportError(QStringLiteral("decode")); }, true},
+        {"paused until the time-out",
+         [](TtsAudioPlayerTest &t) {
+             runTask(t.player->pause());
+             t.clock.clock.advance(999);
+             testsupport::spinEvents(0);
+             t.clock.clock.advance(1);
+         },
+         false},
+        {"still playing at the time-out", [](TtsAudioPlayerTest &t) { t.clock.clock.advance(1000); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(play(audioFile(QStringLiteral("w.mp3"))));
+        bool done = false;
+        bool result = false;
+        auto waiting = [](TtsAudioPlayer *p, bool *done, bool *result) -> QCoro::Task<> {
+            *result = co_await p->waitForCompletion(1000);
+            *done = true;
+        }(player.get(), &done, &result);
+        testsupport::spinEvents(0);
+        EXPECT_FALSE(done);
+        c.meanwhile(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 2000));
+        EXPECT_EQ(result, c.expected);
+        runTask(player->stop());
+    }
+}
+
+TEST_F(TtsAudioPlayerTest, StreamsAreCheckedByGenerationAndSize)
+{
+    player->incrementGeneration();
+    player->incrementGeneration();
+    ASSERT_EQ(player->playGeneration(), 2);
+    ASSERT_TRUE(play(audioFile(QStringLiteral("current.mp3"))));
+
+    struct Case {
+        const char *name;
+        qint64 generation;
+        int bytes;
+        bool played;
+        qint64 generationAfter;
+    };
+    const Case cases[] = {
+        {"stale generation", 1, 2000, false, 2},
+        {"99 bytes", 2, 99, false, 2},
+        {"empty", 2, 0, false, 2},
+        {"100 bytes", 2, 100, true, 2},
+        {"newer generation", 7, 2000, true, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->clearCalls();
+        const QStringList filesBefore = tempFiles();
+        const bool ok = runTask(player->playAudioStream(samples::mp3(c.bytes), c.generation));
+        EXPECT_EQ(ok, c.played);
+        EXPECT_EQ(player->playGeneration(), c.generationAfter);
+        if (c.played) {
+            ASSERT_FALSE(fake->played().isEmpty());
+            const QString file = fake->played().last().toLocalFile();
+            EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("stream_")));
+            EXPECT_EQ(QFileInfo(file).size(), c.bytes);
+            EXPECT_TRUE(fake->calls().contains(QStringLiteral("stop"))) << "the previous playback is stopped first";
+        } else {
+            EXPECT_TRUE(fake->calls().isEmpty()) << "neither stopped nor started";
+            EXPECT_EQ(tempFiles(), filesBefore);
+            EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+        }
+    }
+}
+
+TEST_F(TtsAudioPlayerTest, StreamFilesGoFiveSecondsAfterTheStartAndTheFolderIsRemade)
+{
+    ASSERT_TRUE(runTask(player->playAudioStream(samples::mp3(500), 0)));
+    ASSERT_EQ(tempFiles().size(), 1);
+    clock.clock.advance(4999);
+    EXPECT_EQ(tempFiles().size(), 1);
+    clock.clock.advance(1);
+    EXPECT_TRUE(tempFiles().isEmpty());
+
+    ASSERT_TRUE(QDir(fw::AppPaths::documentsDir() + QStringLiteral("/tts_temp")).removeRecursively());
+    EXPECT_TRUE(runTask(player->playAudioStream(samples::mp3(500), 0)));
+    EXPECT_EQ(tempFiles().size(), 1);
+}
+
+TEST_F(TtsAudioPlayerTest, AStopDuringTheStreamWriteKeepsTheLateAudioSilent)
+{
+    // Hold every worker so the write cannot finish before the stop.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore release;
+    QSemaphore started;
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(pool->maxThreadCount());
+    auto stream = player->playAudioStream(samples::mp3(4000), player->playGeneration());
+    runTask(player->stop());
+    release.release(pool->maxThreadCount());
+    EXPECT_FALSE(runTask(std::move(stream)));
+    EXPECT_TRUE(fake->played().isEmpty());
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(TtsAudioPlayerTest, StopMovesTheGenerationAndResetsProgressEvenWhenIdle)
+{
+    fake->reportDuration(900);
+    fake->reportPosition(300);
+    runTask(player->stop());
+    EXPECT_EQ(player->playGeneration(), 1);
+    EXPECT_EQ(player->duration.value(), 0);
+    EXPECT_EQ(player->position.value(), 0);
+
+    // A refused stop leaves the state alone (and still moves the generation).
+    ASSERT_TRUE(play(audioFile(QStringLiteral("s.mp3"))));
+    fake->setControlFailure(QStringLiteral("device busy"));
+    runTask(player->stop());
+    EXPECT_EQ(player->playGeneration(), 2);
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+    runTask(player->pause());
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+}
+
+TEST_F(TtsAudioPlayerTest, UserRecordingsAreDownloadedPlayedAndRemoved)
+{
+    testsupport::FakeServer server;
+    server.on("GET", QStringLiteral("/rec/ok.m4a"), testsupport::Response::text(200, samples::mp3(3000)));
+    server.on("GET", QStringLiteral("/rec/gone.m4a"), testsupport::Response::text(404, "no"));
+
+    auto ok = player->playUserAudioUrl(server.baseUrl() + QStringLiteral("/rec/ok.m4a"));
+    // The recording is on disk once the download ended; the start then waits for its 20 ms pause.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tempFiles().isEmpty(); }));
+    clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+    ASSERT_TRUE(runTask(std::move(ok)));
+    ASSERT_EQ(fake->played().size(), 1);
+    const QString file = fake->played().first().toLocalFile();
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("user_")));
+    EXPECT_EQ(QFileInfo(file).size(), 3000);
+    EXPECT_EQ(server.lastRequest().header("accept-encoding"), QByteArray("identity"));
+    clock.clock.advance(TtsAudioPlayer::userFileLifetimeMs);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    EXPECT_FALSE(runTask(player->playUserAudioUrl(server.baseUrl() + QStringLiteral("/rec/gone.m4a"))));
+    EXPECT_TRUE(tempFiles().isEmpty());
+
+    // Only the server's recordings: a local path is never read through this door.
+    const int before = server.requestCount();
+    const QString local = audioFile(QStringLiteral("secret.m4a"));
+    EXPECT_FALSE(runTask(player->playUserAudioUrl(QUrl::fromLocalFile(local).toString())));
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(fake->played().size(), 1);
+}
+
+TEST_F(TtsAudioPlayerTest, ReportsAfterCloseChangeNothing)
+{
+    ASSERT_TRUE(play(audioFile(QStringLiteral("c.mp3"))));
+    QPointer<fw::FakeAudioBackend> backend(fake);
+    player->onClose();
+    const TtsState state = player->ttsState.value();
+    ASSERT_TRUE(backend);
+    backend->reportState(fw::AudioBackend::PlayerState::paused);
+    backend->reportDuration(1234);
+    backend->reportPosition(77);
+    EXPECT_EQ(player->ttsState.value(), state);
+    EXPECT_EQ(player->duration.value(), 0);
+    EXPECT_EQ(player->position.value(), 0);
+    EXPECT_FALSE(play(audioFile(QStringLiteral("d.mp3"))));
+    testsupport::spinEvents(0);
+    EXPECT_FALSE(backend) << "the backend is disposed";
+}
+
+TEST_F(TtsAudioPlayerTest, OnTheSilentBackendAWavEndsAfterItsDuration)
+{
+    player = std::make_unique<TtsAudioPlayer>(std::make_unique<fw::SilentAudioBackend>());
+    player->onInit();
+    ASSERT_TRUE(play(audioFile(QStringLiteral("half.wav"), samples::wav(500))));
+    EXPECT_EQ(player->duration.value(), 500);
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+
+    bool done = false;
+    bool result = false;
+    auto waiting = [](TtsAudioPlayer *p, bool *done, bool *result) -> QCoro::Task<> {
+        *result = co_await p->waitForCompletion(5000);
+        *done = true;
+    }(player.get(), &done, &result);
+    clock.clock.advance(499);
+    testsupport::spinEvents(0);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(player->ttsState.value(), TtsState::playing);
+    clock.clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 2000));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "home_fixture.h"
+
+#include "config/routes.h"
+#include "framework/clock.h"
+#include "modules/feeds/feeds_controller.h"
+#include "modules/feeds/feeds_page.h"
+#include "modules/feeds/views/home_banner_section.h"
+#include "modules/home/home_controller.h"
+#include "modules/home/home_page.h"
+#include "modules/home/views/home_bottom_bar.h"
+#include "modules/home/views/home_sidebar.h"
+#include "routes/feature_placeholder_page.h"
+
+#include <QKeyEvent>
+#include <QStackedWidget>
+
+using testsupport::spinEvents;
+using testsupport::waitUntil;
+
+namespace {
+
+class HomeShellTest : public HomeFixture {
+protected:
+    HomePage *openHome(QSize size)
+    {
+        openApp(Routes::home, size);
+        auto *home = currentPage<HomePage>();
+        EXPECT_NE(home, nullptr);
+        return home;
+    }
+
+    void pressEscape() { QTest::keyClick(app->window(), Qt::Key_Escape); }
+};
+
+TEST_F(HomeShellTest, BarsFollowTheWindowWidth)
+{
+    struct Case {
+        int width;
+        bool bottomBar;
+        bool sidebar;
+        bool expanded;
+    };
+    const Case cases[] = {{799, true, false, false}, {800, false, true, false}, {1199, false, true, false},
+                          {1200, false, true, true}};
+    HomePage *home = openHome(QSize(799, 720));
+    ASSERT_NE(home, nullptr);
+    for (const Case &c : cases) {
+        app->window()->resize(c.width, 720);
+        spinEvents(10);
+        EXPECT_EQ(home->bottomBar()->isVisible(), c.bottomBar) << c.width;
+        EXPECT_EQ(home->sidebar()->isVisible(), c.sidebar) << c.width;
+        EXPECT_EQ(home->sidebar()->isExpanded(), c.expanded) << c.width;
+        // The tabs take what the sidebar leaves.
+        EXPECT_EQ(home->tabStack()->geometry().left(), c.sidebar ? home->sidebar()->width() : 0) << c.width;
+    }
+    EXPECT_EQ(home->sidebar()->width(), HomeSidebar::expandedWidth + 2 * HomeSidebar::edgeMargin);
+    QTest::mouseClick(home->sidebar(), Qt::LeftButton, {}, home->sidebar()->itemRect(1).center());
+    EXPECT_EQ(home->controller()->currentTabIndex.value(), 1);
+    EXPECT_EQ(qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->currentWidget())->featureName(),
+              QStringLiteral("阅读"));
+}
+
+TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)
+{
+    HomePage *home = openHome(QSize(420, 760));
+    ASSERT_NE(home, nullptr);
+    QWidget *feeds = home->tabPage(0);
+    HomeController *controller = home->controller();
+    for (int index : {5, -1}) {
+        controller->changeTabIndex(index);
+        EXPECT_EQ(controller->currentTabIndex.value(), 0);
+    }
+    controller->setCurrentTabIndex(4);
+    spinEvents(0);
+    EXPECT_EQ(home->tabStack()->currentIndex(), 4);
+    EXPECT_EQ(home->bottomBar()->currentIndex(), 4);
+    controller->changeTabIndex(0);
+    spinEvents(0);
+    EXPECT_EQ(home->tabStack()->currentWidget(), feeds); // the same page, kept alive
+    EXPECT_TRUE(waitUntil([home] { return home->bottomBar()->hasEntered(); }));
+}
+
+TEST_F(HomeShellTest, TwoBackRequestsWithinTwoSecondsLeaveTheApp)
+{
+    HomePage *home = openHome(QSize(420, 760));
+    ASSERT_NE(home, nullptr);
+    int exits = 0;
+    HomeController::setExitHandler([&exits]() -> QCoro::Task<> {
+        ++exits;
+        co_return;
+    });
+    testenv::atTeardown([] { HomeController::setExitHandler({}); });
+    fw::ScopedManualClock clock;
+
+    pressEscape();
+    spinEvents(0);
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("再按一次退出应用")));
+    EXPECT_EQ(nav().currentRoute(), Routes::home); // the home is never popped
+
+    clock.clock.advance(2100); // too late: a second hint
+    pressEscape();
+    spinEvents(0);
+    EXPECT_EQ(exits, 0);
+
+    clock.clock.advance(2000); // exactly 2 s after that hint
+    pressEscape();
+    spinEvents(0);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(HomeShellTest, BackOnAnotherPageStillGoesBack)
+{
+    openHome(QSize(420, 760));
+    push(Routes::radio);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::radio; }));
+    pressEscape();
+    EXPECT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
+    EXPECT_FALSE(toastMessages().contains(QStringLiteral("再按一次退出应用")));
+}
+
+TEST_F(HomeShellTest, ScreenshotsLightAndDark)
+{
+    server.on("POST", QStringLiteral("/api/announcements/page"),
+              testsupport::Response::json(
+                  R"({"records":[{"modelId":1,"title":"新版本上线：全新的学习体验","content":"## 更新\n- 新增**单词闪卡**"},
+                                 {"modelId":2,"title":"寒假打卡挑战开始报名","content":"连续打卡 21 天赢取奖励"}],"total":2})"));
+    struct Shot {
+        QSize size;
+        bool dark;
+        const char *name;
+    };
+    const Shot shots[] = {{{1280, 720}, false, "home_1280x720_light"},
+                          {{1280, 720}, true, "home_1280x720_dark"},
+                          {{700, 900}, false, "home_700x900_light"},
+                          {{700, 900}, true, "home_700x900_dark"}};
+    HomePage *home = openHome(QSize(1280, 720));
+    ASSERT_NE(home, nullptr);
+    auto *feeds = qobject_cast<FeedsPage *>(home->tabPage(0));
+    ASSERT_NE(feeds, nullptr);
+    auto *controller = fw::Container::instance().tryFind<FeedsController>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(waitUntil([controller] { return controller->announcementsLoaded; }, 4000));
+    ASSERT_TRUE(waitUntil([feeds] { return feeds->bannerSection()->shown() == HomeBannerSection::Shown::greeting; }));
+    for (const Shot &shot : shots) {
+        setDark(shot.dark);
+        app->window()->resize(shot.size);
+        spinEvents(30);
+        EXPECT_EQ(feeds->isDesktopLayout(), feeds->width() > 800) << shot.name;
+        const QString path = screenshot(QString::fromUtf8(shot.name));
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include "settings_fixture.h"
+
+#include "config/routes.h"
+#include "design/design_tokens.h"
+#include "framework/app_window.h"
+#include "framework/navigator.h"
+#include "framework/platform/system_color_scheme.h"
+#include "framework/route_scopes.h"
+#include "global/services/study_reminder_service.h"
+#include "global/services/theme_service.h"
+#include "modules/mine/settings/study_settings_binding.h"
+#include "modules/mine/settings/study_settings_page.h"
+#include "modules/mine/settings/views/setting_category_item.h"
+#include "modules/mine/settings/views/study_settings_tab_bar.h"
+#include "modules/mine/widgets/settings_switch.h"
+#include "modules/mine/widgets/settings_toggle_row.h"
+#include "modules/settings/settings_binding.h"
+#include "modules/settings/settings_page.h"
+#include "support/app_services.h"
+#include "translations/strings.h"
+#include "utils/screen_utils.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace {
+
+class StudySettingsPageTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        static bool bound = false;
+        if (!bound) {
+            fw::bindContainerToNavigator(fw::Container::instance(), nav());
+            bound = true;
+        }
+        nav().setAnimationsEnabled(false);
+        fw::RoutePage study{Routes::studySettings, [](const fw::RouteContext &) -> QWidget * { return new StudySettingsPage; },
+                            {&StudySettingsBinding::dependencies}, {}, {}};
+        fw::RoutePage settings{Routes::settings, [](const fw::RouteContext &) -> QWidget * { return new SettingsPage; },
+                               {&SettingsBinding::dependencies}, {}, {}};
+        fw::RoutePage blank{QStringLiteral("/blank"), [](const fw::RouteContext &) { return new QWidget; }, {}, {}, {}};
+        fw::RoutePage login{Routes::login, [](const fw::RouteContext &) { return new QLabel(QStringLiteral("login")); },
+                            {}, {}, {}};
+        nav().setRoutes({blank, study, settings, login});
+        window->attachNavigator(&nav());
+        testsupport::replaceAllPages(QStringLiteral("/blank"));
+    }
+
+    void TearDown() override
+    {
+        testsupport::replaceAllPages(QStringLiteral("/blank"));
+        SettingsTest::TearDown();
+    }
+
+    static fw::Navigator &nav() { return fw::Navigator::instance(); }
+
+    /// Resizes the window to `width` and lets the width class settle.
+    void resizeTo(int width, int height = 760)
+    {
+        window->resize(width, height);
+        testsupport::spinEvents(0);
+        ScreenUtils &screen = ScreenUtils::instance();
+        const bool mobile = width < ScreenUtils::tabletMinWidth;
+        const bool desktop = width >= ScreenUtils::desktopMinWidth;
+        // The class settles up to 500 ms after the last handled change, on the clock of any test.
+        for (int i = 0; i < 20 && (screen.isMobile() != mobile || screen.isDesktop() != desktop); ++i) {
+            screen.didChangeMetrics();
+            clock.clock.advance(ScreenUtils::metricsSettleMs + 10);
+            testsupport::spinEvents(0);
+        }
+        ASSERT_EQ(screen.isMobile(), mobile) << width;
+    }
+
+    StudySettingsPage *openStudySettings()
+    {
+        fw::fireAndForget(nav().toNamed(Routes::studySettings), QStringLiteral("test"));
+        testsupport::spinEvents(0);
+        return qobject_cast<StudySettingsPage *>(nav().currentPage());
+    }
+
+    void back()
+    {
+        nav().back();
+        testsupport::spinEvents(0);
+    }
+
+    static QStringList rowTitles(QWidget *content)
+    {
+        QStringList out;
+        for (SettingsToggleRow *row : content->findChildren<SettingsToggleRow *>())
+            out << row->title();
+        return out;
+    }
+
+    QString shot(const QString &name)
+    {
+        testsupport::spinEvents(30);
+        const QString path = testenv::artefactDir(QStringLiteral("settings")) + QLatin1Char('/') + name + QStringLiteral(".png");
+        window->grab().save(path);
+        return path;
+    }
+
+    fw::FakeSystemColorScheme system;
+    ThemeService *theme = nullptr;
+};
+
+} // namespace
+
+TEST_F(StudySettingsPageTest, TheLayoutFollowsTheWidthClassAtItsEdges)
+{
+    struct Case {
+        int width;
+        bool wide;
+        int column;
+        int frame;
+    };
+    for (const Case &k : {Case{599, false, 0, 0}, Case{600, true, 280, 1000}, Case{1200, true, 300, 1200}}) {
+        resizeTo(k.width);
+        StudySettingsPage *page = openStudySettings();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->isWideLayout(), k.wide) << k.width;
+        EXPECT_EQ(page->tabBar() != nullptr, !k.wide) << k.width;
+        if (k.wide) {
+            EXPECT_EQ(page->categoryColumn()->width(), k.column) << k.width;
+            EXPECT_EQ(page->frame()->maximumWidth(), k.frame) << k.width;
+            EXPECT_EQ(page->categoryItems().size(), 3);
+        }
+        back();
+    }
+}
+
+TEST_F(StudySettingsPageTest, TheChosenCategoryStaysWithARegisteredControllerOnly)
+{
+    resizeTo(420);
+    StudySettingsPage *page = openStudySettings();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->tabBar());
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->buttonRect(1).center());
+    testsupport::spinEvents(0);
+    EXPECT_EQ(page->tabBar()->selected(), 1);
+    EXPECT_TRUE(rowTitles(page->content()).contains(QStringLiteral("乱序模式")));
+    back();
+    // The screen's own controller went with its route: the next opening starts at the first.
+    EXPECT_EQ(controller(), nullptr);
+    page = openStudySettings();
+    EXPECT_EQ(page->tabBar()->selected(), 0);
+    back();
+
+    // One registered before the screen outlives it, and so does its choice.
+    registerController().selectedCategoryIndex.set(1);
+    page = openStudySettings();
+    EXPECT_EQ(page->tabBar()->selected(), 1);
+    back();
+    ASSERT_NE(controller(), nullptr);
+    page = openStudySettings();
+    EXPECT_EQ(page->tabBar()->selected(), 1);
+    EXPECT_EQ(page->content()->findChildren<SettingsToggleRow *>().size(), 22) << "21 switch rows and the root tile";
+}
+
+TEST_F(StudySettingsPageTest, TheFollowReadingSwitchIsOnlyInTheWideAdvancedList)
+{
+    registerController().selectedCategoryIndex.set(2);
+    for (int width : {420, 900}) {
+        resizeTo(width);
+        StudySettingsPage *page = openStudySettings();
+        const QStringList titles = rowTitles(page->content());
+        EXPECT_EQ(titles.contains(QStringLiteral("发音准确测评")), width >= 600) << width;
+        EXPECT_TRUE(titles.contains(QStringLiteral("显示欢迎提示")));
+        EXPECT_FALSE(page->content()->findChild<QWidget *>(QStringLiteral("StudyReminderCard")))
+            << "no reminder service, no reminder card";
+        back();
+    }
+}
+
+TEST_F(StudySettingsPageTest, ASwitchRowFlipsItsSettingAndShowsTheControllersToast)
+{
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(1);
+    resizeTo(420);
+    StudySettingsPage *page = openStudySettings();
+    takeToasts();
+    struct Case {
+        const char *title;
+        std::function<bool()> value;
+        const char *toast; // null: silent
+    };
+    const Case cases[] = {
+        {"乱序模式", [&] { return c.isRandomModeEnabled(); }, "取词乱序模式已开启（随机取词）"},
+        {"闪卡：正面显示中文", [&] { return c.isFlashcardFrontShowChinese(); }, nullptr},
+        {"传统学习：全程自动发音", [&] { return c.isSimultaneousAudioEnabled(); }, nullptr},
+        {"词根分析显示", [&] { return c.isRootAnalysisEnabled(); }, "词根分析显示已开启"},
+    };
+    for (const Case &k : cases) {
+        SettingsToggleRow *row = nullptr;
+        for (SettingsToggleRow *r : page->content()->findChildren<SettingsToggleRow *>())
+            if (r->title() == QString::fromUtf8(k.title))
+                row = r;
+        ASSERT_NE(row, nullptr) << k.title;
+        const bool before = k.value();
+        EXPECT_EQ(row->toggle()->isOn(), before);
+        row->toggle()->click();
+        testsupport::spinEvents(0);
+        EXPECT_EQ(k.value(), !before) << k.title;
+        EXPECT_EQ(row->toggle()->isOn(), !before) << "the switch follows the setting";
+        EXPECT_EQ(takeToasts(), k.toast ? QStringList{QString::fromUtf8(k.toast)} : QStringList{}) << k.title;
+    }
+    // A reminder service makes its card appear with the default time.
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    c.selectedCategoryIndex.set(2);
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(page->content()->findChild<QWidget *>(QStringLiteral("StudyReminderCard")));
+}
+
+TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)
+{
+    startSpeech();
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    StudySettingsController &c = registerController();
+    struct Shot {
+        int width;
+        int height;
+        int category;
+        bool dark;
+        const char *name;
+    };
+    const Shot shots[] = {
+        {420, 900, 0, false, "study_phone_basic_light"},   {420, 900, 1, true, "study_phone_features_dark"},
+        {420, 900, 2, false, "study_phone_advanced_light"}, {1280, 760, 1, false, "study_wide_features_light"},
+        {1280, 760, 0, true, "study_wide_basic_dark"},      {900, 760, 2, true, "study_tablet_advanced_dark"},
+    };
+    for (const Shot &s : shots) {
+        testsupport::setDarkMode(*theme, s.dark);
+        c.selectedCategoryIndex.set(s.category);
+        resizeTo(s.width, s.height);
+        StudySettingsPage *page = openStudySettings();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(shot(QString::fromUtf8(s.name)).isEmpty());
+        back();
+    }
+    testsupport::setDarkMode(*theme, false);
+}
+
+TEST_F(StudySettingsPageTest, TheAppSettingsAccountButtonSignsOutBeforeShowingSignIn)
+{
+    resizeTo(420);
+    signIn(QStringLiteral("u1"));
+    fw::fireAndForget(nav().toNamed(Routes::settings), QStringLiteral("test"));
+    testsupport::spinEvents(0);
+    auto *page = qobject_cast<SettingsPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->accountButton()->text(), SettingsPage::titleCase(Strings::s().logOut));
+    EXPECT_EQ(page->darkModeText(), QStringLiteral("深色模式"));
+    EXPECT_TRUE(page->versionLabel()->text().startsWith(QLatin1Char('V')));
+    EXPECT_TRUE(page->versionLabel()->text().contains(QStringLiteral("  ")));
+    // The account pill is a card of the page: its fill, left of the text, follows the theme.
+    auto pillFill = [page] {
+        const QImage pill = page->accountButton()->grab().toImage();
+        return pill.pixelColor(14, pill.height() / 2).rgb();
+    };
+    EXPECT_EQ(pillFill(), DesignTokens::cardColor(false).rgb());
+    shot(QStringLiteral("app_settings_light"));
+    testsupport::setDarkMode(*theme, true);
+    EXPECT_EQ(page->darkModeText(), QStringLiteral("浅色模式"));
+    EXPECT_TRUE(page->darkModeSwitch()->isOn());
+    EXPECT_EQ(pillFill(), DesignTokens::cardColor(true).rgb()) << "no white pill on the dark page";
+    shot(QStringLiteral("app_settings_dark"));
+    page->darkModeSwitch()->click();
+    testsupport::spinEvents(0);
+    EXPECT_FALSE(theme->isDarkMode());
+    EXPECT_FALSE(theme->followSystem());
+
+    page->accountButton()->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return nav().currentName() == Routes::login; }));
+    EXPECT_FALSE(auth().isLoggedInValue()) << "the session is ended, not only hidden";
+    EXPECT_TRUE(UserManager::instance().getSessionToken().isEmpty());
+    EXPECT_FALSE(nav().canBack());
+}

@@ -1,0 +1,231 @@
+#include "design/design_tokens.h"
+#include "framework/clock.h"
+#include "modules/webview/views/web_loading_overlay.h"
+#include "modules/webview/web_view_page.h"
+#include "modules/splash/pages_fixture.h"
+#include "support/fake_server.h"
+#include "utils/page_animation_utils.h"
+#include "widgets/unified_app_bar.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QSignalSpy>
+
+namespace {
+
+using testsupport::FakeServer;
+using testsupport::Response;
+
+/// Receives what the app hands to the system browser, so no browser starts.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    static inline const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                               QStringLiteral("javascript"), QStringLiteral("mailto")};
+    BrowserStandIn()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+    }
+    ~BrowserStandIn() override
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened << url; }
+};
+
+class WebViewPageTest : public PagesFixture {
+protected:
+    WebViewPage *open(const QString &url, const QString &title)
+    {
+        replaceAll(QStringLiteral("/blank"));
+        auto *page = new WebViewPage(url, title);
+        fw::fireAndForget(PageAnimationUtils::navigateWithSlide(page), QStringLiteral("test open"));
+        testsupport::spinEvents(0);
+        return qobject_cast<WebViewPage *>(nav().currentPage());
+    }
+
+    static bool showsText(QWidget *root, const QString &text)
+    {
+        for (QLabel *label : root->findChildren<QLabel *>())
+            if (label->isVisibleTo(root) && label->text() == text)
+                return true;
+        return false;
+    }
+
+    BrowserStandIn browser;
+};
+
+TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
+{
+    fw::WebViewFactory::setEnabled(true);
+    if (!fw::WebViewFactory::isAvailable())
+        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
+    FakeServer server;
+    server.on("GET", QStringLiteral("/xy/yhxy.html"),
+              Response::html(200, "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+                                  "<body style=\"font-family:sans-serif;padding:24px\"><h2>用户服务协议</h2>"
+                                  "<p>Zorvik 用户服务协议正文。</p></body></html>"));
+    window->resize(800, 600);
+    WebViewPage *page = open(server.url(QStringLiteral("/xy/yhxy.html")).toString(), QStringLiteral("用户服务协议"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->webViewController(), nullptr);
+    EXPECT_EQ(page->appBar()->title(), QStringLiteral("用户服务协议"));
+    EXPECT_EQ(page->browserAction()->toolTip(), QStringLiteral("在浏览器中打开"));
+    WebLoadingOverlay *overlay = page->loadingOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(showsText(overlay, QStringLiteral("正在加载资源...")));
+
+    // The overlay reads each step the view reports.
+    QList<QPair<int, int>> seen;
+    QObject::connect(page->webViewController(), &fw::WebView::loadProgress, page,
+                     [&seen, overlay](int percent) { seen.append({percent, overlay->progress()}); });
+    QSignalSpy finished(page->webViewController(), &fw::WebView::loadFinished);
+    if (finished.isEmpty()) {
+        render(QStringLiteral("web_loading_light")); // the overlay over the starting engine
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !finished.isEmpty(); }, 20000));
+    ASSERT_FALSE(seen.isEmpty());
+    for (const auto &[reported, shown] : seen)
+        EXPECT_EQ(shown, reported);
+    EXPECT_EQ(seen.last().first, 100);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/xy/yhxy.html")), 1);
+
+    testsupport::spinEvents(800); // the first frame follows the end of loading
+    render(QStringLiteral("web_loaded_light"));
+    setDark(true);
+    render(QStringLiteral("web_loaded_dark"));
+}
+
+TEST_F(WebViewPageTest, WithoutTheEngineThePageShowsTheAddressAndTheBrowserAction)
+{
+    const QString url = QStringLiteral("https://web.zorvik.example/xy/ysxy.html");
+    WebViewPage *page = open(url, QStringLiteral("隐私保护政策"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->webViewController(), nullptr);
+    EXPECT_EQ(page->loadingOverlay(), nullptr);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(showsText(page, QStringLiteral("正在加载资源..."))) << "nothing would ever load";
+    ASSERT_NE(page->fallbackPanel(), nullptr);
+    EXPECT_TRUE(showsText(page->fallbackPanel(), url));
+    EXPECT_EQ(page->appBar()->title(), QStringLiteral("隐私保护政策"));
+
+    render(QStringLiteral("web_no_engine_light"));
+    setDark(true);
+    EXPECT_TRUE(showsText(page->fallbackPanel(), url)) << "the dark look keeps the address";
+    render(QStringLiteral("web_no_engine_dark"));
+
+    auto *button = page->fallbackPanel()->findChild<QAbstractButton *>(QStringLiteral("fallbackOpenButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(url)});
+    EXPECT_EQ(toastMessages(), QStringList{QStringLiteral("已在浏览器中打开")});
+
+    // Back leaves the page.
+    ASSERT_TRUE(nav().back());
+    testsupport::spinEvents(0);
+    EXPECT_EQ(nav().currentRoute(), QStringLiteral("/blank"));
+}
+
+TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
+{
+    struct Case {
+        const char *url;
+        bool opened;
+        const char *toast;
+        bool prefixOnly;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"https://web.zorvik.example/xy/yhxy.html", true, "已在浏览器中打开", false, false},
+        {"http://127.0.0.1:8080/a?b=c", true, "已在浏览器中打开", false, false},
+        {"javascript:alert(1)", false, "无法打开链接，请使用外部浏览器打开", false, true},
+        {"file:///etc/passwd", false, "无法打开链接，请使用外部浏览器打开", false, true},
+        {"mailto:someone@example.com", false, "无法打开链接，请使用外部浏览器打开", false, true},
+        {"http://exa mple.com/", false, "打开链接失败: ", true, false},
+        {"", false, "打开链接失败: ", true, false},
+    };
+    qint64 start = 1'700'000'000'000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        start += 60'000; // apart from the previous case's toast
+        fw::ScopedManualClock manual(start);
+        browser.opened.clear();
+        LogCapture log(QStringLiteral("WebViewPage"));
+        WebViewPage *page = open(QString::fromUtf8(c.url), QStringLiteral("链接详情"));
+        ASSERT_NE(page, nullptr);
+        log.lines.clear();
+        page->browserAction()->click();
+        testsupport::spinEvents(0);
+
+        EXPECT_EQ(browser.opened.size(), c.opened ? 1 : 0);
+        const QStringList toasts = toastMessages();
+        ASSERT_EQ(toasts.size(), 1) << toasts.join('|').toStdString();
+        if (c.prefixOnly) {
+            EXPECT_TRUE(toasts.first().startsWith(QString::fromUtf8(c.toast))) << toasts.first().toStdString();
+            EXPECT_GT(toasts.first().size(), QString::fromUtf8(c.toast).size()) << "the error is named";
+        } else {
+            EXPECT_EQ(toasts.first(), QString::fromUtf8(c.toast));
+        }
+        EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ")), c.logged ? 1 : 0);
+        EXPECT_EQ(nav().currentPage(), page) << "the page stays open";
+        for (QWidget *toast : window->toastLayer()->toasts())
+            delete toast;
+    }
+}
+
+TEST_F(WebViewPageTest, AnAddressThatIsNotAWebPageIsNeverLoaded)
+{
+    fw::WebViewFactory::setEnabled(true);
+    LogCapture log(QStringLiteral("WebViewPage"));
+    WebViewPage *page = open(QStringLiteral("file:///etc/passwd"), QStringLiteral("链接详情"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->webViewController(), nullptr) << "no view is made for it";
+    EXPECT_EQ(page->loadingOverlay(), nullptr);
+    EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝打开非 http(s) 地址: file:///etc/passwd")), 1);
+    ASSERT_NE(page->fallbackPanel(), nullptr);
+    EXPECT_EQ(page->fallbackPanel()->findChild<QAbstractButton *>(QStringLiteral("fallbackOpenButton")), nullptr);
+}
+
+TEST(WebLoadingOverlayTest, TheBarAndTheFigureFollowTheProgress)
+{
+    WebLoadingOverlay overlay;
+    overlay.resize(400, 400);
+    overlay.show();
+    testsupport::spinEvents(0);
+    EXPECT_EQ(overlay.barRect().size(), QSize(200, 4));
+    const struct {
+        int set;
+        int shown;
+        int filled;
+    } cases[] = {{0, 0, 0}, {45, 45, 90}, {100, 100, 200}, {150, 100, 200}, {-5, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.set);
+        overlay.setProgress(c.set);
+        EXPECT_EQ(overlay.progress(), c.shown);
+        EXPECT_EQ(overlay.percentText(), QStringLiteral("%1%").arg(c.shown));
+        EXPECT_EQ(overlay.filledWidth(), c.filled);
+    }
+    // 45 % paints the primary end of the gradient at the left and leaves the right of the bar unfilled.
+    overlay.setProgress(45);
+    const QImage shot = overlay.grab().toImage();
+    const QRect bar = overlay.barRect();
+    const QColor left = shot.pixelColor(bar.left() + 2, bar.center().y());
+    const QColor right = shot.pixelColor(bar.right() - 2, bar.center().y());
+    const QColor primary = DesignTokens::primary();
+    EXPECT_LT(qAbs(left.red() - primary.red()) + qAbs(left.green() - primary.green()) + qAbs(left.blue() - primary.blue()),
+              60);
+    EXPECT_GT(right.lightness(), left.lightness() + 40) << "the unfilled track is paler";
+}
+
+} // namespace
+
+#include "web_view_page_test.moc"

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The floor check refuses upward includes and lets the rest through, on small planted trees."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-floors")
+TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app")
+
+LAYERS = """# lowest first
+framework
+design config
+base
+global
+modules
+app
+
+[exceptions]
+"""
+
+
+def run(app_dir, *extra):
+    result = subprocess.run(
+        [sys.executable, SCRIPT, app_dir, *extra], capture_output=True, text=True, check=False
+    )
+    return result.returncode, result.stdout
+
+
+class CheckFloorsTest(unittest.TestCase):
+    def plant(self, files, exceptions=""):
+        root = tempfile.mkdtemp()
+        with open(os.path.join(root, "LAYERS"), "w", encoding="utf-8") as f:
+            f.write(LAYERS + exceptions)
+        for path, text in files.items():
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+        return root
+
+    def test_cases(self):
+        base_files = {
+            "framework/clock.h": "#pragma once\n",
+            "design/tokens.h": '#include "framework/clock.h"\n',
+            "config/api.h": '#include "design/tokens.h"\n',  # same floor
+            "base/http.h": '#include "config/api.h"\n#include <QString>\n#include "http.moc"\n',
+            "global/auth.h": "#pragma once\n",
+            "modules/login/page.h": '#include "global/auth.h"\n#include "modules/home/home.h"\n',
+            "modules/home/home.h": "#pragma once\n",
+            "main.cpp": '#include "modules/login/page.h"\n',
+        }
+        cases = [
+            ("downward, same-floor and outside includes pass", {}, "", 0, []),
+            (
+                "an include of a higher floor fails and names both files and floors",
+                {"base/http.cpp": '#include "base/http.h"\n\n#include "global/auth.h"\n'},
+                "",
+                1,
+                ["app/base/http.cpp:3: includes global/auth.h (floor global above floor base)"],
+            ),
+            (
+                "an include beside the file is resolved to its floor",
+                {"framework/log.cpp": '#include "../modules/home/home.h"\n'},
+                "",
+                1,
+                ["app/framework/log.cpp:1: includes modules/home/home.h (floor modules above floor framework)"],
+            ),
+            (
+                "the app floor includes nothing above itself",
+                {"global/start.cpp": '  #  include "main.cpp"\n'},
+                "",
+                1,
+                ["app/global/start.cpp:1: includes main.cpp (floor app above floor global)"],
+            ),
+            (
+                "a listed exception passes",
+                {"base/http.cpp": '#include "global/auth.h"\n'},
+                "base/http.cpp -> global/auth.h: the client names the service by name\n",
+                0,
+                [],
+            ),
+            (
+                "an exception that matches nothing is reported",
+                {},
+                "base/http.cpp -> global/auth.h: gone\n",
+                1,
+                ["app/LAYERS: exception base/http.cpp -> global/auth.h no longer matches an include"],
+            ),
+            (
+                "a folder missing from the floors fails",
+                {"extras/tool.cpp": "int x;\n"},
+                "",
+                1,
+                ["app/extras/tool.cpp:1: floor extras is not listed in app/LAYERS"],
+            ),
+        ]
+        for name, extra, exceptions, code, lines in cases:
+            with self.subTest(name):
+                files = dict(base_files)
+                files.update(extra)
+                root = self.plant(files, exceptions)
+                stamp = os.path.join(root, "stamp")
+                got_code, out = run(root, "--stamp", stamp)
+                self.assertEqual(got_code, code, out)
+                for line in lines:
+                    self.assertIn(line, out.splitlines())
+                # Only a passing tree leaves the stamp that lets the build go on.
+                self.assertEqual(os.path.exists(stamp), code == 0)
+                if code:
+                    self.assertEqual(len(out.splitlines()), len(lines) + 1, out)
+
+    def test_the_tree_keeps_to_its_floors(self):
+        code, out = run(TREE)
+        self.assertEqual(code, 0, out)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,121 @@
+// The shared test harness: every step it takes is undone when the test ends, in reverse order,
+// and what it leaves for people to look at lands in the build tree's artefacts.
+#include "support/app_harness.h"
+
+#include "config/api.h"
+#include "global/auth_service.h"
+#include "global/user_manager.h"
+#include "support/test_env.h"
+#include "utils/sp_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+
+namespace {
+
+class HarnessProbe : public testsupport::AppHarness {
+public:
+    void TestBody() override { }
+    using AppHarness::atTearDown;
+    using AppHarness::clock;
+    using AppHarness::home;
+    using AppHarness::nav;
+    using AppHarness::push;
+    using AppHarness::restartServices;
+    using AppHarness::screenshot;
+    using AppHarness::server;
+    using AppHarness::showWindow;
+    using AppHarness::signIn;
+    using AppHarness::startServices;
+    using AppHarness::stubRoute;
+    using AppHarness::TearDown;
+    using AppHarness::useFakeServer;
+    using AppHarness::useFreshDataRoot;
+    using AppHarness::useManualClock;
+    using AppHarness::useOfflineProbe;
+    using AppHarness::window;
+};
+
+TEST(AppHarness, UndoesItsStepsInReverseOrderWhenTheTestEnds)
+{
+    QStringList order;
+    {
+        HarnessProbe probe;
+        probe.atTearDown([&order] { order << QStringLiteral("first"); });
+        probe.atTearDown([&order] { order << QStringLiteral("second"); });
+        probe.atTearDown([&order] { order << QStringLiteral("third"); });
+        EXPECT_TRUE(order.isEmpty());
+        probe.TearDown();
+    }
+    EXPECT_EQ(order, (QStringList{ QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first") }));
+}
+
+TEST(AppHarness, PutsTheProcessBackAsItFoundIt)
+{
+    const QString defaultBase = Api::defaultBaseUrl();
+    QString firstHome;
+    {
+        HarnessProbe probe;
+        firstHome = probe.useFreshDataRoot();
+        EXPECT_EQ(qEnvironmentVariable("ZORVIK_HOME"), firstHome);
+        EXPECT_TRUE(QDir(firstHome).isEmpty());
+        probe.useManualClock(1'700'000'000'000);
+        EXPECT_EQ(fw::Clock::instance().nowMs(), 1'700'000'000'000);
+        probe.useFakeServer();
+        EXPECT_EQ(Api::baseUrl, probe.server->baseUrl());
+        probe.startServices();
+        EXPECT_TRUE(fw::Container::instance().isRegistered<SpService>());
+        EXPECT_TRUE(fw::Container::instance().isRegistered<AuthService>());
+        probe.TearDown();
+        EXPECT_EQ(probe.server, nullptr);
+        EXPECT_EQ(probe.clock, nullptr);
+    }
+    EXPECT_EQ(Api::baseUrl, defaultBase);
+    EXPECT_NE(fw::Clock::instance().nowMs(), 1'700'000'000'000);
+    EXPECT_FALSE(fw::Container::instance().isRegistered<SpService>());
+    EXPECT_FALSE(fw::Container::instance().isRegistered<AuthService>());
+
+    HarnessProbe next;
+    EXPECT_NE(next.useFreshDataRoot(), firstHome);
+    next.TearDown();
+}
+
+TEST(AppHarness, SignInSurvivesARestartFromTheFiles)
+{
+    HarnessProbe probe;
+    probe.useFreshDataRoot();
+    probe.useFakeServer();
+    probe.useOfflineProbe();
+    probe.startServices();
+    probe.signIn(QStringLiteral("tok-harness"), UserInfoBean{ .userId = QStringLiteral("u-7") });
+    EXPECT_TRUE(AuthService::to().isLoggedIn.value());
+    probe.restartServices();
+    EXPECT_EQ(UserManager::instance().getSessionToken(), QStringLiteral("tok-harness"));
+    EXPECT_EQ(UserManager::instance().getUserid(), QStringLiteral("u-7"));
+    probe.TearDown();
+}
+
+TEST(AppHarness, ScreenshotsLandInTheAreasArtefactFolder)
+{
+    HarnessProbe probe;
+    probe.useFreshDataRoot();
+    probe.startServices();
+    probe.showWindow({ probe.stubRoute(QStringLiteral("/shot")) }, QSize(200, 120));
+    probe.push(QStringLiteral("/shot"));
+    ASSERT_EQ(probe.nav().currentRoute(), QStringLiteral("/shot"));
+
+    const QString path = probe.screenshot(QStringLiteral("harness"), QStringLiteral("window"));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(testenv::artefactDir(QStringLiteral("harness"))).absolutePath());
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/artefacts/harness/window.png"))) << path.toStdString();
+    const QImage shot(path);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), probe.window->grab().size());
+
+    probe.TearDown();
+    EXPECT_EQ(probe.window, nullptr);
+    EXPECT_EQ(probe.nav().currentRoute(), QStringLiteral("/blank"));
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "widgets/widget_fixture.h"
+
+#include "widgets/app_background.h"
+#include "widgets/modern_background_painter.h"
+#include "widgets/optimized_frosted_glass.h"
+#include "widgets/tablet_adaptive_container.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+class BackgroundTest : public WidgetFixture {
+public:
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(testenv::sandboxRoot()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+
+    QString writeImage(const QString &name, QColor colour)
+    {
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(testenv::sandboxRoot()).filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+};
+
+struct LookCase {
+    const char *label;
+    QString kind;
+    std::function<QString(BackgroundTest &)> path;
+    AppBackground::Look look;
+    bool imageShown;
+};
+
+TEST_F(BackgroundTest, ChoosesItsLookFromTheBackgroundState)
+{
+    const QList<LookCase> cases = {
+        {"NoBackground", "none", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold, false},
+        {"InUseButPathEmpty", "file", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold, false},
+        {"FileDeleted", "file",
+         [](BackgroundTest &t) {
+             const QString p = t.writeImage("gone.png", Qt::red);
+             QFile::remove(p);
+             return p;
+         },
+         AppBackground::Look::scaffold, false},
+        {"AssetMissing", "asset", [](BackgroundTest &) { return QStringLiteral("lib/assets/beijing/none.jpg"); },
+         AppBackground::Look::imageContainer, false},
+        {"UnknownKind", "url", [](BackgroundTest &t) { return t.writeImage("k.png", Qt::red); },
+         AppBackground::Look::scaffold, false},
+        {"GarbageFile", "file", [](BackgroundTest &t) { return t.writeFile("bad.jpg", QByteArray(4096, '\x7f')); },
+         AppBackground::Look::imageContainer, false},
+        {"TruncatedJpeg", "file",
+         [](BackgroundTest &t) { return t.writeFile("cut.jpg", QByteArray::fromHex("ffd8ffe000104a464946")); },
+         AppBackground::Look::imageContainer, false},
+        {"GoodFile", "file", [](BackgroundTest &t) { return t.writeImage("good.png", QColor(0, 128, 255)); },
+         AppBackground::Look::imageContainer, true},
+    };
+    for (const LookCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        setBackgroundState(c.kind, c.path(*this));
+        AppBackground background;
+        background.resize(320, 240);
+        EXPECT_EQ(background.look(), c.look);
+        EXPECT_EQ(background.imageShown(), c.imageShown);
+        const QImage image = render(background);
+        ASSERT_FALSE(image.isNull());
+        if (!c.imageShown) {
+            // Gradient (and tint) only: a light, almost neutral page colour at the centre.
+            const QColor centre = image.pixelColor(160, 200);
+            EXPECT_GT(centre.lightness(), 200);
+        }
+    }
+}
+
+TEST_F(BackgroundTest, AGoodImageIsCoveredByTheLightTint)
+{
+    setBackgroundState("file", writeImage("blue.png", QColor(0, 0, 255)));
+    AppBackground background;
+    background.resize(320, 240);
+    const QImage image = render(background);
+    // Blue under white at 0.2: (51, 51, 255), give or take the pattern.
+    EXPECT_TRUE(near(image.pixelColor(160, 235), QColor(51, 51, 255), 12)) << image.pixelColor(160, 235).name().toStdString();
+}
+
+TEST_F(BackgroundTest, FollowsThemeChangesAndDarkOverride)
+{
+    AppBackground follows;
+    AppBackground fixedLight(nullptr, false);
+    follows.resize(200, 200);
+    fixedLight.resize(200, 200);
+    EXPECT_GT(render(follows).pixelColor(100, 190).lightness(), 200);
+    setDark(true);
+    EXPECT_TRUE(follows.isDark());
+    EXPECT_FALSE(fixedLight.isDark());
+    EXPECT_TRUE(near(render(follows).pixelColor(5, 100), QColor::fromRgba(0xFF0F172A), 10));
+    EXPECT_GT(render(fixedLight).pixelColor(100, 190).lightness(), 200);
+}
+
+TEST_F(BackgroundTest, CachesThePaintedBackgroundUntilSizeOrThemeChanges)
+{
+    AppBackground background;
+    background.resize(400, 300);
+    background.backgroundPixmap();
+    const quint64 first = background.generation();
+    background.backgroundPixmap();
+    render(background);
+    EXPECT_EQ(background.generation(), first);
+    background.resize(401, 300);
+    background.backgroundPixmap();
+    EXPECT_EQ(background.generation(), first + 1);
+    setDark(true);
+    background.backgroundPixmap();
+    EXPECT_EQ(background.generation(), first + 2);
+}
+
+TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)
+{
+    EXPECT_EQ(ModernBackgroundPainter::dotCentres(QSizeF(240, 300)), (QList<QPointF>{{120, 60}}));
+    const QList<QPointF> dots = ModernBackgroundPainter::dotCentres(QSizeF(1280, 720));
+    ASSERT_FALSE(dots.isEmpty());
+    for (const QPointF &d : dots) {
+        EXPECT_LT(d.x(), 1280 - 60);
+        EXPECT_LT(d.y(), 720 - 60);
+        EXPECT_EQ((int(d.x()) / 60 + int(d.y()) / 60) % 3, 0);
+    }
+    EXPECT_TRUE(ModernBackgroundPainter(true).shouldRepaint(ModernBackgroundPainter(false)));
+    EXPECT_FALSE(ModernBackgroundPainter(true).shouldRepaint(ModernBackgroundPainter(true)));
+}
+
+TEST_F(BackgroundTest, FrostedGlassBlursOnceAndAgainOnlyWhenTheBackgroundChanges)
+{
+    AppBackground background;
+    background.resize(400, 300);
+    auto *glass = new OptimizedFrostedGlass(new QLabel(QStringLiteral("磨砂")), QSize(200, 100));
+    glass->setParent(&background);
+    glass->move(100, 100);
+    glass->show();
+    background.show();
+    render(background);
+    const int first = glass->blurCount();
+    EXPECT_EQ(first, 1);
+    for (int i = 0; i < 5; ++i)
+        glass->grab();
+    EXPECT_EQ(glass->blurCount(), first);
+    setDark(true);
+    glass->grab();
+    EXPECT_EQ(glass->blurCount(), first + 1);
+    glass->move(110, 100);
+    glass->grab();
+    EXPECT_EQ(glass->blurCount(), first + 2);
+}
+
+TEST(TabletContainer, CentresAtTheMaximumWidthFrom600On)
+{
+    struct Case {
+        int width;
+        QRect child;
+    };
+    for (const Case &c : {Case{599, QRect(0, 0, 599, 50)}, Case{600, QRect(50, 0, 500, 50)},
+                          Case{1280, QRect(390, 0, 500, 50)}, Case{320, QRect(0, 0, 320, 50)}}) {
+        auto *child = new QWidget;
+        TabletAdaptiveContainer container(child, 500);
+        container.resize(c.width, 50);
+        container.show();
+        EXPECT_EQ(child->geometry(), c.child) << c.width;
+    }
+}
+
+} // namespace

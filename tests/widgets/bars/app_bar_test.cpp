@@ -1,0 +1,172 @@
+#include "widgets/widget_fixture.h"
+
+#include "design/app_icon.h"
+#include "framework/navigator.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/unified_app_bar_button.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+class AppBarTest : public WidgetFixture {
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        auto &nav = fw::Navigator::instance();
+        nav.setAnimationsEnabled(false);
+        nav.setHost(&host);
+        auto page = [](const QString &name) {
+            fw::RoutePage route;
+            route.name = name;
+            route.page = [](const fw::RouteContext &c) { return new QLabel(c.location); };
+            return route;
+        };
+        nav.setRoutes({page("/home"), page("/a"), page("/b")});
+        pending.push_back(nav.offAllNamed("/a"));
+    }
+
+    void TearDown() override
+    {
+        fw::Navigator::instance().setHost(nullptr);
+        WidgetFixture::TearDown();
+    }
+
+    static void tap(UnifiedAppBar &bar, const QRect &r)
+    {
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, r.center());
+    }
+
+    QStackedWidget host;
+    std::vector<QCoro::Task<QVariant>> pending;
+};
+
+TEST_F(AppBarTest, LeadingTapRunsTheCallbackOrGoesBack)
+{
+    auto &nav = fw::Navigator::instance();
+    pending.push_back(nav.toNamed("/b"));
+    ASSERT_EQ(nav.currentRoute(), "/b");
+
+    int pressed = 0;
+    std::unique_ptr<UnifiedAppBar> custom(AppBarFactory::standard("词典", {}, nullptr, nullptr, [&] { ++pressed; }));
+    custom->resize(600, custom->sizeHint().height());
+    tap(*custom, custom->leadingRect());
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(nav.currentRoute(), "/b") << "the callback replaces going back";
+
+    std::unique_ptr<UnifiedAppBar> plain(AppBarFactory::standard("词典"));
+    plain->resize(600, plain->sizeHint().height());
+    tap(*plain, plain->titleRect()); // the title is not a button
+    EXPECT_EQ(nav.currentRoute(), "/b");
+    tap(*plain, plain->leadingRect());
+    EXPECT_EQ(nav.currentRoute(), "/a");
+}
+
+TEST_F(AppBarTest, SimpleLookOnTheFirstRouteOpensHome)
+{
+    auto &nav = fw::Navigator::instance();
+    ASSERT_FALSE(nav.canBack());
+    std::unique_ptr<UnifiedAppBar> bar(AppBarFactory::simple("开发者工具"));
+    bar->resize(600, 80);
+    tap(*bar, bar->leadingRect());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return nav.currentRoute() == "/home"; }, 2000));
+    EXPECT_EQ(nav.stackLocations(), (QStringList{"/a", "/home"}));
+}
+
+TEST_F(AppBarTest, LeadingBoxAndTitlePlacement)
+{
+    struct Case {
+        const char *label;
+        bool withLeading;
+        bool hideBack;
+        bool box;
+        int titleLeft;
+    };
+    // Panel at 16, 12 of inner space: content starts at 28; a box adds 40 + 12.
+    for (const Case &c : {Case{"Default", false, false, true, 80}, Case{"LeadingAndHidden", true, true, true, 80},
+                          Case{"HiddenNoLeading", false, true, false, 28}}) {
+        SCOPED_TRACE(c.label);
+        UnifiedAppBarFields f;
+        f.title = QStringLiteral("标题");
+        f.hideBackButton = c.hideBack;
+        f.leading = c.withLeading ? new QLabel(QStringLiteral("L")) : nullptr;
+        UnifiedAppBar bar(std::move(f));
+        bar.resize(600, 80);
+        EXPECT_EQ(bar.hasLeadingBox(), c.box);
+        EXPECT_EQ(bar.leadingRect().isEmpty(), !c.box);
+        EXPECT_EQ(bar.titleRect().left(), c.titleLeft);
+        if (c.withLeading) {
+            auto *leading = bar.findChild<QLabel *>();
+            ASSERT_NE(leading, nullptr);
+            EXPECT_TRUE(bar.leadingRect().contains(leading->geometry()));
+        }
+    }
+}
+
+TEST_F(AppBarTest, HeightIs80PlusTheBottomAndTheBottomSitsUnderTheBar)
+{
+    auto *strip = new QWidget;
+    strip->setFixedHeight(40);
+    std::unique_ptr<UnifiedAppBar> with(AppBarFactory::standard("听力训练", {}, strip));
+    std::unique_ptr<UnifiedAppBar> without(AppBarFactory::standard("听力训练"));
+    EXPECT_EQ(with->sizeHint().height(), 120);
+    EXPECT_EQ(without->sizeHint().height(), 80);
+    with->resize(500, with->sizeHint().height());
+    with->show();
+    EXPECT_EQ(strip->geometry(), QRect(0, 80, 500, 40));
+}
+
+TEST_F(AppBarTest, HomeLookWithoutLogoShowsThePrimaryBoxAndRoutesTaps)
+{
+    int logo = 0, avatar = 0;
+    std::unique_ptr<UnifiedAppBar> bar(AppBarFactory::home([&] { ++logo; }, [&] { ++avatar; }));
+    bar->resize(640, 80);
+    EXPECT_EQ(bar->title(), "Zorvik");
+    EXPECT_TRUE(bar->hideBackButton());
+    EXPECT_FALSE(bar->logoLoaded());
+    const QImage image = render(*bar);
+    EXPECT_TRUE(near(image.pixelColor(bar->logoRect().topLeft() + QPoint(6, 20)), DesignTokens::primary(), 4));
+    tap(*bar, bar->logoRect());
+    tap(*bar, bar->avatarRect());
+    EXPECT_EQ(logo, 1);
+    EXPECT_EQ(avatar, 1);
+}
+
+TEST_F(AppBarTest, BusyButtonIgnoresTapsUntilTheFlagClears)
+{
+    int taps = 0;
+    UnifiedAppBarButton button(Icons::refresh, [&] { ++taps; }, std::nullopt, true);
+    button.show();
+    EXPECT_EQ(button.size(), QSize(48, 36));
+    EXPECT_TRUE(button.spinner()->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(18, 18));
+    EXPECT_EQ(taps, 0);
+    button.setLoading(false);
+    EXPECT_FALSE(button.spinner()->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(18, 18));
+    EXPECT_EQ(taps, 1);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(42, 18)); // the right margin is not the button
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(AppBarTest, ButtonTooltipAndTint)
+{
+    UnifiedAppBarButton plain(Icons::settings);
+    UnifiedAppBarButton tipped(Icons::settings, {}, QStringLiteral("设置"), false, QColor(Qt::red));
+    EXPECT_TRUE(plain.toolTip().isEmpty());
+    EXPECT_EQ(tipped.toolTip(), "设置");
+    EXPECT_EQ(plain.tint(), DesignTokens::primary());
+    EXPECT_EQ(tipped.tint(), QColor(Qt::red));
+    theme->setThemeColorScheme("emerald");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return plain.tint() == QColor::fromRgba(0xFF10B981); }, 2000));
+    // Fill: the tint at 10% over nothing.
+    const QImage image = render(plain);
+    const QColor fill = image.pixelColor(18, 4);
+    EXPECT_NEAR(fill.alpha(), 26, 3);
+    EXPECT_GT(fill.green(), fill.red());
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "widgets/widget_fixture.h"
+
+#include "widgets/unified_search_bar.h"
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class SearchBarTest : public WidgetFixture {
+protected:
+    std::unique_ptr<UnifiedSearchBar> make(const QString &initial, UnifiedSearchBarOptions options = {})
+    {
+        options.onChanged = [this](const QString &t) { events << "changed:" + t; };
+        if (!options.onSubmitted)
+            options.onSubmitted = [this] { events << "submitted"; };
+        options.onClear = [this] { events << "clear"; };
+        auto bar = std::make_unique<UnifiedSearchBar>(initial, std::move(options));
+        bar->resize(400, 80);
+        bar->show();
+        QApplication::setActiveWindow(bar.get());
+        return bar;
+    }
+
+    static void sendIme(QWidget *target, const QString &preedit, const QString &commit)
+    {
+        QInputMethodEvent event(preedit, {});
+        if (!commit.isNull())
+            event.setCommitString(commit);
+        QApplication::sendEvent(target, &event);
+    }
+
+    QStringList events;
+};
+
+TEST_F(SearchBarTest, ReportsNothingWhileAnInputMethodComposes)
+{
+    struct Step {
+        QString preedit;
+        QString commit;
+        QStringList expected; // events after the step
+    };
+    struct Case {
+        const char *label;
+        QList<Step> steps;
+    };
+    const QList<Case> cases = {
+        {"PreeditThenCommit",
+         {{"n", {}, {}}, {"ni", {}, {}}, {"你", {}, {}}, {{}, "你", {"changed:你"}}}},
+        {"CommitWhileStillComposing",
+         {{"ni", {}, {}}, {"hao", "你", {}}, {{}, "好", {"changed:你好"}}}},
+        {"CancelledCompositionReportsTheUnchangedText",
+         {{"ni", {}, {}}, {{}, {}, {"changed:"}}}},
+        {"PlainCommitReportsAtOnce", {{{}, "字", {"changed:字"}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        events.clear();
+        auto bar = make({});
+        bar->field()->setFocus();
+        for (const Step &step : c.steps) {
+            sendIme(bar->field(), step.preedit, step.commit);
+            EXPECT_EQ(bar->isComposing(), !step.preedit.isEmpty());
+            EXPECT_EQ(events, step.expected);
+        }
+    }
+}
+
+TEST_F(SearchBarTest, TypingReportsEveryEditAfterTheFormatters)
+{
+    UnifiedSearchBarOptions options;
+    options.inputFormatters = {[](const QString &, const QString &next) { return next.toLower(); }};
+    auto bar = make({}, std::move(options));
+    bar->field()->setFocus();
+    QTest::keyClicks(bar->field(), "AbC");
+    EXPECT_EQ(events, (QStringList{"changed:a", "changed:ab", "changed:abc"}));
+    EXPECT_EQ(bar->text(), "abc");
+}
+
+TEST_F(SearchBarTest, SubmitByKeyboardAndByButtonReportTextDropFocusThenSubmit)
+{
+    for (bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "button" : "keyboard");
+        events.clear();
+        UnifiedSearchBarOptions options;
+        options.showSearchButton = true;
+        auto bar = make(QStringLiteral("привет"), std::move(options));
+        bar->field()->setFocus();
+        ASSERT_TRUE(bar->field()->hasFocus());
+        if (byButton)
+            QTest::mouseClick(bar->searchButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+        EXPECT_EQ(events, (QStringList{"changed:привет", "submitted"}));
+        EXPECT_FALSE(bar->field()->hasFocus());
+    }
+}
+
+TEST_F(SearchBarTest, ClearEmptiesCallsClearThenReportsEmptyAndKeepsFocus)
+{
+    auto bar = make(QStringLiteral("词"));
+    bar->field()->setFocus();
+    ASSERT_TRUE(bar->clearButton()->isVisible());
+    QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(events, (QStringList{"clear", "changed:"}));
+    EXPECT_EQ(bar->text(), "");
+    EXPECT_TRUE(bar->field()->hasFocus());
+    EXPECT_FALSE(bar->clearButton()->isVisible());
+}
+
+TEST_F(SearchBarTest, TrailingButtonsFollowTextAndFlags)
+{
+    struct Case {
+        QString text;
+        bool search, refresh;
+    };
+    for (const Case &c : {Case{{}, false, false}, Case{"a", false, false}, Case{{}, true, false}, Case{"a", true, true}}) {
+        UnifiedSearchBarOptions options;
+        options.showSearchButton = c.search;
+        options.showRefreshButton = c.refresh;
+        int refreshed = 0;
+        options.onRefresh = [&] { ++refreshed; };
+        auto bar = make(c.text, std::move(options));
+        EXPECT_EQ(bar->clearButton()->isVisible(), !c.text.isEmpty());
+        EXPECT_EQ(bar->searchButton()->isVisible(), c.search);
+        EXPECT_EQ(bar->refreshButton()->isVisible(), c.refresh);
+        if (c.refresh) {
+            events.clear();
+            QTest::mouseClick(bar->refreshButton(), Qt::LeftButton);
+            EXPECT_EQ(refreshed, 1);
+            EXPECT_TRUE(events.isEmpty()); // refresh reports nothing else
+        }
+    }
+}
+
+TEST_F(SearchBarTest, FollowsProgrammaticValuesWithoutReporting)
+{
+    auto bar = make(QStringLiteral("abc"));
+    bar->field()->clearFocus();
+    // Not focused: a new value lands with the cursor at the end.
+    bar->setInitialValue(QStringLiteral("history"));
+    EXPECT_EQ(bar->text(), "history");
+    EXPECT_EQ(bar->field()->cursorPosition(), 7);
+
+    // Focused: the selection stays, clamped to the new text.
+    bar->field()->setFocus();
+    bar->field()->setSelection(2, 4); // "st" .. "stor"
+    bar->setInitialValue(QStringLiteral("his"));
+    EXPECT_EQ(bar->text(), "his");
+    EXPECT_EQ(bar->field()->selectionStart(), 2);
+    EXPECT_EQ(bar->field()->selectionEnd(), 3);
+
+    // An echo of what the field holds writes nothing back: the cursor does not jump.
+    QTest::keyClick(bar->field(), Qt::Key_Home);
+    QTest::keyClicks(bar->field(), "x");
+    ASSERT_EQ(bar->text(), "xhis");
+    bar->setInitialValue(QStringLiteral("xhis"));
+    EXPECT_EQ(bar->field()->cursorPosition(), 1);
+    // The same value twice changes nothing, even after the user edited the field.
+    QTest::keyClicks(bar->field(), "y");
+    bar->setInitialValue(QStringLiteral("xhis"));
+    EXPECT_EQ(bar->text(), "xyhis");
+    EXPECT_EQ(events, (QStringList{"changed:xhis", "changed:xyhis"}));
+}
+
+TEST_F(SearchBarTest, FocusAnimatesTheBoxOver200Milliseconds)
+{
+    auto bar = make({});
+    EXPECT_EQ(bar->focusValue(), 0.0);
+    bar->field()->setFocus();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return bar->focusValue() == 1.0; }, 1000));
+    bar->field()->clearFocus();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return bar->focusValue() == 0.0; }, 1000));
+}
+
+} // namespace

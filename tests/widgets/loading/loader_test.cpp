@@ -1,0 +1,160 @@
+#include "widgets/widget_fixture.h"
+
+#include "framework/clock.h"
+#include "widgets/custom_loading.h"
+#include "widgets/custom_shimmer_widget.h"
+#include "widgets/favorite_category_skeleton.h"
+#include "widgets/favorite_words_skeleton.h"
+#include "widgets/learning_record_skeleton.h"
+#include "widgets/loading_animation.h"
+
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+using LoaderTest = WidgetFixture;
+
+TEST_F(LoaderTest, EveryTypeDrawsTheSameLoaderSizedByTheTable)
+{
+    struct SizeRow {
+        LoadingSize size;
+        int side, stroke, text;
+    };
+    for (const SizeRow &row : {SizeRow{LoadingSize::small, 24, 2, 12}, SizeRow{LoadingSize::medium, 32, 3, 14},
+                               SizeRow{LoadingSize::large, 48, 4, 16}}) {
+        for (LoadingType type : {LoadingType::circular, LoadingType::gif, LoadingType::spinner, LoadingType::wave}) {
+            SCOPED_TRACE((loadingTypeText(type) + " " + loadingSizeText(row.size)).toStdString());
+            LoadingAnimation loading(type, row.size, QStringLiteral("正在加载文章..."));
+            EXPECT_EQ(loading.loader()->size(), QSize(row.side, row.side));
+            // No GIF is packaged here: the spinner stands in, with the size's stroke.
+            ASSERT_FALSE(loading.showsGif());
+            ASSERT_NE(loading.spinner(), nullptr);
+            EXPECT_EQ(loading.spinner()->strokeWidth(), row.stroke);
+            EXPECT_EQ(loading.messageLabel()->font().pixelSize(), row.text);
+        }
+    }
+}
+
+TEST_F(LoaderTest, ACallersColourDoesNotChangeTheSpinnerThemeColour)
+{
+    LoadingAnimation coloured(LoadingType::circular, LoadingSize::small, std::nullopt, QColor(Qt::white));
+    EXPECT_EQ(coloured.spinner()->arcColor(), DesignTokens::primary());
+    EXPECT_EQ(coloured.spinner()->trackColor(), withOpacity(DesignTokens::primary(), 0.2));
+    setDark(true);
+    EXPECT_EQ(coloured.spinner()->arcColor(), QColor::fromRgba(0xFFF8FAFC));
+}
+
+TEST_F(LoaderTest, AReadableGifIsPlayedInsteadOfTheSpinner)
+{
+    // Qt reads GIFs but cannot write them: a minimal 1×1 GIF.
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    const QString path = QDir(testenv::sandboxRoot()).filePath("loading.gif");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gif);
+    f.close();
+    LoadingAnimation::setGifSource(path);
+    LoadingAnimation loading;
+    EXPECT_TRUE(loading.showsGif());
+    EXPECT_EQ(loading.spinner(), nullptr);
+    LoadingAnimation::setGifSource({});
+    LoadingAnimation fallback;
+    EXPECT_FALSE(fallback.showsGif());
+}
+
+TEST_F(LoaderTest, MessageAndLoaderSitInsideTheCard)
+{
+    LoadingAnimation loading(LoadingType::gif, LoadingSize::medium, QStringLiteral("正在加载书架..."), std::nullopt, true);
+    loading.resize(400, 300);
+    loading.show();
+    ASSERT_NE(loading.card(), nullptr);
+    EXPECT_EQ(loading.messageLabel()->parentWidget(), loading.card());
+    EXPECT_EQ(loading.loader()->parentWidget(), loading.card());
+    // 32 of inner space, the loader, 24 of gap.
+    EXPECT_EQ(loading.loader()->y(), 32);
+    EXPECT_EQ(loading.messageLabel()->y(), 32 + 32 + 24);
+}
+
+TEST_F(LoaderTest, HiddenOverlayLoaderTakesNoSpace)
+{
+    CustomLoading overlay(false);
+    EXPECT_EQ(overlay.sizeHint(), QSize(0, 0));
+    EXPECT_FALSE(overlay.isVisibleTo(nullptr));
+    overlay.setLoadingVisible(true);
+    EXPECT_EQ(overlay.size(), QSize(120, 120));
+}
+
+TEST(Shimmer, SweepCrossesFromLeftToRightOncePerCycle)
+{
+    fw::ScopedManualClock manual;
+    CustomShimmerWidget block(100, 20, Qt::black, Qt::white);
+    block.show();
+    struct Phase {
+        qint64 advanceMs;
+        qreal value;
+        int brightestX; // where the highlight is on a 100-wide block (-1: off the block)
+    };
+    qint64 at = 0;
+    for (const Phase &p : {Phase{0, 0.0, -1}, Phase{300, 0.25, 0}, Phase{300, 0.5, 50}, Phase{300, 0.75, 99},
+                           Phase{300, 0.0, -1}}) {
+        manual.clock.advance(p.advanceMs);
+        at += p.advanceMs;
+        SCOPED_TRACE(at);
+        EXPECT_DOUBLE_EQ(block.value(), p.value);
+        const QImage image = block.grab().toImage();
+        int brightest = -1, best = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const int l = image.pixelColor(x, 10).lightness();
+            if (l > best + 2) {
+                best = l;
+                brightest = x;
+            }
+        }
+        if (p.brightestX < 0) {
+            EXPECT_LT(best, 30) << "the band is off the block";
+        } else {
+            EXPECT_NEAR(brightest, p.brightestX, 3);
+        }
+    }
+}
+
+TEST(Shimmer, ChildKeepsItsShapeAndTheTimerRunsOnlyWhileShown)
+{
+    auto *child = new QLabel;
+    child->setFixedSize(60, 30);
+    CustomShimmerWidget shimmer(child, Qt::black, Qt::black);
+    EXPECT_EQ(shimmer.view(), child);
+    EXPECT_FALSE(shimmer.isAnimating());
+    shimmer.show();
+    EXPECT_TRUE(shimmer.isAnimating());
+    EXPECT_EQ(shimmer.sizeHint(), QSize(60, 30));
+    shimmer.hide();
+    EXPECT_FALSE(shimmer.isAnimating());
+}
+
+TEST_F(LoaderTest, SkeletonsRebuildInTheOtherColoursOnThemeChange)
+{
+    FavoriteWordsSkeleton words;
+    FavoriteCategorySkeleton categories;
+    LearningRecordSkeleton records;
+    const QList<QPair<ListSkeleton *, int>> skeletons = {{&words, 4}, {&categories, 3}, {&records, 4}};
+    for (const auto &[skeleton, rows] : skeletons) {
+        EXPECT_EQ(skeleton->rowCount(), rows);
+        const auto blocks = skeleton->findChildren<CustomShimmerWidget *>();
+        ASSERT_FALSE(blocks.isEmpty());
+        EXPECT_EQ(blocks.first()->baseColor(), CustomShimmerWidget::skeletonBase(false));
+    }
+    setDark(true);
+    for (const auto &[skeleton, rows] : skeletons) {
+        const auto blocks = skeleton->findChildren<CustomShimmerWidget *>();
+        ASSERT_FALSE(blocks.isEmpty());
+        for (CustomShimmerWidget *b : blocks) {
+            EXPECT_EQ(b->baseColor(), withOpacity(Qt::white, 0.05));
+            EXPECT_EQ(b->highlightColor(), withOpacity(Qt::white, 0.1));
+        }
+    }
+}
+
+} // namespace
