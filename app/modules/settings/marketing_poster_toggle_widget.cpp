@@ -1,13 +1,14 @@
 #include "modules/settings/marketing_poster_toggle_widget.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,10 @@ MarketingPosterToggleWidget::MarketingPosterToggleWidget(std::optional<PosterSwi
     row->setContentsMargins(22, 0, 22, 0);
     row->setSpacing(12);
     row->addWidget(new GlyphIcon(Icons::campaign, 28, QColor(Palette::grey500)));
-    row->addWidget(settingsui::label(QStringLiteral("营销海报"), settingsui::font(16), settingsui::titleColour(dark)));
+    QLabel *title = settingsui::label(QStringLiteral("营销海报"), settingsui::font(16), settingsui::titleColour(dark));
+    row->addWidget(title);
+    ThemeWatch::onThemeChanged(
+        title, [title] { settingsui::setLabelColour(title, settingsui::titleColour(DesignTokens::isDark())); });
     m_tag = settingsui::label(QStringLiteral("已关闭"), settingsui::font(11), QColor(Palette::grey500));
     m_tag->setStyleSheet(
         QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px; padding: 1px 6px;")

@@ -44,6 +44,9 @@ public:
         row->addWidget(icon);
         label = settingsui::label(text, settingsui::font(16), settingsui::titleColour(dark));
         row->addWidget(label, 1);
+        // The page is built once: its titles take the new theme's colour when it changes.
+        ThemeWatch::onThemeChanged(
+            label, [l = label] { settingsui::setLabelColour(l, settingsui::titleColour(DesignTokens::isDark())); });
         if (chevron)
             row->addWidget(new GlyphIcon(Icons::chevron_right, 18, QColor(Palette::grey500)));
     }
