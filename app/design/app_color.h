@@ -1,20 +1,22 @@
 #pragma once
 
+#include "design/palette.h"
+
 #include <QColor>
 
 /// The application's fixed palette, the same in light and dark mode (ARGB values).
 struct AppColorPalette {
-    QColor accent = QColor::fromRgba(0xFF6849DD);         ///< switch thumbs, selected radios, tag text (tag background at 0.2)
-    QColor accentAlt = QColor::fromRgba(0xFF6849DD);      ///< second accent slot
-    QColor pageBackground = QColor::fromRgba(0xFFF7F7F7); ///< page background, skeleton base
+    QColor accent = QColor(Palette::accent); ///< switch thumbs, selected radios, tag text (tag background at 0.2)
+    QColor accentAlt = QColor(Palette::accent); ///< second accent slot
+    QColor pageBackground = QColor(Palette::pageGrey); ///< page background, skeleton base
     QColor accentTint = QColor::fromRgba(0xFFEEEDFB);
     QColor hintText = QColor::fromRgba(0xFFDBDCDD);       ///< faint text (version line)
     QColor lavenderGrey = QColor::fromRgba(0xFFCCCCDA);
     QColor iconDark = QColor::fromRgba(0xFF4C4C48);
     QColor lightGrey = QColor::fromRgba(0xFFF5F5F5);
     QColor mask = QColor::fromRgba(0x90000000);           ///< translucent black behind loading indicators
-    QColor textDark = QColor::fromRgba(0xFF363636);
-    QColor green = QColor::fromRgba(0xFF9BE34F);          ///< green buttons
+    QColor textDark = QColor(Palette::textDark);
+    QColor green = QColor(Palette::accentGreen); ///< green buttons
     QColor white = QColor::fromRgba(0xFFFFFFFF);
 };
 

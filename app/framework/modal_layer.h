@@ -20,7 +20,11 @@ struct ModalOptions {
         BottomSheet, ///< full width, docked at the bottom
     };
     Style style = Style::Dialog;
-    QColor barrierColor = QColor(0, 0, 0, 138);
+    QColor barrierColor = [] {
+        QColor c(Qt::black);
+        c.setAlpha(138);
+        return c;
+    }();
     /// A click on the scrim dismisses the overlay.
     bool barrierDismissible = true;
     /// Esc, Alt+Left and the mouse back button dismiss the overlay.

@@ -1,5 +1,6 @@
 #include "utils/toast_utils.h"
 
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
@@ -47,15 +48,15 @@ ToastTypeStyle ToastTypeStyle::of(ToastType type)
 {
     switch (type) {
     case ToastType::success:
-        return {QColor::fromRgba(0xFF4CAF50), QColor::fromRgba(0xFF388E3C), QStringLiteral("成功")};
+        return { QColor(Palette::green500), QColor(Palette::green700), QStringLiteral("成功") };
     case ToastType::error:
-        return {QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFD32F2F), QStringLiteral("错误")};
+        return { QColor(Palette::red500), QColor(Palette::red700), QStringLiteral("错误") };
     case ToastType::warning:
-        return {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFFF57C00), QStringLiteral("警告")};
+        return { QColor(Palette::orange500), QColor(Palette::orange700), QStringLiteral("警告") };
     case ToastType::info:
-        return {QColor::fromRgba(0xFF2196F3), QColor::fromRgba(0xFF1976D2), QStringLiteral("提示")};
+        return { QColor(Palette::blue500), QColor(Palette::blue700), QStringLiteral("提示") };
     case ToastType::loading:
-        return {QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF7B1FA2), QStringLiteral("加载中")};
+        return { QColor(Palette::purple500), QColor(Palette::purple700), QStringLiteral("加载中") };
     }
     return of(ToastType::info);
 }
@@ -77,8 +78,11 @@ void ToastUtils::showUnifiedToast(const QString &message, const QString &title, 
     try {
         fw::AppWindow *window = fw::AppWindow::current();
         if (!window || !window->toastLayer() || !barFactory()) {
-            LogUtils::printLog(kToastUtilsTag, QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message,
-                               {}, LogLevel::warn);
+            // Keyed by the message: the log's throttle would otherwise drop a different toast that
+            // follows within its window, and the log is the only trace of a toast nobody saw.
+            LogUtils::printLog(kToastUtilsTag,
+                QStringLiteral("没有可显示提示的窗口，已忽略: ") + title + QStringLiteral(" ") + message, message,
+                LogLevel::warn);
             return;
         }
         const QString key = title + QLatin1Char('_') + message + QLatin1Char('_') + toastTypeName(type);

@@ -1,10 +1,11 @@
 #include "widgets/app_background.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "global/services/theme_service.h"
 #include "utils/log_utils.h"
 #include "widgets/modern_background_painter.h"
-#include "design/theme_watch.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -135,13 +136,13 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 
     QLinearGradient gradient(area.topLeft(), area.bottomRight());
     if (dark) {
-        gradient.setColorAt(0, stop(0xFF0F172A));
-        gradient.setColorAt(0.5, stop(0xFF0F172A, 0.95));
-        gradient.setColorAt(1, stop(0xFF0F172A, 0.9));
+        gradient.setColorAt(0, stop(Palette::slate900));
+        gradient.setColorAt(0.5, stop(Palette::slate900, 0.95));
+        gradient.setColorAt(1, stop(Palette::slate900, 0.9));
     } else {
-        gradient.setColorAt(0, stop(0xFFF8FAFC));
-        gradient.setColorAt(0.5, stop(0xFFF1F5F9));
-        gradient.setColorAt(1, stop(0xFFE2E8F0, 0.5));
+        gradient.setColorAt(0, stop(Palette::slate50));
+        gradient.setColorAt(0.5, stop(Palette::slate100));
+        gradient.setColorAt(1, stop(Palette::slate200, 0.5));
     }
     painter.fillRect(area, gradient);
 
@@ -157,7 +158,7 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
             painter.drawPixmap(target, m_image, QRectF(m_image.rect()));
             painter.restore();
         }
-        painter.fillRect(area, dark ? stop(0xFF0F172A, 0.3) : stop(0xFFFFFFFF, 0.2));
+        painter.fillRect(area, dark ? stop(Palette::slate900, 0.3) : stop(Palette::white, 0.2));
     }
     ModernBackgroundPainter(dark).paint(painter, area.size());
 }

@@ -1,6 +1,8 @@
 #include "widgets/app_card_background.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "widgets/app_card_background_style.h"
 
 #include <QVBoxLayout>
 
@@ -24,10 +26,12 @@ RoundedPanel::Style AppCardBackground::cardStyle(bool dark, bool gradient)
     style.borderWidth = 1;
     style.border = withOpacity(Qt::white, dark ? 0.08 : 0.6);
     if (gradient) {
-        style.fill = dark ? diagonalGradient({c(0xFF2A2A3E, 0.95), c(0xFF1E1E2E, 0.9), c(0xFF2D1B69, 0.85)})
-                          : diagonalGradient({c(0xFFFFFFFF, 0.95), c(0xFFF8FAFF, 0.9), c(0xFFF0F4FF, 0.85)});
+        style.fill = dark ? diagonalGradient({ c(Palette::darkCard, 0.95), c(AppCardBackgroundStyle::darkMiddle, 0.9),
+                         c(AppCardBackgroundStyle::darkViolet, 0.85) })
+                          : diagonalGradient({ c(Palette::white, 0.95), c(AppCardBackgroundStyle::lightMiddle, 0.9),
+                              c(AppCardBackgroundStyle::lightBlueTint, 0.85) });
     } else {
-        style.fill = dark ? c(0xFF2A2A3E, 0.9) : c(0xFFFFFFFF, 0.95);
+        style.fill = dark ? c(Palette::darkCard, 0.9) : c(Palette::white, 0.95);
     }
     style.shadows = {BoxShadow{withOpacity(Qt::black, dark ? 0.4 : 0.08), 25, {0, 10}, 2},
                      BoxShadow{withOpacity(Qt::white, dark ? 0.05 : 0.8), 1, {0, 1}, 0}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/palette.h"
 #include <QAbstractButton>
 #include <QColor>
 
@@ -9,8 +10,8 @@
 class CustomBtnWidget : public QAbstractButton {
     Q_OBJECT
 public:
-    CustomBtnWidget(const QString &label, std::function<void()> onPressed,
-                    QColor color = QColor::fromRgba(0xFF6849DD), QWidget *parent = nullptr);
+    CustomBtnWidget(const QString &label, std::function<void()> onPressed, QColor color = QColor(Palette::accent),
+        QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
     QSize sizeHint() const override;

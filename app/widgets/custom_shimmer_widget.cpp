@@ -1,6 +1,7 @@
 #include "widgets/custom_shimmer_widget.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/clock.h"
 
 #include <QGraphicsEffect>
@@ -34,7 +35,7 @@ protected:
             path.addEllipse(r);
         else
             path.addRoundedRect(r, m_shape.radius, m_shape.radius);
-        p.fillPath(path, QColor::fromRgba(0xFFF7F7F7));
+        p.fillPath(path, QColor(Palette::pageGrey));
     }
 
 private:
@@ -133,12 +134,12 @@ QLinearGradient CustomShimmerWidget::sweepGradient(qreal width, qreal v, const Q
 
 QColor CustomShimmerWidget::skeletonBase(bool dark)
 {
-    return dark ? withOpacity(Qt::white, 0.05) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.1);
+    return dark ? withOpacity(Qt::white, 0.05) : withOpacity(QColor(Palette::grey500), 0.1);
 }
 
 QColor CustomShimmerWidget::skeletonHighlight(bool dark)
 {
-    return dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.2);
+    return dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor(Palette::grey500), 0.2);
 }
 
 CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape)

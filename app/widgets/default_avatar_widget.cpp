@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "global/user_manager.h"
+#include "widgets/default_avatar_palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,18 +14,8 @@
 
 namespace {
 
-constexpr std::array<QRgb, 10> kColors = {0xFF6C5CE7, 0xFF00C9FF, 0xFFFF6B6B, 0xFF4ECDC4, 0xFFFFD89B,
-                                         0xFF667EEA, 0xFFF093FB, 0xFF43E97B, 0xFFFA709A, 0xFF9B59B6};
-constexpr std::array<std::pair<QRgb, QRgb>, 10> kGradients = {{{0xFF6C5CE7, 0xFF5A4FCF},
-                                                              {0xFF00C9FF, 0xFF92FE9D},
-                                                              {0xFFFF6B6B, 0xFFFF8E53},
-                                                              {0xFF4ECDC4, 0xFF44A08D},
-                                                              {0xFFFFD89B, 0xFF19547B},
-                                                              {0xFF667EEA, 0xFF764BA2},
-                                                              {0xFFF093FB, 0xFFF5576C},
-                                                              {0xFF4FACFE, 0xFF00F2FE},
-                                                              {0xFF43E97B, 0xFF38F9D7},
-                                                              {0xFFFA709A, 0xFFFEE140}}};
+constexpr const auto &kColors = DefaultAvatarPalette::colors;
+constexpr const auto &kGradients = DefaultAvatarPalette::gradients;
 
 QColor defaultAvatarWidgetWithAlpha(QColor c, qreal a)
 {

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "global/services/theme_service.h"
 #include "widgets/memory_stage_chip.h"
 #include "widgets/settings_card.h"
@@ -58,24 +59,24 @@ QColor strongText(bool dark)
 QList<MemoryStage> EbbinghausAlgorithmWidget::stages()
 {
     return {
-        {QStringLiteral("1天"), QStringLiteral("短期记忆巩固"), QColor::fromRgba(0xFF4CAF50)},
-        {QStringLiteral("2天"), QStringLiteral("初步长期记忆"), QColor::fromRgba(0xFF8BC34A)},
-        {QStringLiteral("4天"), QStringLiteral("记忆强化阶段"), QColor::fromRgba(0xFFFFC107)},
-        {QStringLiteral("7天"), QStringLiteral("稳定记忆形成"), QColor::fromRgba(0xFFFF9800)},
-        {QStringLiteral("15天"), QStringLiteral("深度记忆巩固"), QColor::fromRgba(0xFFFF5722)},
-        {QStringLiteral("30天"), QStringLiteral("长期记忆存储"), QColor::fromRgba(0xFFE91E63)},
+        { QStringLiteral("1天"), QStringLiteral("短期记忆巩固"), QColor(Palette::green500) },
+        { QStringLiteral("2天"), QStringLiteral("初步长期记忆"), QColor(Palette::lightGreen500) },
+        { QStringLiteral("4天"), QStringLiteral("记忆强化阶段"), QColor(Palette::amber500) },
+        { QStringLiteral("7天"), QStringLiteral("稳定记忆形成"), QColor(Palette::orange500) },
+        { QStringLiteral("15天"), QStringLiteral("深度记忆巩固"), QColor(Palette::deepOrange500) },
+        { QStringLiteral("30天"), QStringLiteral("长期记忆存储"), QColor(Palette::pink500) },
     };
 }
 
 QList<MemoryRule> EbbinghausAlgorithmWidget::rules()
 {
     return {
-        {QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), Icons::trending_up,
-         QColor::fromRgba(0xFF4CAF50)},
-        {QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), Icons::trending_down,
-         QColor::fromRgba(0xFFF44336)},
-        {QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), Icons::schedule,
-         DesignTokens::primary()},
+        { QStringLiteral("答对题目"), QStringLiteral("自动进入下一个记忆阶段，延长复习间隔"), Icons::trending_up,
+            QColor(Palette::green500) },
+        { QStringLiteral("答错题目"), QStringLiteral("降级到上一个记忆阶段，缩短复习间隔"), Icons::trending_down,
+            QColor(Palette::red500) },
+        { QStringLiteral("科学间隔"), QStringLiteral("根据遗忘曲线，在最佳时间点进行复习"), Icons::schedule,
+            DesignTokens::primary() },
     };
 }
 
@@ -156,7 +157,7 @@ QWidget *EbbinghausAlgorithmWidget::buildRule(const MemoryRule &rule, bool dark,
     QLabel *title = ebbinghausAlgorithmWidgetLabel(rule.title, pixelFont(theme, 13, 600), strongText(dark), row);
     title->setObjectName(QStringLiteral("memoryRuleTitle"));
     QLabel *description = ebbinghausAlgorithmWidgetLabel(rule.description, pixelFont(theme, 12, QFont::Normal),
-        dark ? QColor::fromRgba(0xFFBDBDBD) : QColor::fromRgba(0xFF757575), row, true);
+        dark ? QColor(Palette::grey400) : QColor(Palette::grey600), row, true);
     description->setObjectName(QStringLiteral("memoryRuleDescription"));
     texts->addWidget(title);
     texts->addWidget(description);

@@ -1,6 +1,7 @@
 #include "widgets/favorite_category_skeleton.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/rounded_panel.h"
 
@@ -20,7 +21,7 @@ QWidget *FavoriteCategorySkeleton::makeRow(bool dark) const
     };
     auto *card = new RoundedPanel;
     RoundedPanel::Style style;
-    style.fill = dark ? QColor::fromRgba(0xFF2C2C2E) : QColor(Qt::white);
+    style.fill = dark ? QColor(Palette::darkSkeleton) : QColor(Qt::white);
     style.radius = 20;
     style.shadows = {BoxShadow{withOpacity(Qt::black, dark ? 0.3 : 0.04), 16, {0, 4}, 0}};
     card->setPanelStyle(style);

@@ -1,6 +1,7 @@
 #include "widgets/favorite_words_skeleton.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/rounded_panel.h"
 
@@ -21,7 +22,7 @@ QWidget *FavoriteWordsSkeleton::makeRow(bool dark) const
     auto *row = new RoundedPanel;
     RoundedPanel::Style style;
     style.fill = withOpacity(Qt::white, dark ? 0.03 : 0.5);
-    style.border = dark ? withOpacity(Qt::white, 0.08) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.1);
+    style.border = dark ? withOpacity(Qt::white, 0.08) : withOpacity(QColor(Palette::grey500), 0.1);
     style.borderWidth = 1;
     style.radius = 12;
     row->setPanelStyle(style);

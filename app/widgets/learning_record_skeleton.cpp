@@ -1,6 +1,7 @@
 #include "widgets/learning_record_skeleton.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/rounded_panel.h"
 
@@ -21,7 +22,7 @@ QWidget *LearningRecordSkeleton::makeRow(bool dark) const
     auto *card = new RoundedPanel;
     RoundedPanel::Style style;
     style.fill = withOpacity(Qt::white, dark ? 0.05 : 0.9);
-    style.border = dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor::fromRgba(0xFF9E9E9E), 0.15);
+    style.border = dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor(Palette::grey500), 0.15);
     style.borderWidth = 1;
     style.radius = 16;
     card->setPanelStyle(style);

@@ -1,9 +1,10 @@
 #include "widgets/loading_animation.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/rounded_panel.h"
-#include "design/theme_watch.h"
 
 #include <QFile>
 #include <QLabel>
@@ -135,12 +136,12 @@ void LoadingAnimation::restyle()
     }
     if (m_message) {
         QPalette pal = m_message->palette();
-        pal.setColor(QPalette::WindowText, QColor::fromRgba(dark ? 0xFF94A3B8 : 0xFF64748B));
+        pal.setColor(QPalette::WindowText, DesignTokens::secondaryText(dark));
         m_message->setPalette(pal);
     }
     if (auto *card = qobject_cast<RoundedPanel *>(m_card.data())) {
         RoundedPanel::Style style;
-        style.fill = QColor::fromRgba(dark ? 0xFF1E293B : 0xFFFFFFFF);
+        style.fill = DesignTokens::cardColor(dark);
         style.radius = 16;
         card->setPanelStyle(style);
     }

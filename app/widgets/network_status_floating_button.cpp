@@ -1,6 +1,7 @@
 #include "widgets/network_status_floating_button.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "global/services/network_monitor_service.h"
 
 #include "design/app_color.h"
@@ -16,7 +17,7 @@
 
 namespace {
 const QString kNetworkStatusFloatingButtonTag = QStringLiteral("NetworkStatusFloatingButton");
-const QColor kOfflineRed = QColor::fromRgba(0xFFF44336);
+const QColor kOfflineRed = QColor(Palette::red500);
 constexpr qreal kNetworkStatusFloatingButtonIconSize = 24;
 constexpr int kLabelPx = 10;
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgets/optimized_frosted_glass.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/app_background.h"
 #include "widgets/image_blur.h"
 
@@ -29,7 +30,7 @@ QColor OptimizedFrostedGlass::fillColor() const
 {
     if (m_color)
         return *m_color;
-    return m_dark ? withOpacity(QColor::fromRgba(0xFF2A2A3E), 0.6) : withOpacity(Qt::white, 0.6);
+    return m_dark ? withOpacity(QColor(Palette::darkCard), 0.6) : withOpacity(Qt::white, 0.6);
 }
 
 bool OptimizedFrostedGlass::event(QEvent *event)

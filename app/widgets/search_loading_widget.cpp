@@ -1,6 +1,7 @@
 #include "widgets/search_loading_widget.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "widgets/loading_animation.h"
 #include "widgets/progress_spinner.h"
@@ -10,7 +11,8 @@
 #include <QPainter>
 
 namespace {
-constexpr QRgb grey100 = 0xFFF5F5F5, grey300 = 0xFFE0E0E0, grey700 = 0xFF616161, grey800 = 0xFF424242;
+constexpr QRgb grey100 = Palette::grey100, grey300 = Palette::grey300, grey700 = Palette::grey700,
+               grey800 = Palette::grey800;
 }
 
 SearchLoadingWidget::SearchLoadingWidget(const QString &message, int width, std::optional<QMargins> margin,
@@ -41,7 +43,7 @@ SearchLoadingWidget::SearchLoadingWidget(const QString &message, int width, std:
     ThemeWatch::onThemeChanged(this, [this] { restyle(); });
     restyle();
     if (ProgressSpinner *spinner = loader->spinner()) {
-        spinner->setArcColor(DesignTokens::isDark() ? QColor::fromRgba(0xFF6C5CE7) : QColor::fromRgba(0xFF2196F3));
+        spinner->setArcColor(DesignTokens::isDark() ? QColor(Palette::flatPurple) : QColor(Palette::blue500));
         spinner->setTrackColor(Qt::transparent);
     }
 }

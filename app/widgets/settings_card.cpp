@@ -2,6 +2,7 @@
 
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
@@ -32,7 +33,8 @@ QHash<const AppBackground *, BlurEntry> &blurCache()
 
 QList<BoxShadow> outerShadow(bool dark)
 {
-    return {BoxShadow{dark ? withOpacity(Qt::black, 0.2) : withOpacity(QColor::fromRgba(0xFF8A959E), 0.1), 16, {0, 4}, 0}};
+    return { BoxShadow{
+        dark ? withOpacity(Qt::black, 0.2) : withOpacity(QColor(Palette::coolGrey), 0.1), 16, { 0, 4 }, 0 } };
 }
 
 QList<BoxShadow> topHighlight(bool dark)
@@ -133,7 +135,7 @@ void SettingsCard::paintEvent(QPaintEvent *)
     }
     // The highlight glows under the translucent fill, brightest along the top edge.
     BoxShadowPainter::paint(painter, card, radius, topHighlight(dark));
-    painter.fillPath(shape, dark ? withOpacity(QColor::fromRgba(0xFF2A2A3E), 0.6) : withOpacity(Qt::white, 0.6));
+    painter.fillPath(shape, dark ? withOpacity(QColor(Palette::darkCard), 0.6) : withOpacity(Qt::white, 0.6));
     if (m_pressLevel > 0)
         painter.fillPath(shape, withOpacity(dark ? Qt::white : Qt::black, 0.06 * m_pressLevel));
     painter.restore();

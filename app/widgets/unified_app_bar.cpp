@@ -2,10 +2,11 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
-#include "design/theme_watch.h"
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
 
@@ -195,7 +196,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
     BoxShadowPainter::paint(p, panel, 16, DesignTokens::getDynamicShadow(dark, BoxShadowType::standard));
     QPainterPath shape;
     shape.addRoundedRect(panel, 16, 16);
-    p.fillPath(shape, dark ? withOpacity(QColor::fromRgba(0xFF1E293B), 0.85) : withOpacity(Qt::white, 0.85));
+    p.fillPath(shape, dark ? withOpacity(QColor(Palette::slate800), 0.85) : withOpacity(Qt::white, 0.85));
     p.setPen(QPen(withOpacity(Qt::white, dark ? 0.05 : 0.8), 1.5));
     p.drawRoundedRect(panel.adjusted(0.75, 0.75, -0.75, -0.75), 15.25, 15.25);
 
@@ -240,7 +241,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
     }
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
-    p.setPen(dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E293B));
+    p.setPen(dark ? QColor(Qt::white) : QColor(Palette::slate800));
     p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
@@ -248,7 +249,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
 void UnifiedAppBar::paintSimpleLook(QPainter &p)
 {
     const bool dark = DesignTokens::isDark();
-    p.fillRect(QRect(0, 0, width(), barHeight), dark ? QColor::fromRgba(0xFF2A2A3E) : QColor(Qt::white));
+    p.fillRect(QRect(0, 0, width(), barHeight), dark ? QColor(Palette::darkCard) : QColor(Qt::white));
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
     if (!m_fields.hideBackButton) {
         const QRectF back = leadingRect();

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
 
@@ -18,7 +19,7 @@
 namespace {
 
 const QString kUnifiedSearchBarTag = QStringLiteral("UnifiedSearchBar");
-constexpr QRgb grey400 = 0xFFBDBDBD, grey500 = 0xFF9E9E9E, grey600 = 0xFF757575;
+constexpr QRgb grey400 = Palette::grey400, grey500 = Palette::grey500, grey600 = Palette::grey600;
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
@@ -280,7 +281,7 @@ void UnifiedSearchBar::restyle()
     m_field->setFont(f);
     QPalette pal = m_field->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor::fromRgba(0xFF2D3436));
+    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Palette::flatCharcoal));
     pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(dark ? grey500 : grey400));
     m_field->setPalette(pal);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -310,7 +311,7 @@ void UnifiedSearchBar::paintEvent(QPaintEvent *)
 
     QPainterPath shape;
     shape.addRoundedRect(box, 20, 20);
-    const QColor base = dark ? QColor::fromRgba(0xFF2A2A3E) : QColor(Qt::white);
+    const QColor base = dark ? QColor(Palette::darkCard) : QColor(Qt::white);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, withOpacity(base, 0.95));
     fill.setColorAt(1, withOpacity(base, 0.9));

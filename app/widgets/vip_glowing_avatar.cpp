@@ -1,6 +1,7 @@
 #include "widgets/vip_glowing_avatar.h"
 
 #include "design/box_shadow.h"
+#include "design/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -44,10 +45,11 @@ void VipGlowingAvatar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring(0, 0, m_size, m_size);
     // The glow is drawn as far as the widget's bounds reach.
-    BoxShadowPainter::paint(painter, ring, m_size / 2, {BoxShadow{QColor::fromRgba(0x66FFC845), 10, {0, 0}, 2}});
+    BoxShadowPainter::paint(
+        painter, ring, m_size / 2, { BoxShadow{ Palette::withAlpha(Palette::goldGlow, 0x66), 10, { 0, 0 }, 2 } });
     QLinearGradient gold(ring.topLeft(), ring.topRight());
-    gold.setColorAt(0, QColor::fromRgba(0xFFFFE082));
-    gold.setColorAt(1, QColor::fromRgba(0xFFFFC107));
+    gold.setColorAt(0, QColor(Palette::amber200));
+    gold.setColorAt(1, QColor(Palette::amber500));
     QPainterPath circle;
     circle.addEllipse(ring);
     painter.fillPath(circle, gold);

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "utils/toast_utils.h"
@@ -174,7 +175,7 @@ QColor WordStressWidget::plainColor() const
 {
     if (m_params.textColor)
         return *m_params.textColor;
-    return DesignTokens::isDark() ? QColor(Qt::white) : QColor::fromRgba(0xFF363636);
+    return DesignTokens::isDark() ? QColor(Qt::white) : QColor(Palette::textDark);
 }
 
 void WordStressWidget::copyStressedText()

@@ -155,7 +155,7 @@ void AppHarness::quietUi(bool webViewsOff)
     });
 }
 
-void AppHarness::showWindow(QList<fw::RoutePage> routes, QSize size)
+void AppHarness::setRoutesWithBlank(QList<fw::RoutePage> routes)
 {
     static bool bound = false;
     if (!bound) {
@@ -165,6 +165,11 @@ void AppHarness::showWindow(QList<fw::RoutePage> routes, QSize size)
     nav().setAnimationsEnabled(false);
     routes.append(fw::RoutePage{ kBlank, [](const fw::RouteContext &) { return new QWidget; }, {}, {}, {} });
     nav().setRoutes(routes);
+}
+
+void AppHarness::showWindow(QList<fw::RoutePage> routes, QSize size)
+{
+    setRoutesWithBlank(std::move(routes));
     window = std::make_unique<fw::AppWindow>();
     window->attachNavigator(&nav());
     window->resize(size);
@@ -174,6 +179,14 @@ void AppHarness::showWindow(QList<fw::RoutePage> routes, QSize size)
         window.reset();
     });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    spinEvents(0);
+}
+
+void AppHarness::useNavigatorWithoutWindow(QList<fw::RoutePage> routes)
+{
+    setRoutesWithBlank(std::move(routes));
+    replaceAll(kBlank);
+    atTearDown([] { replaceAll(kBlank); });
     spinEvents(0);
 }
 
@@ -232,6 +245,22 @@ QStringList AppHarness::toastMessages() const
 QStringList AppHarness::takeToastsFromWindow(bool withTitles)
 {
     return testsupport::takeToasts(window.get(), withTitles);
+}
+
+void AppHarness::captureToastsWithoutWindow()
+{
+    m_toastLog = std::make_unique<LogCapture>();
+    atTearDown([this] { m_toastLog.reset(); });
+}
+
+int AppHarness::toastsWithoutWindowSaying(const QString &message) const
+{
+    if (!m_toastLog)
+        return 0;
+    // ToastUtils logs a toast it has no window for as ignored, with its title and message.
+    return m_toastLog->countWhere([&](const LogCapture::Line &l) {
+        return l.message.contains(QStringLiteral("已忽略")) && l.message.contains(message);
+    });
 }
 
 QString AppHarness::screenshot(const QString &area, const QString &name, QWidget *widget, int settleMs) const

@@ -9,6 +9,7 @@
 #include "framework/platform/system_color_scheme.h"
 #include "support/doubles/fake_system_color_scheme.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,10 @@ protected:
     /// A shown `size` window without a navigator, for toasts and overlays.
     void showBareWindow(QSize size);
 
+    /// The app's navigator with `routes` and "/blank", on "/blank", with no window: for controllers,
+    /// which navigate but draw nothing. The test ends on "/blank" too.
+    void useNavigatorWithoutWindow(QList<fw::RoutePage> routes);
+
     /// A route whose page is a label showing `name`, named `objectName`.
     static fw::RoutePage stubRoute(const QString &name, const QString &objectName = QStringLiteral("Stub"));
 
@@ -106,6 +111,11 @@ protected:
     /// The same ("title: message" with `withTitles`), then removes them.
     QStringList takeToastsFromWindow(bool withTitles);
 
+    /// From now on, counts the toasts asked for while no window shows them (they reach the log).
+    void captureToastsWithoutWindow();
+    /// How many such toasts held `message` since `captureToastsWithoutWindow`.
+    int toastsWithoutWindowSaying(const QString &message) const;
+
     /// Saves what `widget` (by default the window) shows as <area>/<name>.png in the build tree's
     /// artefacts, after letting it settle for `settleMs`; returns the path.
     QString screenshot(const QString &area, const QString &name, QWidget *widget = nullptr, int settleMs = 30) const;
@@ -119,7 +129,10 @@ protected:
     SpService *sp = nullptr;
 
 private:
+    void setRoutesWithBlank(QList<fw::RoutePage> routes);
+
     std::vector<std::function<void()>> m_undo;
+    std::unique_ptr<LogCapture> m_toastLog;
 };
 
 } // namespace testsupport

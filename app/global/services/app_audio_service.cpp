@@ -1,5 +1,6 @@
 #include "global/services/app_audio_service.h"
 
+#include "design/palette.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -24,7 +25,7 @@ fw::MediaServiceConfig mediaConfig()
     config.channelId = QStringLiteral("com.quillbyte.vudedi.audio");
     config.channelName = QStringLiteral("Zorvik音频播放");
     config.channelDescription = QStringLiteral("TTS/随身听等音频的前台播放通知");
-    config.color = 0xFF6C5CE7;
+    config.color = Palette::flatPurple;
     config.icon = QStringLiteral("mipmap/launcher_icon");
     config.resumeOnClick = true;
     config.showBadge = true;

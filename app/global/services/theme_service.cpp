@@ -1,6 +1,7 @@
 #include "global/services/theme_service.h"
 
 #include "design/design_scheme.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
@@ -120,17 +121,19 @@ ThemeService *ThemeService::to()
 const QList<ThemeService::Scheme> &ThemeService::schemes()
 {
     static const QList<Scheme> table = {
-        {QStringLiteral("indigo"), 0xFF6366F1, 0xFF818CF8, 0xFFC7D2FE},
-        {QStringLiteral("violet"), 0xFF8B5CF6, 0xFFA78BFA, 0xFFDDD6FE},
-        {QStringLiteral("emerald"), 0xFF10B981, 0xFF34D399, 0xFFD1FAE5},
-        {QStringLiteral("blue"), 0xFF3B82F6, 0xFF60A5FA, 0xFFDBEAFE},
-        {QStringLiteral("rose"), 0xFFF43F5E, 0xFFFB7185, 0xFFFFE4E6},
-        {QStringLiteral("amber"), 0xFFF59E0B, 0xFFFBBF24, 0xFFFEF3C7},
-        {QStringLiteral("slate"), 0xFF475569, 0xFF64748B, 0xFFE2E8F0},
-        {QStringLiteral("purple"), 0xFF6849DD, 0xFF8A74C4, 0xFFE0D7FF},
-        {QStringLiteral("teal"), 0xFF0D9488, 0xFF2DD4BF, 0xFFCCFBF1},
-        {QStringLiteral("orange"), 0xFFF97316, 0xFFFB923C, 0xFFFFEDD5},
-        {QStringLiteral("cyan"), 0xFF0891B2, 0xFF22D3EE, 0xFFCFFAFE},
+        { QStringLiteral("indigo"), Palette::tailwindIndigo500, Palette::tailwindIndigo400,
+            Palette::tailwindIndigo200 },
+        { QStringLiteral("violet"), Palette::violet500, Palette::violet400, Palette::violet200 },
+        { QStringLiteral("emerald"), Palette::emerald500, Palette::emerald400, Palette::emerald100 },
+        { QStringLiteral("blue"), Palette::tailwindBlue500, Palette::tailwindBlue400, Palette::tailwindBlue100 },
+        { QStringLiteral("rose"), Palette::rose500, Palette::rose400, Palette::rose100 },
+        { QStringLiteral("amber"), Palette::tailwindAmber500, Palette::tailwindAmber400, Palette::tailwindAmber100 },
+        { QStringLiteral("slate"), Palette::slate600, Palette::slate500, Palette::slate200 },
+        { QStringLiteral("purple"), Palette::accent, Palette::accentLight, Palette::accentPale },
+        { QStringLiteral("teal"), Palette::tailwindTeal600, Palette::tailwindTeal400, Palette::tailwindTeal100 },
+        { QStringLiteral("orange"), Palette::tailwindOrange500, Palette::tailwindOrange400,
+            Palette::tailwindOrange100 },
+        { QStringLiteral("cyan"), Palette::tailwindCyan600, Palette::tailwindCyan400, Palette::tailwindCyan100 },
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "config/api.h"
 #include "config/data_observe_manager.h"
 #include "config/routes.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -16,6 +17,7 @@
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts/tts_engine_type.h"
 #include "global/upload/file_upload_utils.h"
+#include "modules/dev/dev_style.h"
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "utils/file_utils.h"
@@ -69,11 +71,11 @@ struct HolidayChip {
 };
 
 const HolidayChip kHolidayChips[] = {
-    { "情人节", 0xFF4CAF50 },
-    { "春节", 0xFFFF0000 },
-    { "愚人节", 0xFF673AB7 },
-    { "圣诞节", 0xFF228B22 },
-    { "跨年", 0xFF1A237E },
+    { "情人节", Palette::green500 },
+    { "春节", Palette::cssRed },
+    { "愚人节", Palette::deepPurple500 },
+    { "圣诞节", Palette::forestGreen },
+    { "跨年", Palette::indigo900 },
 };
 
 } // namespace
@@ -392,7 +394,7 @@ std::optional<HolidayInfo> DevController::testHoliday(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String("无"))
         return std::nullopt;
-    QRgb color = 0xFFFF0000;
+    QRgb color = Palette::cssRed;
     for (const HolidayChip &chip : kHolidayChips)
         if (name == QString::fromUtf8(chip.name))
             color = chip.color;
@@ -530,12 +532,12 @@ LearningMilestone DevController::testMilestone(const QString &id)
 {
     if (id == QLatin1String("test_2"))
         return { id, MilestoneType::totalWords, 100, QStringLiteral("百词达人"), QStringLiteral("累计学习100个单词"),
-            QStringLiteral("library_books"), 0xFF42A5F5, 0xFF90CAF9 };
+            QStringLiteral("library_books"), Palette::blue400, Palette::blue200 };
     if (id == QLatin1String("test_3"))
         return { id, MilestoneType::masteryRate, 80, QStringLiteral("掌握高手"), QStringLiteral("单词掌握率达到80%"),
-            QStringLiteral("star"), 0xFFFFD700, 0xFFFFA500 };
+            QStringLiteral("star"), Palette::gold, Palette::cssOrange };
     return { id, MilestoneType::continuousDays, 7, QStringLiteral("七日坚持"), QStringLiteral("连续学习7天"),
-        QStringLiteral("local_fire_department"), 0xFFFF7043, 0xFFFFA270 };
+        QStringLiteral("local_fire_department"), Palette::deepOrange400, DevStyle::fireGlow };
 }
 
 void DevController::clearMilestoneQueue()

@@ -4,6 +4,8 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -35,6 +37,12 @@ QString hex(const QColor &colour)
     return colour.name(QColor::HexArgb);
 }
 
+// Read at each build: the page builds its list again when the theme changes.
+bool devPageDark()
+{
+    return DesignTokens::isDark();
+}
+
 QLabel *devPageText(const QString &content, QWidget *parent, int px = 14, bool bold = false)
 {
     auto *label = new QLabel(content, parent);
@@ -43,7 +51,8 @@ QLabel *devPageText(const QString &content, QWidget *parent, int px = 14, bool b
     f.setBold(bold);
     label->setFont(f);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(DesignTokens::mainText(false))));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(hex(DesignTokens::mainText(devPageDark()))));
     return label;
 }
 
@@ -58,10 +67,9 @@ QPushButton *smallButton(const QString &label, std::function<void()> onPressed, 
     auto *button = new QPushButton(label, parent);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                       " padding: 0 14px; font-size: 14px; }")
-            .arg(hex(DesignTokens::primary())));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
+                                         " padding: 0 14px; font-size: 14px; }")
+                              .arg(hex(DesignTokens::primary()), hex(Qt::white)));
     QObject::connect(button, &QPushButton::clicked, button, [fn = std::move(onPressed)] {
         try {
             fn();
@@ -111,7 +119,7 @@ public:
         setMinimumHeight(36);
         setIndent(12);
         setStyleSheet(QStringLiteral("color: %1; border-bottom: 1px solid %2;")
-                          .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false))));
+                          .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark()))));
     }
 
 protected:
@@ -162,8 +170,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(DesignTokens::divider(false), 1));
-        p.setBrush(Qt::white);
+        p.setPen(QPen(DesignTokens::divider(devPageDark()), 1));
+        p.setBrush(DesignTokens::cardColor(devPageDark()));
         p.drawEllipse(rect().adjusted(1, 1, -1, -1));
         AppIcon::paint(p, Icons::photo_camera, QRectF(7, 7, 16, 16), DesignTokens::primary());
     }
@@ -174,9 +182,7 @@ protected:
 DevPage::DevPage(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DesignTokens::pageBackground(false));
-    setPalette(pal);
+    applyPageBackground();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -199,6 +205,17 @@ DevPage::DevPage(QWidget *parent) : QWidget(parent)
         [this] { _buildList(); });
     m_loading->setLoadingVisible(c.isLoading());
     c.isLoading.subscribe(m_loading, [this](bool loading) { m_loading->setLoadingVisible(loading); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        applyPageBackground();
+        _buildList();
+    });
+}
+
+void DevPage::applyPageBackground()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DesignTokens::pageBackground(devPageDark()));
+    setPalette(pal);
 }
 
 DevController &DevPage::controller()
@@ -226,7 +243,7 @@ void DevPage::_buildList()
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("devList"));
     list->setStyleSheet(
-        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(false))));
+        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(devPageDark()))));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
@@ -258,8 +275,9 @@ void DevPage::_buildList()
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                            " border-radius: %4; font-size: 14px; }")
-                .arg(selected ? hex(withOpacity(DesignTokens::primary(), 0.18)) : QStringLiteral("white"),
-                    hex(DesignTokens::mainText(false)), hex(DesignTokens::primary()),
+                .arg(selected ? hex(withOpacity(DesignTokens::primary(), 0.18))
+                              : hex(DesignTokens::cardColor(devPageDark())),
+                    hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::primary()),
                     i == 0 ? QStringLiteral("0px; border-top-left-radius: 20px; border-bottom-left-radius: 20px")
                            : QStringLiteral("0px; border-top-right-radius: 20px; border-bottom-right-radius: 20px")));
         connect(segment, &QPushButton::clicked, this, [i] { controller().switchServer(i); });
@@ -274,8 +292,8 @@ void DevPage::_buildList()
     // 6
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("清除本地日志"),
-        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        [] { run(controller().clearLogCache(), QStringLiteral("DevPage.clearLogCache")); }, QColor(Palette::accent),
+        list));
     // 7-11: speech
     column->addWidget(ttsBox());
     // 12-13: the upload test
@@ -283,16 +301,15 @@ void DevPage::_buildList()
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("上传图片"),
         [] { fw::fireAndForget(controller().startUploadImg(), QStringLiteral("DevPage.startUploadImg")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        QColor(Palette::accent), list));
     // 14
     column->addWidget(new CustomBtnWidget(
-        QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); }, QColor::fromRgba(0xFF6849DD), list));
+        QStringLiteral("清除本地sp存储数据"), [] { controller().clearSpData(); }, QColor(Palette::accent), list));
     // 15
     column->addWidget(showIpv4Text());
     // 16
     column->addWidget(new CustomBtnWidget(
-        QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); }, QColor::fromRgba(0xFF6849DD),
-        list));
+        QStringLiteral("Web端输入测试"), [] { controller().jumpToTestInputPage(); }, QColor(Palette::accent), list));
 
     // 17: milestones
     QVBoxLayout *box = nullptr;
@@ -342,7 +359,7 @@ void DevPage::_buildList()
     // 20
     column->addWidget(new CustomBtnWidget(
         QStringLiteral("退出登录"), [] { run(controller().logout(), QStringLiteral("DevPage.logout")); },
-        QColor::fromRgba(0xFF6849DD), list));
+        QColor(Palette::accent), list));
     column->addStretch(1);
 
     QWidget *old = m_scroll->takeWidget();
@@ -358,7 +375,8 @@ QWidget *DevPage::_item(const QList<QString> &paths)
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("devLogRow"));
-    row->setStyleSheet(QStringLiteral("QFrame#devLogRow { background: white; border-radius: 10px; }"));
+    row->setStyleSheet(QStringLiteral("QFrame#devLogRow { background: %1; border-radius: 10px; }")
+                           .arg(hex(DesignTokens::cardColor(devPageDark()))));
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
@@ -370,7 +388,7 @@ QWidget *DevPage::_item(const QList<QString> &paths)
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header->setMinimumHeight(40);
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; text-align: left; font-size: 14px; color: %1; }")
-                              .arg(hex(DesignTokens::mainText(false))));
+                              .arg(hex(DesignTokens::mainText(devPageDark()))));
     layout->addWidget(header);
     auto *entries = new QWidget(row);
     entries->setObjectName(QStringLiteral("devLogEntries"));
@@ -403,7 +421,7 @@ QWidget *DevPage::holidayBox()
     titleColumn->setSpacing(2);
     titleColumn->addWidget(devPageText(QStringLiteral("启用调试模式"), titles, 15));
     auto *subtitle = devPageText(QStringLiteral("强制覆盖真实日期逻辑"), titles, 12);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::secondaryText(false))));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(hex(DesignTokens::secondaryText(devPageDark()))));
     titleColumn->addWidget(subtitle);
     switchLayout->addWidget(titles, 1);
     auto *debug = new QCheckBox(switchRow);
@@ -449,9 +467,10 @@ QAbstractButton *DevPage::_buildHolidayChip(const QString &label, const QString 
     chip->setMinimumHeight(32);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 16px;"
-                       " padding: 0 12px; } QPushButton:checked { background: %3; color: white; }")
-            .arg(hex(DesignTokens::mainText(false)), hex(DesignTokens::divider(false)), hex(DesignTokens::primary())));
+        QStringLiteral("QPushButton { background: %4; color: %1; border: 1px solid %2; border-radius: 16px;"
+                       " padding: 0 12px; } QPushButton:checked { background: %3; color: %5; }")
+            .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::divider(devPageDark())),
+                hex(DesignTokens::primary()), hex(DesignTokens::cardColor(devPageDark())), hex(Qt::white)));
     auto sync = [chip, holidayName] {
         const auto &current = HolidayEggService::to().currentHoliday();
         const bool selected = holidayName.isEmpty() ? !current.has_value() : (current && current->name == holidayName);
@@ -478,8 +497,9 @@ QWidget *DevPage::ttsBox()
     auto *status = devPageText(QString(), box, 13);
     status->setObjectName(QStringLiteral("devTtsStatus"));
     status->setMinimumHeight(48);
-    status->setStyleSheet(QStringLiteral("color: %1; background: white; border-radius: 8px; padding: 10px;")
-                              .arg(hex(DesignTokens::mainText(false))));
+    status->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 10px;")
+            .arg(hex(DesignTokens::mainText(devPageDark())), hex(DesignTokens::cardColor(devPageDark()))));
     auto show = [status](const QString &result) {
         status->setText(result.isEmpty() ? QStringLiteral("点击下方按钮开始测试混合TTS服务") : result);
     };

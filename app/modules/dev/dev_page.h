@@ -57,6 +57,7 @@ private:
     QWidget *holidayBox();
     QWidget *ttsBox();
     void placeLoading();
+    void applyPageBackground();
 
     QScrollArea *m_scroll = nullptr;
     CustomLoading *m_loading = nullptr;

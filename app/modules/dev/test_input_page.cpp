@@ -1,6 +1,7 @@
 #include "modules/dev/test_input_page.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
 
@@ -54,10 +55,10 @@ TestInputPage::TestInputPage(QWidget *parent) : QWidget(parent)
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(40);
     m_submit->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
+        QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 20px;"
                        " padding: 0 24px; font-size: 14px; }"
                        "QPushButton:pressed { background: %2; }")
-            .arg(DesignTokens::primary().name(), DesignTokens::primary().darker(115).name()));
+            .arg(DesignTokens::primary().name(), DesignTokens::primary().darker(115).name(), Palette::css(Qt::white)));
     connect(
         m_submit, &QPushButton::clicked, this, [] { LogUtils::printLog(logTag, QStringLiteral("提交按钮被点击")); });
     column->addWidget(m_submit, 0, Qt::AlignHCenter);

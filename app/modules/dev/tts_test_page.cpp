@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/observable.h"
@@ -51,10 +52,9 @@ QPushButton *raisedButton(const QString &label)
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     const QColor primary = DesignTokens::primary();
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                       " font-size: 14px; } QPushButton:pressed { background: %2; }")
-            .arg(primary.name(), primary.darker(115).name()));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 20px;"
+                                         " font-size: 14px; } QPushButton:pressed { background: %2; }")
+                              .arg(primary.name(), primary.darker(115).name(), Palette::css(Qt::white)));
     return button;
 }
 

@@ -1,9 +1,10 @@
 #include "modules/marketing/marketing_poster_dialog_utils.h"
 
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "modules/marketing/marketing_poster_service.h"
 #include "utils/log_utils.h"
 #include "widgets/network_image_cache.h"
@@ -23,7 +24,8 @@ public:
     {
         setAlignment(Qt::AlignCenter);
         setMinimumSize(240, 320);
-        setStyleSheet(QStringLiteral("background: transparent; color: white; font-size: 18px;"));
+        setStyleSheet(
+            QStringLiteral("background: transparent; color: %1; font-size: 18px;").arg(Palette::css(Qt::white)));
         setCursor(Qt::PointingHandCursor);
     }
 

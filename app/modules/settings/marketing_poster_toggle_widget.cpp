@@ -1,12 +1,14 @@
 #include "modules/settings/marketing_poster_toggle_widget.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +24,15 @@ MarketingPosterToggleWidget::MarketingPosterToggleWidget(std::optional<PosterSwi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(22, 0, 22, 0);
     row->setSpacing(12);
-    row->addWidget(new GlyphIcon(Icons::campaign, 28, QColor(0x9E, 0x9E, 0x9E)));
-    row->addWidget(settingsui::label(QStringLiteral("营销海报"), settingsui::font(16), settingsui::titleColour(dark)));
-    m_tag = settingsui::label(QStringLiteral("已关闭"), settingsui::font(11), QColor(0x9E, 0x9E, 0x9E));
-    m_tag->setStyleSheet(QStringLiteral("color: #9E9E9E; border: 1px solid #BDBDBD; border-radius: 6px; padding: 1px 6px;"));
+    row->addWidget(new GlyphIcon(Icons::campaign, 28, QColor(Palette::grey500)));
+    QLabel *title = settingsui::label(QStringLiteral("营销海报"), settingsui::font(16), settingsui::titleColour(dark));
+    row->addWidget(title);
+    ThemeWatch::onThemeChanged(
+        title, [title] { settingsui::setLabelColour(title, settingsui::titleColour(DesignTokens::isDark())); });
+    m_tag = settingsui::label(QStringLiteral("已关闭"), settingsui::font(11), QColor(Palette::grey500));
+    m_tag->setStyleSheet(
+        QStringLiteral("color: %1; border: 1px solid %2; border-radius: 6px; padding: 1px 6px;")
+            .arg(settingsui::css(QColor(Palette::grey500)), settingsui::css(QColor(Palette::grey400))));
     row->addWidget(m_tag);
     row->addStretch(1);
     m_switch = new SettingsSwitch(true);

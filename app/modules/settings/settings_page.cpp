@@ -1,24 +1,23 @@
 #include "modules/settings/settings_page.h"
 
+#include "design/app_color.h"
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
-#include "framework/container.h"
-#include "modules/marketing/marketing_poster_service.h"
-
-#include "config/routes.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
-#include "framework/navigator.h"
+#include "framework/container.h"
 #include "global/auth_service.h"
 #include "global/global.h"
 #include "global/services/theme_service.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
+#include "modules/settings/settings_controller.h"
 #include "translations/strings.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QHBoxLayout>
@@ -41,12 +40,15 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(22, 0, 22, 0);
         row->setSpacing(12);
-        icon = new GlyphIcon(glyph, 28, QColor(0x9E, 0x9E, 0x9E));
+        icon = new GlyphIcon(glyph, 28, QColor(Palette::grey500));
         row->addWidget(icon);
         label = settingsui::label(text, settingsui::font(16), settingsui::titleColour(dark));
         row->addWidget(label, 1);
+        // The page is built once: its titles take the new theme's colour when it changes.
+        ThemeWatch::onThemeChanged(
+            label, [l = label] { settingsui::setLabelColour(l, settingsui::titleColour(DesignTokens::isDark())); });
         if (chevron)
-            row->addWidget(new GlyphIcon(Icons::chevron_right, 18, QColor(0x9E, 0x9E, 0x9E)));
+            row->addWidget(new GlyphIcon(Icons::chevron_right, 18, QColor(Palette::grey500)));
     }
     GlyphIcon *icon = nullptr;
     QLabel *label = nullptr;
@@ -61,23 +63,6 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
-
-void open(const QString &route)
-{
-    fw::fireAndForget(fw::Navigator::instance().toNamed(route), QStringLiteral("SettingsPage.open"));
-}
-
-void toggleTheme()
-{
-    if (ThemeService *theme = ThemeService::to())
-        theme->toggleTheme();
-}
-
-bool settingsPageSignedIn()
-{
-    auto *auth = fw::Container::instance().tryFind<AuthService>();
-    return auth && auth->isLoggedInValue();
-}
 
 } // namespace
 
@@ -98,6 +83,10 @@ QString SettingsPage::versionLine()
 SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SettingsPage"));
+    // The route's binding registers the controller; a page built outside a route keeps its own.
+    m_controller = fw::Container::instance().tryFind<SettingsController>();
+    if (!m_controller)
+        m_controller = new SettingsController(this);
     const Strings &s = Strings::s();
     auto *frame = new QWidget;
     auto *column = new QVBoxLayout(frame);
@@ -111,38 +100,33 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     auto *list = new QVBoxLayout(body);
     list->setContentsMargins(0, 8, 0, 0);
     list->setSpacing(0);
-    list->addWidget(new EntryRow(Icons::person, titleCase(s.editProfile), true, [] { open(Routes::completeInfo); }));
-    list->addWidget(new EntryRow(Icons::language, titleCase(s.switchLanguage), true,
-                                 [] { open(Routes::switchLanguage); }));
-    auto *dark = new EntryRow(Icons::dark_mode, {}, false, &toggleTheme);
+    QPointer<SettingsController> c(m_controller);
+    // Rows outlive nothing, but a tap may come while the route is being torn down.
+    auto act = [c](void (SettingsController::*fn)()) {
+        return [c, fn] {
+            if (c)
+                (c.data()->*fn)();
+        };
+    };
+    list->addWidget(
+        new EntryRow(Icons::person, titleCase(s.editProfile), true, act(&SettingsController::openEditProfile)));
+    list->addWidget(
+        new EntryRow(Icons::language, titleCase(s.switchLanguage), true, act(&SettingsController::openSwitchLanguage)));
+    auto *dark = new EntryRow(Icons::dark_mode, {}, false, act(&SettingsController::toggleTheme));
     m_darkText = dark->label;
     m_darkIcon = dark->icon;
     m_darkSwitch = new SettingsSwitch(false);
-    connect(m_darkSwitch, &QAbstractButton::clicked, this, &toggleTheme);
+    connect(m_darkSwitch, &QAbstractButton::clicked, this, act(&SettingsController::toggleTheme));
     static_cast<QHBoxLayout *>(dark->layout())->addWidget(m_darkSwitch);
     list->addWidget(dark);
-    std::optional<MarketingPosterToggleWidget::PosterSwitch> posterSwitch;
-    if (fw::Container::instance().isRegistered<MarketingPosterService>()) {
-        posterSwitch = MarketingPosterToggleWidget::PosterSwitch{
-            [] {
-                MarketingPosterService *posters = fw::Container::instance().tryFind<MarketingPosterService>();
-                return posters && posters->isPosterEnabled();
-            },
-            [](bool enabled) -> QCoro::Task<> {
-                MarketingPosterService *posters = fw::Container::instance().tryFind<MarketingPosterService>();
-                if (!posters)
-                    throw std::runtime_error("营销海报服务不可用");
-                co_await posters->setPosterEnabled(enabled);
-            }};
-    }
-    list->addWidget(new MarketingPosterToggleWidget(posterSwitch));
-    list->addWidget(new EntryRow(Icons::info, QStringLiteral("关于我们"), true, [] { open(Routes::about); }));
+    list->addWidget(new MarketingPosterToggleWidget(m_controller->posterSwitch()));
+    list->addWidget(new EntryRow(Icons::info, QStringLiteral("关于我们"), true, act(&SettingsController::openAbout)));
     list->addStretch(1);
     auto *centre = new QHBoxLayout;
     centre->addWidget(body, 1);
     column->addLayout(centre, 1);
 
-    m_version = settingsui::label(versionLine(), settingsui::font(12, QFont::Bold), QColor(0xBD, 0xBD, 0xBD));
+    m_version = settingsui::label(versionLine(), settingsui::font(12, QFont::Bold), QColor(Palette::grey400));
     m_version->setObjectName(QStringLiteral("SettingsVersion"));
     m_version->setAlignment(Qt::AlignCenter);
     m_version->setFixedHeight(50);
@@ -152,9 +136,10 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     m_account->setFixedHeight(50);
     m_account->setCursor(Qt::PointingHandCursor);
     m_account->setFont(settingsui::font(16, QFont::Bold));
-    m_account->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #6849DD; border: none; border-radius: 25px; }"));
-    connect(m_account, &QPushButton::clicked, this,
-            [] { fw::fireAndForget(accountAction(), QStringLiteral("SettingsPage.account")); });
+    connect(m_account, &QPushButton::clicked, this, [c] {
+        if (c)
+            fw::fireAndForget(c->accountAction(), QStringLiteral("SettingsPage.account"));
+    });
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(22, 0, 22, 0);
     buttonRow->addWidget(m_account);
@@ -179,19 +164,15 @@ QString SettingsPage::darkModeText() const
 
 void SettingsPage::refresh()
 {
-    const bool dark = DesignTokens::isDark();
+    const bool dark = m_controller->isDarkMode();
     m_darkText->setText(dark ? QStringLiteral("浅色模式") : QStringLiteral("深色模式"));
     settingsui::setLabelColour(m_darkText, settingsui::titleColour(dark));
     static_cast<GlyphIcon *>(m_darkIcon)->setGlyph(dark ? Icons::light_mode : Icons::dark_mode);
     m_darkSwitch->setOn(dark);
+    // A card-coloured pill: white on the light page, the card surface on the dark one.
+    m_account->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 25px; }")
+            .arg(settingsui::css(DesignTokens::cardColor(dark)), settingsui::css(AppColor::colors().accent)));
     const Strings &s = Strings::s();
-    m_account->setText(titleCase(settingsPageSignedIn() ? s.logOut : s.signIn));
-}
-
-QCoro::Task<> SettingsPage::accountAction()
-{
-    // Leaving through "登出" must really end the session, or the sign-in screen opens signed in.
-    if (auto *auth = fw::Container::instance().tryFind<AuthService>(); auth && auth->isLoggedInValue())
-        co_await auth->signOut();
-    fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("SettingsPage.login"));
+    m_account->setText(titleCase(m_controller->isSignedIn() ? s.logOut : s.signIn));
 }

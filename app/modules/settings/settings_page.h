@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class MarketingPosterToggleWidget;
+class SettingsController;
 class SettingsSwitch;
 
 /// The page of "/settings": profile, language, dark mode, marketing poster and about entries, the
-/// version line and the account button at the bottom.
+/// version line and the account button at the bottom. Every action goes to SettingsController.
 class SettingsPage : public QWidget {
     Q_OBJECT
 public:
@@ -24,9 +26,6 @@ public:
     QPushButton *accountButton() const { return m_account; }
     QLabel *versionLabel() const { return m_version; }
 
-    /// What the account button does: signs a signed-in user out, then shows the sign-in screen.
-    static QCoro::Task<> accountAction();
-
 private:
     void refresh();
 
@@ -35,4 +34,5 @@ private:
     QWidget *m_darkIcon = nullptr;
     QPushButton *m_account = nullptr;
     QLabel *m_version = nullptr;
+    QPointer<SettingsController> m_controller;
 };

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "design/app_icon.h"
+#include "design/palette.h"
 
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -192,7 +193,7 @@ void BannerWidget::paintEvent(QPaintEvent *)
     const int lit = realIndex(_currentPage);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
-        p.setBrush(i == lit ? QColor(Qt::white) : QColor(255, 255, 255, 128));
+        p.setBrush(i == lit ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 128));
         p.drawEllipse(QRectF(x, y, kDot, kDot));
         x += kDot + 8;
     }
@@ -201,9 +202,9 @@ void BannerWidget::paintEvent(QPaintEvent *)
 void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
 {
     const bool dark = DesignTokens::isDark();
-    const QColor block = dark ? QColor::fromRgba(0xFF2A2A3E) : QColor::fromRgba(0xFFEEEEEE);
+    const QColor block = dark ? QColor(Palette::darkCard) : QColor(Palette::grey200);
     p.save();
-    BoxShadowPainter::paint(p, box, kRadius, {BoxShadow{QColor(0, 0, 0, 26), 10, QPointF(0, 5), 0}});
+    BoxShadowPainter::paint(p, box, kRadius, { BoxShadow{ Palette::withAlpha(Qt::black, 26), 10, QPointF(0, 5), 0 } });
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
     p.setClipPath(shape);
@@ -217,7 +218,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
         p.drawImage(target, image);
     } else if (state == ImageState::loading) {
         const QColor base = block;
-        const QColor highlight = dark ? QColor::fromRgba(0xFF383850) : QColor::fromRgba(0xFFF5F5F5);
+        const QColor highlight = dark ? QColor(Palette::darkCardRaised) : QColor(Palette::grey100);
         const qreal phase = qreal(fw::Clock::instance().nowMs() % CustomShimmerWidget::periodMs) /
                             CustomShimmerWidget::periodMs;
         QLinearGradient sweep = CustomShimmerWidget::sweepGradient(box.width(), phase, base, highlight);
@@ -226,7 +227,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
         p.fillRect(box, sweep);
     } else {
         p.fillRect(box, block);
-        const QColor symbol = dark ? QColor(255, 255, 255, 61) : QColor::fromRgba(0xFFBDBDBD);
+        const QColor symbol = dark ? Palette::withAlpha(Qt::white, 61) : QColor(Palette::grey400);
         AppIcon::paint(p, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
                                symbol);
     }

@@ -1,13 +1,16 @@
 #include "widgets/effects/firework.h"
 
+#include "design/palette.h"
+
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const QRgb kFireworkColours[10] = { 0xFFFF1744, 0xFFFFD600, 0xFF00E676, 0xFF2979FF, 0xFFE91E63, 0xFFFF6D00, 0xFF9C27B0,
-    0xFF00BCD4, 0xFFFFEB3B, 0xFFFF4081 };
+const QRgb kFireworkColours[10]
+    = { Palette::redA400, Palette::yellowA700, Palette::greenA400, Palette::blueA400, Palette::pink500,
+          Palette::orangeA700, Palette::purple500, Palette::cyan500, Palette::yellow500, Palette::pinkA200 };
 
 struct Ring {
     double speedFactor;

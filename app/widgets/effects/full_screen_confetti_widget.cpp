@@ -1,5 +1,6 @@
 #include "widgets/effects/full_screen_confetti_widget.h"
 
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
@@ -10,7 +11,8 @@
 #include <cmath>
 
 namespace {
-const QRgb kColours[] = { 0xFFF44336, 0xFFFFC107, 0xFF4CAF50, 0xFF2196F3, 0xFF9C27B0, 0xFFFF9800 };
+const QRgb kColours[] = { Palette::red500, Palette::amber500, Palette::green500, Palette::blue500, Palette::purple500,
+    Palette::orange500 };
 constexpr int kColourCount = int(sizeof(kColours) / sizeof(kColours[0]));
 } // namespace
 

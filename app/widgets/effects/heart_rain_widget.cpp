@@ -1,12 +1,14 @@
 #include "widgets/effects/heart_rain_widget.h"
 
+#include "design/palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
 
 namespace {
-const QRgb kHeartRainWidgetColours[3] = { 0xFFFF69B4, 0xFFFF1493, 0xFFFFB6C1 };
+const QRgb kHeartRainWidgetColours[3] = { Palette::hotPink, Palette::deepPink, Palette::lightPink };
 
 QPainterPath heartPath(double cx, double cy, double size)
 {
@@ -64,7 +66,7 @@ void HeartRainWidget::paintEffect(QPainter &painter)
         colour.setAlphaF(float(h.opacity));
         painter.setBrush(colour);
         painter.drawPath(heartPath(h.x, h.y, h.size));
-        painter.setBrush(QColor(255, 255, 255, int(0.3 * 255)));
+        painter.setBrush(Palette::withAlpha(Qt::white, int(0.3 * 255)));
         const double r = 0.15 * h.size;
         painter.drawEllipse(QPointF(h.x - 0.15 * h.size, h.y - 0.1 * h.size), r, r);
     }

@@ -2,9 +2,10 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/feedback/feedback_submit_button.h"
 
@@ -121,7 +122,7 @@ QLabel *FeedbackSheetFrame::addHeading(const QString &text, bool required)
     const bool dark = DesignTokens::isDark();
     QString shown = text.toHtmlEscaped();
     if (required)
-        shown += QStringLiteral(" <span style=\"color:#F44336\">*</span>");
+        shown += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(QColor(Palette::red500).name());
     QLabel *heading = label(shown, 16, QFont::Bold, FeedbackPalette::heading(dark), nullptr);
     heading->setTextFormat(required ? Qt::RichText : Qt::PlainText);
     if (!required)

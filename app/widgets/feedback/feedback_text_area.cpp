@@ -1,6 +1,7 @@
 #include "widgets/feedback/feedback_text_area.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/feedback/feedback_palette.h"
 
 #include <QFontMetrics>
@@ -13,7 +14,7 @@ QString feedbackFieldStyle(const QString &selector, QColor accent)
     const bool dark = DesignTokens::isDark();
     const QColor fill = dark ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::grey(50);
     const QColor outline = dark ? FeedbackPalette::alpha(Qt::white, 0.1) : FeedbackPalette::grey(200);
-    const QColor text = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF2C3E50);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Palette::midnightBlue);
     return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 12px; padding: 8px 10px;"
                           " color: %4; font-size: 14px; }"
                           "%1:focus { border: 2px solid %5; padding: 7px 9px; }")

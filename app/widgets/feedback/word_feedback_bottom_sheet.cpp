@@ -3,6 +3,7 @@
 #include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -103,7 +104,7 @@ void WordFeedbackBottomSheet::show(QString word, std::optional<QVariant> wordId,
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 0.85;
-    options.barrierColor = QColor(0, 0, 0, 138);
+    options.barrierColor = Palette::withAlpha(Qt::black, 138);
     fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("WordFeedbackBottomSheet.show"));
 }
 

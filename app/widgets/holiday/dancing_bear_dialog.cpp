@@ -2,9 +2,11 @@
 
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
+#include "design/palette.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
 #include "framework/modal_layer.h"
+#include "widgets/holiday/dancing_bear_style.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
@@ -25,9 +27,9 @@ constexpr int kPhraseCard = 126;
 constexpr int kFooterGap = 24;
 constexpr int kFooter = 20;
 constexpr int kDancingBearDialogClose = 36;
-const QColor kCyanAccent(0x18, 0xFF, 0xFF);
-const QColor kPinkAccent(0xFF, 0x40, 0x81);
-const QColor kYellowAccent(0xFF, 0xFF, 0x00);
+const QColor kCyanAccent(Palette::cyanA200);
+const QColor kPinkAccent(Palette::pinkA200);
+const QColor kYellowAccent(Palette::cssYellow);
 
 QColor withAlpha(QColor c, qreal a)
 {
@@ -182,8 +184,8 @@ void DancingBearDialog::paintEvent(QPaintEvent *)
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(card.topLeft(), card.bottomLeft());
-    fill.setColorAt(0, QColor(0x1A, 0x1A, 0x2E));
-    fill.setColorAt(1, QColor(0x16, 0x21, 0x3E));
+    fill.setColorAt(0, QColor(DancingBearStyle::nightTop));
+    fill.setColorAt(1, QColor(DancingBearStyle::nightBottom));
     p.setBrush(fill);
     p.setPen(QPen(withAlpha(Qt::white, 0.1), 1));
     p.drawRoundedRect(card, 32, 32);
@@ -228,9 +230,9 @@ void DancingBearDialog::paintStage(QPainter &p, const QRectF &stage) const
     p.rotate(s * 180 / M_PI);
     p.scale(1 + s, 1 - s);
     const QRectF disc(-60, -60, 120, 120);
-    BoxShadowPainter::paint(p, disc, 60, {BoxShadow{withAlpha(QColor(0xFF, 0xD7, 0x00), 0.35), 20, QPointF(0, 4), 0}});
+    BoxShadowPainter::paint(p, disc, 60, { BoxShadow{ withAlpha(QColor(Palette::gold), 0.35), 20, QPointF(0, 4), 0 } });
     p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(0xFF, 0xD7, 0x00), 3));
+    p.setPen(QPen(QColor(Palette::gold), 3));
     p.drawEllipse(disc);
     p.setFont(emojiFont(70));
     p.setPen(Qt::black);

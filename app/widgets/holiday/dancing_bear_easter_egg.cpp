@@ -1,8 +1,7 @@
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/modal_layer.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "widgets/holiday/dancing_bear_dialog.h"
 
@@ -14,7 +13,7 @@ QPointer<DancingBearDialog> g_current;
 QCoro::Task<> dancingBearEasterEggPresent(fw::ModalLayer *layer, DancingBearDialog *dialog)
 {
     fw::ModalOptions options;
-    options.barrierColor = QColor(0, 0, 0, int(0.8 * 255));
+    options.barrierColor = Palette::withAlpha(Qt::black, int(0.8 * 255));
     options.barrierDismissible = true;
     co_await layer->present(dialog, options);
 }

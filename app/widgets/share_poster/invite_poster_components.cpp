@@ -2,9 +2,11 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_paint.h"
 #include "utils/share_poster/share_poster_image_painter.h"
+#include "widgets/share_poster/invite_poster_style.h"
 #include "widgets/share_poster/share_poster_widget.h"
 
 #include <QLinearGradient>
@@ -24,10 +26,10 @@ constexpr qreal kDividerBlock = 21; // 10 + line + 10
 constexpr qreal kRewardHeight = 142;
 constexpr qreal kCodeDisplayHeight = 78;
 
-const QColor kNearBlack = QColor::fromRgba(0xFF1F2937);
-const QColor kInvitePosterComponentsGrey = QColor::fromRgba(0xFF757575);
-const QColor kAmber = QColor::fromRgba(0xFFFFC107);
-const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kNearBlack = QColor(InvitePosterStyle::gray800);
+const QColor kInvitePosterComponentsGrey = QColor(InvitePosterStyle::grey600);
+const QColor kAmber = QColor(InvitePosterStyle::amber500);
+const QColor kOrange = QColor(InvitePosterStyle::orange500);
 
 } // namespace
 
@@ -39,7 +41,7 @@ qreal InvitePosterComponents::buildInviteHeader(QPainter &p, const QRectF &box)
     const qreal rowWidth = logoSide + gap + PosterPaint::textWidth(name, nameFont);
     const QRectF logo(box.left() + (box.width() - rowWidth) / 2, box.top() + (box.height() - logoSide) / 2, logoSide,
                       logoSide);
-    PosterPaint::shadow(p, logo, 14, QColor(0, 0, 0, 50), QPointF(0, 3), 8);
+    PosterPaint::shadow(p, logo, 14, Palette::withAlpha(Qt::black, 50), QPointF(0, 3), 8);
     PosterPaint::roundedBox(p, logo, 14, Qt::white);
     const QImage image = PosterAssets::image(PosterAssets::Asset::appLogo);
     if (!image.isNull())
@@ -48,7 +50,7 @@ qreal InvitePosterComponents::buildInviteHeader(QPainter &p, const QRectF &box)
         AppIcon::paint(p, Icons::language, logo.adjusted(10, 10, -10, -10), DesignTokens::primary());
     const qreal lineHeight = PosterPaint::linesHeight(nameFont, 1);
     const QRectF text(logo.right() + gap, box.top() + (box.height() - lineHeight) / 2, box.width(), lineHeight);
-    drawText(p, text.translated(0, 2), name, nameFont, QColor(0, 0, 0, 60));
+    drawText(p, text.translated(0, 2), name, nameFont, Palette::withAlpha(Qt::black, 60));
     drawText(p, text, name, nameFont, Qt::white);
     return box.height();
 }
@@ -66,11 +68,11 @@ void InvitePosterComponents::buildMainContentCard(QPainter &p, const QRectF &car
 {
     if (card.height() <= 0)
         return;
-    PosterPaint::shadow(p, card, 20, QColor(0, 0, 0, 45), QPointF(0, 8), 18);
+    PosterPaint::shadow(p, card, 20, Palette::withAlpha(Qt::black, 45), QPointF(0, 8), 18);
     QLinearGradient warm(card.topLeft(), card.bottomRight());
-    warm.setColorAt(0, QColor::fromRgba(0xFFFFFFFF));
-    warm.setColorAt(0.6, QColor::fromRgba(0xFFFDFBF7));
-    warm.setColorAt(1, QColor::fromRgba(0xFFFFF4DC));
+    warm.setColorAt(0, QColor(InvitePosterStyle::white));
+    warm.setColorAt(0.6, QColor::fromRgba(InvitePosterStyle::paperCream));
+    warm.setColorAt(1, QColor::fromRgba(InvitePosterStyle::paperGold));
     PosterPaint::roundedBox(p, card, 20, warm);
 
     p.save();
@@ -80,9 +82,9 @@ void InvitePosterComponents::buildMainContentCard(QPainter &p, const QRectF &car
     y += _buildCompactUserInfo(p, QRectF(inner.left(), y, inner.width(), kUserInfoHeight), userName, avatar);
     y += 10;
     QLinearGradient line(inner.left(), 0, inner.right(), 0);
-    line.setColorAt(0, QColor(0, 0, 0, 0));
-    line.setColorAt(0.5, QColor(0, 0, 0, 40));
-    line.setColorAt(1, QColor(0, 0, 0, 0));
+    line.setColorAt(0, QColor(Qt::transparent));
+    line.setColorAt(0.5, Palette::withAlpha(Qt::black, 40));
+    line.setColorAt(1, QColor(Qt::transparent));
     p.fillRect(QRectF(inner.left(), y, inner.width(), 1), line);
     y += 11;
     y += _buildRewardHighlight(p, QRectF(inner.left(), y, inner.width(), kRewardHeight));
@@ -150,8 +152,8 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
 {
     PosterPaint::shadow(p, box, 16, withOpacity(kAmber, 0.35), QPointF(0, 4), 12);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor::fromRgba(0xFFFFF8E1));
-    fill.setColorAt(1, QColor::fromRgba(0xFFFFE0B2));
+    fill.setColorAt(0, QColor(InvitePosterStyle::amber50));
+    fill.setColorAt(1, QColor(InvitePosterStyle::orange100));
     PosterPaint::roundedBox(p, box, 16, fill, QPen(withOpacity(kAmber, 0.7), 1.5));
 
     qreal y = box.top() + 12;
@@ -167,7 +169,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     AppIcon::paint(p, Icons::card_giftcard, badge.adjusted(8, 8, -8, -8), Qt::white);
     y += 36 + 6;
     y += drawText(p, QRectF(box.left() + 8, y, box.width() - 16, 30), rewardHeading, font(13, QFont::Bold),
-                  QColor::fromRgba(0xFF795548), Qt::AlignHCenter, 1);
+        QColor(InvitePosterStyle::brown500), Qt::AlignHCenter, 1);
     y += 2;
     y += drawText(p, QRectF(box.left() + 8, y, box.width() - 16, 40), rewardHeadline, font(20, QFont::Black),
                   DesignTokens::primary(), Qt::AlignHCenter, 1);
@@ -179,7 +181,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     AppIcon::paint(p, Icons::star, QRectF(pill.left() + 12, pill.top() + 4, 14, 14), kAmber);
     const qreal noteHeight = PosterPaint::linesHeight(noteFont, 1);
     drawText(p, QRectF(pill.left() + 32, pill.top() + (22 - noteHeight) / 2, pill.width() - 40, noteHeight),
-             PosterPaint::elided(rewardNote, noteFont, pill.width() - 40), noteFont, QColor::fromRgba(0xFF8D6E63));
+        PosterPaint::elided(rewardNote, noteFont, pill.width() - 40), noteFont, QColor(InvitePosterStyle::brown400));
     return box.height();
 }
 
@@ -267,7 +269,7 @@ void InvitePosterComponents::buildInviteDecorations(QPainter &p, const QSizeF &s
     PosterPaint::circle(p, QPointF(-30, size.height() * 0.45), 80, withOpacity(Qt::white, 0.08));
     PosterPaint::circle(p, QPointF(size.width() * 0.7, size.height() - 40), 70, withOpacity(Qt::white, 0.07));
     QLinearGradient band(0, size.height() - 120, 0, size.height());
-    band.setColorAt(0, QColor(0, 0, 0, 0));
-    band.setColorAt(1, QColor(0, 0, 0, 26));
+    band.setColorAt(0, QColor(Qt::transparent));
+    band.setColorAt(1, Palette::withAlpha(Qt::black, 26));
     p.fillRect(QRectF(0, size.height() - 120, size.width(), 120), band);
 }

@@ -2,12 +2,14 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "global/user_manager.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_paint.h"
 #include "utils/share_poster/share_poster_image_painter.h"
 #include "widgets/default_avatar_widget.h"
 #include "widgets/share_poster/invite_poster_components.h"
+#include "widgets/share_poster/share_poster_style.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,10 +27,10 @@ constexpr qreal kSide = 20;  // left and right margin of the content column
 constexpr qreal kTop = 22;
 constexpr qreal kBottom = 16;
 
-const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
-const QColor kLightGrey = QColor::fromRgba(0xFFE0E0E0);
-const QColor kSharePosterWidgetAmber = QColor::fromRgba(0xFFFFB300);
+const QColor kGrey = QColor(SharePosterStyle::grey600);
+const QColor kDarkGrey = QColor(SharePosterStyle::grey700);
+const QColor kLightGrey = QColor(SharePosterStyle::grey300);
+const QColor kSharePosterWidgetAmber = QColor(SharePosterStyle::amber600);
 const QColor kWhite = Qt::white;
 
 QColor white(qreal opacity)
@@ -68,7 +70,7 @@ IconName milestoneGlyph(const std::optional<QString> &name)
 
 void cardWithShadow(QPainter &p, const QRectF &card, qreal radius)
 {
-    PosterPaint::shadow(p, card, radius, QColor(0, 0, 0, 40), QPointF(0, 6), 16);
+    PosterPaint::shadow(p, card, radius, Palette::withAlpha(Qt::black, 40), QPointF(0, 6), 16);
     PosterPaint::roundedBox(p, card, radius, kWhite);
 }
 
@@ -161,7 +163,7 @@ qreal SharePosterWidget::_buildHeader(QPainter &p, qreal top) const
     const qreal box = 48, gap = 12;
     const qreal rowWidth = box + gap + PosterPaint::textWidth(name, nameFont);
     const QRectF logo((kW - rowWidth) / 2, top, box, box);
-    PosterPaint::shadow(p, logo, 12, QColor(0, 0, 0, 50), QPointF(0, 3), 8);
+    PosterPaint::shadow(p, logo, 12, Palette::withAlpha(Qt::black, 50), QPointF(0, 3), 8);
     PosterPaint::roundedBox(p, logo, 12, kWhite);
     const QImage image = PosterAssets::image(PosterAssets::Asset::appLogo);
     if (!image.isNull())
@@ -251,7 +253,7 @@ void SharePosterWidget::_buildAchievementCard(QPainter &p, const QRectF &card) c
     const qreal titleRow = m.iconSize + 8 + PosterPaint::textWidth(title, titleFont);
     const qreal rowLeft = inner.left() + (inner.width() - titleRow) / 2;
     AppIcon::paint(p, statistics ? Icons::bar_chart : Icons::emoji_events,
-                        QRectF(rowLeft, y + (titleLine - m.iconSize) / 2, m.iconSize, m.iconSize), kAmber);
+        QRectF(rowLeft, y + (titleLine - m.iconSize) / 2, m.iconSize, m.iconSize), kSharePosterWidgetAmber);
     const qreal titleHeight = PosterPaint::linesHeight(titleFont, 1);
     drawText(p, QRectF(rowLeft + m.iconSize + 8, y + (titleLine - titleHeight) / 2, inner.width(), titleHeight), title,
              titleFont, DesignTokens::primary(), Qt::AlignLeft, 1);
@@ -306,7 +308,7 @@ qreal SharePosterWidget::_buildInviteCodeSection(QPainter &p, qreal top, const Q
 qreal SharePosterWidget::_buildFooter(QPainter &p, qreal top) const
 {
     const QRectF box((kW - 100) / 2, top, 100, 100);
-    PosterPaint::shadow(p, box, 12, QColor(0, 0, 0, 40), QPointF(0, 3), 8);
+    PosterPaint::shadow(p, box, 12, Palette::withAlpha(Qt::black, 40), QPointF(0, 3), 8);
     PosterPaint::roundedBox(p, box, 12, kWhite);
     _buildQRCode(p, box.adjusted(8, 8, -8, -8));
     qreal y = box.bottom() + 6;
@@ -338,7 +340,7 @@ void SharePosterWidget::_buildQRCode(QPainter &p, const QRectF &box) const
 
 void SharePosterWidget::_buildQRCodePlaceholder(QPainter &p, const QRectF &box)
 {
-    PosterPaint::roundedBox(p, box, 4, QColor::fromRgba(0xFFEEEEEE));
+    PosterPaint::roundedBox(p, box, 4, QColor(SharePosterStyle::grey200));
     const qreal icon = std::min<qreal>(60, std::min(box.width(), box.height()));
     AppIcon::paint(p, Icons::qr_code,
                         QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), kGrey);
@@ -439,7 +441,8 @@ void SharePosterWidget::_buildMilestoneDecorations(QPainter &p) const
 
 void SharePosterWidget::_buildDailyCheckInPosterLayout(QPainter &p, const QString &userName) const
 {
-    diagonalGradient(p, QColor::fromRgba(0xFF6C5CE7), QColor::fromRgba(0xFFA29BFE), QColor::fromRgba(0xFFFD79A8));
+    diagonalGradient(p, QColor(SharePosterStyle::flatPurple), QColor(SharePosterStyle::flatLavender),
+        QColor(SharePosterStyle::flatPink));
     PosterPaint::circle(p, QPointF(kW - 20, 60), 90, white(0.12));
     PosterPaint::circle(p, QPointF(10, kH - 60), 80, white(0.10));
 

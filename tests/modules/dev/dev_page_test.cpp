@@ -1,6 +1,7 @@
 // The developer tools page and its controller on the app's route table.
 #include "devtools_fixture.h"
 
+#include "design/design_tokens.h"
 #include "global/services/holiday_egg_service.h"
 #include "modules/dev/dev_log_page.h"
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
@@ -306,6 +307,27 @@ TEST_F(DevPageTest, EveryButtonRunsWithoutTheSpeechStackOrHaptics)
     EXPECT_FALSE(DevPage::controller().isTtsTesting());
     EXPECT_EQ(page->ttsCacheLines(), QStringList{ QStringLiteral("状态: 混合TTS服务未初始化") });
     EXPECT_NE(page->button(QStringLiteral("测试混合TTS")), nullptr);
+}
+
+TEST_F(DevPageTest, ThePageAndItsListFollowTheTheme)
+{
+    DevPage *page = openDev();
+    ASSERT_NE(page, nullptr);
+    for (const bool dark : { true, false }) {
+        const int builds = page->buildCount();
+        setDark(dark);
+        settle(10);
+        EXPECT_GT(page->buildCount(), builds) << "the list is built again in the new theme";
+        EXPECT_EQ(page->palette().color(QPalette::Window), DesignTokens::pageBackground(dark));
+        const auto *host = page->findChild<QLabel *>(QStringLiteral("devHost"));
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->styleSheet().contains(DesignTokens::mainText(dark).name(QColor::HexArgb))) << dark;
+        // The background of the list itself, away from every row.
+        const QImage shot = page->scrollArea()->viewport()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(4, shot.height() / 2).rgb(), DesignTokens::pageBackground(dark).rgb()) << dark;
+        ASSERT_TRUE(window->grab().save(testenv::artefactDir(QStringLiteral("devtools"))
+            + (dark ? QStringLiteral("/dev_page_dark.png") : QStringLiteral("/dev_page_light.png"))));
+    }
 }
 
 TEST_F(DevPageTest, WholePageScreenshots)

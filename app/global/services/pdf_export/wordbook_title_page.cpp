@@ -1,6 +1,8 @@
 #include "global/services/pdf_export/wordbook_title_page.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
+#include "global/services/pdf_export/wordbook_pdf_style.h"
 #include "global/services/pdf_export_service.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_paint.h"
@@ -46,12 +48,12 @@ void WordbookTitlePage::paintEvent(QPaintEvent *)
     if (!image.isNull()) {
         PosterPaint::fitImage(p, image, logo);
     } else {
-        PosterPaint::circle(p, logo.center(), 75, QColor::fromRgba(0xFFE0E0E0));
+        PosterPaint::circle(p, logo.center(), 75, QColor(WordbookPdfStyle::logoCircle));
         AppIcon::paint(p, Icons::menu_book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
-                            QColor::fromRgba(0xFF9E9E9E));
+            QColor(WordbookPdfStyle::grey));
     }
     drawText(p, QRectF(0, logo.bottom() + 8, w, nameHeight), QStringLiteral("Zorvik"), nameFont,
-             QColor::fromRgba(0xFF9E9E9E), Qt::AlignHCenter, 1);
+        QColor(WordbookPdfStyle::grey), Qt::AlignHCenter, 1);
     p.restore();
 
     // Title and date, centred inside the margins.
@@ -68,7 +70,7 @@ void WordbookTitlePage::paintEvent(QPaintEvent *)
     y += drawText(p, QRectF(inner.left(), y, inner.width(), inner.height()), m_title, titleFont, Qt::black,
                   Qt::AlignHCenter);
     y += 30;
-    drawText(p, QRectF(inner.left(), y, inner.width(), dateHeight), date, dateFont, QColor(0, 0, 0, 222),
-             Qt::AlignHCenter);
+    drawText(p, QRectF(inner.left(), y, inner.width(), dateHeight), date, dateFont, Palette::withAlpha(Qt::black, 222),
+        Qt::AlignHCenter);
     p.restore();
 }

@@ -1,5 +1,7 @@
 #include "global/services/pdf_export/wordbook_words_page.h"
 
+#include "design/palette.h"
+#include "global/services/pdf_export/wordbook_pdf_style.h"
 #include "global/services/pdf_export_service.h"
 #include "utils/share_poster/poster_assets.h"
 #include "utils/share_poster/poster_paint.h"
@@ -13,9 +15,9 @@ constexpr qreal kWordbookWordsPageSide = 50;
 constexpr qreal kWordbookWordsPageTopBottom = 80;
 constexpr qreal kBlockGap = 12;
 
-const QColor kBlack87(0, 0, 0, 222);
-const QColor kBlack54(0, 0, 0, 138);
-const QColor kWordbookWordsPageGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kBlack87(Palette::withAlpha(Qt::black, 222));
+const QColor kBlack54(Palette::withAlpha(Qt::black, 138));
+const QColor kWordbookWordsPageGrey = QColor(WordbookPdfStyle::grey);
 
 bool present(const std::optional<QString> &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/palette.h"
 #include "framework/observable.h"
 
 #include <QColor>
@@ -41,7 +42,7 @@ public:
 
     enum class Mode { defaults, variant };
     /// The accent of both forms.
-    static constexpr QRgb accentColour = 0xFF6A5ACD;
+    static constexpr QRgb accentColour = Palette::slateBlue;
     static constexpr int cardWidth = 360;
 
     /// `downloadInProgress` may be null for the variant prompt.

@@ -1,14 +1,7 @@
 #pragma once
 
-#include "base/base_controller.h"
 #include "framework/route_page.h"
-
-/// The detail route's controller: no state of its own (the page keeps it).
-class AnnouncementDetailController : public BaseController {
-    Q_OBJECT
-public:
-    using BaseController::BaseController;
-};
+#include "modules/announcement/detail/announcement_detail_controller.h"
 
 /// Registers `AnnouncementDetailController` lazily for the route.
 class AnnouncementDetailBinding {

@@ -4,22 +4,19 @@
 #include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "framework/navigator.h"
-#include "global/services/announcement_service.h"
+#include "modules/announcement/detail/announcement_detail_controller.h"
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/models/announcement.h"
 #include "modules/home/views/elided_text.h"
-#include "modules/webview/web_view_page.h"
-#include "utils/log_utils.h"
-#include "utils/toast_utils.h"
+
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
-#include "widgets/photo_browser.h"
 #include "widgets/rounded_panel.h"
 
 #include <QHBoxLayout>
@@ -29,11 +26,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
-const QString kAnnouncementDetailPageTag = QStringLiteral("AnnouncementDetailPage");
-
 QFont announcementDetailPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -106,14 +99,16 @@ protected:
 
 QString AnnouncementDetailPage::customerServiceUrl()
 {
-    const QString configured = qEnvironmentVariable("ZORVIK_CUSTOMER_SERVICE_URL");
-    return configured.isEmpty() ? QStringLiteral("https://www.zorvik.app/kefu") : configured;
+    return AnnouncementDetailController::customerServiceUrl();
 }
 
-AnnouncementDetailPage::AnnouncementDetailPage(fw::RouteParameters parameters, HttpUtils *http, QWidget *parent)
-    : QWidget(parent), m_parameters(std::move(parameters)), api(http)
+AnnouncementDetailPage::AnnouncementDetailPage(fw::RouteParameters parameters, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AnnouncementDetailPage"));
+    // The route's binding registers the controller; a page built outside a route keeps its own.
+    m_controller = fw::Container::instance().tryFind<AnnouncementDetailController>();
+    if (!m_controller)
+        m_controller = new AnnouncementDetailController(nullptr, this);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -128,53 +123,39 @@ AnnouncementDetailPage::AnnouncementDetailPage(fw::RouteParameters parameters, H
     layout->addWidget(new AppBackground(content));
     ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
-    fw::fireAndForget(_load(), QStringLiteral("AnnouncementDetailPage._load"));
+    AnnouncementDetailController *c = m_controller;
+    // The controller fills the record before it clears the loading flag: one rebuild shows it all.
+    c->isLoadingDetail.subscribe(this, [this](bool) { rebuild(); });
+    QString id = parameters.value(QStringLiteral("id"));
+    if (id.isEmpty())
+        id = parameters.value(QStringLiteral("modelId"));
+    fw::fireAndForget(c->load(id), QStringLiteral("AnnouncementDetailPage._load"));
 }
 
-QCoro::Task<> AnnouncementDetailPage::_load()
+bool AnnouncementDetailPage::isLoading() const
 {
-    QString id = m_parameters.value(QStringLiteral("id"));
-    if (id.isEmpty())
-        id = m_parameters.value(QStringLiteral("modelId"));
-    if (id.isEmpty()) {
-        m_isLoading = false;
-        rebuild();
-        co_return;
-    }
-    QPointer<AnnouncementDetailPage> self(this);
-    std::optional<AnnouncementDto> record;
-    std::exception_ptr error;
-    try {
-        const AnnouncementApi::DetailResponse response = co_await api.detail(id);
-        if (response.isOk() && response.data && *response.data)
-            record = **response.data;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (error)
-        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("加载公告失败: ") + fw::describeException(error),
-            QStringLiteral("load"), LogLevel::warn);
-    m_isLoading = false;
-    if (record) {
-        m_announcementTitle = record->title;
-        m_createdAt = record->createdAt;
-        m_content = record->content;
-    }
-    rebuild();
-    if (!record)
-        co_return;
-    if (auto *service = fw::Container::instance().tryFind<AnnouncementService>()) {
-        co_await service->markAsRead(id);
-        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("公告 ") + id + QStringLiteral(" 已标记为已读"),
-            QStringLiteral("read"));
-    }
+    return m_controller && m_controller->isLoadingDetail.value();
+}
+
+QString AnnouncementDetailPage::announcementTitle() const
+{
+    return m_controller ? m_controller->announcementTitle.value() : QString();
+}
+
+QString AnnouncementDetailPage::createdAt() const
+{
+    return m_controller ? m_controller->createdAt.value() : QString();
+}
+
+QString AnnouncementDetailPage::content() const
+{
+    return m_controller ? m_controller->content.value() : QString();
 }
 
 QString AnnouncementDetailPage::shownTitle() const
 {
-    return m_announcementTitle.isEmpty() ? QStringLiteral("公告") : m_announcementTitle;
+    const QString title = announcementTitle();
+    return title.isEmpty() ? QStringLiteral("公告") : title;
 }
 
 QString AnnouncementDetailPage::_formatTime(const QString &createdAt) const
@@ -186,7 +167,7 @@ void AnnouncementDetailPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = usesWideLayout(m_body->width(), m_body->height());
-    if (wide != m_wide && !m_isLoading)
+    if (wide != m_wide && !isLoading())
         rebuild();
 }
 
@@ -199,7 +180,7 @@ void AnnouncementDetailPage::rebuild()
         m_shown = nullptr;
     }
     m_markdown = nullptr;
-    if (m_isLoading) {
+    if (isLoading()) {
         m_shown = new QWidget;
         auto *centre = new QVBoxLayout(m_shown);
         centre->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("正在加载公告内容...")),
@@ -259,13 +240,13 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
     auto *top = new QHBoxLayout;
     auto *badge = new QLabel(QStringLiteral("公告"));
     badge->setFont(announcementDetailPageUiFont(12, QFont::DemiBold));
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 3px 10px;")
-                             .arg(DesignTokens::primary().name()));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;")
+                             .arg(Palette::css(Qt::white), DesignTokens::primary().name()));
     top->addWidget(badge);
     top->addStretch(1);
-    if (!m_createdAt.isEmpty()) {
+    if (!createdAt().isEmpty()) {
         top->addWidget(new GlyphIcon(Icons::access_time, 16, DesignTokens::secondaryText(dark)));
-        auto *age = new QLabel(_formatTime(m_createdAt));
+        auto *age = new QLabel(_formatTime(createdAt()));
         age->setObjectName(QStringLiteral("ageText"));
         age->setFont(announcementDetailPageUiFont(13));
         age->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
@@ -287,16 +268,16 @@ QWidget *AnnouncementDetailPage::buildContentCard()
     RoundedPanel *panel = card(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark), QMargins(24, 24, 24, 24));
     panel->setObjectName(QStringLiteral("contentCard"));
     m_markdown = new MarkdownView;
-    QPointer<AnnouncementDetailPage> self(this);
-    m_markdown->onLink = [self](const QString &url) {
-        if (self)
-            self->_handleLinkTap(url);
+    QPointer<AnnouncementDetailController> c(m_controller);
+    m_markdown->onLink = [c](const QString &url) {
+        if (c)
+            c->openLink(url);
     };
-    m_markdown->onImageTap = [self](const QString &url) {
-        if (self)
-            self->_onImageTap(url);
+    m_markdown->onImageTap = [c](const QString &url) {
+        if (c)
+            c->openImage(url);
     };
-    m_markdown->setContent(m_content);
+    m_markdown->setContent(content());
     panel->layout()->addWidget(m_markdown);
     return panel;
 }
@@ -304,7 +285,7 @@ QWidget *AnnouncementDetailPage::buildContentCard()
 QWidget *AnnouncementDetailPage::buildServiceCard()
 {
     const bool dark = DesignTokens::isDark();
-    const QColor green = QColor::fromRgba(0xFF10B981);
+    const QColor green = QColor(Palette::emerald500);
     auto *panel = new ServiceCard;
     panel->setObjectName(QStringLiteral("serviceCard"));
     panel->setCursor(Qt::PointingHandCursor);
@@ -314,7 +295,10 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     style.borderWidth = 1;
     style.radius = 24;
     panel->setPanelStyle(style);
-    panel->onTap = [this] { _openCustomerService(); };
+    panel->onTap = [c = QPointer<AnnouncementDetailController>(m_controller)] {
+        if (c)
+            c->openCustomerService();
+    };
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(20, 18, 20, 18);
     row->setSpacing(14);
@@ -340,37 +324,4 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     for (QWidget *w : panel->findChildren<QWidget *>())
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return panel;
-}
-
-void AnnouncementDetailPage::_onImageTap(const QString &url)
-{
-    QList<PhotoItem> items{PhotoItem{url, QString()}};
-    fw::fireAndForget(PhotoBrowser::open(items, 0), QStringLiteral("AnnouncementDetailPage._onImageTap"));
-}
-
-void AnnouncementDetailPage::_handleLinkTap(const QString &url)
-{
-    LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("打开链接: ") + url, QStringLiteral("open-link"));
-    try {
-        fw::PageBuilder page = [url](const fw::RouteContext &) -> QWidget * {
-            return new WebViewPage(url, QStringLiteral("链接详情"));
-        };
-        fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
-                          QStringLiteral("AnnouncementDetailPage._handleLinkTap"));
-    } catch (...) {
-        const QString error = fw::describeException(std::current_exception());
-        ToastUtils::showError(QStringLiteral("打开链接失败: ") + error);
-        LogUtils::printLog(kAnnouncementDetailPageTag, QStringLiteral("打开链接异常: ") + error,
-            QStringLiteral("open-link"), LogLevel::warn);
-    }
-}
-
-void AnnouncementDetailPage::_openCustomerService()
-{
-    const QString url = customerServiceUrl();
-    fw::PageBuilder page = [url](const fw::RouteContext &) -> QWidget * {
-        return new WebViewPage(url, QStringLiteral("联系客服"));
-    };
-    fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/webview"), fw::Transition::Slide),
-                      QStringLiteral("AnnouncementDetailPage._openCustomerService"));
 }

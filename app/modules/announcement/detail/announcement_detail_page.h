@@ -1,31 +1,29 @@
 #pragma once
 
 #include "framework/route_page.h"
-#include "modules/announcement/api/announcement_api.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <QCoroTask>
-
+class AnnouncementDetailController;
 class MarkdownView;
 class QVBoxLayout;
 
 /// The page of "/announcementDetail/:id": the announcement's title and age, its Markdown body
 /// and a card that opens customer service. Wide (more than 700 and wider than high) the title
 /// and service cards stand in a 320 column beside the body. A successful load marks the
-/// announcement read; any failure shows the empty announcement (title "公告", 暂无内容).
+/// announcement read; any failure shows the empty announcement (title "公告", 暂无内容). Loading,
+/// marking read and every link go through AnnouncementDetailController; the page paints its state.
 class AnnouncementDetailPage : public QWidget {
     Q_OBJECT
 public:
     /// `parameters` are the route's: "id", else "modelId".
-    explicit AnnouncementDetailPage(fw::RouteParameters parameters = {}, HttpUtils *http = nullptr,
-                                    QWidget *parent = nullptr);
+    explicit AnnouncementDetailPage(fw::RouteParameters parameters = {}, QWidget *parent = nullptr);
 
-    bool isLoading() const { return m_isLoading; }
-    QString announcementTitle() const { return m_announcementTitle; }
-    QString createdAt() const { return m_createdAt; }
-    QString content() const { return m_content; }
+    bool isLoading() const;
+    QString announcementTitle() const;
+    QString createdAt() const;
+    QString content() const;
     bool isWideLayout() const { return m_wide; }
     MarkdownView *markdownView() const { return m_markdown; }
     /// The title card's shown title ("公告" when the record has none) and age text.
@@ -41,21 +39,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> _load();
     void rebuild();
     QWidget *buildTitleCard();
     QWidget *buildContentCard();
     QWidget *buildServiceCard();
-    void _onImageTap(const QString &url);
-    void _handleLinkTap(const QString &url);
-    void _openCustomerService();
 
-    fw::RouteParameters m_parameters;
-    AnnouncementApi api;
-    bool m_isLoading = true;
-    QString m_announcementTitle;
-    QString m_createdAt;
-    QString m_content;
+    QPointer<AnnouncementDetailController> m_controller;
     bool m_wide = false;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
@@ -81,9 +82,9 @@ void MarkdownView::setContent(const QString &markdown)
 void MarkdownView::applyStyle()
 {
     const bool dark = DesignTokens::isDark();
-    const QColor text = dark ? QColor(255, 255, 255, 230) : QColor::fromRgba(0xFF1E293B);
-    const QColor heading = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E293B);
-    const QColor emphasis = dark ? QColor::fromRgba(0xFFCBD5E1) : QColor::fromRgba(0xFF64748B);
+    const QColor text = dark ? Palette::withAlpha(Qt::white, 230) : QColor(Palette::slate800);
+    const QColor heading = dark ? QColor(Qt::white) : QColor(Palette::slate800);
+    const QColor emphasis = dark ? QColor(Palette::slate300) : QColor(Palette::slate500);
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -124,7 +125,7 @@ void MarkdownView::applyStyle()
             if (format.fontFixedPitch()) {
                 font.setFamily(QStringLiteral("monospace"));
                 size = 14;
-                colour = QColor::fromRgba(0xFFEC4899);
+                colour = QColor(Palette::tailwindPink500);
             }
             if (format.isAnchor())
                 colour = DesignTokens::primary();
@@ -218,7 +219,7 @@ QImage MarkdownView::placeholder(bool broken) const
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
     p.setPen(Qt::NoPen);
-    p.setBrush(dark ? QColor(255, 255, 255, 18) : QColor::fromRgba(0xFFF1F5F9));
+    p.setBrush(dark ? Palette::withAlpha(Qt::white, 18) : QColor(Palette::slate100));
     p.drawRoundedRect(QRectF(image.rect()), 12, 12);
     const QRectF centre(w / 2.0 - 24, placeholderHeight / 2.0 - 24, 48, 48);
     if (broken) {

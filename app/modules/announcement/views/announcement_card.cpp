@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "modules/home/views/elided_text.h"
 
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
     BoxShadowPainter::paint(p, box, kAnnouncementCardRadius, shadows);
     QPainterPath shape;
     shape.addRoundedRect(box, kAnnouncementCardRadius, kAnnouncementCardRadius);
-    p.fillPath(shape, dark ? QColor(30, 41, 59, 230) : QColor(Qt::white));
+    p.fillPath(shape, dark ? Palette::withAlpha(Palette::slate800, 230) : QColor(Qt::white));
     if (m_unread) {
         QLinearGradient tint(box.topLeft(), box.bottomRight());
         tint.setColorAt(0, withOpacity(primary, dark ? 0.16 : 0.07));
@@ -120,7 +121,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
     } else {
-        p.fillPath(tileShape, dark ? QColor(255, 255, 255, 20) : QColor::fromRgba(0xFFF1F5F9));
+        p.fillPath(tileShape, dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100));
         AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11),
                                 DesignTokens::secondaryText(dark));
     }
@@ -151,23 +152,24 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(4, 2, -4, -8);
-    BoxShadowPainter::paint(p, box, 22, {BoxShadow{QColor(239, 68, 68, 70), 18, QPointF(0, 6), 0}});
+    BoxShadowPainter::paint(
+        p, box, 22, { BoxShadow{ Palette::withAlpha(Palette::tailwindRed500, 70), 18, QPointF(0, 6), 0 } });
     QPainterPath shape;
     shape.addRoundedRect(box, 22, 22);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor::fromRgba(0xFFEF4444));
-    fill.setColorAt(1, QColor::fromRgba(0xFFF97316));
+    fill.setColorAt(0, QColor(Palette::tailwindRed500));
+    fill.setColorAt(1, QColor(Palette::tailwindOrange500));
     p.fillPath(shape, fill);
     const QRectF tile(box.left() + 18, box.center().y() - 24, 48, 48);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 14, 14);
-    p.fillPath(tileShape, QColor(255, 255, 255, 55));
+    p.fillPath(tileShape, Palette::withAlpha(Qt::white, 55));
     AppIcon::paint(p, Icons::calendar_today, tile.adjusted(12, 12, -12, -12), Qt::white);
     p.setPen(Qt::white);
     p.setFont(announcementCardUiFont(18, QFont::Bold));
     p.drawText(QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     p.setFont(announcementCardUiFont(13));
-    p.setPen(QColor(255, 255, 255, 220));
+    p.setPen(Palette::withAlpha(Qt::white, 220));
     p.drawText(QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("查看你的年度学习数据"));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),

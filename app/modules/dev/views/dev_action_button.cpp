@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/progress_spinner.h"
 
 #include <QFontMetrics>
@@ -20,12 +21,12 @@ DevActionButton::DevActionButton(const QString &label, IconName icon, Look look,
     const QColor primary = DesignTokens::primary();
     const QColor fg = look == Look::raised ? QColor(Qt::white) : primary;
     if (look == Look::raised)
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
+        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %5; border: none; border-radius: 20px;"
                                      " font-size: 14px; padding: 0 16px; }"
                                      "QPushButton:pressed { background: %2; }"
                                      "QPushButton:disabled { background: %3; color: %4; }")
-                          .arg(primary.name(), primary.darker(115).name(), QColor(0xE2, 0xE8, 0xF0).name(),
-                              QColor(0x94, 0xA3, 0xB8).name()));
+                          .arg(primary.name(), primary.darker(115).name(), QColor(Palette::slate200).name(),
+                              QColor(Palette::slate400).name(), QColor(Qt::white).name()));
     else
         setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
@@ -36,7 +37,7 @@ DevActionButton::DevActionButton(const QString &label, IconName icon, Look look,
         setIcon(paintIcon(fg));
         setIconSize(QSize(iconSide, iconSide));
     }
-    m_spinner = new ProgressSpinner(iconSide - 2, 2, QColor(0x94, 0xA3, 0xB8), this);
+    m_spinner = new ProgressSpinner(iconSide - 2, 2, QColor(Palette::slate400), this);
     m_spinner->hide();
 }
 

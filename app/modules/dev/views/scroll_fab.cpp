@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QPainter>
 
@@ -21,10 +22,12 @@ void ScrollFab::paintEvent(QPaintEvent *)
     // Elevation 2: a faint halo a little below the disc.
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
+        p.setBrush(Palette::withAlpha(Qt::black, 12 * (4 - i)));
         p.drawEllipse(disc.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
     }
-    p.setBrush(isDown() ? QColor(0xF1, 0xF5, 0xF9) : QColor(Qt::white));
+    // Painted from the tokens at each paint, so the disc follows the theme without a restyle.
+    const bool dark = DesignTokens::isDark();
+    p.setBrush(isDown() ? DesignTokens::divider(dark) : DesignTokens::cardColor(dark));
     p.drawEllipse(disc);
 
     const QRectF icon(disc.center() - QPointF(10, 10), QSizeF(20, 20));

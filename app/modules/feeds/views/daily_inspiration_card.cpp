@@ -4,6 +4,7 @@
 #include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "global/services/speech_playback.h"
@@ -96,8 +97,9 @@ void DailyInspirationCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, 24, 24);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, dark ? QColor(30, 41, 59, 220) : QColor(255, 255, 255, 240));
-    fill.setColorAt(1, dark ? QColor(49, 46, 129, 200) : withOpacity(DesignTokens::tertiary(), 0.45));
+    fill.setColorAt(0, dark ? Palette::withAlpha(Palette::slate800, 220) : Palette::withAlpha(Qt::white, 240));
+    fill.setColorAt(
+        1, dark ? Palette::withAlpha(Palette::tailwindIndigo900, 200) : withOpacity(DesignTokens::tertiary(), 0.45));
     p.fillPath(shape, fill);
     p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
     p.drawPath(shape);

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -209,12 +210,12 @@ void DiscoverTile::paintFeature(QPainter &p, bool dark)
     const QRectF badge(box.left() + 12, box.top() + 12, 28, 28);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 9, 9);
-    p.fillPath(badgeShape, QColor(255, 255, 255, 60));
+    p.fillPath(badgeShape, Palette::withAlpha(Qt::white, 60));
     AppIcon::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 48, box.width() - 24, 22), m_title, uiFont(15, QFont::Bold),
                Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 27, box.width() - 24, 18), m_subtitle, uiFont(11),
-               QColor(255, 255, 255, 220));
+        Palette::withAlpha(Qt::white, 220));
 }
 
 void DiscoverTile::paintTool(QPainter &p, bool dark)
@@ -265,7 +266,7 @@ QWidget *discoverCard(QWidget *content, const QMargins &padding)
     auto restyle = [card] {
         const bool dark = DesignTokens::isDark();
         RoundedPanel::Style style;
-        style.fill = dark ? QColor(30, 41, 59, 200) : QColor(255, 255, 255, 235);
+        style.fill = dark ? Palette::withAlpha(Palette::slate800, 200) : Palette::withAlpha(Qt::white, 235);
         style.border = DesignTokens::cardBorder(dark);
         style.borderWidth = 1;
         style.radius = 24;

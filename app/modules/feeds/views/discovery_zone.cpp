@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "framework/container.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 
@@ -23,12 +24,12 @@ DiscoveryZone::DiscoveryZone(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DiscoveryZone"));
     const FeatureEntry entries[] = {
-        {"语法宝典", "系统掌握语法，提升语法水平", Icons::menu_book, 0xFF6366F1, Routes::grammar},
-        {"听力训练", "沉浸式听写，提升听力水平", Icons::headphones, 0xFF0EA5E9, Routes::listeningTraining},
-        {"俄语阅读", "双语精选，提升阅读能力", Icons::article, 0xFF10B981, QString()},
-        {"俄语电台", "实时收听，磨耳朵", Icons::radio, 0xFFF59E0B, Routes::radio},
-        {"阅读电子书", "导入自定义电子书，享受阅读乐趣", Icons::library_books, 0xFF8B5CF6, Routes::epubReader},
-        {"单词游戏", "趣味游戏，轻松学单词", Icons::sports_esports, 0xFFEC4899, Routes::wordGames},
+        { "语法宝典", "系统掌握语法，提升语法水平", Icons::menu_book, DiscoverPalette::indigo, Routes::grammar },
+        { "听力训练", "沉浸式听写，提升听力水平", Icons::headphones, DiscoverPalette::sky, Routes::listeningTraining },
+        { "俄语阅读", "双语精选，提升阅读能力", Icons::article, DiscoverPalette::emerald, QString() },
+        { "俄语电台", "实时收听，磨耳朵", Icons::radio, DiscoverPalette::amber, Routes::radio },
+        { "阅读电子书", "导入自定义电子书，享受阅读乐趣", Icons::library_books, DiscoverPalette::violet, Routes::epubReader },
+        { "单词游戏", "趣味游戏，轻松学单词", Icons::sports_esports, DiscoverPalette::pink, Routes::wordGames },
     };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/feeds_controller.h"
 #include "widgets/banner/banner_widget.h"
@@ -32,7 +33,7 @@ HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRa
     const bool dark = DesignTokens::isDark();
     auto *block = new QWidget;
     block->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
-                             .arg((dark ? QColor::fromRgba(0xFF2A2A3E) : QColor::fromRgba(0xFFEEEEEE)).name()));
+                             .arg((dark ? QColor(Palette::darkCard) : QColor(Palette::grey200)).name()));
     m_skeleton = new CustomShimmerWidget(block, CustomShimmerWidget::skeletonBase(dark),
                                          CustomShimmerWidget::skeletonHighlight(dark));
     m_stack->addWidget(m_skeleton);
@@ -138,15 +139,15 @@ void GreetingCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, 24, 24);
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, dark ? QColor::fromRgba(0xFF4338CA) : QColor::fromRgba(0xFF3B82F6));
-    gradient.setColorAt(1, dark ? QColor::fromRgba(0xFF0891B2) : QColor::fromRgba(0xFF60A5FA));
+    gradient.setColorAt(0, dark ? QColor(Palette::tailwindIndigo700) : QColor(Palette::tailwindBlue500));
+    gradient.setColorAt(1, dark ? QColor(Palette::tailwindCyan600) : QColor(Palette::tailwindBlue400));
     p.fillPath(shape, gradient);
     p.save();
     p.setClipPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 30));
+    p.setBrush(Palette::withAlpha(Qt::white, 30));
     p.drawEllipse(QPointF(box.right() - 40, box.top() + 20), box.height() * 0.45, box.height() * 0.45);
-    p.setBrush(QColor(255, 255, 255, 20));
+    p.setBrush(Palette::withAlpha(Qt::white, 20));
     p.drawEllipse(QPointF(box.right() - box.height() * 0.9, box.bottom()), box.height() * 0.3, box.height() * 0.3);
     p.translate(box.right() - box.height() * 0.42, box.center().y());
     p.rotate(-15);
@@ -156,7 +157,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.restore();
     p.setOpacity(0.8);
     AppIcon::paint(p, Icons::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
-                            QColor(255, 255, 255, 200));
+        Palette::withAlpha(Qt::white, 200));
     p.setOpacity(1);
 
     const WelcomeData data = m_controller ? m_controller->welcomeData.value() : WelcomeData{};
@@ -184,7 +185,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
 
     QPainterPath chip;
     chip.addRoundedRect(QRectF(inset, y, chipWidth, chipHeight), 13, 13);
-    p.fillPath(chip, QColor(255, 255, 255, 50));
+    p.fillPath(chip, Palette::withAlpha(Qt::white, 50));
     AppIcon::paint(p, Icons::wb_sunny, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
     p.setFont(chipFont);
     p.setPen(Qt::white);
@@ -193,7 +194,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     y += drawTwoLineText(p, data.greeting, greetingFont, inset, y, textWidth, greetingLine);
     y += 8;
-    p.setPen(QColor(255, 255, 255, 230));
+    p.setPen(Palette::withAlpha(Qt::white, 230));
     drawTwoLineText(p, data.motto, mottoFont, inset, y, std::min<qreal>(400, textWidth), mottoLine);
 }
 

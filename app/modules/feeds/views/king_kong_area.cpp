@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "framework/container.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 
@@ -24,15 +25,15 @@ KingKongArea::KingKongArea(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, 0xFF6366F1,
-                                 [] { openDiscoverRoute(Routes::questMap); }));
-    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, 0xFF0EA5E9, [] { switchTab(3); }));
-    layout->addWidget(_buildItem(QStringLiteral("字母"), Icons::abc, 0xFFF59E0B,
-                                 [] { openDiscoverRoute(Routes::alphabet); }));
-    layout->addWidget(_buildItem(QStringLiteral("翻译"), Icons::translate, 0xFF10B981,
-                                 [] { openDiscoverRoute(Routes::translate); }));
-    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, 0xFFEC4899,
-                                 [] { openDiscoverRoute(Routes::pronunciation); }));
+    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, DiscoverPalette::indigo,
+        [] { openDiscoverRoute(Routes::questMap); }));
+    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, DiscoverPalette::sky, [] { switchTab(3); }));
+    layout->addWidget(_buildItem(QStringLiteral("字母"), Icons::abc, DiscoverPalette::amber,
+        [] { openDiscoverRoute(Routes::alphabet); }));
+    layout->addWidget(_buildItem(QStringLiteral("翻译"), Icons::translate, DiscoverPalette::emerald,
+        [] { openDiscoverRoute(Routes::translate); }));
+    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, DiscoverPalette::pink,
+        [] { openDiscoverRoute(Routes::pronunciation); }));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(discoverCard(row, QMargins(12, 16, 12, 12)));

@@ -2,10 +2,12 @@
 
 #include "config/routes.h"
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
@@ -26,10 +28,11 @@ struct ModeEntry {
 };
 
 const ModeEntry kModes[] = {
-    {"传统模式", "经典四选一，巩固词汇", Icons::quiz, 0xFF6366F1, LearningMode::traditional},
-    {"单词闪卡", "快速刷词，提升记忆", Icons::flash_on, 0xFFF59E0B, LearningMode::wordFlashcard},
-    {"句子闪卡", "句子学习，语境理解", Icons::format_quote, 0xFF10B981, LearningMode::sentenceFlashcard},
-    {"渐进式", "先学后背，循序渐进", Icons::trending_up, 0xFFEC4899, LearningMode::progressive},
+    { "传统模式", "经典四选一，巩固词汇", Icons::quiz, DiscoverPalette::indigo, LearningMode::traditional },
+    { "单词闪卡", "快速刷词，提升记忆", Icons::flash_on, DiscoverPalette::amber, LearningMode::wordFlashcard },
+    { "句子闪卡", "句子学习，语境理解", Icons::format_quote, DiscoverPalette::emerald,
+        LearningMode::sentenceFlashcard },
+    { "渐进式", "先学后背，循序渐进", Icons::trending_up, DiscoverPalette::pink, LearningMode::progressive },
 };
 } // namespace
 
@@ -60,10 +63,10 @@ StudyDashboard::StudyDashboard(QWidget *parent) : QWidget(parent)
     column->addLayout(grid);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: rgba(148, 163, 184, 60);"));
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::css(QColor::fromRgba(DiscoverPalette::divider))));
     column->addWidget(divider);
-    m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"), QStringLiteral("获取添加更多词书"),
-                               Icons::store, QColor::fromRgba(0xFF8B5CF6));
+    m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"),
+        QStringLiteral("获取添加更多词书"), Icons::store, QColor(DiscoverPalette::violet));
     connect(m_store, &QAbstractButton::clicked, m_store, [] { openDiscoverRoute(storeRoute()); });
     column->addWidget(m_store);
     outer->addWidget(discoverCard(body, QMargins(14, 14, 14, 10)));

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
+#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 
 #include <QGridLayout>
@@ -23,14 +24,14 @@ QVariantMap entry(const char *title, IconName glyph, const QString &route, QRgb 
 const QList<QVariantMap> &ToolsSection::entries()
 {
     static const QList<QVariantMap> list{
-        entry("语法检查", Icons::spellcheck, Routes::textCheck, 0xFF6366F1),
-        entry("文本朗读", Icons::volume_up, Routes::ttsTextReader, 0xFF0EA5E9),
-        entry("变格变位", Icons::analytics, Routes::morphologyAnalysis, 0xFF10B981),
-        entry("重音查询", Icons::text_fields, Routes::stress, 0xFFF59E0B),
-        entry("手写转换", Icons::draw, Routes::handwriting, 0xFFEC4899),
-        entry("俄语地图", Icons::map, Routes::dialectMap, 0xFF14B8A6),
-        entry("图书资源", Icons::menu_book, Routes::bookResources, 0xFF8B5CF6),
-        entry("随身听", Icons::album, Routes::walkman, 0xFFEF4444),
+        entry("语法检查", Icons::spellcheck, Routes::textCheck, DiscoverPalette::indigo),
+        entry("文本朗读", Icons::volume_up, Routes::ttsTextReader, DiscoverPalette::sky),
+        entry("变格变位", Icons::analytics, Routes::morphologyAnalysis, DiscoverPalette::emerald),
+        entry("重音查询", Icons::text_fields, Routes::stress, DiscoverPalette::amber),
+        entry("手写转换", Icons::draw, Routes::handwriting, DiscoverPalette::pink),
+        entry("俄语地图", Icons::map, Routes::dialectMap, DiscoverPalette::teal),
+        entry("图书资源", Icons::menu_book, Routes::bookResources, DiscoverPalette::violet),
+        entry("随身听", Icons::album, Routes::walkman, DiscoverPalette::red),
     };
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
 
@@ -101,8 +102,8 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(
         QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
-    p.fillPath(panel, dark ? QColor(30, 41, 59, 215) : QColor(255, 255, 255, 220));
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 20), 1));
+    p.fillPath(panel, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 220));
+    p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 20), 1));
     p.drawPath(panel);
 
     const QColor selectedColour = dark ? QColor(Qt::white) : DesignTokens::primary();

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
 #include "widgets/unified_app_bar.h"
@@ -83,8 +84,8 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     BoxShadowPainter::paint(p, panel, 24, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
     QPainterPath shape;
     shape.addRoundedRect(panel, 24, 24);
-    p.fillPath(shape, dark ? QColor(30, 41, 59, 215) : QColor(255, 255, 255, 210));
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 18), 1));
+    p.fillPath(shape, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 210));
+    p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
 
     const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kHomeSidebarTop, kLogoSide, kLogoSide);
@@ -118,7 +119,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
             p.setPen(QPen(withOpacity(primary, 0.4), 1));
             p.drawPath(itemShape);
         } else if (i == m_hover) {
-            p.fillPath(itemShape, dark ? QColor(255, 255, 255, 18) : withOpacity(primary, 0.06));
+            p.fillPath(itemShape, dark ? Palette::withAlpha(Qt::white, 18) : withOpacity(primary, 0.06));
         }
         const QColor colour = selected ? (dark ? QColor(Qt::white) : primary) : DesignTokens::secondaryText(dark);
         p.save();

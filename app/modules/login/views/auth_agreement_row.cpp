@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -93,7 +94,7 @@ void AuthAgreementRow::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, 4, 4);
     if (t > 0)
         p.fillPath(shape, withOpacity(DesignTokens::primary(), t));
-    p.setPen(QPen(t > 0.5 ? DesignTokens::primary() : QColor(0xFF9CA3AF), 1.5));
+    p.setPen(QPen(t > 0.5 ? DesignTokens::primary() : QColor(Palette::gray400), 1.5));
     p.drawPath(shape);
     if (t > 0.5) {
         AppIcon::paint(p, Icons::check, box.adjusted(1.5, 1.5, -1.5, -1.5), Qt::white);

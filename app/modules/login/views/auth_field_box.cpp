@@ -1,6 +1,7 @@
 #include "modules/login/views/auth_field_box.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(box, 16, 16);
-        p.fillPath(shape, dark ? QColor(255, 255, 255, 13) : QColor(Qt::white));
+        p.fillPath(shape, dark ? Palette::withAlpha(Qt::white, 13) : QColor(Qt::white));
         p.setPen(QPen(DesignTokens::getThemeBorderColor(dark), 1));
         p.drawPath(shape);
     }

@@ -1,6 +1,7 @@
 #include "modules/login/views/auth_submit_button.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "widgets/button_loading.h"
 
 #include <QPainter>
@@ -50,7 +51,7 @@ void AuthSubmitButton::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, DesignTokens::secondary());
     p.fillPath(shape, gradient);
     if (isDown())
-        p.fillPath(shape, QColor(0, 0, 0, 30));
+        p.fillPath(shape, Palette::withAlpha(Qt::black, 30));
     if (m_loading)
         return;
     QFont f = font();

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "modules/login/views/account_icon.h"
 
 #include <QFontMetrics>
@@ -40,7 +41,7 @@ void AuthSwitchPill::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
-    p.fillPath(shape, dark ? QColor(255, 255, 255, 20) : QColor(255, 255, 255, 220));
+    p.fillPath(shape, dark ? Palette::withAlpha(Qt::white, 20) : Palette::withAlpha(Qt::white, 220));
     p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
     p.drawPath(shape);
     QFont normal = textFont();

@@ -1,6 +1,7 @@
 #include "modules/login/views/email_autocomplete_field.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/clock.h"
 #include "modules/login/text_input_controller.h"
 
@@ -187,7 +188,7 @@ QFrame *EmailAutocompleteField::_createOverlayEntry()
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Palette::withAlpha(Qt::black, 40));
     frame->setGraphicsEffect(shadow);
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(4, 4, 4, 4);

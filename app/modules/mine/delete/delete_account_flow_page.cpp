@@ -6,14 +6,10 @@
 #include "config/routes.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
-#include "framework/navigator.h"
-#include "global/auth_service.h"
-#include "global/services/device_info_service.h"
-#include "global/user_manager.h"
+#include "framework/container.h"
 #include "modules/login/account_page_frame.h"
+#include "modules/mine/delete/delete_account_flow_controller.h"
 #include "modules/mine/profile/views/profile_card.h"
-#include "utils/log_utils.h"
-#include "utils/toast_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 
@@ -29,11 +25,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
-
-const QString kDeleteAccountFlowPageTag = QStringLiteral("DeleteAccountFlowPage");
 
 QLabel *deleteAccountFlowPageLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
@@ -89,6 +81,10 @@ StepText stepText(int step)
 DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeleteAccountFlowPage"));
+    // The route's binding registers the controller; a page built outside a route keeps its own.
+    m_controller = fw::Container::instance().tryFind<DeleteAccountFlowController>();
+    if (!m_controller)
+        m_controller = new DeleteAccountFlowController(this);
     const bool dark = DesignTokens::isDark();
     auto *host = new QWidget;
     auto *column = new QVBoxLayout(host);
@@ -135,14 +131,14 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     next->setObjectName(QStringLiteral("nextStepButton"));
     const QString buttonStyle = QStringLiteral(
         "QPushButton { min-height: 44px; padding: 0 22px; border-radius: 22px; font-size: 15px; font-weight: bold; }"
-        " QPushButton#nextStepButton { background: %1; color: white; border: none; }"
+        " QPushButton#nextStepButton { background: %1; color: %5; border: none; }"
         " QPushButton#nextStepButton:disabled { background: %2; }"
         " QPushButton#previousStepButton { background: transparent; color: %3; border: 1px solid %4; }"
         " QPushButton#previousStepButton:disabled { color: %4; }");
     QColor faded = DesignTokens::primary();
     faded.setAlphaF(0.4);
     bar->setStyleSheet(buttonStyle.arg(DesignTokens::primary().name(), faded.name(QColor::HexArgb),
-                                       DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name()));
+        DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), QColor(Qt::white).name()));
     connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     connect(next, &QPushButton::clicked, this, [this] {
         if (m_step == stepCount - 1)
@@ -161,6 +157,12 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
     showStep(0);
+    m_controller->isSubmitting.subscribe(this, [this](bool) { refreshControls(); });
+}
+
+bool DeleteAccountFlowPage::isSubmitting() const
+{
+    return m_controller && m_controller->isSubmitting.value();
 }
 
 bool DeleteAccountFlowPage::canProceed() const
@@ -211,7 +213,7 @@ void DeleteAccountFlowPage::refreshControls()
     m_back->setEnabled(m_step > 0);
     const bool last = m_step == stepCount - 1;
     m_next->setText(last ? QStringLiteral("✓ 提交注销申请") : QStringLiteral("继续"));
-    m_next->setEnabled(canProceed() && !m_submitting);
+    m_next->setEnabled(canProceed() && !isSubmitting());
     if (m_problemError)
         m_problemError->setVisible(!canProceed());
 }
@@ -394,81 +396,15 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
 
 QCoro::Task<bool> DeleteAccountFlowPage::submit()
 {
-    if (m_submitting)
+    if (!m_controller)
         co_return false;
-    if (m_answers.problemDescription.trimmed().isEmpty()) {
-        ToastUtils::showError(QStringLiteral("请先填写具体问题描述"));
-        showStep(5);
-        co_return false;
-    }
-    m_submitting = true;
-    refreshControls();
     QPointer<DeleteAccountFlowPage> self(this);
-    const bool delivered = co_await _submitDeletionFeedback();
-    if (!delivered) {
-        // Nothing reached the people who delete accounts: staying signed in keeps the account usable.
-        ToastUtils::showError(QStringLiteral("注销申请提交失败，账号未注销，请稍后重试"));
-        if (self) {
-            m_submitting = false;
-            refreshControls();
-        }
-        co_return false;
-    }
-    try {
-        ToastUtils::showSuccess(QStringLiteral("你的账号将在7个工作日内完成注销。在此期间重新登录将自动取消注销申请。"));
-        fw::fireAndForget(AuthService::to().signOut(), QStringLiteral("DeleteAccountFlowPage.signOut"));
-        fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("DeleteAccountFlowPage.toLogin"));
-    } catch (...) {
-        LogUtils::printLog(kDeleteAccountFlowPageTag,
-            QStringLiteral("提交注销申请异常: ") + fw::describeException(std::current_exception()), {},
-            LogLevel::error);
-        fw::fireAndForget(fw::Navigator::instance().offAllNamed(Routes::login), QStringLiteral("DeleteAccountFlowPage.toLogin"));
-    }
-    co_return true;
-}
-
-QCoro::Task<bool> DeleteAccountFlowPage::_submitDeletionFeedback()
-{
-    const QString secTag = QStringLiteral("DeleteAccountFlowPage._submitDeletionFeedback");
-    bool delivered = false;
-    // A copy: the page may be gone when the device lookup returns.
-    const DeleteAccountAnswers answers = m_answers;
-    try {
-        LogUtils::printLog(kDeleteAccountFlowPageTag, QStringLiteral("开始提交注销账号反馈"));
-        const UserInfoBean user = UserManager::instance().userInfo.value();
-        DeleteAccountReporter reporter;
-        reporter.userId = user.userId && !user.userId->isEmpty() ? *user.userId : UserManager::instance().getUserid();
-        reporter.email = user.email.value_or(QString());
-        reporter.nickname = user.nickname.value_or(QString());
-        reporter.deviceModel = QStringLiteral("Unknown Device");
-        reporter.appVersion = QStringLiteral("1.0.0");
-        reporter.platform = QStringLiteral("unknown");
-        try {
-            const DeviceInfo device = co_await DeviceInfoService::to().getDeviceInfo();
-            reporter.deviceModel = device.deviceModel;
-            reporter.appVersion = device.appVersion.value_or(reporter.appVersion);
-            reporter.platform = device.platform;
-        } catch (...) {
-            LogUtils::printLog(kDeleteAccountFlowPageTag,
-                QStringLiteral("获取设备信息失败，使用默认值: ") + fw::describeException(std::current_exception()), {},
-                LogLevel::warn);
-        }
-        FeedbackCreateRequest request;
-        request.content = DeleteAccountReport::build(answers, reporter);
-        request.category = QStringLiteral("other");
-        request.contactInfo = reporter.email.isEmpty() ? reporter.userId : reporter.email;
-        request.username = user.nickname;
-        request.device = reporter.deviceModel;
-        request.version = reporter.appVersion;
-        FeedbackApiService &api = FeedbackApiService::findOrRegister();
-        const auto answer = co_await api.createFeedback(request);
-        delivered = answer && answer->isSuccess();
-        LogUtils::printLog(kDeleteAccountFlowPageTag,
-            delivered ? QStringLiteral("注销账号反馈提交成功") : QStringLiteral("注销账号反馈提交失败"));
-    } catch (...) {
-        const QString error = fw::describeException(std::current_exception());
-        LogUtils::printErrorStack(QStringLiteral("提交注销账号反馈异常: ") + error, error, secTag);
-        delivered = false;
-    }
-    co_return delivered;
+    QCoro::Task<DeleteAccountFlowController::SubmitResult> sending = m_controller->submit(m_answers);
+    const DeleteAccountFlowController::SubmitResult result = co_await sending;
+    if (!self)
+        co_return result == DeleteAccountFlowController::SubmitResult::accepted;
+    if (result == DeleteAccountFlowController::SubmitResult::missingDescription)
+        showStep(5);
+    refreshControls();
+    co_return result == DeleteAccountFlowController::SubmitResult::accepted;
 }

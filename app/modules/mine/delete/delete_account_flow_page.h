@@ -7,14 +7,15 @@
 
 #include <QCoroTask>
 
+class DeleteAccountFlowController;
 class QAbstractButton;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
 /// The screen of "/delete-account-flow": fourteen steps of acknowledgements and questions that
-/// end in a deletion request, sent as a feedback report. The page keeps every answer itself (no
-/// controller); moving between steps keeps them.
+/// end in a deletion request, sent as a feedback report by DeleteAccountFlowController. The page
+/// keeps the answers and the step; moving between steps keeps them.
 ///
 /// The user is told the account will be deleted, signed out and sent to "/login" only once the
 /// server accepted the report; a refused or failed report shows an error and leaves the user
@@ -32,7 +33,7 @@ public:
     const DeleteAccountAnswers &answers() const { return m_answers; }
     /// Whether the right-hand button may move on from the current step.
     bool canProceed() const;
-    bool isSubmitting() const { return m_submitting; }
+    bool isSubmitting() const;
 
     QAbstractButton *backButton() const { return m_back; }
     QAbstractButton *nextButton() const { return m_next; }
@@ -41,7 +42,8 @@ public:
 
     void goForward();
     void goBack();
-    /// Step 14's button. Returns whether the request was accepted (and the user signed out).
+    /// Step 14's button: hands the answers to the controller. Returns whether the request was
+    /// accepted (and the user signed out); an empty problem description goes back to its step.
     QCoro::Task<bool> submit();
 
 private:
@@ -51,11 +53,10 @@ private:
     QWidget *buildTicks(const QStringList &texts, std::initializer_list<bool *> flags);
     QWidget *buildRadio(const QStringList &options, int *choice);
     QWidget *buildMultiTicks(const QStringList &options, QList<int> *ticked);
-    QCoro::Task<bool> _submitDeletionFeedback();
 
     DeleteAccountAnswers m_answers;
     int m_step = 0;
-    bool m_submitting = false;
+    QPointer<DeleteAccountFlowController> m_controller;
     QLabel *m_progressText = nullptr;
     QProgressBar *m_progress = nullptr;
     QVBoxLayout *m_cardHost = nullptr;

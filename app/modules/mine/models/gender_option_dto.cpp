@@ -9,7 +9,7 @@ GenderOptionDto GenderOptionDto::fromJson(const Json &json)
     dto.description = jsonread::text(obj, "description");
     dto.category = jsonread::text(obj, "category");
     dto.icon = jsonread::text(obj, "icon");
-    dto.color = jsonread::optText(obj, "color").value_or(QStringLiteral("#000000"));
+    dto.color = jsonread::optText(obj, "color").value_or(QColor(Qt::black).name());
     return dto;
 }
 

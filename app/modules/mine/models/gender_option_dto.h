@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 
+#include <QColor>
 #include <QString>
 
 /// The server's description of one gender value; `code` is the UserGender index.
@@ -12,7 +13,7 @@ struct GenderOptionDto {
     QString category;
     QString icon;
     /// Carried, not shown.
-    QString color = QStringLiteral("#000000");
+    QString color = QColor(Qt::black).name();
 
     /// Absent or null keys take the defaults; a value of another JSON type throws JsonDecodeError.
     static GenderOptionDto fromJson(const Json &json);

@@ -1,6 +1,7 @@
 #include "modules/mine/profile/change_email_page.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -143,10 +144,12 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     m_tip = changeEmailPageLabel(thirdParty
             ? QStringLiteral("修改邮箱后可使用邮箱登录。建议设置密码以便后续登录。验证码将发送至新邮箱。")
             : QStringLiteral("为保障账号安全，需验证当前密码。验证码将发送至新邮箱。"),
-        13, false, QColor(0xB4, 0x53, 0x09));
+        13, false, QColor(Palette::tailwindAmber700));
     m_tip->setObjectName(QStringLiteral("tip"));
-    m_tip->setStyleSheet(QStringLiteral("QLabel { background: rgba(245, 158, 11, 0.12); border: 1px solid rgba(245, 158, 11, 0.35);"
-                                        " border-radius: 12px; padding: 12px 14px; }"));
+    m_tip->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 12px; padding: 12px 14px; }")
+            .arg(Palette::css(withOpacity(QColor(Palette::tailwindAmber500), 0.12)),
+                Palette::css(withOpacity(QColor(Palette::tailwindAmber500), 0.35))));
     column->addWidget(m_tip);
     column->addStretch(1);
 

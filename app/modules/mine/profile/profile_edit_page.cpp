@@ -1,6 +1,7 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -314,7 +315,8 @@ QWidget *ProfileEditPage::buildBasicCard()
     auto *name = AuthFieldBox::makeInput(QStringLiteral("请输入用户名"));
     name->setObjectName(QStringLiteral("usernameInput"));
     name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
-    auto *nameBox = new AuthFieldBox(QStringLiteral("用户名<span style=\"color:#EF4444\"> *</span>"), name, 52);
+    auto *nameBox = new AuthFieldBox(
+        QStringLiteral("用户名<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), name, 52);
     nameBox->label()->setTextFormat(Qt::RichText);
     nameBox->setLeading(new GlyphIcon(Icons::person, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
@@ -463,7 +465,7 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
         streak->setVisible(days >= 1);
         if (days >= 1)
             streakLayout->addWidget(new ProfileInfoRow(Icons::local_fire_department, QStringLiteral("连续学习"),
-                                                       QString::number(days) + QStringLiteral(" 天"), {}, QColor(0xFF, 0x98, 0x00)));
+                QString::number(days) + QStringLiteral(" 天"), {}, QColor(Palette::orange500)));
     };
     if (m_controller)
         fw::bindView(streak, {m_controller->continuousLearningDays.notifier()}, syncStreak);
@@ -512,9 +514,9 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         bind->setEnabled(!c->isBindingInviteCode.value());
         bind->setFixedSize(64, 36);
         bind->setCursor(Qt::PointingHandCursor);
-        bind->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+        bind->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                            " font-weight: bold; font-size: 14px; }")
-                                .arg(DesignTokens::primary().name()));
+                                .arg(DesignTokens::primary().name(), Palette::css(Qt::white)));
         if (c->isBindingInviteCode.value()) {
             auto *ring = new ProgressSpinner(18, 2, Qt::white, bind);
             ring->move(23, 9);
@@ -565,8 +567,9 @@ QWidget *ProfileEditPage::buildErrorState()
     auto *retry = new QPushButton(QStringLiteral("重试"));
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setFixedSize(120, 40);
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 20px; font-size: 15px; }")
-                             .arg(DesignTokens::primary().name()));
+    retry->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; font-size: 15px; }")
+            .arg(DesignTokens::primary().name(), Palette::css(Qt::white)));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_controller)
             fw::fireAndForget(m_controller->reloadUserProfile(), QStringLiteral("ProfileEditPage.retry"));

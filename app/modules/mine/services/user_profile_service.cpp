@@ -1,10 +1,12 @@
 #include "modules/mine/services/user_profile_service.h"
 
 #include "base/http_utils.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
 #include "global/user_manager.h"
+#include "modules/mine/services/profile_tile_palette.h"
 #include "utils/log_utils.h"
 
 #include <exception>
@@ -78,16 +80,16 @@ QList<FeatureService> UserProfileService::getFeatureServices() const
                               QColor::fromRgb(rgb), std::nullopt, false};
     };
     return {
-        tile("study_record", "学习记录", "history", 0xFF2196F3),
-        tile("study_settings", "学习设置", "settings", 0xFF4CAF50),
-        tile("favorite_words", "收藏单词", "favorite", 0xFFE91E63),
-        tile("my_wordbook", "我的词书", "book", 0xFF9C27B0),
-        tile("my_audio", "我的音频", "mic", 0xFF00BCD4),
-        tile("invite_friends", "邀请奖励", "card_giftcard", 0xFFFF5722),
-        tile("customer_service", "联系客服", "support_agent", 0xFF07C160),
-        tile("agent_recruitment", "招募代理", "business_center", 0xFFFF6B6B),
-        tile("about_us", "关于我们", "info", 0xFFFFC107),
-        tile("help_center", "帮助中心", "help", 0xFF4CAF50),
+        tile("study_record", "学习记录", "history", Palette::blue500),
+        tile("study_settings", "学习设置", "settings", Palette::green500),
+        tile("favorite_words", "收藏单词", "favorite", Palette::pink500),
+        tile("my_wordbook", "我的词书", "book", Palette::purple500),
+        tile("my_audio", "我的音频", "mic", Palette::cyan500),
+        tile("invite_friends", "邀请奖励", "card_giftcard", Palette::deepOrange500),
+        tile("customer_service", "联系客服", "support_agent", ProfileTilePalette::customerServiceGreen),
+        tile("agent_recruitment", "招募代理", "business_center", Palette::coral),
+        tile("about_us", "关于我们", "info", Palette::amber500),
+        tile("help_center", "帮助中心", "help", Palette::green500),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
@@ -33,18 +34,19 @@ AccountSettingsWidget::AccountSettingsWidget(QWidget *parent) : QWidget(parent)
     auto *bar = new QWidget;
     bar->setFixedSize(4, 18);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background: #6C5CE7; border-radius: 2px;"));
+    bar->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(QColor(Palette::flatPurple))));
     title->addWidget(bar);
     title->addWidget(settingsui::label(QStringLiteral("账号"), settingsui::font(16, QFont::Bold),
-                                       dark ? QColor(Qt::white) : QColor(0x33, 0x33, 0x33)),
-                     1);
+                         dark ? QColor(Qt::white) : QColor(Palette::charcoal)),
+        1);
     column->addLayout(title);
 
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new SettingsGlyphTile(Icons::warning, QColor(0xE6, 0x7E, 0x22)));
+    row->addWidget(new SettingsGlyphTile(Icons::warning, QColor(Palette::carrot)));
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("注销账号"), settingsui::font(15, QFont::Bold),
                                        settingsui::titleColour(dark)));
@@ -55,7 +57,9 @@ AccountSettingsWidget::AccountSettingsWidget(QWidget *parent) : QWidget(parent)
     start->setObjectName(QStringLiteral("DeleteAccountStart"));
     start->setCursor(Qt::PointingHandCursor);
     start->setFont(settingsui::font(14, QFont::DemiBold));
-    start->setStyleSheet(QStringLiteral("QPushButton { color: #E67E22; background: transparent; border: none; padding: 4px 8px; }"));
+    start->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }")
+            .arg(settingsui::css(QColor(Palette::carrot))));
     connect(start, &QPushButton::clicked, this, &openDeletion);
     row->addWidget(start);
     column->addWidget(SettingsCardWidget::buildCard(content, &openDeletion));

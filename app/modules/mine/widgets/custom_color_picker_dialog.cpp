@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -34,14 +35,15 @@ CustomColorPickerDialog::CustomColorPickerDialog(QWidget *parent) : QWidget(pare
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#CustomColorPickerDialog { background: %1; border-top-left-radius: 20px; "
                                  "border-top-right-radius: 20px; }")
-                      .arg(dark ? QStringLiteral("#1E293B") : QStringLiteral("white")));
+                      .arg(settingsui::css(DesignTokens::cardColor(dark))));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
     column->setSpacing(12);
     auto *handle = new QWidget;
     handle->setFixedSize(36, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 2px;"));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(QColor(Palette::slate300))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *head = new QHBoxLayout;
     head->addWidget(new SettingsGlyphTile(Icons::palette));
@@ -138,13 +140,13 @@ void CustomColorPickerDialog::refresh()
     for (int k = 0; k < 3; ++k) {
         m_swatches[k]->setText(SimpleColorPickerDialog::colorText(colours[k]));
         m_swatches[k]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-                .arg(settingsui::css(colours[k])));
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+                .arg(settingsui::css(colours[k]), settingsui::css(Qt::white)));
         m_blocks[k]->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(settingsui::css(colours[k])));
     }
-    m_apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
+    m_apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                           "font-weight: bold; }")
-                               .arg(settingsui::css(_selectedPrimary)));
+                               .arg(settingsui::css(_selectedPrimary), settingsui::css(Qt::white)));
 }
 
 void CustomColorPickerDialog::open()

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "global/services/learning_goal_service.h"
 #include "modules/mine/widgets/settings_text.h"
@@ -32,9 +33,11 @@ LearningGoalSettingsWidget::LearningGoalSettingsWidget(QWidget *parent) : QWidge
     setObjectName(QStringLiteral("LearningGoalSettingsWidget"));
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = DesignTokens::isDark();
-    setStyleSheet(QStringLiteral("#LearningGoalSettingsWidget { background: %1; border-radius: 20px; border: 1px solid %2; }")
-                      .arg(settingsui::css(dark ? QColor(30, 41, 59, 210) : QColor(255, 255, 255, 215)),
-                           settingsui::css(DesignTokens::cardBorder(dark))));
+    setStyleSheet(
+        QStringLiteral("#LearningGoalSettingsWidget { background: %1; border-radius: 20px; border: 1px solid %2; }")
+            .arg(
+                settingsui::css(dark ? Palette::withAlpha(Palette::slate800, 210) : Palette::withAlpha(Qt::white, 215)),
+                settingsui::css(DesignTokens::cardBorder(dark))));
     const QColor primary = DesignTokens::primary();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 12);
@@ -53,8 +56,8 @@ LearningGoalSettingsWidget::LearningGoalSettingsWidget(QWidget *parent) : QWidge
                     1);
     m_badge = settingsui::label({}, settingsui::font(13, QFont::Bold), Qt::white);
     m_badge->setObjectName(QStringLiteral("LearningGoalBadge"));
-    m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;")
-                               .arg(settingsui::css(primary)));
+    m_badge->setStyleSheet(QStringLiteral("color: %2; background: %1; border-radius: 10px; padding: 3px 10px;")
+                               .arg(settingsui::css(primary), settingsui::css(Qt::white)));
     head->addWidget(m_badge);
     column->addLayout(head);
 

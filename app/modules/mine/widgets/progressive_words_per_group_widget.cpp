@@ -88,11 +88,12 @@ void ProgressiveWordsPerGroupWidget::restyleChoices()
     for (int i = 0; i < 4; ++i) {
         const bool on = kCounts[i] == _selectedValue;
         m_choices[i]->setStyleSheet(
-            on ? QStringLiteral("QPushButton { color: white; border: none; border-radius: 12px; "
+            on ? QStringLiteral("QPushButton { color: %3; border: none; border-radius: 12px; "
                                 "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                     .arg(settingsui::css(primary), settingsui::css(withOpacity(primary, 0.8)))
+                     .arg(settingsui::css(primary), settingsui::css(withOpacity(primary, 0.8)),
+                         settingsui::css(Qt::white))
                : QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 12px; background: %3; }")
                      .arg(settingsui::css(settingsui::titleColour(dark)), settingsui::css(withOpacity(primary, 0.2)),
-                          settingsui::css(withOpacity(primary, 0.06))));
+                         settingsui::css(withOpacity(primary, 0.06))));
     }
 }

@@ -1,6 +1,7 @@
 #include "modules/mine/widgets/settings_switch.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 
 #include <QPainter>
@@ -27,8 +28,8 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
     const QColor primary = DesignTokens::primary();
-    QColor track = m_on ? withOpacity(primary, 0.5) : (dark ? QColor(0x47, 0x55, 0x69) : QColor(0xCB, 0xD5, 0xE1));
-    QColor thumb = m_on ? primary : (dark ? QColor(0x94, 0xA3, 0xB8) : QColor(Qt::white));
+    QColor track = m_on ? withOpacity(primary, 0.5) : (dark ? QColor(Palette::slate600) : QColor(Palette::slate300));
+    QColor thumb = m_on ? primary : (dark ? QColor(Palette::slate400) : QColor(Qt::white));
     if (!isEnabled()) {
         track = withOpacity(track, 0.4);
         thumb = withOpacity(thumb, 0.6);
@@ -39,7 +40,7 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const qreal d = height() - 6;
     const QRectF knob(m_on ? width() - d - 3 : 3, 3, d, d);
-    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.setBrush(Palette::withAlpha(Qt::black, 40));
     painter.drawEllipse(knob.translated(0, 1));
     painter.setBrush(thumb);
     painter.drawEllipse(knob);

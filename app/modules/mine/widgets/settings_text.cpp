@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/settings_text.h"
 
+#include "design/design_tokens.h"
 #include "global/services/font_size_service.h"
 
 #include <QApplication>
@@ -36,12 +37,12 @@ void setLabelColour(QLabel *label, const QColor &colour)
 
 QColor titleColour(bool dark)
 {
-    return dark ? QColor(0xF8, 0xFA, 0xFC) : QColor(0x1E, 0x29, 0x3B);
+    return DesignTokens::mainText(dark);
 }
 
 QColor subtitleColour(bool dark)
 {
-    return dark ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
+    return DesignTokens::secondaryText(dark);
 }
 
 } // namespace settingsui

@@ -1,11 +1,13 @@
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "modules/mine/widgets/color_picker_palette.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QGridLayout>
@@ -17,10 +19,11 @@
 
 const QList<QRgb> &SimpleColorPickerDialog::presetColors()
 {
-    static const QList<QRgb> list = {0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF673AB7, 0xFF3F51B5, 0xFF2196F3,
-                                     0xFF03A9F4, 0xFF00BCD4, 0xFF009688, 0xFF4CAF50, 0xFF8BC34A, 0xFFCDDC39,
-                                     0xFFFFC107, 0xFFFF9800, 0xFFFF5722, 0xFF795548, 0xFF9E9E9E, 0xFF607D8B,
-                                     0xFF6849DD, 0xFF3262C7, 0xFF9BE34F, 0xFFEF2F5A, 0xFFE79641};
+    static const QList<QRgb> list = { Palette::red500, Palette::pink500, Palette::purple500, Palette::deepPurple500,
+        Palette::indigo500, Palette::blue500, Palette::lightBlue500, Palette::cyan500, Palette::teal500,
+        Palette::green500, Palette::lightGreen500, Palette::lime500, Palette::amber500, Palette::orange500,
+        Palette::deepOrange500, Palette::brown500, Palette::grey500, Palette::blueGrey500, Palette::accent,
+        ColorPickerPalette::royal, Palette::accentGreen, ColorPickerPalette::crimson, ColorPickerPalette::ochre };
     return list;
 }
 
@@ -34,14 +37,15 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
 {
     setObjectName(QStringLiteral("SimpleColorPickerDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: white; border-radius: 16px; }"));
+    setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: %1; border-radius: 16px; }")
+                      .arg(settingsui::css(Qt::white)));
     setMaximumWidth(400);
     setMinimumWidth(360);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
-    head->addWidget(new GlyphIcon(Icons::colorize, 22, QColor(0x6C, 0x5C, 0xE7)));
+    head->addWidget(new GlyphIcon(Icons::colorize, 22, QColor(Palette::flatPurple)));
     head->addWidget(settingsui::label(QStringLiteral("选择颜色"), settingsui::font(17, QFont::Bold), Qt::black), 1);
     auto *close = new QPushButton(QStringLiteral("✕"));
     close->setFlat(true);
@@ -138,10 +142,12 @@ void SimpleColorPickerDialog::refresh()
     for (int i = 0; i < m_presets.size(); ++i) {
         const QColor c = QColor::fromRgba(presetColors()[i]);
         m_presets[i]->setText(i == checked ? QStringLiteral("✓") : QString());
-        m_presets[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; "
-                                                   "border: %2; font-weight: bold; }")
-                                        .arg(settingsui::css(c), i == checked ? QStringLiteral("3px solid white")
-                                                                              : QStringLiteral("none")));
+        m_presets[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 22px; "
+                           "border: %2; font-weight: bold; }")
+                .arg(settingsui::css(c),
+                    i == checked ? QStringLiteral("3px solid ") + settingsui::css(Qt::white) : QStringLiteral("none"),
+                    settingsui::css(Qt::white)));
     }
     m_preview->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
     m_previewText->setText(colorText(_selectedColor));

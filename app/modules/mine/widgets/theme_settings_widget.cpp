@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/container.h"
 #include "global/services/theme_service.h"
 #include "modules/mine/widgets/custom_color_picker_dialog.h"
@@ -57,9 +58,12 @@ QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QS
     auto *b = new QPushButton(active ? QStringLiteral("✓") : text);
     b->setFixedSize(48, 48);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 24px; border: %2; "
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 24px; border: %2; "
                                     "font-size: 18px; font-weight: bold; }")
-                         .arg(settingsui::css(fill), active ? QStringLiteral("3px solid #1E293B") : QStringLiteral("none")));
+                         .arg(settingsui::css(fill),
+                             active ? QStringLiteral("3px solid ") + settingsui::css(QColor(Palette::slate800))
+                                    : QStringLiteral("none"),
+                             settingsui::css(Qt::white)));
     return b;
 }
 
@@ -146,7 +150,7 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
         ++i;
     }
     QPushButton *custom
-        = themeSettingsWidgetCircle(QColor(0x94, 0xA3, 0xB8), active == QLatin1String("custom"), QStringLiteral("🎨"));
+        = themeSettingsWidgetCircle(QColor(Palette::slate400), active == QLatin1String("custom"), QStringLiteral("🎨"));
     custom->setObjectName(QStringLiteral("CustomSchemeButton"));
     connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
     grid->addWidget(custom, i / 6, i % 6);
@@ -178,11 +182,12 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
         b->setCursor(Qt::PointingHandCursor);
         const bool on = asset.isEmpty() ? current.isEmpty() : current == asset;
         const QString image = asset.isEmpty() ? QString() : QStringLiteral("border-image: url(:/%1) 0 0 0 0 stretch stretch;").arg(asset);
-        b->setStyleSheet(QStringLiteral("QPushButton { %1 background: %2; color: %3; border-radius: 12px; border: %4; }")
-                             .arg(image, settingsui::css(dark ? QColor(255, 255, 255, 20) : QColor(0xF1, 0xF5, 0xF9)),
-                                  settingsui::css(settingsui::titleColour(dark)),
-                                  on ? QStringLiteral("2px solid %1").arg(settingsui::css(DesignTokens::primary()))
-                                     : QStringLiteral("1px solid transparent")));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { %1 background: %2; color: %3; border-radius: 12px; border: %4; }")
+                .arg(image, settingsui::css(dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100)),
+                    settingsui::css(settingsui::titleColour(dark)),
+                    on ? QStringLiteral("2px solid %1").arg(settingsui::css(DesignTokens::primary()))
+                       : QStringLiteral("1px solid transparent")));
         connect(b, &QPushButton::clicked, b, [service, title, asset] {
             if (!service)
                 return;
@@ -204,9 +209,9 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     auto *buttons = new QHBoxLayout;
     auto *upload = new QPushButton(QStringLiteral("上传图片"));
     upload->setCursor(Qt::PointingHandCursor);
-    upload->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px; "
+    upload->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px; "
                                          "padding: 8px 16px; }")
-                              .arg(settingsui::css(DesignTokens::primary())));
+                              .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
     connect(upload, &QPushButton::clicked, upload, [service, upload] {
         auto *dialog = new QFileDialog(upload->window(), QStringLiteral("上传图片"), QString(),
                                        QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
@@ -225,8 +230,9 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     buttons->addWidget(upload);
     if (!current.isEmpty()) {
         auto *clear = new QPushButton(QStringLiteral("清除"));
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: white; background: #EF4444; border: none; "
-                                            "border-radius: 10px; padding: 8px 16px; }"));
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
+                                            "border-radius: 10px; padding: 8px 16px; }")
+                                 .arg(settingsui::css(Qt::white), settingsui::css(DesignTokens::error())));
         connect(clear, &QPushButton::clicked, clear, [service] {
             if (!service)
                 return;

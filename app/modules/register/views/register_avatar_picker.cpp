@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "modules/register/register_controller.h"
 #include "widgets/default_avatar_widget.h"
@@ -71,7 +72,8 @@ protected:
         }
         // The camera badge; its ring is stronger while a picture is chosen.
         const QRectF badge(circle.right() - 26, circle.bottom() - 26, 28, 28);
-        p.setPen(QPen(m_path.isEmpty() ? QColor(255, 255, 255, 200) : QColor(Qt::white), m_path.isEmpty() ? 2 : 3));
+        p.setPen(
+            QPen(m_path.isEmpty() ? Palette::withAlpha(Qt::white, 200) : QColor(Qt::white), m_path.isEmpty() ? 2 : 3));
         p.setBrush(DesignTokens::primary());
         p.drawEllipse(badge);
         AppIcon::paint(p, Icons::photo_camera, badge.adjusted(6, 6, -6, -6), Qt::white);

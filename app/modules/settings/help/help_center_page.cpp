@@ -1,8 +1,9 @@
 #include "modules/settings/help/help_center_page.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -13,10 +14,12 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/settings/help/help_center_controller.h"
+#include "modules/settings/help/help_center_style.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/ebbinghaus_algorithm_widget.h"
+#include "widgets/glyph_icon.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -196,6 +199,8 @@ HelpCenterPage::HelpCenterPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(m_host));
     if (m_controller)
         fw::bindView(this, {m_controller->faqs.notifier()}, [this] { rebuild(); });
+    // The panes, their divider and scroll bars take the theme's colours when they are built.
+    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -274,8 +279,11 @@ void HelpCenterPage::rebuild()
         split->setSpacing(0);
         split->addWidget(pane({buildIntro(), buildSelfService(), buildFaqs()}, QMargins(24, 8, 16, 24), QWIDGETSIZE_MAX), 3);
         auto *divider = new QWidget;
+        divider->setObjectName(QStringLiteral("helpPaneDivider"));
         divider->setFixedWidth(1);
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name()));
+        // css() keeps the dark divider's translucency (name() would make it opaque white).
+        divider->setStyleSheet(
+            QStringLiteral("background: %1;").arg(Palette::css(DesignTokens::divider(DesignTokens::isDark()))));
         split->addWidget(divider);
         split->addWidget(pane({buildContacts(), new EbbinghausAlgorithmWidget}, QMargins(16, 8, 24, 24), QWIDGETSIZE_MAX), 2);
         m_content = row;
@@ -305,8 +313,8 @@ QWidget *HelpCenterPage::buildIntro()
     tag->addStretch(1);
     col->addLayout(tag);
     col->addWidget(helpCenterPageLabel(QStringLiteral("有什么可以帮您？"), 22, true, Qt::white));
-    col->addWidget(
-        helpCenterPageLabel(QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, QColor(255, 255, 255, 220)));
+    col->addWidget(helpCenterPageLabel(
+        QStringLiteral("查看常见问题，或直接向我们反馈"), 13, false, Palette::withAlpha(Qt::white, 220)));
     return banner;
 }
 
@@ -319,11 +327,11 @@ QWidget *HelpCenterPage::buildSelfService()
     col->addWidget(sectionTitle(QStringLiteral("自助服务")));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *feedback = new ActionCard(Icons::edit, DesignTokens::primary(), QStringLiteral("意见反馈"),
-                                    QStringLiteral("提交建议或Bug"), false);
+    auto *feedback = new ActionCard(
+        Icons::edit, DesignTokens::primary(), QStringLiteral("意见反馈"), QStringLiteral("提交建议或Bug"), false);
     feedback->setObjectName(QStringLiteral("openFeedbackAction"));
-    auto *progress = new ActionCard(Icons::search, QColor(0x21, 0x96, 0xF3), QStringLiteral("进度查询"),
-                                    QStringLiteral("查看反馈状态"), false);
+    auto *progress = new ActionCard(
+        Icons::search, QColor(Palette::blue500), QStringLiteral("进度查询"), QStringLiteral("查看反馈状态"), false);
     progress->setObjectName(QStringLiteral("openProgressAction"));
     connect(feedback, &QAbstractButton::clicked, this, [] { _openFeedbackPage(); });
     connect(progress, &QAbstractButton::clicked, this, [] { _openFeedbackProgressPage(); });
@@ -372,14 +380,26 @@ QWidget *HelpCenterPage::buildContacts()
         QString name;
     };
     const QList<Card> cards = {
-        {Icons::favorite, QColor(0xFF, 0x24, 0x42), QStringLiteral("小红书"), QStringLiteral("官方动态"),
-         [c] { if (c) c->openXiaohongshu(); }, QStringLiteral("xiaohongshuCard")},
-        {Icons::music_note, QColor(0x11, 0x11, 0x11), QStringLiteral("抖音"), QStringLiteral("视频教程"),
-         [c] { if (c) c->openDouyin(); }, QStringLiteral("douyinCard")},
-        {Icons::group, QColor(0x12, 0xB7, 0xF5), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
-         [c] { if (c) c->openQQGroup(); }, QStringLiteral("qqGroupCard")},
-        {Icons::mail, QColor(0x4C, 0xAF, 0x50), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
-         QStringLiteral("emailCard")},
+        { Icons::favorite, QColor(HelpCenterStyle::xiaohongshu), QStringLiteral("小红书"), QStringLiteral("官方动态"),
+            [c] {
+                if (c)
+                    c->openXiaohongshu();
+            },
+            QStringLiteral("xiaohongshuCard") },
+        { Icons::music_note, QColor(HelpCenterStyle::douyin), QStringLiteral("抖音"), QStringLiteral("视频教程"),
+            [c] {
+                if (c)
+                    c->openDouyin();
+            },
+            QStringLiteral("douyinCard") },
+        { Icons::group, QColor(HelpCenterStyle::qqGroup), QStringLiteral("QQ群"), QStringLiteral("交流学习"),
+            [c] {
+                if (c)
+                    c->openQQGroup();
+            },
+            QStringLiteral("qqGroupCard") },
+        { Icons::mail, QColor(Palette::green500), QStringLiteral("邮件支持"), email, [this] { _launchSupportEmail(); },
+            QStringLiteral("emailCard") },
     };
     for (int i = 0; i < cards.size(); ++i) {
         const Card &card = cards.at(i);

@@ -1,5 +1,7 @@
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 
+#include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -45,7 +47,7 @@ QLabel *milestoneUnlockDialogLabel(const QString &text, int px, bool bold, QWidg
     l->setFont(f);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Palette::css(Qt::white)));
     return l;
 }
 
@@ -55,10 +57,13 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent)
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(filled
-            ? QStringLiteral("QPushButton { background: white; color: #333; border: none; border-radius: 22px;"
+            ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
                              " font-size: 15px; font-weight: bold; }")
-            : QStringLiteral("QPushButton { background: rgba(255,255,255,0.2); color: white; border: 1px solid"
-                             " rgba(255,255,255,0.6); border-radius: 22px; font-size: 15px; }"));
+                  .arg(Palette::css(Qt::white), Palette::css(QColor(Palette::charcoal)))
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid"
+                             " %3; border-radius: 22px; font-size: 15px; }")
+                  .arg(Palette::css(withOpacity(Qt::white, 0.2)), Palette::css(Qt::white),
+                      Palette::css(withOpacity(Qt::white, 0.6))));
     return b;
 }
 

@@ -1,5 +1,6 @@
 #include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 
+#include "design/palette.h"
 #include "utils/log_utils.h"
 
 namespace {
@@ -49,15 +50,15 @@ QColor VocabularyMapperUtils::mapThemeColor(const QString &name)
     LogUtils::printLog(kVocabularyMapperUtilsTag, QStringLiteral("映射主题颜色: \"") + trimmed + QLatin1Char('"'));
     switch (groupOf(trimmed)) {
     case Group::basic:
-        return QColor::fromRgba(0xFF6C5CE7);
+        return QColor(Palette::flatPurple);
     case Group::business:
-        return QColor::fromRgba(0xFF9C27B0);
+        return QColor(Palette::purple500);
     case Group::school:
-        return QColor::fromRgba(0xFFFF9800);
+        return QColor(Palette::orange500);
     case Group::other:
         break;
     }
-    return QColor::fromRgba(0xFF2196F3);
+    return QColor(Palette::blue500);
 }
 
 QString VocabularyMapperUtils::normalizeReviewStatus(const std::optional<QString> &status)

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "config/routes.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 #include "framework/platform/system_color_scheme.h"
@@ -12,6 +13,7 @@
 #include "modules/mine/settings/views/setting_category_item.h"
 #include "modules/mine/settings/views/study_settings_tab_bar.h"
 #include "modules/mine/widgets/settings_switch.h"
+#include "modules/mine/widgets/settings_text.h"
 #include "modules/mine/widgets/settings_toggle_row.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -257,10 +261,24 @@ TEST_F(StudySettingsPageTest, TheAppSettingsAccountButtonSignsOutBeforeShowingSi
     EXPECT_EQ(page->darkModeText(), QStringLiteral("深色模式"));
     EXPECT_TRUE(page->versionLabel()->text().startsWith(QLatin1Char('V')));
     EXPECT_TRUE(page->versionLabel()->text().contains(QStringLiteral("  ")));
+    // The account pill is a card of the page: its fill, left of the text, follows the theme.
+    auto pillFill = [page] {
+        const QImage pill = page->accountButton()->grab().toImage();
+        return pill.pixelColor(14, pill.height() / 2).rgb();
+    };
+    EXPECT_EQ(pillFill(), DesignTokens::cardColor(false).rgb());
     shot(QStringLiteral("app_settings_light"));
     testsupport::setDarkMode(*theme, true);
     EXPECT_EQ(page->darkModeText(), QStringLiteral("浅色模式"));
     EXPECT_TRUE(page->darkModeSwitch()->isOn());
+    EXPECT_EQ(pillFill(), DesignTokens::cardColor(true).rgb()) << "no white pill on the dark page";
+    // The entry titles built in the light theme take the dark one's text colour.
+    for (const QString &title : { SettingsPage::titleCase(Strings::s().editProfile), QStringLiteral("营销海报") }) {
+        const QList<QLabel *> labels = page->findChildren<QLabel *>();
+        const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == title; });
+        ASSERT_NE(it, labels.end()) << title.toStdString();
+        EXPECT_TRUE((*it)->styleSheet().contains(settingsui::css(DesignTokens::mainText(true)))) << title.toStdString();
+    }
     shot(QStringLiteral("app_settings_dark"));
     page->darkModeSwitch()->click();
     testsupport::spinEvents(0);

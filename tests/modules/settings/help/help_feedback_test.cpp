@@ -7,7 +7,11 @@
 #include "modules/settings/help/help_center_controller.h"
 #include "modules/webview/web_view_page.h"
 
+#include "design/design_tokens.h"
+#include "design/palette.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -27,7 +31,9 @@ QByteArray listAnswer(const QStringList &statuses)
         item["objectId"] = "f" + std::to_string(++n);
         item["content"] = "第" + std::to_string(n) + "条反馈：单词发音偶尔无法播放，切换网络后恢复。";
         item["status"] = status.toStdString();
-        item["statusDescription"] = status == QLatin1String("completed") ? "已完成" : status == QLatin1String("processing") ? "处理中" : "待处理";
+        item["statusDescription"] = status == QLatin1String("completed") ? "已完成"
+            : status == QLatin1String("processing")                      ? "处理中"
+                                                                         : "待处理";
         item["createdAt"] = "2024-03-05T08:07:00Z";
         item["adminReply"] = n == 1 ? Json("感谢反馈，我们已修复该问题。") : Json("");
         data.push_back(item);
@@ -65,7 +71,9 @@ TEST_F(HelpFeedbackTest, TheHelpCentreListsItsQuestionsAndFollowsTheWindowShape)
     ASSERT_EQ(faqs.size(), 16);
     EXPECT_EQ(faqs.first().questionText, QStringLiteral("如何登录和注册？"));
     EXPECT_EQ(faqs.at(1).answerText.count(QLatin1Char('\n')), 3) << "four lines";
-    EXPECT_EQ(faqs.last().answerText, QStringLiteral("发送邮件至 support@zorvik.app，我们会尽快回复。也可以加入QQ群或关注小红书、抖音、B站主页获取最新信息。"));
+    EXPECT_EQ(faqs.last().answerText,
+        QStringLiteral(
+            "发送邮件至 support@zorvik.app，我们会尽快回复。也可以加入QQ群或关注小红书、抖音、B站主页获取最新信息。"));
     ASSERT_EQ(page->faqTiles().size(), 16);
     for (QAbstractButton *tile : page->faqTiles())
         EXPECT_FALSE(tile->isChecked()) << "all collapsed";
@@ -75,7 +83,8 @@ TEST_F(HelpFeedbackTest, TheHelpCentreListsItsQuestionsAndFollowsTheWindowShape)
     EXPECT_TRUE(page->isTwoPane());
     render(QStringLiteral("help_centre_wide"));
 
-    const std::tuple<int, int, bool, int> shapes[] = {{700, 900, false, 32}, {500, 400, false, 20}, {1280, 720, true, 32}};
+    const std::tuple<int, int, bool, int> shapes[]
+        = { { 700, 900, false, 32 }, { 500, 400, false, 20 }, { 1280, 720, true, 32 } };
     for (const auto &[w, h, twoPane, margin] : shapes) {
         window->resize(w, h);
         testsupport::spinEvents(10);
@@ -86,6 +95,33 @@ TEST_F(HelpFeedbackTest, TheHelpCentreListsItsQuestionsAndFollowsTheWindowShape)
     window->resize(420, 820);
     testsupport::spinEvents(10);
     render(QStringLiteral("help_centre_narrow"));
+}
+
+TEST_F(HelpFeedbackTest, TheTwoPanesDividerAndScrollBarsFollowTheTheme)
+{
+    window->resize(1280, 720);
+    HelpCenterPage *page = openHelp();
+    ASSERT_TRUE(page);
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(page->isTwoPane());
+    for (const bool dark : { true, false }) {
+        setDark(dark);
+        testsupport::spinEvents(10);
+        const auto *divider = page->findChild<QWidget *>(QStringLiteral("helpPaneDivider"));
+        ASSERT_TRUE(divider) << dark;
+        EXPECT_TRUE(divider->styleSheet().contains(Palette::css(DesignTokens::divider(dark))))
+            << "rebuilt in the theme " << dark << ": " << divider->styleSheet().toStdString();
+        const QList<QScrollArea *> panes = page->findChildren<QScrollArea *>();
+        ASSERT_EQ(panes.size(), 2) << "old panes are gone after the rebuild";
+        for (QScrollArea *pane : panes) {
+            // The app's slim bars paint their handle in the bar's placeholder-text colour: both bars
+            // must carry the theme's, not the one they were first polished with.
+            EXPECT_EQ(pane->verticalScrollBar()->palette().color(QPalette::PlaceholderText),
+                QApplication::palette().color(QPalette::PlaceholderText))
+                << dark;
+        }
+        render(dark ? QStringLiteral("help_centre_wide_dark") : QStringLiteral("help_centre_wide_light"));
+    }
 }
 
 TEST_F(HelpFeedbackTest, TheSupportMailAndTheCommunityLinks)
@@ -99,7 +135,7 @@ TEST_F(HelpFeedbackTest, TheSupportMailAndTheCommunityLinks)
     });
     page->_launchSupportEmail();
     EXPECT_EQ(asked.toString(), QStringLiteral("mailto:support@zorvik.app"));
-    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("提示: 无法打开邮箱应用")});
+    EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral("提示: 无法打开邮箱应用") });
     find<HelpCenterController>().openQQGroup();
     testsupport::spinEvents(10);
     auto *web = currentPage<WebViewPage>();
@@ -110,13 +146,14 @@ TEST_F(HelpFeedbackTest, TheSupportMailAndTheCommunityLinks)
 
 TEST_F(HelpFeedbackTest, AFeedbackIsCreatedAndListedThroughOneSharedController)
 {
-    signIn({.userId = QStringLiteral("u-1"), .nickname = QStringLiteral("小李")});
-    server->onSequence("GET", kMine, {testsupport::Response::json(listAnswer({})),
-                                      testsupport::Response::json(listAnswer({QStringLiteral("completed"), QStringLiteral("Pending"),
-                                                                              QStringLiteral("pending"), QStringLiteral("processing"),
-                                                                              QStringLiteral("rejected")}))});
-    server->on("POST", kCreate, testsupport::Response::json(R"({"success":true,"code":2000,"data":{"objectId":"f9","status":"pending"}})")
-                                    .withDelay(30));
+    signIn({ .userId = QStringLiteral("u-1"), .nickname = QStringLiteral("小李") });
+    server->onSequence("GET", kMine,
+        { testsupport::Response::json(listAnswer({})),
+            testsupport::Response::json(listAnswer({ QStringLiteral("completed"), QStringLiteral("Pending"),
+                QStringLiteral("pending"), QStringLiteral("processing"), QStringLiteral("rejected") })) });
+    server->on("POST", kCreate,
+        testsupport::Response::json(R"({"success":true,"code":2000,"data":{"objectId":"f9","status":"pending"}})")
+            .withDelay(30));
     HelpCenterPage *help = openHelp();
     ASSERT_TRUE(help);
     QTest::mouseClick(help->feedbackAction(), Qt::LeftButton);
@@ -130,7 +167,7 @@ TEST_F(HelpFeedbackTest, AFeedbackIsCreatedAndListedThroughOneSharedController)
     form->contentInput()->setPlainText(QStringLiteral("   "));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     testsupport::spinEvents(0);
-    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("警告: 请填写反馈内容")});
+    EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral("警告: 请填写反馈内容") });
     EXPECT_EQ(server->requestCount("POST", kCreate), 0);
 
     QTest::mouseClick(form->chips().at(2), Qt::LeftButton);
@@ -144,7 +181,7 @@ TEST_F(HelpFeedbackTest, AFeedbackIsCreatedAndListedThroughOneSharedController)
     testsupport::spinEvents(10);
     ASSERT_EQ(server->requestCount("POST", kCreate), 1) << "a second tap during a submission sends nothing";
     EXPECT_EQ(bodyOf(server->requests("POST", kCreate).first()).dump(),
-              R"({"content":"听力训练页面偶尔卡住","category":"bug","contactInfo":"138 0000","username":"小李","device":"Unknown Device","version":"1.0.0"})");
+        R"({"content":"听力训练页面偶尔卡住","category":"bug","contactInfo":"138 0000","username":"小李","device":"Unknown Device","version":"1.0.0"})");
     EXPECT_EQ(server->requestCount("GET", kMine), 2) << "the list is reloaded after the submission";
     EXPECT_TRUE(c.contentController.text().isEmpty());
     EXPECT_TRUE(form->contactInput()->text().isEmpty());
@@ -158,19 +195,21 @@ TEST_F(HelpFeedbackTest, AFeedbackIsCreatedAndListedThroughOneSharedController)
     auto *progress = currentPage<FeedbackProgressPage>();
     ASSERT_TRUE(progress);
     EXPECT_EQ(server->requestCount("GET", kMine), 2) << "the shared controller is not reloaded by opening the list";
-    EXPECT_EQ(progress->overviewCounts(), (QList<int>{1, 1, 1})) << "\"Pending\" and \"rejected\" are counted nowhere";
+    EXPECT_EQ(progress->overviewCounts(), (QList<int>{ 1, 1, 1 }))
+        << "\"Pending\" and \"rejected\" are counted nowhere";
     const QList<QWidget *> cards = progress->cards();
     ASSERT_EQ(cards.size(), 5);
     EXPECT_TRUE(cards.at(0)->findChild<QWidget *>(QStringLiteral("adminReply")));
     EXPECT_FALSE(cards.at(1)->findChild<QWidget *>(QStringLiteral("adminReply"))) << "an empty reply shows no box";
-    EXPECT_EQ(cards.at(0)->findChild<QLabel *>(QStringLiteral("createdAt"))->text(), QStringLiteral("2024-03-05 08:07"));
+    EXPECT_EQ(
+        cards.at(0)->findChild<QLabel *>(QStringLiteral("createdAt"))->text(), QStringLiteral("2024-03-05 08:07"));
     render(QStringLiteral("feedback_progress"));
 }
 
 TEST_F(HelpFeedbackTest, FailedCallsShowTheClientsMessagesAndKeepWhatWasThere)
 {
-    signIn({.userId = QStringLiteral("u-1")});
-    server->on("GET", kMine, testsupport::Response::json(listAnswer({QStringLiteral("pending")})));
+    signIn({ .userId = QStringLiteral("u-1") });
+    server->on("GET", kMine, testsupport::Response::json(listAnswer({ QStringLiteral("pending") })));
     HelpCenterPage::_openFeedbackProgressPage();
     testsupport::spinEvents(10);
     FeedbackController &c = find<FeedbackController>();
@@ -182,34 +221,39 @@ TEST_F(HelpFeedbackTest, FailedCallsShowTheClientsMessagesAndKeepWhatWasThere)
         QString toast;
     };
     const Case lists[] = {
-        {testsupport::Response::json(R"({"success":true,"code":0,"data":[{"userId":7}]})"), QStringLiteral("错误: 获取反馈列表失败，请稍后重试")},
-        {testsupport::Response::json(R"({"success":true,"code":0,"extra":"x"})"), QStringLiteral("错误: 获取反馈列表失败，请稍后重试")},
-        {testsupport::Response::json(R"({"success":false,"code":5000,"message":"维护中"})"), QStringLiteral("错误: 获取反馈列表失败: 维护中")},
-        {testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 获取反馈列表失败: Internal Server Error")},
-        {testsupport::Response::text(""), QStringLiteral("错误: 获取反馈列表失败: 响应数据为空")},
+        { testsupport::Response::json(R"({"success":true,"code":0,"data":[{"userId":7}]})"),
+            QStringLiteral("错误: 获取反馈列表失败，请稍后重试") },
+        { testsupport::Response::json(R"({"success":true,"code":0,"extra":"x"})"),
+            QStringLiteral("错误: 获取反馈列表失败，请稍后重试") },
+        { testsupport::Response::json(R"({"success":false,"code":5000,"message":"维护中"})"),
+            QStringLiteral("错误: 获取反馈列表失败: 维护中") },
+        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 获取反馈列表失败: Internal Server Error") },
+        { testsupport::Response::text(""), QStringLiteral("错误: 获取反馈列表失败: 响应数据为空") },
     };
     for (const Case &k : lists) {
         server->on("GET", kMine, k.answer);
         run(c.loadMyFeedbacks());
-        EXPECT_EQ(takeToasts(), QStringList{k.toast});
+        EXPECT_EQ(takeToasts(), QStringList{ k.toast });
         EXPECT_EQ(c.myFeedbacks.size(), 1) << "the previous list stays";
     }
     const Case creates[] = {
-        {testsupport::Response::json(R"({"success":false,"code":2000,"message":""})"), QStringLiteral("错误: 提交反馈失败: ")},
-        {testsupport::Response::json(R"({"success":true})"), QStringLiteral("错误: 提交反馈失败: ")},
-        {testsupport::Response::text("oops"), QStringLiteral("错误: 提交反馈失败，请稍后重试")},
-        {testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: Internal Server Error")},
+        { testsupport::Response::json(R"({"success":false,"code":2000,"message":""})"),
+            QStringLiteral("错误: 提交反馈失败: ") },
+        { testsupport::Response::json(R"({"success":true})"), QStringLiteral("错误: 提交反馈失败: ") },
+        { testsupport::Response::text("oops"), QStringLiteral("错误: 提交反馈失败，请稍后重试") },
+        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: Internal Server Error") },
     };
     for (const Case &k : creates) {
         server->on("POST", kCreate, k.answer);
         c.contentController.setText(QStringLiteral("保留我"));
         run(c.submitFeedback());
-        EXPECT_EQ(takeToasts(), QStringList{k.toast});
+        EXPECT_EQ(takeToasts(), QStringList{ k.toast });
         EXPECT_EQ(c.contentController.text(), QStringLiteral("保留我")) << "a failed submission keeps the form";
         EXPECT_FALSE(c.isSubmitting.value());
     }
     server->on("POST", kCreate, testsupport::Response::json(R"({"success":false,"code":5001,"message":"满了"})"));
-    const auto answer = runTask(find<FeedbackApiService>().createFeedback(FeedbackCreateRequest{QStringLiteral("x")}));
+    const auto answer
+        = runTask(find<FeedbackApiService>().createFeedback(FeedbackCreateRequest{ QStringLiteral("x") }));
     ASSERT_TRUE(answer) << "a failed envelope is handed back, not null";
     EXPECT_FALSE(answer->isSuccess());
     EXPECT_EQ(answer->message, QStringLiteral("满了"));

@@ -3,10 +3,11 @@
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/services/gender_icons.h"
 #include "widgets/progress_spinner.h"
@@ -47,7 +48,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
         const QColor primary = DesignTokens::primary();
-        QColor fill = m_selected ? primary : (dark ? QColor(255, 255, 255, 16) : QColor(0xF1, 0xF5, 0xF9));
+        QColor fill = m_selected ? primary : (dark ? Palette::withAlpha(Qt::white, 16) : QColor(Palette::slate100));
         p.fillPath(shape, fill);
         const QColor content = m_selected ? QColor(Qt::white) : DesignTokens::mainText(dark);
         AppIcon::paint(p, GenderIcons::icon(GenderIcons::fromString(m_option.icon)),
@@ -242,7 +243,7 @@ void GenderSelectionSheet::paintEvent(QPaintEvent *)
     QPainterPath shape;
     const QRectF r(rect());
     shape.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
-    p.fillPath(shape, DesignTokens::isDark() ? QColor(0x1E, 0x29, 0x3B) : QColor(Qt::white));
+    p.fillPath(shape, DesignTokens::cardColor(DesignTokens::isDark()));
 }
 
 void GenderSelectionSheet::present(ProfileEditController *controller)

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "widgets/ex_image.h"
@@ -30,7 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 140));
+        p.setBrush(Palette::withAlpha(Qt::black, 140));
         p.drawEllipse(rect());
     }
 };

@@ -1,6 +1,7 @@
 #include "modules/mine/profile/views/profile_tap_box.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -39,7 +40,7 @@ void ProfileTapBox::paintEvent(QPaintEvent *)
     const bool dark = DesignTokens::isDark();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    QColor fill = dark ? QColor(255, 255, 255, 13) : QColor(Qt::white);
+    QColor fill = dark ? Palette::withAlpha(Qt::white, 13) : QColor(Qt::white);
     if (isDown())
         fill = fill.darker(106);
     p.fillPath(shape, fill);

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/mine/widgets/settings_text.h"
 
@@ -37,7 +38,7 @@ void SettingCategoryItem::paintEvent(QPaintEvent *)
     }
     const QRectF iconBox(box.left() + 12, box.center().y() - 24, 48, 48);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_selected ? primary : (dark ? QColor(255, 255, 255, 20) : QColor(0xF1, 0xF5, 0xF9)));
+    p.setBrush(m_selected ? primary : (dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100)));
     p.drawRoundedRect(iconBox, 12, 12);
     AppIcon::paint(p, m_category.icon, iconBox.adjusted(12, 12, -12, -12),
                                 m_selected ? QColor(Qt::white) : settingsui::subtitleColour(dark));

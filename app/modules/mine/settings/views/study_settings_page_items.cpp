@@ -2,12 +2,13 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "global/services/app_badge_service.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/user_retention_service.h"
@@ -162,7 +163,8 @@ QCoro::Task<> pickTime(int hour, int minute)
     auto *dialog = new QWidget;
     dialog->setObjectName(QStringLiteral("ReminderTimePicker"));
     dialog->setAttribute(Qt::WA_StyledBackground);
-    dialog->setStyleSheet(QStringLiteral("#ReminderTimePicker { background: white; border-radius: 16px; }"));
+    dialog->setStyleSheet(
+        QStringLiteral("#ReminderTimePicker { background: %1; border-radius: 16px; }").arg(Palette::css(Qt::white)));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->addWidget(settingsui::label(QStringLiteral("选择时间"), settingsui::font(16, QFont::Bold),

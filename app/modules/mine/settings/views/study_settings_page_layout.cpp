@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/container.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/settings/study_settings_page.h"
@@ -201,20 +202,20 @@ QWidget *StudySettingsPageLayout::_buildMobileAdvanced(StudySettingsPage &page, 
 
 QColor StudySettingsPageLayout::_getUnselectedTextColor(bool dark)
 {
-    return dark ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
+    return DesignTokens::secondaryText(dark);
 }
 
 QColor StudySettingsPageLayout::_getCategoryTitleColor(bool dark)
 {
-    return dark ? QColor(0xF8, 0xFA, 0xFC) : QColor(0x1E, 0x29, 0x3B);
+    return DesignTokens::mainText(dark);
 }
 
 QColor StudySettingsPageLayout::_getUnselectedIconColor(bool dark)
 {
-    return dark ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
+    return DesignTokens::secondaryText(dark);
 }
 
 QColor StudySettingsPageLayout::_getUnselectedIconContainerColor(bool dark)
 {
-    return dark ? QColor(255, 255, 255, 20) : QColor(0xF1, 0xF5, 0xF9);
+    return dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100);
 }

@@ -3,11 +3,12 @@
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/widgets/settings_glyph_tile.h"
@@ -35,7 +36,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_dark ? QColor(0x1E, 0x29, 0x3B) : QColor(Qt::white));
+        p.setBrush(DesignTokens::cardColor(m_dark));
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 16, 16);
         p.drawPath(path);
@@ -52,7 +53,7 @@ QWidget *buildNotice(bool dark)
     bar->setObjectName(QStringLiteral("ClearCacheNotice"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QStringLiteral("#ClearCacheNotice { background: %1; border-radius: 12px; }")
-                           .arg(dark ? QStringLiteral("#1E293B") : QStringLiteral("white")));
+                           .arg(settingsui::css(DesignTokens::cardColor(dark))));
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(16, 12, 16, 12);
     column->addWidget(settingsui::label(QStringLiteral("已清除缓存"), settingsui::font(14, QFont::Bold),
@@ -70,11 +71,12 @@ QPushButton *sheetButton(const QString &text, bool filled)
     button->setMinimumHeight(44);
     button->setFont(settingsui::font(15, QFont::DemiBold));
     const QString primary = settingsui::css(DesignTokens::primary());
-    button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-                                       .arg(primary)
-                                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                                                  "border-radius: 12px; }")
-                                       .arg(primary));
+    button->setStyleSheet(filled
+            ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+                  .arg(primary, settingsui::css(Qt::white))
+            : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                             "border-radius: 12px; }")
+                  .arg(primary));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/mine/widgets/settings_text.h"
 
@@ -49,8 +50,8 @@ void StudySettingsTabBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(255, 255, 255, 150), 1));
-    p.setBrush(dark ? QColor(30, 41, 59, 200) : QColor(255, 255, 255, 190));
+    p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Qt::white, 150), 1));
+    p.setBrush(dark ? Palette::withAlpha(Palette::slate800, 200) : Palette::withAlpha(Qt::white, 190));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
 
     const int count = qMax(1, int(m_tabs.size()));

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -37,12 +38,12 @@ QCoro::Task<bool> TtsDialogs::showResetConfirmationDialog()
     dialog->setObjectName(QStringLiteral("TtsResetDialog"));
     dialog->setAttribute(Qt::WA_StyledBackground);
     dialog->setStyleSheet(QStringLiteral("#TtsResetDialog { background: %1; border-radius: 16px; }")
-                              .arg(dark ? QStringLiteral("#1E293B") : QStringLiteral("white")));
+                              .arg(settingsui::css(DesignTokens::cardColor(dark))));
     dialog->setMinimumWidth(340);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     auto *title = new QHBoxLayout;
-    title->addWidget(new GlyphIcon(Icons::restore, 22, QColor(0xF5, 0x9E, 0x0B)));
+    title->addWidget(new GlyphIcon(Icons::restore, 22, QColor(Palette::tailwindAmber500)));
     title->addWidget(settingsui::label(QStringLiteral("确认重置"), settingsui::font(17, QFont::Bold),
                                        settingsui::titleColour(dark)),
                      1);
@@ -59,8 +60,8 @@ QCoro::Task<bool> TtsDialogs::showResetConfirmationDialog()
     auto *ok = new QPushButton(QStringLiteral("确认重置"));
     cancel->setObjectName(QStringLiteral("TtsResetCancel"));
     ok->setObjectName(QStringLiteral("TtsResetConfirm"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; }")
-                          .arg(settingsui::css(DesignTokens::primary())));
+    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
+                          .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
     for (QPushButton *b : {cancel, ok}) {
         b->setMinimumHeight(40);
         buttons->addWidget(b, 1);

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
@@ -45,8 +46,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = DesignTokens::isDark();
         const QColor primary = DesignTokens::primary();
-        p.setPen(m_selected ? QPen(primary, 1.5) : QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25), 1.0));
-        p.setBrush(m_selected ? withOpacity(primary, 0.08) : (dark ? QColor(255, 255, 255, 10) : QColor(255, 255, 255, 200)));
+        p.setPen(m_selected ? QPen(primary, 1.5)
+                            : QPen(dark ? Palette::withAlpha(Qt::white, 30) : Palette::withAlpha(Qt::black, 25), 1.0));
+        p.setBrush(m_selected ? withOpacity(primary, 0.08)
+                              : (dark ? Palette::withAlpha(Qt::white, 10) : Palette::withAlpha(Qt::white, 200)));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
         const QRectF icon(10, 16, 32, 32);
         p.setPen(Qt::NoPen);
@@ -96,8 +99,9 @@ TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<
     column->setSpacing(10);
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("TtsEngineSelector"));
-    setStyleSheet(QStringLiteral("#TtsEngineSelector { background: %1; border-radius: 16px; }")
-                      .arg(settingsui::css(dark ? QColor(255, 255, 255, 12) : QColor(255, 255, 255, 160))));
+    setStyleSheet(
+        QStringLiteral("#TtsEngineSelector { background: %1; border-radius: 16px; }")
+            .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     column->addWidget(settingsui::label(QStringLiteral("🔧 发音引擎（发音不准可换引擎，推荐使用默认）"),
                                         settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark), nullptr, true));
     auto *grid = new QGridLayout;

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -51,13 +52,14 @@ QCoro::Task<std::optional<QString>> pick(QList<QPair<QString, QString>> rows, QS
     sheet->setAttribute(Qt::WA_StyledBackground);
     sheet->setStyleSheet(QStringLiteral("#TtsPickerSheet { background: %1; border-top-left-radius: 16px; "
                                         "border-top-right-radius: 16px; }")
-                             .arg(dark ? QStringLiteral("#1E293B") : QStringLiteral("white")));
+                             .arg(settingsui::css(DesignTokens::cardColor(dark))));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(16, 8, 16, 16);
     auto *handle = new QWidget;
     handle->setFixedSize(36, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 2px;"));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(QColor(Palette::slate300))));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *list = new QWidget;
     auto *items = new QVBoxLayout(list);
@@ -106,8 +108,9 @@ TtsLanguageVoiceSelector::TtsLanguageVoiceSelector(QString language, QString voi
     const bool dark = DesignTokens::isDark();
     setObjectName(QStringLiteral("TtsLanguageVoiceSelector"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#TtsLanguageVoiceSelector { background: %1; border-radius: 16px; }")
-                      .arg(settingsui::css(dark ? QColor(255, 255, 255, 12) : QColor(255, 255, 255, 160))));
+    setStyleSheet(
+        QStringLiteral("#TtsLanguageVoiceSelector { background: %1; border-radius: 16px; }")
+            .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
     column->addWidget(settingsui::label(QStringLiteral("🌐 语言与发音"), settingsui::font(13, QFont::DemiBold),

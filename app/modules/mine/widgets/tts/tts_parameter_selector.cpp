@@ -1,6 +1,7 @@
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "modules/mine/widgets/settings_text.h"
 
 #include <QHBoxLayout>
@@ -24,8 +25,9 @@ TtsParameterSelector::TtsParameterSelector(double rate, double volume, double pi
     const QColor primary = DesignTokens::primary();
     setObjectName(QStringLiteral("TtsParameterSelector"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#TtsParameterSelector { background: %1; border-radius: 16px; }")
-                      .arg(settingsui::css(dark ? QColor(255, 255, 255, 12) : QColor(255, 255, 255, 160))));
+    setStyleSheet(
+        QStringLiteral("#TtsParameterSelector { background: %1; border-radius: 16px; }")
+            .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);

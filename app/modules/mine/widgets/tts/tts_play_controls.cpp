@@ -41,8 +41,9 @@ TtsPlayControls::TtsPlayControls(bool isTesting, std::function<void()> onPlayTes
     m_test->setMinimumHeight(42);
     m_test->setCursor(Qt::PointingHandCursor);
     m_test->setFont(settingsui::font(14, QFont::DemiBold));
-    m_test->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }")
-                              .arg(settingsui::css(DesignTokens::primary())));
+    m_test->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+            .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
     connect(m_test, &QPushButton::clicked, this, [this] {
         if (m_testing ? bool(m_onStopTest) : bool(m_onPlayTest))
             (m_testing ? m_onStopTest : m_onPlayTest)();

@@ -2,6 +2,7 @@
 
 #include "base/api/feedback_api_service.h"
 #include "base/json.h"
+#include "design/palette.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/device_info_service.h"
@@ -155,12 +156,12 @@ QColor FeedbackController::getStatusColor(const QString &status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("pending"))
-        return QColor::fromRgb(0xFFFF9800);
+        return QColor::fromRgb(Palette::orange500);
     if (s == QLatin1String("processing"))
-        return QColor::fromRgb(0xFF2196F3);
+        return QColor::fromRgb(Palette::blue500);
     if (s == QLatin1String("rejected"))
-        return QColor::fromRgb(0xFFF44336);
+        return QColor::fromRgb(Palette::red500);
     if (s == QLatin1String("completed"))
-        return QColor::fromRgb(0xFF4CAF50);
-    return QColor::fromRgb(0xFF9E9E9E);
+        return QColor::fromRgb(Palette::green500);
+    return QColor::fromRgb(Palette::grey500);
 }

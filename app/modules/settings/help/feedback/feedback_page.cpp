@@ -1,6 +1,7 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -60,7 +61,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(shape, m_busy ? QColor(0x94, 0xA3, 0xB8) : DesignTokens::primary());
+        p.fillPath(shape, m_busy ? QColor(Palette::slate400) : DesignTokens::primary());
         if (m_busy)
             return;
         QFont f = font();
@@ -84,8 +85,8 @@ QString chipStyle(bool on)
     const bool dark = DesignTokens::isDark();
     const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; font-size: 14px; min-height: 36px; max-height: 36px;");
     if (on)
-        return QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: 1px solid %1; %2 }")
-            .arg(DesignTokens::primary().name(), shape);
+        return QStringLiteral("QPushButton { background: %1; color: %3; font-weight: bold; border: 1px solid %1; %2 }")
+            .arg(DesignTokens::primary().name(), shape, Palette::css(Qt::white));
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
         .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
 }
@@ -134,17 +135,19 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     m_chipRow = chips;
     chips->installEventFilter(this);
     auto *detailLabel = feedbackPageLabel(
-        QStringLiteral("反馈详情<span style=\"color:#EF4444\"> *</span>"), 15, true, DesignTokens::mainText(dark));
+        QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
+        DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("feedbackContent"));
     m_content->setPlaceholderText(QStringLiteral("请详细描述您遇到的问题、复现步骤或功能建议..."));
     m_content->setFixedHeight(6 * m_content->fontMetrics().lineSpacing() + 28);
-    const QString fieldStyle = QStringLiteral("font-size: 14px; color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
-                                   .arg(DesignTokens::mainText(dark).name(), dark ? QStringLiteral("rgba(255,255,255,0.05)")
-                                                                                  : QStringLiteral("white"),
-                                        DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
+    const QString fieldStyle
+        = QStringLiteral("font-size: 14px; color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
+              .arg(DesignTokens::mainText(dark).name(),
+                  Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
+                  DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
     form->addWidget(m_content);
     auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));

@@ -1,6 +1,7 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -107,9 +108,9 @@ FeedbackProgressPage::FeedbackProgressPage(QWidget *parent) : QWidget(parent)
     head->addStretch(1);
     overview->body()->addLayout(head);
     auto *counts = new QHBoxLayout;
-    const QList<QPair<QString, QColor>> kinds = {{QStringLiteral("待处理"), QColor(0xFF, 0xC1, 0x07)},
-                                                 {QStringLiteral("处理中"), QColor(0x21, 0x96, 0xF3)},
-                                                 {QStringLiteral("已完成"), QColor(0x4C, 0xAF, 0x50)}};
+    const QList<QPair<QString, QColor>> kinds = { { QStringLiteral("待处理"), QColor(Palette::amber500) },
+        { QStringLiteral("处理中"), QColor(Palette::blue500) },
+        { QStringLiteral("已完成"), QColor(Palette::green500) } };
     for (int i = 0; i < kinds.size(); ++i) {
         if (i > 0) {
             auto *line = new QWidget;
