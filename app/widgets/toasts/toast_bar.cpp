@@ -1,5 +1,6 @@
 #include "widgets/toasts/toast_bar.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
@@ -71,7 +72,7 @@ ToastBar::~ToastBar() = default;
 QFont ToastBar::titleFont() const
 {
     QFont f = font();
-    f.setPixelSize(kToastBarTitlePx);
+    f.setPixelSize(AppFont::scaledPixels(kToastBarTitlePx));
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -79,7 +80,7 @@ QFont ToastBar::titleFont() const
 QFont ToastBar::messageFont() const
 {
     QFont f = font();
-    f.setPixelSize(kMessagePx);
+    f.setPixelSize(AppFont::scaledPixels(kMessagePx));
     return f;
 }
 

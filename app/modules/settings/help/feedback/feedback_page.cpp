@@ -1,5 +1,6 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
@@ -64,7 +65,7 @@ protected:
         if (m_busy)
             return;
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(AppFont::scaledPixels(16));
         f.setBold(true);
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());
