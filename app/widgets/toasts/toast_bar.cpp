@@ -43,8 +43,9 @@ bool s_animationsEnabled = true;
 int textHeight(const QFont &font, int width, const QString &text)
 {
     const QFontMetrics metrics(font);
-    // An empty message still takes its line.
-    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    // An empty message still takes its line, as tall as a Chinese one (the CJK face's line is
+    // taller than the Latin face's).
+    const QString measured = text.isEmpty() ? QStringLiteral("中") : text;
     return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, measured).height();
 }
 } // namespace

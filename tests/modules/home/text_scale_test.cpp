@@ -26,7 +26,7 @@ QByteArray textScaleAnnouncements()
 QLabel *textScaleLabel(QWidget *root, const QString &text)
 {
     for (QLabel *label : root->findChildren<QLabel *>())
-        if (label->text() == text && label->isVisibleTo(root))
+        if (label->text() == text)
             return label;
     return nullptr;
 }

@@ -102,7 +102,8 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(
         QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
-    p.fillPath(panel, dark ? QColor(30, 41, 59, 215) : QColor(255, 255, 255, 220));
+    // Nearly opaque: the page scrolls under the bar, and its text must not show through the labels.
+    p.fillPath(panel, dark ? QColor(30, 41, 59, 245) : QColor(255, 255, 255, 245));
     p.setPen(QPen(dark ? QColor(255, 255, 255, 25) : QColor(15, 23, 42, 20), 1));
     p.drawPath(panel);
 
