@@ -159,17 +159,15 @@ void App::applyTheme()
 
 void App::applyTextScale()
 {
-    // Fixed pixel sizes were re-read by their widgets; every page lays its text out again now.
-    QStackedWidget *host = m_window->routeHost();
-    for (int i = 0; i < host->count(); ++i) {
-        QWidget *page = host->widget(i);
-        const auto children = page->findChildren<QWidget *>();
-        for (QWidget *w : children)
-            w->updateGeometry();
-        if (QLayout *layout = page->layout())
+    // Fixed pixel sizes were re-read by their widgets; every page, dialog and toast lays its text
+    // out again now.
+    const auto children = m_window->findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        w->updateGeometry();
+        if (QLayout *layout = w->layout())
             layout->invalidate();
-        page->update();
     }
+    m_window->update();
 }
 
 void App::onRouting(const fw::Routing &routing)

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_startup.h"
+#include "design/app_font.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -14,7 +15,6 @@
 #include "startup_timing.h"
 #include "utils/log_utils.h"
 
-#include <QFont>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,9 +59,7 @@ int appMain(int &argc, char **argv)
     AppStartup::installHooks();
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
     QApplication::setOrganizationName(QStringLiteral("Quillbyte"));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    AppFont::installApplicationFont();
 
     // Qt has taken its own options out of argv by now.
     const QStringList links = GuardedStart::acceptArguments(runnerArguments(argc, argv));

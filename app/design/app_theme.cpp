@@ -1,6 +1,6 @@
 #include "design/app_theme.h"
 
-#include "design/design_scheme.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 
 AppTheme AppTheme::build(bool isDark, const QColor &primary, const QColor &secondary)
@@ -55,7 +55,7 @@ QFont AppTheme::font(const TextStyleSpec &style) const
 {
     QFont font;
     font.setFamilies(fontFamilies());
-    font.setPixelSize(std::max(1, qRound(style.pixelSize * DesignScheme::fontScale())));
+    font.setPixelSize(AppFont::scaledPixels(style.pixelSize));
     font.setWeight(QFont::Weight(style.weight));
     if (style.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
@@ -94,8 +94,5 @@ QPalette AppTheme::palette() const
 
 QStringList AppTheme::fontFamilies()
 {
-    return {QStringLiteral("PingFang SC"),      QStringLiteral("Heiti SC"),
-            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-            QStringLiteral("Source Han Sans SC"), QStringLiteral("Droid Sans Fallback"),
-            QStringLiteral("sans-serif")};
+    return AppFont::families();
 }

@@ -57,6 +57,6 @@ struct AppTheme {
     /// Text, cards as Base, the primary colour as Highlight.
     QPalette palette() const;
 
-    /// Chinese-first family list of every text style.
+    /// The family list of every text style (AppFont::families).
     static QStringList fontFamilies();
 };

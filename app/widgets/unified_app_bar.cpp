@@ -1,5 +1,6 @@
 #include "widgets/unified_app_bar.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -25,7 +26,7 @@ const QString kUnifiedAppBarTag = QStringLiteral("UnifiedAppBar");
 QFont titleFont(const QFont &base, int pixelSize, int weight, qreal spacing)
 {
     QFont f = base;
-    f.setPixelSize(pixelSize);
+    f.setPixelSize(AppFont::scaledPixels(pixelSize));
     f.setWeight(QFont::Weight(weight));
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;

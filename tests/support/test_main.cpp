@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "app_startup.h"
+#include "design/app_font.h"
 #include "framework/container.h"
 #include "support/test_env.h"
 
@@ -38,9 +38,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(14);
-        QApplication::setFont(font);
+        AppFont::installApplicationFont();
         // The start-up wiring the app does right after its application object exists.
         AppStartup::installHooks();
         result = RUN_ALL_TESTS();

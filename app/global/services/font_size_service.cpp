@@ -1,5 +1,6 @@
 #include "global/services/font_size_service.h"
 
+#include "design/app_font.h"
 #include "design/design_scheme.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -7,8 +8,6 @@
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
-#include <QApplication>
-#include <QFont>
 #include <QLocale>
 
 #include <cmath>
@@ -35,21 +34,19 @@ qreal clampScale(qreal value)
     return qBound(FontSizeService::minScale, value, FontSizeService::maxScale);
 }
 
-// The font the application had before any scaling: every scale applies to it, not to the
-// already scaled font, so changes never compound.
-std::optional<QFont> &baseFont()
-{
-    static std::optional<QFont> font;
-    return font;
-}
-
 } // namespace
 
 FontSizeService::FontSizeService(QObject *parent) : QObject(parent) {}
 
 FontSizeService::~FontSizeService()
 {
+    // Withdrawn: the text goes back to the unscaled size unless a successor pushed its own.
+    const qreal before = AppFont::scale();
     DesignScheme::clearFontScale(this);
+    if (AppFont::scale() != before) {
+        AppFont::installApplicationFont();
+        ThemeWatch::notifyTextScaleChanged();
+    }
 }
 
 FontSizeService *FontSizeService::to()
@@ -59,8 +56,8 @@ FontSizeService *FontSizeService::to()
 
 qreal FontSizeService::scaled(qreal pixelSize)
 {
-    const FontSizeService *service = to();
-    return service ? pixelSize * service->currentScale() : pixelSize;
+    // The design floor holds the scale in use, so this and every token font agree.
+    return pixelSize * AppFont::scale();
 }
 
 SpService *FontSizeService::prefs() const
@@ -153,17 +150,9 @@ void FontSizeService::apply(qreal scale)
     const bool changed = scale != currentScale();
     currentScale.set(scale);
     currentFontSizeScale.set(FontSizeScale::fromScale(scale));
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        Q_UNUSED(app);
-        if (!baseFont())
-            baseFont() = QApplication::font();
-        QFont font = *baseFont();
-        if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
-        else if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * scale);
-        QApplication::setFont(font);
-    }
+    if (to() == this)
+        DesignScheme::setFontScale(this, scale);
+    AppFont::installApplicationFont();
     if (changed) {
         Q_EMIT textScaleChanged(scale);
         ThemeWatch::notifyTextScaleChanged();

@@ -10,10 +10,10 @@
 
 class SpService;
 
-/// The app-wide text scale (preference "app_font_size_scale", 0.75..1.6, default 1.0). The scale
-/// is applied by scaling the application font, which every widget without a font of its own
-/// follows; widgets with their own pixel sizes multiply them by `scaled` and re-read on
-/// ThemeWatch::onTextScaleChanged.
+/// The app-wide text scale (preference "app_font_size_scale", 0.75..1.6, default 1.0). While
+/// registered it pushes the scale into DesignScheme; the application font and every AppFont /
+/// AppTheme font derive from it, and widgets with sizes of their own re-read them on
+/// ThemeWatch::onTextScaleChanged (AppFont::setScaledFont does that for them).
 class FontSizeService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "modules/announcement/announcement_page.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
@@ -31,10 +32,7 @@ constexpr int kDesktopWindowWidth = 1200;
 
 QFont announcementPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return AppFont::font(px, weight);
 }
 
 bool isUnread(const QString &id)
@@ -173,12 +171,12 @@ QWidget *AnnouncementPage::buildEmptyState()
     column->addSpacing(20);
     const bool dark = DesignTokens::isDark();
     auto *title = new QLabel(QStringLiteral("暂无公告"));
-    title->setFont(announcementPageUiFont(18, QFont::Bold));
+    AppFont::setScaledFont(title, announcementPageUiFont(18, QFont::Bold), 18);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto *hint = new QLabel(QStringLiteral("最新的消息会显示在这里"));
-    hint->setFont(announcementPageUiFont(14));
+    AppFont::setScaledFont(hint, announcementPageUiFont(14), 14);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(2);

@@ -1,6 +1,7 @@
 #include "modules/login/login_page.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -28,9 +29,8 @@ QLabel *centred(const QString &text, int size, bool bold, const QColor &colour)
 {
     auto *label = new QLabel(text);
     QFont f = label->font();
-    f.setPixelSize(size);
     f.setBold(bold);
-    label->setFont(f);
+    AppFont::setScaledFont(label, f, size);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
@@ -71,7 +71,7 @@ protected:
         p.setBrush(DesignTokens::primary());
         p.drawRoundedRect(rect(), 16, 16);
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(AppFont::scaledPixels(16));
         f.setBold(true);
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());

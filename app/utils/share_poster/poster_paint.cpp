@@ -1,5 +1,7 @@
 #include "utils/share_poster/poster_paint.h"
 
+#include "design/app_font.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +73,9 @@ QList<LaidLine> layoutLines(const QString &text, const QFont &font, qreal width,
 
 QFont font(qreal pixelSize, QFont::Weight weight, bool italic)
 {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    // A poster is an image of fixed size: the app's faces, never the text scale.
+    QFont f;
+    f.setFamilies(AppFont::families());
     f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     f.setWeight(weight);
     f.setItalic(italic);

@@ -1,5 +1,6 @@
 #include "widgets/dialogs/confirm_dialog.h"
 
+#include "design/app_font.h"
 #include "widgets/dialogs/dialog_button.h"
 
 #include <QLabel>
@@ -18,9 +19,8 @@ QLabel *confirmDialogTextLabel(
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
-    f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
-    label->setFont(f);
+    AppFont::setScaledFont(label, f, pixelSize);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

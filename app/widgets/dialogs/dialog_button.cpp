@@ -1,5 +1,6 @@
 #include "widgets/dialogs/dialog_button.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 
 #include <QPainter>
@@ -18,9 +19,8 @@ DialogButton::DialogButton(const QString &text, Kind kind, const DialogPalette &
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont f = font();
-    f.setPixelSize(labelPx);
     f.setWeight(QFont::Bold);
-    setFont(f);
+    AppFont::setScaledFont(this, f, labelPx);
 }
 
 QColor DialogButton::fillColour() const

@@ -1,6 +1,7 @@
 #include "widgets/dialogs/slash_word_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "widgets/dialogs/dialog_button.h"
@@ -23,7 +24,7 @@ constexpr qreal kBadgeShadowOpacity = 0.4;
 bool questionFitsOneLine(const QString &word, const QFont &body, int width)
 {
     QFont wordFont = body;
-    wordFont.setPixelSize(SlashWordDialog::wordPx);
+    wordFont.setPixelSize(AppFont::scaledPixels(SlashWordDialog::wordPx));
     wordFont.setWeight(QFont::Bold);
     const QFontMetrics bodyMetrics(body);
     const int total = bodyMetrics.horizontalAdvance(QStringLiteral("确定要将\"\"标记为已掌握吗？"))
@@ -37,9 +38,9 @@ QString bodyHtml(const QString &word, const QColor &primary, bool oneLine)
     // The word comes from course data: escape it so it is shown, never interpreted.
     return QStringLiteral("确定要将%5\"<span style=\"font-size:%1px; font-weight:700; color:%2;\">%3</span>\"%5标记为已掌握吗？"
                           "<br/><span style=\"font-size:%4px;\">斩词后不再在当前词书中出现不再进行复习。</span>")
-        .arg(SlashWordDialog::wordPx)
+        .arg(AppFont::scaledPixels(SlashWordDialog::wordPx))
         .arg(primary.name(QColor::HexRgb), word.toHtmlEscaped())
-        .arg(SlashWordDialog::notePx)
+        .arg(AppFont::scaledPixels(SlashWordDialog::notePx))
         .arg(gap);
 }
 } // namespace
@@ -56,9 +57,8 @@ SlashWordDialog::SlashWordDialog(const QString &word, bool isDark, QWidget *pare
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
-    titleFont.setPixelSize(titlePx);
     titleFont.setWeight(QFont::Black);
-    m_title->setFont(titleFont);
+    AppFont::setScaledFont(m_title, titleFont, titlePx);
     QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, p.title);
     m_title->setPalette(titlePalette);
@@ -69,10 +69,9 @@ SlashWordDialog::SlashWordDialog(const QString &word, bool isDark, QWidget *pare
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignCenter);
     QFont bodyFont = m_body->font();
-    bodyFont.setPixelSize(bodyPx);
-    m_body->setFont(bodyFont);
+    AppFont::setScaledFont(m_body, bodyFont, bodyPx);
     const int textWidth = cardWidth - 2 * contentPadding;
-    m_body->setText(bodyHtml(word, DesignTokens::primary(), questionFitsOneLine(word, bodyFont, textWidth)));
+    m_body->setText(bodyHtml(word, DesignTokens::primary(), questionFitsOneLine(word, m_body->font(), textWidth)));
     QPalette bodyPalette = m_body->palette();
     bodyPalette.setColor(QPalette::WindowText, p.body);
     m_body->setPalette(bodyPalette);

@@ -1,6 +1,7 @@
 #include "widgets/toasts/toast_bar.h"
 
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
@@ -60,8 +61,9 @@ IconName toastBarIcon(ToastType type)
 int textHeight(const QFont &font, int width, const QString &text)
 {
     const QFontMetrics metrics(font);
-    // An empty message still takes its line.
-    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
+    // An empty message still takes its line, as tall as a Chinese one (the CJK face's line is
+    // taller than the Latin face's).
+    const QString measured = text.isEmpty() ? QStringLiteral("中") : text;
     return metrics.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, measured).height();
 }
 } // namespace
@@ -89,7 +91,7 @@ ToastBar::~ToastBar() = default;
 QFont ToastBar::titleFont() const
 {
     QFont f = font();
-    f.setPixelSize(kToastBarTitlePx);
+    f.setPixelSize(AppFont::scaledPixels(kToastBarTitlePx));
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -97,7 +99,7 @@ QFont ToastBar::titleFont() const
 QFont ToastBar::messageFont() const
 {
     QFont f = font();
-    f.setPixelSize(kMessagePx);
+    f.setPixelSize(AppFont::scaledPixels(kMessagePx));
     return f;
 }
 

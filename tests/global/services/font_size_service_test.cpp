@@ -156,10 +156,12 @@ TEST_F(FontSize, SetValueClampsStoresAndRescalesTheApp)
     EXPECT_EQ(service.currentFontSizeScale().value(), FontSizeScale::large);
     EXPECT_EQ(QApplication::font().pixelSize(), qRound(basePixelSize * 1.25));
     EXPECT_DOUBLE_EQ(FontSizeService::scaled(20), 25);
-    // Theme text styles scale too, and their family list lands on the installed CJK family.
+    // Theme text styles scale too; their family list lands on the installed Latin/Cyrillic face
+    // and keeps the CJK face for Chinese.
     const QFont body = AppTheme::build(false, Qt::blue, Qt::cyan).font(AppTextStyle::bodyLarge);
     EXPECT_EQ(body.pixelSize(), 20);
-    EXPECT_TRUE(QFontInfo(body).family().startsWith("Noto Sans CJK")) << QFontInfo(body).family().toStdString();
+    EXPECT_EQ(QFontInfo(body).family(), QStringLiteral("Noto Sans"));
+    EXPECT_TRUE(body.families().contains(QStringLiteral("Noto Sans CJK SC")));
     EXPECT_TRUE(logged("设置字体大小: 大 (1.25x)"));
     EXPECT_EQ(watched, 2);
 

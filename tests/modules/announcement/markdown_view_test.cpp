@@ -1,13 +1,14 @@
 // Heavy or hostile announcement Markdown stays bounded: parse size, emphasis runs, picture height.
+#include "design/design_scheme.h"
 #include "modules/announcement/detail/markdown_bounds.h"
 #include "modules/announcement/detail/markdown_view.h"
 #include "support/fake_server.h"
 #include "support/images.h"
 #include "support/run_task.h"
+#include "support/stress_probe.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
-
 
 using testsupport::FakeServer;
 using testsupport::Response;
@@ -64,4 +65,31 @@ TEST(MarkdownViewLimits, HeavyContentRendersAndATallPictureIsCapped)
     testsupport::spinEvents(20);
     EXPECT_LE(view.height(), MarkdownView::maxImageHeight + 100);
     EXPECT_GE(view.height(), MarkdownView::maxImageHeight / 2);
+}
+
+// Announcement bodies show stressed words too: the mark sits on its vowel in the Markdown view.
+TEST(MarkdownViewStress, TheMarkLandsOnTheStressedVowel)
+{
+    // Twice the text scale puts the 16 px body at 32 px.
+    struct ScaleGuard {
+        ScaleGuard() { DesignScheme::setFontScale(this, 2.0); }
+        ~ScaleGuard() { DesignScheme::clearFontScale(this); }
+    } scale;
+    const QSize canvas(480, 160);
+    const auto render = [canvas](const QString &text) {
+        MarkdownView view;
+        view.setContent(text);
+        view.resize(canvas);
+        QImage image(canvas, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const QString &word : {QStringLiteral("при\u0301вет"), QStringLiteral("спаси\u0301бо")}) {
+        SCOPED_TRACE(word.toStdString());
+        const testsupport::StressProbe probe = testsupport::StressProbe::measure(render, word);
+        EXPECT_GT(probe.markPixels, 0) << "no mark ink above the vowel";
+        EXPECT_TRUE(probe.markOnVowel()) << "vowel columns " << probe.vowel.left << ".." << probe.vowel.right
+                                         << ", mark columns " << probe.mark.left << ".." << probe.mark.right;
+    }
 }

@@ -1,6 +1,7 @@
 #include "global/services/tts/sherpa_download_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
 #include "framework/app_window.h"
@@ -39,10 +40,7 @@ const QString kAdvantages = QStringLiteral("离线语音具备以下优势：\n"
 
 QFont fontOf(int px, bool bold = false)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setBold(bold);
-    return font;
+    return AppFont::font(px, bold ? QFont::Bold : QFont::Normal);
 }
 
 /// The title's download icon.

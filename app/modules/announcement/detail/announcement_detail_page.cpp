@@ -1,5 +1,6 @@
 #include "modules/announcement/detail/announcement_detail_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
@@ -29,10 +30,7 @@
 namespace {
 QFont announcementDetailPageUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return AppFont::font(px, weight);
 }
 
 RoundedPanel *card(QColor fill, QColor border, const QMargins &padding)
@@ -239,7 +237,7 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
     layout->setSpacing(16);
     auto *top = new QHBoxLayout;
     auto *badge = new QLabel(QStringLiteral("公告"));
-    badge->setFont(announcementDetailPageUiFont(12, QFont::DemiBold));
+    AppFont::setScaledFont(badge, announcementDetailPageUiFont(12, QFont::DemiBold), 12);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;")
                              .arg(Palette::css(Qt::white), DesignTokens::primary().name()));
     top->addWidget(badge);
@@ -248,7 +246,7 @@ QWidget *AnnouncementDetailPage::buildTitleCard()
         top->addWidget(new GlyphIcon(Icons::access_time, 16, DesignTokens::secondaryText(dark)));
         auto *age = new QLabel(_formatTime(createdAt()));
         age->setObjectName(QStringLiteral("ageText"));
-        age->setFont(announcementDetailPageUiFont(13));
+        AppFont::setScaledFont(age, announcementDetailPageUiFont(13), 13);
         age->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
         top->addWidget(age);
     }
@@ -312,10 +310,10 @@ QWidget *AnnouncementDetailPage::buildServiceCard()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("联系客服"));
-    title->setFont(announcementDetailPageUiFont(18, QFont::Bold));
+    AppFont::setScaledFont(title, announcementDetailPageUiFont(18, QFont::Bold), 18);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
     auto *line = new QLabel(QStringLiteral("联系我们的客服团队"));
-    line->setFont(announcementDetailPageUiFont(13));
+    AppFont::setScaledFont(line, announcementDetailPageUiFont(13), 13);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     texts->addWidget(title);
     texts->addWidget(line);

@@ -1,8 +1,10 @@
 #include "modules/announcement/detail/markdown_view.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
@@ -58,6 +60,10 @@ MarkdownView::MarkdownView(QWidget *parent) : QTextBrowser(parent)
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitHeight(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        applyStyle();
+        fitHeight();
+    });
 }
 
 void MarkdownView::setContent(const QString &markdown)
@@ -105,7 +111,8 @@ void MarkdownView::applyStyle()
             QTextCharFormat format = fragment.charFormat();
             if (format.isImageFormat())
                 continue;
-            QFont font(QStringLiteral("Noto Sans CJK SC"));
+            QFont font;
+            QStringList families = AppFont::families();
             int size = 16;
             QFont::Weight weight = format.fontWeight() >= QFont::Bold ? QFont::Bold : QFont::Normal;
             QColor colour = text;
@@ -123,7 +130,7 @@ void MarkdownView::applyStyle()
                 colour = heading;
             }
             if (format.fontFixedPitch()) {
-                font.setFamily(QStringLiteral("monospace"));
+                families = QStringList{QStringLiteral("monospace")} + families;
                 size = 14;
                 colour = QColor(Palette::tailwindPink500);
             }
@@ -131,13 +138,14 @@ void MarkdownView::applyStyle()
                 colour = DesignTokens::primary();
             else if (format.fontItalic())
                 colour = emphasis;
-            font.setPixelSize(size);
+            font.setFamilies(families);
+            font.setPixelSize(AppFont::scaledPixels(size));
             font.setWeight(weight);
             font.setItalic(format.fontItalic());
             format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
-            format.setFontFamilies({font.family()});
+            format.setFontFamilies(families);
             format.setFontPointSize(0);
-            format.setProperty(QTextFormat::FontPixelSize, size);
+            format.setProperty(QTextFormat::FontPixelSize, font.pixelSize());
             format.setFontWeight(weight);
             format.setForeground(colour);
             QTextCursor fragmentCursor(document());

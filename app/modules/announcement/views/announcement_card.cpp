@@ -1,9 +1,11 @@
 #include "modules/announcement/views/announcement_card.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "modules/home/views/elided_text.h"
 
 #include <QHBoxLayout>
@@ -18,10 +20,7 @@ const QMargins kShadowRoom(4, 4, 4, 10);
 
 QFont announcementCardUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return AppFont::font(px, weight);
 }
 
 /// The tinted box behind the summary.
@@ -68,6 +67,11 @@ AnnouncementCard::AnnouncementCard(Announcement announcement, bool unread, QWidg
     column->addWidget(m_summaryBox);
     column->addStretch(1);
     column->addSpacing(20); // the footer row is painted
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        m_title->setTextFont(announcementCardUiFont(16, QFont::Bold));
+        m_summary->setTextFont(announcementCardUiFont(13));
+        updateGeometry();
+    });
 }
 
 QString AnnouncementCard::timeText() const

@@ -1,6 +1,7 @@
 #include "modules/feeds/views/bottom_announcement_list.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
@@ -15,10 +16,7 @@
 namespace {
 QFont bottomAnnouncementListUiFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return AppFont::font(px, weight);
 }
 
 /// One announcement row: title and summary on one line each, a chevron at the end, and a thin

@@ -1,5 +1,6 @@
 #include "modules/feeds/views/daily_inspiration_card.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
@@ -17,16 +18,20 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont dailyInspirationCardFontOf(const QString &family, int px, QFont::Weight weight, qreal spacing = 0)
+QFont dailyInspirationCardFontOf(const QStringList &families, int px, QFont::Weight weight, qreal spacing = 0)
 {
-    QFont font(family);
-    font.setPixelSize(px);
-    font.setWeight(weight);
+    QFont font = AppFont::font(px, weight);
+    font.setFamilies(families);
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return font;
 }
 
-const QString kUi = QStringLiteral("Noto Sans CJK SC");
+// The quote is set in a serif face that places stress marks; Chinese falls back to the app's.
+QStringList dailyInspirationCardSerif()
+{
+    return QStringList{QStringLiteral("Georgia"), QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif")}
+           + AppFont::families();
+}
 } // namespace
 
 DailyInspirationCard::DailyInspirationCard(DailyQuote quote, std::shared_ptr<SpeechPlayback> speech, QWidget *parent)
@@ -42,28 +47,28 @@ DailyInspirationCard::DailyInspirationCard(DailyQuote quote, std::shared_ptr<Spe
     top->addWidget(new GlyphIcon(Icons::format_quote, 24, DesignTokens::primary()));
     top->addStretch(1);
     m_label = new QLabel(QStringLiteral("DAILY QUOTE"));
-    m_label->setFont(dailyInspirationCardFontOf(QStringLiteral("DejaVu Sans"), 10, QFont::Bold, 1.5));
+    AppFont::setScaledFont(m_label, dailyInspirationCardFontOf(AppFont::families(), 10, QFont::Bold, 1.5), 10);
     top->addWidget(m_label);
     column->addLayout(top);
     column->addSpacing(14);
 
     m_text = new QLabel(QStringLiteral("“") + m_quote.text + QStringLiteral("”"));
     m_text->setWordWrap(true);
-    QFont serif = dailyInspirationCardFontOf(QStringLiteral("Georgia"), 14, QFont::Medium, 0.3);
+    QFont serif = dailyInspirationCardFontOf(dailyInspirationCardSerif(), 14, QFont::Medium, 0.3);
     serif.setStyleHint(QFont::Serif);
-    m_text->setFont(serif);
+    AppFont::setScaledFont(m_text, serif, 14);
     column->addWidget(m_text);
     column->addSpacing(8);
     m_translation = new QLabel(m_quote.translation);
     m_translation->setWordWrap(true);
-    m_translation->setFont(dailyInspirationCardFontOf(kUi, 13, QFont::Normal, 0.2));
+    AppFont::setScaledFont(m_translation, dailyInspirationCardFontOf(AppFont::families(), 13, QFont::Normal, 0.2), 13);
     column->addWidget(m_translation);
     column->addSpacing(14);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     m_author = new QLabel(m_quote.author);
-    m_author->setFont(dailyInspirationCardFontOf(kUi, 11, QFont::Medium));
+    AppFont::setScaledFont(m_author, dailyInspirationCardFontOf(AppFont::families(), 11, QFont::Medium), 11);
     bottom->addWidget(m_author);
     bottom->addWidget(new GlyphIcon(Icons::volume_up, 16, DesignTokens::primary()));
     column->addLayout(bottom);

@@ -1,5 +1,6 @@
 #include "modules/feeds/views/discover_tile.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
@@ -19,10 +20,7 @@
 namespace {
 QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(px);
-    font.setWeight(weight);
-    return font;
+    return AppFont::font(px, weight);
 }
 
 void drawElided(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
@@ -241,10 +239,10 @@ QWidget *discoverHeader(const QString &title, const QString &tagline)
     auto *taglineLabel = new QLabel(tagline);
     auto restyle = [titleLabel, rule, taglineLabel] {
         const bool dark = DesignTokens::isDark();
-        titleLabel->setFont(uiFont(20, QFont::ExtraBold));
+        AppFont::setScaledFont(titleLabel, uiFont(20, QFont::ExtraBold), 20);
         titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
         rule->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
-        taglineLabel->setFont(uiFont(13));
+        AppFont::setScaledFont(taglineLabel, uiFont(13), 13);
         taglineLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     };
     restyle();

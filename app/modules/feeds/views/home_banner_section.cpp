@@ -1,5 +1,6 @@
 #include "modules/feeds/views/home_banner_section.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -161,23 +162,24 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.setOpacity(1);
 
     const WelcomeData data = m_controller ? m_controller->welcomeData.value() : WelcomeData{};
-    QFont chipFont(QStringLiteral("Noto Sans CJK SC"));
-    chipFont.setPixelSize(12);
+    QFont chipFont = AppFont::font(AppFont::basePixelSize);
+    chipFont.setPixelSize(AppFont::scaledPixels(12));
     chipFont.setWeight(QFont::DemiBold);
-    QFont greetingFont(QStringLiteral("Noto Sans CJK SC"));
-    greetingFont.setPixelSize(32);
+    QFont greetingFont = AppFont::font(AppFont::basePixelSize);
+    greetingFont.setPixelSize(AppFont::scaledPixels(32));
     greetingFont.setWeight(QFont::ExtraBold);
     greetingFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-    QFont mottoFont(QStringLiteral("Noto Sans CJK SC"));
-    mottoFont.setPixelSize(15);
+    QFont mottoFont = AppFont::font(AppFont::basePixelSize);
+    mottoFont.setPixelSize(AppFont::scaledPixels(15));
     mottoFont.setWeight(QFont::Medium);
 
     const qreal inset = 24;
     const qreal textWidth = box.width() - 2 * inset;
     const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(data.subtitle) + 14 + 6 + 20;
-    const qreal chipHeight = 26;
-    const qreal greetingLine = 32 * 1.2;
-    const qreal mottoLine = 15 * 1.4;
+    // Line boxes grow with the text scale, or scaled text would be cut at the top.
+    const qreal chipHeight = std::max<qreal>(26, QFontMetricsF(chipFont).height() + 8);
+    const qreal greetingLine = greetingFont.pixelSize() * 1.2;
+    const qreal mottoLine = mottoFont.pixelSize() * 1.4;
     const int greetingLines = QFontMetricsF(greetingFont).horizontalAdvance(data.greeting) > textWidth ? 2 : 1;
     const int mottoLines = QFontMetricsF(mottoFont).horizontalAdvance(data.motto) > std::min<qreal>(400, textWidth) ? 2 : 1;
     const qreal total = chipHeight + 16 + greetingLines * greetingLine + 8 + mottoLines * mottoLine;

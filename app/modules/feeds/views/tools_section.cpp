@@ -1,6 +1,7 @@
 #include "modules/feeds/views/tools_section.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -43,10 +44,9 @@ ToolsSection::ToolsSection(QWidget *parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(16);
     auto *heading = new QLabel(QStringLiteral("智能工具箱"));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(20);
+    QFont font = AppFont::font(AppFont::basePixelSize);
     font.setWeight(QFont::ExtraBold);
-    heading->setFont(font);
+    AppFont::setScaledFont(heading, font, 20);
     auto restyle = [heading] {
         heading->setStyleSheet(QStringLiteral("color: %1; padding-left: 4px;")
                                    .arg(DesignTokens::mainText(DesignTokens::isDark()).name()));

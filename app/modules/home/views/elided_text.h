@@ -16,6 +16,7 @@ public:
     void setText(const QString &text);
     void setColour(const QColor &colour);
     void setTextFont(const QFont &font);
+    QFont textFont() const { return m_font; }
     void setAlignment(Qt::Alignment alignment);
     /// Line height as a factor of the font's height (1 when not set).
     void setLineHeight(qreal factor);

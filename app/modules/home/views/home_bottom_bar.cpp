@@ -1,5 +1,6 @@
 #include "modules/home/views/home_bottom_bar.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -117,12 +118,15 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
         p.setOpacity(m_opacity * (selected ? 1.0 : 0.6));
         const QRectF iconBox(box.center().x() - icon / 2, 6 + (kSelectedIcon - icon) / 2, icon, icon);
         AppIcon::paint(p, items[i].glyph, iconBox, selected ? selectedColour : idleColour);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(10);
+        QFont font = AppFont::font(AppFont::basePixelSize);
+        font.setPixelSize(AppFont::scaledPixels(10));
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
         p.setFont(font);
         p.setPen(selected ? selectedColour : idleColour);
-        p.drawText(QRect(box.left(), 42, box.width(), 16), Qt::AlignCenter, items[i].label);
+        // A scaled label takes the room it needs, up to the bar's bottom edge.
+        const int labelHeight = std::max(16, QFontMetrics(font).height());
+        const int labelTop = std::min(42, height() - labelHeight);
+        p.drawText(QRect(box.left(), labelTop, box.width(), labelHeight), Qt::AlignCenter, items[i].label);
         p.restore();
     }
 }

@@ -1,5 +1,6 @@
 #include "modules/home/views/home_sidebar.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
@@ -127,8 +128,8 @@ void HomeSidebar::paintEvent(QPaintEvent *)
         if (m_expanded) {
             const QRectF icon(box.left() + 20, box.center().y() - 12, 24, 24);
             AppIcon::paint(p, items[i].glyph, icon, colour);
-            QFont font(QStringLiteral("Noto Sans CJK SC"));
-            font.setPixelSize(15);
+            QFont font = AppFont::font(AppFont::basePixelSize);
+            font.setPixelSize(AppFont::scaledPixels(15));
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
             font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
             p.setFont(font);

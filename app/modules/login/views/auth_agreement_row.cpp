@@ -1,6 +1,7 @@
 #include "modules/login/views/auth_agreement_row.h"
 
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 
@@ -26,9 +27,20 @@ AuthAgreementRow::AuthAgreementRow(Actions actions, QWidget *parent) : QWidget(p
 
 QFont AuthAgreementRow::textFont(bool bold) const
 {
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setBold(bold);
+    // The scaled line keeps to the row's width: a large text scale shrinks it to fit rather than
+    // cutting off the privacy policy link.
+    const int wanted = AppFont::scaledPixels(13);
+    QFont plain = font();
+    plain.setPixelSize(wanted);
+    QFont strong = plain;
+    strong.setBold(true);
+    qreal natural = boxSide + kAuthAgreementRowGap + 2;
+    for (int i = 0; i < kSpans.size(); ++i)
+        natural += QFontMetricsF(i % 2 == 1 ? strong : plain).horizontalAdvance(kSpans.at(i));
+    const int available = width();
+    QFont f = bold ? strong : plain;
+    if (available > boxSide && natural > available && wanted > 13)
+        f.setPixelSize(std::max(13, int(wanted * (available - boxSide - kAuthAgreementRowGap) / (natural - boxSide - kAuthAgreementRowGap))));
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "modules/login/views/auth_field_box.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 
@@ -42,9 +43,8 @@ AuthFieldBox::AuthFieldBox(const QString &label, QWidget *content, int boxHeight
     column->setSpacing(8);
     m_label = new QLabel(label, this);
     QFont lf = m_label->font();
-    lf.setPixelSize(14);
     lf.setBold(true);
-    m_label->setFont(lf);
+    AppFont::setScaledFont(m_label, lf, 14);
     QPalette pal = m_label->palette();
     pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
     m_label->setPalette(pal);
@@ -75,7 +75,7 @@ void AuthFieldBox::addTrailing(QWidget *control)
 QFont AuthFieldBox::inputFont()
 {
     QFont f;
-    f.setPixelSize(15);
+    f.setPixelSize(AppFont::scaledPixels(15));
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "modules/login/views/auth_submit_button.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "widgets/button_loading.h"
@@ -55,7 +56,7 @@ void AuthSubmitButton::paintEvent(QPaintEvent *)
     if (m_loading)
         return;
     QFont f = font();
-    f.setPixelSize(16);
+    f.setPixelSize(AppFont::scaledPixels(16));
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);

@@ -1,5 +1,6 @@
 #include "modules/login/views/auth_top_bar.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -21,7 +22,7 @@ AuthSwitchPill::AuthSwitchPill(const QString &question, const QString &link, QWi
 QFont AuthSwitchPill::textFont() const
 {
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(AppFont::scaledPixels(14));
     return f;
 }
 

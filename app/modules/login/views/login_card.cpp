@@ -1,6 +1,7 @@
 #include "modules/login/views/login_card.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
@@ -29,9 +30,8 @@ QLabel *loginCardTextLabel(const QString &text, int pixelSize, bool bold, const 
 {
     auto *label = new QLabel(text);
     QFont f = label->font();
-    f.setPixelSize(pixelSize);
     f.setBold(bold);
-    label->setFont(f);
+    AppFont::setScaledFont(label, f, pixelSize);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);

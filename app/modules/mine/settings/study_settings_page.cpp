@@ -68,13 +68,31 @@ void StudySettingsPage::applyWidthClass()
     const bool desktop = ScreenUtils::instance().isDesktop();
     m_column->setFixedWidth(StudySettingsPageLayout::categoryColumnWidth(desktop));
     m_frame->setMaximumWidth(StudySettingsPageLayout::frameMaxWidth(desktop));
+    applyColumns();
+}
+
+void StudySettingsPage::applyColumns()
+{
+    if (!m_wide)
+        return;
+    const bool desktop = ScreenUtils::instance().isDesktop();
+    m_twoColumns = width() >= StudySettingsPageLayout::twoColumnMinWidth(desktop);
+    m_column->setVisible(m_twoColumns);
+    m_tabBar->setVisible(!m_twoColumns);
+}
+
+void StudySettingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyColumns();
 }
 
 void StudySettingsPage::rebuildContent()
 {
     StudySettingsController *c = controller();
     const int index = c ? qBound(0, c->selectedCategoryIndex(), 2) : 0;
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    // A theme change rebuilds the same list in place; another category opens at its top.
+    const int scrolled = index == m_shownIndex ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget *next = StudySettingsPageLayout::_getSettingWidget(*this, index, m_wide);
     if (!next)
         next = new QWidget;
@@ -82,5 +100,6 @@ void StudySettingsPage::rebuildContent()
         old->deleteLater();
     m_scroll->setWidget(next);
     m_content = next;
+    m_shownIndex = index;
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }

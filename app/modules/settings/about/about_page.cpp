@@ -1,5 +1,6 @@
 #include "modules/settings/about/about_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -25,9 +26,8 @@ QLabel *aboutPageLabel(
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
-    f.setPixelSize(px);
     f.setBold(bold);
-    l->setFont(f);
+    AppFont::setScaledFont(l, f, px);
     l->setWordWrap(true);
     l->setAlignment(align);
     QPalette pal = l->palette();
@@ -94,7 +94,7 @@ protected:
         p.drawPath(shape);
         AppIcon::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
         QFont tf = font();
-        tf.setPixelSize(15);
+        tf.setPixelSize(AppFont::scaledPixels(15));
         tf.setBold(true);
         p.setFont(tf);
         p.setPen(DesignTokens::mainText(dark));
@@ -104,7 +104,7 @@ protected:
         } else {
             p.drawText(QRectF(52, 10, w, 22), Qt::AlignVCenter | Qt::AlignLeft, text());
             QFont sf = font();
-            sf.setPixelSize(12);
+            sf.setPixelSize(AppFont::scaledPixels(12));
             p.setFont(sf);
             p.setPen(DesignTokens::secondaryText(dark));
             p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
@@ -142,7 +142,7 @@ protected:
         p.drawEllipse(circle);
         AppIcon::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
         QFont f = font();
-        f.setPixelSize(13);
+        f.setPixelSize(AppFont::scaledPixels(13));
         p.setFont(f);
         p.setPen(DesignTokens::mainText(DesignTokens::isDark()));
         p.drawText(QRectF(0, 58, width(), 20), Qt::AlignCenter, text());

@@ -1,5 +1,6 @@
 #include "modules/settings/about/developer_access_dialog.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
 #include "widgets/dialogs/dialog_button.h"
@@ -18,9 +19,8 @@ QLabel *developerAccessDialogText(const QString &value, int px, bool bold, const
 {
     auto *label = new QLabel(value);
     QFont f = label->font();
-    f.setPixelSize(px);
     f.setBold(bold);
-    label->setFont(f);
+    AppFont::setScaledFont(label, f, px);
     label->setWordWrap(true);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);

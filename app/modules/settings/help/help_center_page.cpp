@@ -1,5 +1,6 @@
 #include "modules/settings/help/help_center_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -42,9 +43,8 @@ QLabel *helpCenterPageLabel(const QString &text, int px, bool bold, const QColor
 {
     auto *l = new QLabel(text);
     QFont f = l->font();
-    f.setPixelSize(px);
     f.setBold(bold);
-    l->setFont(f);
+    AppFont::setScaledFont(l, f, px);
     l->setWordWrap(wrap);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -86,10 +86,10 @@ protected:
         p.drawRoundedRect(square, 12, 12);
         AppIcon::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
         QFont tf = font();
-        tf.setPixelSize(15);
+        tf.setPixelSize(AppFont::scaledPixels(15));
         tf.setBold(true);
         QFont sf = font();
-        sf.setPixelSize(12);
+        sf.setPixelSize(AppFont::scaledPixels(12));
         const qreal x = m_vertical ? 16 : square.right() + 14;
         const qreal top = m_vertical ? square.bottom() + 10 : height() / 2.0 - 20;
         const qreal w = width() - x - 12;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -120,20 +121,88 @@ TEST_F(StudySettingsPageTest, TheLayoutFollowsTheWidthClassAtItsEdges)
     struct Case {
         int width;
         bool wide;
+        int columns;
         int column;
         int frame;
     };
-    for (const Case &k : {Case{599, false, 0, 0}, Case{600, true, 280, 1000}, Case{1200, true, 300, 1200}}) {
+    // Two columns only where the category column leaves the list room for its cards.
+    const Case cases[] = {{420, false, 1, 0, 0},    {599, false, 1, 0, 0},   {600, true, 1, 280, 1000},
+                          {700, true, 1, 280, 1000}, {767, true, 1, 280, 1000}, {768, true, 2, 280, 1000},
+                          {800, true, 2, 280, 1000}, {1280, true, 2, 300, 1200}};
+    StudySettingsController &c = registerController();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.width);
         resizeTo(k.width);
         StudySettingsPage *page = openStudySettings();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->isWideLayout(), k.wide) << k.width;
-        EXPECT_EQ(page->tabBar() != nullptr, !k.wide) << k.width;
+        EXPECT_EQ(page->isWideLayout(), k.wide);
+        EXPECT_EQ(page->columnCount(), k.columns);
+        ASSERT_NE(page->tabBar(), nullptr);
+        EXPECT_EQ(!page->tabBar()->isHidden(), k.columns == 1);
         if (k.wide) {
-            EXPECT_EQ(page->categoryColumn()->width(), k.column) << k.width;
-            EXPECT_EQ(page->frame()->maximumWidth(), k.frame) << k.width;
+            EXPECT_EQ(!page->categoryColumn()->isHidden(), k.columns == 2);
+            EXPECT_EQ(page->categoryColumn()->width(), k.column);
+            EXPECT_EQ(page->frame()->maximumWidth(), k.frame);
             EXPECT_EQ(page->categoryItems().size(), 3);
         }
+        // From 600 px no list is narrower than its cards need: nothing is cut off at the right.
+        // (The advanced list's theme card keeps a fixed six-circle row, wider than 600 px allows.)
+        for (int category : {0, 1}) {
+            if (k.width < 600)
+                break;
+            c.selectedCategoryIndex.set(category);
+            testsupport::spinEvents(0);
+            EXPECT_LE(page->content()->minimumSizeHint().width(), page->scrollArea()->viewport()->width())
+                << "category " << category;
+        }
+        c.selectedCategoryIndex.set(0);
+        back();
+    }
+}
+
+TEST_F(StudySettingsPageTest, TheColumnsFollowTheWindowWhileOpen)
+{
+    resizeTo(1280);
+    StudySettingsPage *page = openStudySettings();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->columnCount(), 2);
+    resizeTo(700);
+    EXPECT_EQ(page->columnCount(), 1);
+    EXPECT_TRUE(!page->tabBar()->isHidden());
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->buttonRect(2).center());
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller()->selectedCategoryIndex(), 2);
+    resizeTo(900);
+    EXPECT_EQ(page->columnCount(), 2);
+    EXPECT_TRUE(page->categoryItems().at(2)->isSelected());
+    back();
+}
+
+TEST_F(StudySettingsPageTest, AnotherCategoryOpensAtTheTopOfItsList)
+{
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(1);
+    for (int width : {420, 1280}) {
+        SCOPED_TRACE(width);
+        resizeTo(width, 600);
+        StudySettingsPage *page = openStudySettings();
+        ASSERT_NE(page, nullptr);
+        QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+        testsupport::spinEvents(0);
+        ASSERT_GT(bar->maximum(), 300) << "the features list is longer than the window";
+        bar->setValue(bar->maximum());
+        // A theme change rebuilds the same list where the reader was.
+        testsupport::setDarkMode(*theme, true);
+        testsupport::spinEvents(0);
+        EXPECT_GT(bar->value(), 0);
+        c.selectedCategoryIndex.set(2);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        c.selectedCategoryIndex.set(1);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(bar->value(), 0);
+        testsupport::setDarkMode(*theme, false);
         back();
     }
 }
@@ -236,6 +305,10 @@ TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)
         {420, 900, 0, false, "study_phone_basic_light"},   {420, 900, 1, true, "study_phone_features_dark"},
         {420, 900, 2, false, "study_phone_advanced_light"}, {1280, 760, 1, false, "study_wide_features_light"},
         {1280, 760, 0, true, "study_wide_basic_dark"},      {900, 760, 2, true, "study_tablet_advanced_dark"},
+        {800, 760, 0, false, "study_800_basic_light"},      {800, 760, 1, true, "study_800_features_dark"},
+        {700, 760, 0, true, "study_700_basic_dark"},        {700, 760, 2, false, "study_700_advanced_light"},
+        {600, 760, 0, false, "study_600_basic_light"},      {600, 760, 1, true, "study_600_features_dark"},
+        {1280, 760, 2, true, "study_wide_advanced_dark"},   {700, 760, 1, false, "study_700_features_light"},
     };
     for (const Shot &s : shots) {
         testsupport::setDarkMode(*theme, s.dark);

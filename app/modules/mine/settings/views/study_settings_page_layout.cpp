@@ -94,9 +94,16 @@ QWidget *StudySettingsPageLayout::_buildTabletLayout(StudySettingsPage &page)
     centre->setContentsMargins(16, 8, 16, 0);
     page.m_frame = new QWidget;
     page.m_frame->setObjectName(QStringLiteral("StudySettingsFrame"));
-    auto *row = new QHBoxLayout(page.m_frame);
+    // Where the category column and a readable list do not fit side by side, the categories
+    // move into the tab bar above one column (StudySettingsPage::applyColumns).
+    auto *stack = new QVBoxLayout(page.m_frame);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(_buildPhoneTabBar(page));
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    row->setSpacing(columnGap);
+    stack->addLayout(row, 1);
     page.m_column = new QWidget;
     page.m_column->setObjectName(QStringLiteral("StudySettingsCategoryColumn"));
     auto *list = new QVBoxLayout(page.m_column);

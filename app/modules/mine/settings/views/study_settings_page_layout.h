@@ -14,6 +14,16 @@ public:
     /// Column and frame widths of the wide layout by width class.
     static int categoryColumnWidth(bool desktop) { return desktop ? 300 : 280; }
     static int frameMaxWidth(bool desktop) { return desktop ? 1200 : 1000; }
+    /// Gap between the category column and the list, and the side margins of the layout.
+    static constexpr int columnGap = 16;
+    static constexpr int sideMargin = 16;
+    /// The narrowest list the setting cards are readable in (the speech card's selectors).
+    static constexpr int minListWidth = 440;
+    /// The page width from which the category column and the list stand side by side.
+    static int twoColumnMinWidth(bool desktop)
+    {
+        return 2 * sideMargin + categoryColumnWidth(desktop) + columnGap + minListWidth;
+    }
 
 private:
     static QWidget *_buildPhoneLayout(StudySettingsPage &page);

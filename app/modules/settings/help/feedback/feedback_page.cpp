@@ -1,5 +1,6 @@
 #include "modules/settings/help/feedback/feedback_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "widgets/glyph_icon.h"
@@ -65,7 +66,7 @@ protected:
         if (m_busy)
             return;
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(AppFont::scaledPixels(16));
         f.setBold(true);
         p.setFont(f);
         const int textWidth = QFontMetrics(f).horizontalAdvance(text());

@@ -1,0 +1,89 @@
+#include "design/app_font.h"
+
+#include "design/design_scheme.h"
+#include "design/theme_watch.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+// Properties on a widget whose size follows the scale: the size before the scale, and whether
+// it already listens for scale changes.
+constexpr const char *kAppFontBasePx = "_appFontBasePx";
+constexpr const char *kAppFontFollows = "_appFontFollows";
+} // namespace
+
+QStringList AppFont::families()
+{
+    return { QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("Noto Sans SC"), QStringLiteral("Source Han Sans SC"), QStringLiteral("PingFang SC"),
+        QStringLiteral("Droid Sans Fallback"), QStringLiteral("sans-serif") };
+}
+
+qreal AppFont::scale()
+{
+    return DesignScheme::fontScale();
+}
+
+int AppFont::scaledPixels(qreal pixelSize)
+{
+    return std::max(1, qRound(pixelSize * scale()));
+}
+
+QFont AppFont::font(qreal pixelSize, int weight)
+{
+    QFont f;
+    f.setFamilies(families());
+    f.setPixelSize(scaledPixels(pixelSize));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QFont AppFont::applicationFont()
+{
+    return font(basePixelSize);
+}
+
+void AppFont::installApplicationFont()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setFont(applicationFont());
+}
+
+void AppFont::setScaledFont(QWidget *widget, QFont font, qreal pixelSize)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kAppFontBasePx, pixelSize);
+    font.setPixelSize(scaledPixels(pixelSize));
+    widget->setFont(font);
+    if (widget->property(kAppFontFollows).toBool())
+        return;
+    widget->setProperty(kAppFontFollows, true);
+    QPointer<QWidget> guard(widget);
+    ThemeWatch::onTextScaleChanged(widget, [guard] {
+        if (!guard)
+            return;
+        const qreal base = unscaledPixelSize(guard);
+        if (base <= 0)
+            return;
+        QFont scaled = guard->font();
+        scaled.setPixelSize(scaledPixels(base));
+        guard->setFont(scaled);
+        guard->updateGeometry();
+    });
+}
+
+void AppFont::setScaledFont(QWidget *widget, qreal pixelSize, int weight)
+{
+    setScaledFont(widget, font(pixelSize, weight), pixelSize);
+}
+
+qreal AppFont::unscaledPixelSize(const QWidget *widget)
+{
+    return widget ? widget->property(kAppFontBasePx).toReal() : 0;
+}

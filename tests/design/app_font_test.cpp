@@ -1,0 +1,128 @@
+// The app's typefaces: stress marks sit on their vowel, Chinese keeps its face, and every font
+// the design floor hands out follows the one text scale.
+#include "design/app_font.h"
+#include "design/app_theme.h"
+#include "design/design_scheme.h"
+#include "design/theme_watch.h"
+#include "design_fixture.h"
+#include "support/stress_probe.h"
+
+#include <QGlyphRun>
+#include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace {
+
+constexpr QSize kStressCanvas(480, 120);
+
+QImage renderStressLabel(const QString &text, const QFont &font, Qt::TextFormat format)
+{
+    QLabel label;
+    label.setTextFormat(format);
+    label.setText(format == Qt::RichText ? QStringLiteral("<span>%1</span>").arg(text) : text);
+    label.setFont(font);
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label.setPalette(palette);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setContentsMargins(10, 30, 10, 10);
+    label.resize(kStressCanvas);
+    QImage image(kStressCanvas, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QString familyOfFirstRun(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
+
+} // namespace
+
+TEST(AppFontStress, TheMarkLandsOnTheStressedVowel)
+{
+    QFont appAt32 = QApplication::font();
+    appAt32.setPixelSize(32);
+    const AppTheme theme = AppTheme::build(false, QColor(Qt::blue), QColor(Qt::red));
+    struct Case {
+        const char *what;
+        QFont font;
+        Qt::TextFormat format;
+    };
+    const Case cases[] = {
+        { "plain label, application font", appAt32, Qt::PlainText },
+        { "rich label, application font", appAt32, Qt::RichText },
+        { "plain label, design font", AppFont::font(32), Qt::PlainText },
+        { "rich label, token text style", theme.font(AppTextStyle::displayLarge), Qt::RichText },
+    };
+    ASSERT_EQ(theme.font(AppTextStyle::displayLarge).pixelSize(), 32);
+    for (const Case &c : cases) {
+        for (const QString &word : { QStringLiteral("при\u0301вет"), QStringLiteral("спаси\u0301бо") }) {
+            SCOPED_TRACE(std::string(c.what) + " / " + word.toStdString());
+            const auto render = [&c](const QString &text) { return renderStressLabel(text, c.font, c.format); };
+            const testsupport::StressProbe probe = testsupport::StressProbe::measure(render, word);
+            EXPECT_GT(probe.markPixels, 0) << "no mark ink above the vowel";
+            EXPECT_TRUE(probe.markOnVowel()) << "vowel columns " << probe.vowel.left << ".." << probe.vowel.right
+                                             << ", mark columns " << probe.mark.left << ".." << probe.mark.right;
+        }
+    }
+}
+
+TEST(AppFontStress, CyrillicAndChineseEachGetTheirFace)
+{
+    const QFont font = AppFont::font(20);
+    EXPECT_EQ(font.families().value(0), QStringLiteral("Noto Sans"));
+    EXPECT_EQ(familyOfFirstRun(QStringLiteral("при\u0301вет"), font), QStringLiteral("Noto Sans"));
+    EXPECT_EQ(familyOfFirstRun(QStringLiteral("你好"), font), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(QApplication::font().families(), AppFont::families());
+    EXPECT_EQ(AppTheme::fontFamilies(), AppFont::families());
+}
+
+using AppFontScale = DesignFixture;
+
+// One scale, pushed by the registered font size service, sizes the application font, the design
+// fonts and widgets with sizes of their own; withdrawing the service puts everything back.
+TEST_F(AppFontScale, EveryFontFollowsTheServiceScale)
+{
+    QLabel own;
+    AppFont::setScaledFont(&own, 20, QFont::Bold);
+    QLabel inherits;
+    int notified = 0;
+    ThemeWatch::onTextScaleChanged(&inherits, [&notified] { ++notified; });
+    ASSERT_EQ(own.font().pixelSize(), 20);
+    ASSERT_EQ(QApplication::font().pixelSize(), 14);
+
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    testsupport::spinEvents(0);
+    runTask(fonts.setFontSizeValue(1.6));
+    EXPECT_DOUBLE_EQ(DesignScheme::fontScale(), 1.6);
+    EXPECT_EQ(QApplication::font().pixelSize(), 22);
+    EXPECT_EQ(inherits.font().pixelSize(), 22);
+    EXPECT_EQ(AppFont::font(20).pixelSize(), 32);
+    EXPECT_EQ(own.font().pixelSize(), 32);
+    EXPECT_EQ(own.font().weight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(FontSizeService::scaled(10), 16);
+    EXPECT_EQ(notified, 1);
+
+    // Changes never compound: each size is the base size times the scale in use.
+    runTask(fonts.setFontSizeValue(0.75));
+    runTask(fonts.setFontSizeValue(1.6));
+    EXPECT_EQ(QApplication::font().pixelSize(), 22);
+    EXPECT_EQ(own.font().pixelSize(), 32);
+
+    // A font set again by its widget keeps following the scale from its new size.
+    AppFont::setScaledFont(&own, 10);
+    EXPECT_EQ(own.font().pixelSize(), 16);
+
+    fw::Container::instance().remove<FontSizeService>({}, true);
+    EXPECT_DOUBLE_EQ(DesignScheme::fontScale(), 1.0);
+    EXPECT_EQ(QApplication::font().pixelSize(), 14);
+    EXPECT_EQ(own.font().pixelSize(), 10);
+}
