@@ -15,6 +15,7 @@
     X(account_tree, 0xe97a) \
     X(add_circle_outline, 0xe148) \
     X(admin_panel_settings, 0xef3d) \
+    X(airplanemode_active, 0xe195) \
     X(alarm, 0xe855) \
     X(album, 0xe019) \
     X(analytics, 0xef3e) \
@@ -23,6 +24,7 @@
     X(arrow_downward, 0xe5db) \
     X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
+    X(auto_fix_high, 0xe663) \
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
     X(bolt, 0xea0b) \
@@ -43,6 +45,7 @@
     X(cloud, 0xe2bd) \
     X(collections_bookmark, 0xe431) \
     X(colorize, 0xe3b8) \
+    X(computer, 0xe30a) \
     X(contacts, 0xe0ba) \
     X(content_copy, 0xe14d) \
     X(dark_mode, 0xe51c) \
@@ -56,6 +59,7 @@
     X(emoji_events, 0xea23) \
     X(equalizer, 0xe01d) \
     X(error, 0xe000) \
+    X(explore, 0xe87a) \
     X(face, 0xe87c) \
     X(favorite, 0xe87d) \
     X(female, 0xe590) \
@@ -72,6 +76,7 @@
     X(group, 0xe7ef) \
     X(groups, 0xf233) \
     X(headphones, 0xf01f) \
+    X(help, 0xe887) \
     X(help_outline, 0xe8fd) \
     X(history, 0xe889) \
     X(home, 0xe88a) \
@@ -86,9 +91,11 @@
     X(library_books, 0xe02f) \
     X(light_mode, 0xe518) \
     X(lightbulb, 0xe0f0) \
+    X(lightbulb_outline, 0xe90f) \
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
     X(lock_reset, 0xeade) \
+    X(logout, 0xe9ba) \
     X(mail, 0xe158) \
     X(male, 0xe58e) \
     X(map, 0xe55b) \
@@ -103,6 +110,7 @@
     X(people, 0xe7fb) \
     X(person, 0xe7fd) \
     X(person_add, 0xe7fe) \
+    X(person_add_alt_1, 0xef65) \
     X(pets, 0xe91d) \
     X(phone, 0xe0cd) \
     X(photo, 0xe410) \
@@ -121,23 +129,29 @@
     X(restart_alt, 0xf053) \
     X(restore, 0xe8b3) \
     X(rocket_launch, 0xeb9b) \
+    X(sailing, 0xe502) \
     X(schedule, 0xe8b5) \
     X(school, 0xe80c) \
     X(search, 0xe8b6) \
     X(search_off, 0xea76) \
     X(security, 0xe32a) \
     X(send, 0xe163) \
+    X(sentiment_neutral, 0xe812) \
     X(settings, 0xe8b8) \
     X(shield, 0xe9e0) \
+    X(shopping_bag, 0xf1cc) \
     X(shuffle, 0xe043) \
     X(skip_next, 0xe044) \
+    X(smart_toy, 0xf06c) \
     X(spellcheck, 0xe8ce) \
     X(sports_esports, 0xea28) \
+    X(sports_martial_arts, 0xeae9) \
     X(star, 0xe838) \
     X(stop, 0xe047) \
     X(storage, 0xe1db) \
     X(store, 0xe8d1) \
     X(support_agent, 0xf0e2) \
+    X(swap_horiz, 0xe8d4) \
     X(text_fields, 0xe262) \
     X(timer, 0xe425) \
     X(transgender, 0xe58d) \
@@ -152,6 +166,7 @@
     X(volume_up, 0xe050) \
     X(warning, 0xe002) \
     X(wb_sunny, 0xe430) \
+    X(whatshot, 0xe80e) \
     X(wifi, 0xe63e) \
     X(wifi_off, 0xe648) \
     X(work, 0xe8f9)

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/app_logo.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -12,7 +13,6 @@
 #include "widgets/vip_glowing_avatar.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -65,10 +65,6 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
         m_fields.bottom->setParent(this);
 
     if (m_fields.style == AppBarStyle::home) {
-        QImageReader reader(QString::fromLatin1(logoAsset));
-        const QImage logo = reader.read();
-        if (!logo.isNull())
-            m_logo = QPixmap::fromImage(logo);
         // The avatar follows the signed-in user; taps reach the bar.
         auto *inner = new UserAvatar(40, 40, std::nullopt, std::nullopt, std::nullopt, true);
         m_avatar = new VipGlowingAvatar(40, inner, this);
@@ -226,20 +222,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
     // Home look.
     const QRectF logo = logoRect();
     BoxShadowPainter::paint(p, logo, 12, {BoxShadow{withOpacity(Qt::black, 0.1), 4, {0, 2}, 0}});
-    QPainterPath logoPath;
-    logoPath.addRoundedRect(logo, 12, 12);
-    if (!m_logo.isNull()) {
-        p.save();
-        p.setClipPath(logoPath);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF scaled = QSizeF(m_logo.size()).scaled(logo.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawPixmap(QRectF(logo.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), m_logo,
-                     QRectF(m_logo.rect()));
-        p.restore();
-    } else {
-        p.fillPath(logoPath, primary);
-        AppIcon::paint(p, Icons::language, QRectF(logo.center() - QPointF(10, 10), QSizeF(20, 20)), Qt::white);
-    }
+    AppLogo::paint(p, logo, 12);
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
     p.setPen(dark ? QColor(Qt::white) : QColor(Palette::slate800));

@@ -34,8 +34,6 @@ class UnifiedAppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 80;
-    /// Where the home look's logo is read from.
-    static constexpr const char *logoAsset = ":/lib/assets/images/app_logo_4x.jpg";
 
     explicit UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent = nullptr);
 
@@ -53,8 +51,6 @@ public:
     QRect titleRect() const;
     QRect logoRect() const;
     QRect avatarRect() const;
-    /// Whether the home logo image loaded (else the primary box with the symbol stands in).
-    bool logoLoaded() const { return !m_logo.isNull(); }
 
     /// Runs the back action: `onLeadingPressed`, else one route back (simple look: "/home"
     /// when there is nothing to go back to).
@@ -80,6 +76,5 @@ private:
     UnifiedAppBarFields m_fields;
     QPointer<QWidget> m_actionsBox;
     QPointer<QWidget> m_avatar;
-    QPixmap m_logo;
     QRect m_pressed;
 };

@@ -3,6 +3,7 @@
 #include "framework/container.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/home/home_controller.h"
+#include "modules/mine/mine_binding.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 
 namespace {
@@ -15,11 +16,12 @@ void putPermanentOnce()
 }
 } // namespace
 
-void HomeBinding::dependencies(const fw::RouteContext &)
+void HomeBinding::dependencies(const fw::RouteContext &context)
 {
     fw::Container::instance().put<HomeController>(std::make_unique<HomeController>());
     putPermanentOnce<FeedsController>();
     // The reading and dictionary tabs bring their controllers with their features.
     putPermanentOnce<VocabularyController>();
     VocabularyController::registerSessionHandoffs();
+    MineBinding::dependencies(context);
 }

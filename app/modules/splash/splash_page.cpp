@@ -1,6 +1,6 @@
 #include "modules/splash/splash_page.h"
 
-#include "design/app_icon.h"
+#include "design/app_logo.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -24,7 +24,6 @@ constexpr int barHeight = 3;
 constexpr int barGap = 8;
 constexpr int sloganSize = 16;
 constexpr int footerSize = 12;
-constexpr int bookSide = 60;
 
 QFont splashPageTextFont(int pixelSize, int weight, qreal spacing = 0)
 {
@@ -78,7 +77,6 @@ QWidget *SplashPage::build(const fw::RouteContext &)
 SplashPage::SplashPage(SplashController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("SplashPage"));
-    m_logo = QPixmap(QString::fromLatin1(logoAsset));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_canvas = new SplashCanvas(this);
@@ -104,6 +102,11 @@ SplashPage::SplashPage(SplashController *controller, QWidget *parent) : QWidget(
 void SplashPage::setAnimationsEnabled(bool enabled)
 {
     g_animationsEnabled = enabled;
+}
+
+QRectF SplashPage::logoRect() const
+{
+    return m_logoBox.translated(m_canvas->mapTo(this, QPoint(0, 0)));
 }
 
 qreal SplashPage::shownScale() const
@@ -169,7 +172,8 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     qreal y = area.center().y() - groupHeight / 2;
     const qreal cx = area.center().x() + 0.5;
 
-    paintLogo(p, QRectF(cx - logoSide / 2.0, y, logoSide, logoSide), dark);
+    m_logoBox = QRectF(cx - logoSide / 2.0, y, logoSide, logoSide);
+    paintLogo(p, m_logoBox, dark);
     y += logoSide + logoGap;
 
     p.save();
@@ -215,19 +219,7 @@ void SplashPage::paintLogo(QPainter &p, const QRectF &box, bool dark)
     p.scale(scale, scale);
     p.translate(-box.center());
     BoxShadowPainter::paint(p, box, logoRadius, DesignTokens::getDynamicShadow(dark, BoxShadowType::emphasis));
-    QPainterPath card;
-    card.addRoundedRect(box, logoRadius, logoRadius);
-    p.fillPath(card, DesignTokens::cardColor(dark));
-    if (!m_logo.isNull()) {
-        p.setClipPath(card);
-        const QSizeF scaled = QSizeF(m_logo.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
-        p.drawPixmap(target, m_logo, m_logo.rect());
-    } else {
-        const QRectF icon(box.center().x() - bookSide / 2.0, box.center().y() - bookSide / 2.0, bookSide, bookSide);
-        AppIcon::paint(p, Icons::menu_book, icon, DesignTokens::primary());
-    }
+    AppLogo::paint(p, box, logoRadius);
     p.restore();
 }
 

@@ -23,7 +23,6 @@ public:
     static constexpr int footerBottom = 40;
     static constexpr int easeMs = 800;
     static constexpr int sloganEaseMs = 1000;
-    static constexpr const char *logoAsset = ":/lib/assets/images/app_logo_4x.jpg";
     static const QString productName;
     static const QString slogan;
 
@@ -38,8 +37,8 @@ public:
     /// What the page paints now.
     qreal shownScale() const;
     qreal shownLogoOpacity() const;
-    /// Whether the logo image loaded (else the book symbol stands in).
-    bool logoLoaded() const { return !m_logo.isNull(); }
+    /// Where the logo card was last painted, in the page's coordinates (at full scale).
+    QRectF logoRect() const;
     /// The rights line of the current year.
     static QString footerText();
 
@@ -53,7 +52,7 @@ private:
 
     QPointer<SplashController> m_controller;
     QWidget *m_canvas = nullptr;
-    QPixmap m_logo;
+    QRectF m_logoBox;
     QVariantAnimation m_scale;
     QVariantAnimation m_logoOpacity;
     QVariantAnimation m_nameOpacity;

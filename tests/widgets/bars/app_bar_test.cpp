@@ -1,6 +1,7 @@
 #include "widgets/widget_fixture.h"
 
 #include "design/app_icon.h"
+#include "design/app_logo.h"
 #include "framework/navigator.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/unified_app_bar_button.h"
@@ -119,16 +120,17 @@ TEST_F(AppBarTest, HeightIs80PlusTheBottomAndTheBottomSitsUnderTheBar)
     EXPECT_EQ(strip->geometry(), QRect(0, 80, 500, 40));
 }
 
-TEST_F(AppBarTest, HomeLookWithoutLogoShowsThePrimaryBoxAndRoutesTaps)
+TEST_F(AppBarTest, HomeLookShowsTheAppLogoAndRoutesTaps)
 {
     int logo = 0, avatar = 0;
     std::unique_ptr<UnifiedAppBar> bar(AppBarFactory::home([&] { ++logo; }, [&] { ++avatar; }));
     bar->resize(640, 80);
     EXPECT_EQ(bar->title(), "Zorvik");
     EXPECT_TRUE(bar->hideBackButton());
-    EXPECT_FALSE(bar->logoLoaded());
     const QImage image = render(*bar);
-    EXPECT_TRUE(near(image.pixelColor(bar->logoRect().topLeft() + QPoint(6, 20)), DesignTokens::primary(), 4));
+    const QImage art = AppLogo::image(bar->logoRect().width(), 12);
+    for (const QPoint at : {QPoint(6, 20), QPoint(20, 20), QPoint(30, 12)})
+        EXPECT_TRUE(near(image.pixelColor(bar->logoRect().topLeft() + at), art.pixelColor(at), 6)) << at.x() << "," << at.y();
     tap(*bar, bar->logoRect());
     tap(*bar, bar->avatarRect());
     EXPECT_EQ(logo, 1);

@@ -2,12 +2,12 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/app_logo.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
-#include "widgets/unified_app_bar.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -29,7 +29,6 @@ HomeSidebar::HomeSidebar(std::function<void(int)> onSelect, QWidget *parent)
     setObjectName(QStringLiteral("HomeSidebar"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    m_logo.load(QString::fromLatin1(UnifiedAppBar::logoAsset));
     setFixedWidth(compactWidth + 2 * edgeMargin);
     ThemeWatch::onThemeChanged(this, [this] { update(); });
 }
@@ -52,6 +51,12 @@ void HomeSidebar::setCurrentIndex(int index)
 QSize HomeSidebar::sizeHint() const
 {
     return {(m_expanded ? expandedWidth : compactWidth) + 2 * edgeMargin, 600};
+}
+
+QRectF HomeSidebar::logoRect() const
+{
+    const QRectF panel = panelRect();
+    return QRectF(panel.center().x() - kLogoSide / 2.0, panel.top() + kHomeSidebarTop, kLogoSide, kLogoSide);
 }
 
 QRectF HomeSidebar::panelRect() const
@@ -89,23 +94,8 @@ void HomeSidebar::paintEvent(QPaintEvent *)
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 18), 1));
     p.drawPath(shape);
 
-    const QRectF logo(panel.center().x() - kLogoSide / 2.0, panel.top() + kHomeSidebarTop, kLogoSide, kLogoSide);
-    QPainterPath logoShape;
-    logoShape.addRoundedRect(logo, 14, 14);
-    if (!m_logo.isNull()) {
-        p.save();
-        p.setClipPath(logoShape);
-        p.drawPixmap(logo.toRect(), m_logo);
-        p.restore();
-    } else {
-        p.fillPath(logoShape, DesignTokens::primaryGradient());
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(28);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(logo, Qt::AlignCenter, QStringLiteral("Z"));
-    }
+    const QRectF logo = logoRect();
+    AppLogo::paint(p, logo, 14);
 
     const QColor primary = DesignTokens::primary();
     const auto &items = homeTabItems();

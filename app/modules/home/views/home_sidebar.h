@@ -23,6 +23,8 @@ public:
     void setCurrentIndex(int index);
     int currentIndex() const { return m_current; }
     QRect itemRect(int index) const;
+    /// Where the app logo sits, above the items.
+    QRectF logoRect() const;
     QSize sizeHint() const override;
 
 protected:
@@ -40,5 +42,4 @@ private:
     bool m_expanded = false;
     int m_current = 0;
     int m_hover = -1;
-    QPixmap m_logo;
 };

@@ -1,6 +1,7 @@
 #include "modules/settings/about/about_page.h"
 
 #include "design/app_font.h"
+#include "design/app_logo.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
@@ -36,7 +37,7 @@ QLabel *aboutPageLabel(
     return l;
 }
 
-/// The 100 × 100 rounded logo; a primary square with a white globe when the picture is missing.
+/// The 100 × 100 rounded app logo; taps count towards the hidden developer entry.
 class LogoButton : public QAbstractButton {
 public:
     LogoButton()
@@ -44,28 +45,14 @@ public:
         setObjectName(QStringLiteral("aboutLogo"));
         setFixedSize(100, 100);
         setCursor(Qt::PointingHandCursor);
-        m_logo.load(QString::fromLatin1(AboutPage::logoAsset));
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 24, 24);
-        p.setClipPath(shape);
-        if (!m_logo.isNull()) {
-            p.drawPixmap(rect(), m_logo);
-            return;
-        }
-        p.fillPath(shape, DesignTokens::primary());
-        AppIcon::paint(p, Icons::language, QRectF(28, 28, 44, 44), Qt::white);
+        AppLogo::paint(p, QRectF(rect()), 24);
     }
-
-private:
-    QPixmap m_logo;
 };
 
 /// An info tile: icon, title, optional subtitle and a chevron.

@@ -12,8 +12,6 @@ class QAbstractButton;
 class AboutPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *logoAsset = ":/lib/assets/images/app_logo_4x.jpg";
-
     explicit AboutPage(QWidget *parent = nullptr);
 
     QAbstractButton *logo() const { return m_logo; }
