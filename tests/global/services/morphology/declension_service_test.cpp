@@ -1,0 +1,219 @@
+#include "global/services/morphology/declension_service.h"
+#include "global/services/morphology/morph_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using testsupport::Response;
+
+const QString kAnalyzePath = QStringLiteral("/api/analyze");
+const QByteArray kStandardDom = R"({"success":true,"data":{"original":null,"normal_form":"дом","pos":"NOUN",
+"cases":{"nominative":"дом","genitive":"дома","dative":"дому","accusative":"дом","instrumental":"домом",
+"prepositional":"доме"},"gender":"masc","number":"sing"},"error":null})";
+
+/// What one analyze call came to: the record, or the error it raised.
+struct DeclensionOutcome {
+    bool done = false;
+    std::optional<AnalysisData> data;
+    QString error;
+};
+
+QCoro::Task<> declensionTestRun(QString word, std::shared_ptr<DeclensionOutcome> out)
+{
+    try {
+        auto task = DeclensionService::_instance().analyze(word);
+        out->data = co_await std::move(task);
+    } catch (const DeclensionError &e) {
+        out->error = e.message();
+    }
+    out->done = true;
+}
+
+class DeclensionServiceTest : public testsupport::MorphServerTest {
+protected:
+    std::shared_ptr<DeclensionOutcome> start(const QString &word)
+    {
+        auto out = std::make_shared<DeclensionOutcome>();
+        fw::fireAndForget(declensionTestRun(word, out), QStringLiteral("test"));
+        return out;
+    }
+    DeclensionOutcome analyze(const QString &word)
+    {
+        auto out = start(word);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return out->done; }, 10000)) << word.toStdString();
+        return *out;
+    }
+    int analyzeRequests() const { return morph->requestCount("POST", kAnalyzePath); }
+};
+
+TEST(DeclensionSanitiser, KeepsTheFirstRunOfCyrillicLettersAndHyphens)
+{
+    struct Case {
+        const char16_t *input;
+        const char16_t *expected;
+    };
+    const Case cases[] = {
+        { u"  Приве\u0301т!  ", u"Привет" },
+        { u"по-русски", u"по-русски" },
+        { u"hello мир", u"мир" },
+        { u"дом, улица", u"дом" },
+        { u"hello", u"" },
+        { u"«дом»", u"дом" },
+        { u"д'о`м\u2019", u"дом" },
+        { u"(ёлка) Ёж", u"ёлка" },
+        { u"123", u"" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DeclensionService::_sanitizeWord(QString::fromUtf16(c.input)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.input).toStdString();
+}
+
+TEST(DeclensionSanitiser, TruncatesLongLogTextsWithTheirLength)
+{
+    EXPECT_EQ(DeclensionService::_truncate(QString(500, QLatin1Char('a'))), QString(500, QLatin1Char('a')));
+    EXPECT_EQ(DeclensionService::_truncate(QString(700, QLatin1Char('a'))),
+        QString(500, QLatin1Char('a')) + QStringLiteral("...(700)"));
+}
+
+TEST_F(DeclensionServiceTest, RefusedInputSendsNothingAndShowsNoToast)
+{
+    struct Case {
+        QString input;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        { QStringLiteral("hello"), u"单词不能为空" },
+        { QStringLiteral("   "), u"单词不能为空" },
+        { QStringLiteral("12345"), u"单词不能为空" },
+        { QString(51, QChar(0x0434)), u"单词长度不能超过50个字符" },
+        { QStringLiteral(u"меня").repeated(13), u"单词长度不能超过50个字符" },
+    };
+    for (const Case &c : cases) {
+        const DeclensionOutcome out = analyze(c.input);
+        EXPECT_FALSE(out.data);
+        EXPECT_EQ(out.error, QString::fromUtf16(c.error)) << c.input.toStdString();
+    }
+    EXPECT_EQ(analyzeRequests(), 0);
+    EXPECT_TRUE(takeToasts().isEmpty());
+    // Fifty letters are still a word: it reaches the server.
+    morph->on("POST", kAnalyzePath, Response::json(200, kStandardDom));
+    EXPECT_TRUE(analyze(QString(50, QChar(0x0434))).data);
+    EXPECT_EQ(analyzeRequests(), 1);
+}
+
+TEST_F(DeclensionServiceTest, SendsTheSanitisedWordToTheAnalyzeAddress)
+{
+    morph->on("POST", kAnalyzePath, Response::json(200, kStandardDom));
+    const DeclensionOutcome out = analyze(QStringLiteral(u"  Приве\u0301т! "));
+    ASSERT_TRUE(out.data);
+    EXPECT_EQ(out.data->cases.instrumental, QStringLiteral(u"домом"));
+    EXPECT_EQ(out.data->gender, QStringLiteral("masc"));
+    EXPECT_EQ(Json::parse(morph->lastRequest().body.toStdString()), Json::parse(R"({"word":"Привет"})"));
+}
+
+TEST_F(DeclensionServiceTest, StatusAndShapeMatrixWithThePronounFallback)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        /// For дом: the normal form on success, else the raised message.
+        QString normalForm;
+        QString error;
+    };
+    const QString failed = QStringLiteral(u"变格查询失败");
+    const Case cases[] = {
+        { "standard success", Response::json(200, kStandardDom), QStringLiteral(u"дом"), {} },
+        { "standard, data null", Response::json(200, R"({"success":true,"data":null})"), {}, failed },
+        { "standard, failure with message",
+            Response::json(200, R"({"success":false,"data":null,"error":{"code":"E1","message":"没有这个词"}})"), {},
+            QStringLiteral(u"没有这个词") },
+        { "standard, error without message", Response::json(200, R"({"success":false,"data":null,"error":{}})"), {},
+            QString() },
+        { "flat", Response::json(200, R"({"normal_form":"дом","cases":{"genitive":"дома"}})"), QStringLiteral(u"дом"),
+            {} },
+        { "flat, success false", Response::json(200, R"({"success":false,"cases":{}})"), {}, failed },
+        { "neither data nor cases", Response::json(200, R"({"word":"дом"})"), {}, failed },
+        { "empty body", Response::text(200, ""), {}, QStringLiteral(u"变格查询失败（响应为空）") },
+        { "JSON array", Response::json(200, "[]"), {}, QStringLiteral(u"变格查询失败（响应不是JSON对象）") },
+        { "wrong kind", Response::json(200, R"({"success":"yes","data":{"cases":{}}})"), {},
+            QStringLiteral(R"("success": expected a boolean, got string)") },
+        { "cases missing", Response::json(200, R"({"success":true,"data":{"normal_form":"дом"}})"), {},
+            QStringLiteral(R"("cases": missing)") },
+        { "500, not JSON", Response::text(500, "Internal"), {}, QStringLiteral(u"变格查询失败（HTTP 500）") },
+        { "500, error message", Response::json(500, R"({"error":{"message":"服务器忙"}})"), {},
+            QStringLiteral(u"服务器忙") },
+        { "500, error without message", Response::json(500, R"({"error":{"message":null}})"), {}, failed },
+        { "500, no error object", Response::json(500, R"({"error":"busy"})"), {},
+            QStringLiteral(u"变格查询失败（HTTP 500）") },
+        { "500, message not text", Response::json(500, R"({"error":{"message":3}})"), {},
+            QStringLiteral(u"变格查询失败（HTTP 500）") },
+        { "204", Response::text(204, ""), {}, QStringLiteral(u"变格查询失败（HTTP 204）") },
+    };
+    for (const Case &c : cases) {
+        morph->on("POST", kAnalyzePath, c.answer);
+        const DeclensionOutcome dom = analyze(QStringLiteral(u"дом"));
+        const QStringList domToasts = takeToasts();
+        if (!c.normalForm.isEmpty()) {
+            ASSERT_TRUE(dom.data) << c.name << " " << dom.error.toStdString();
+            EXPECT_EQ(dom.data->normalForm, c.normalForm) << c.name;
+            EXPECT_TRUE(domToasts.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(dom.data) << c.name;
+        EXPECT_EQ(dom.error, c.error) << c.name;
+        EXPECT_EQ(domToasts, QStringList{ QStringLiteral(u"变格查询异常: ") + c.error }) << c.name;
+
+        // A pronoun gets the built-in table instead, silently.
+        const DeclensionOutcome pronoun = analyze(QStringLiteral(u"меня"));
+        ASSERT_TRUE(pronoun.data) << c.name;
+        EXPECT_EQ(pronoun.data->normalForm, QStringLiteral(u"я")) << c.name;
+        EXPECT_EQ(pronoun.data->partOfSpeech, QStringLiteral("NPRO")) << c.name;
+        EXPECT_TRUE(takeToasts().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(DeclensionServiceTest, APronounTheServerAnswersGetsTheServersRecord)
+{
+    morph->on("POST", kAnalyzePath, Response::json(200, kStandardDom));
+    const DeclensionOutcome out = analyze(QStringLiteral(u"меня"));
+    ASSERT_TRUE(out.data);
+    EXPECT_EQ(out.data->normalForm, QStringLiteral(u"дом"));
+}
+
+TEST_F(DeclensionServiceTest, TenSecondsOfSilenceEndTheCall)
+{
+    morph->on("POST", kAnalyzePath, Response::neverAnswer());
+    struct Case {
+        QString word;
+        bool expectTable;
+    };
+    const Case cases[] = { { QStringLiteral(u"меня"), true }, { QStringLiteral(u"дом"), false } };
+    for (const Case &c : cases) {
+        const int before = analyzeRequests();
+        auto out = start(c.word);
+        ASSERT_TRUE(morph->waitForRequests(before + 1));
+        clock->clock.advance(DeclensionService::requestLimitMs - 1);
+        testsupport::spinEvents(20);
+        EXPECT_FALSE(out->done) << c.word.toStdString();
+        clock->clock.advance(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }, 2000)) << c.word.toStdString();
+        if (c.expectTable) {
+            ASSERT_TRUE(out->data);
+            EXPECT_EQ(out->data->normalForm, QStringLiteral(u"я"));
+            EXPECT_EQ(out->data->partOfSpeech, QStringLiteral("NPRO"));
+            EXPECT_TRUE(takeToastsFromWindow(false).isEmpty());
+        } else {
+            EXPECT_FALSE(out->data);
+            EXPECT_TRUE(out->error.contains(QStringLiteral(u"超时"))) << out->error.toStdString();
+            EXPECT_EQ(takeToastsFromWindow(false), QStringList{ QStringLiteral(u"变格查询异常: ") + out->error });
+        }
+    }
+    // The abandoned requests end here, while failed calls are still not retried.
+    morph.reset();
+    testsupport::spinEvents(50);
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "global/services/morphology/morph_fixture.h"
+#include "global/services/morphology/morphology_service.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using testsupport::Response;
+
+const QString kSmartPath = QStringLiteral("/api/morph/smart-analysis");
+const QString kDeclensionPath = QStringLiteral("/api/morph/declension");
+const QString kUnavailable = QStringLiteral(u"形态学分析服务暂时不可用");
+const QString kConnectFailed = QStringLiteral(u"网络或者服务器连接失败，请检查网络设置或稍后重试，请稍后重试");
+
+class MorphologyServiceTest : public testsupport::MorphServerTest {
+protected:
+    MorphologyService service;
+};
+
+TEST_F(MorphologyServiceTest, SmartAnalysisFailuresGiveNothingAndTheirToast)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        QString toast;
+    };
+    const Case cases[] = {
+        { "status 500", Response::json(500, R"({"input":"дом"})"), kUnavailable },
+        { "status 204", Response::text(204, ""), kUnavailable },
+        { "empty body", Response::text(200, ""), kUnavailable },
+        { "JSON array", Response::json(200, R"([{"input":"дом"}])"), kUnavailable },
+        { "array as text", Response::text(200, R"([1, 2])"), kUnavailable },
+        { "not JSON", Response::text(200, "<html>oops</html>"), kConnectFailed },
+        { "malformed JSON body", Response::json(200, R"({"input": )"), kConnectFailed },
+        { "wrong kind", Response::json(200, R"({"confidence":"high"})"), kConnectFailed },
+        { "wrong kind in an unkept key",
+            Response::json(200, R"({"analysis":{"pos_tagging":{"pos_tags":[{"score":"1"}]}}})"), kConnectFailed },
+    };
+    for (const Case &c : cases) {
+        morph->clearRequests();
+        morph->on("GET", kSmartPath, c.answer);
+        const auto result = runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом")));
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(takeToasts(), QStringList{ c.toast }) << c.name;
+        EXPECT_EQ(morphRequests(kSmartPath), 1) << c.name;
+    }
+}
+
+TEST_F(MorphologyServiceTest, AnObjectServedAsPlainTextDecodesAndSendsTheQueryInOrder)
+{
+    morph->on("GET", kSmartPath, Response::text(200, R"({"input":"дом","primary_pos":"NOUN","confidence":1})"));
+    const auto result = runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом")));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->primaryPos, QStringLiteral("NOUN"));
+    EXPECT_DOUBLE_EQ(result->confidence, 1.0);
+    EXPECT_TRUE(takeToasts().isEmpty());
+    const testsupport::Request sent = morph->lastRequest();
+    EXPECT_EQ(sent.query().queryItems(QUrl::FullyDecoded),
+        (QList<QPair<QString, QString>>{ { QStringLiteral("word"), QStringLiteral(u"дом") },
+            { QStringLiteral("language"), QStringLiteral("ru") } }));
+}
+
+TEST_F(MorphologyServiceTest, PronounAnalysisWithoutItsTableIsCompletedFromTheBuiltInTable)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QString word;
+        std::optional<QString> expectedNormalForm; ///< of the noun table; none: no table
+    };
+    const Case cases[] = {
+        { "pronoun without table", R"({"input":"x","primary_pos":"NPRO"})", QStringLiteral(u"Меня "),
+            QStringLiteral(u"я") },
+        { "server table kept", R"({"primary_pos":"NPRO","analysis":{"comprehensive_changes":
+            {"noun_declension":{"normal_form":"сервер","cells":[]}}}})",
+            QStringLiteral(u"меня"), QStringLiteral(u"сервер") },
+        { "unknown pronoun", R"({"primary_pos":"NPRO"})", QStringLiteral(u"некто"), std::nullopt },
+        { "tag must match exactly", R"({"primary_pos":"NPRO,anim"})", QStringLiteral(u"меня"), std::nullopt },
+        { "noun left alone", R"({"primary_pos":"NOUN"})", QStringLiteral(u"меня"), std::nullopt },
+    };
+    for (const Case &c : cases) {
+        morph->on("GET", kSmartPath, Response::json(200, c.body));
+        const auto result = runTask(service.smartAnalysis(QStringLiteral("ru"), c.word));
+        ASSERT_TRUE(result) << c.name;
+        const auto &noun = result->analysis.comprehensiveChanges.nounDeclension;
+        ASSERT_EQ(noun.has_value(), c.expectedNormalForm.has_value()) << c.name;
+        if (noun)
+            EXPECT_EQ(noun->normalForm, *c.expectedNormalForm) << c.name;
+    }
+}
+
+TEST_F(MorphologyServiceTest, DeclensionFallsBackToThePronounTableOnlyWithoutPosOrForNpro)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        QString word;
+        std::optional<QString> pos;
+        std::optional<QString> expectedNormalForm;
+    };
+    const QByteArray served
+        = R"({"input":"меня","normal_form":"сервер","pos":"NPRO","cells":[{"case":"nomn","form":"я"}]})";
+    const Case cases[] = {
+        { "server answers", Response::json(200, served), QStringLiteral(u"меня"), std::nullopt,
+            QStringLiteral(u"сервер") },
+        { "500 without pos", Response::json(500, "{}"), QStringLiteral(u"меня"), std::nullopt, QStringLiteral(u"я") },
+        { "500 with NPRO", Response::json(500, "{}"), QStringLiteral(u"меня"), QStringLiteral("NPRO"),
+            QStringLiteral(u"я") },
+        { "500 with NOUN", Response::json(500, "{}"), QStringLiteral(u"меня"), QStringLiteral("NOUN"), std::nullopt },
+        { "500 for a noun", Response::json(500, "{}"), QStringLiteral(u"дом"), std::nullopt, std::nullopt },
+        { "empty body", Response::text(200, ""), QStringLiteral(u"его"), std::nullopt, QStringLiteral(u"он") },
+        { "204", Response::text(204, ""), QStringLiteral(u"его"), std::nullopt, QStringLiteral(u"он") },
+        { "wrong kind", Response::json(200, R"({"cells":[{"form":7}]})"), QStringLiteral(u"нас"), std::nullopt,
+            QStringLiteral(u"мы") },
+        { "cells not objects", Response::json(200, R"({"cells":["я"]})"), QStringLiteral(u"дом"), std::nullopt,
+            std::nullopt },
+    };
+    for (const Case &c : cases) {
+        morph->on("GET", kDeclensionPath, c.answer);
+        const auto result = runTask(service.declension(QStringLiteral("ru"), c.word, c.pos));
+        ASSERT_EQ(result.has_value(), c.expectedNormalForm.has_value()) << c.name;
+        if (result)
+            EXPECT_EQ(result->normalForm, *c.expectedNormalForm) << c.name;
+        const testsupport::Request sent = morph->lastRequest();
+        EXPECT_EQ(sent.queryValue(QStringLiteral("pos")), c.pos.value_or(QString())) << c.name;
+        EXPECT_EQ(sent.query().queryItems().size(), c.pos ? 3 : 2) << c.name;
+    }
+    EXPECT_TRUE(takeToasts().isEmpty());
+}
+
+TEST_F(MorphologyServiceTest, TheOtherMethodsGiveTheirRecordOrNothingAndNeverToast)
+{
+    struct Method {
+        const char *name;
+        QString path;
+        QByteArray body;
+        std::function<bool(MorphologyService &)> call; ///< whether a record came back
+    };
+    const QString ru = QStringLiteral("ru");
+    const QString word = QStringLiteral(u"идти");
+    const Method methods[] = {
+        { "rootAspectAnalysis", QStringLiteral("/api/morph/root-aspect-analysis"),
+            R"({"input":"идти","root_analysis":[{"root":"ид","aspect":"impf","aspect_pair":{"aspect":"perf","word":"пойти"}}]})",
+            [&](MorphologyService &s) { return runTask(s.rootAspectAnalysis(ru, word)).has_value(); } },
+        { "verbConjugation", QStringLiteral("/api/morph/verb-conjugation"), R"({"cells":[{"type":"gerund"}]})",
+            [&](MorphologyService &s) { return runTask(s.verbConjugation(ru, word)).has_value(); } },
+        { "adjectiveDeclension", QStringLiteral("/api/morph/adjective-declension"), R"({"cells":[]})",
+            [&](MorphologyService &s) { return runTask(s.adjectiveDeclension(ru, word)).has_value(); } },
+        { "spellCheck", QStringLiteral("/api/morph/spell-check"), R"({"suggestions":["идти"],"is_known":true})",
+            [&](MorphologyService &s) { return runTask(s.spellCheck(ru, word)).has_value(); } },
+        { "comprehensiveChanges", QStringLiteral("/api/morph/comprehensive-changes"), R"({"pos":"INFN"})",
+            [&](MorphologyService &s) { return runTask(s.comprehensiveChanges(word)).has_value(); } },
+    };
+    const Response failures[] = { Response::json(500, "{}"), Response::text(204, ""), Response::text(200, ""),
+        Response::json(200, "[]"), Response::text(200, "nope"), Response::json(200, R"({"input":5})") };
+    for (const Method &m : methods) {
+        morph->on("GET", m.path, Response::json(200, m.body));
+        EXPECT_TRUE(m.call(service)) << m.name;
+        EXPECT_EQ(morph->lastRequest().queryValue(QStringLiteral("language")), ru) << m.name;
+        for (const Response &failure : failures) {
+            morph->on("GET", m.path, failure);
+            EXPECT_FALSE(m.call(service)) << m.name << " " << failure.status << " " << failure.body.constData();
+        }
+    }
+    EXPECT_TRUE(takeToasts().isEmpty());
+}
+
+TEST_F(MorphologyServiceTest, AnUnreachableServerGivesNothingWithoutHanging)
+{
+    qputenv("ZORVIK_MORPH_BASE_URL", "http://127.0.0.1:1");
+    EXPECT_FALSE(runTask(service.smartAnalysis(QStringLiteral("ru"), QStringLiteral(u"дом"))));
+    EXPECT_EQ(takeToasts(), QStringList{ kUnavailable });
+    const auto table = runTask(service.declension(QStringLiteral("ru"), QStringLiteral(u"тебя")));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->normalForm, QStringLiteral(u"ты"));
+}
+
+} // namespace
