@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         HomeFixture::SetUp();
-        server.on(
+        server->on(
             "POST", QStringLiteral("/api/announcements/page"), testsupport::Response::json(textScaleAnnouncements()));
         fonts = &fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
         testsupport::spinEvents(0);
