@@ -103,7 +103,8 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(
         QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
-    p.fillPath(panel, dark ? Palette::withAlpha(Palette::slate800, 215) : Palette::withAlpha(Qt::white, 220));
+    // Nearly opaque: the page scrolls under the bar, and its text must not show through the labels.
+    p.fillPath(panel, dark ? Palette::withAlpha(Palette::slate800, 245) : Palette::withAlpha(Qt::white, 245));
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 20), 1));
     p.drawPath(panel);
 
