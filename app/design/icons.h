@@ -39,6 +39,7 @@
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
     X(chevron_right, 0xe5cc) \
+    X(expand_more, 0xe5cf) \
     X(child_care, 0xeb41) \
     X(clear, 0xe14c) \
     X(close, 0xe5cd) \
@@ -123,6 +124,7 @@
     X(qr_code_scanner, 0xf206) \
     X(quiz, 0xf04c) \
     X(radio, 0xe03e) \
+    X(radio_button_checked, 0xe837) \
     X(radio_button_unchecked, 0xe836) \
     X(record_voice_over, 0xe91f) \
     X(refresh, 0xe5d5) \

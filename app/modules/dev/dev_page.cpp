@@ -382,9 +382,11 @@ QWidget *DevPage::_item(const QList<QString> &paths)
     layout->setSpacing(0);
     auto *header = new QToolButton(row);
     header->setObjectName(QStringLiteral("devLogHeader"));
-    header->setText(QStringLiteral("▸ ") + logRowTitle);
+    const QColor headerColour = DesignTokens::mainText(devPageDark());
+    header->setText(logRowTitle);
+    header->setIcon(AppIcon::icon(Icons::chevron_right, headerColour));
     header->setCheckable(true);
-    header->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header->setMinimumHeight(40);
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; text-align: left; font-size: 14px; color: %1; }")
@@ -399,9 +401,9 @@ QWidget *DevPage::_item(const QList<QString> &paths)
         entryColumn->addWidget(new LogEntryRow(path, entries));
     entries->setVisible(false);
     layout->addWidget(entries);
-    connect(header, &QToolButton::toggled, entries, [header, entries](bool open) {
+    connect(header, &QToolButton::toggled, entries, [header, entries, headerColour](bool open) {
         entries->setVisible(open);
-        header->setText((open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + logRowTitle);
+        header->setIcon(AppIcon::icon(open ? Icons::expand_more : Icons::chevron_right, headerColour));
     });
     return row;
 }

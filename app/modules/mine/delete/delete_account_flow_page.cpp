@@ -4,6 +4,7 @@
 
 #include "base/api/feedback_api_service.h"
 #include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -40,9 +41,11 @@ QString choiceStyle(bool dark)
 
 QString fieldStyle(bool dark)
 {
-    return QStringLiteral("QPlainTextEdit, QLineEdit { font-size: 14px; color: %1; background: %2; border: 1px solid %3;"
-                          " border-radius: 12px; padding: 8px 10px; }")
-        .arg(DesignTokens::mainText(dark).name(), DesignTokens::cardColor(dark).name(), DesignTokens::divider(dark).name());
+    return QStringLiteral(
+        "QPlainTextEdit, QLineEdit { font-size: 14px; color: %1; background: %2; border: 1px solid %3;"
+        " border-radius: 12px; padding: 8px 10px; }")
+        .arg(DesignTokens::mainText(dark).name(), DesignTokens::cardColor(dark).name(),
+            DesignTokens::divider(dark).name());
 }
 
 struct StepText {
@@ -59,20 +62,38 @@ StepText stepText(int step)
         return out;
     };
     switch (step) {
-    case 0: return {"确认信息", l({"以下确认关系到你的账号与数据安全，请逐项勾选后继续"})};
-    case 1: return {"注销主要原因", l({"请选择您注销账号的主要原因"})};
-    case 2: return {"详细原因（可多选）", l({"请选择所有符合您情况的选项，帮助我们更好地改进"})};
-    case 3: return {"使用时长", l({"您使用本应用多长时间了？"})};
-    case 4: return {"最不满意的功能（可多选）", l({"请选择您最不满意的功能模块"})};
-    case 5: return {"具体问题描述", l({"请详细描述您遇到的问题或不满意的方面（必填）"})};
-    case 6: return {"是否联系过客服", l({"在决定注销前，您是否尝试过联系客服解决问题？"})};
-    case 7: return {"改进邀请", l({"如果我们根据您的反馈改进了产品，您是否愿意重新尝试使用？"})};
-    case 8: return {"身份确认", l({"为确认操作为本人，请输入：确认注销"})};
-    case 9: return {"风险知晓", {}};
-    case 10: return {"可选反馈", l({"帮助我们改进体验（可跳过）"})};
-    case 11: return {"最终确认", l({"请再次确认：提交后我们将在7个工作日内完成账号注销", "如在此期间重新登录账号，将默认取消本次注销申请"})};
-    case 12: return {"冷静期说明", l({"提交申请后，我们将在7个工作日内完成注销。在此期间如果你重新登录账号，将默认取消注销申请。"})};
-    default: return {"提交前最后确认", {}};
+    case 0:
+        return { "确认信息", l({ "以下确认关系到你的账号与数据安全，请逐项勾选后继续" }) };
+    case 1:
+        return { "注销主要原因", l({ "请选择您注销账号的主要原因" }) };
+    case 2:
+        return { "详细原因（可多选）", l({ "请选择所有符合您情况的选项，帮助我们更好地改进" }) };
+    case 3:
+        return { "使用时长", l({ "您使用本应用多长时间了？" }) };
+    case 4:
+        return { "最不满意的功能（可多选）", l({ "请选择您最不满意的功能模块" }) };
+    case 5:
+        return { "具体问题描述", l({ "请详细描述您遇到的问题或不满意的方面（必填）" }) };
+    case 6:
+        return { "是否联系过客服", l({ "在决定注销前，您是否尝试过联系客服解决问题？" }) };
+    case 7:
+        return { "改进邀请", l({ "如果我们根据您的反馈改进了产品，您是否愿意重新尝试使用？" }) };
+    case 8:
+        return { "身份确认", l({ "为确认操作为本人，请输入：确认注销" }) };
+    case 9:
+        return { "风险知晓", {} };
+    case 10:
+        return { "可选反馈", l({ "帮助我们改进体验（可跳过）" }) };
+    case 11:
+        return {
+            "最终确认",
+            l({ "请再次确认：提交后我们将在7个工作日内完成账号注销", "如在此期间重新登录账号，将默认取消本次注销申请" })
+        };
+    case 12:
+        return { "冷静期说明",
+            l({ "提交申请后，我们将在7个工作日内完成注销。在此期间如果你重新登录账号，将默认取消注销申请。" }) };
+    default:
+        return { "提交前最后确认", {} };
     }
 }
 
@@ -169,17 +190,28 @@ bool DeleteAccountFlowPage::canProceed() const
 {
     const DeleteAccountAnswers &a = m_answers;
     switch (m_step) {
-    case 0: return a.acknowledgements[0] && a.acknowledgements[1] && a.acknowledgements[2];
-    case 1: return a.mainReason >= 0 && a.reasonConfirmed;
-    case 3: return a.usageDuration >= 0;
-    case 5: return !a.problemDescription.trimmed().isEmpty();
-    case 6: return a.contactedSupport >= 0;
-    case 7: return a.improvementInvitation >= 0;
-    case 8: return a.identityConfirmation.trimmed() == identityPhrase;
-    case 9: return a.riskAcknowledgements[0] && a.riskAcknowledgements[1];
-    case 12: return a.coolingOffAccepted;
-    case 13: return a.lastConfirmations[0] && a.lastConfirmations[1];
-    default: return true;
+    case 0:
+        return a.acknowledgements[0] && a.acknowledgements[1] && a.acknowledgements[2];
+    case 1:
+        return a.mainReason >= 0 && a.reasonConfirmed;
+    case 3:
+        return a.usageDuration >= 0;
+    case 5:
+        return !a.problemDescription.trimmed().isEmpty();
+    case 6:
+        return a.contactedSupport >= 0;
+    case 7:
+        return a.improvementInvitation >= 0;
+    case 8:
+        return a.identityConfirmation.trimmed() == identityPhrase;
+    case 9:
+        return a.riskAcknowledgements[0] && a.riskAcknowledgements[1];
+    case 12:
+        return a.coolingOffAccepted;
+    case 13:
+        return a.lastConfirmations[0] && a.lastConfirmations[1];
+    default:
+        return true;
     }
 }
 
@@ -212,7 +244,8 @@ void DeleteAccountFlowPage::refreshControls()
 {
     m_back->setEnabled(m_step > 0);
     const bool last = m_step == stepCount - 1;
-    m_next->setText(last ? QStringLiteral("✓ 提交注销申请") : QStringLiteral("继续"));
+    m_next->setText(last ? QStringLiteral("提交注销申请") : QStringLiteral("继续"));
+    m_next->setIcon(last ? AppIcon::icon(Icons::check_circle, Qt::white) : QIcon());
     m_next->setEnabled(canProceed() && !isSubmitting());
     if (m_problemError)
         m_problemError->setVisible(!canProceed());
@@ -296,13 +329,14 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
     };
     switch (step) {
     case 0:
-        col->addWidget(buildTicks(texts({"我已知悉：注销后账户及其数据将被清除且不可恢复", "我已备份重要资料（学习记录、已购内容等）",
-                                         "我理解本次操作不可逆且可能影响后续权益"}),
-                                  {&a.acknowledgements[0], &a.acknowledgements[1], &a.acknowledgements[2]}));
+        col->addWidget(
+            buildTicks(texts({ "我已知悉：注销后账户及其数据将被清除且不可恢复",
+                           "我已备份重要资料（学习记录、已购内容等）", "我理解本次操作不可逆且可能影响后续权益" }),
+                { &a.acknowledgements[0], &a.acknowledgements[1], &a.acknowledgements[2] }));
         break;
     case 1:
         col->addWidget(buildRadio(DeleteAccountAnswers::mainReasons(), &a.mainReason));
-        col->addWidget(buildTicks(texts({"我确认上述原因属实且为本人意愿"}), {&a.reasonConfirmed}));
+        col->addWidget(buildTicks(texts({ "我确认上述原因属实且为本人意愿" }), { &a.reasonConfirmed }));
         break;
     case 2:
         col->addWidget(buildMultiTicks(DeleteAccountAnswers::detailedReasonOptions(), &a.detailedReasons));
@@ -347,8 +381,9 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     }
     case 9:
-        col->addWidget(buildTicks(texts({"我知晓：注销完成后不可找回，数据无法恢复", "我知晓：在7个工作日处理期间重新登录将取消注销申请"}),
-                                  {&a.riskAcknowledgements[0], &a.riskAcknowledgements[1]}));
+        col->addWidget(buildTicks(
+            texts({ "我知晓：注销完成后不可找回，数据无法恢复", "我知晓：在7个工作日处理期间重新登录将取消注销申请" }),
+            { &a.riskAcknowledgements[0], &a.riskAcknowledgements[1] }));
         break;
     case 10: {
         auto *row = new QHBoxLayout;
@@ -371,7 +406,8 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         edit->setObjectName(QStringLiteral("otherFeedback"));
         edit->setPlaceholderText(QStringLiteral("可填写你的建议/问题（可留空）"));
         edit->setFixedHeight(4 * edit->fontMetrics().lineSpacing() + 24);
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { m_answers.otherFeedback = edit->toPlainText(); });
+        connect(
+            edit, &QPlainTextEdit::textChanged, this, [this, edit] { m_answers.otherFeedback = edit->toPlainText(); });
         col->addWidget(edit);
         break;
     }
@@ -384,11 +420,11 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
         break;
     }
     case 12:
-        col->addWidget(buildTicks(texts({"我已阅读并同意上述冷静期安排"}), {&a.coolingOffAccepted}));
+        col->addWidget(buildTicks(texts({ "我已阅读并同意上述冷静期安排" }), { &a.coolingOffAccepted }));
         break;
     default:
-        col->addWidget(buildTicks(texts({"我确认已知悉所有风险与后果", "我确认本次操作为本人自愿且最终决定"}),
-                                  {&a.lastConfirmations[0], &a.lastConfirmations[1]}));
+        col->addWidget(buildTicks(texts({ "我确认已知悉所有风险与后果", "我确认本次操作为本人自愿且最终决定" }),
+            { &a.lastConfirmations[0], &a.lastConfirmations[1] }));
         break;
     }
     return card;

@@ -48,17 +48,20 @@ CustomColorPickerDialog::CustomColorPickerDialog(QWidget *parent) : QWidget(pare
     auto *head = new QHBoxLayout;
     head->addWidget(new SettingsGlyphTile(Icons::palette));
     head->addWidget(settingsui::label(QStringLiteral("自定义主题配色"), settingsui::font(17, QFont::Bold),
-                                      settingsui::titleColour(dark)),
-                    1);
-    auto *close = new QPushButton(QStringLiteral("✕"));
+                        settingsui::titleColour(dark)),
+        1);
+    auto *close = new QPushButton;
+    close->setIcon(AppIcon::icon(Icons::close, settingsui::titleColour(dark)));
+    close->setToolTip(QStringLiteral("关闭"));
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &CustomColorPickerDialog::finished);
     head->addWidget(close);
     column->addLayout(head);
 
-    const QString labels[3] = {QStringLiteral("主色调"), QStringLiteral("次色调"), QStringLiteral("第三色调")};
+    const QString labels[3] = { QStringLiteral("主色调"), QStringLiteral("次色调"), QStringLiteral("第三色调") };
     for (int k = 0; k < 3; ++k) {
-        column->addWidget(settingsui::label(labels[k], settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
+        column->addWidget(
+            settingsui::label(labels[k], settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
         m_swatches[k] = new QPushButton;
         m_swatches[k]->setFixedHeight(48);
         m_swatches[k]->setCursor(Qt::PointingHandCursor);
@@ -79,16 +82,17 @@ CustomColorPickerDialog::CustomColorPickerDialog(QWidget *parent) : QWidget(pare
         });
         column->addWidget(m_swatches[k]);
     }
-    column->addWidget(settingsui::label(QStringLiteral("预览效果"), settingsui::font(13, QFont::DemiBold),
-                                        settingsui::titleColour(dark)));
+    column->addWidget(settingsui::label(
+        QStringLiteral("预览效果"), settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
     auto *preview = new QHBoxLayout;
-    const QString blockLabels[3] = {QStringLiteral("主色调"), QStringLiteral("次色调"), QStringLiteral("第三色")};
+    const QString blockLabels[3] = { QStringLiteral("主色调"), QStringLiteral("次色调"), QStringLiteral("第三色") };
     for (int k = 0; k < 3; ++k) {
         m_blocks[k] = new QWidget;
         m_blocks[k]->setFixedHeight(48);
         m_blocks[k]->setAttribute(Qt::WA_StyledBackground);
         auto *l = new QHBoxLayout(m_blocks[k]);
-        l->addWidget(settingsui::label(blockLabels[k], settingsui::font(12, QFont::DemiBold), Qt::white), 0, Qt::AlignCenter);
+        l->addWidget(
+            settingsui::label(blockLabels[k], settingsui::font(12, QFont::DemiBold), Qt::white), 0, Qt::AlignCenter);
         preview->addWidget(m_blocks[k], 1);
     }
     column->addLayout(preview);
@@ -129,20 +133,21 @@ void CustomColorPickerDialog::setTertiary(const QColor &colour)
 void CustomColorPickerDialog::apply()
 {
     if (ThemeService *theme = ThemeService::to())
-        theme->setCustomColorScheme({_selectedPrimary, _selectedSecondary, _selectedTertiary});
+        theme->setCustomColorScheme({ _selectedPrimary, _selectedSecondary, _selectedTertiary });
     ToastUtils::showSuccess(QStringLiteral("已应用自定义配色"));
     Q_EMIT finished();
 }
 
 void CustomColorPickerDialog::refresh()
 {
-    const QColor colours[3] = {_selectedPrimary, _selectedSecondary, _selectedTertiary};
+    const QColor colours[3] = { _selectedPrimary, _selectedSecondary, _selectedTertiary };
     for (int k = 0; k < 3; ++k) {
         m_swatches[k]->setText(SimpleColorPickerDialog::colorText(colours[k]));
         m_swatches[k]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
                 .arg(settingsui::css(colours[k]), settingsui::css(Qt::white)));
-        m_blocks[k]->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(settingsui::css(colours[k])));
+        m_blocks[k]->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 10px;").arg(settingsui::css(colours[k])));
     }
     m_apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                           "font-weight: bold; }")
@@ -160,7 +165,7 @@ void CustomColorPickerDialog::open()
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 1.0;
-    fw::fireAndForget([](fw::ModalLayer *m, QWidget *d, fw::ModalOptions o) -> QCoro::Task<> { co_await m->present(d, o); }(
-                          modal, sheet, options),
-                      QStringLiteral("CustomColorPickerDialog"));
+    fw::fireAndForget([](fw::ModalLayer *m, QWidget *d,
+                          fw::ModalOptions o) -> QCoro::Task<> { co_await m->present(d, o); }(modal, sheet, options),
+        QStringLiteral("CustomColorPickerDialog"));
 }

@@ -2,13 +2,13 @@
 
 #include "design/app_icon.h"
 #include "design/palette.h"
-#include "widgets/glyph_icon.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/color_picker_palette.h"
 #include "modules/mine/widgets/settings_text.h"
+#include "widgets/glyph_icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +47,9 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     auto *head = new QHBoxLayout;
     head->addWidget(new GlyphIcon(Icons::colorize, 22, QColor(Palette::flatPurple)));
     head->addWidget(settingsui::label(QStringLiteral("选择颜色"), settingsui::font(17, QFont::Bold), Qt::black), 1);
-    auto *close = new QPushButton(QStringLiteral("✕"));
+    auto *close = new QPushButton;
+    close->setIcon(AppIcon::icon(Icons::close, Qt::black));
+    close->setToolTip(QStringLiteral("关闭"));
     close->setFlat(true);
     connect(close, &QPushButton::clicked, this, &SimpleColorPickerDialog::finished);
     head->addWidget(close);
@@ -74,7 +76,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     previewLayout->addWidget(m_previewText, 0, Qt::AlignCenter);
     column->addWidget(m_preview);
 
-    const QString labels[3] = {QStringLiteral("色相"), QStringLiteral("饱和度"), QStringLiteral("亮度")};
+    const QString labels[3] = { QStringLiteral("色相"), QStringLiteral("饱和度"), QStringLiteral("亮度") };
     for (int k = 0; k < 3; ++k) {
         auto *row = new QHBoxLayout;
         auto *l = settingsui::label(labels[k], settingsui::font(13), Qt::black);
@@ -90,7 +92,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     auto *cancel = new QPushButton(QStringLiteral("取消"));
     auto *ok = new QPushButton(QStringLiteral("确定"));
     ok->setObjectName(QStringLiteral("SimpleColorPickerOk"));
-    for (QPushButton *b : {cancel, ok}) {
+    for (QPushButton *b : { cancel, ok }) {
         b->setMinimumHeight(40);
         b->setFont(settingsui::font(14, QFont::DemiBold));
         buttons->addWidget(b, 1);
@@ -141,7 +143,7 @@ void SimpleColorPickerDialog::refresh()
     const int checked = checkedPreset();
     for (int i = 0; i < m_presets.size(); ++i) {
         const QColor c = QColor::fromRgba(presetColors()[i]);
-        m_presets[i]->setText(i == checked ? QStringLiteral("✓") : QString());
+        m_presets[i]->setIcon(i == checked ? AppIcon::icon(Icons::check, Qt::white) : QIcon());
         m_presets[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 22px; "
                            "border: %2; font-weight: bold; }")
@@ -149,10 +151,11 @@ void SimpleColorPickerDialog::refresh()
                     i == checked ? QStringLiteral("3px solid ") + settingsui::css(Qt::white) : QStringLiteral("none"),
                     settingsui::css(Qt::white)));
     }
-    m_preview->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
+    m_preview->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
     m_previewText->setText(colorText(_selectedColor));
     const QColor hsl = _selectedColor.toHsl();
-    const int values[3] = {qMax(0, hsl.hslHue()), qRound(hsl.hslSaturationF() * 100), qRound(hsl.lightnessF() * 100)};
+    const int values[3] = { qMax(0, hsl.hslHue()), qRound(hsl.hslSaturationF() * 100), qRound(hsl.lightnessF() * 100) };
     for (int k = 0; k < 3; ++k) {
         const QSignalBlocker block(m_sliders[k]);
         m_sliders[k]->setValue(values[k]);
@@ -168,5 +171,5 @@ void SimpleColorPickerDialog::open(QColor initial, std::function<void(QColor)> o
     fw::ModalLayer *modal = window->modalLayer();
     QObject::connect(dialog, &SimpleColorPickerDialog::finished, dialog, [modal, dialog] { modal->close(dialog); });
     fw::fireAndForget([](fw::ModalLayer *m, QWidget *d) -> QCoro::Task<> { co_await m->present(d); }(modal, dialog),
-                      QStringLiteral("SimpleColorPickerDialog"));
+        QStringLiteral("SimpleColorPickerDialog"));
 }

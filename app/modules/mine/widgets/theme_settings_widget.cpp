@@ -48,14 +48,19 @@ QWidget *tileHead(IconName glyph, const QString &title, const QString &subtitle,
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(title, settingsui::font(15, QFont::Bold), settingsui::titleColour(dark)));
     if (!subtitle.isEmpty())
-        texts->addWidget(settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true));
+        texts->addWidget(
+            settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true));
     row->addLayout(texts, 1);
     return w;
 }
 
 QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QString &text = {})
 {
-    auto *b = new QPushButton(active ? QStringLiteral("✓") : text);
+    auto *b = new QPushButton(active ? QString() : text);
+    if (active) {
+        b->setIcon(AppIcon::icon(Icons::check, Qt::white));
+        b->setIconSize(QSize(22, 22));
+    }
     b->setFixedSize(48, 48);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 24px; border: %2; "
@@ -72,15 +77,24 @@ QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QS
 QString ThemeSettingsWidget::schemeDisplayName(const QString &name)
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("purple"), QStringLiteral("紫色")},    {QStringLiteral("blue"), QStringLiteral("蓝色")},
-        {QStringLiteral("green"), QStringLiteral("绿色")},     {QStringLiteral("orange"), QStringLiteral("橙色")},
-        {QStringLiteral("teal"), QStringLiteral("青绿色")},    {QStringLiteral("pink"), QStringLiteral("粉色")},
-        {QStringLiteral("indigo"), QStringLiteral("靛蓝色")},  {QStringLiteral("cyan"), QStringLiteral("青色")},
-        {QStringLiteral("amber"), QStringLiteral("琥珀色")},   {QStringLiteral("deepPurple"), QStringLiteral("深紫色")},
-        {QStringLiteral("lightBlue"), QStringLiteral("浅蓝色")}, {QStringLiteral("lime"), QStringLiteral("酸橙绿")},
-        {QStringLiteral("brown"), QStringLiteral("棕色")},     {QStringLiteral("rose"), QStringLiteral("玫瑰色")},
-        {QStringLiteral("emerald"), QStringLiteral("翡翠绿")}, {QStringLiteral("navy"), QStringLiteral("海军蓝")},
-        {QStringLiteral("black"), QStringLiteral("黑色")},     {QStringLiteral("custom"), QStringLiteral("自定义")},
+        { QStringLiteral("purple"), QStringLiteral("紫色") },
+        { QStringLiteral("blue"), QStringLiteral("蓝色") },
+        { QStringLiteral("green"), QStringLiteral("绿色") },
+        { QStringLiteral("orange"), QStringLiteral("橙色") },
+        { QStringLiteral("teal"), QStringLiteral("青绿色") },
+        { QStringLiteral("pink"), QStringLiteral("粉色") },
+        { QStringLiteral("indigo"), QStringLiteral("靛蓝色") },
+        { QStringLiteral("cyan"), QStringLiteral("青色") },
+        { QStringLiteral("amber"), QStringLiteral("琥珀色") },
+        { QStringLiteral("deepPurple"), QStringLiteral("深紫色") },
+        { QStringLiteral("lightBlue"), QStringLiteral("浅蓝色") },
+        { QStringLiteral("lime"), QStringLiteral("酸橙绿") },
+        { QStringLiteral("brown"), QStringLiteral("棕色") },
+        { QStringLiteral("rose"), QStringLiteral("玫瑰色") },
+        { QStringLiteral("emerald"), QStringLiteral("翡翠绿") },
+        { QStringLiteral("navy"), QStringLiteral("海军蓝") },
+        { QStringLiteral("black"), QStringLiteral("黑色") },
+        { QStringLiteral("custom"), QStringLiteral("自定义") },
     };
     return names.value(name, name);
 }
@@ -96,25 +110,23 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
     if (!theme)
         return;
     QPointer<ThemeService> service(theme);
-    m_darkRow = new SettingsToggleRow(QStringLiteral("夜间模式"), QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"),
-                                      dark ? Icons::dark_mode : Icons::light_mode, ToggleSource::of(theme->isDarkMode),
-                                      [service] {
-                                          if (service)
-                                              service->toggleTheme();
-                                      });
+    m_darkRow
+        = new SettingsToggleRow(QStringLiteral("夜间模式"), QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"),
+            dark ? Icons::dark_mode : Icons::light_mode, ToggleSource::of(theme->isDarkMode), [service] {
+                if (service)
+                    service->toggleTheme();
+            });
     column->addWidget(m_darkRow);
     const bool following = theme->followSystem();
     m_followRow = new SettingsToggleRow(QStringLiteral("跟随系统主题"),
-                                        following ? QStringLiteral("应用主题将跟随系统设置自动切换")
-                                                  : QStringLiteral("关闭后将使用手动设置的主题"),
-                                        Icons::brightness_6, ToggleSource::of(theme->followSystem), [service] {
-                                            if (!service)
-                                                return;
-                                            const bool next = !service->followSystem();
-                                            service->setFollowSystem(next);
-                                            ToastUtils::showSuccess(next ? QStringLiteral("已开启跟随系统主题")
-                                                                         : QStringLiteral("已关闭跟随系统主题"));
-                                        });
+        following ? QStringLiteral("应用主题将跟随系统设置自动切换") : QStringLiteral("关闭后将使用手动设置的主题"),
+        Icons::brightness_6, ToggleSource::of(theme->followSystem), [service] {
+            if (!service)
+                return;
+            const bool next = !service->followSystem();
+            service->setFollowSystem(next);
+            ToastUtils::showSuccess(next ? QStringLiteral("已开启跟随系统主题") : QStringLiteral("已关闭跟随系统主题"));
+        });
     column->addWidget(m_followRow);
     column->addWidget(buildSchemeTile());
     column->addWidget(buildBackgroundTile());
@@ -155,8 +167,8 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
     connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
     grid->addWidget(custom, i / 6, i % 6);
     column->addWidget(circles);
-    column->addWidget(settingsui::label(QStringLiteral("当前：") + schemeDisplayName(active), settingsui::font(12),
-                                        settingsui::subtitleColour(dark)));
+    column->addWidget(settingsui::label(
+        QStringLiteral("当前：") + schemeDisplayName(active), settingsui::font(12), settingsui::subtitleColour(dark)));
     return SettingsCardWidget::buildCard(content);
 }
 
@@ -170,9 +182,9 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(tileHead(Icons::image, QStringLiteral("自定义背景"),
-                               QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
-    column->addWidget(settingsui::label(QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold),
-                                        settingsui::titleColour(dark)));
+        QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
+    column->addWidget(settingsui::label(
+        QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
     auto *strip = new QHBoxLayout;
     strip->setSpacing(8);
     const QString current = theme->customBackgroundImagePath();
@@ -181,7 +193,9 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
         b->setFixedSize(96, 110);
         b->setCursor(Qt::PointingHandCursor);
         const bool on = asset.isEmpty() ? current.isEmpty() : current == asset;
-        const QString image = asset.isEmpty() ? QString() : QStringLiteral("border-image: url(:/%1) 0 0 0 0 stretch stretch;").arg(asset);
+        const QString image = asset.isEmpty()
+            ? QString()
+            : QStringLiteral("border-image: url(:/%1) 0 0 0 0 stretch stretch;").arg(asset);
         b->setStyleSheet(
             QStringLiteral("QPushButton { %1 background: %2; color: %3; border-radius: 12px; border: %4; }")
                 .arg(image, settingsui::css(dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100)),
@@ -214,7 +228,7 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
                               .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
     connect(upload, &QPushButton::clicked, upload, [service, upload] {
         auto *dialog = new QFileDialog(upload->window(), QStringLiteral("上传图片"), QString(),
-                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [service](const QString &file) {

@@ -94,7 +94,8 @@ protected:
         choose(page, QStringLiteral("我已阅读并同意上述冷静期安排"));
         next(page);
         EXPECT_EQ(page->currentStep(), 13);
-        EXPECT_EQ(page->nextButton()->text(), QStringLiteral("✓ 提交注销申请"));
+        EXPECT_EQ(page->nextButton()->text(), QStringLiteral("提交注销申请"));
+        EXPECT_FALSE(page->nextButton()->icon().isNull());
         choose(page, QStringLiteral("我确认已知悉所有风险与后果"));
         choose(page, QStringLiteral("我确认本次操作为本人自愿且最终决定"));
     }

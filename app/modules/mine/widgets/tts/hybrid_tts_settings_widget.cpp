@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -54,15 +55,23 @@ QString edgeLabel(const QString &id)
 QString qwenLabel(const QString &id)
 {
     static const QHash<QString, QString> labels = {
-        {QStringLiteral("Cherry"), QStringLiteral("芊悦 (Cherry)")},   {QStringLiteral("Ethan"), QStringLiteral("晨煦 (Ethan)")},
-        {QStringLiteral("Nofish"), QStringLiteral("不吃鱼 (Nofish)")}, {QStringLiteral("Jennifer"), QStringLiteral("詹妮弗 (Jennifer)")},
-        {QStringLiteral("Ryan"), QStringLiteral("甜茶 (Ryan)")},       {QStringLiteral("Katerina"), QStringLiteral("卡捷琳娜 (Katerina)")},
-        {QStringLiteral("Elias"), QStringLiteral("墨讲师 (Elias)")},   {QStringLiteral("Jada"), QStringLiteral("上海-阿珍 (Jada)")},
-        {QStringLiteral("Dylan"), QStringLiteral("北京-晓东 (Dylan)")}, {QStringLiteral("Sunny"), QStringLiteral("四川-晴儿 (Sunny)")},
-        {QStringLiteral("Li"), QStringLiteral("南京-老李 (Li)")},       {QStringLiteral("Marcus"), QStringLiteral("陕西-秦川 (Marcus)")},
-        {QStringLiteral("Roy"), QStringLiteral("闽南-阿杰 (Roy)")},     {QStringLiteral("Peter"), QStringLiteral("天津-李彼得 (Peter)")},
-        {QStringLiteral("Rocky"), QStringLiteral("粤语-阿强 (Rocky)")}, {QStringLiteral("Kiki"), QStringLiteral("粤语-阿清 (Kiki)")},
-        {QStringLiteral("Eric"), QStringLiteral("四川-程川 (Eric)")},
+        { QStringLiteral("Cherry"), QStringLiteral("芊悦 (Cherry)") },
+        { QStringLiteral("Ethan"), QStringLiteral("晨煦 (Ethan)") },
+        { QStringLiteral("Nofish"), QStringLiteral("不吃鱼 (Nofish)") },
+        { QStringLiteral("Jennifer"), QStringLiteral("詹妮弗 (Jennifer)") },
+        { QStringLiteral("Ryan"), QStringLiteral("甜茶 (Ryan)") },
+        { QStringLiteral("Katerina"), QStringLiteral("卡捷琳娜 (Katerina)") },
+        { QStringLiteral("Elias"), QStringLiteral("墨讲师 (Elias)") },
+        { QStringLiteral("Jada"), QStringLiteral("上海-阿珍 (Jada)") },
+        { QStringLiteral("Dylan"), QStringLiteral("北京-晓东 (Dylan)") },
+        { QStringLiteral("Sunny"), QStringLiteral("四川-晴儿 (Sunny)") },
+        { QStringLiteral("Li"), QStringLiteral("南京-老李 (Li)") },
+        { QStringLiteral("Marcus"), QStringLiteral("陕西-秦川 (Marcus)") },
+        { QStringLiteral("Roy"), QStringLiteral("闽南-阿杰 (Roy)") },
+        { QStringLiteral("Peter"), QStringLiteral("天津-李彼得 (Peter)") },
+        { QStringLiteral("Rocky"), QStringLiteral("粤语-阿强 (Rocky)") },
+        { QStringLiteral("Kiki"), QStringLiteral("粤语-阿清 (Kiki)") },
+        { QStringLiteral("Eric"), QStringLiteral("四川-程川 (Eric)") },
     };
     return labels.value(id, id);
 }
@@ -96,17 +105,17 @@ TtsVoiceList HybridTtsSettingsWidget::voicesFor(TtsEngineType engine, const QStr
     case TtsEngineType::edgeTts:
     case TtsEngineType::edgeTtsV2:
         for (const QString &id : HybridTtsService::getAvailableEdgeTtsVoices().value(language))
-            out.append({id, edgeLabel(id)});
+            out.append({ id, edgeLabel(id) });
         break;
     case TtsEngineType::qwenTts:
         for (const QString &id : HybridTtsService::getAvailableQwenTtsVoices().value(language))
-            out.append({id, qwenLabel(id)});
+            out.append({ id, qwenLabel(id) });
         break;
     case TtsEngineType::system:
         if (language == QLatin1String("ru"))
-            out.append({QStringLiteral("ru-RU-voice"), QStringLiteral("俄语系统语音")});
+            out.append({ QStringLiteral("ru-RU-voice"), QStringLiteral("俄语系统语音") });
         else if (language == QLatin1String("zh"))
-            out.append({QStringLiteral("zh-CN-voice"), QStringLiteral("中文系统语音")});
+            out.append({ QStringLiteral("zh-CN-voice"), QStringLiteral("中文系统语音") });
         break;
     case TtsEngineType::sherpaOnnx:
         break;
@@ -116,7 +125,8 @@ TtsVoiceList HybridTtsSettingsWidget::voicesFor(TtsEngineType engine, const QStr
 
 QString HybridTtsSettingsWidget::testText(const QString &language)
 {
-    return language == QLatin1String("zh") ? QStringLiteral("你好，欢迎使用Zorvik。") : QStringLiteral("Привет! Как дела?");
+    return language == QLatin1String("zh") ? QStringLiteral("你好，欢迎使用Zorvik。")
+                                           : QStringLiteral("Привет! Как дела?");
 }
 
 HybridTtsSettingsWidget::HybridTtsSettingsWidget(QWidget *parent) : QWidget(parent)
@@ -144,11 +154,12 @@ HybridTtsSettingsWidget::HybridTtsSettingsWidget(QWidget *parent) : QWidget(pare
     auto *bar = new QWidget;
     bar->setFixedSize(4, 18);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(DesignTokens::primary())));
+    bar->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(settingsui::css(DesignTokens::primary())));
     title->addWidget(bar);
-    title->addWidget(settingsui::label(QStringLiteral("语音设置"), settingsui::font(16, QFont::Bold),
-                                       settingsui::titleColour(dark)),
-                     1);
+    title->addWidget(
+        settingsui::label(QStringLiteral("语音设置"), settingsui::font(16, QFont::Bold), settingsui::titleColour(dark)),
+        1);
     column->addLayout(title);
     m_panels = new QVBoxLayout;
     m_panels->setSpacing(10);
@@ -169,7 +180,8 @@ HybridTtsSettingsWidget::HybridTtsSettingsWidget(QWidget *parent) : QWidget(pare
                 fw::fireAndForget(self->stopTest(), QStringLiteral("HybridTtsSettingsWidget._stopTest"));
         });
     boxLayout->addWidget(m_play);
-    auto *reset = new QPushButton(QStringLiteral("↺  恢复默认设置"));
+    auto *reset = new QPushButton(QStringLiteral("恢复默认设置"));
+    reset->setIcon(AppIcon::icon(Icons::restore, DesignTokens::primary()));
     reset->setObjectName(QStringLiteral("TtsResetButton"));
     reset->setMinimumHeight(40);
     reset->setCursor(Qt::PointingHandCursor);
@@ -193,8 +205,9 @@ HybridTtsSettingsWidget::HybridTtsSettingsWidget(QWidget *parent) : QWidget(pare
     rebuildPanels();
     updateDownloadBanner();
     if (SherpaOnnxTtsService *sherpa = SherpaOnnxTtsService::to())
-        fw::bindView(this, {sherpa->downloading.notifier(), sherpa->downloadProgress.notifier(), sherpa->currentKey.notifier()},
-                     [this] { updateDownloadBanner(); });
+        fw::bindView(this,
+            { sherpa->downloading.notifier(), sherpa->downloadProgress.notifier(), sherpa->currentKey.notifier() },
+            [this] { updateDownloadBanner(); });
 }
 
 void HybridTtsSettingsWidget::_loadSettings()
@@ -268,18 +281,43 @@ void HybridTtsSettingsWidget::rebuildPanels()
     }
     QPointer<HybridTtsSettingsWidget> self(this);
     m_engine = new TtsEngineSelector(
-        _engineType, [self](TtsEngineType e) { if (self) self->onEngineChanged(e); },
-        [self] { if (self) self->onOfflineEngineSelected(); });
+        _engineType,
+        [self](TtsEngineType e) {
+            if (self)
+                self->onEngineChanged(e);
+        },
+        [self] {
+            if (self)
+                self->onOfflineEngineSelected();
+        });
     m_voice = new TtsLanguageVoiceSelector(
         _language, _voice, _engineType, m_availableVoices,
-        [self](QString code) { if (self) self->onLanguageChanged(code); },
-        [self](QString id) { if (self) self->onVoiceChanged(id); });
+        [self](QString code) {
+            if (self)
+                self->onLanguageChanged(code);
+        },
+        [self](QString id) {
+            if (self)
+                self->onVoiceChanged(id);
+        });
     m_parameters = new TtsParameterSelector(
         _rateValue, _volumeValue, _pitchValue, _playbackSpeedValue,
-        [self](double v) { if (self) self->onRateChanged(v); },
-        [self](double v) { if (self) self->onVolumeChanged(v); },
-        [self](double v) { if (self) self->onPitchChanged(v); },
-        [self](double v) { if (self) self->onPlaybackSpeedChanged(v); });
+        [self](double v) {
+            if (self)
+                self->onRateChanged(v);
+        },
+        [self](double v) {
+            if (self)
+                self->onVolumeChanged(v);
+        },
+        [self](double v) {
+            if (self)
+                self->onPitchChanged(v);
+        },
+        [self](double v) {
+            if (self)
+                self->onPlaybackSpeedChanged(v);
+        });
     m_panels->addWidget(m_engine);
     m_panels->addWidget(m_voice);
     m_panels->addWidget(m_parameters);
@@ -293,9 +331,10 @@ void HybridTtsSettingsWidget::updateDownloadBanner()
     if (!downloading)
         return;
     const double progress = qBound(0.0, sherpa->downloadProgress(), 1.0);
-    const QString language = sherpa->currentKey() == QLatin1String("ru") ? QStringLiteral("俄语") : QStringLiteral("中文");
-    m_bannerText->setText(QStringLiteral("正在下载离线模型（") + language + QStringLiteral("）") +
-                          QString::number(std::lround(progress * 100)) + QLatin1Char('%'));
+    const QString language
+        = sherpa->currentKey() == QLatin1String("ru") ? QStringLiteral("俄语") : QStringLiteral("中文");
+    m_bannerText->setText(QStringLiteral("正在下载离线模型（") + language + QStringLiteral("）")
+        + QString::number(std::lround(progress * 100)) + QLatin1Char('%'));
     m_bannerProgress->setValue(int(progress * 1000));
 }
 

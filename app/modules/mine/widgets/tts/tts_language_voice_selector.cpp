@@ -1,7 +1,6 @@
 #include "modules/mine/widgets/tts/tts_language_voice_selector.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -12,6 +11,7 @@
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,12 +65,16 @@ QCoro::Task<std::optional<QString>> pick(QList<QPair<QString, QString>> rows, QS
     auto *items = new QVBoxLayout(list);
     fw::ModalLayer *modal = window->modalLayer();
     for (const auto &[key, label] : rows) {
-        auto *b = new QPushButton((key == current ? QStringLiteral("●  ") : QStringLiteral("○  ")) + label);
+        auto *b = new QPushButton(label);
+        const QColor rowColour = key == current ? DesignTokens::primary() : settingsui::titleColour(dark);
+        b->setIcon(
+            AppIcon::icon(key == current ? Icons::radio_button_checked : Icons::radio_button_unchecked, rowColour));
         b->setObjectName(QStringLiteral("TtsPickerRow"));
         b->setMinimumHeight(44);
         b->setFont(settingsui::font(14, key == current ? QFont::Bold : QFont::Normal));
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; color: %1; }")
-                             .arg(settingsui::css(key == current ? DesignTokens::primary() : settingsui::titleColour(dark))));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; color: %1; }")
+                .arg(settingsui::css(rowColour)));
         QObject::connect(b, &QPushButton::clicked, sheet, [modal, sheet, key = key] { modal->close(sheet, key); });
         items->addWidget(b);
     }
@@ -90,17 +94,17 @@ QCoro::Task<std::optional<QString>> pick(QList<QPair<QString, QString>> rows, QS
 TtsVoiceList variantsFor(const QString &language)
 {
     if (language == QLatin1String("ru"))
-        return {{QStringLiteral("irina"), QStringLiteral("irina（默认）")},
-                {QStringLiteral("ruslan"), QStringLiteral("ruslan（备用）")},
-                {QStringLiteral("dmitri"), QStringLiteral("dmitri（备用）")}};
-    return {{QStringLiteral("default"), QStringLiteral("默认")}, {QStringLiteral("alt"), QStringLiteral("备用")}};
+        return { { QStringLiteral("irina"), QStringLiteral("irina（默认）") },
+            { QStringLiteral("ruslan"), QStringLiteral("ruslan（备用）") },
+            { QStringLiteral("dmitri"), QStringLiteral("dmitri（备用）") } };
+    return { { QStringLiteral("default"), QStringLiteral("默认") }, { QStringLiteral("alt"), QStringLiteral("备用") } };
 }
 
 } // namespace
 
 TtsLanguageVoiceSelector::TtsLanguageVoiceSelector(QString language, QString voice, TtsEngineType engineType,
-                                                   TtsVoiceList voices, std::function<void(QString)> onLanguageChanged,
-                                                   std::function<void(QString)> onVoiceChanged, QWidget *parent)
+    TtsVoiceList voices, std::function<void(QString)> onLanguageChanged, std::function<void(QString)> onVoiceChanged,
+    QWidget *parent)
     : QWidget(parent), m_language(std::move(language)), m_voice(std::move(voice)), m_engine(engineType),
       m_voices(std::move(voices)), m_onLanguageChanged(std::move(onLanguageChanged)),
       m_onVoiceChanged(std::move(onVoiceChanged))
@@ -113,8 +117,8 @@ TtsLanguageVoiceSelector::TtsLanguageVoiceSelector(QString language, QString voi
             .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
-    column->addWidget(settingsui::label(QStringLiteral("🌐 语言与发音"), settingsui::font(13, QFont::DemiBold),
-                                        settingsui::titleColour(dark)));
+    column->addWidget(settingsui::label(
+        QStringLiteral("🌐 语言与发音"), settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
     QPushButton *languageTile = pickerTile(Icons::language, QStringLiteral("语言"), languageSubtitle(), dark);
     languageTile->setObjectName(QStringLiteral("TtsLanguageTile"));
     QPushButton *voiceTile = pickerTile(Icons::record_voice_over, QStringLiteral("发音"), voiceSubtitle(), dark);
@@ -164,8 +168,8 @@ void TtsLanguageVoiceSelector::showLanguagePicker()
 {
     fw::fireAndForget(
         [](QPointer<TtsLanguageVoiceSelector> self, QString current) -> QCoro::Task<> {
-            QList<QPair<QString, QString>> rows = {{QStringLiteral("ru"), languageLabel(QStringLiteral("ru"))},
-                                                   {QStringLiteral("zh"), languageLabel(QStringLiteral("zh"))}};
+            QList<QPair<QString, QString>> rows = { { QStringLiteral("ru"), languageLabel(QStringLiteral("ru")) },
+                { QStringLiteral("zh"), languageLabel(QStringLiteral("zh")) } };
             const std::optional<QString> chosen = co_await pick(rows, current);
             if (chosen && self && self->m_onLanguageChanged)
                 self->m_onLanguageChanged(*chosen);

@@ -1,7 +1,6 @@
 #include "modules/mine/widgets/tts/tts_play_controls.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -10,14 +9,15 @@
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TtsPlayControls::TtsPlayControls(bool isTesting, std::function<void()> onPlayTest, std::function<void()> onStopTest,
-                                 QWidget *parent)
+TtsPlayControls::TtsPlayControls(
+    bool isTesting, std::function<void()> onPlayTest, std::function<void()> onStopTest, QWidget *parent)
     : QWidget(parent), m_onPlayTest(std::move(onPlayTest)), m_onStopTest(std::move(onStopTest))
 {
     if (auto *tts = fw::Container::instance().tryFind<HybridTtsService>())
@@ -29,8 +29,8 @@ TtsPlayControls::TtsPlayControls(bool isTesting, std::function<void()> onPlayTes
     auto *row = new QHBoxLayout;
     row->addWidget(new GlyphIcon(Icons::play_arrow, 20, DesignTokens::primary()));
     row->addWidget(settingsui::label(QStringLiteral("自动播放单词发音（全局）"), settingsui::font(14, QFont::DemiBold),
-                                     settingsui::titleColour(dark)),
-                   1);
+                       settingsui::titleColour(dark)),
+        1);
     m_switch = new SettingsSwitch(_autoPlayEnabled);
     m_switch->setObjectName(QStringLiteral("AutoPlaySwitch"));
     connect(m_switch, &QAbstractButton::clicked, this, [this] { _toggleAutoPlay(!_autoPlayEnabled); });
@@ -55,7 +55,8 @@ TtsPlayControls::TtsPlayControls(bool isTesting, std::function<void()> onPlayTes
 void TtsPlayControls::setTesting(bool testing)
 {
     m_testing = testing;
-    m_test->setText(testing ? QStringLiteral("■  停止试听") : QStringLiteral("🔊  试听语音"));
+    m_test->setText(testing ? QStringLiteral("停止试听") : QStringLiteral("试听语音"));
+    m_test->setIcon(AppIcon::icon(testing ? Icons::stop : Icons::volume_up, Qt::white));
 }
 
 void TtsPlayControls::_toggleAutoPlay(bool value)
@@ -64,5 +65,6 @@ void TtsPlayControls::_toggleAutoPlay(bool value)
     m_switch->setOn(value);
     if (auto *tts = fw::Container::instance().tryFind<HybridTtsService>())
         fw::fireAndForget(tts->setAutoPlay(value), QStringLiteral("TtsPlayControls._toggleAutoPlay"));
-    ToastUtils::showSuccess(value ? QStringLiteral("已开启学习模式自动播放发音") : QStringLiteral("已关闭学习模式自动播放发音"));
+    ToastUtils::showSuccess(
+        value ? QStringLiteral("已开启学习模式自动播放发音") : QStringLiteral("已关闭学习模式自动播放发音"));
 }
