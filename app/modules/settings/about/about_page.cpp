@@ -1,9 +1,10 @@
 #include "modules/settings/about/about_page.h"
 
 #include "design/app_font.h"
-#include "design/app_logo.h"
 #include "design/app_icon.h"
+#include "design/app_logo.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/login/account_page_frame.h"
@@ -34,6 +35,18 @@ QLabel *aboutPageLabel(
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);
     l->setPalette(pal);
+    return l;
+}
+
+// A label in the page's main or muted text colour; it takes the new colour when the theme changes.
+const char *const kAboutMutedProperty = "aboutMuted";
+
+QLabel *aboutPageThemedLabel(const QString &text, int px, bool bold, bool muted, Qt::Alignment align = Qt::AlignLeft)
+{
+    const bool dark = DesignTokens::isDark();
+    QLabel *l = aboutPageLabel(
+        text, px, bold, muted ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark), align);
+    l->setProperty(kAboutMutedProperty, muted);
     return l;
 }
 
@@ -95,10 +108,10 @@ protected:
             p.setFont(sf);
             p.setPen(DesignTokens::secondaryText(dark));
             p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
+                QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
         }
         AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
-                                   DesignTokens::secondaryText(dark));
+            DesignTokens::secondaryText(dark));
     }
 
 private:
@@ -145,9 +158,6 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AboutPage"));
     m_controller = fw::Container::instance().tryFind<AboutController>();
-    const bool dark = DesignTokens::isDark();
-    const QColor main = DesignTokens::mainText(dark);
-    const QColor muted = DesignTokens::secondaryText(dark);
     QPointer<AboutController> c(m_controller);
     auto act = [c](void (AboutController::*fn)()) {
         return [c, fn] {
@@ -168,40 +178,56 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(20, 12, 20, 24);
     column->setSpacing(18);
 
+    ThemeWatch::onThemeChanged(this, [this] {
+        const bool dark = DesignTokens::isDark();
+        for (QLabel *label : findChildren<QLabel *>()) {
+            const QVariant muted = label->property(kAboutMutedProperty);
+            if (!muted.isValid())
+                continue;
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText,
+                muted.toBool() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
+            label->setPalette(pal);
+        }
+    });
+
     auto *logo = new LogoButton;
     m_logo = logo;
     connect(logo, &QAbstractButton::clicked, this, act(&AboutController::onLogoTap));
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addWidget(aboutPageLabel(QStringLiteral("Zorvik"), 26, true, main, Qt::AlignHCenter));
+    column->addWidget(aboutPageThemedLabel(QStringLiteral("Zorvik"), 26, true, false, Qt::AlignHCenter));
     auto *version = aboutPageLabel(QStringLiteral("Version ") + (m_controller ? m_controller->appVersion : QString()),
         12, true, DesignTokens::primary(), Qt::AlignHCenter);
     version->setObjectName(QStringLiteral("versionPill"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
-    version->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; padding: 3px 12px; }").arg(tint.name(QColor::HexArgb)));
+    version->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; padding: 3px 12px; }")
+                               .arg(tint.name(QColor::HexArgb)));
     version->setWordWrap(false);
     column->addWidget(version, 0, Qt::AlignHCenter);
 
     auto *letter = new ProfileCard;
-    letter->body()->addWidget(aboutPageLabel(QStringLiteral("✉️ 致用户的一封信"), 17, true, main));
-    letter->body()->addWidget(aboutPageLabel(
+    letter->body()->addWidget(aboutPageThemedLabel(QStringLiteral("✉️ 致用户的一封信"), 17, true, false));
+    letter->body()->addWidget(aboutPageThemedLabel(
         QStringLiteral("亲爱的朋友：\n\n"
                        "做这款工具，是因为我们自己也曾在学习俄语的路上找不到顺手的伙伴：查词、背词、练发音，"
                        "总要在好几个软件之间来回切换。于是我们决定把这些需要放进一个应用里。\n\n"
                        "它还远不完美，仍有许多不足，我们会认真听取每一条反馈，持续打磨、不断改进。\n\n"
                        "感谢每一位学习者的支持与陪伴，愿你在俄语的世界里越走越远。"),
-        14, false, muted));
-    letter->body()->addWidget(aboutPageLabel(QStringLiteral("—— Zorvik开发者"), 14, true, main, Qt::AlignRight));
+        14, false, true));
+    letter->body()->addWidget(aboutPageThemedLabel(QStringLiteral("—— Zorvik开发者"), 14, true, false, Qt::AlignRight));
     column->addWidget(letter);
 
-    auto *update = new InfoTile(Icons::rocket_launch, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
+    auto *update
+        = new InfoTile(Icons::rocket_launch, QStringLiteral("检查版本更新"), QStringLiteral("当前已是最新版本"));
     update->setObjectName(QStringLiteral("checkUpdateTile"));
     connect(update, &QAbstractButton::clicked, this, [c] {
         if (c)
             fw::fireAndForget(c->checkUpdate(), QStringLiteral("AboutPage.checkUpdate"));
     });
     column->addWidget(update);
-    auto *beian = new InfoTile(Icons::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
+    auto *beian = new InfoTile(
+        Icons::shield, QStringLiteral("备案信息查询"), m_controller ? m_controller->beianNumber : QString());
     connect(beian, &QAbstractButton::clicked, this, act(&AboutController::openBeianInfo));
     column->addWidget(beian);
     auto *legal = new QHBoxLayout;
@@ -217,10 +243,10 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     auto *contact = new ProfileCard(QStringLiteral("联系与合作"));
     auto *buttons = new QHBoxLayout;
     const QList<std::tuple<IconName, QString, void (AboutController::*)()>> entries = {
-        {Icons::language, QStringLiteral("官网"), &AboutController::openOfficialWebsite},
-        {Icons::group, QStringLiteral("QQ群"), &AboutController::openQQGroup},
-        {Icons::support_agent, QStringLiteral("客服"), &AboutController::openCustomerService},
-        {Icons::work, QStringLiteral("合作"), &AboutController::openBusinessCooperation},
+        { Icons::language, QStringLiteral("官网"), &AboutController::openOfficialWebsite },
+        { Icons::group, QStringLiteral("QQ群"), &AboutController::openQQGroup },
+        { Icons::support_agent, QStringLiteral("客服"), &AboutController::openCustomerService },
+        { Icons::work, QStringLiteral("合作"), &AboutController::openBusinessCooperation },
     };
     buttons->addStretch(1);
     for (const auto &[glyph, title, fn] : entries) {
@@ -233,8 +259,9 @@ AboutPage::AboutPage(QWidget *parent) : QWidget(parent)
     column->addWidget(contact);
 
     column->addWidget(
-        aboutPageLabel(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, muted, Qt::AlignHCenter));
-    column->addWidget(aboutPageLabel(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, muted, Qt::AlignHCenter));
+        aboutPageThemedLabel(QStringLiteral("© 2025 Zorvik. 保留所有权利。"), 12, false, true, Qt::AlignHCenter));
+    column->addWidget(
+        aboutPageThemedLabel(QStringLiteral("用心做好每一款俄语学习工具"), 12, false, true, Qt::AlignHCenter));
     column->addStretch(1);
 
     auto *outer = new QWidget;

@@ -1,11 +1,14 @@
-#include "modules/mine/profile/profile_fixture.h"
+#include "design/design_tokens.h"
 #include "modules/dev/dev_page_with_binding.h"
+#include "modules/mine/profile/profile_fixture.h"
 
+#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/about/about_controller.h"
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/webview/web_view_page.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -52,9 +55,9 @@ TEST_F(AboutTest, FifteenQuickTapsOpenTheDeveloperEntry)
         bool opens;
     };
     const Case cases[] = {
-        {"15 taps 3000 ms apart", 15, 3000, true},
-        {"15 taps 3001 ms apart", 15, 3001, false},
-        {"14 quick taps", 14, 100, false},
+        { "15 taps 3000 ms apart", 15, 3000, true },
+        { "15 taps 3001 ms apart", 15, 3001, false },
+        { "14 quick taps", 14, 100, false },
     };
     for (const Case &k : cases) {
         c.logoTapCount = 0;
@@ -90,19 +93,19 @@ TEST_F(AboutTest, OnlyTheRightCodeOpensTheLogPageAndTheCodeIsNeverLogged)
     QLineEdit *field = dialog()->field();
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->maxLength(), 6);
-    const char *wrong[] = {"739458", "24681", "24681x"};
+    const char *wrong[] = { "739458", "24681", "24681x" };
     for (const char *code : wrong) {
         field->setText(QString::fromLatin1(code));
         QTest::mouseClick(dialog()->findChild<QAbstractButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
         testsupport::spinEvents(0);
-        EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 密码错误，请重试")}) << code;
+        EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral("错误: 密码错误，请重试") }) << code;
         ASSERT_TRUE(dialog()) << "the dialog stays after " << code;
     }
     field->setText(QStringLiteral("246810"));
     QTest::keyClick(field, Qt::Key_Return);
     testsupport::spinEvents(0);
     EXPECT_FALSE(dialog());
-    EXPECT_EQ(takeToasts(false), QStringList{QStringLiteral("成功: 密码正确，正在进入日志页面...")});
+    EXPECT_EQ(takeToasts(false), QStringList{ QStringLiteral("成功: 密码正确，正在进入日志页面...") });
     clock->clock.advance(499);
     testsupport::spinEvents(0);
     EXPECT_EQ(nav().currentRoute(), Routes::about);
@@ -127,10 +130,10 @@ TEST_F(AboutTest, TheDefaultCodeAndTheOutsidePages)
     EXPECT_TRUE(c.verifyPassword(QStringLiteral("739458"))) << "the default code";
     takeToasts();
     const std::tuple<void (AboutController::*)(), const char *, QString> pages[] = {
-        {&AboutController::openCustomerService, "联系客服", c.customerServiceUrl},
-        {&AboutController::openBusinessCooperation, "商业合作", c.customerServiceUrl},
-        {&AboutController::openUserAgreement, "用户服务协议", c.userAgreementUrl},
-        {&AboutController::openBeianInfo, "备案信息", c.beianUrl},
+        { &AboutController::openCustomerService, "联系客服", c.customerServiceUrl },
+        { &AboutController::openBusinessCooperation, "商业合作", c.customerServiceUrl },
+        { &AboutController::openUserAgreement, "用户服务协议", c.userAgreementUrl },
+        { &AboutController::openBeianInfo, "备案信息", c.beianUrl },
     };
     for (const auto &[open, title, url] : pages) {
         (c.*open)();
@@ -144,6 +147,38 @@ TEST_F(AboutTest, TheDefaultCodeAndTheOutsidePages)
     }
     EXPECT_TRUE(c.userAgreementUrl.endsWith(QStringLiteral("/xy/yhxy.html")));
     run(c.checkUpdate());
-    EXPECT_EQ(takeToasts(), (QStringList{QStringLiteral("提示: 正在检查更新..."), QStringLiteral("错误: 检查更新失败，请稍后重试")}))
+    EXPECT_EQ(takeToasts(),
+        (QStringList{ QStringLiteral("提示: 正在检查更新..."), QStringLiteral("错误: 检查更新失败，请稍后重试") }))
         << "no update service here: the check fails outward";
 }
+
+namespace {
+
+TEST_F(AboutTest, TextAndLetterFollowAThemeChangeWhileOpen)
+{
+    setDark(false);
+    AboutPage *page = openAbout();
+    ASSERT_NE(page, nullptr);
+    auto colourOf = [page](const QString &text) {
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->text() == text)
+                return label->palette().color(QPalette::WindowText);
+        return QColor();
+    };
+    auto *letter = page->findChild<ProfileCard *>();
+    ASSERT_NE(letter, nullptr);
+    const QColor lightFill = letter->panelStyle().fill.color();
+
+    setDark(true);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(colourOf(QStringLiteral("Zorvik")), DesignTokens::mainText(true));
+    EXPECT_EQ(colourOf(QStringLiteral("用心做好每一款俄语学习工具")), DesignTokens::secondaryText(true));
+    EXPECT_NE(letter->panelStyle().fill.color(), lightFill);
+    EXPECT_EQ(letter->panelStyle().fill.color().rgb(), DesignTokens::cardColor(true).rgb());
+
+    setDark(false);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(colourOf(QStringLiteral("Zorvik")), DesignTokens::mainText(false));
+}
+
+} // namespace

@@ -2,6 +2,9 @@
 
 #include "widgets/rounded_panel.h"
 
+#include <QLabel>
+#include <QPointer>
+
 class QVBoxLayout;
 
 /// The rounded panel of the profile, account and help screens: card colour, soft shadow, radius
@@ -15,5 +18,9 @@ public:
     QVBoxLayout *body() const { return m_body; }
 
 private:
+    /// Fill, border, shadow and title colour of the current theme.
+    void applyLook();
+
     QVBoxLayout *m_body = nullptr;
+    QPointer<QLabel> m_title;
 };
