@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -219,7 +221,20 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     for (const BackgroundImageInfo &info : ThemeService::availableBackgroundImages())
         option(info.title, info.assetPath);
     strip->addStretch(1);
-    column->addLayout(strip);
+    // The thumbnails scroll sideways on a narrow page instead of widening the card past it.
+    auto *stripHost = new QWidget;
+    stripHost->setLayout(strip);
+    auto *stripScroll = new QScrollArea;
+    stripScroll->setObjectName(QStringLiteral("BackgroundStrip"));
+    stripScroll->setWidget(stripHost);
+    stripScroll->setWidgetResizable(true);
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripScroll->viewport()->setAutoFillBackground(false);
+    stripHost->setAutoFillBackground(false);
+    stripScroll->setFixedHeight(110 + stripScroll->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(stripScroll);
     auto *buttons = new QHBoxLayout;
     auto *upload = new QPushButton(QStringLiteral("上传图片"));
     upload->setCursor(Qt::PointingHandCursor);

@@ -146,8 +146,7 @@ TEST_F(StudySettingsPageTest, TheLayoutFollowsTheWidthClassAtItsEdges)
             EXPECT_EQ(page->categoryItems().size(), 3);
         }
         // From 600 px no list is narrower than its cards need: nothing is cut off at the right.
-        // (The advanced list's theme card keeps a fixed six-circle row, wider than 600 px allows.)
-        for (int category : {0, 1}) {
+        for (int category : {0, 1, 2}) {
             if (k.width < 600)
                 break;
             c.selectedCategoryIndex.set(category);
