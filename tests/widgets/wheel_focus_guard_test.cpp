@@ -59,6 +59,21 @@ protected:
 
     int scrolled() const { return area.verticalScrollBar()->value(); }
 
+    struct Control {
+        const char *name;
+        QWidget *target;
+        std::function<int()> value;
+    };
+    /// The three kinds of control that take the wheel, each with the value the wheel would move.
+    QList<Control> controls()
+    {
+        return {
+            {"slider", slider, [this] { return slider->value(); }},
+            {"spin box", spin, [this] { return spin->value(); }},
+            {"combo box", combo, [this] { return combo->currentIndex(); }},
+        };
+    }
+
     QScrollArea area;
     QSlider *slider = nullptr;
     QSpinBox *spin = nullptr;
@@ -67,16 +82,7 @@ protected:
 
 TEST_F(WheelFocusGuardTest, AnUnfocusedControlLeavesTheWheelToThePage)
 {
-    const struct Case {
-        const char *name;
-        QWidget *target;
-        std::function<int()> value;
-    } cases[] = {
-        {"slider", slider, [this] { return slider->value(); }},
-        {"spin box", spin, [this] { return spin->value(); }},
-        {"combo box", combo, [this] { return combo->currentIndex(); }},
-    };
-    for (const Case &c : cases) {
+    for (const Control &c : controls()) {
         SCOPED_TRACE(c.name);
         area.verticalScrollBar()->setValue(0);
         area.setFocus();
@@ -92,16 +98,7 @@ TEST_F(WheelFocusGuardTest, AnUnfocusedControlLeavesTheWheelToThePage)
 
 TEST_F(WheelFocusGuardTest, AFocusedControlTakesTheWheel)
 {
-    const struct Case {
-        const char *name;
-        QWidget *target;
-        std::function<int()> value;
-    } cases[] = {
-        {"slider", slider, [this] { return slider->value(); }},
-        {"spin box", spin, [this] { return spin->value(); }},
-        {"combo box", combo, [this] { return combo->currentIndex(); }},
-    };
-    for (const Case &c : cases) {
+    for (const Control &c : controls()) {
         SCOPED_TRACE(c.name);
         area.verticalScrollBar()->setValue(0);
         c.target->setFocus();
