@@ -1,0 +1,544 @@
+#include "modules/grammar/services/grammar_bank_validator.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <map>
+
+namespace {
+
+const QString kGrammarGap = QStringLiteral("_____");
+
+struct GrammarShapeReport {
+    const QString &file;
+    const QString &list;
+    QList<GrammarBankProblem> problems;
+
+    void add(const QString &questionId, const QString &rule, const QString &detail)
+    {
+        problems.append(GrammarBankProblem{ file, list, questionId, rule, detail });
+    }
+};
+
+QString grammarJoinInts(const QList<qint64> &values)
+{
+    QStringList parts;
+    for (qint64 v : values)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char('/'));
+}
+
+QList<qint64> grammarIntList(const Json &value)
+{
+    QList<qint64> out;
+    if (!value.is_array())
+        return out;
+    for (const Json &v : value) {
+        if (v.is_number_integer())
+            out << v.get<qint64>();
+    }
+    return out;
+}
+
+QStringList grammarTextList(const Json &value)
+{
+    QStringList out;
+    if (!value.is_array())
+        return out;
+    for (const Json &v : value) {
+        if (v.is_string())
+            out << toQString(v.get<std::string>());
+    }
+    return out;
+}
+
+// Reads one question object; on a broken field names the rule and gives nothing.
+std::optional<GrammarQuestion> grammarReadQuestion(const Json &item, int position, GrammarShapeReport &report)
+{
+    const QString where = QStringLiteral("#%1").arg(position);
+    if (!item.is_object()) {
+        report.add(where, QStringLiteral("question is an object"), QStringLiteral("found %1").arg(jsonTypeName(item)));
+        return std::nullopt;
+    }
+    QString id = where;
+    if (auto it = item.find("id"); it != item.end() && it->is_string() && !it->get<std::string>().empty())
+        id = toQString(it->get<std::string>());
+
+    static const char *const known[] = { "id", "topicId", "question", "options", "correctIndex", "explanation" };
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        if (std::find_if(std::begin(known), std::end(known), [&](const char *k) { return it.key() == k; })
+            == std::end(known))
+            report.add(id, QStringLiteral("known fields only"),
+                QStringLiteral("unknown field \"%1\"").arg(toQString(it.key())));
+    }
+
+    bool ok = true;
+    auto text = [&](const char *key) -> QString {
+        auto it = item.find(key);
+        if (it == item.end() || !it->is_string()) {
+            report.add(id, QStringLiteral("field %1 is text").arg(QLatin1String(key)),
+                it == item.end() ? QStringLiteral("missing") : QStringLiteral("found %1").arg(jsonTypeName(*it)));
+            ok = false;
+            return {};
+        }
+        QString value = toQString(it->get<std::string>());
+        if (value.trimmed().isEmpty()) {
+            report.add(id, QStringLiteral("no empty field"), QStringLiteral("%1 is empty").arg(QLatin1String(key)));
+            ok = false;
+        }
+        return value;
+    };
+    QString qid = text("id");
+    QString topicId = text("topicId");
+    QString question = text("question");
+    QString explanation = text("explanation");
+
+    QStringList options;
+    auto opts = item.find("options");
+    if (opts == item.end() || !opts->is_array()) {
+        report.add(id, QStringLiteral("field options is a list of texts"),
+            opts == item.end() ? QStringLiteral("missing") : QStringLiteral("found %1").arg(jsonTypeName(*opts)));
+        ok = false;
+    } else {
+        for (const Json &o : *opts) {
+            if (!o.is_string()) {
+                report.add(id, QStringLiteral("field options is a list of texts"),
+                    QStringLiteral("an option is %1").arg(jsonTypeName(o)));
+                ok = false;
+                continue;
+            }
+            options << toQString(o.get<std::string>());
+        }
+        if (options.size() != 2 && options.size() != 4) {
+            report.add(id, QStringLiteral("2 or 4 options"), QStringLiteral("has %1").arg(options.size()));
+            ok = false;
+        }
+        for (int i = 0; i < options.size(); ++i) {
+            if (options[i].trimmed().isEmpty()) {
+                report.add(id, QStringLiteral("no empty field"), QStringLiteral("option %1 is empty").arg(i));
+                ok = false;
+            }
+            for (int j = 0; j < i; ++j) {
+                if (options[i] == options[j]) {
+                    report.add(id, QStringLiteral("distinct options"),
+                        QStringLiteral("options %1 and %2 are both \"%3\"").arg(j).arg(i).arg(options[i]));
+                    ok = false;
+                }
+            }
+        }
+    }
+
+    qint64 correct = -1;
+    auto ci = item.find("correctIndex");
+    if (ci == item.end() || !ci->is_number_integer()) {
+        report.add(id, QStringLiteral("field correctIndex is a whole number"),
+            ci == item.end() ? QStringLiteral("missing") : QStringLiteral("found %1").arg(jsonTypeName(*ci)));
+        ok = false;
+    } else {
+        correct = ci->get<qint64>();
+        if (correct < 0 || correct >= options.size()) {
+            report.add(id, QStringLiteral("correct index within the options"),
+                QStringLiteral("index %1 of %2 options").arg(correct).arg(options.size()));
+            ok = false;
+        }
+    }
+    if (!ok)
+        return std::nullopt;
+    return GrammarQuestion(qid, topicId, question, options, correct, explanation);
+}
+
+// --- shape checks -------------------------------------------------------------------------------
+
+struct GrammarBlock {
+    int from = 1;
+    int to = 0;
+    Json want;
+    bool ownCounts = true; ///< the block states counts of its own (not the list's)
+};
+
+QList<GrammarBlock> grammarBlocks(const Json &shape, int count)
+{
+    QList<GrammarBlock> blocks;
+    if (auto it = shape.find("blocks"); it != shape.end() && it->is_array()) {
+        for (const Json &b : *it)
+            blocks.append(GrammarBlock{ b.value("from", 1), b.value("to", count), b, true });
+    } else {
+        blocks.append(GrammarBlock{ 1, count, shape, false });
+    }
+    return blocks;
+}
+
+void grammarCheckCounts(
+    GrammarShapeReport &r, const QList<GrammarQuestion> &qs, int from, int to, const Json &want, const QString &scope)
+{
+    int four = 0;
+    int two = 0;
+    QList<qint64> correct4{ 0, 0, 0, 0 };
+    QList<qint64> correct2{ 0, 0 };
+    QList<qint64> correctAll{ 0, 0, 0, 0 };
+    for (int p = from; p <= to && p <= qs.size(); ++p) {
+        const GrammarQuestion &q = qs[p - 1];
+        ++correctAll[int(q.correctIndex())];
+        if (q.options().size() == 4) {
+            ++four;
+            ++correct4[int(q.correctIndex())];
+        } else {
+            ++two;
+            ++correct2[int(q.correctIndex())];
+        }
+    }
+    if (want.contains("four") && want["four"].get<int>() != four)
+        r.add({}, QStringLiteral("four-option questions"),
+            QStringLiteral("%1 %2, expected %3").arg(scope).arg(four).arg(want["four"].get<int>()));
+    if (want.contains("two") && want["two"].get<int>() != two)
+        r.add({}, QStringLiteral("two-option questions"),
+            QStringLiteral("%1 %2, expected %3").arg(scope).arg(two).arg(want["two"].get<int>()));
+    if (want.contains("correct4") && grammarIntList(want["correct4"]) != correct4)
+        r.add({}, QStringLiteral("spread of right answers (four options, index 0/1/2/3)"),
+            QStringLiteral("%1 %2, expected %3")
+                .arg(scope, grammarJoinInts(correct4), grammarJoinInts(grammarIntList(want["correct4"]))));
+    if (want.contains("correctAll") && grammarIntList(want["correctAll"]) != correctAll)
+        r.add({}, QStringLiteral("spread of right answers (index 0/1/2/3)"),
+            QStringLiteral("%1 %2, expected %3")
+                .arg(scope, grammarJoinInts(correctAll), grammarJoinInts(grammarIntList(want["correctAll"]))));
+    if (want.contains("correct2") && grammarIntList(want["correct2"]) != correct2)
+        r.add({}, QStringLiteral("spread of right answers (two options, index 0/1)"),
+            QStringLiteral("%1 %2, expected %3")
+                .arg(scope, grammarJoinInts(correct2), grammarJoinInts(grammarIntList(want["correct2"]))));
+}
+
+void grammarCheckBlocks(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape)
+{
+    static const QRegularExpression idForm(QStringLiteral("^(.+)_([1-9][0-9]*)$"));
+    const QList<GrammarBlock> blocks = grammarBlocks(shape, int(qs.size()));
+    for (const GrammarBlock &b : blocks) {
+        const QString scope = QStringLiteral("positions %1-%2:").arg(b.from).arg(b.to);
+        const QString prefix = toQString(b.want.value("prefix", std::string()));
+        const QString topicId = toQString(b.want.value("topicId", std::string()));
+        const int first = b.want.value("first", 1);
+        const QStringList ids = grammarTextList(b.want.value("ids", Json::array()));
+        for (int p = b.from; p <= b.to && p <= qs.size(); ++p) {
+            const GrammarQuestion &q = qs[p - 1];
+            if (!ids.isEmpty()) {
+                if (q.id() != ids.value(p - b.from))
+                    r.add(q.id(), QStringLiteral("ids as listed"),
+                        QStringLiteral("position %1 should be \"%2\"").arg(p).arg(ids.value(p - b.from)));
+            } else if (!prefix.isEmpty()) {
+                const QString want = QStringLiteral("%1_%2").arg(prefix).arg(first + p - b.from);
+                if (q.id() != want)
+                    r.add(q.id(), QStringLiteral("ids are the prefix and a number counted in list order"),
+                        QStringLiteral("position %1 should be \"%2\"").arg(p).arg(want));
+            } else if (!idForm.match(q.id()).hasMatch()) {
+                r.add(q.id(), QStringLiteral("ids are a prefix, \"_\" and a number"),
+                    QStringLiteral("position %1").arg(p));
+            }
+            if (!topicId.isEmpty() && q.topicId() != topicId)
+                r.add(q.id(), QStringLiteral("topic id of the block"),
+                    QStringLiteral("\"%1\", expected \"%2\"").arg(q.topicId(), topicId));
+        }
+        if (b.ownCounts)
+            grammarCheckCounts(r, qs, b.from, b.to, b.want, scope);
+    }
+}
+
+void grammarCheckCorrectPositions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape)
+{
+    if (auto it = shape.find("correctIndexes"); it != shape.end()) {
+        for (int i = 0; i < int(it->size()) && i < qs.size(); ++i) {
+            const Json &want = (*it)[i];
+            if (want.is_number_integer() && want.get<qint64>() != qs[i].correctIndex())
+                r.add(qs[i].id(), QStringLiteral("right answer at its place"),
+                    QStringLiteral("index %1, expected %2").arg(qs[i].correctIndex()).arg(want.get<qint64>()));
+        }
+    }
+    if (auto it = shape.find("correctAt"); it != shape.end()) {
+        QSet<int> named;
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            const qint64 index = QString::fromStdString(e.key()).toLongLong();
+            for (qint64 p : grammarIntList(e.value())) {
+                named.insert(int(p));
+                if (p >= 1 && p <= qs.size() && qs[p - 1].correctIndex() != index)
+                    r.add(qs[p - 1].id(), QStringLiteral("right answer at its place"),
+                        QStringLiteral("index %1, expected %2").arg(qs[p - 1].correctIndex()).arg(index));
+            }
+        }
+        if (shape.contains("othersCorrect")) {
+            const qint64 others = shape["othersCorrect"].get<qint64>();
+            for (int p = 1; p <= qs.size(); ++p) {
+                if (!named.contains(p) && qs[p - 1].correctIndex() != others)
+                    r.add(qs[p - 1].id(), QStringLiteral("right answer at its place"),
+                        QStringLiteral("index %1, expected %2 (not a named position)")
+                            .arg(qs[p - 1].correctIndex())
+                            .arg(others));
+            }
+        }
+    }
+    if (auto it = shape.find("correctOptions"); it != shape.end()) {
+        // Named questions whose right option is a given text (a catch-all answer, for example).
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            const int p = QString::fromStdString(e.key()).toInt();
+            if (p < 1 || p > qs.size())
+                continue;
+            const GrammarQuestion &q = qs[p - 1];
+            const QString want = toQString(e.value().get<std::string>());
+            if (q.options().value(int(q.correctIndex())) != want)
+                r.add(q.id(), QStringLiteral("right option text"),
+                    QStringLiteral("\"%1\", expected \"%2\"").arg(q.options().value(int(q.correctIndex())), want));
+        }
+    }
+}
+
+void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape)
+{
+    if (auto it = shape.find("stems"); it != shape.end()) {
+        std::map<std::string, int> found;
+        for (const GrammarQuestion &q : qs)
+            ++found[GrammarBankValidator::stemKind(q.question()).toStdString()];
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            const int want = e.value().get<int>();
+            if (found[e.key()] != want)
+                r.add({}, QStringLiteral("stem kinds"),
+                    QStringLiteral("%1 \"%2\" stems, expected %3")
+                        .arg(found[e.key()])
+                        .arg(toQString(e.key()))
+                        .arg(want));
+        }
+    }
+    if (auto it = shape.find("cycles"); it != shape.end()) {
+        for (const Json &c : *it) {
+            const QStringList kinds = grammarTextList(c["kinds"]);
+            const int from = c.value("from", 1);
+            const int to = c.value("to", int(qs.size()));
+            QSet<int> except;
+            for (qint64 p : grammarIntList(c.value("exceptAt", Json::array())))
+                except.insert(int(p));
+            for (int p = from; p <= to && p <= qs.size() && !kinds.isEmpty(); ++p) {
+                const QString want = kinds[(p - from) % kinds.size()];
+                const QString got = GrammarBankValidator::stemKind(qs[p - 1].question());
+                if (!except.contains(p) && got != want)
+                    r.add(qs[p - 1].id(), QStringLiteral("stem kind cycle"),
+                        QStringLiteral("position %1 is \"%2\", the cycle gives \"%3\"").arg(p).arg(got, want));
+            }
+        }
+    }
+}
+
+void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape)
+{
+    if (auto it = shape.find("twoOptionsAt"); it != shape.end()) {
+        QSet<int> at;
+        for (qint64 p : grammarIntList(*it))
+            at.insert(int(p));
+        for (int p = 1; p <= qs.size(); ++p) {
+            const bool two = qs[p - 1].options().size() == 2;
+            if (two != at.contains(p))
+                r.add(qs[p - 1].id(), QStringLiteral("two-option places"),
+                    two ? QStringLiteral("position %1 has two options, not a two-option place").arg(p)
+                        : QStringLiteral("position %1 should have two options").arg(p));
+        }
+    }
+    if (auto it = shape.find("twoOptionPairs"); it != shape.end()) {
+        QList<QStringList> pairs;
+        for (const Json &p : *it)
+            pairs << grammarTextList(p);
+        for (const GrammarQuestion &q : qs) {
+            if (q.options().size() == 2 && !pairs.contains(q.options()))
+                r.add(q.id(), QStringLiteral("two-option pairs"),
+                    QStringLiteral("\"%1\" is not an allowed pair").arg(q.options().join(QStringLiteral("\" / \""))));
+        }
+    }
+    if (auto it = shape.find("twoOptionsIffJudge"); it != shape.end()) {
+        QSet<int> except;
+        // true, or an object listing the places that keep another stem ("exceptAt").
+        if (it->is_object()) {
+            for (qint64 p : grammarIntList(it->value("exceptAt", Json::array())))
+                except.insert(int(p));
+        }
+        for (int p = 1; p <= qs.size(); ++p) {
+            const GrammarQuestion &q = qs[p - 1];
+            const bool judge = GrammarBankValidator::stemKind(q.question()) == QStringLiteral("判断");
+            if (!except.contains(p) && judge != (q.options().size() == 2))
+                r.add(q.id(), QStringLiteral("two options exactly on judgement stems"),
+                    QStringLiteral("%1 stem with %2 options")
+                        .arg(GrammarBankValidator::stemKind(q.question()))
+                        .arg(q.options().size()));
+        }
+    }
+    if (auto it = shape.find("catchAll"); it != shape.end()) {
+        const QStringList words = grammarTextList((*it)["options"]);
+        const bool lastTwo = it->value("place", std::string("last")) == "lastTwo";
+        for (const GrammarQuestion &q : qs) {
+            for (int i = 0; i < q.options().size(); ++i) {
+                const bool catchAll = words.contains(q.options()[i]);
+                const bool allowed = i == q.options().size() - 1 || (lastTwo && i == q.options().size() - 2);
+                if (catchAll && !allowed)
+                    r.add(q.id(), QStringLiteral("catch-all options stand last"),
+                        QStringLiteral("\"%1\" is option %2").arg(q.options()[i]).arg(i));
+            }
+        }
+    }
+    if (auto it = shape.find("gapCount"); it != shape.end()) {
+        int gaps = 0;
+        for (const GrammarQuestion &q : qs)
+            gaps += q.question().contains(kGrammarGap) ? 1 : 0;
+        if (gaps != it->get<int>())
+            r.add({}, QStringLiteral("stems with a gap \"_____\""),
+                QStringLiteral("%1, expected %2").arg(gaps).arg(it->get<int>()));
+    }
+    if (shape.value("fillInOneGap", false)) {
+        for (const GrammarQuestion &q : qs) {
+            if (GrammarBankValidator::stemKind(q.question()) == QStringLiteral("填空")
+                && q.question().count(kGrammarGap) != 1)
+                r.add(q.id(), QStringLiteral("a fill-in stem holds one gap"),
+                    QStringLiteral("%1 gaps").arg(q.question().count(kGrammarGap)));
+        }
+    }
+}
+
+void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape,
+    const GrammarBankValidator::ListLookup &lookup)
+{
+    auto it = shape.find("sameAs");
+    if (it == shape.end())
+        return;
+    for (const Json &rel : *it) {
+        const QString otherName = toQString(rel.value("list", std::string()));
+        const QList<GrammarQuestion> *other = otherName.isEmpty() ? &qs : (lookup ? lookup(otherName) : nullptr);
+        if (!other)
+            continue; // the other list is not written yet
+        const int from = rel.value("from", 1);
+        const int to = rel.value("to", from);
+        const int otherFrom = rel.value("otherFrom", from);
+        const QStringList fields = grammarTextList(rel["fields"]);
+        QSet<int> exceptExplanation;
+        for (qint64 p : grammarIntList(rel.value("explanationDiffersAt", Json::array())))
+            exceptExplanation.insert(int(p));
+        for (int p = from; p <= to; ++p) {
+            const int op = otherFrom + p - from;
+            if (p > qs.size() || op > other->size()) {
+                r.add({},
+                    QStringLiteral("same as %1").arg(otherName.isEmpty() ? QStringLiteral("this list") : otherName),
+                    QStringLiteral("position %1 or %2 is missing").arg(p).arg(op));
+                continue;
+            }
+            const GrammarQuestion &a = qs[p - 1];
+            const GrammarQuestion &b = (*other)[op - 1];
+            for (const QString &f : fields) {
+                bool same = true;
+                if (f == QStringLiteral("question"))
+                    same = a.question() == b.question();
+                else if (f == QStringLiteral("options"))
+                    same = a.options() == b.options();
+                else if (f == QStringLiteral("correctIndex"))
+                    same = a.correctIndex() == b.correctIndex();
+                else if (f == QStringLiteral("explanation"))
+                    same = (a.explanation() == b.explanation()) != exceptExplanation.contains(p);
+                if (!same)
+                    r.add(a.id(),
+                        QStringLiteral("same as %1").arg(otherName.isEmpty() ? QStringLiteral("this list") : otherName),
+                        QStringLiteral("%1 differs from \"%2\" (position %3)").arg(f, b.id()).arg(op));
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString GrammarBankProblem::text() const
+{
+    QString out = file;
+    if (!list.isEmpty())
+        out += QStringLiteral(" list ") + list;
+    if (!questionId.isEmpty())
+        out += QStringLiteral(" question ") + questionId;
+    return out + QStringLiteral(": ") + rule + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
+}
+
+const QStringList &GrammarBankValidator::shapeKeys()
+{
+    static const QStringList keys{ QStringLiteral("status"), QStringLiteral("note"), QStringLiteral("count"),
+        QStringLiteral("prefix"), QStringLiteral("first"), QStringLiteral("topicId"), QStringLiteral("ids"),
+        QStringLiteral("blocks"), QStringLiteral("four"), QStringLiteral("two"), QStringLiteral("correct4"),
+        QStringLiteral("correct2"), QStringLiteral("correctAll"), QStringLiteral("correctIndexes"),
+        QStringLiteral("correctAt"), QStringLiteral("othersCorrect"), QStringLiteral("correctOptions"),
+        QStringLiteral("stems"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
+        QStringLiteral("twoOptionPairs"), QStringLiteral("twoOptionsIffJudge"), QStringLiteral("catchAll"),
+        QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs") };
+    return keys;
+}
+
+QString GrammarBankValidator::stemKind(const QString &question)
+{
+    static const QString kinds[]
+        = { QStringLiteral("选择"), QStringLiteral("填空"), QStringLiteral("判断"), QStringLiteral("翻译") };
+    for (const QString &k : kinds) {
+        if (question.startsWith(k))
+            return k;
+    }
+    return QStringLiteral("other");
+}
+
+GrammarBankValidator::ParsedList GrammarBankValidator::parseList(
+    const QString &file, const QString &list, const QByteArray &bytes)
+{
+    ParsedList out;
+    GrammarShapeReport report{ file, list, {} };
+    Json doc;
+    try {
+        doc = Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::parse_error &e) {
+        report.add({}, QStringLiteral("readable JSON"), QString::fromUtf8(e.what()));
+        out.problems = report.problems;
+        return out;
+    }
+    if (!doc.is_object() || !doc.contains("questions") || !doc["questions"].is_array()) {
+        report.add({}, QStringLiteral("a list file is an object with a \"questions\" array"), {});
+        out.problems = report.problems;
+        return out;
+    }
+    if (doc.value("list", std::string()) != list.toStdString())
+        report.add({}, QStringLiteral("the file names its list"),
+            QStringLiteral("\"list\" is \"%1\"").arg(toQString(doc.value("list", std::string()))));
+    QSet<QString> seen;
+    int position = 0;
+    for (const Json &item : doc["questions"]) {
+        ++position;
+        std::optional<GrammarQuestion> q = grammarReadQuestion(item, position, report);
+        if (!q)
+            continue;
+        if (seen.contains(q->id())) {
+            report.add(q->id(), QStringLiteral("ids are unique in a list"),
+                QStringLiteral("position %1 repeats it").arg(position));
+            continue;
+        }
+        seen.insert(q->id());
+        out.questions.append(*q);
+    }
+    out.problems = report.problems;
+    return out;
+}
+
+QList<GrammarBankProblem> GrammarBankValidator::checkShape(const QString &file, const QString &list,
+    const QList<GrammarQuestion> &questions, const Json &shape, const ListLookup &lookup)
+{
+    GrammarShapeReport r{ file, list, {} };
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
+        if (!shapeKeys().contains(toQString(it.key())))
+            r.add({}, QStringLiteral("known manifest keys only"),
+                QStringLiteral("unknown key \"%1\"").arg(toQString(it.key())));
+    }
+    try {
+        if (shape.contains("count") && shape["count"].get<int>() != questions.size())
+            r.add({}, QStringLiteral("number of questions"),
+                QStringLiteral("%1, expected %2").arg(questions.size()).arg(shape["count"].get<int>()));
+        grammarCheckBlocks(r, questions, shape);
+        grammarCheckCounts(r, questions, 1, int(questions.size()), shape, QStringLiteral("list:"));
+        grammarCheckCorrectPositions(r, questions, shape);
+        grammarCheckStems(r, questions, shape);
+        grammarCheckOptions(r, questions, shape);
+        grammarCheckSameAs(r, questions, shape, lookup);
+    } catch (const Json::exception &e) {
+        r.add({}, QStringLiteral("manifest entry readable"), QString::fromUtf8(e.what()));
+    }
+    return r.problems;
+}

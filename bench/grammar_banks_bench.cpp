@@ -1,0 +1,84 @@
+// The grammar question banks: reading every data file from cold, assembling the test of every
+// topic the banks know, and one assembly once the data is read (the start of a test).
+#include "modules/grammar/grammar_controller.h"
+#include "modules/grammar/services/grammar_bank_repository.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+/// Every topic id a dispatch row of the supplementary bank or of links 6 to 12 names.
+QStringList benchTopicIds()
+{
+    QStringList ids;
+    for (const QString &name : GrammarBankRepository::instance().listNames()) {
+        const QString folder = name.section(QLatin1Char('/'), 0, 0);
+        if (folder == QStringLiteral("grammar_test_bank_supplement")
+            || (folder.startsWith(QStringLiteral("grammar_test_"))
+                && !folder.startsWith(QStringLiteral("grammar_test_bank"))
+                && folder != QStringLiteral("grammar_test_extended")
+                && folder != QStringLiteral("grammar_test_fallback"))) {
+            const QString id = name.section(QLatin1Char('/'), 1);
+            if (!ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
+}
+
+void BM_GrammarBanksColdLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        GrammarBankRepository repo;
+        int questions = 0;
+        for (const QString &name : repo.listNames())
+            questions += int(repo.list(name).size());
+        for (const char *bank : { "grammar_test_bank", "grammar_test_bank_supplement", "grammar_test_extended",
+                 "grammar_exercise_advanced", "grammar_exercise_types", "grammar_test_syntax",
+                 "grammar_test_syntax_part2", "grammar_test_syntax_part3", "grammar_test_phonetics",
+                 "grammar_test_style", "grammar_test_vocabulary", "grammar_test_others", "grammar_test_fallback" })
+            questions += int(repo.dispatch(QString::fromLatin1(bank), QStringLiteral("tenses")).size());
+        benchmark::DoNotOptimize(questions);
+    }
+}
+BENCHMARK(BM_GrammarBanksColdLoad)->Unit(benchmark::kMillisecond);
+
+void BM_GrammarAssembleEveryTopic(benchmark::State &state)
+{
+    GrammarBankRepository::useRootForTests({});
+    const QStringList ids = benchTopicIds();
+    GrammarController controller;
+    for (auto _ : state) {
+        for (const QString &id : ids) {
+            controller.startTest(id);
+            benchmark::DoNotOptimize(controller.testQuestions.size());
+        }
+    }
+    state.counters["topics"] = double(ids.size());
+}
+BENCHMARK(BM_GrammarAssembleEveryTopic)->Unit(benchmark::kMicrosecond);
+
+void BM_GrammarWarmAssembly(benchmark::State &state)
+{
+    GrammarBankRepository::useRootForTests({});
+    GrammarController controller;
+    controller.startTest(QStringLiteral("verb_aspects")); // reads the files once
+    for (auto _ : state) {
+        controller.startTest(QStringLiteral("verb_aspects"));
+        benchmark::DoNotOptimize(controller.testQuestions.size());
+    }
+}
+BENCHMARK(BM_GrammarWarmAssembly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

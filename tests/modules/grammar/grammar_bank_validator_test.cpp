@@ -1,0 +1,231 @@
+#include "modules/grammar/grammar_fixture.h"
+#include "modules/grammar/services/grammar_bank_validator.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kValFile = QStringLiteral("bank_a/topic.json");
+const QString kValList = QStringLiteral("bank_a/topic");
+
+QByteArray valListBytes(const Json &questions)
+{
+    return QByteArray::fromStdString(Json{ { "list", "bank_a/topic" }, { "questions", questions } }.dump());
+}
+
+QStringList valTexts(const QList<GrammarBankProblem> &problems)
+{
+    QStringList out;
+    for (const GrammarBankProblem &p : problems)
+        out << p.text();
+    return out;
+}
+
+Json valQuestion(int n, int correct = 0)
+{
+    return GrammarFixtureBanks::question("t", n, "topic", correct);
+}
+
+} // namespace
+
+TEST(GrammarBankValidatorTest, EachBrokenQuestionIsLeftOutAndNamedWithFileListIdAndRule)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Json &)> breakIt;
+        QString rule;
+    };
+    const Case cases[] = {
+        { "three options",
+            [](Json &q) {
+                q["options"] = { "a", "b", "c" };
+            },
+            QStringLiteral("2 or 4 options") },
+        { "one option", [](Json &q) { q["options"] = { "a" }; }, QStringLiteral("2 or 4 options") },
+        { "index past the options", [](Json &q) { q["correctIndex"] = 4; },
+            QStringLiteral("correct index within the options") },
+        { "negative index", [](Json &q) { q["correctIndex"] = -1; },
+            QStringLiteral("correct index within the options") },
+        { "index given as a real number", [](Json &q) { q["correctIndex"] = 1.0; },
+            QStringLiteral("field correctIndex is a whole number") },
+        { "empty explanation", [](Json &q) { q["explanation"] = "  "; }, QStringLiteral("no empty field") },
+        { "missing explanation", [](Json &q) { q.erase("explanation"); }, QStringLiteral("field explanation is text") },
+        { "empty option", [](Json &q) { q["options"][2] = ""; }, QStringLiteral("no empty field") },
+        { "an option twice", [](Json &q) { q["options"][3] = q["options"][1]; }, QStringLiteral("distinct options") },
+        { "topic id a number", [](Json &q) { q["topicId"] = 7; }, QStringLiteral("field topicId is text") },
+        { "options not a list", [](Json &q) { q["options"] = "a, b"; },
+            QStringLiteral("field options is a list of texts") },
+    };
+    for (const Case &c : cases) {
+        Json broken = valQuestion(2);
+        c.breakIt(broken);
+        const auto parsed = GrammarBankValidator::parseList(
+            kValFile, kValList, valListBytes({ valQuestion(1), broken, valQuestion(3) }));
+        ASSERT_EQ(parsed.questions.size(), 2) << c.what;
+        EXPECT_EQ(parsed.questions[0].id(), QStringLiteral("t_1")) << c.what;
+        EXPECT_EQ(parsed.questions[1].id(), QStringLiteral("t_3")) << c.what << ": the rest of the list stays";
+        ASSERT_FALSE(parsed.problems.isEmpty()) << c.what;
+        const GrammarBankProblem &p = parsed.problems.first();
+        EXPECT_EQ(p.rule, c.rule) << c.what;
+        EXPECT_TRUE(p.text().startsWith(QStringLiteral("bank_a/topic.json list bank_a/topic question t_2: ") + c.rule))
+            << c.what << ": " << p.text().toStdString();
+    }
+}
+
+TEST(GrammarBankValidatorTest, RepeatedIdsAndUnknownFieldsAreReported)
+{
+    Json typo = valQuestion(3);
+    typo["explaination"] = "typo";
+    const auto parsed
+        = GrammarBankValidator::parseList(kValFile, kValList, valListBytes({ valQuestion(1), valQuestion(1), typo }));
+    const QStringList texts = valTexts(parsed.problems);
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("question t_1: ids are unique in a list")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("question t_3: known fields only: unknown field \"explaination\"")));
+    EXPECT_EQ(parsed.questions.size(), 2) << "the second t_1 is left out";
+}
+
+TEST(GrammarBankValidatorTest, AnUnreadableFileGivesNoQuestionsAndSaysWhy)
+{
+    const QByteArray good = valListBytes({ valQuestion(1), valQuestion(2) });
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString rule;
+    };
+    const Case cases[] = {
+        { "truncated", good.left(good.size() / 2), QStringLiteral("readable JSON") },
+        { "malformed", QByteArray("{\"list\": \"bank_a/topic\", \"questions\": [ {,} ]}"),
+            QStringLiteral("readable JSON") },
+        { "empty file", QByteArray(), QStringLiteral("readable JSON") },
+        { "no questions array", QByteArray("{\"list\": \"bank_a/topic\"}"),
+            QStringLiteral("a list file is an object with a \"questions\" array") },
+    };
+    for (const Case &c : cases) {
+        const auto parsed = GrammarBankValidator::parseList(kValFile, kValList, c.bytes);
+        EXPECT_TRUE(parsed.questions.isEmpty()) << c.what;
+        ASSERT_EQ(parsed.problems.size(), 1) << c.what;
+        EXPECT_EQ(parsed.problems[0].rule, c.rule) << c.what;
+        EXPECT_EQ(parsed.problems[0].file, kValFile) << c.what;
+    }
+    const auto misnamed = GrammarBankValidator::parseList(kValFile, QStringLiteral("bank_a/other"), good);
+    ASSERT_EQ(misnamed.problems.size(), 1);
+    EXPECT_EQ(misnamed.problems[0].rule, QStringLiteral("the file names its list"));
+}
+
+namespace {
+
+// Four questions: t_1 choose (index 0), t_2 judge with two options (index 1), t_3 fill-in with a
+// gap (index 2), t_4 translate whose last option is a catch-all (index 3).
+QList<GrammarQuestion> valShapeList()
+{
+    return {
+        GrammarQuestion("t_1", "topic", "选择：一", { "a", "b", "c", "d" }, 0, "e"),
+        GrammarQuestion("t_2", "topic", "判断：二", { "正确", "错误" }, 1, "e"),
+        GrammarQuestion("t_3", "topic", "填空：三 _____", { "a", "b", "c", "d" }, 2, "e"),
+        GrammarQuestion("t_4", "topic", "翻译：四", { "a", "b", "c", "以上都可以" }, 3, "e"),
+    };
+}
+
+QStringList valShapeProblems(const Json &shape, const GrammarBankValidator::ListLookup &lookup = {})
+{
+    return valTexts(GrammarBankValidator::checkShape(kValFile, kValList, valShapeList(), shape, lookup));
+}
+
+} // namespace
+
+TEST(GrammarBankValidatorTest, AListThatKeepsItsShapePasses)
+{
+    const Json shape = Json::parse(R"({
+        "count": 4, "prefix": "t", "first": 1, "topicId": "topic", "four": 3, "two": 1,
+        "correct4": [1, 0, 1, 1], "correct2": [0, 1], "correctAll": [1, 1, 1, 1],
+        "correctIndexes": [0, 1, 2, null], "correctAt": {"2": [3]}, "correctOptions": {"4": "以上都可以"},
+        "stems": {"选择": 1, "填空": 1, "判断": 1, "翻译": 1, "other": 0},
+        "cycles": [{"from": 1, "to": 4, "kinds": ["选择", "判断", "填空", "翻译"]}],
+        "twoOptionsAt": [2], "twoOptionPairs": [["正确", "错误"]], "twoOptionsIffJudge": true,
+        "catchAll": {"options": ["以上都可以"], "place": "last"}, "gapCount": 1, "fillInOneGap": true,
+        "blocks": [{"from": 1, "to": 2, "prefix": "t", "first": 1, "topicId": "topic", "four": 1, "two": 1},
+                   {"from": 3, "to": 4, "prefix": "t", "first": 3, "topicId": "topic", "correct4": [0, 0, 1, 1]}]
+    })");
+    const QStringList problems = valShapeProblems(shape);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
+{
+    struct Case {
+        const char *shape;
+        QString expected; // a part of the one problem text
+    };
+    const Case cases[] = {
+        { R"({"count": 5})", QStringLiteral("list bank_a/topic: number of questions: 4, expected 5") },
+        { R"({"prefix": "u"})",
+            QStringLiteral(
+                "question t_1: ids are the prefix and a number counted in list order: position 1 should be \"u_1\"") },
+        { R"({"blocks": [{"from": 1, "to": 4, "prefix": "t", "first": 2}]})", QStringLiteral("should be \"t_2\"") },
+        { R"({"topicId": "other"})", QStringLiteral("topic id of the block") },
+        { R"({"four": 4})", QStringLiteral("four-option questions: list: 3, expected 4") },
+        { R"({"correct4": [3, 0, 0, 0]})",
+            QStringLiteral("spread of right answers (four options, index 0/1/2/3): list: 1/0/1/1, expected 3/0/0/0") },
+        { R"({"correct2": [1, 0]})", QStringLiteral("spread of right answers (two options, index 0/1)") },
+        { R"({"correctIndexes": [0, 1, 2, 0]})",
+            QStringLiteral("question t_4: right answer at its place: index 3, expected 0") },
+        { R"({"correctAt": {"0": [1]}, "othersCorrect": 0})",
+            QStringLiteral("question t_2: right answer at its place: index 1, expected 0 (not a named position)") },
+        { R"({"correctOptions": {"1": "b"}})",
+            QStringLiteral("question t_1: right option text: \"a\", expected \"b\"") },
+        { R"({"stems": {"选择": 2}})", QStringLiteral("stem kinds: 1 \"选择\" stems, expected 2") },
+        { R"({"cycles": [{"kinds": ["选择", "填空", "判断", "翻译"]}]})",
+            QStringLiteral("question t_2: stem kind cycle: position 2 is \"判断\", the cycle gives \"填空\"") },
+        { R"({"twoOptionsAt": [3]})", QStringLiteral("two-option places") },
+        { R"({"twoOptionPairs": [["对", "错"]]})", QStringLiteral("question t_2: two-option pairs") },
+        { R"({"catchAll": {"options": ["a"], "place": "last"}})",
+            QStringLiteral("catch-all options stand last: \"a\" is option 0") },
+        { R"({"gapCount": 2})", QStringLiteral("stems with a gap") },
+        { R"({"ids": ["t_1", "t_2", "x", "t_4"]})", QStringLiteral("question t_3: ids as listed") },
+        { R"({"countt": 4})", QStringLiteral("known manifest keys only: unknown key \"countt\"") },
+        { R"({"count": "four"})", QStringLiteral("manifest entry readable") },
+    };
+    for (const Case &c : cases) {
+        const QStringList problems = valShapeProblems(Json::parse(c.shape));
+        EXPECT_GE(problems.size(), 1) << c.shape;
+        EXPECT_TRUE(!problems.isEmpty() && problems.first().contains(c.expected))
+            << c.shape << "\n got: " << problems.join(QLatin1Char('\n')).toStdString();
+    }
+    const QStringList judge = valShapeProblems(Json::parse(R"({"twoOptionsIffJudge": {"exceptAt": []}})"));
+    EXPECT_EQ(judge, QStringList{});
+    QList<GrammarQuestion> fourOptionJudge = valShapeList();
+    fourOptionJudge[0] = GrammarQuestion("t_1", "topic", "判断：一", { "a", "b", "c", "d" }, 0, "e");
+    const auto iff = GrammarBankValidator::checkShape(
+        kValFile, kValList, fourOptionJudge, Json::parse(R"({"twoOptionsIffJudge": true})"), {});
+    ASSERT_EQ(iff.size(), 1);
+    EXPECT_EQ(iff[0].rule.toStdString(), "two options exactly on judgement stems");
+    const auto excepted = GrammarBankValidator::checkShape(
+        kValFile, kValList, fourOptionJudge, Json::parse(R"({"twoOptionsIffJudge": {"exceptAt": [1]}})"), {});
+    EXPECT_TRUE(excepted.isEmpty()) << "a listed exception is allowed";
+}
+
+TEST(GrammarBankValidatorTest, SameAsComparesTheNamedFieldsWithTheOtherList)
+{
+    QList<GrammarQuestion> other = valShapeList();
+    const Json shape = Json::parse(R"({"sameAs": [{"list": "bank_a/other", "from": 1, "to": 2, "otherFrom": 1,
+                                        "fields": ["question", "options", "correctIndex"]}]})");
+    auto lookup = [&](const QString &name) -> const QList<GrammarQuestion> * {
+        return name == QStringLiteral("bank_a/other") ? &other : nullptr;
+    };
+    EXPECT_EQ(valShapeProblems(shape, lookup), QStringList{});
+    other[1] = GrammarQuestion("o_2", "other", "判断：二", { "正确", "错误" }, 0, "e");
+    const QStringList problems = valShapeProblems(shape, lookup);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(
+        problems[0].contains(QStringLiteral("question t_2: same as bank_a/other: correctIndex differs from \"o_2\"")));
+    EXPECT_EQ(valShapeProblems(shape, [](const QString &) { return nullptr; }), QStringList{})
+        << "a relation to a list not yet written waits";
+    const Json self
+        = Json::parse(R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1, "fields": ["question"]}]})");
+    EXPECT_EQ(valShapeProblems(self).size(), 1) << "a relation inside the list itself";
+    const Json differs = Json::parse(R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1,
+                                         "fields": ["explanation"], "explanationDiffersAt": [3]}]})");
+    EXPECT_EQ(valShapeProblems(differs).size(), 1) << "t_3 and t_1 share their explanation where it should differ";
+}
