@@ -65,7 +65,7 @@ TEST(GrammarBankRepositoryTest, AnUnreadableListAnswersEmptyAndTheTestStillHas40
         { QByteArray("{\"list\": \"bank/noun_cases\", \"questions\": [{\"id\""), QByteArray("not json") }) {
         GrammarFixtureBanks f;
         repoWriteBank(f, "bank/noun_cases");
-        f.manifest["lists"]["bank/noun_cases"] = Json::object();
+        f.manifest["lists"]["bank/noun_cases"] = Json{ { "count", 3 } };
         f.writeRaw(QStringLiteral("bank/noun_cases.json"), bytes);
         f.install();
         LogCapture log(kRepoTag);
@@ -158,8 +158,8 @@ TEST(GrammarBankRepositoryTest, TheWholeDataCheckFindsFaultsBetweenFiles)
                 { { "topicId", "c" }, { "list", "bank/unknown" } }, { { "topicId", "d" } } } } });
     f.writeList("bank/a", GrammarFixtureBanks::questions("a", 1, "a"));
     f.writeList("bank/b", GrammarFixtureBanks::questions("b", 1, "a"), Json{ { "status", "pending" } });
-    f.manifest["lists"]["bank/missing"] = Json::object();
-    f.manifest["lists"]["bank/lonely"] = Json{ { "status", "pending" } };
+    f.manifest["lists"]["bank/missing"] = Json{ { "count", 1 } };
+    f.manifest["lists"]["bank/lonely"] = Json{ { "status", "pending" }, { "count", 1 } };
     f.writeRaw(QStringLiteral("bank/stray.json"), "{}");
     const QList<GrammarBankProblem> problems = f.install().validateAll();
     QStringList texts;

@@ -184,7 +184,6 @@ TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
             QStringLiteral("catch-all options stand last: \"a\" is option 0") },
         { R"({"gapCount": 2})", QStringLiteral("stems with a gap") },
         { R"({"ids": ["t_1", "t_2", "x", "t_4"]})", QStringLiteral("question t_3: ids as listed") },
-        { R"({"countt": 4})", QStringLiteral("known manifest keys only: unknown key \"countt\"") },
         { R"({"count": "four"})", QStringLiteral("manifest entry readable") },
     };
     for (const Case &c : cases) {
@@ -228,4 +227,49 @@ TEST(GrammarBankValidatorTest, SameAsComparesTheNamedFieldsWithTheOtherList)
     const Json differs = Json::parse(R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1,
                                          "fields": ["explanation"], "explanationDiffersAt": [3]}]})");
     EXPECT_EQ(valShapeProblems(differs).size(), 1) << "t_3 and t_1 share their explanation where it should differ";
+}
+
+TEST(GrammarBankValidatorTest, AManifestEntryMustAddUpBeforeItsListIsWritten)
+{
+    struct Case {
+        const char *shape;
+        QString rule; // empty: the entry adds up
+    };
+    const Case cases[] = {
+        { R"({"status": "pending", "count": 30, "four": 24, "two": 6, "correct4": [9, 9, 5, 1], "correct2": [6, 0],
+             "stems": {"选择": 9, "填空": 9, "判断": 6, "翻译": 6}, "twoOptionsAt": [3, 7, 11, 15, 19, 23]})",
+            {} },
+        { R"({"status": "pending"})", QStringLiteral("a manifest entry gives its count") },
+        { R"({"count": 30, "countt": 30})", QStringLiteral("known manifest keys only") },
+        { R"({"count": 30, "four": 24, "two": 5})", QStringLiteral("four and two options add up to the count") },
+        { R"({"count": 30, "correctAll": [10, 10, 9, 0]})",
+            QStringLiteral("the spread of right answers adds up to the count") },
+        { R"({"count": 30, "four": 24, "correct4": [9, 9, 5, 0]})",
+            QStringLiteral("the four-option spread adds up to the four-option count") },
+        { R"({"count": 30, "two": 6, "correct2": [5, 0]})",
+            QStringLiteral("the two-option spread adds up to the two-option count") },
+        { R"({"count": 30, "stems": {"选择": 9, "填空": 9}})", QStringLiteral("stem counts add up to the count") },
+        { R"({"count": 30, "two": 6, "twoOptionsAt": [3, 7]})",
+            QStringLiteral("two-option places match the two-option count") },
+        { R"({"count": 6, "correctIndexes": [0, 1]})", QStringLiteral("one right index per question") },
+        { R"({"count": 6, "correctAt": {"1": [7]}})", QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 50, "blocks": [{"from": 1, "to": 30}, {"from": 32, "to": 50}]})",
+            QStringLiteral("blocks cover the list in order") },
+        { R"({"count": 50, "blocks": [{"from": 1, "to": 30, "four": 30, "two": 0}, {"from": 31, "to": 50, "four": 15, "two": 4}]})",
+            QStringLiteral("four and two options add up to the count") },
+        { R"({"count": "thirty"})", QStringLiteral("a manifest entry gives its count") },
+    };
+    for (const Case &c : cases) {
+        const QList<GrammarBankProblem> problems
+            = GrammarBankValidator::checkManifestEntry(kValList, Json::parse(c.shape));
+        if (c.rule.isEmpty()) {
+            EXPECT_TRUE(problems.isEmpty())
+                << c.shape << ": " << valTexts(problems).join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_FALSE(problems.isEmpty()) << c.shape;
+        EXPECT_EQ(problems.first().rule.toStdString(), c.rule.toStdString()) << c.shape;
+        EXPECT_EQ(problems.first().file.toStdString(), "bank_shapes.json");
+        EXPECT_EQ(problems.first().list, kValList);
+    }
 }

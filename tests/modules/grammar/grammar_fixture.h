@@ -43,6 +43,8 @@ public:
     /// A list file and its manifest entry.
     void writeList(const std::string &name, const Json &qs, Json shape = Json::object())
     {
+        if (!shape.contains("count"))
+            shape["count"] = qs.size();
         manifest["lists"][name] = shape;
         write(QString::fromStdString(name + ".json"), Json{ { "list", name }, { "questions", qs } }.dump(2));
     }

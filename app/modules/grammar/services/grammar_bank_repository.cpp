@@ -317,6 +317,7 @@ QList<GrammarBankProblem> GrammarBankRepository::validateAll()
     };
     for (const QString &name : names) {
         const QString file = name + QStringLiteral(".json");
+        problems += GrammarBankValidator::checkManifestEntry(name, shape(name));
         if (!referenced.contains(name))
             problems.append(
                 { kGrammarManifest, name, {}, QStringLiteral("every list is reached from a bank file"), {} });

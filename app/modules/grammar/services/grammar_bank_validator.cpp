@@ -467,6 +467,92 @@ const QStringList &GrammarBankValidator::shapeKeys()
     return keys;
 }
 
+QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString &list, const Json &shape)
+{
+    static const QString file = QStringLiteral("bank_shapes.json");
+    GrammarShapeReport r{ file, list, {} };
+    if (!shape.is_object()) {
+        r.add({}, QStringLiteral("a manifest entry is an object"), {});
+        return r.problems;
+    }
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
+        if (!shapeKeys().contains(toQString(it.key())))
+            r.add({}, QStringLiteral("known manifest keys only"),
+                QStringLiteral("unknown key \"%1\"").arg(toQString(it.key())));
+    }
+    try {
+        if (!shape.contains("count") || !shape["count"].is_number_integer()) {
+            r.add({}, QStringLiteral("a manifest entry gives its count"), {});
+            return r.problems;
+        }
+        const int count = shape["count"].get<int>();
+        auto sum = [](const Json &v) {
+            qint64 total = 0;
+            for (qint64 x : grammarIntList(v))
+                total += x;
+            return total;
+        };
+        auto addsUp = [&](const Json &part, int size, const QString &scope) {
+            if (part.contains("four") && part.contains("two")
+                && part["four"].get<int>() + part["two"].get<int>() != size)
+                r.add({}, QStringLiteral("four and two options add up to the count"), scope);
+            if (part.contains("correctAll") && sum(part["correctAll"]) != size)
+                r.add({}, QStringLiteral("the spread of right answers adds up to the count"), scope);
+            if (part.contains("correct4") && part.contains("four") && sum(part["correct4"]) != part["four"].get<int>())
+                r.add({}, QStringLiteral("the four-option spread adds up to the four-option count"), scope);
+            if (part.contains("correct2") && part.contains("two") && sum(part["correct2"]) != part["two"].get<int>())
+                r.add({}, QStringLiteral("the two-option spread adds up to the two-option count"), scope);
+        };
+        addsUp(shape, count, QStringLiteral("list"));
+        int twoTotal = shape.value("two", -1);
+        if (auto blocks = shape.find("blocks"); blocks != shape.end()) {
+            int next = 1;
+            int blockTwo = 0;
+            for (const Json &b : *blocks) {
+                const int from = b.value("from", 0);
+                const int to = b.value("to", 0);
+                if (from != next || to < from)
+                    r.add({}, QStringLiteral("blocks cover the list in order"),
+                        QStringLiteral("block %1-%2").arg(from).arg(to));
+                addsUp(b, to - from + 1, QStringLiteral("block %1-%2").arg(from).arg(to));
+                blockTwo += b.value("two", 0);
+                next = to + 1;
+            }
+            if (next != count + 1)
+                r.add({}, QStringLiteral("blocks cover the list in order"),
+                    QStringLiteral("they end at %1").arg(next - 1));
+            if (twoTotal < 0)
+                twoTotal = blockTwo;
+        }
+        if (shape.contains("stems") && [&] {
+                int total = 0;
+                for (auto it = shape["stems"].begin(); it != shape["stems"].end(); ++it)
+                    total += it->get<int>();
+                return total;
+            }() != count)
+            r.add({}, QStringLiteral("stem counts add up to the count"), {});
+        if (shape.contains("twoOptionsAt") && twoTotal >= 0 && int(shape["twoOptionsAt"].size()) != twoTotal)
+            r.add({}, QStringLiteral("two-option places match the two-option count"),
+                QStringLiteral("%1 places, %2 questions").arg(shape["twoOptionsAt"].size()).arg(twoTotal));
+        if (shape.contains("correctIndexes") && int(shape["correctIndexes"].size()) != count)
+            r.add({}, QStringLiteral("one right index per question"), {});
+        QList<qint64> positions = grammarIntList(shape.value("twoOptionsAt", Json::array()));
+        const Json correctAt = shape.value("correctAt", Json::object());
+        for (auto it = correctAt.begin(); it != correctAt.end(); ++it)
+            positions += grammarIntList(*it);
+        const Json correctOptions = shape.value("correctOptions", Json::object());
+        for (auto it = correctOptions.begin(); it != correctOptions.end(); ++it)
+            positions << QString::fromStdString(it.key()).toLongLong();
+        for (qint64 p : positions) {
+            if (p < 1 || p > count)
+                r.add({}, QStringLiteral("named positions lie inside the list"), QStringLiteral("position %1").arg(p));
+        }
+    } catch (const Json::exception &e) {
+        r.add({}, QStringLiteral("manifest entry readable"), QString::fromUtf8(e.what()));
+    }
+    return r.problems;
+}
+
 QString GrammarBankValidator::stemKind(const QString &question)
 {
     static const QString kinds[]
@@ -522,11 +608,6 @@ QList<GrammarBankProblem> GrammarBankValidator::checkShape(const QString &file, 
     const QList<GrammarQuestion> &questions, const Json &shape, const ListLookup &lookup)
 {
     GrammarShapeReport r{ file, list, {} };
-    for (auto it = shape.begin(); it != shape.end(); ++it) {
-        if (!shapeKeys().contains(toQString(it.key())))
-            r.add({}, QStringLiteral("known manifest keys only"),
-                QStringLiteral("unknown key \"%1\"").arg(toQString(it.key())));
-    }
     try {
         if (shape.contains("count") && shape["count"].get<int>() != questions.size())
             r.add({}, QStringLiteral("number of questions"),

@@ -43,6 +43,11 @@ public:
     static QList<GrammarBankProblem> checkShape(const QString &file, const QString &list,
         const QList<GrammarQuestion> &questions, const Json &shape, const ListLookup &lookup);
 
+    /// Checks that a manifest entry adds up by itself (written or pending): known keys, a count,
+    /// option counts, spreads, stem counts and two-option places that sum to the list's size,
+    /// blocks that cover the list, positions inside it.
+    static QList<GrammarBankProblem> checkManifestEntry(const QString &list, const Json &shape);
+
     /// The stem kind: "选择", "填空", "判断", "翻译" from the stem's opening, else "other".
     static QString stemKind(const QString &question);
 
