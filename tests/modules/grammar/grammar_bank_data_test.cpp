@@ -269,3 +269,47 @@ TEST_F(GrammarBankDataTest, EachTopicsTestIsComposedFromItsBanks)
               << " of 68 checked; waiting for their banks: " << waiting.join(QStringLiteral(", ")).toStdString()
               << '\n';
 }
+
+TEST_F(GrammarBankDataTest, EveryDispatchTableHasAllItsRows)
+{
+    struct Case {
+        const char *bank;
+        int rows;
+        QStringList answeredEmpty;
+    };
+    const Case cases[] = {
+        { "grammar_test_bank", 21,
+            { QStringLiteral("phonetic_grammar"), QStringLiteral("stylistic_grammar"), QStringLiteral("voice"),
+                QStringLiteral("conditionals"), QStringLiteral("participles"), QStringLiteral("gerunds") } },
+        { "grammar_test_bank_supplement", 38, {} },
+        { "grammar_test_extended", 10, {} },
+        { "grammar_test_fallback", 13, {} },
+        { "grammar_test_syntax", 13, {} },
+        { "grammar_test_syntax_part2", 6, {} },
+        { "grammar_test_syntax_part3", 3, {} },
+        { "grammar_test_phonetics", 4, {} },
+        { "grammar_test_style", 4, {} },
+        { "grammar_test_vocabulary", 4, {} },
+        { "grammar_test_others", 5, {} },
+    };
+    for (const Case &c : cases) {
+        QFile file(QStringLiteral(":/grammar_banks/%1.json").arg(QLatin1String(c.bank)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.bank;
+        const QByteArray bytes = file.readAll();
+        const Json doc = Json::parse(bytes.constBegin(), bytes.constEnd());
+        QStringList empty;
+        QSet<QString> topics;
+        for (const Json &row : doc["dispatch"]) {
+            topics.insert(dataText(row, "topicId"));
+            if (row["list"].is_null())
+                empty << dataText(row, "topicId");
+        }
+        EXPECT_EQ(int(doc["dispatch"].size()), c.rows) << c.bank;
+        EXPECT_EQ(int(topics.size()), c.rows) << c.bank << ": one row per topic id";
+        EXPECT_EQ(empty, c.answeredEmpty) << c.bank;
+    }
+    EXPECT_TRUE(GrammarBankRepository::instance()
+                    .dispatch(QStringLiteral("grammar_test_syntax"), QStringLiteral("conjunctions"))
+                    .isEmpty())
+        << "forwarded to a list still to be written";
+}
