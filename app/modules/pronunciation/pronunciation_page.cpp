@@ -35,7 +35,9 @@ QWidget *hubFrame(const QString &title, QList<QWidget *> actions, QWidget *body)
     auto *oh = new QHBoxLayout(outer);
     oh->setContentsMargins(16, 8, 16, 24);
     body->setMaximumWidth(1000);
-    oh->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
+    oh->addStretch(1);
+    oh->addWidget(body, 100);
+    oh->addStretch(1);
     scroll->setWidget(outer);
     v->addWidget(scroll, 1);
     return new AppBackground(host);
@@ -71,8 +73,10 @@ QWidget *PronunciationPage::build()
     auto *banner = new K::Box(dark ? P::bannerDarkFrom() : P::bannerLightFrom(), 24, Qt::transparent, 1,
         dark ? P::bannerDarkTo() : P::bannerLightTo());
     banner->setMinimumHeight(150);
-    auto *bv = new QVBoxLayout(banner);
-    bv->setContentsMargins(24, 20, 24, 20);
+    auto *bh = new QHBoxLayout(banner);
+    bh->setContentsMargins(24, 20, 24, 20);
+    auto *bv = new QVBoxLayout;
+    bh->addLayout(bv, 1);
     bv->setSpacing(8);
     auto *chip = new K::Box(Qt::transparent, 10, K::tint(Qt::white, 0.7));
     auto *cl = new QHBoxLayout(chip);
@@ -81,8 +85,7 @@ QWidget *PronunciationPage::build()
     bv->addWidget(chip, 0, Qt::AlignLeft);
     bv->addWidget(K::label(QStringLiteral("俄语拼读表"), 26, QFont::Bold, Qt::white));
     bv->addWidget(K::label(QStringLiteral("掌握 33 个字母发音与拼读规则"), 14, QFont::Normal, K::tint(Qt::white, 0.9)));
-    auto *deco = new GlyphIcon(Icons::abc, 96, K::tint(Qt::white, 0.15), banner);
-    deco->move(640, 30);
+    bh->addWidget(new GlyphIcon(Icons::abc, 96, K::tint(Qt::white, 0.15)), 0, Qt::AlignVCenter);
     v->addWidget(banner);
 
     auto *tabs = new K::Box(DesignTokens::cardColor(dark), 16, DesignTokens::cardBorder(dark));

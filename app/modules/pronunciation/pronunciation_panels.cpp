@@ -5,6 +5,7 @@
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/alphabet/views/phonetics_kit.h"
@@ -250,10 +251,13 @@ QWidget *PronunciationCombinationPage::build()
     scroll->setWidget(table);
     scroll->setWidgetResizable(false);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#syllableTable{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
+    table->setAutoFillBackground(false);
     table->adjustSize();
     scroll->setFixedHeight(table->sizeHint().height() + 16);
     v->addWidget(scroll);
+    v->addStretch(1);
     return card;
 }
 
@@ -373,6 +377,7 @@ QWidget *PronunciationPracticePage::build()
         ah->addWidget(K::label(QStringLiteral("重新开始"), 15, QFont::Bold, Qt::white, Qt::AlignCenter, false));
         dv->addWidget(again, 0, Qt::AlignHCenter);
         v->addWidget(done);
+        v->addStretch(1);
         return card;
     }
 
@@ -397,7 +402,8 @@ QWidget *PronunciationPracticePage::build()
     auto *qbox = new K::Box(K::tint(P::accentFrom(), 0.08), 12);
     auto *qh = new QHBoxLayout(qbox);
     qh->setContentsMargins(14, 12, 12, 12);
-    QLabel *qtext = K::label(q.question, 18, QFont::Normal, DesignTokens::mainText(dark));
+    QLabel *qtext
+        = K::label(q.question, 18, QFont::Normal, DesignTokens::mainText(dark), Qt::AlignLeft | Qt::AlignVCenter);
     qtext->setObjectName(QStringLiteral("questionText"));
     qh->addWidget(qtext, 1);
     // The question's Reroror target is what a learner needs to hear, in a Reroror voice.
@@ -448,7 +454,7 @@ QWidget *PronunciationPracticePage::build()
                 if (!pc || pc->showResult())
                     return;
                 pc->selectAnswer(id);
-                QTimer::singleShot(200, pc.data(), [pc] {
+                fw::Clock::instance().singleShot(submitDelayMs, pc.data(), [pc] {
                     if (pc)
                         pc->submitAnswer();
                 });
@@ -467,10 +473,12 @@ QWidget *PronunciationPracticePage::build()
             cl->addWidget(K::label(o.id, 15, QFont::Bold, neutral ? DesignTokens::mainText(dark) : QColor(Qt::white),
                 Qt::AlignCenter, false));
         oh->addWidget(circle);
-        oh->addWidget(K::label(o.text, 16, QFont::Normal, DesignTokens::mainText(dark)), 1);
+        oh->addWidget(
+            K::label(o.text, 16, QFont::Normal, DesignTokens::mainText(dark), Qt::AlignLeft | Qt::AlignVCenter), 1);
         qv->addWidget(opt);
     }
     v->addWidget(qc);
+    v->addStretch(1);
     return card;
 }
 
@@ -532,6 +540,7 @@ QWidget *PronunciationRulesPage::build()
         QLabel *none = K::label(QStringLiteral("暂无规则"), 15, QFont::Normal, P::grey(), Qt::AlignHCenter);
         none->setObjectName(QStringLiteral("noRules"));
         v->addWidget(none);
+        v->addStretch(1);
         return card;
     }
     for (const PronunciationRule &r : list) {
@@ -603,5 +612,6 @@ QWidget *PronunciationRulesPage::build()
         }
         v->addWidget(rc);
     }
+    v->addStretch(1);
     return card;
 }

@@ -42,6 +42,9 @@ protected:
 class PronunciationPracticePage : public PronunciationView {
     Q_OBJECT
 public:
+    /// From the tap on an option to its submission.
+    static constexpr qint64 submitDelayMs = 200;
+
     explicit PronunciationPracticePage(QWidget *parent = nullptr);
 
 protected:

@@ -75,10 +75,18 @@ TEST_F(PronunciationControllerTest, TheSyllableTableHoldsTheBuiltInCombinations)
         const char *ipa;
         bool soft;
     } rows[] = {
-        {0, "ба", "[ba]", false},   {5, "бя", "[bʲa]", true},  {6, "бё", "[bʲo]", true},  {7, "да", "[da]", false},
-        {104, "хё", "[xʲo]", true}, {105, "ца", "[tsa]", false}, {113, "жы", "[ʐy]", false},
-        {116, "чо", "[ʨo]", true},  {124, "шэ", "[ʂe]", false}, {125, "ща", "[ɕːa]", true}, {128, "щи", "[ɕːi]", true},
-        {129, "ще", "[ɕːe]", true},
+        { 0, "ба", "[ba]", false },
+        { 5, "бя", "[bʲa]", true },
+        { 6, "бё", "[bʲo]", true },
+        { 7, "да", "[da]", false },
+        { 104, "хё", "[xʲo]", true },
+        { 105, "ца", "[tsa]", false },
+        { 113, "жы", "[ʐy]", false },
+        { 116, "чо", "[ʨo]", true },
+        { 124, "шэ", "[ʂe]", false },
+        { 125, "ща", "[ɕːa]", true },
+        { 128, "щи", "[ɕːi]", true },
+        { 129, "ще", "[ɕːe]", true },
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.syllable);
@@ -103,8 +111,8 @@ TEST_F(PronunciationControllerTest, RulesAndQuestionsCarryTheirTextsExactly)
     EXPECT_EQ(rules.at(3).description, QStringLiteral("硬音符(ъ)和软音符(ь)的作用"));
     EXPECT_EQ(rules.at(9).category, RuleCategory::special);
     EXPECT_EQ(rules.at(9).level, 5);
-    EXPECT_TRUE(rules.at(0).content.startsWith(
-        QStringLiteral("俄语有10个元音字母，分为硬元音和软元音：\n\n硬元音：а, о, у, ы, э\n- а: 发音如英语的[a]，如\"мама\"(妈妈)\n")));
+    EXPECT_TRUE(rules.at(0).content.startsWith(QStringLiteral("俄语有10个元音字母，分为硬元音和软元音：\n\n硬元音：а, "
+                                                              "о, у, ы, э\n- а: 发音如英语的[a]，如\"мама\"(妈妈)\n")));
     EXPECT_EQ(rules.at(6).examples.at(2).text, QStringLiteral("дом [dom] → дома [dama]"));
     EXPECT_EQ(rules.at(6).examples.at(2).translation, QStringLiteral("房子 → 房子(复数)"));
 
@@ -136,16 +144,16 @@ TEST_F(PronunciationControllerTest, TheMapperNamesEachSyllablesRecordings)
         const char *text;
         QStringList paths;
     } cases[] = {
-        {"ба", {QStringLiteral("rupd/б/ba.mp3"), QStringLiteral("rupd/б/ba.wav")}},
-        {"БА", {QStringLiteral("rupd/б/ba.mp3"), QStringLiteral("rupd/б/ba.wav")}},
-        {"ля", {QStringLiteral("rupd/л/lya.wav"), QStringLiteral("rupd/л/lya.mp3")}},
-        {"ще", {QStringLiteral("rupd/щ/shche.wav"), QStringLiteral("rupd/щ/shche.mp3")}},
-        {"хё", {QStringLiteral("rupd/х/khyo.wav"), QStringLiteral("rupd/х/khyo.mp3")}},
-        {"жы", {QStringLiteral("rupd/ж/zhy.wav"), QStringLiteral("rupd/ж/zhy.mp3")}},
-        {"мама", {}},
-        {"以下哪个字母组合的发音是[pa]?", {}},
-        {"", {}},
-        {"ця", {}},
+        { "ба", { QStringLiteral("rupd/б/ba.mp3"), QStringLiteral("rupd/б/ba.wav") } },
+        { "БА", { QStringLiteral("rupd/б/ba.mp3"), QStringLiteral("rupd/б/ba.wav") } },
+        { "ля", { QStringLiteral("rupd/л/lya.wav"), QStringLiteral("rupd/л/lya.mp3") } },
+        { "ще", { QStringLiteral("rupd/щ/shche.wav"), QStringLiteral("rupd/щ/shche.mp3") } },
+        { "хё", { QStringLiteral("rupd/х/khyo.wav"), QStringLiteral("rupd/х/khyo.mp3") } },
+        { "жы", { QStringLiteral("rupd/ж/zhy.wav"), QStringLiteral("rupd/ж/zhy.mp3") } },
+        { "мама", {} },
+        { "以下哪个字母组合的发音是[pa]?", {} },
+        { "", {} },
+        { "ця", {} },
     };
     for (const auto &k : cases)
         EXPECT_EQ(PronunciationAudioMapper::getAudioPaths(QString::fromUtf8(k.text)), k.paths) << k.text;
@@ -161,12 +169,12 @@ TEST_F(PronunciationControllerTest, RuleFiltersCombineCategoryAndLevel)
         int level;
         const char *ids;
     } cases[] = {
-        {RuleCategory::basic, 0, "1,2,3,4,5,6,7,8,9,10"},
-        {RuleCategory::advanced, 0, "6,7,8"},
-        {RuleCategory::special, 0, "9,10"},
-        {RuleCategory::basic, 2, "3,4,5"},
-        {RuleCategory::basic, 4, "8,9"},
-        {RuleCategory::advanced, 5, ""},
+        { RuleCategory::basic, 0, "1,2,3,4,5,6,7,8,9,10" },
+        { RuleCategory::advanced, 0, "6,7,8" },
+        { RuleCategory::special, 0, "9,10" },
+        { RuleCategory::basic, 2, "3,4,5" },
+        { RuleCategory::basic, 4, "8,9" },
+        { RuleCategory::advanced, 5, "" },
     };
     for (const auto &k : cases) {
         c.switchRuleCategory(k.category);
@@ -184,7 +192,7 @@ TEST_F(PronunciationControllerTest, ASyllablePlaysItsRecordingAndASecondTapStops
     PronunciationController &c = controller();
     runTask(c.playPronunciation(QStringLiteral("ба")));
     // The first path is missing; the second is found and played.
-    EXPECT_EQ(audio.played, QStringList{QStringLiteral("rupd/б/ba.wav")});
+    EXPECT_EQ(audio.played, QStringList{ QStringLiteral("rupd/б/ba.wav") });
     EXPECT_TRUE(c.isPlayingAudio());
     EXPECT_EQ(c.currentPlayingText(), QStringLiteral("正在播放: ба"));
 
@@ -201,7 +209,7 @@ TEST_F(PronunciationControllerTest, ASyllablePlaysItsRecordingAndASecondTapStops
 
 TEST_F(PronunciationControllerTest, AStaleCompletionNeverEndsALaterSound)
 {
-    for (bool completesOnStop : {false, true}) {
+    for (bool completesOnStop : { false, true }) {
         SCOPED_TRACE(completesOnStop);
         audio.completesOnStop = completesOnStop;
         audio.allAssetsExist = true;
@@ -255,7 +263,7 @@ TEST_F(PronunciationControllerTest, LettersPlayTheLetterRecordingsOrShowTheError
     audio.addAsset(QStringLiteral("audio/zimump3/Б.mp3"));
     audio.addAsset(QStringLiteral("audio/fayingtwo/E_diaeresis.m4a"));
     runTask(c.playLetterPronunciation(QStringLiteral("б")));
-    EXPECT_EQ(audio.played, QStringList{QStringLiteral("audio/zimump3/Б.mp3")});
+    EXPECT_EQ(audio.played, QStringList{ QStringLiteral("audio/zimump3/Б.mp3") });
     runTask(c.stopAudio());
     // The headings name Ё by the letter table's stem, not by the letter.
     runTask(c.playLetterPronunciation(QStringLiteral("ё")));
@@ -279,7 +287,8 @@ TEST_F(PronunciationControllerTest, PlayAllRunsTheWholeTableWithPausesAndEndsWit
         ASSERT_EQ(c.currentPlayingIndex(), i);
         ASSERT_TRUE(c.isPlayingAll());
         ASSERT_EQ(audio.played.size(), i);
-        EXPECT_EQ(c.currentPlayingText(), QStringLiteral("正在播放: %1 (%2/130)").arg(c.combinations().at(i - 1).syllable).arg(i));
+        EXPECT_EQ(c.currentPlayingText(),
+            QStringLiteral("正在播放: %1 (%2/130)").arg(c.combinations().at(i - 1).syllable).arg(i));
         audio.finish();
         turn();
         if (i < 130) {
@@ -303,7 +312,7 @@ TEST_F(PronunciationControllerTest, PlayAllRunsTheWholeTableWithPausesAndEndsWit
 
 TEST_F(PronunciationControllerTest, AStoppedPlayAllPlaysNothingMoreWhetherOrNotTheStopReportsAnEnd)
 {
-    for (bool completesOnStop : {false, true}) {
+    for (bool completesOnStop : { false, true }) {
         SCOPED_TRACE(completesOnStop);
         audio.completesOnStop = completesOnStop;
         audio.allAssetsExist = true;
@@ -372,7 +381,7 @@ TEST_F(PronunciationControllerTest, MissingRecordingsAreSkippedByPlayAllAndLeavi
 TEST_F(PronunciationControllerTest, TheQuizCountsEachAnswerOnceAndFinishesAfterTwenty)
 {
     PronunciationController &c = controller();
-    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{1, 20, 0, 0}));
+    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{ 1, 20, 0, 0 }));
     EXPECT_EQ(PronunciationController::accuracyText(c.practiceProgress()), QStringLiteral("0.0"));
 
     // Nothing selected: nothing happens.
@@ -388,7 +397,7 @@ TEST_F(PronunciationControllerTest, TheQuizCountsEachAnswerOnceAndFinishesAfterT
     c.selectAnswer(QStringLiteral("B"));
     c.submitAnswer();
     advance(PronunciationController::resultShowMs);
-    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{2, 20, 1, 0}));
+    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{ 2, 20, 1, 0 }));
     EXPECT_EQ(c.currentQuestion()->id, QStringLiteral("2"));
     EXPECT_FALSE(c.selectedAnswer());
     EXPECT_EQ(toastsSaying(QStringLiteral("恭喜你答对了！")), 1);
@@ -404,7 +413,7 @@ TEST_F(PronunciationControllerTest, TheQuizCountsEachAnswerOnceAndFinishesAfterT
         right += takeRight ? 1 : 0;
     }
     EXPECT_FALSE(c.currentQuestion());
-    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{21, 20, right, 20 - right}));
+    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{ 21, 20, right, 20 - right }));
     c.selectAnswer(QStringLiteral("A"));
     c.submitAnswer();
     advance(PronunciationController::resultShowMs);
@@ -419,7 +428,7 @@ TEST_F(PronunciationControllerTest, AResetOrLeavingDuringTheResultCancelsThePend
     c.resetPractice();
     EXPECT_FALSE(c.showResult());
     advance(PronunciationController::resultShowMs);
-    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{1, 20, 0, 0}));
+    EXPECT_EQ(c.practiceProgress(), (PracticeProgress{ 1, 20, 0, 0 }));
     EXPECT_EQ(c.currentQuestion()->id, QStringLiteral("1"));
 
     c.selectAnswer(QStringLiteral("A"));
