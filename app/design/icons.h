@@ -165,7 +165,6 @@
     X(support_agent, 0xf0e2) \
     X(swap_horiz, 0xe8d4) \
     X(text_fields, 0xe262) \
-    X(timeline, 0xe922) \
     X(timer, 0xe425) \
     X(transgender, 0xe58d) \
     X(translate, 0xe8e2) \

@@ -126,12 +126,57 @@ PronunciationCombinationPage::PronunciationCombinationPage(QWidget *parent) : Pr
     setObjectName(QStringLiteral("PronunciationCombinationPage"));
     if (m_controller) {
         PronunciationController *c = m_controller;
+        fw::bindView(this, { c->combinations.notifier() }, [this] { scheduleRebuild(); });
+        // Playback moves every few hundred milliseconds: restyle in place, never rebuild the table.
         fw::bindView(this,
-            { c->combinations.notifier(), c->isPlayingAll.notifier(), c->currentPlayingIndex.notifier(),
-                c->isPlayingAudio.notifier(), c->currentPlayingText.notifier() },
-            [this] { scheduleRebuild(); });
+            { c->isPlayingAll.notifier(), c->currentPlayingIndex.notifier(), c->isPlayingAudio.notifier(),
+                c->currentPlayingText.notifier() },
+            [this] { showPlayback(); });
     }
     rebuild();
+}
+
+void PronunciationCombinationPage::showPlayback()
+{
+    PronunciationController *c = m_controller;
+    if (!c || !m_playAll)
+        return;
+    int n = 0;
+    for (const PronunciationCombination &x : c->combinations())
+        n += x.syllable.isEmpty() ? 0 : 1;
+    const bool all = c->isPlayingAll();
+    if (all)
+        m_playAll->setColours(
+            K::tint(DesignTokens::primary(), 0.8), Qt::transparent, K::tint(DesignTokens::primary(), 0.6));
+    else
+        m_playAll->setColours(DesignTokens::primary(), Qt::transparent, DesignTokens::secondary());
+    m_playAllIcon->setGlyph(all ? Icons::stop : Icons::play_arrow);
+    m_playAllLabel->setText(!all ? QStringLiteral("播放所有组合")
+            : n == 0             ? QStringLiteral("停止播放")
+                                 : QStringLiteral("停止播放 (%1/%2)").arg(c->currentPlayingIndex()).arg(n));
+    const P::CategoryColours hard = P::category(RuleCategory::basic);
+    const P::CategoryColours soft = P::category(RuleCategory::advanced);
+    for (const Cell &cell : m_cells) {
+        const bool playing = c->isPlayingAudio() && c->currentPlayingText().contains(cell.syllable);
+        if (cell.box->property("playing").toBool() == playing && cell.box->property("styled").toBool())
+            continue;
+        const P::CategoryColours &kind = cell.soft ? soft : hard;
+        const QColor fg = playing ? DesignTokens::primary() : kind.text;
+        if (playing)
+            cell.box->setColours(
+                K::tint(DesignTokens::primary(), 0.1), DesignTokens::primary(), K::tint(DesignTokens::primary(), 0.05));
+        else
+            cell.box->setColours(kind.from, kind.accent, kind.to);
+        for (QLabel *l : { cell.syllableLabel, cell.ipaLabel }) {
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, fg);
+            l->setPalette(pal);
+        }
+        cell.speaker->setColour(fg);
+        cell.speaker->setVisible(playing);
+        cell.box->setProperty("playing", playing);
+        cell.box->setProperty("styled", true);
+    }
 }
 
 QWidget *PronunciationCombinationPage::build()
@@ -147,13 +192,8 @@ QWidget *PronunciationCombinationPage::build()
         QStringLiteral("点击组合可听发音，绿色为软音，蓝色为硬音。软音使辅音发音更柔和。"),
         DesignTokens::secondaryText(dark)));
 
-    int n = 0;
-    for (const PronunciationCombination &x : c->combinations())
-        n += x.syllable.isEmpty() ? 0 : 1;
-    const bool all = c->isPlayingAll();
-    auto *button = all ? new K::Box(K::tint(DesignTokens::primary(), 0.8), 14, Qt::transparent, 1,
-                       K::tint(DesignTokens::primary(), 0.6))
-                       : new K::Box(DesignTokens::primary(), 14, Qt::transparent, 1, DesignTokens::secondary());
+    m_cells.clear();
+    auto *button = new K::Box(DesignTokens::primary(), 14, Qt::transparent, 1, DesignTokens::secondary());
     button->setObjectName(QStringLiteral("playAllButton"));
     button->setFixedHeight(52);
     button->setOnTap([pc] {
@@ -162,14 +202,13 @@ QWidget *PronunciationCombinationPage::build()
     });
     auto *bh = new QHBoxLayout(button);
     bh->addStretch(1);
-    bh->addWidget(new GlyphIcon(all ? Icons::stop : Icons::play_arrow, 22, Qt::white));
-    const QString label = !all ? QStringLiteral("播放所有组合")
-        : n == 0               ? QStringLiteral("停止播放")
-                               : QStringLiteral("停止播放 (%1/%2)").arg(c->currentPlayingIndex()).arg(n);
-    QLabel *text = K::label(label, 16, QFont::Bold, Qt::white, Qt::AlignCenter, false);
-    text->setObjectName(QStringLiteral("playAllLabel"));
-    bh->addWidget(text);
+    m_playAllIcon = new GlyphIcon(Icons::play_arrow, 22, Qt::white);
+    bh->addWidget(m_playAllIcon);
+    m_playAllLabel = K::label(QString(), 16, QFont::Bold, Qt::white, Qt::AlignCenter, false);
+    m_playAllLabel->setObjectName(QStringLiteral("playAllLabel"));
+    bh->addWidget(m_playAllLabel);
     bh->addStretch(1);
+    m_playAll = button;
     v->addWidget(button);
 
     if (c->combinations.isEmpty()) {
@@ -185,7 +224,6 @@ QWidget *PronunciationCombinationPage::build()
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(6);
     const P::CategoryColours hard = P::category(RuleCategory::basic);
-    const P::CategoryColours soft = P::category(RuleCategory::advanced);
     auto heading = [&](const QString &letter, int r, int col) {
         auto *tile = new K::Box(hard.from, 10, Qt::transparent, 1, hard.to);
         tile->setFixedSize(70, 50);
@@ -216,16 +254,10 @@ QWidget *PronunciationCombinationPage::build()
                 grid->addWidget(blank, i + 1, j + 1);
                 continue;
             }
-            const bool playing = c->isPlayingAudio() && c->currentPlayingText().contains(found->syllable);
-            const P::CategoryColours &kind = found->isSoft ? soft : hard;
-            const QColor fg = playing ? DesignTokens::primary() : kind.text;
-            auto *cell = playing ? new K::Box(K::tint(DesignTokens::primary(), 0.1), 10, DesignTokens::primary(), 1.5,
-                             K::tint(DesignTokens::primary(), 0.05))
-                                 : new K::Box(kind.from, 10, kind.accent, 1, kind.to);
+            auto *cell = new K::Box(hard.from, 10, hard.accent, 1, hard.to);
             cell->setFixedSize(70, 50);
             cell->setObjectName(QStringLiteral("syllableCell"));
             cell->setProperty("syllable", found->syllable);
-            cell->setProperty("playing", playing);
             const QString syllable = found->syllable;
             cell->setOnTap([pc, syllable] {
                 if (pc)
@@ -235,13 +267,18 @@ QWidget *PronunciationCombinationPage::build()
             cv->setContentsMargins(2, 4, 2, 4);
             cv->setSpacing(0);
             auto *top = new QHBoxLayout;
+            top->setSpacing(2);
             top->addStretch(1);
-            top->addWidget(K::label(syllable, 14, QFont::Bold, fg, Qt::AlignCenter, false));
-            if (playing)
-                top->addWidget(new GlyphIcon(Icons::volume_up, 12, fg));
+            Cell entry{ cell, K::label(syllable, 14, QFont::Bold, hard.text, Qt::AlignCenter, false),
+                K::label(found->ipa, 10, QFont::Normal, hard.text, Qt::AlignCenter, false),
+                new GlyphIcon(Icons::volume_up, 12, hard.text), syllable, found->isSoft };
+            entry.speaker->setVisible(false);
+            top->addWidget(entry.syllableLabel);
+            top->addWidget(entry.speaker);
             top->addStretch(1);
             cv->addLayout(top);
-            cv->addWidget(K::label(found->ipa, 10, QFont::Normal, fg, Qt::AlignCenter, false));
+            cv->addWidget(entry.ipaLabel);
+            m_cells.append(entry);
             grid->addWidget(cell, i + 1, j + 1);
         }
     }
@@ -258,6 +295,7 @@ QWidget *PronunciationCombinationPage::build()
     scroll->setFixedHeight(table->sizeHint().height() + 16);
     v->addWidget(scroll);
     v->addStretch(1);
+    QTimer::singleShot(0, this, [this] { showPlayback(); });
     return card;
 }
 
@@ -328,7 +366,7 @@ QWidget *PronunciationPracticePage::build()
     auto *pv = new QVBoxLayout(progress);
     pv->setContentsMargins(16, 12, 16, 12);
     auto *ph = new QHBoxLayout;
-    ph->addWidget(new GlyphIcon(Icons::timeline, 18, blue.text));
+    ph->addWidget(new GlyphIcon(Icons::analytics, 18, blue.text));
     ph->addWidget(K::label(QStringLiteral("练习进度"), 14, QFont::Bold, blue.text), 1);
     QLabel *count = K::label(QStringLiteral("%1/%2").arg(p.current).arg(p.total), 14, QFont::Bold, blue.text);
     count->setObjectName(QStringLiteral("progressCount"));

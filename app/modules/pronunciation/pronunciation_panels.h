@@ -1,7 +1,11 @@
 #pragma once
 
+#include "modules/alphabet/views/phonetics_kit.h"
 #include "modules/pronunciation/pronunciation_controller.h"
+#include "widgets/glyph_icon.h"
 
+#include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,6 +40,23 @@ public:
 
 protected:
     QWidget *build() override;
+
+private:
+    struct Cell {
+        PhoneticsKit::Box *box;
+        QLabel *syllableLabel;
+        QLabel *ipaLabel;
+        GlyphIcon *speaker;
+        QString syllable;
+        bool soft;
+    };
+    /// Shows the play-all state and marks the cell that plays.
+    void showPlayback();
+
+    PhoneticsKit::Box *m_playAll = nullptr;
+    GlyphIcon *m_playAllIcon = nullptr;
+    QLabel *m_playAllLabel = nullptr;
+    QList<Cell> m_cells;
 };
 
 /// The listening quiz with its difficulty buttons, playback status, progress and completion view.

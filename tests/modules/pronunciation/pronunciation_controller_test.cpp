@@ -1,4 +1,6 @@
 #include "framework/container.h"
+#include "framework/platform/asset_audio_player.h"
+#include "modules/alphabet/alphabet_controller.h"
 #include "modules/pronunciation/pronunciation_binding.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "modules/pronunciation/services/pronunciation_audio_mapper.h"
@@ -455,6 +457,32 @@ TEST_F(PronunciationControllerTest, ASecondBindingKeepsTheHubsController)
     PronunciationBinding::dependencies({});
     EXPECT_EQ(&fw::Container::instance().find<PronunciationController>(), &first);
     EXPECT_EQ(first.currentTab(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneratedRecordingsTest, EveryLetterAndSyllableHasItsMachineRecording)
+{
+    int letters = 0;
+    for (const RerororLetter &l : AlphabetController::builtInLetters()) {
+        EXPECT_TRUE(fw::AssetAudioPlayer::readResource(l.machineAudioPath)) << l.machineAudioPath.toStdString();
+        // No human recordings ship: "human" falls back to speech.
+        EXPECT_FALSE(fw::AssetAudioPlayer::readResource(l.humanAudioPath)) << l.humanAudioPath.toStdString();
+        ++letters;
+    }
+    EXPECT_EQ(letters, 33);
+    int syllables = 0;
+    for (const PronunciationCombination &c : PronunciationService().getPronunciationCombinations()) {
+        const QStringList paths = PronunciationAudioMapper::getAudioPaths(c.syllable);
+        const QString wav = paths.at(0).endsWith(QLatin1String(".wav")) ? paths.at(0) : paths.at(1);
+        const std::optional<QByteArray> bytes = fw::AssetAudioPlayer::readResource(wav);
+        ASSERT_TRUE(bytes) << wav.toStdString();
+        EXPECT_TRUE(bytes->startsWith("RIFF")) << wav.toStdString();
+        ++syllables;
+    }
+    EXPECT_EQ(syllables, 130);
 }
 
 } // namespace
