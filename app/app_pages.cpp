@@ -2,6 +2,8 @@
 
 #include "config/routes.h"
 #include "global/ensure_auth_middleware.h"
+#include "modules/alphabet/alphabet_binding.h"
+#include "modules/alphabet/alphabet_page.h"
 #include "modules/announcement/announcement_binding.h"
 #include "modules/announcement/announcement_page.h"
 #include "modules/announcement/detail/announcement_detail_binding.h"
@@ -24,6 +26,8 @@
 #include "modules/mine/profile/profile_edit_page.h"
 #include "modules/mine/settings/study_settings_binding.h"
 #include "modules/mine/settings/study_settings_page.h"
+#include "modules/pronunciation/pronunciation_binding.h"
+#include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/settings/about/about_binding.h"
@@ -65,6 +69,17 @@ RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
     page.name = name;
     page.page = [](const RouteContext &) -> QWidget * { return new Page; };
     page.bindings = std::move(bindings);
+    return page;
+}
+
+RoutePage pronunciationRuleDetail()
+{
+    RoutePage page;
+    page.name = Routes::pronunciationRuleDetail;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        return new PronunciationRuleDetailPage(context.parameters.value(QStringLiteral("id")));
+    };
+    page.bindings = {&PronunciationBinding::dependencies};
     return page;
 }
 
@@ -146,7 +161,7 @@ QList<RoutePage> makeTable()
         coming(R::declension, QStringLiteral("变格查询")),
         coming(R::morphologyAnalysis, QStringLiteral("词形分析")),
         coming(R::dialectMap, QStringLiteral("方言地图")),
-        coming(R::alphabet, QStringLiteral("字母表")),
+        built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
         coming(R::listeningTraining, QStringLiteral("听力训练")),
         coming(R::readingDetail, QStringLiteral("文章详情")),
         coming(R::dictionary, QStringLiteral("词典")),
@@ -163,11 +178,11 @@ QList<RoutePage> makeTable()
         built<CompleteInfoPage>(R::completeInfo),
         coming(R::favorites, QStringLiteral("收藏单词")),
         coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),
-        coming(R::pronunciation, QStringLiteral("发音学习")),
-        coming(R::pronunciationCombination, QStringLiteral("发音组合")),
-        coming(R::pronunciationRules, QStringLiteral("发音规则")),
-        coming(R::pronunciationPractice, QStringLiteral("发音练习")),
-        coming(R::pronunciationRuleDetail, QStringLiteral("发音规则详情")),
+        built<PronunciationPage>(R::pronunciation, { &PronunciationBinding::dependencies }),
+        built<PronunciationCombinationPage>(R::pronunciationCombination, { &PronunciationBinding::dependencies }),
+        built<PronunciationRulesPage>(R::pronunciationRules, { &PronunciationBinding::dependencies }),
+        built<PronunciationPracticePage>(R::pronunciationPractice, { &PronunciationBinding::dependencies }),
+        pronunciationRuleDetail(),
         coming(R::learningRecord, QStringLiteral("学习记录")),
         coming(R::learningRecordDetail, QStringLiteral("单词详情")),
         coming(R::bookResources, QStringLiteral("图书资源")),

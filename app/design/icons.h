@@ -18,6 +18,7 @@
     X(airplanemode_active, 0xe195) \
     X(alarm, 0xe855) \
     X(album, 0xe019) \
+    X(all_inclusive, 0xeb3d) \
     X(analytics, 0xef3e) \
     X(arrow_back, 0xe5c4) \
     X(arrow_back_ios, 0xe5e0) \
@@ -38,7 +39,9 @@
     X(chat, 0xe0b7) \
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
+    X(chevron_left, 0xe5cb) \
     X(chevron_right, 0xe5cc) \
+    X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
     X(child_care, 0xeb41) \
     X(clear, 0xe14c) \
@@ -52,6 +55,7 @@
     X(dark_mode, 0xe51c) \
     X(delete_forever, 0xe92b) \
     X(delete_outline, 0xe92e) \
+    X(description, 0xe873) \
     X(download, 0xf090) \
     X(draw, 0xe746) \
     X(eco, 0xea35) \
@@ -70,10 +74,12 @@
     X(flip, 0xe3e8) \
     X(folder, 0xe2c7) \
     X(folder_special, 0xe617) \
+    X(font_download, 0xe167) \
     X(forest, 0xea99) \
     X(format_quote, 0xe244) \
     X(format_size, 0xe245) \
     X(graphic_eq, 0xe1b8) \
+    X(grid_on, 0xe3ec) \
     X(group, 0xe7ef) \
     X(groups, 0xf233) \
     X(headphones, 0xf01f) \
@@ -107,6 +113,7 @@
     X(notifications, 0xe7f4) \
     X(notifications_off, 0xe7f6) \
     X(open_in_browser, 0xe89d) \
+    X(open_in_new, 0xe89e) \
     X(palette, 0xe40a) \
     X(people, 0xe7fb) \
     X(person, 0xe7fd) \
@@ -131,6 +138,7 @@
     X(restart_alt, 0xf053) \
     X(restore, 0xe8b3) \
     X(rocket_launch, 0xeb9b) \
+    X(rule, 0xf1c2) \
     X(sailing, 0xe502) \
     X(schedule, 0xe8b5) \
     X(school, 0xe80c) \
@@ -145,10 +153,12 @@
     X(shuffle, 0xe043) \
     X(skip_next, 0xe044) \
     X(smart_toy, 0xf06c) \
+    X(speaker, 0xe32d) \
     X(spellcheck, 0xe8ce) \
     X(sports_esports, 0xea28) \
     X(sports_martial_arts, 0xeae9) \
     X(star, 0xe838) \
+    X(star_border, 0xe83a) \
     X(stop, 0xe047) \
     X(storage, 0xe1db) \
     X(store, 0xe8d1) \

@@ -1,5 +1,6 @@
 #include "modules/splash/startup_optimizer.h"
 
+#include "design/handwriting_fonts.h"
 #include "framework/async.h"
 #include "modules/splash/performance_config.h"
 #include "utils/log_utils.h"
@@ -15,28 +16,19 @@
 namespace {
 
 const QString startupOptimizerTag = QStringLiteral("StartupOptimizer");
-const QStringList fontNames = {QStringLiteral("MarckScript"), QStringLiteral("GreatVibes")};
+const QStringList fontNames = { QStringLiteral("MarckScript"), QStringLiteral("GreatVibes") };
 
 QString fontAsset(const QString &name)
 {
     return QStringLiteral("lib/assets/fonts/") + name + QStringLiteral("-Regular.ttf");
 }
 
-// Registers each bundled font with the font database, so the first page that uses it does not
+// Registers the bundled fonts with the font database, so the first page that uses one does not
 // wait for it.
 QCoro::Task<> preloadFonts()
 {
-    for (const QString &name : fontNames) {
-        QFile file(QStringLiteral(":/") + fontAsset(name));
-        QString error;
-        if (!file.open(QIODevice::ReadOnly))
-            error = file.errorString();
-        else if (QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
-            error = QStringLiteral("not a font file");
-        if (!error.isEmpty())
-            LogUtils::printLog(
-                startupOptimizerTag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败: ") + error, name);
-    }
+    for (const QString &name : HandwritingFonts::ensureRegistered())
+        LogUtils::printLog(startupOptimizerTag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败"), name);
     co_return;
 }
 
@@ -75,14 +67,14 @@ QStringList StartupOptimizer::fontAssets()
 
 QStringList StartupOptimizer::imageAssets()
 {
-    return {QStringLiteral("lib/assets/images/app_logo_4x.jpg"), QStringLiteral("lib/assets/images/mask_head.png")};
+    return { QStringLiteral("lib/assets/images/app_logo_4x.jpg"), QStringLiteral("lib/assets/images/mask_head.png") };
 }
 
 Qt::ScreenOrientations StartupOptimizer::orientationsForWidth(qreal logicalWidth)
 {
     if (logicalWidth >= largeScreenMinWidth)
         return Qt::PortraitOrientation | Qt::InvertedPortraitOrientation | Qt::LandscapeOrientation
-               | Qt::InvertedLandscapeOrientation;
+            | Qt::InvertedLandscapeOrientation;
     return Qt::PortraitOrientation | Qt::InvertedPortraitOrientation;
 }
 

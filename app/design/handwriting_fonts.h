@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The two bundled handwriting faces. Pages and the splash preload share one registration, so a
+/// page opened without the splash (tests, deep links) still finds them. Registration maps the
+/// names the settings store ("MarckScript", "GreatVibes") to the files' families ("Marck Script",
+/// "Great Vibes"), so a font set by either name draws in the face.
+class HandwritingFonts {
+public:
+    /// The resource paths, under ":/".
+    static QStringList assets();
+    /// Registers both faces once per process; later calls do nothing. Returns the names that
+    /// could not be loaded (empty when both are in).
+    static QStringList ensureRegistered();
+    /// The family to draw `name` in: its file family when known, else `name` itself.
+    static QString family(const QString &name);
+};

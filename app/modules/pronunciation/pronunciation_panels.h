@@ -1,0 +1,112 @@
+#pragma once
+
+#include "modules/alphabet/views/phonetics_kit.h"
+#include "modules/pronunciation/pronunciation_controller.h"
+#include "widgets/glyph_icon.h"
+
+#include <QLabel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QVBoxLayout;
+
+/// Base of the hub's screens: a view of the registered `PronunciationController` that rebuilds
+/// its content once per event-loop turn after any field it reads (or the theme) changed.
+class PronunciationView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PronunciationView(QWidget *parent = nullptr);
+    PronunciationController *controller() const { return m_controller; }
+
+protected:
+    void scheduleRebuild();
+    void rebuild();
+    virtual QWidget *build() = 0;
+    QPointer<PronunciationController> m_controller;
+
+private:
+    QVBoxLayout *m_layout = nullptr;
+    bool m_queued = false;
+};
+
+/// The syllable table: every syllable in consonant rows and vowel columns, each playable, and a
+/// button that plays them all in turn.
+class PronunciationCombinationPage : public PronunciationView {
+    Q_OBJECT
+public:
+    explicit PronunciationCombinationPage(QWidget *parent = nullptr);
+
+protected:
+    QWidget *build() override;
+
+private:
+    struct Cell {
+        PhoneticsKit::Box *box;
+        QLabel *syllableLabel;
+        QLabel *ipaLabel;
+        GlyphIcon *speaker;
+        QString syllable;
+        bool soft;
+    };
+    /// Shows the play-all state and marks the cell that plays.
+    void showPlayback();
+
+    PhoneticsKit::Box *m_playAll = nullptr;
+    GlyphIcon *m_playAllIcon = nullptr;
+    QLabel *m_playAllLabel = nullptr;
+    QList<Cell> m_cells;
+};
+
+/// The listening quiz with its difficulty buttons, playback status, progress and completion view.
+class PronunciationPracticePage : public PronunciationView {
+    Q_OBJECT
+public:
+    /// From the tap on an option to its submission.
+    static constexpr qint64 submitDelayMs = 200;
+
+    explicit PronunciationPracticePage(QWidget *parent = nullptr);
+
+protected:
+    QWidget *build() override;
+};
+
+/// The rules as expandable cards under a category filter.
+class PronunciationRulesPage : public PronunciationView {
+    Q_OBJECT
+public:
+    explicit PronunciationRulesPage(QWidget *parent = nullptr);
+
+protected:
+    QWidget *build() override;
+};
+
+/// One rule in full ("/pronunciation/rule/:id"); "规则不存在" for an unknown id.
+class PronunciationRuleDetailPage : public PronunciationView {
+    Q_OBJECT
+public:
+    explicit PronunciationRuleDetailPage(QString ruleId, QWidget *parent = nullptr);
+    QString ruleId() const { return m_ruleId; }
+
+protected:
+    QWidget *build() override;
+
+private:
+    QString m_ruleId;
+};
+
+/// The hub ("/pronunciation"): app bar with the quiz reset, banner, three tabs and the panel of
+/// the current tab.
+class PronunciationPage : public PronunciationView {
+    Q_OBJECT
+public:
+    explicit PronunciationPage(QWidget *parent = nullptr);
+
+protected:
+    QWidget *build() override;
+
+private:
+    QWidget *m_panel = nullptr;
+    int m_panelTab = -1;
+};

@@ -1,0 +1,322 @@
+#include "app_pages.h"
+#include "design/handwriting_fonts.h"
+#include "framework/app_window.h"
+#include "framework/container.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "modules/alphabet/alphabet_controller.h"
+#include "modules/alphabet/alphabet_detail_page.h"
+#include "modules/alphabet/alphabet_page.h"
+#include "modules/mine/widgets/alphabet_settings_widget.h"
+#include "support/app_harness.h"
+#include "support/doubles/fake_asset_audio.h"
+#include "support/doubles/fake_speech.h"
+#include "support/run_task.h"
+#include "utils/sp_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class AlphabetPagesTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startServices();
+        quietUi();
+        fw::Navigator::instance().setAnimationsEnabled(false);
+        showWindow(AppPages::pages(), QSize(1280, 800));
+    }
+
+    AlphabetController &controller()
+    {
+        if (!fw::Container::instance().isRegistered<AlphabetController>())
+            fw::Container::instance().put<AlphabetController>(std::make_unique<AlphabetController>(speech));
+        return fw::Container::instance().find<AlphabetController>();
+    }
+
+    void resizeTo(int width, int height = 800)
+    {
+        window->resize(width, height);
+        testsupport::spinEvents(0);
+        testsupport::spinEvents(0);
+    }
+
+    AlphabetPage *openAlphabet()
+    {
+        controller();
+        push(QStringLiteral("/alphabet"));
+        testsupport::spinEvents(0);
+        return currentPage<AlphabetPage>();
+    }
+
+    /// The letters of the grid's cards, in order.
+    static QString cardLetters(QWidget *page)
+    {
+        QString out;
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("alphabetLetterCard")))
+            out += w->accessibleName();
+        return out;
+    }
+
+    static QWidget *card(QWidget *page, const QString &letter)
+    {
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("alphabetLetterCard")))
+            if (w->accessibleName() == letter)
+                return w;
+        return nullptr;
+    }
+
+    static QStringList texts(QWidget *page)
+    {
+        QStringList out;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+
+    static QString labelText(QWidget *page, const QString &name)
+    {
+        QLabel *l = page->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+
+    void tap(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        testsupport::spinEvents(0);
+        testsupport::spinEvents(0);
+    }
+
+    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    FakeAssetAudio audio;
+};
+
+TEST_F(AlphabetPagesTest, TheGridFollowsTheWidthClassAndTheFilter)
+{
+    const struct {
+        int width;
+        int columns;
+        bool panel;
+    } cases[] = { { 1280, 8, true }, { 1200, 8, true }, { 900, 6, true }, { 600, 6, true }, { 599, 4, false },
+        { 500, 4, false } };
+    AlphabetPage *page = openAlphabet();
+    ASSERT_NE(page, nullptr);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.width);
+        resizeTo(k.width);
+        EXPECT_EQ(page->columnCount(), k.columns);
+        EXPECT_EQ(page->showsSidePanel(), k.panel);
+        EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("alphabetSidePanel")) != nullptr, k.panel);
+        EXPECT_EQ(cardLetters(page), QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"));
+    }
+    resizeTo(1280);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("alphabetSidePanel"))->width(), 320);
+    resizeTo(900);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("alphabetSidePanel"))->width(), 280);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_all"))->property("selected").toBool());
+
+    tap(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_vowel")));
+    EXPECT_EQ(cardLetters(page), QStringLiteral("АЕЁИОУЫЭЮЯ"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_vowel"))->property("selected").toBool());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_all"))->property("selected").toBool());
+    tap(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_consonant")));
+    EXPECT_EQ(cardLetters(page).left(5), QStringLiteral("БВГДЖ"));
+    EXPECT_EQ(cardLetters(page).size(), 23);
+    // The statistics count the whole table whatever the filter.
+    const QStringList shown = texts(page);
+    for (const char *stat : { "33", "10", "23", "总字母", "元音", "辅音", "已学习", "100%" })
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(stat))) << stat;
+}
+
+TEST_F(AlphabetPagesTest, TappingALetterInTheVowelViewOpensItsDetailAtItsPlaceInTheAlphabet)
+{
+    AlphabetPage *page = openAlphabet();
+    tap(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_vowel")));
+    tap(card(page, QStringLiteral("Ё")));
+    auto *detail = currentPage<AlphabetDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(controller().currentIndex(), 6);
+    EXPECT_EQ(labelText(detail, QStringLiteral("detailUpper")), QStringLiteral("Ё"));
+    EXPECT_EQ(labelText(detail, QStringLiteral("swipePosition")), QStringLiteral("7"));
+    EXPECT_EQ(labelText(detail, QStringLiteral("swipeTotal")), QStringLiteral(" / 33"));
+    // The letter plays about 300 ms after the tap, and its words are preloaded.
+    audio.allAssetsExist = true;
+    clock->clock.advance(AlphabetController::autoPlayDelayMs);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(audio.played, QStringList{ QStringLiteral("audio/fayingtwo/E_diaeresis.m4a") });
+
+    // Swiping ignores the filter: the next letter is a consonant.
+    detail->dragEnded(-800);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(labelText(detail, QStringLiteral("detailUpper")), QStringLiteral("Ж"));
+    nav().back();
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 7);
+}
+
+TEST_F(AlphabetPagesTest, SwipesAndArrowKeysMoveWithinTheAlphabetAndStopAtItsEnds)
+{
+    audio.allAssetsExist = true;
+    AlphabetPage *page = openAlphabet();
+    tap(card(page, QStringLiteral("А")));
+    clock->clock.advance(AlphabetController::autoPlayDelayMs);
+    testsupport::spinEvents(0);
+    auto *detail = currentPage<AlphabetDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChild<QWidget *>(QStringLiteral("swipeLeftArrow")), nullptr);
+    EXPECT_NE(detail->findChild<QWidget *>(QStringLiteral("swipeRightArrow")), nullptr);
+    QWidget *track = detail->findChild<QWidget *>(QStringLiteral("swipeTrackFill"));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->width(), qRound(120.0 / 33));
+
+    detail->dragEnded(600); // towards the right on А: nothing
+    detail->dragEnded(0);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 0);
+
+    // A real drag to the left with the mouse.
+    QWidget *body = detail->findChild<QWidget *>(QStringLiteral("alphabetDetailBody"));
+    QWidget *target = body->childAt(body->rect().center()) ? body->childAt(body->rect().center()) : body;
+    const QPoint start = target->rect().center();
+    QTest::mousePress(target, Qt::LeftButton, {}, start);
+    for (int dx = 20; dx <= 200; dx += 20)
+        QTest::mouseMove(target, start - QPoint(dx, 0), 2);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, start - QPoint(200, 0));
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 1);
+    clock->clock.advance(AlphabetController::autoPlayDelayMs);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(audio.played,
+        (QStringList{ QStringLiteral("audio/fayingtwo/А.m4a"), QStringLiteral("audio/fayingtwo/Б.m4a") }));
+
+    QTest::keyClick(detail, Qt::Key_Right);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 2);
+    QTest::keyClick(detail, Qt::Key_Left);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 1);
+
+    controller().currentIndex.set(32);
+    detail->dragEnded(-600);
+    Q_EMIT controller().updated();
+    testsupport::spinEvents(0);
+    EXPECT_EQ(controller().currentIndex(), 32);
+    EXPECT_EQ(detail->findChild<QWidget *>(QStringLiteral("swipeRightArrow")), nullptr);
+    EXPECT_EQ(labelText(detail, QStringLiteral("swipePosition")), QStringLiteral("33"));
+}
+
+TEST_F(AlphabetPagesTest, TheDetailShowsHintsExamplesAndTheChosenHandwritingFace)
+{
+    EXPECT_TRUE(HandwritingFonts::ensureRegistered().isEmpty());
+    controller().currentIndex.set(6);
+    fw::fireAndForget(
+        nav().to([](const fw::RouteContext &) -> QWidget * { return new AlphabetDetailPage; }), QStringLiteral("test"));
+    testsupport::spinEvents(0);
+    auto *detail = currentPage<AlphabetDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    QWidget *example = detail->findChild<QWidget *>(QStringLiteral("exampleItem"));
+    ASSERT_NE(example, nullptr);
+    EXPECT_EQ(example->property("word").toString(), QStringLiteral("ёлка"));
+    EXPECT_TRUE(texts(example).contains(QStringLiteral("圣诞树")));
+    tap(example);
+    EXPECT_EQ(speech->spokenTexts(), QStringList{ QStringLiteral("ёлка") });
+
+    const struct {
+        const char *font;
+        const char *family;
+    } faces[] = { { "MarckScript", "Marck Script" }, { "GreatVibes", "Great Vibes" } };
+    for (const auto &f : faces) {
+        controller().setHandwritingFont(QString::fromUtf8(f.font));
+        testsupport::spinEvents(0);
+        testsupport::spinEvents(0);
+        const QList<QLabel *> hand = detail->findChildren<QLabel *>(QStringLiteral("handForm"));
+        ASSERT_EQ(hand.size(), 2);
+        EXPECT_EQ(QFontInfo(hand.at(0)->font()).family(), QString::fromUtf8(f.family));
+        for (QLabel *print : detail->findChildren<QLabel *>(QStringLiteral("printForm")))
+            EXPECT_NE(QFontInfo(print->font()).family(), QString::fromUtf8(f.family));
+    }
+    controller().currentIndex.set(27);
+    Q_EMIT controller().updated();
+    testsupport::spinEvents(0);
+    EXPECT_EQ(labelText(detail, QStringLiteral("pronunciationHint")), QStringLiteral("硬音符，不发音，用于分隔音节"));
+}
+
+TEST_F(AlphabetPagesTest, TheDrawerAppliesAChoiceToTheControllerAndTheStore)
+{
+    AlphabetPage *page = openAlphabet();
+    tap(page->findChild<QWidget *>(QStringLiteral("alphabetSettingsButton")));
+    auto *card = window->findChild<AlphabetSettingsWidget *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->hasController());
+    EXPECT_TRUE(card->option(QStringLiteral("human"))->isChecked());
+    EXPECT_FALSE(card->option(QStringLiteral("machine"))->isChecked());
+    screenshot(QStringLiteral("alphabet"), QStringLiteral("alphabet_drawer_light"));
+    tap(card->option(QStringLiteral("machine")));
+    EXPECT_EQ(controller().pronunciationType(), QStringLiteral("machine"));
+    EXPECT_TRUE(card->option(QStringLiteral("machine"))->isChecked());
+    EXPECT_FALSE(card->option(QStringLiteral("human"))->isChecked());
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return SpService::ready()->getString(AlphabetController::pronunciationTypeKey) == QStringLiteral("machine");
+    }));
+    audio.allAssetsExist = true;
+    runTask(controller().playLetterPronunciation());
+    EXPECT_EQ(audio.played, QStringList{ QStringLiteral("audio/zimump3/А.mp3") });
+}
+
+TEST_F(AlphabetPagesTest, WithoutAControllerTheCardWorksOnThePreferences)
+{
+    AlphabetSettingsWidget card;
+    card.resize(400, 200);
+    card.show();
+    EXPECT_FALSE(card.hasController());
+    EXPECT_TRUE(card.option(QStringLiteral("MarckScript"))->isChecked());
+    tap(card.option(QStringLiteral("GreatVibes")));
+    EXPECT_TRUE(card.option(QStringLiteral("GreatVibes"))->isChecked());
+    EXPECT_FALSE(card.option(QStringLiteral("MarckScript"))->isChecked());
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return SpService::ready()->getString(AlphabetController::handwritingFontKey) == QStringLiteral("GreatVibes");
+    }));
+}
+
+TEST_F(AlphabetPagesTest, ScreensLookRightAtEachWidthInLightAndDark)
+{
+    HandwritingFonts::ensureRegistered();
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (int width : { 1280, 900, 500 }) {
+            resizeTo(width, width == 500 ? 900 : 800);
+            AlphabetPage *page = openAlphabet();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(cardLetters(page).size(), 33);
+            screenshot(QStringLiteral("alphabet"), QStringLiteral("grid_%1_%2").arg(width).arg(mode));
+            for (const auto &[index, font] : { std::pair{ 0, "MarckScript" }, std::pair{ 27, "GreatVibes" } }) {
+                if (width == 900)
+                    continue;
+                controller().setHandwritingFont(QString::fromUtf8(font));
+                tap(card(page, controller().letters().at(index).upperCase));
+                ASSERT_NE(currentPage<AlphabetDetailPage>(), nullptr);
+                screenshot(QStringLiteral("alphabet"),
+                    QStringLiteral("detail_%1_%2_%3_%4").arg(index).arg(QString::fromUtf8(font)).arg(width).arg(mode));
+                nav().back();
+                testsupport::spinEvents(0);
+            }
+            replaceAll(QStringLiteral("/blank"));
+        }
+    }
+    setDark(false);
+}
+
+} // namespace

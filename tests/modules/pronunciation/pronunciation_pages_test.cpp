@@ -1,0 +1,283 @@
+#include "app_pages.h"
+#include "framework/app_window.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "modules/pronunciation/pronunciation_controller.h"
+#include "modules/pronunciation/pronunciation_panels.h"
+#include "modules/pronunciation/services/pronunciation_service.h"
+#include "support/app_harness.h"
+#include "support/doubles/fake_asset_audio.h"
+#include "support/doubles/fake_speech.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class PronunciationPagesTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startServices();
+        quietUi();
+        captureToastsWithoutWindow();
+        showWindow(AppPages::pages(), QSize(1400, 900));
+        fw::Container::instance().put<PronunciationService>(std::make_unique<PronunciationService>());
+        fw::Container::instance().put<PronunciationController>(std::make_unique<PronunciationController>(speech));
+    }
+
+    PronunciationController &controller() { return fw::Container::instance().find<PronunciationController>(); }
+
+    void settle()
+    {
+        testsupport::spinEvents(0);
+        testsupport::spinEvents(0);
+    }
+
+    void open(const QString &location)
+    {
+        push(location);
+        settle();
+    }
+
+    QWidget *named(const QString &name) const { return nav().currentPage()->findChild<QWidget *>(name); }
+    QString labelText(const QString &name) const
+    {
+        auto *l = nav().currentPage()->findChild<QLabel *>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    bool selected(const QString &name) const
+    {
+        QWidget *w = named(name);
+        return w && w->property("selected").toBool();
+    }
+    int countNamed(const QString &prefix) const
+    {
+        int n = 0;
+        for (QWidget *w : nav().currentPage()->findChildren<QWidget *>())
+            n += w->objectName().startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+    void tap(const QString &name)
+    {
+        QWidget *w = named(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        settle();
+    }
+
+    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    FakeAssetAudio audio;
+};
+
+TEST_F(PronunciationPagesTest, TheHubShowsThePanelOfItsTabAndKeepsStateAcrossTabs)
+{
+    open(QStringLiteral("/pronunciation"));
+    ASSERT_NE(currentPage<PronunciationPage>(), nullptr);
+    EXPECT_TRUE(selected(QStringLiteral("hubTab_0")));
+    EXPECT_NE(nav().currentPage()->findChild<PronunciationCombinationPage *>(), nullptr);
+    tap(QStringLiteral("hubTab_2"));
+    EXPECT_NE(nav().currentPage()->findChild<PronunciationPracticePage *>(), nullptr);
+    tap(QStringLiteral("difficulty_3"));
+    EXPECT_TRUE(selected(QStringLiteral("difficulty_3")));
+    tap(QStringLiteral("hubTab_1"));
+    EXPECT_NE(nav().currentPage()->findChild<PronunciationRulesPage *>(), nullptr);
+    // The quiz's difficulty filters the rule list by level.
+    EXPECT_EQ(countNamed(QStringLiteral("ruleCard_")), 2);
+    tap(QStringLiteral("hubTab_2"));
+    EXPECT_TRUE(selected(QStringLiteral("difficulty_3")));
+    EXPECT_EQ(labelText(QStringLiteral("questionText")), QStringLiteral("以下哪个字母组合的发音是[pa]?"));
+
+    // The reset action works from any tab.
+    controller().selectAnswer(QStringLiteral("A"));
+    controller().submitAnswer();
+    clock->clock.advance(PronunciationController::resultShowMs);
+    settle();
+    EXPECT_EQ(labelText(QStringLiteral("progressCount")), QStringLiteral("2/20"));
+    tap(QStringLiteral("hubTab_0"));
+    tap(QStringLiteral("resetPracticeButton"));
+    EXPECT_EQ(controller().practiceProgress(), (PracticeProgress{ 1, 20, 0, 0 }));
+}
+
+TEST_F(PronunciationPagesTest, TheRuleChipsFilterAndOneCardOpensAtATime)
+{
+    open(QStringLiteral("/pronunciation/rules"));
+    ASSERT_NE(currentPage<PronunciationRulesPage>(), nullptr);
+    EXPECT_TRUE(selected(QStringLiteral("ruleChip_全部")));
+    EXPECT_TRUE(selected(QStringLiteral("ruleChip_基础")));
+    EXPECT_EQ(countNamed(QStringLiteral("ruleCard_")), 10);
+    tap(QStringLiteral("ruleChip_基础"));
+    EXPECT_EQ(countNamed(QStringLiteral("ruleCard_")), 10);
+    tap(QStringLiteral("ruleChip_进阶"));
+    EXPECT_EQ(countNamed(QStringLiteral("ruleCard_")), 3);
+    EXPECT_FALSE(selected(QStringLiteral("ruleChip_全部")));
+    EXPECT_TRUE(selected(QStringLiteral("ruleChip_进阶")));
+    controller().switchDifficulty(5);
+    settle();
+    EXPECT_NE(named(QStringLiteral("noRules")), nullptr);
+    tap(QStringLiteral("ruleChip_全部"));
+    EXPECT_EQ(countNamed(QStringLiteral("ruleCard_")), 1);
+    controller().switchDifficulty(0);
+    settle();
+
+    tap(QStringLiteral("ruleHeader_2"));
+    EXPECT_TRUE(named(QStringLiteral("ruleCard_2"))->property("expanded").toBool());
+    tap(QStringLiteral("ruleHeader_4"));
+    EXPECT_FALSE(named(QStringLiteral("ruleCard_2"))->property("expanded").toBool());
+    EXPECT_TRUE(named(QStringLiteral("ruleCard_4"))->property("expanded").toBool());
+    EXPECT_TRUE(labelText(QStringLiteral("ruleContent"))
+                    .startsWith(QStringLiteral("硬音符(ъ)和软音符(ь)是俄语中的特殊符号：")));
+    tap(QStringLiteral("ruleHeader_4"));
+    EXPECT_FALSE(controller().expandedRuleId());
+
+    tap(QStringLiteral("ruleHeader_4"));
+    tap(QStringLiteral("ruleMore_4"));
+    EXPECT_EQ(nav().currentRoute(), QStringLiteral("/pronunciation/rule/4"));
+    ASSERT_NE(currentPage<PronunciationRuleDetailPage>(), nullptr);
+    // The sub-page works on the same controller.
+    EXPECT_EQ(&controller(), currentPage<PronunciationRuleDetailPage>()->controller());
+}
+
+TEST_F(PronunciationPagesTest, RuleDetailShowsExamplesOnlyWhereThereAreAndUnknownIdsSaySo)
+{
+    const struct {
+        const char *location;
+        bool found;
+        bool examples;
+    } cases[] = {
+        { "/pronunciation/rule/3", true, true },
+        { "/pronunciation/rule/9", true, false },
+        { "/pronunciation/rule/42", false, false },
+        { "/pronunciation/rule/0", false, false },
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.location);
+        open(QString::fromUtf8(k.location));
+        ASSERT_NE(currentPage<PronunciationRuleDetailPage>(), nullptr);
+        EXPECT_EQ(named(QStringLiteral("ruleMissing")) != nullptr, !k.found);
+        EXPECT_EQ(named(QStringLiteral("examplesHeading")) != nullptr, k.examples);
+        nav().back();
+        settle();
+    }
+    PronunciationRuleDetailPage empty{ QString() };
+    EXPECT_NE(empty.findChild<QWidget *>(QStringLiteral("ruleMissing")), nullptr);
+}
+
+TEST_F(PronunciationPagesTest, TheSyllableTablePlaysCellsHeadingsAndAll)
+{
+    audio.allAssetsExist = true;
+    open(QStringLiteral("/pronunciation/combination"));
+    ASSERT_NE(currentPage<PronunciationCombinationPage>(), nullptr);
+    EXPECT_EQ(countNamed(QStringLiteral("syllableCell")), 130);
+    EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("播放所有组合"));
+
+    QWidget *cell = nullptr;
+    for (QWidget *w : nav().currentPage()->findChildren<QWidget *>(QStringLiteral("syllableCell")))
+        if (w->property("syllable").toString() == QStringLiteral("ща"))
+            cell = w;
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    settle();
+    EXPECT_EQ(audio.played, QStringList{ QStringLiteral("rupd/щ/shcha.wav") });
+    int playing = 0;
+    for (QWidget *w : nav().currentPage()->findChildren<QWidget *>(QStringLiteral("syllableCell")))
+        playing += w->property("playing").toBool() ? 1 : 0;
+    EXPECT_EQ(playing, 1);
+    audio.finish();
+    settle();
+
+    tap(QStringLiteral("playAllButton"));
+    EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("停止播放 (1/130)"));
+    audio.finish();
+    settle();
+    clock->clock.advance(PronunciationController::playAllPauseMs);
+    settle();
+    EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("停止播放 (2/130)"));
+    screenshot(QStringLiteral("pronunciation"), QStringLiteral("combination_playing_1400_light"));
+    tap(QStringLiteral("playAllButton"));
+    EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("播放所有组合"));
+    EXPECT_FALSE(controller().isPlayingAll());
+}
+
+TEST_F(PronunciationPagesTest, TheQuizLocksOptionsWhileAResultShowsAndEndsWithTheCompletionView)
+{
+    open(QStringLiteral("/pronunciation/practice"));
+    ASSERT_NE(currentPage<PronunciationPracticePage>(), nullptr);
+    EXPECT_EQ(labelText(QStringLiteral("accuracy")), QStringLiteral("正确率: 0.0%"));
+    tap(QStringLiteral("option_B"));
+    EXPECT_EQ(controller().selectedAnswer(), std::optional<QString>(QStringLiteral("B")));
+    EXPECT_FALSE(controller().showResult());
+    clock->clock.advance(PronunciationPracticePage::submitDelayMs);
+    settle();
+    EXPECT_TRUE(controller().showResult());
+    screenshot(QStringLiteral("pronunciation"), QStringLiteral("practice_result_1400_light"));
+    tap(QStringLiteral("option_A"));
+    clock->clock.advance(PronunciationPracticePage::submitDelayMs);
+    settle();
+    EXPECT_EQ(controller().selectedAnswer(), std::optional<QString>(QStringLiteral("B")));
+    clock->clock.advance(PronunciationController::resultShowMs);
+    settle();
+    EXPECT_EQ(labelText(QStringLiteral("progressCount")), QStringLiteral("2/20"));
+    tap(QStringLiteral("option_A"));
+    clock->clock.advance(PronunciationPracticePage::submitDelayMs + PronunciationController::resultShowMs);
+    settle();
+    EXPECT_EQ(labelText(QStringLiteral("accuracy")), QStringLiteral("正确率: 50.0%"));
+
+    // The play button speaks the question's Reroror target and then shows the stop state.
+    tap(QStringLiteral("questionPlay"));
+    EXPECT_EQ(speech->spokenTexts(), QStringList{ QStringLiteral("да") });
+    EXPECT_TRUE(named(QStringLiteral("questionPlay"))->property("playing").toBool());
+    EXPECT_NE(named(QStringLiteral("playbackStatus")), nullptr);
+    tap(QStringLiteral("playbackStop"));
+    EXPECT_EQ(named(QStringLiteral("playbackStatus")), nullptr);
+
+    for (int i = 3; i <= 20; ++i) {
+        controller().selectAnswer(QStringLiteral("A"));
+        controller().submitAnswer();
+        clock->clock.advance(PronunciationController::resultShowMs);
+    }
+    settle();
+    EXPECT_NE(named(QStringLiteral("practiceComplete")), nullptr);
+    screenshot(QStringLiteral("pronunciation"), QStringLiteral("practice_complete_1400_light"));
+    tap(QStringLiteral("restartButton"));
+    EXPECT_EQ(labelText(QStringLiteral("questionText")), QStringLiteral("以下哪个字母组合的发音是[pa]?"));
+    EXPECT_EQ(labelText(QStringLiteral("accuracy")), QStringLiteral("正确率: 0.0%"));
+}
+
+TEST_F(PronunciationPagesTest, ScreensLookRightWideAndNarrowInLightAndDark)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (int width : { 1400, 700 }) {
+            window->resize(width, 1000);
+            settle();
+            open(QStringLiteral("/pronunciation"));
+            for (int tab = 0; tab < 3; ++tab) {
+                controller().switchTab(tab);
+                settle();
+                screenshot(
+                    QStringLiteral("pronunciation"), QStringLiteral("hub_tab%1_%2_%3").arg(tab).arg(width).arg(mode));
+            }
+            controller().switchTab(1);
+            controller().expandRule(QStringLiteral("1"));
+            settle();
+            screenshot(QStringLiteral("pronunciation"), QStringLiteral("hub_rules_open_%1_%2").arg(width).arg(mode));
+            controller().collapseRule();
+            open(QStringLiteral("/pronunciation/rule/6"));
+            screenshot(QStringLiteral("pronunciation"), QStringLiteral("rule_detail_%1_%2").arg(width).arg(mode));
+            replaceAll(QStringLiteral("/blank"));
+        }
+    }
+    setDark(false);
+}
+
+} // namespace
