@@ -383,3 +383,59 @@ TEST_F(ProgressiveSessionTest, TheBindingReadsThePathAndTheReviewFlag)
     fw::Container::instance().remove<ProgressiveLearningController>({}, true);
     settle();
 }
+
+TEST_F(ProgressiveSessionTest, ASecondSpellingSubmissionWhileTheFirstIsShownIsIgnored)
+{
+    serveWords({ { "w1", "дом", "房子", "" }, { "w2", "кот", "猫", "" } });
+    ProgressiveLearningController &c = open();
+    const Plan plan;
+    while (c.currentStage.value() != LearningStage::spelling && !c.isCompleted.value()) {
+        playOnce(plan);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(c.currentStage.value(), LearningStage::spelling);
+    const ProgressiveWordPtr shown = c.currentWord();
+    const qsizetype at = shown->wordId() == QStringLiteral("w1") ? 0 : 1;
+    step(500); // the stage's own auto-play
+    speech->spoken.clear();
+    c.spellingHelper().userInput.set(QStringLiteral("неправильно"));
+    c.submitSpellingAnswer();
+    ASSERT_TRUE(c.spellingHelper().isSubmitted.value());
+    c.spellingHelper().userInput.set(shown->text());
+    c.submitSpellingAnswer(); // still showing the wrong answer: not judged again
+    step(ProgressiveSpellingHelper::correctPauseMs + 100);
+    EXPECT_EQ(c.groups.value().at(0)->words.at(at)->spellingCorrect, false);
+    EXPECT_EQ(c.currentWord(), shown) << "no move to the next word";
+    EXPECT_EQ(speech->spokenTexts(), QStringList{ shown->text() })
+        << "the right answer is spoken once, after the wrong one";
+
+    c.retrySpelling();
+    c.spellingHelper().userInput.set(shown->text());
+    c.submitSpellingAnswer();
+    step(ProgressiveSpellingHelper::correctPauseMs);
+    EXPECT_EQ(c.groups.value().at(0)->words.at(at)->spellingCorrect, true);
+    EXPECT_NE(c.currentWord(), shown);
+}
+
+TEST_F(ProgressiveSessionTest, ASlashOnAQuestionStageAsksAboutTheWordNowShown)
+{
+    serveWords(kSevenWords);
+    ProgressiveLearningController &c = open();
+    for (int i = 0; i < 5; ++i)
+        c.handleWordDetailChoice(UserChoice::unknown, c.currentWord());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bool(c.listeningQuestion.value()); }));
+    const ProgressiveWordPtr slashed = c.currentWord();
+    runTask(c.slashCurrentWord());
+    ASSERT_NE(c.currentWord(), nullptr);
+    EXPECT_NE(c.currentWord()->wordId(), slashed->wordId());
+    ASSERT_TRUE(c.listeningQuestion.value());
+    EXPECT_EQ(c.listeningQuestion.value()->word, c.currentWord()) << "an answer now lands on the word shown";
+    c.handleListeningAnswer(c.listeningQuestion.value()->correctIndex);
+    step(ProgressiveLearningController::answerPauseMs);
+    int judged = 0;
+    for (const ProgressiveWordPtr &w : c.groups.value().at(0)->words)
+        judged += w->listeningCorrect == true ? 1 : 0;
+    EXPECT_EQ(judged, 1);
+    for (const ProgressiveWordPtr &w : c.groups.value().at(0)->words)
+        EXPECT_NE(w->wordId(), slashed->wordId()) << "the slashed word has left the group";
+}
