@@ -90,6 +90,9 @@ TEST_F(LearningProgressTrackerTest, BackgroundTimeIsNotCountedAndEachPauseReport
     waitForReports(1);
     EXPECT_EQ(reports().at(0), (Json{ { "learnedWordsDelta", 5 }, { "learningMinutesDelta", 10 } }));
     EXPECT_EQ(tracker.sessionWordCount(), 0);
+    // The answer first: an hour on the manual clock would time out a call still waiting.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tracker.reportsInFlight() == 0; }));
+    EXPECT_EQ(tracker.unconfirmedWords(), 0);
 
     manual().advance(60 * kMinute);
     lifecycle.didChangeAppLifecycleState(AppLifecycleState::resumed);

@@ -127,8 +127,8 @@ TEST_F(ProgressiveSessionTest, AFailedSaveIsSentAgainAndAPauseAfterTheEndSendsNo
     playOnce({ .ratings = { { "w1", UserChoice::know } } });
     c.didChangeAppLifecycleState(AppLifecycleState::paused);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kRecords) == 1; }));
-    settle();
-    EXPECT_EQ(toastsSaying(QStringLiteral("学习进度保存失败，但不影响学习")), 1);
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return toastsSaying(QStringLiteral("学习进度保存失败，但不影响学习")) == 1; }));
     playToTheEnd({ .ratings = { { "w1", UserChoice::know } } });
     ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kRecords) == 2; }));
     EXPECT_EQ(textsOf(bodiesOf(kRecords).at(1)["wordIds"]), QStringList{ "w1" }) << "the refused result goes again";
