@@ -42,6 +42,7 @@
 #include "modules/switch_language/language_page.h"
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
+#include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -59,6 +60,14 @@ RoutePage coming(const QString &name, const QString &featureName,
     page.name = name;
     page.page = [featureName](const RouteContext &) -> QWidget * { return new FeaturePlaceholderPage(featureName); };
     page.middlewares = std::move(middlewares);
+    return page;
+}
+
+/// A placeholder page over a feature whose controller already runs.
+RoutePage comingWithBindings(const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
+{
+    RoutePage page = coming(name, featureName);
+    page.bindings = std::move(bindings);
     return page;
 }
 
@@ -153,7 +162,8 @@ QList<RoutePage> makeTable()
         coming(R::grammarTest, QStringLiteral("语法测试")),
         coming(R::traditionalLearning, QStringLiteral("传统学习")),
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
-        coming(R::progressiveLearning, QStringLiteral("渐进学习")),
+        comingWithBindings(
+            R::progressiveLearning, QStringLiteral("渐进学习"), { &ProgressiveLearningBinding::dependencies }),
         coming(R::wordbookWords, QStringLiteral("词书单词")),
         coming(R::handwriting, QStringLiteral("手写识别")),
         coming(R::handwritingPractice, QStringLiteral("书写练习")),

@@ -11,6 +11,7 @@
 #include "base/bean/wordbooks_bean.h"
 #include "base/json.h"
 #include "base/model/api_response.h"
+#include "base/model/learning_words_response.h"
 
 #include <QList>
 #include <QString>
@@ -73,4 +74,11 @@ public:
 class WordbookModelFactory {
 public:
     static ApiResponse<QList<WordbooksBean>> fromJson(const Json *body);
+};
+
+/// The learning words: never throws; a failing decode gives an envelope from the body's own
+/// "success", "message" and "code" with the empty response as data.
+class LearningWordsModelFactory {
+public:
+    static ApiResponse<LearningWordsResponse> fromJson(const Json *body);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,4 +20,20 @@ struct RerororWordDto {
     std::optional<QString> description;
     std::optional<QString> exampleTranslation;
     std::optional<QStringList> tags;
+
+    /// Id under "wordId", else "id" (any JSON value as text); other texts lenient, "tags" an
+    /// array of strings. Throws JsonDecodeError when `json` is no object.
+    static RerororWordDto fromJson(const Json &json);
+};
+
+/// The wordbook header of a word page; every member may be absent.
+struct WordbookInfoDto {
+    std::optional<QString> wordbookId;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> category;
+    std::optional<double> wordCount;
+
+    /// An empty object gives a header with nothing set.
+    static WordbookInfoDto fromJson(const Json &json);
 };

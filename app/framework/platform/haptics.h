@@ -9,7 +9,7 @@ namespace fw {
 /// asked, so tests can see which signals a feature gave.
 class Haptics {
 public:
-    enum class Kind { lightImpact, mediumImpact, selectionClick };
+    enum class Kind { lightImpact, mediumImpact, selectionClick, heavyImpact };
 
     virtual ~Haptics() = default;
 

@@ -5,7 +5,10 @@
 #include "global/services/background_audio_service.h"
 #include "utils/log_utils.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 const QString kAppLifecycleServiceTag = QStringLiteral("AppLifecycleService");
@@ -78,8 +81,45 @@ void AppLifecycleService::onInit()
         // The end of the event loop is the desktop's "detached".
         connect(app, &QCoreApplication::aboutToQuit, this,
                 [this] { didChangeAppLifecycleState(AppLifecycleState::detached); });
+        app->installEventFilter(this);
     }
     LogUtils::printLog(kAppLifecycleServiceTag, QStringLiteral("应用生命周期服务已初始化"), QStringLiteral("init"));
+}
+
+bool AppLifecycleService::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange) && !m_windowCheckQueued
+        && qobject_cast<QWindow *>(watched)) {
+        // Settle first: a window being replaced hides before its successor shows.
+        m_windowCheckQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_windowCheckQueued = false;
+            checkWindowsShown();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppLifecycleService::checkWindowsShown()
+{
+    bool anyWindow = false;
+    bool anyShown = false;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        anyWindow = true;
+        if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+            anyShown = true;
+    }
+    const AppLifecycleState state = lifecycleState.value();
+    if (state == AppLifecycleState::detached)
+        return;
+    if (anyWindow && !anyShown && state != AppLifecycleState::paused)
+        didChangeAppLifecycleState(AppLifecycleState::paused);
+    else if (anyShown && state == AppLifecycleState::paused)
+        didChangeAppLifecycleState(AppLifecycleState::resumed);
 }
 
 void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)

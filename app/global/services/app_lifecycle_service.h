@@ -40,10 +40,18 @@ public:
     fw::WakeLock &wakeLock() const { return *m_wakeLock; }
     static AppLifecycleState fromQt(Qt::ApplicationState state);
 
+    /// This desktop has no paused state of its own: the app counts as paused while it has
+    /// windows and every one of them is hidden or minimised, and resumes when one shows again.
+    void checkWindowsShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _onBackground();
     void _releaseWakeLockIfNeeded();
 
     std::unique_ptr<fw::WakeLock> m_wakeLock;
     bool m_audioPlaying = false;
+    bool m_windowCheckQueued = false;
 };

@@ -4,11 +4,10 @@
 #include "modules/feeds/feeds_controller.h"
 #include "modules/home/home_controller.h"
 #include "modules/mine/mine_binding.h"
-#include "modules/vocabulary/controllers/vocabulary_controller.h"
+#include "modules/vocabulary/vocabulary_binding.h"
 
 namespace {
-template <typename T>
-void putPermanentOnce()
+template <typename T> void putPermanentOnce()
 {
     auto &container = fw::Container::instance();
     if (!container.isRegistered<T>())
@@ -21,7 +20,6 @@ void HomeBinding::dependencies(const fw::RouteContext &context)
     fw::Container::instance().put<HomeController>(std::make_unique<HomeController>());
     putPermanentOnce<FeedsController>();
     // The reading and dictionary tabs bring their controllers with their features.
-    putPermanentOnce<VocabularyController>();
-    VocabularyController::registerSessionHandoffs();
+    VocabularyBinding::dependencies(context);
     MineBinding::dependencies(context);
 }

@@ -3,6 +3,8 @@
 #include "links_fixture.h"
 #include "support/doubles/fake_wake_lock.h"
 
+#include <QWindow>
+
 namespace {
 
 class AppLifecycleServiceTest : public LinksFixture {
@@ -102,3 +104,36 @@ TEST_F(AppLifecycleServiceTest, WakeLockFailuresAreLoggedAndIgnored)
 }
 
 } // namespace
+
+TEST_F(AppLifecycleServiceTest, EveryWindowHiddenOrMinimisedCountsAsPaused)
+{
+    QWindow first;
+    QWindow second;
+    first.resize(200, 100);
+    second.resize(200, 100);
+    first.show();
+    second.show();
+    testsupport::spinEvents(20);
+    ASSERT_EQ(service->lifecycleState.value(), AppLifecycleState::resumed);
+
+    first.hide();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(service->lifecycleState.value(), AppLifecycleState::resumed) << "one window still shows";
+    second.setWindowState(Qt::WindowMinimized);
+    second.hide(); // the offscreen platform does not minimise; hiding stands in for it below
+    testsupport::spinEvents(20);
+    EXPECT_EQ(service->lifecycleState.value(), AppLifecycleState::paused);
+
+    second.show();
+    second.setWindowState(Qt::WindowNoState);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(service->lifecycleState.value(), AppLifecycleState::resumed);
+
+    // A minimised window, as the platform reports it, does not count as shown.
+    second.setWindowState(Qt::WindowMinimized);
+    service->checkWindowsShown();
+    EXPECT_EQ(service->lifecycleState.value(), AppLifecycleState::paused);
+    second.setWindowState(Qt::WindowNoState);
+    service->checkWindowsShown();
+    EXPECT_EQ(service->lifecycleState.value(), AppLifecycleState::resumed);
+}

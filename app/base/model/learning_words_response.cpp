@@ -1,0 +1,206 @@
+#include "base/model/learning_words_response.h"
+
+#include "utils/log_utils.h"
+
+#include <exception>
+
+namespace {
+const QString kLearningWordsTag = QStringLiteral("LearningWordsResponse");
+
+// A strict text member: absent or null → none; another type throws.
+std::optional<QString> learningStrictText(const Json &o, const char *key)
+{
+    const Json *v = jsonread::member(o, key);
+    if (!v)
+        return std::nullopt;
+    return jsonread::as<QString>(*v, key);
+}
+
+std::optional<QString> learningFirstText(const Json &o, const char *first, const char *second)
+{
+    if (jsonread::member(o, first))
+        return learningStrictText(o, first);
+    return learningStrictText(o, second);
+}
+
+// The count under `first`, else `second`; a non-integer throws (the whole answer is then empty).
+std::optional<qint64> learningCount(const Json &o, const char *first, const char *second)
+{
+    if (const Json *v = jsonread::member(o, first))
+        return jsonread::as<qint64>(*v, first);
+    if (const Json *v = jsonread::member(o, second))
+        return jsonread::as<qint64>(*v, second);
+    return std::nullopt;
+}
+
+std::optional<double> learningReal(const Json &o, const char *first, const char *second)
+{
+    if (const Json *v = jsonread::member(o, first))
+        return jsonread::as<double>(*v, first);
+    if (const Json *v = jsonread::member(o, second))
+        return jsonread::as<double>(*v, second);
+    return std::nullopt;
+}
+
+QString learningErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+} // namespace
+
+QString learningLogExcerpt(const Json &value, int maxChars)
+{
+    QString text = toQString(value.dump());
+    if (text.size() > maxChars)
+        text = text.left(maxChars) + QStringLiteral("…(%1 chars)").arg(text.size());
+    return text;
+}
+
+Json LearningOption::toJson() const
+{
+    Json o = Json::object();
+    o["text"] = toStdString(text);
+    o["isCorrect"] = isCorrect;
+    o["explanation"] = jsonwrite::text(explanation);
+    o["audioUrl"] = jsonwrite::text(audioUrl);
+    return o;
+}
+
+LearningWordData LearningWordData::fromJson(const Json &json)
+{
+    const Json &o = jsonread::object(json, "LearningWordData");
+    LearningWordData w;
+    w.wordId = learningFirstText(o, "wordId", "id").value_or(QString());
+    w.word = learningStrictText(o, "word").value_or(QString());
+    w.translation = learningStrictText(o, "translation").value_or(QString());
+    w.pronunciation = jsonread::asText(o, "pronunciation");
+    w.partOfSpeech = jsonread::asText(o, "partOfSpeech");
+    w.explanation = jsonread::asText(o, "explanation");
+    w.description = jsonread::asText(o, "description");
+    w.exampleSentence = jsonread::asText(o, "examples");
+    w.exampleTranslation = jsonread::asText(o, "exampleTranslation");
+    w.audioUrl = jsonread::member(o, "audioUrl") ? jsonread::asText(o, "audioUrl") : jsonread::asText(o, "imageUrl");
+    if (const Json *d = jsonread::member(o, "distractors")) {
+        if (!d->is_array())
+            throw JsonDecodeError(std::string("\"distractors\": expected an array, got ") + jsonTypeName(*d));
+        QStringList list;
+        for (const Json &item : *d)
+            list.append(jsonread::as<QString>(item, "distractors"));
+        w.distractors = list;
+    }
+    if (const Json *v = jsonread::member(o, "isLearned"))
+        w.isLearned = jsonread::as<bool>(*v, "isLearned");
+    if (const Json *v = jsonread::member(o, "reviewCount"))
+        w.reviewCount = jsonread::as<qint64>(*v, "reviewCount");
+    if (const Json *v = jsonread::member(o, "lastReviewTime")) {
+        const QString text = jsonread::as<QString>(*v, "lastReviewTime");
+        w.lastReviewTime = jsonread::parseDateTime(text);
+        if (!w.lastReviewTime)
+            throw JsonDecodeError("\"lastReviewTime\": not a date-time: " + toStdString(text));
+    }
+    LearningOption correct;
+    correct.text = w.translation;
+    correct.isCorrect = true;
+    if (const Json *pos = jsonread::member(o, "partOfSpeech"))
+        correct.explanation = QStringLiteral("词性: ") + jsonread::textForm(*pos);
+    w.options = { correct };
+    return w;
+}
+
+Json LearningWordData::toJson() const
+{
+    using namespace jsonwrite;
+    Json o = Json::object();
+    o["id"] = text(wordId);
+    o["word"] = text(word);
+    o["translation"] = text(translation);
+    o["pronunciation"] = text(pronunciation);
+    o["partOfSpeech"] = text(partOfSpeech);
+    o["explanation"] = text(explanation);
+    o["description"] = text(description);
+    o["exampleSentence"] = text(exampleSentence);
+    o["exampleTranslation"] = text(exampleTranslation);
+    o["audioUrl"] = text(audioUrl);
+    o["options"] = records(options);
+    o["isLearned"] = isLearned;
+    o["reviewCount"] = reviewCount;
+    o["lastReviewTime"] = dateTime(lastReviewTime);
+    return o;
+}
+
+const LearningWordsResponse &LearningWordsResponse::empty()
+{
+    static const LearningWordsResponse none;
+    return none;
+}
+
+LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
+{
+    try {
+        LogUtils::printLog(kLearningWordsTag, QStringLiteral("开始解析JSON: ") + learningLogExcerpt(data));
+        const Json *raw = nullptr;
+        const Json *counts = nullptr;
+        if (data.is_array()) {
+            raw = &data;
+            LogUtils::printLog(kLearningWordsTag, QStringLiteral("检测到数组格式，长度: %1").arg(data.size()));
+        } else if (data.is_object()) {
+            counts = &data;
+            if (const Json *words = jsonread::member(data, "words")) {
+                raw = words;
+            } else if (const Json *inner = jsonread::member(data, "data"); inner && inner->is_object()) {
+                raw = jsonread::member(*inner, "words");
+            }
+        }
+        if (raw && !raw->is_array())
+            throw JsonDecodeError(std::string("\"words\": expected an array, got ") + jsonTypeName(*raw));
+
+        LearningWordsResponse r;
+        if (raw) {
+            r.words.reserve(qsizetype(raw->size()));
+            for (const Json &element : *raw) {
+                if (!element.is_object())
+                    continue;
+                try {
+                    r.words.append(LearningWordData::fromJson(element));
+                } catch (...) {
+                    LogUtils::printLog(kLearningWordsTag,
+                        QStringLiteral("跳过解析失败的单词: ") + learningLogExcerpt(element)
+                            + QStringLiteral(", 错误: ") + learningErrorText(std::current_exception()));
+                }
+            }
+        }
+        r.totalCount = r.words.size();
+        if (counts) {
+            r.totalCount = learningCount(*counts, "totalCount", "total").value_or(r.words.size());
+            r.learnedCount = learningCount(*counts, "learnedCount", "learned").value_or(0);
+            r.reviewCount = learningCount(*counts, "reviewCount", "review").value_or(0);
+            r.progressPercentage = learningReal(*counts, "progressPercentage", "progress").value_or(0.0);
+        }
+        LogUtils::printLog(kLearningWordsTag,
+            QStringLiteral("解析完成: words数量=%1, totalCount=%2").arg(r.words.size()).arg(r.totalCount));
+        return r;
+    } catch (...) {
+        const QString error = learningErrorText(std::current_exception());
+        LogUtils::printLog(kLearningWordsTag, QStringLiteral("LearningWordsResponse.fromJson 解析失败: ") + error);
+        LogUtils::printLog(
+            kLearningWordsTag, QStringLiteral("原始数据: ") + learningLogExcerpt(data), QStringLiteral("raw"));
+        return empty();
+    }
+}
+
+Json LearningWordsResponse::toJson() const
+{
+    Json o = Json::object();
+    o["words"] = jsonwrite::records(words);
+    o["totalCount"] = totalCount;
+    o["learnedCount"] = learnedCount;
+    o["reviewCount"] = reviewCount;
+    o["progressPercentage"] = jsonwrite::real(progressPercentage);
+    return o;
+}

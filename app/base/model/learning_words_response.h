@@ -1,0 +1,74 @@
+#pragma once
+
+#include "base/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// One answer option of a learning question.
+struct LearningOption {
+    QString text;
+    bool isCorrect = false;
+    std::optional<QString> explanation;
+    std::optional<QString> audioUrl;
+
+    /// {"text", "isCorrect", "explanation", "audioUrl"}, nulls included.
+    Json toJson() const;
+    bool operator==(const LearningOption &) const = default;
+};
+
+/// One word of a learning run; set at construction and not changed afterwards.
+struct LearningWordData {
+    QString wordId;
+    QString word;
+    QString translation;
+    std::optional<QString> pronunciation;
+    std::optional<QString> partOfSpeech;
+    std::optional<QString> explanation;
+    std::optional<QString> description;
+    /// Arrives under "examples", written back as "exampleSentence".
+    std::optional<QString> exampleSentence;
+    std::optional<QString> exampleTranslation;
+    /// "audioUrl", else "imageUrl".
+    std::optional<QString> audioUrl;
+    /// None when the server sent none (not an empty list).
+    std::optional<QStringList> distractors;
+    /// Never read from JSON: parsing builds the one correct option (the translation).
+    QList<LearningOption> options;
+    bool isLearned = false;
+    qint64 reviewCount = 0;
+    std::optional<QDateTime> lastReviewTime;
+
+    /// Throws JsonDecodeError on a wrongly typed id, word, translation, distractor, flag, count or
+    /// date; list parsers catch per word.
+    static LearningWordData fromJson(const Json &json);
+    /// The fourteen written keys, absent values as null; distractors are not written.
+    Json toJson() const;
+    bool operator==(const LearningWordData &) const = default;
+};
+
+/// The data of a learning-words answer.
+struct LearningWordsResponse {
+    QList<LearningWordData> words;
+    qint64 totalCount = 0;
+    qint64 learnedCount = 0;
+    qint64 reviewCount = 0;
+    double progressPercentage = 0.0;
+
+    /// Accepts an array of words, {"words": [...]} or {"data": {"words": [...]}}; a word that does
+    /// not parse is skipped, a malformed list or count gives the empty response. Never throws.
+    static LearningWordsResponse fromJson(const Json &data);
+    /// {"words", "totalCount", "learnedCount", "reviewCount", "progressPercentage"}.
+    Json toJson() const;
+    /// The one empty answer: no words, counts 0, progress 0.0.
+    static const LearningWordsResponse &empty();
+    bool operator==(const LearningWordsResponse &) const = default;
+};
+
+/// Log lines that print outside data keep to this many characters, so a word list of thousands
+/// cannot flood the log.
+QString learningLogExcerpt(const Json &value, int maxChars = 300);

@@ -1,0 +1,130 @@
+#include "../progressive_test_words.h"
+#include "framework/async.h"
+#include "framework/clock.h"
+#include "modules/vocabulary/learning/progressive_learning/services/progressive_learning_audio_service.h"
+#include "support/doubles/fake_speech.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using progressivetest::word;
+
+template <typename T> QCoro::Task<> progressiveAudioKeep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> out)
+{
+    *out = co_await std::move(task);
+}
+
+class ProgressiveAudioTest : public ::testing::Test {
+protected:
+    /// Starts `task` and lets it run to its first wait.
+    template <typename T> std::shared_ptr<std::optional<T>> start(QCoro::Task<T> task)
+    {
+        auto out = std::make_shared<std::optional<T>>();
+        fw::fireAndForget(progressiveAudioKeep<T>(std::move(task), out), QStringLiteral("test"));
+        return out;
+    }
+    void advance(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += 10) {
+            clock.clock.advance(10);
+            testsupport::spinEvents(0);
+        }
+    }
+
+    fw::ScopedManualClock clock;
+    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    bool autoPlay = true;
+    ProgressiveLearningAudioService audio{ speech, [this] { return autoPlay; } };
+};
+
+} // namespace
+
+TEST_F(ProgressiveAudioTest, ReadinessWaitsForTheWordThenItsExample)
+{
+    struct Case {
+        const char *what;
+        std::optional<QString> example;
+        QStringList preloads;
+        qint64 readyAfter;
+    };
+    const Case cases[] = {
+        { "no example", std::nullopt, { "дом" }, 200 },
+        { "with example", QStringLiteral("Мой дом."), { "дом", "Мой дом." }, 400 },
+    };
+    for (const Case &c : cases) {
+        speech->preloads.clear();
+        const auto result
+            = start(audio.ensureWordAudioReady(ProgressiveLearningWord::create(word("1", "дом", "房子", c.example))));
+        advance(c.readyAfter - 10);
+        EXPECT_FALSE(result->has_value()) << c.what;
+        advance(20);
+        ASSERT_TRUE(result->has_value()) << c.what;
+        EXPECT_TRUE(**result) << c.what;
+        EXPECT_EQ(speech->preloadedTexts(), c.preloads) << c.what;
+        EXPECT_FALSE(audio.isLoading(ProgressiveLearningAudioService::wordKey(word("1", "дом", "房子")))) << c.what;
+    }
+}
+
+TEST_F(ProgressiveAudioTest, ASecondCallerSharesTheRunningLoad)
+{
+    speech->preloadResult = false;
+    const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "кот", "猫"));
+    const auto first = start(audio.ensureWordAudioReady(w));
+    const auto second = start(audio.ensureWordAudioReady(w));
+    advance(300);
+    ASSERT_TRUE(first->has_value() && second->has_value());
+    EXPECT_TRUE(**second) << "a waiter hears only that the load ended";
+    EXPECT_EQ(speech->preloads.size(), 1) << "one load for both";
+}
+
+TEST_F(ProgressiveAudioTest, CancellationRefusesOrGivesUpTheExample)
+{
+    const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "кот", "猫", QStringLiteral("Кот спит.")));
+    audio.cancelAudioRequest(*w);
+    const auto refused = start(audio.ensureWordAudioReady(w));
+    ASSERT_TRUE(refused->has_value());
+    EXPECT_FALSE(**refused);
+    EXPECT_TRUE(speech->preloads.isEmpty()) << "no speech request for a cancelled word";
+
+    audio.clearCancelledRequests();
+    const auto ready = start(audio.ensureWordAudioReady(w));
+    advance(100);
+    audio.cancelAudioRequest(*w); // after the word's audio arrived: only the example is given up
+    advance(300);
+    ASSERT_TRUE(ready->has_value());
+    EXPECT_TRUE(**ready);
+    EXPECT_EQ(speech->preloadedTexts(), QStringList{ "кот" });
+    EXPECT_FALSE(audio.isCancelled(ProgressiveLearningAudioService::wordKey(*w->wordData)))
+        << "a finished load forgets its cancel";
+}
+
+TEST_F(ProgressiveAudioTest, PreloadsAndAutoPlayFollowTheRules)
+{
+    audio.preloadHeadWordsDuringLoading(
+        { word("1", "дом", "房子", QStringLiteral("Дом.")), word("2", "猫咪", "猫"), word("3", "лес", "森林") });
+    EXPECT_TRUE(speech->preloads.isEmpty()) << "nothing on the loading path itself";
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->preloadedTexts(), (QStringList{ "дом", "Дом.", "猫咪" }));
+    EXPECT_EQ(speech->preloads.at(2).language, QStringLiteral("zh"));
+
+    speech->preloads.clear();
+    audio.preloadHeadWordsDuringLoading({ word("1", "дом", "房子") });
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->preloadedTexts(), QStringList{ "дом" }) << "a one-word session preloads that word only";
+
+    const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "дом", "房子"));
+    autoPlay = false;
+    fw::fireAndForget(audio.autoPlayCurrentWord(w), QStringLiteral("test"));
+    advance(300);
+    EXPECT_TRUE(speech->spoken.isEmpty()) << "auto-play off: silent";
+    autoPlay = true;
+    fw::fireAndForget(audio.autoPlayCurrentWord(w), QStringLiteral("test"));
+    advance(190);
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    advance(20);
+    EXPECT_EQ(speech->spokenTexts(), QStringList{ "дом" });
+}
