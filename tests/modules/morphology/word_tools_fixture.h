@@ -49,7 +49,9 @@ protected:
             morph.reset();
             stress.reset();
         });
-        showBareWindow(QSize(420, 760));
+        // A test that shows pages shows its own window instead: the app has one window at a time.
+        if (withBareWindow)
+            showBareWindow(QSize(420, 760));
     }
 
     void setVariable(const char *name, const QByteArray &value)
@@ -81,6 +83,7 @@ protected:
 
     std::optional<FakeServer> morph;
     std::optional<FakeServer> stress;
+    bool withBareWindow = true;
 
 private:
     void collectToasts() { m_seenToasts += takeToastsFromWindow(false); }

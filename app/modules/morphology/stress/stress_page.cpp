@@ -236,6 +236,13 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
 
     m_wide = usesWideLayout(ScreenUtils::instance().isDesktop(), width());
     _rebuildBody();
+    fw::ever(ScreenUtils::instance().isDesktop, this, [this](const bool &desktop) {
+        const bool wide = usesWideLayout(desktop, std::min(width(), maxBodyWidth));
+        if (wide != m_wide) {
+            m_wide = wide;
+            _rebuildBody();
+        }
+    });
     const StressController &c = *m_controller;
     fw::bindView(this,
         { c.isLoading.notifier(), c.stressResults.notifier(), c.errorMessage.notifier(), c.selectedTabIndex.notifier(),

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -291,7 +292,7 @@ QWidget *MorphologyAnalysisWidget::_lexemes()
         const QString lexemeWord = word;
         auto *header = new MorphCardBox([this, lexemeWord] {
             _expandedLexemes[lexemeWord] = !_expandedLexemes.value(lexemeWord, false);
-            rebuild();
+            _rebuildLater();
         });
         header->setObjectName(QStringLiteral("morphologyBox"));
         header->setProperty("lexeme", word);
@@ -312,7 +313,7 @@ QWidget *MorphologyAnalysisWidget::_lexemes()
         if (!expanded && forms.size() > collapsedForms) {
             auto *more = new MorphCardBox([this, lexemeWord] {
                 _expandedLexemes[lexemeWord] = true;
-                rebuild();
+                _rebuildLater();
             });
             more->setObjectName(QStringLiteral("moreFormsBox"));
             auto *moreRow = new QHBoxLayout(more);
@@ -331,6 +332,12 @@ QWidget *MorphologyAnalysisWidget::_lexemes()
         }
     }
     return box;
+}
+
+void MorphologyAnalysisWidget::_rebuildLater()
+{
+    // A tap rebuilds after its own event: the tapped box is part of what goes.
+    QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
 void MorphologyAnalysisWidget::rebuild()

@@ -61,6 +61,7 @@ private:
     QWidget *_rootAspect(const RootAspectAnalysis &reading);
     QWidget *_lexemes();
     void _tap(const QString &word) const;
+    void _rebuildLater();
 
     Analysis m_analysis;
     RootAspect m_root;
