@@ -72,17 +72,6 @@ MorphologyAnalysisPage::MorphologyAnalysisPage(QWidget *parent) : QWidget(parent
     holderRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bodyHolder, 1);
 
-    UnifiedSearchBarOptions options;
-    options.hintText = QStringLiteral(u"输入俄语单词（如：делает, книги...）");
-    options.onChanged = [this](const QString &text) { m_controller->updateQuery(text); };
-    options.onSubmitted
-        = [this] { fw::fireAndForget(m_controller->analyze(), QStringLiteral("MorphologyAnalysisPage.analyze")); };
-    options.showSearchButton = true;
-    options.margin = QMargins();
-    options.height = 56;
-    m_searchBar = new UnifiedSearchBar(m_controller->query(), options);
-    InputFormatterBinding::attach(m_searchBar->field(), &m_formatter);
-
     m_widget = new MorphologyAnalysisWidget(
         nullptr, nullptr, [this](const QString &word) { _requery(word); }, this);
     m_widget->hide();
@@ -136,17 +125,33 @@ void MorphologyAnalysisPage::_requery(const QString &word)
     fw::fireAndForget(m_controller->analyze(), QStringLiteral("MorphologyAnalysisPage.requery"));
 }
 
+void MorphologyAnalysisPage::_makeSearchBar()
+{
+    // Made anew with each layout: a field moved between parents keeps the palette it was first
+    // styled with, whatever the theme is now.
+    UnifiedSearchBarOptions options;
+    options.hintText = QStringLiteral(u"输入俄语单词（如：делает, книги...）");
+    options.onChanged = [this](const QString &text) { m_controller->updateQuery(text); };
+    options.onSubmitted
+        = [this] { fw::fireAndForget(m_controller->analyze(), QStringLiteral("MorphologyAnalysisPage.analyze")); };
+    options.showSearchButton = true;
+    options.margin = QMargins();
+    options.height = 56;
+    m_searchBar = new UnifiedSearchBar(m_controller->query(), options);
+    InputFormatterBinding::attach(m_searchBar->field(), &m_formatter);
+}
+
 void MorphologyAnalysisPage::_rebuildBody()
 {
     m_built = true;
-    // The search field and the section card outlive a change of layout.
-    m_searchBar->setParent(this);
+    // The section card outlives a change of layout.
     m_widget->setParent(this);
     m_widget->hide();
     delete m_body;
     m_stateSlot = nullptr;
     m_summarySlot = nullptr;
 
+    _makeSearchBar();
     m_body = new QWidget;
     m_body->setMaximumWidth(maxContentWidth);
     m_bodyHolder->layout()->addWidget(m_body);

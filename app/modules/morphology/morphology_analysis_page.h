@@ -40,6 +40,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void _makeSearchBar();
     void _rebuildBody();
     void _refresh();
     QWidget *_buildStateArea(bool desktop);

@@ -118,7 +118,20 @@ DeclensionQueryPage::DeclensionQueryPage(QWidget *parent) : QWidget(parent)
     m_field->setPlaceholderText(QStringLiteral(u"输入俄语单词（如: студент, красивый）"));
     m_field->setFrame(false);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    const auto styleField = [field = m_field.data()] {
+        const QColor text = DesignTokens::mainText(DesignTokens::isDark());
+        const QColor hint = DesignTokens::secondaryText(DesignTokens::isDark());
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { background: transparent; border: none; color: rgba(%1,%2,%3,1); }")
+                .arg(text.red())
+                .arg(text.green())
+                .arg(text.blue()));
+        QPalette pal = field->palette();
+        pal.setColor(QPalette::PlaceholderText, hint);
+        field->setPalette(pal);
+    };
+    styleField();
+    ThemeWatch::onThemeChanged(m_field, styleField);
     AppFont::setScaledFont(m_field, 15);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_controller->updateQuery(text); });
     connect(m_field, &QLineEdit::returnPressed, this,

@@ -219,14 +219,6 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
     holderRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bodyHolder, 1);
 
-    UnifiedSearchBarOptions options;
-    options.hintText = QStringLiteral(u"输入俄语单词或句子...");
-    options.onChanged = [this](const QString &text) { m_controller->setInputText(text); };
-    options.onSubmitted
-        = [this] { fw::fireAndForget(m_controller->queryStress(), QStringLiteral("StressPage.submit")); };
-    options.margin = QMargins();
-    options.height = 64;
-    m_searchBar = new UnifiedSearchBar(m_controller->inputText(), options, this);
     m_portal = new GramotaWebViewWidget(m_controller->getGramotaUrl(), this);
     m_portal->hide();
 
@@ -275,15 +267,29 @@ void StressPage::resizeEvent(QResizeEvent *event)
     }
 }
 
+void StressPage::_makeSearchBar()
+{
+    // Made anew with each layout: a field moved between parents keeps the palette it was first
+    // styled with, whatever the theme is now.
+    UnifiedSearchBarOptions options;
+    options.hintText = QStringLiteral(u"输入俄语单词或句子...");
+    options.onChanged = [this](const QString &text) { m_controller->setInputText(text); };
+    options.onSubmitted
+        = [this] { fw::fireAndForget(m_controller->queryStress(), QStringLiteral("StressPage.submit")); };
+    options.margin = QMargins();
+    options.height = 64;
+    m_searchBar = new UnifiedSearchBar(m_controller->inputText(), options);
+}
+
 void StressPage::_rebuildBody()
 {
     m_built = true;
-    m_searchBar->setParent(this);
     m_portal->setParent(this);
     m_portal->hide();
     delete m_body;
     m_contentSlot = nullptr;
     m_historySlot = nullptr;
+    _makeSearchBar();
     m_body = new QWidget;
     m_body->setMaximumWidth(maxBodyWidth);
     m_bodyHolder->layout()->addWidget(m_body);
