@@ -4,6 +4,7 @@
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "framework/platform/web_view_factory.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/morphology/declension/declension_query_binding.h"
 #include "modules/morphology/declension/declension_query_controller.h"
@@ -14,11 +15,13 @@
 #include "modules/morphology/stress/stress_binding.h"
 #include "modules/morphology/stress/stress_controller.h"
 #include "modules/morphology/stress/stress_page.h"
+#include "modules/morphology/stress/views/gramota_web_view_widget.h"
 #include "modules/morphology/views/declension_section.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
 #include "modules/morphology/views/morphology_chip.h"
 #include "modules/morphology/views/morphology_result_cards.h"
 #include "modules/morphology/views/stress_text_cell.h"
+#include "support/log_capture.h"
 #include "utils/screen_utils.h"
 
 #include <QClipboard>
@@ -475,6 +478,33 @@ TEST_F(MorphologyViewsTest, TheStressScreenWideAndNarrow)
     window->modalLayer()->dismissAll();
     testsupport::spinEvents(30);
     screenshot(QStringLiteral("morphology"), QStringLiteral("stress_portal_tab"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MorphologyViewsTest, ThePortalTabWithoutAWebViewInstallsNoHandlerAndLogsNoErrors)
+{
+    const QtMessageHandler before = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(before);
+    LogCapture log;
+    {
+        GramotaWebViewWidget first(QStringLiteral("https://portal.example/poisk?mode=all"));
+        GramotaWebViewWidget second(QStringLiteral("https://portal.example/poisk?mode=all"));
+        EXPECT_TRUE(first.fallbackPanel());
+        EXPECT_FALSE(first.webViewController());
+        EXPECT_FALSE(first.isLoading()) << "nothing will load: no endless loading flag";
+        first.setUrl(QStringLiteral("https://portal.example/poisk?query=x&mode=all"));
+        QLabel *address = first.findChild<QLabel *>(QStringLiteral("gramotaAddress"));
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->text(), QStringLiteral("https://portal.example/poisk?query=x&mode=all"));
+        testsupport::spinEvents(10);
+    }
+    const QtMessageHandler after = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(after);
+    EXPECT_EQ(after, before) << "the start-up message handler stays in force";
+    EXPECT_EQ(log.countWhere([](const LogCapture::Line &l) { return l.level == LogLevel::error; }), 0);
 }
 
 } // namespace
