@@ -455,9 +455,7 @@ TEST_F(MorphologyViewsTest, TheStressScreenWideAndNarrow)
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return controller.stressResults().size() == 3 && !controller.isLoading(); }));
     testsupport::spinEvents(30);
-    EXPECT_EQ(page->portal()->url(), controller.getGramotaUrl()) << "the portal follows the input";
-    EXPECT_TRUE(page->portal()->fallbackPanel()) << "no web view here: the browser form";
-    EXPECT_FALSE(page->portal()->isLoading());
+    EXPECT_FALSE(page->portal()) << "no web page before its tab is shown";
     for (const bool dark : { false, true }) {
         setDark(dark);
         resizeTo(1280, 800);
@@ -477,6 +475,13 @@ TEST_F(MorphologyViewsTest, TheStressScreenWideAndNarrow)
     controller.switchTab(1);
     window->modalLayer()->dismissAll();
     testsupport::spinEvents(30);
+    ASSERT_TRUE(page->portal());
+    EXPECT_EQ(page->portal()->url(), controller.getGramotaUrl());
+    EXPECT_TRUE(page->portal()->fallbackPanel()) << "no web view here: the browser form";
+    EXPECT_FALSE(page->portal()->isLoading());
+    controller.setInputText(QStringLiteral(u"hello мир"));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->portal()->url(), controller.getGramotaUrl()) << "the portal follows the input";
     screenshot(QStringLiteral("morphology"), QStringLiteral("stress_portal_tab"));
 }
 

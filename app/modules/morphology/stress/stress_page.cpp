@@ -219,9 +219,6 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
     holderRow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bodyHolder, 1);
 
-    m_portal = new GramotaWebViewWidget(m_controller->getGramotaUrl(), this);
-    m_portal->hide();
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AppBackground(frame));
@@ -242,7 +239,8 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
         [this] { _refresh(); });
     fw::bindView(this, { c.inputText.notifier(), c.stressResults.notifier(), c.selectedTabIndex.notifier() }, [this] {
         m_searchBar->setInitialValue(m_controller->inputText());
-        m_portal->setUrl(m_controller->getGramotaUrl());
+        if (m_portal)
+            m_portal->setUrl(m_controller->getGramotaUrl());
     });
     fw::bindView(this, { c.queryHistory.notifier(), ThemeWatch::themeNotifier() }, [this] {
         if (m_historySlot) {
@@ -267,6 +265,15 @@ void StressPage::resizeEvent(QResizeEvent *event)
     }
 }
 
+void StressPage::_parkPortal()
+{
+    // The portal keeps its page while another tab or layout shows.
+    if (!m_portal)
+        return;
+    m_portal->setParent(this);
+    m_portal->hide();
+}
+
 void StressPage::_makeSearchBar()
 {
     // Made anew with each layout: a field moved between parents keeps the palette it was first
@@ -284,8 +291,7 @@ void StressPage::_makeSearchBar()
 void StressPage::_rebuildBody()
 {
     m_built = true;
-    m_portal->setParent(this);
-    m_portal->hide();
+    _parkPortal();
     delete m_body;
     m_contentSlot = nullptr;
     m_historySlot = nullptr;
@@ -371,8 +377,7 @@ void StressPage::_refresh()
 {
     if (!m_contentSlot)
         return;
-    m_portal->setParent(this);
-    m_portal->hide();
+    _parkPortal();
     stressPageClear(m_contentSlot);
     m_content = _buildContent();
     m_contentSlot->addWidget(m_content, 1);
@@ -417,6 +422,9 @@ QWidget *StressPage::_buildContent()
     }
     column->addLayout(tabs);
     if (c.selectedTabIndex() == 1) {
+        // The web engine starts only when the portal is first shown.
+        if (!m_portal)
+            m_portal = new GramotaWebViewWidget(m_controller->getGramotaUrl(), this);
         column->addWidget(m_portal, 1);
         m_portal->show();
         return area;

@@ -26,7 +26,7 @@ public:
 
     UnifiedSearchBar *searchBar() const { return m_searchBar; }
     UnifiedAppBarButton *historyButton() const { return m_historyButton; }
-    /// The portal tab's view; it lives as long as the page.
+    /// The portal tab's view, made when the tab is first shown; it lives as long as the page.
     GramotaWebViewWidget *portal() const { return m_portal; }
     QWidget *contentArea() const { return m_content; }
     /// Opens the history sheet (the app-bar action).
@@ -37,6 +37,7 @@ protected:
 
 private:
     void _makeSearchBar();
+    void _parkPortal();
     void _rebuildBody();
     void _refresh();
     QWidget *_buildInputCard();
