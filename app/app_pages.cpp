@@ -26,6 +26,12 @@
 #include "modules/mine/profile/profile_edit_page.h"
 #include "modules/mine/settings/study_settings_binding.h"
 #include "modules/mine/settings/study_settings_page.h"
+#include "modules/morphology/declension/declension_query_binding.h"
+#include "modules/morphology/declension/declension_query_page.h"
+#include "modules/morphology/morphology_analysis_binding.h"
+#include "modules/morphology/morphology_analysis_page.h"
+#include "modules/morphology/stress/stress_binding.h"
+#include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
 #include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/register/register_page.h"
@@ -167,9 +173,9 @@ QList<RoutePage> makeTable()
         coming(R::wordbookWords, QStringLiteral("词书单词")),
         coming(R::handwriting, QStringLiteral("手写识别")),
         coming(R::handwritingPractice, QStringLiteral("书写练习")),
-        coming(R::stress, QStringLiteral("重音查询")),
-        coming(R::declension, QStringLiteral("变格查询")),
-        coming(R::morphologyAnalysis, QStringLiteral("词形分析")),
+        built<StressPage>(R::stress, { &StressBinding::dependencies }),
+        built<DeclensionQueryPage>(R::declension, { &DeclensionQueryBinding::dependencies }),
+        built<MorphologyAnalysisPage>(R::morphologyAnalysis, { &MorphologyAnalysisBinding::dependencies }),
         coming(R::dialectMap, QStringLiteral("方言地图")),
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
         coming(R::listeningTraining, QStringLiteral("听力训练")),

@@ -68,6 +68,11 @@ QString ServerConfig::probeHost()
     return setting("ZORVIK_PROBE_HOST", "www.baidu.com");
 }
 
+QString ServerConfig::gramotaHost()
+{
+    return setting("ZORVIK_GRAMOTA_HOST", "gramota.ru");
+}
+
 QStringList ServerConfig::ownServerBaseUrls()
 {
     return {apiBaseUrl(),    devBaseUrl(),    morphBaseUrl(), ttsBaseUrl(),

@@ -27,6 +27,9 @@ public:
     static QString webBaseUrl();
     /// Public host name the connectivity probes resolve ("ZORVIK_PROBE_HOST").
     static QString probeHost();
+    /// Host of the Reroror reference portal the stress screen shows ("ZORVIK_GRAMOTA_HOST"); an
+    /// outside site, so it is not one of the system's own servers.
+    static QString gramotaHost();
 
     /// Every configured server base URL (development server included), in the order above.
     static QStringList ownServerBaseUrls();

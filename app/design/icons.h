@@ -25,6 +25,8 @@
     X(arrow_downward, 0xe5db) \
     X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
+    X(auto_awesome, 0xe65f) \
+    X(auto_awesome_motion, 0xe661) \
     X(auto_fix_high, 0xe663) \
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
@@ -41,6 +43,8 @@
     X(check_circle, 0xe86c) \
     X(chevron_left, 0xe5cb) \
     X(chevron_right, 0xe5cc) \
+    X(copy_all, 0xe2ec) \
+    X(error_outline, 0xe001) \
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
     X(child_care, 0xeb41) \
@@ -84,10 +88,12 @@
     X(groups, 0xf233) \
     X(headphones, 0xf01f) \
     X(help, 0xe887) \
+    X(help_center, 0xf1c0) \
     X(help_outline, 0xe8fd) \
     X(history, 0xe889) \
     X(home, 0xe88a) \
     X(hourglass_empty, 0xe88b) \
+    X(hub, 0xe9f4) \
     X(image, 0xe3f4) \
     X(inbox, 0xe156) \
     X(info, 0xe88e) \
@@ -115,6 +121,7 @@
     X(open_in_browser, 0xe89d) \
     X(open_in_new, 0xe89e) \
     X(palette, 0xe40a) \
+    X(park, 0xea63) \
     X(people, 0xe7fb) \
     X(person, 0xe7fd) \
     X(person_add, 0xe7fe) \
@@ -125,6 +132,7 @@
     X(photo_camera, 0xe412) \
     X(photo_library, 0xe413) \
     X(play_arrow, 0xe037) \
+    X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
     X(psychology, 0xea4a) \
     X(qr_code, 0xef6b) \
@@ -164,6 +172,8 @@
     X(store, 0xe8d1) \
     X(support_agent, 0xf0e2) \
     X(swap_horiz, 0xe8d4) \
+    X(sync_alt, 0xea18) \
+    X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
     X(timer, 0xe425) \
     X(transgender, 0xe58d) \
