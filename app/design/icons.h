@@ -48,6 +48,7 @@
     X(check_circle, 0xe86c) \
     X(check_circle_outline, 0xe92d) \
     X(chevron_right, 0xe5cc) \
+    X(expand_more, 0xe5cf) \
     X(child_care, 0xeb41) \
     X(clear, 0xe14c) \
     X(close, 0xe5cd) \
@@ -68,7 +69,6 @@
     X(emoji_events, 0xea23) \
     X(equalizer, 0xe01d) \
     X(error, 0xe000) \
-    X(expand_more, 0xe5cf) \
     X(explore, 0xe87a) \
     X(face, 0xe87c) \
     X(favorite, 0xe87d) \

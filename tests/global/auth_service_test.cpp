@@ -13,9 +13,20 @@ namespace {
 
 class AuthServiceTest : public SessionTest {
 protected:
-    AuthService &registerAuth() { return fw::Container::instance().put<AuthService>(std::make_unique<AuthService>()); }
-    template <typename T> void registerController() { fw::Container::instance().put<T>(std::make_unique<T>()); }
-    template <typename T> bool registered() { return fw::Container::instance().isRegistered<T>(); }
+    AuthService &registerAuth()
+    {
+        return fw::Container::instance().put<AuthService>(std::make_unique<AuthService>());
+    }
+    template <typename T>
+    void registerController()
+    {
+        fw::Container::instance().put<T>(std::make_unique<T>());
+    }
+    template <typename T>
+    bool registered()
+    {
+        return fw::Container::instance().isRegistered<T>();
+    }
 };
 
 } // namespace
@@ -28,9 +39,8 @@ TEST_F(AuthServiceTest, StartTakesTheStateFromTheStoredToken)
         QString line;
     };
     const Case cases[] = {
-        { QStringLiteral("stored-token-00000001"), true,
-            QStringLiteral("登录状态初始化: token=存在, 状态变化: false -> true") },
-        { QString(), false, QStringLiteral("登录状态初始化: token=不存在, 状态变化: false -> false") },
+        {QStringLiteral("stored-token-00000001"), true, QStringLiteral("登录状态初始化: token=存在, 状态变化: false -> true")},
+        {QString(), false, QStringLiteral("登录状态初始化: token=不存在, 状态变化: false -> false")},
     };
     for (const Case &c : cases) {
         UserManager::instance().setSessionToken(c.token);
@@ -38,7 +48,7 @@ TEST_F(AuthServiceTest, StartTakesTheStateFromTheStoredToken)
         LogCapture log;
         AuthService &auth = registerAuth();
         EXPECT_EQ(auth.isLoggedInValue(), c.loggedIn) << c.line.toStdString();
-        EXPECT_EQ(log.messages(QStringLiteral("AuthService")), QStringList{ c.line });
+        EXPECT_EQ(log.messages(QStringLiteral("AuthService")), QStringList{c.line});
     }
 }
 
@@ -58,8 +68,8 @@ TEST_F(AuthServiceTest, SignOutWithNoPerUserControllersRegistered)
     EXPECT_FALSE(auth.isLoggedInValue());
     EXPECT_FALSE(auth.isSigningOut());
     EXPECT_EQ(log.messages(QStringLiteral("AuthService")),
-        (QStringList{ QStringLiteral("排行榜缓存已清理"), QStringLiteral("用户相关控制器已清理"),
-            QStringLiteral("用户登出，所有状态已清理") }));
+              (QStringList{QStringLiteral("排行榜缓存已清理"), QStringLiteral("用户相关控制器已清理"),
+                           QStringLiteral("用户登出，所有状态已清理")}));
     EXPECT_EQ(UserManager::instance().getSessionToken(), QString());
 }
 
@@ -69,8 +79,8 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     UserManager &manager = UserManager::instance();
     const QString uuid = manager.getUuid();
     auth.login(QStringLiteral("token-abcdefghijklmnop"));
-    runTask(manager.saveLoginUserInfo(UserInfoBean{ .userId = QStringLiteral("u1") }));
-    for (const QString &id : { QStringLiteral("u1"), QStringLiteral("u2") }) {
+    runTask(manager.saveLoginUserInfo(UserInfoBean{.userId = QStringLiteral("u1")}));
+    for (const QString &id : {QStringLiteral("u1"), QStringLiteral("u2")}) {
         runTask(sp().setString(QStringLiteral("leaderboard_cache_") + id, QStringLiteral("[]")));
         runTask(sp().setInt(QStringLiteral("leaderboard_cache_timestamp_") + id, 1));
         runTask(sp().setString(QStringLiteral("rank_history_") + id, QStringLiteral("[]")));
@@ -89,11 +99,11 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     QStringList order;
     for (const LogCapture::Line &line : log.lines)
         order << line.message;
-    EXPECT_EQ(order,
-        (QStringList{ QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
-            QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
-            QStringLiteral("学习设置控制器已清理"), QStringLiteral("排行榜缓存已清理"),
-            QStringLiteral("用户相关控制器已清理"), QStringLiteral("用户登出，所有状态已清理") }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
+                                  QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
+                                  QStringLiteral("学习设置控制器已清理"),
+                                  QStringLiteral("排行榜缓存已清理"), QStringLiteral("用户相关控制器已清理"),
+                                  QStringLiteral("用户登出，所有状态已清理")}));
     EXPECT_TRUE(registered<VocabularyController>());
     EXPECT_FALSE(registered<StudySettingsController>());
     EXPECT_FALSE(registered<LearningRecordController>());
@@ -118,7 +128,7 @@ TEST_F(AuthServiceTest, LoginRefreshesVocabularyAtOnceAndStudySettings500msLater
     AuthService &auth = registerAuth();
     registerController<VocabularyController>();
     registerController<StudySettingsController>();
-    runTask(UserManager::instance().saveLoginUserInfo(UserInfoBean{ .userId = QStringLiteral("u5") }));
+    runTask(UserManager::instance().saveLoginUserInfo(UserInfoBean{.userId = QStringLiteral("u5")}));
     LogCapture log;
 
     auth.login(QStringLiteral("token-abcdefghijklmnop"));

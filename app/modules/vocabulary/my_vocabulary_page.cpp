@@ -23,8 +23,8 @@
 
 #include <QGridLayout>
 #include <QScrollArea>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 QScrollArea *myBooksScroll(const QString &name)
@@ -34,7 +34,6 @@ QScrollArea *myBooksScroll(const QString &name)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
@@ -72,16 +71,13 @@ MyVocabularyPage::MyVocabularyPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_refreshButton = new UnifiedAppBarButton(Icons::refresh, [this] {
-        fw::fireAndForget(_refreshVocabularyBooks(), QStringLiteral("MyVocabularyPage.refresh"));
-    });
+    m_refreshButton = new UnifiedAppBarButton(Icons::refresh,
+        [this] { fw::fireAndForget(_refreshVocabularyBooks(), QStringLiteral("MyVocabularyPage.refresh")); });
     m_refreshButton->setObjectName(QStringLiteral("refreshBooks"));
     auto *add = new UnifiedAppBarButton(Icons::add, [this] { _showCreateVocabularyDialog(); });
     add->setObjectName(QStringLiteral("addBook"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("我的词书"), {m_refreshButton, add}, nullptr,
-                                              new GlyphIcon(Icons::bookmark, 18, VocabularyPalette::white()), [] {
-                                                  fw::Navigator::instance().back();
-                                              }));
+    column->addWidget(AppBarFactory::standard(QStringLiteral("我的词书"), { m_refreshButton, add }, nullptr,
+        new GlyphIcon(Icons::bookmark, 18, VocabularyPalette::white()), [] { fw::Navigator::instance().back(); }));
     auto *header = new VocabularyHeaderCard([this] { _showCreateVocabularyDialog(); });
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(16, 4, 16, 12);
@@ -107,10 +103,10 @@ MyVocabularyPage::MyVocabularyPage(QWidget *parent) : QWidget(parent)
     _refreshAnimationController->setStartValue(0.0);
     _refreshAnimationController->setEndValue(1.0);
     connect(_refreshAnimationController, &QVariantAnimation::finished, this,
-            [this] { _refreshAnimationController->setCurrentTime(0); });
+        [this] { _refreshAnimationController->setCurrentTime(0); });
 
     if (_controller)
-        fw::bindView(this, {_controller->customWordbooks.notifier()}, [this] { rebuildList(); });
+        fw::bindView(this, { _controller->customWordbooks.notifier() }, [this] { rebuildList(); });
     rebuildList();
     fw::fireAndForget(_loadVocabularyBooks(), QStringLiteral("MyVocabularyPage.load"));
 }
@@ -198,10 +194,11 @@ QWidget *MyVocabularyPage::_buildSectionHeader(const QString &title, int count)
 QWidget *MyVocabularyPage::_buildCustomWordbookCard(const CustomWordbook &wordbook)
 {
     QPointer<MyVocabularyPage> self(this);
-    return new CustomWordbookCard(wordbook, usesTabletLayout(width()), [self](const QString &action, const CustomWordbook &b) {
-        if (self)
-            self->_handleCustomWordbookAction(action, b);
-    });
+    return new CustomWordbookCard(
+        wordbook, usesTabletLayout(width()), [self](const QString &action, const CustomWordbook &b) {
+            if (self)
+                self->_handleCustomWordbookAction(action, b);
+        });
 }
 
 QWidget *MyVocabularyPage::_buildMobileLayout()
@@ -216,6 +213,7 @@ QWidget *MyVocabularyPage::_buildMobileLayout()
         column->addWidget(_buildCustomWordbookCard(book));
     column->addStretch(1);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -253,6 +251,7 @@ QWidget *MyVocabularyPage::_buildTabletLayout()
     column->addWidget(_buildTabletGrid(width() - 40));
     column->addStretch(1);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -271,13 +270,14 @@ QWidget *MyVocabularyPage::_buildEmptyView()
     badgeLayout->addWidget(new GlyphIcon(Icons::bookmark_border, 44, DesignTokens::primary()), 0, Qt::AlignCenter);
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    column->addWidget(vocabularyLabel(QStringLiteral("还没有创建词书"), 20, DesignTokens::mainText(dark), QFont::Bold), 0,
-                      Qt::AlignHCenter);
-    column->addWidget(vocabularyLabel(QStringLiteral("点击下方按钮创建您的第一个词书"), 14, DesignTokens::secondaryText(dark)),
-                      0, Qt::AlignHCenter);
+    column->addWidget(vocabularyLabel(QStringLiteral("还没有创建词书"), 20, DesignTokens::mainText(dark), QFont::Bold),
+        0, Qt::AlignHCenter);
+    column->addWidget(
+        vocabularyLabel(QStringLiteral("点击下方按钮创建您的第一个词书"), 14, DesignTokens::secondaryText(dark)), 0,
+        Qt::AlignHCenter);
     column->addSpacing(12);
-    VocabularyPanel *create = vocabularyButton(Icons::add, QStringLiteral("创建词书"), true,
-                                               [this] { _showCreateVocabularyDialog(); });
+    VocabularyPanel *create
+        = vocabularyButton(Icons::add, QStringLiteral("创建词书"), true, [this] { _showCreateVocabularyDialog(); });
     create->setObjectName(QStringLiteral("createBook"));
     create->setMinimumWidth(160);
     column->addWidget(create, 0, Qt::AlignHCenter);
@@ -294,8 +294,8 @@ void MyVocabularyPage::_showCreateVocabularyDialog()
 void MyVocabularyPage::openManageWords(const CustomWordbook &wordbook)
 {
     fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::customWordbookManageWords,
-                                                        QVariantMap{{QStringLiteral("book"), QVariant::fromValue(wordbook)}}),
-                      QStringLiteral("MyVocabularyPage.manage"));
+                          QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(wordbook) } }),
+        QStringLiteral("MyVocabularyPage.manage"));
 }
 
 void MyVocabularyPage::pushWordSearch(const CustomWordbook &wordbook)
@@ -307,9 +307,8 @@ void MyVocabularyPage::pushWordSearch(const CustomWordbook &wordbook)
 void MyVocabularyPage::_handleCustomWordbookAction(const QString &action, const CustomWordbook &wordbook)
 {
     if (action == QStringLiteral("edit")) {
-        fw::PageBuilder page = [wordbook](const fw::RouteContext &) -> QWidget * {
-            return new CustomWordbookCreatePage(wordbook);
-        };
+        fw::PageBuilder page
+            = [wordbook](const fw::RouteContext &) -> QWidget * { return new CustomWordbookCreatePage(wordbook); };
         fw::fireAndForget(fw::Navigator::instance().to(page), QStringLiteral("MyVocabularyPage.edit"));
     } else if (action == QStringLiteral("add_words")) {
         pushWordSearch(wordbook);
@@ -329,24 +328,26 @@ void MyVocabularyPage::_toggleWordbookVisibility(const CustomWordbook &wordbook)
     if (wordbook.isPublic == 1 || wordbook.wordCount >= minWordsToPublish) {
         const bool isPublic = wordbook.isPublic == 1;
         const QString title = isPublic ? QStringLiteral("设为私有") : QStringLiteral("设为公开");
-        const QString message = QStringLiteral("确定要将词书") + quoted +
-                                (isPublic ? QStringLiteral("设为私有吗？\n设为私有后，其他用户将无法搜索到您的词书。")
-                                          : QStringLiteral("设为公开吗？\n设为公开后，其他用户可以搜索并使用您的词书。"));
-        fw::fireAndForget(DialogUtils::showConfirmDialog(title, message,
-                                                         [self, wordbook] {
-                                                             if (self)
-                                                                 fw::fireAndForget(self->_updateWordbookVisibility(wordbook),
-                                                                                   QStringLiteral("MyVocabularyPage.visibility"));
-                                                         },
-                                                         title),
-                          QStringLiteral("MyVocabularyPage.visibilityDialog"));
+        const QString message = QStringLiteral("确定要将词书") + quoted
+            + (isPublic ? QStringLiteral("设为私有吗？\n设为私有后，其他用户将无法搜索到您的词书。")
+                        : QStringLiteral("设为公开吗？\n设为公开后，其他用户可以搜索并使用您的词书。"));
+        fw::fireAndForget(DialogUtils::showConfirmDialog(
+                              title, message,
+                              [self, wordbook] {
+                                  if (self)
+                                      fw::fireAndForget(self->_updateWordbookVisibility(wordbook),
+                                          QStringLiteral("MyVocabularyPage.visibility"));
+                              },
+                              title),
+            QStringLiteral("MyVocabularyPage.visibilityDialog"));
         return;
     }
-    fw::fireAndForget(DialogUtils::showConfirmDialog(
-                          QStringLiteral("去添加单词"),
-                          QStringLiteral("词书需要至少30个单词才能设为公开\n当前词书只有%1个单词").arg(wordbook.wordCount),
-                          [wordbook] { pushWordSearch(wordbook); }, QStringLiteral("无法设为公开"), QStringLiteral("知道了")),
-                      QStringLiteral("MyVocabularyPage.visibilityRefused"));
+    fw::fireAndForget(
+        DialogUtils::showConfirmDialog(
+            QStringLiteral("去添加单词"),
+            QStringLiteral("词书需要至少30个单词才能设为公开\n当前词书只有%1个单词").arg(wordbook.wordCount),
+            [wordbook] { pushWordSearch(wordbook); }, QStringLiteral("无法设为公开"), QStringLiteral("知道了")),
+        QStringLiteral("MyVocabularyPage.visibilityRefused"));
 }
 
 QCoro::Task<> MyVocabularyPage::_updateWordbookVisibility(CustomWordbook wordbook)
@@ -383,25 +384,27 @@ void MyVocabularyPage::_addToLearnPlan(const CustomWordbook &wordbook)
     QPointer<MyVocabularyPage> self(this);
     const QString quoted = QStringLiteral("\"") + wordbook.title + QStringLiteral("\"");
     if (wordbook.wordCount >= minWordsToLearn) {
-        fw::fireAndForget(DialogUtils::showConfirmDialog(
-                              QStringLiteral("确定添加"),
-                              QStringLiteral("确定要将词书") + quoted +
-                                  QStringLiteral("添加到学习计划吗？\n添加后，您可以在学习模块中找到并学习这个词书。"),
-                              [self, wordbook] {
-                                  if (self)
-                                      fw::fireAndForget(self->_performAddToLearnPlan(wordbook),
-                                                        QStringLiteral("MyVocabularyPage.addToLearn"));
-                              },
-                              QStringLiteral("添加到学习计划")),
-                          QStringLiteral("MyVocabularyPage.addDialog"));
+        fw::fireAndForget(
+            DialogUtils::showConfirmDialog(
+                QStringLiteral("确定添加"),
+                QStringLiteral("确定要将词书") + quoted
+                    + QStringLiteral("添加到学习计划吗？\n添加后，您可以在学习模块中找到并学习这个词书。"),
+                [self, wordbook] {
+                    if (self)
+                        fw::fireAndForget(
+                            self->_performAddToLearnPlan(wordbook), QStringLiteral("MyVocabularyPage.addToLearn"));
+                },
+                QStringLiteral("添加到学习计划")),
+            QStringLiteral("MyVocabularyPage.addDialog"));
         return;
     }
-    fw::fireAndForget(DialogUtils::showConfirmDialog(QStringLiteral("去添加单词"),
-                                                     QStringLiteral("词书需要至少20个单词才能添加到学习计划\n当前词书") + quoted +
-                                                         QStringLiteral("只有%1个单词").arg(wordbook.wordCount),
-                                                     [wordbook] { openManageWords(wordbook); },
-                                                     QStringLiteral("无法添加到学习计划"), QStringLiteral("知道了")),
-                      QStringLiteral("MyVocabularyPage.addRefused"));
+    fw::fireAndForget(
+        DialogUtils::showConfirmDialog(
+            QStringLiteral("去添加单词"),
+            QStringLiteral("词书需要至少20个单词才能添加到学习计划\n当前词书") + quoted
+                + QStringLiteral("只有%1个单词").arg(wordbook.wordCount),
+            [wordbook] { openManageWords(wordbook); }, QStringLiteral("无法添加到学习计划"), QStringLiteral("知道了")),
+        QStringLiteral("MyVocabularyPage.addRefused"));
 }
 
 QCoro::Task<> MyVocabularyPage::_performAddToLearnPlan(CustomWordbook wordbook)

@@ -19,6 +19,7 @@
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
+#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_loading.h"
@@ -51,7 +52,7 @@ VocabularyPage::VocabularyPage(QWidget *parent) : QWidget(parent)
         LogUtils::printLog(kVocabularyPageTag, QStringLiteral("VocabularyController 未注册"), {}, LogLevel::warn);
     buildFrame();
 
-    QList<const fw::ObservableNotifier *> sources{ThemeWatch::themeNotifier()};
+    QList<const fw::ObservableNotifier *> sources{ ThemeWatch::themeNotifier() };
     if (m_controller)
         sources << m_controller->isLoading.notifier() << m_controller->learningRecords.notifier()
                 << m_controller->bookProgress.notifier() << m_controller->hasNetworkError.notifier()
@@ -59,15 +60,15 @@ VocabularyPage::VocabularyPage(QWidget *parent) : QWidget(parent)
     if (auto *auth = fw::Container::instance().tryFind<AuthService>())
         sources << auth->isLoggedIn.notifier();
     for (const fw::ObservableNotifier *source : sources)
-        fw::bindView(this, {source}, [this] { rebuildBody(); });
-    fw::bindView(this, {ThemeWatch::themeNotifier()}, [this] { rebuildTabs(); });
+        fw::bindView(this, { source }, [this] { rebuildBody(); });
+    fw::bindView(this, { ThemeWatch::themeNotifier() }, [this] { rebuildTabs(); });
     if (m_controller) {
-        fw::bindView(this, {m_controller->currentMode.notifier()}, [this] {
+        fw::bindView(this, { m_controller->currentMode.notifier() }, [this] {
             rebuildTabs();
             rebuildBody();
         });
-        fw::bindView(this, {m_controller->isLoading.notifier()},
-                     [this] { m_refreshButton->setLoading(m_controller && m_controller->isLoading.value()); });
+        fw::bindView(this, { m_controller->isLoading.notifier() },
+            [this] { m_refreshButton->setLoading(m_controller && m_controller->isLoading.value()); });
     }
     _checkAndShowGuide();
 }
@@ -94,14 +95,13 @@ void VocabularyPage::buildFrame()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_frame = new QWidget;
-    layout->addWidget(m_frame);
+    layout->addWidget(new AppBackground(m_frame));
     auto *column = new QVBoxLayout(m_frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_addButton = new UnifiedAppBarButton(Icons::add, [this] {
-        vocabularyPageOpen(signedIn() ? Routes::vocabularyStore : Routes::login);
-    });
+    m_addButton = new UnifiedAppBarButton(
+        Icons::add, [this] { vocabularyPageOpen(signedIn() ? Routes::vocabularyStore : Routes::login); });
     m_addButton->setObjectName(QStringLiteral("addBookButton"));
     m_addButton->setToolTip(QStringLiteral("添加词书"));
     m_settingsButton = new UnifiedAppBarButton(Icons::settings, [] { vocabularyPageOpen(Routes::studySettings); });
@@ -114,18 +114,18 @@ void VocabularyPage::buildFrame()
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_refreshButton->setToolTip(QStringLiteral("刷新数据"));
     auto *leading = new GlyphIcon(Icons::menu_book, 18, VocabularyPalette::white());
-    UnifiedAppBar *bar = AppBarFactory::standard(QStringLiteral("我的词书"), {m_addButton, m_settingsButton, m_refreshButton},
-                                                 nullptr, leading, [] {});
+    UnifiedAppBar *bar = AppBarFactory::standard(
+        QStringLiteral("我的词书"), { m_addButton, m_settingsButton, m_refreshButton }, nullptr, leading, [] {});
     column->addWidget(bar);
 
     m_tabsFrame = new QWidget;
     m_tabsFrame->setObjectName(QStringLiteral("learningModeTabsFrame"));
     m_tabsLayout = new QVBoxLayout(m_tabsFrame);
     m_tabsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *tabsRow = new QHBoxLayout;
-    tabsRow->setContentsMargins(16, 4, 16, 12);
-    tabsRow->addWidget(m_tabsFrame, 1, Qt::AlignHCenter);
-    column->addLayout(tabsRow);
+    m_tabsRow = new QHBoxLayout;
+    m_tabsRow->setContentsMargins(16, 4, 16, 12);
+    m_tabsRow->addWidget(m_tabsFrame, 1);
+    column->addLayout(m_tabsRow);
 
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -137,17 +137,20 @@ void VocabularyPage::buildFrame()
 void VocabularyPage::rebuildTabs()
 {
     const LearningMode mode = m_controller ? m_controller->currentMode.value() : LearningMode::traditional;
-    if (m_modeTabs)
+    if (m_modeTabs) {
+        m_modeTabs->hide();
         m_modeTabs->deleteLater();
+    }
     QPointer<VocabularyController> controller = m_controller;
     m_modeTabs = new LearningModeTabs(mode, [controller](LearningMode next) {
         if (controller)
             fw::fireAndForget(controller->switchLearningMode(next), QStringLiteral("VocabularyPage.switchMode"));
     });
     m_tabsLayout->addWidget(m_modeTabs);
-    const int w = width() > 0 ? width() : 420;
-    m_tabsFrame->setMaximumWidth(w >= 1200 ? 1000 : w >= 600 ? 800 : QWIDGETSIZE_MAX);
-    m_tabsFrame->setMinimumWidth(qMin(w - 32, w >= 1200 ? 1000 : w >= 600 ? 800 : w - 32));
+    const int w = window() ? window()->width() : 420;
+    const int pageWidth = width() > 0 ? width() : w;
+    const int side = qMax(16, (pageWidth - qMin(VocabularyPageSections::maxContentWidth(w), pageWidth)) / 2);
+    m_tabsRow->setContentsMargins(side, 4, side, 12);
 }
 
 void VocabularyPage::rebuildBody()
@@ -196,17 +199,17 @@ QWidget *VocabularyPage::_buildContentArea()
     };
     switch (m_controller->currentMode.value()) {
     case LearningMode::traditional:
-        return VocabularyPageSections::buildTraditionalModeView(this, *m_controller, m_bookCardKey, onDelete,
-                                                                m_scrollController);
+        return VocabularyPageSections::buildTraditionalModeView(
+            this, *m_controller, m_bookCardKey, onDelete, m_scrollController);
     case LearningMode::wordFlashcard:
-        return VocabularyPageSections::buildFlashcardModeView(this, *m_controller, m_bookCardKey, false, onDelete,
-                                                              m_scrollController);
+        return VocabularyPageSections::buildFlashcardModeView(
+            this, *m_controller, m_bookCardKey, false, onDelete, m_scrollController);
     case LearningMode::sentenceFlashcard:
-        return VocabularyPageSections::buildFlashcardModeView(this, *m_controller, m_bookCardKey, true, onDelete,
-                                                              m_scrollController);
+        return VocabularyPageSections::buildFlashcardModeView(
+            this, *m_controller, m_bookCardKey, true, onDelete, m_scrollController);
     case LearningMode::progressive:
-        return VocabularyPageSections::buildProgressiveModeView(this, *m_controller, m_bookCardKey, onDelete,
-                                                                m_scrollController);
+        return VocabularyPageSections::buildProgressiveModeView(
+            this, *m_controller, m_bookCardKey, onDelete, m_scrollController);
     }
     return VocabularyPageViews::buildEmptyStateView();
 }
@@ -242,14 +245,14 @@ void VocabularyPage::showDeleteConfirmDialog(QString wordbookId, QString title)
     column->addWidget(new GlyphIcon(Icons::delete_outline, 40, VocabularyPalette::danger()), 0, Qt::AlignHCenter);
     QLabel *heading = vocabularyLabel(QStringLiteral("删除词书"), 18, DesignTokens::mainText(dark), QFont::Bold);
     column->addWidget(heading, 0, Qt::AlignHCenter);
-    QLabel *message = vocabularyLabel(QStringLiteral("确定要删除词书\"") + title + QStringLiteral("\"吗？"), 14,
-                                      DesignTokens::secondaryText(dark));
+    QLabel *message = vocabularyLabel(
+        QStringLiteral("确定要删除词书\"") + title + QStringLiteral("\"吗？"), 14, DesignTokens::secondaryText(dark));
     message->setObjectName(QStringLiteral("deleteMessage"));
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
-    QLabel *warning = vocabularyLabel(QStringLiteral("删除后无法恢复，并且会清空所有学习数据"), 12,
-                                      VocabularyPalette::danger());
+    QLabel *warning
+        = vocabularyLabel(QStringLiteral("删除后无法恢复，并且会清空所有学习数据"), 12, VocabularyPalette::danger());
     warning->setWordWrap(true);
     warning->setAlignment(Qt::AlignCenter);
     column->addWidget(warning);
@@ -259,7 +262,7 @@ void VocabularyPage::showDeleteConfirmDialog(QString wordbookId, QString title)
     cancel->setObjectName(QStringLiteral("deleteCancel"));
     auto *confirm = new VocabularyPanel;
     confirm->setObjectName(QStringLiteral("deleteConfirm"));
-    for (VocabularyPanel *button : {cancel, confirm}) {
+    for (VocabularyPanel *button : { cancel, confirm }) {
         button->setFixedHeight(42);
         button->setRadius(12);
         auto *l = new QHBoxLayout(button);
@@ -286,7 +289,7 @@ void VocabularyPage::showDeleteConfirmDialog(QString wordbookId, QString title)
         confirmText->setText(busy ? QStringLiteral("删除中...") : QStringLiteral("删除"));
     };
     restyle();
-    fw::bindView(card, {m_controller->isRemovingBook.notifier()}, restyle);
+    fw::bindView(card, { m_controller->isRemovingBook.notifier() }, restyle);
     cancel->setOnTap([controller, dialog] {
         if (dialog && !(controller && controller->isRemovingBook.value()))
             fw::AppWindow::current()->modalLayer()->close(dialog);
@@ -349,14 +352,17 @@ void VocabularyPage::showGuide()
         k.settingsButtonKey = self->m_settingsButton;
         return k;
     };
-    m_guide = new VocabularyGuideOverlay(keys, [self] {
-        if (!self)
-            return;
-        self->m_showGuide = false;
-        if (self->m_guide)
-            self->m_guide->deleteLater();
-        self->m_guide = nullptr;
-    }, this);
+    m_guide = new VocabularyGuideOverlay(
+        keys,
+        [self] {
+            if (!self)
+                return;
+            self->m_showGuide = false;
+            if (self->m_guide)
+                self->m_guide->deleteLater();
+            self->m_guide = nullptr;
+        },
+        this);
     placeGuide();
     m_guide->show();
     m_guide->raise();

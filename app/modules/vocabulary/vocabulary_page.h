@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class LearningModeTabs;
+class QHBoxLayout;
 class QStackedLayout;
 class QVBoxLayout;
 #include "widgets/unified_app_bar_button.h"
@@ -58,6 +59,7 @@ private:
     QWidget *m_frame = nullptr;
     QWidget *m_tabsFrame = nullptr;
     QVBoxLayout *m_tabsLayout = nullptr;
+    QHBoxLayout *m_tabsRow = nullptr;
     LearningModeTabs *m_modeTabs = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_content;

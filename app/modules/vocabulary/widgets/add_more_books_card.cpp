@@ -2,16 +2,16 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
-#include "global/services/theme_service.h"
 #include "framework/container.h"
+#include "global/services/theme_service.h"
 #include "modules/vocabulary/widgets/vocabulary_palette.h"
 #include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-VocabularyPanel *vocabularyButton(IconName icon, const QString &label, bool filled, std::function<void()> onTap,
-                                  const QColor &accent)
+VocabularyPanel *vocabularyButton(
+    IconName icon, const QString &label, bool filled, std::function<void()> onTap, const QColor &accent)
 {
     const QColor colour = accent.isValid() ? accent : DesignTokens::primary();
     auto *button = new VocabularyPanel;
@@ -36,8 +36,8 @@ VocabularyPanel *vocabularyButton(IconName icon, const QString &label, bool fill
     return button;
 }
 
-AddMoreBooksCard::AddMoreBooksCard(std::function<void()> onBrowseStore, std::function<void()> onCreateCustom,
-                                   QWidget *parent)
+AddMoreBooksCard::AddMoreBooksCard(
+    std::function<void()> onBrowseStore, std::function<void()> onCreateCustom, QWidget *parent)
     : VocabularyPanel(parent)
 {
     setObjectName(QStringLiteral("AddMoreBooksCard"));
@@ -60,17 +60,19 @@ AddMoreBooksCard::AddMoreBooksCard(std::function<void()> onBrowseStore, std::fun
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(vocabularyLabel(QStringLiteral("添加更多词书"), 16, DesignTokens::mainText(dark), QFont::Bold));
-    QLabel *hint = vocabularyLabel(QStringLiteral("浏览词书商店，发现更多适合您学习水平的词书"), 13,
-                                   DesignTokens::secondaryText(dark));
+    QLabel *hint = vocabularyLabel(
+        QStringLiteral("浏览词书商店，发现更多适合您学习水平的词书"), 13, DesignTokens::secondaryText(dark));
     hint->setWordWrap(true);
     texts->addWidget(hint);
     row->addLayout(texts, 1);
     column->addLayout(row);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    VocabularyPanel *store = vocabularyButton(Icons::store, QStringLiteral("去添加词书"), true, std::move(onBrowseStore));
+    VocabularyPanel *store
+        = vocabularyButton(Icons::store, QStringLiteral("去添加词书"), true, std::move(onBrowseStore));
     store->setObjectName(QStringLiteral("browseStore"));
-    VocabularyPanel *custom = vocabularyButton(Icons::book, QStringLiteral("自定义词书"), false, std::move(onCreateCustom));
+    VocabularyPanel *custom
+        = vocabularyButton(Icons::book, QStringLiteral("自定义词书"), false, std::move(onCreateCustom));
     custom->setObjectName(QStringLiteral("createCustom"));
     buttons->addWidget(store, 1);
     buttons->addWidget(custom, 1);
@@ -84,8 +86,8 @@ VocabularyHeaderCard::VocabularyHeaderCard(std::function<void()> onAdd, QWidget 
     QColor primary = DesignTokens::primary();
     if (auto *theme = fw::Container::instance().tryFind<ThemeService>())
         primary = theme->primaryColor();
-    setGradient({vocabularyAlpha(DesignTokens::primary(), 0.08), vocabularyAlpha(DesignTokens::secondary(), 0.08)},
-                {0, 0}, {1, 1});
+    setGradient({ vocabularyAlpha(DesignTokens::primary(), 0.08), vocabularyAlpha(DesignTokens::secondary(), 0.08) },
+        { 0, 0 }, { 1, 1 });
     setBorder(vocabularyAlpha(DesignTokens::primary(), 0.2));
     setRadius(16);
     auto *row = new QHBoxLayout(this);

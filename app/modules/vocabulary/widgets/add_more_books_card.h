@@ -8,7 +8,8 @@
 class AddMoreBooksCard : public VocabularyPanel {
     Q_OBJECT
 public:
-    AddMoreBooksCard(std::function<void()> onBrowseStore, std::function<void()> onCreateCustom, QWidget *parent = nullptr);
+    AddMoreBooksCard(
+        std::function<void()> onBrowseStore, std::function<void()> onCreateCustom, QWidget *parent = nullptr);
 };
 
 /// The header of the my-wordbooks page with its add button.
@@ -19,5 +20,5 @@ public:
 };
 
 /// A filled (primary) or outlined button of the wordbooks screens: icon and label.
-VocabularyPanel *vocabularyButton(IconName icon, const QString &label, bool filled, std::function<void()> onTap,
-                                  const QColor &accent = {});
+VocabularyPanel *vocabularyButton(
+    IconName icon, const QString &label, bool filled, std::function<void()> onTap, const QColor &accent = {});

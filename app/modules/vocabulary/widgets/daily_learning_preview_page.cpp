@@ -34,7 +34,8 @@
 namespace {
 const QString kDailyWordTag = QStringLiteral("DailyWordItem");
 
-VocabularyPanel *previewRoundButton(IconName icon, const QColor &colour, std::function<void()> onTap, const QString &name)
+VocabularyPanel *previewRoundButton(
+    IconName icon, const QColor &colour, std::function<void()> onTap, const QString &name)
 {
     auto *button = new VocabularyPanel;
     button->setObjectName(name);
@@ -72,8 +73,8 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     reroror->setObjectName(QStringLiteral("wordText"));
     top->addWidget(reroror, 0, Qt::AlignBaseline);
     if (!m_word.pronunciation.isEmpty()) {
-        QLabel *ipa = vocabularyLabel(QStringLiteral("[") + m_word.pronunciation + QStringLiteral("]"), 13,
-                                      DesignTokens::secondaryText(isDark));
+        QLabel *ipa = vocabularyLabel(
+            QStringLiteral("[") + m_word.pronunciation + QStringLiteral("]"), 13, DesignTokens::secondaryText(isDark));
         ipa->setObjectName(QStringLiteral("pronunciation"));
         top->addWidget(ipa, 1, Qt::AlignBaseline);
     } else {
@@ -134,14 +135,17 @@ DailyWordItem::DailyWordItem(TodayWordDto word, bool isDark, QWidget *parent)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(24);
     actions->addStretch(1);
-    m_heart = previewRoundButton(Icons::favorite_border, DesignTokens::secondaryText(isDark),
-                                 [this] { fw::fireAndForget(_toggleFavorite(), QStringLiteral("DailyWordItem.favorite")); },
-                                 QStringLiteral("favoriteButton"));
+    m_heart = previewRoundButton(
+        Icons::favorite_border, DesignTokens::secondaryText(isDark),
+        [this] { fw::fireAndForget(_toggleFavorite(), QStringLiteral("DailyWordItem.favorite")); },
+        QStringLiteral("favoriteButton"));
     actions->addWidget(m_heart);
-    actions->addWidget(previewRoundButton(Icons::mic, DesignTokens::secondaryText(isDark),
-                                          [this] { _openPronunciationDrawer(); }, QStringLiteral("recordingsButton")));
-    actions->addWidget(previewRoundButton(Icons::search, DesignTokens::secondaryText(isDark), [this] { _openDictionary(); },
-                                          QStringLiteral("lookupButton")));
+    actions->addWidget(previewRoundButton(
+        Icons::mic, DesignTokens::secondaryText(isDark), [this] { _openPronunciationDrawer(); },
+        QStringLiteral("recordingsButton")));
+    actions->addWidget(previewRoundButton(
+        Icons::search, DesignTokens::secondaryText(isDark), [this] { _openDictionary(); },
+        QStringLiteral("lookupButton")));
     column->addLayout(actions);
     restyle();
     fw::fireAndForget(_checkFavoriteStatus(), QStringLiteral("DailyWordItem.check"));
@@ -298,20 +302,20 @@ void DailyWordItem::_openPronunciationDrawer()
 const QList<QPair<QString, QString>> &DailyLearningPreviewPage::faq()
 {
     static const QList<QPair<QString, QString>> entries{
-        {QStringLiteral("每日学习包含哪些内容？"),
-         QStringLiteral("每日为您推荐精选单词，通过发音、拼写、例句全方位学习，帮助您循序渐进地掌握俄语词汇。")},
-        {QStringLiteral("如何算完成学习？"),
-         QStringLiteral("浏览完所有单词卡片并完成最后的复习测试，系统将自动记录您的学习进度。")},
-        {QStringLiteral("重音标记是什么？"),
-         QStringLiteral("单词上方的红色标记表示重音位置。俄语重音对发音和语义至关重要，请务必注意。")},
-        {QStringLiteral("如何收藏单词？"),
-         QStringLiteral("点击卡片底部的爱心图标即可收藏。您可以在“收藏”模块中查看所有收藏的单词。")},
+        { QStringLiteral("每日学习包含哪些内容？"),
+            QStringLiteral("每日为您推荐精选单词，通过发音、拼写、例句全方位学习，帮助您循序渐进地掌握俄语词汇。") },
+        { QStringLiteral("如何算完成学习？"),
+            QStringLiteral("浏览完所有单词卡片并完成最后的复习测试，系统将自动记录您的学习进度。") },
+        { QStringLiteral("重音标记是什么？"),
+            QStringLiteral("单词上方的红色标记表示重音位置。俄语重音对发音和语义至关重要，请务必注意。") },
+        { QStringLiteral("如何收藏单词？"),
+            QStringLiteral("点击卡片底部的爱心图标即可收藏。您可以在“收藏”模块中查看所有收藏的单词。") },
     };
     return entries;
 }
 
-DailyLearningPreviewPage::DailyLearningPreviewPage(QList<TodayWordDto> words, std::function<void()> onStartLearning,
-                                                   QWidget *parent)
+DailyLearningPreviewPage::DailyLearningPreviewPage(
+    QList<TodayWordDto> words, std::function<void()> onStartLearning, QWidget *parent)
     : QWidget(parent), m_words(std::move(words)), m_onStartLearning(std::move(onStartLearning))
 {
     setObjectName(QStringLiteral("DailyLearningPreviewPage"));
@@ -369,9 +373,9 @@ void DailyLearningPreviewPage::rebuild()
     skipLayout->setContentsMargins(8, 6, 8, 6);
     skipLayout->addWidget(vocabularyLabel(QStringLiteral("跳过预览"), 14, DesignTokens::primary(), QFont::DemiBold));
     skip->setOnTap([this] { this->skip(); });
-    VocabularyPanel *help = previewRoundButton(Icons::help_outline, DesignTokens::primary(), [this] { _showFAQDialog(); },
-                                               QStringLiteral("faqButton"));
-    m_bar = AppBarFactory::standard(titleText(), {skip, help});
+    VocabularyPanel *help = previewRoundButton(
+        Icons::help_outline, DesignTokens::primary(), [this] { _showFAQDialog(); }, QStringLiteral("faqButton"));
+    m_bar = AppBarFactory::standard(titleText(), { skip, help });
     m_layout->insertWidget(0, m_bar);
 
     m_body = new QWidget;
@@ -380,10 +384,8 @@ void DailyLearningPreviewPage::rebuild()
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
-    list->setAttribute(Qt::WA_TranslucentBackground);
     auto *rowsColumn = new QVBoxLayout(list);
     rowsColumn->setContentsMargins(16, 8, 16, 16);
     rowsColumn->setSpacing(10);
@@ -400,6 +402,7 @@ void DailyLearningPreviewPage::rebuild()
     }
     rowsColumn->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     bodyColumn->addWidget(scroll, 1);
 
     // The group changed: the list starts at its top again.
@@ -492,10 +495,12 @@ QCoro::Task<> DailyLearningPreviewPage::_preloadAudioInBackground()
             throw std::runtime_error("TtsPreloadManager not registered");
         QList<QMap<QString, QString>> items;
         for (const TodayWordDto &word : m_words)
-            items.append({{QStringLiteral("text"), word.word}, {QStringLiteral("language"), QStringLiteral("ru")}});
+            items.append(
+                { { QStringLiteral("text"), word.word }, { QStringLiteral("language"), QStringLiteral("ru") } });
         QCoro::Task<> preload = manager->preloadLearningWords(items, 3);
         co_await std::move(preload);
     } catch (const std::exception &e) {
-        LogUtils::printLog(QStringLiteral("DailyLearningPreviewPage"), QStringLiteral("音频预加载失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(QStringLiteral("DailyLearningPreviewPage"),
+            QStringLiteral("音频预加载失败: ") + QString::fromUtf8(e.what()));
     }
 }

@@ -55,8 +55,8 @@ class DailyLearningPreviewPage : public QWidget {
 public:
     static constexpr int groupSize = 10;
 
-    DailyLearningPreviewPage(QList<TodayWordDto> words, std::function<void()> onStartLearning,
-                             QWidget *parent = nullptr);
+    DailyLearningPreviewPage(
+        QList<TodayWordDto> words, std::function<void()> onStartLearning, QWidget *parent = nullptr);
 
     int currentPage() const { return _currentPage; }
     int _totalPages() const;

@@ -25,8 +25,8 @@ IconName LearningModeTabs::iconFor(LearningMode mode)
     return Icons::book;
 }
 
-LearningModeTabs::LearningModeTabs(LearningMode currentMode, std::function<void(LearningMode)> onModeChanged,
-                                   QWidget *parent)
+LearningModeTabs::LearningModeTabs(
+    LearningMode currentMode, std::function<void(LearningMode)> onModeChanged, QWidget *parent)
     : VocabularyPanel(parent), m_current(currentMode), m_onModeChanged(std::move(onModeChanged))
 {
     setObjectName(QStringLiteral("LearningModeTabs"));
@@ -71,7 +71,8 @@ LearningModeTabs::LearningModeTabs(LearningMode currentMode, std::function<void(
         tabLayout->setContentsMargins(4, 10, 4, 10);
         tabLayout->setSpacing(6);
         tabLayout->addWidget(new GlyphIcon(iconFor(mode), selected ? 24 * 1.1 : 24, ink), 0, Qt::AlignHCenter);
-        QLabel *label = vocabularyLabel(learningModeDisplayName(mode), 13, ink, selected ? QFont::DemiBold : QFont::Normal);
+        QLabel *label
+            = vocabularyLabel(learningModeDisplayName(mode), 13, ink, selected ? QFont::DemiBold : QFont::Normal);
         label->setAlignment(Qt::AlignCenter);
         tabLayout->addWidget(label, 0, Qt::AlignHCenter);
         tab->setOnTap([this, mode] { tapTab(mode); });
@@ -84,10 +85,11 @@ LearningModeTabs::LearningModeTabs(LearningMode currentMode, std::function<void(
 void LearningModeTabs::tapTab(LearningMode mode)
 {
     try {
-        fw::Haptics::instance().perform(mode == m_current ? fw::Haptics::Kind::lightImpact
-                                                          : fw::Haptics::Kind::selectionClick);
+        fw::Haptics::instance().perform(
+            mode == m_current ? fw::Haptics::Kind::lightImpact : fw::Haptics::Kind::selectionClick);
     } catch (const std::exception &e) {
-        LogUtils::printLog(QStringLiteral("LearningModeTabs"), QStringLiteral("触感反馈失败: ") + QString::fromUtf8(e.what()));
+        LogUtils::printLog(
+            QStringLiteral("LearningModeTabs"), QStringLiteral("触感反馈失败: ") + QString::fromUtf8(e.what()));
     }
     if (m_onModeChanged) {
         std::function<void(LearningMode)> report = m_onModeChanged; // the page may rebuild this switch

@@ -14,8 +14,8 @@
 class LearningModeTabs : public VocabularyPanel {
     Q_OBJECT
 public:
-    LearningModeTabs(LearningMode currentMode, std::function<void(LearningMode)> onModeChanged,
-                     QWidget *parent = nullptr);
+    LearningModeTabs(
+        LearningMode currentMode, std::function<void(LearningMode)> onModeChanged, QWidget *parent = nullptr);
 
     LearningMode currentMode() const { return m_current; }
     /// The tab of `mode` (the guide measures it).

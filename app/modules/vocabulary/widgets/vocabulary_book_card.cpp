@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 VocabularyBookCard::VocabularyBookCard(Wordbook wordbook, std::optional<LearningProgress> progress,
-                                       std::function<void()> onRemove, std::function<void()> onStartLearning,
-                                       std::function<void()> onReview, QWidget *parent)
+    std::function<void()> onRemove, std::function<void()> onStartLearning, std::function<void()> onReview,
+    QWidget *parent)
     : VocabularyPanel(parent), m_wordbook(std::move(wordbook))
 {
     setObjectName(QStringLiteral("VocabularyBookCard"));
@@ -37,8 +37,8 @@ VocabularyBookCard::VocabularyBookCard(Wordbook wordbook, std::optional<Learning
     column->addLayout(top);
     if (progress) {
         column->addWidget(VocabularyBookCardBuilders::buildProgressSection(m_wordbook, *progress));
-        column->addWidget(VocabularyBookCardBuilders::buildActionButtons(m_wordbook, std::move(onStartLearning),
-                                                                         std::move(onReview), *progress));
+        column->addWidget(VocabularyBookCardBuilders::buildActionButtons(
+            m_wordbook, std::move(onStartLearning), std::move(onReview), *progress));
     }
 }
 
@@ -50,7 +50,8 @@ void VocabularyBookCard::_onBookTap()
         return;
     }
     LogUtils::printLog(QStringLiteral("VocabularyBookCard"),
-                       QStringLiteral("点击词书: ") + m_wordbook.title.value_or(QString()) + QStringLiteral(", ID: ") + id);
-    fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::wordbookWords, QVariantMap{{QStringLiteral("wordbookId"), id}}),
-                      QStringLiteral("VocabularyBookCard.open"));
+        QStringLiteral("点击词书: ") + m_wordbook.title.value_or(QString()) + QStringLiteral(", ID: ") + id);
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::wordbookWords, QVariantMap{ { QStringLiteral("wordbookId"), id } }),
+        QStringLiteral("VocabularyBookCard.open"));
 }

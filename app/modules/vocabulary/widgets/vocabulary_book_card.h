@@ -13,7 +13,7 @@ class VocabularyBookCard : public VocabularyPanel {
     Q_OBJECT
 public:
     VocabularyBookCard(Wordbook wordbook, std::optional<LearningProgress> progress, std::function<void()> onRemove,
-                       std::function<void()> onStartLearning, std::function<void()> onReview, QWidget *parent = nullptr);
+        std::function<void()> onStartLearning, std::function<void()> onReview, QWidget *parent = nullptr);
 
     const Wordbook &wordbook() const { return m_wordbook; }
     /// Opens the book's word list; an absent or empty id only says "词书ID无效".

@@ -56,7 +56,7 @@ private:
 };
 
 VocabularyPanel *cardSessionButton(IconName icon, const QString &label, bool grey, bool tinted, QColor colour,
-                                   std::function<void()> onTap, const QString &name)
+    std::function<void()> onTap, const QString &name)
 {
     const bool dark = DesignTokens::isDark();
     auto *button = new VocabularyPanel;
@@ -72,7 +72,7 @@ VocabularyPanel *cardSessionButton(IconName icon, const QString &label, bool gre
         button->setBorder(vocabularyAlpha(colour, 0.4));
         text = colour;
     } else {
-        button->setGradient({colour, vocabularyAlpha(colour, 0.8)});
+        button->setGradient({ colour, vocabularyAlpha(colour, 0.8) });
     }
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 6, 10, 6);
@@ -127,8 +127,8 @@ QString VocabularyBookCardBuilders::startToast(const Wordbook &wordbook, const L
         return {};
     if (progress.learnedWords == 0)
         return QStringLiteral("词书中还没有单词，请先添加单词哦~");
-    return QStringLiteral("🎉 恭喜！你已完成《") + wordbook.title.value_or(QString()) +
-           QStringLiteral("》的学习，可以进行复习巩固记忆");
+    return QStringLiteral("🎉 恭喜！你已完成《") + wordbook.title.value_or(QString())
+        + QStringLiteral("》的学习，可以进行复习巩固记忆");
 }
 
 QString VocabularyBookCardBuilders::reviewToast(const LearningProgress &progress)
@@ -146,8 +146,8 @@ QWidget *VocabularyBookCardBuilders::buildBookIcon(const Wordbook &wordbook, std
 {
     VocabularyCoverTile::Look look;
     auto *cover = new VocabularyCoverTile(look, categoryColour(wordbook),
-                                          VocabularyBookIconUtils::getBookIcon(wordbook.category),
-                                          VocabularyBookIconUtils::getShortTitle(wordbook.title.value_or(QString())));
+        VocabularyBookIconUtils::getBookIcon(wordbook.category),
+        VocabularyBookIconUtils::getShortTitle(wordbook.title.value_or(QString())));
     cover->setObjectName(QStringLiteral("bookCover"));
     cover->setCursor(Qt::PointingHandCursor);
     cover->setOnTap(std::move(onTap));
@@ -183,8 +183,8 @@ QWidget *VocabularyBookCardBuilders::buildBookInfo(const Wordbook &wordbook)
         auto *author = new QHBoxLayout;
         author->setSpacing(4);
         author->addWidget(new GlyphIcon(Icons::person_outline, 14, DesignTokens::secondaryText(dark)));
-        QLabel *name = vocabularyLabel(QStringLiteral("作者: ") + *wordbook.authorName, 12,
-                                       DesignTokens::secondaryText(dark));
+        QLabel *name
+            = vocabularyLabel(QStringLiteral("作者: ") + *wordbook.authorName, 12, DesignTokens::secondaryText(dark));
         name->setObjectName(QStringLiteral("bookAuthor"));
         author->addWidget(name, 1);
         column->addLayout(author);
@@ -212,8 +212,8 @@ QWidget *VocabularyBookCardBuilders::buildProgressSection(const Wordbook &wordbo
     column->addLayout(heading);
 
     auto *counts = new QHBoxLayout;
-    QLabel *numbers = vocabularyLabel(QStringLiteral("%1/%2 单词").arg(progress.learnedWords).arg(progress.totalWords), 13,
-                                      DesignTokens::secondaryText(dark));
+    QLabel *numbers = vocabularyLabel(QStringLiteral("%1/%2 单词").arg(progress.learnedWords).arg(progress.totalWords),
+        13, DesignTokens::secondaryText(dark));
     numbers->setObjectName(QStringLiteral("progressCounts"));
     counts->addWidget(numbers);
     counts->addStretch(1);
@@ -232,7 +232,7 @@ QWidget *VocabularyBookCardBuilders::buildProgressSection(const Wordbook &wordbo
 }
 
 QWidget *VocabularyBookCardBuilders::buildActionButtons(const Wordbook &wordbook, std::function<void()> onStartLearning,
-                                                        std::function<void()> onReview, const LearningProgress &progress)
+    std::function<void()> onReview, const LearningProgress &progress)
 {
     const QColor colour = categoryColour(wordbook);
     auto *row = new QWidget;
@@ -249,9 +249,9 @@ QWidget *VocabularyBookCardBuilders::buildActionButtons(const Wordbook &wordbook
             ToastUtils::showInfo(startToastText);
         }
     };
-    layout->addWidget(cardSessionButton(completed ? Icons::check_circle_outline : Icons::play_arrow, startLabel(progress),
-                                        completed, false, colour, start, QStringLiteral("startButton")),
-                      1);
+    layout->addWidget(cardSessionButton(completed ? Icons::check_circle_outline : Icons::play_arrow,
+                          startLabel(progress), completed, false, colour, start, QStringLiteral("startButton")),
+        1);
     const bool hasReview = progress.wordReviewCount >= 1;
     const QString reviewToastText = reviewToast(progress);
     std::function<void()> review = [reviewToastText, onReview] {
@@ -262,9 +262,9 @@ QWidget *VocabularyBookCardBuilders::buildActionButtons(const Wordbook &wordbook
             ToastUtils::showInfo(reviewToastText);
         }
     };
-    layout->addWidget(cardSessionButton(hasReview ? Icons::refresh : Icons::info_outline, reviewLabel(progress), !hasReview,
-                                        hasReview, colour, review, QStringLiteral("reviewButton")),
-                      1);
+    layout->addWidget(cardSessionButton(hasReview ? Icons::refresh : Icons::info_outline, reviewLabel(progress),
+                          !hasReview, hasReview, colour, review, QStringLiteral("reviewButton")),
+        1);
     return row;
 }
 

@@ -20,7 +20,7 @@ public:
     static QWidget *buildProgressSection(const Wordbook &wordbook, const LearningProgress &progress);
     /// The start and review buttons side by side.
     static QWidget *buildActionButtons(const Wordbook &wordbook, std::function<void()> onStartLearning,
-                                       std::function<void()> onReview, const LearningProgress &progress);
+        std::function<void()> onReview, const LearningProgress &progress);
     static QWidget *buildRemoveButton(std::function<void()> onRemove);
 
     /// The texts and toasts the buttons use, for the card and its tests.

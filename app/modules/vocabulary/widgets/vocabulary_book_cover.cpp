@@ -11,8 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-VocabularyCoverTile::VocabularyCoverTile(const Look &look, QColor colour, IconName icon, QString shortTitle,
-                                         QWidget *parent)
+VocabularyCoverTile::VocabularyCoverTile(
+    const Look &look, QColor colour, IconName icon, QString shortTitle, QWidget *parent)
     : QWidget(parent), m_look(look), m_colour(colour), m_icon(icon), m_title(std::move(shortTitle))
 {
     setFixedSize(look.size);
@@ -62,7 +62,8 @@ void VocabularyCoverTile::paintEvent(QPaintEvent *)
     QFont titleFont = AppFont::font(m_look.titleSize, QFont::Bold);
     const QFontMetricsF fm(titleFont);
     const qreal textWidth = box.width() - 12;
-    const QRectF textBounds = fm.boundingRect(QRectF(0, 0, textWidth, 200), Qt::AlignCenter | Qt::TextWordWrap, m_title);
+    const QRectF textBounds
+        = fm.boundingRect(QRectF(0, 0, textWidth, 200), Qt::AlignCenter | Qt::TextWordWrap, m_title);
     const qreal textHeight = m_title.isEmpty() ? 0 : qMin(textBounds.height(), fm.lineSpacing() * 2) + 4;
     const qreal total = m_look.plate + (textHeight > 0 ? m_look.titleGap + textHeight : 0);
     const qreal top = box.center().y() - total / 2;
@@ -75,11 +76,11 @@ void VocabularyCoverTile::paintEvent(QPaintEvent *)
     p.fillPath(platePath, vocabularyAlpha(VocabularyPalette::white(), 0.25));
     const qreal iconSize = m_look.iconSize;
     AppIcon::paint(p, m_icon,
-                   QRectF(plate.center().x() - iconSize / 2, plate.center().y() - iconSize / 2, iconSize, iconSize),
-                   VocabularyPalette::white());
+        QRectF(plate.center().x() - iconSize / 2, plate.center().y() - iconSize / 2, iconSize, iconSize),
+        VocabularyPalette::white());
     if (textHeight > 0) {
         const QRectF titleBox(box.center().x() - (textBounds.width() + 8) / 2, plate.bottom() + m_look.titleGap,
-                              textBounds.width() + 8, textHeight);
+            textBounds.width() + 8, textHeight);
         QPainterPath titlePlate;
         titlePlate.addRoundedRect(titleBox, 4, 4);
         p.fillPath(titlePlate, vocabularyAlpha(VocabularyPalette::black(), 0.25));
@@ -108,7 +109,7 @@ VocabularyCoverTile::Look VocabularyBookCover::lookFor(bool isTablet)
 
 VocabularyBookCover::VocabularyBookCover(const CustomWordbook &wordbook, bool isTablet, QWidget *parent)
     : VocabularyCoverTile(lookFor(isTablet), wordbook.categoryColor(), _getBookIcon(wordbook.category),
-                          _getShortTitle(wordbook.title), parent)
+        _getShortTitle(wordbook.title), parent)
 {
 }
 
@@ -122,8 +123,8 @@ IconName VocabularyBookCover::_getBookIcon(const QString &category)
     const QString c = category.toLower();
     if (c == QStringLiteral("商务") || c == QStringLiteral("business"))
         return Icons::business;
-    if (c == QStringLiteral("基础俄语") || c == QStringLiteral("basicvudedin") || c == QStringLiteral("初中") ||
-        c == QStringLiteral("juniorhigh"))
+    if (c == QStringLiteral("基础俄语") || c == QStringLiteral("basicvudedin") || c == QStringLiteral("初中")
+        || c == QStringLiteral("juniorhigh"))
         return Icons::school;
     if (c == QStringLiteral("用户分享"))
         return Icons::people;

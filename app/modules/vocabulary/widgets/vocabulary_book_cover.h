@@ -14,7 +14,7 @@ class VocabularyCoverTile : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QSize size{80, 100};
+        QSize size{ 80, 100 };
         qreal radius = 6;
         qreal spine = 4, topStrip = 3, bottomStrip = 2;
         int plate = 32;

@@ -18,8 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cstdio>
 
@@ -40,7 +40,11 @@ QString guideRectText(const QRect &r)
 class VocabularyGuideTip : public QWidget {
 public:
     explicit VocabularyGuideTip(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("guideTip")); }
-    void setBackdrop(QImage blurred) { m_backdrop = std::move(blurred); update(); }
+    void setBackdrop(QImage blurred)
+    {
+        m_backdrop = std::move(blurred);
+        update();
+    }
 
     QLabel *title = nullptr;
     QLabel *description = nullptr;
@@ -98,23 +102,27 @@ private:
 const QList<GuideStep> &VocabularyGuideOverlay::steps()
 {
     static const QList<GuideStep> all{
-        {QStringLiteral("四种学习模式"), QStringLiteral("点击下方按钮切换不同学习模式，每种模式都有独特的学习方式"),
-         QStringLiteral("learningModeTabs"), std::nullopt},
-        {QStringLiteral("传统学习模式"),
-         QStringLiteral("点击切换到此模式。经典四选一测试，通过选择题巩固词汇记忆，适合需要反复练习的学习者"),
-         QStringLiteral("learningModeTabs"), 0},
-        {QStringLiteral("单词闪卡模式"), QStringLiteral("点击切换到此模式。快速翻看单词卡片，高效记忆，适合碎片时间学习和快速复习"),
-         QStringLiteral("learningModeTabs"), 1},
-        {QStringLiteral("句子闪卡模式"),
-         QStringLiteral("点击切换到此模式。通过完整句子学习单词，在真实语境中理解词汇用法，提升实际应用能力"),
-         QStringLiteral("learningModeTabs"), 2},
-        {QStringLiteral("渐进式学习模式"), QStringLiteral("点击切换到此模式。智能系统规划学习，先学后答再复习，循序渐进提升俄语水平"),
-         QStringLiteral("learningModeTabs"), 3},
-        {QStringLiteral("添加更多词书"), QStringLiteral("点击右上角 + 号按钮，可以前往词书商店浏览并添加感兴趣的词书到学习计划"),
-         QStringLiteral("addBookButton"), std::nullopt},
-        {QStringLiteral("学习设置"),
-         QStringLiteral("点击设置按钮可以调整每日学习目标数量和单词发音设置。如果发音不准确或语速过快，可以在这里调整"),
-         QStringLiteral("settingsButton"), std::nullopt},
+        { QStringLiteral("四种学习模式"), QStringLiteral("点击下方按钮切换不同学习模式，每种模式都有独特的学习方式"),
+            QStringLiteral("learningModeTabs"), std::nullopt },
+        { QStringLiteral("传统学习模式"),
+            QStringLiteral("点击切换到此模式。经典四选一测试，通过选择题巩固词汇记忆，适合需要反复练习的学习者"),
+            QStringLiteral("learningModeTabs"), 0 },
+        { QStringLiteral("单词闪卡模式"),
+            QStringLiteral("点击切换到此模式。快速翻看单词卡片，高效记忆，适合碎片时间学习和快速复习"),
+            QStringLiteral("learningModeTabs"), 1 },
+        { QStringLiteral("句子闪卡模式"),
+            QStringLiteral("点击切换到此模式。通过完整句子学习单词，在真实语境中理解词汇用法，提升实际应用能力"),
+            QStringLiteral("learningModeTabs"), 2 },
+        { QStringLiteral("渐进式学习模式"),
+            QStringLiteral("点击切换到此模式。智能系统规划学习，先学后答再复习，循序渐进提升俄语水平"),
+            QStringLiteral("learningModeTabs"), 3 },
+        { QStringLiteral("添加更多词书"),
+            QStringLiteral("点击右上角 + 号按钮，可以前往词书商店浏览并添加感兴趣的词书到学习计划"),
+            QStringLiteral("addBookButton"), std::nullopt },
+        { QStringLiteral("学习设置"),
+            QStringLiteral(
+                "点击设置按钮可以调整每日学习目标数量和单词发音设置。如果发音不准确或语速过快，可以在这里调整"),
+            QStringLiteral("settingsButton"), std::nullopt },
     };
     return all;
 }
@@ -151,7 +159,6 @@ VocabularyGuideOverlay::VocabularyGuideOverlay(KeysProvider keys, std::function<
     : QWidget(parent), m_keys(std::move(keys)), m_onComplete(std::move(onComplete))
 {
     setObjectName(QStringLiteral("VocabularyGuideOverlay"));
-    setAttribute(Qt::WA_TranslucentBackground);
     _slideController = new QVariantAnimation(this);
     _slideController->setDuration(slideMs);
     _slideController->setEasingCurve(QEasingCurve::OutCubic);
@@ -242,7 +249,7 @@ void VocabularyGuideOverlay::_buildFloatingTip()
     row->setSpacing(12);
     auto *tile = new VocabularyPanel;
     tile->setFixedSize(44, 44);
-    tile->setGradient({DesignTokens::primary(), DesignTokens::secondary()}, {0, 0}, {1, 1});
+    tile->setGradient({ DesignTokens::primary(), DesignTokens::secondary() }, { 0, 0 }, { 1, 1 });
     auto *tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     m_tip->icon = new GlyphIcon(Icons::add_circle_outline, 24, VocabularyPalette::white());
@@ -308,7 +315,8 @@ void VocabularyGuideOverlay::placeTip()
         tipWidth = qMin(tipWidth, tipMaxWidth(w));
     m_tip->setFixedWidth(qMax(200, tipWidth));
     m_tip->adjustSize();
-    const int h = m_tip->heightForWidth(m_tip->width()) > 0 ? m_tip->heightForWidth(m_tip->width()) : m_tip->sizeHint().height();
+    const int h = m_tip->heightForWidth(m_tip->width()) > 0 ? m_tip->heightForWidth(m_tip->width())
+                                                            : m_tip->sizeHint().height();
     const int restingTop = height() - h - 24;
     const int top = restingTop + int((1 - _slideAnimation) * (h + 24));
     m_tip->setGeometry((width() - m_tip->width()) / 2, top, m_tip->width(), h);
@@ -345,7 +353,8 @@ void VocabularyGuideOverlay::slide(bool in, std::function<void()> then)
     _slideController->setDirection(in ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     _slideController->setCurrentTime(in ? int(_slideAnimation * slideMs) : int(_slideAnimation * slideMs));
     if (then)
-        connect(_slideController, &QVariantAnimation::finished, this, [then] { then(); }, Qt::SingleShotConnection);
+        connect(
+            _slideController, &QVariantAnimation::finished, this, [then] { then(); }, Qt::SingleShotConnection);
     _slideController->start();
 }
 
@@ -382,7 +391,7 @@ void VocabularyGuideOverlay::_completeGuide()
     m_completing = true;
     if (auto *prefs = fw::Container::instance().tryFind<SpService>())
         fw::fireAndForget(prefs->setBool(QStringLiteral("vocabulary_guide_completed"), true),
-                          QStringLiteral("VocabularyGuideOverlay.store"));
+            QStringLiteral("VocabularyGuideOverlay.store"));
     QPointer<VocabularyGuideOverlay> self(this);
     slide(false, [self] {
         if (self && self->m_onComplete) {

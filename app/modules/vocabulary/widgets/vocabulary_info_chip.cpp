@@ -4,8 +4,8 @@
 
 #include <QHBoxLayout>
 
-VocabularyInfoChip::VocabularyInfoChip(IconName icon, const QString &label, const QColor &colour, bool isTablet,
-                                       QWidget *parent)
+VocabularyInfoChip::VocabularyInfoChip(
+    IconName icon, const QString &label, const QColor &colour, bool isTablet, QWidget *parent)
     : VocabularyPanel(parent)
 {
     setFill(vocabularyAlpha(colour, 0.1));

@@ -7,8 +7,8 @@
 class VocabularyInfoChip : public VocabularyPanel {
     Q_OBJECT
 public:
-    VocabularyInfoChip(IconName icon, const QString &label, const QColor &colour, bool isTablet = false,
-                       QWidget *parent = nullptr);
+    VocabularyInfoChip(
+        IconName icon, const QString &label, const QColor &colour, bool isTablet = false, QWidget *parent = nullptr);
     QString label() const;
 
 private:

@@ -1,8 +1,8 @@
 #include "modules/vocabulary/widgets/vocabulary_page_sections.h"
 
+#include "config/routes.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
-#include "config/routes.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/vocabulary/widgets/add_more_books_card.h"
@@ -27,7 +27,7 @@ int VocabularyPageSections::maxContentWidth(int windowWidth)
 }
 
 QWidget *VocabularyPageSections::buildUserBooksSection(VocabularyController &controller, VocabularyAnchor &bookCardKey,
-                                                       OnDelete onDelete, OnStart startLearning, OnStart startReview)
+    OnDelete onDelete, OnStart startLearning, OnStart startReview)
 {
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("userBooksSection"));
@@ -51,24 +51,24 @@ QWidget *VocabularyPageSections::buildUserBooksSection(VocabularyController &con
 }
 
 QWidget *VocabularyPageSections::buildModeView(QWidget *context, VocabularyController &controller,
-                                               VocabularyAnchor &bookCardKey, OnDelete onDelete, OnStart start,
-                                               const QString &scrollKey, VocabularyScrollMemory &scrollController)
+    VocabularyAnchor &bookCardKey, OnDelete onDelete, OnStart start, const QString &scrollKey,
+    VocabularyScrollMemory &scrollController)
 {
     const int width = context ? context->window()->width() : 420;
+    const int pageWidth = context && context->width() > 0 ? context->width() : width;
     auto *scroll = new QScrollArea;
     scroll->setObjectName(scrollKey);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
     auto *outer = new QHBoxLayout(holder);
-    const int side = width >= 600 ? 24 : 16;
+    // Centred and limited in width on large windows, with a margin at the sides.
+    const int base = width >= 600 ? 24 : 16;
+    const int side = qMax(base, (pageWidth - qMin(maxContentWidth(width), pageWidth)) / 2);
     outer->setContentsMargins(side, 4, side, _calculateBottomPadding(width));
     auto *body = new QWidget;
-    body->setMaximumWidth(maxContentWidth(width));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -76,29 +76,30 @@ QWidget *VocabularyPageSections::buildModeView(QWidget *context, VocabularyContr
         column->addWidget(buildUserBooksSection(controller, bookCardKey, onDelete, start, start));
         column->addWidget(new AddMoreBooksCard(
             [] {
-                fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::vocabularyStore),
-                                  QStringLiteral("VocabularyPage.store"));
+                fw::fireAndForget(
+                    fw::Navigator::instance().toNamed(Routes::vocabularyStore), QStringLiteral("VocabularyPage.store"));
             },
             [] { MyVocabularyPage::push(); }));
     }
     column->addStretch(1);
-    outer->addWidget(body, 1, Qt::AlignHCenter);
+    outer->addWidget(body, 1);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
 
     // Each mode keeps its own position: restored when its view comes back, saved as it scrolls.
     const int remembered = scrollController.value(scrollKey, 0);
-    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll, remembered](int, int max) {
-        if (remembered > 0 && max >= remembered)
-            scroll->verticalScrollBar()->setValue(remembered);
-    });
+    QObject::connect(
+        scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll, [scroll, remembered](int, int max) {
+            if (remembered > 0 && max >= remembered)
+                scroll->verticalScrollBar()->setValue(remembered);
+        });
     QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, scroll,
-                     [&scrollController, scrollKey](int value) { scrollController.insert(scrollKey, value); });
+        [&scrollController, scrollKey](int value) { scrollController.insert(scrollKey, value); });
     return scroll;
 }
 
 QWidget *VocabularyPageSections::buildTraditionalModeView(QWidget *context, VocabularyController &controller,
-                                                          VocabularyAnchor &bookCardKey, OnDelete onDelete,
-                                                          VocabularyScrollMemory &scrollController)
+    VocabularyAnchor &bookCardKey, OnDelete onDelete, VocabularyScrollMemory &scrollController)
 {
     QPointer<VocabularyController> c(&controller);
     OnStart start = [c](QString id, bool review) {
@@ -106,28 +107,25 @@ QWidget *VocabularyPageSections::buildTraditionalModeView(QWidget *context, Voca
             fw::fireAndForget(c->startTraditionalLearning(id, review), QStringLiteral("VocabularyPage.start"));
     };
     return buildModeView(context, controller, bookCardKey, std::move(onDelete), start,
-                         QStringLiteral("traditional_mode_scroll"), scrollController);
+        QStringLiteral("traditional_mode_scroll"), scrollController);
 }
 
 QWidget *VocabularyPageSections::buildFlashcardModeView(QWidget *context, VocabularyController &controller,
-                                                        VocabularyAnchor &bookCardKey, bool isSentenceMode,
-                                                        OnDelete onDelete, VocabularyScrollMemory &scrollController)
+    VocabularyAnchor &bookCardKey, bool isSentenceMode, OnDelete onDelete, VocabularyScrollMemory &scrollController)
 {
     QPointer<VocabularyController> c(&controller);
     OnStart start = [c, isSentenceMode](QString id, bool review) {
         if (c)
-            fw::fireAndForget(c->startFlashcardLearning(id, review, isSentenceMode),
-                              QStringLiteral("VocabularyPage.start"));
+            fw::fireAndForget(
+                c->startFlashcardLearning(id, review, isSentenceMode), QStringLiteral("VocabularyPage.start"));
     };
     return buildModeView(context, controller, bookCardKey, std::move(onDelete), start,
-                         QStringLiteral("flashcard_mode_scroll_") +
-                             (isSentenceMode ? QStringLiteral("true") : QStringLiteral("false")),
-                         scrollController);
+        QStringLiteral("flashcard_mode_scroll_") + (isSentenceMode ? QStringLiteral("true") : QStringLiteral("false")),
+        scrollController);
 }
 
 QWidget *VocabularyPageSections::buildProgressiveModeView(QWidget *context, VocabularyController &controller,
-                                                          VocabularyAnchor &bookCardKey, OnDelete onDelete,
-                                                          VocabularyScrollMemory &scrollController)
+    VocabularyAnchor &bookCardKey, OnDelete onDelete, VocabularyScrollMemory &scrollController)
 {
     QPointer<VocabularyController> c(&controller);
     OnStart start = [c](QString id, bool review) {
@@ -135,5 +133,5 @@ QWidget *VocabularyPageSections::buildProgressiveModeView(QWidget *context, Voca
             fw::fireAndForget(c->startProgressiveLearning(id, review), QStringLiteral("VocabularyPage.start"));
     };
     return buildModeView(context, controller, bookCardKey, std::move(onDelete), start,
-                         QStringLiteral("progressive_mode_scroll"), scrollController);
+        QStringLiteral("progressive_mode_scroll"), scrollController);
 }

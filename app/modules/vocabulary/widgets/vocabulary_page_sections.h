@@ -21,17 +21,15 @@ public:
     using OnStart = std::function<void(QString wordbookId, bool isReviewMode)>;
 
     static QWidget *buildTraditionalModeView(QWidget *context, VocabularyController &controller,
-                                             VocabularyAnchor &bookCardKey, OnDelete onDelete,
-                                             VocabularyScrollMemory &scrollController);
+        VocabularyAnchor &bookCardKey, OnDelete onDelete, VocabularyScrollMemory &scrollController);
     static QWidget *buildFlashcardModeView(QWidget *context, VocabularyController &controller,
-                                           VocabularyAnchor &bookCardKey, bool isSentenceMode, OnDelete onDelete,
-                                           VocabularyScrollMemory &scrollController);
+        VocabularyAnchor &bookCardKey, bool isSentenceMode, OnDelete onDelete,
+        VocabularyScrollMemory &scrollController);
     static QWidget *buildProgressiveModeView(QWidget *context, VocabularyController &controller,
-                                             VocabularyAnchor &bookCardKey, OnDelete onDelete,
-                                             VocabularyScrollMemory &scrollController);
+        VocabularyAnchor &bookCardKey, OnDelete onDelete, VocabularyScrollMemory &scrollController);
     /// One card per record with a wordbook, in list order; the first card becomes `bookCardKey`.
     static QWidget *buildUserBooksSection(VocabularyController &controller, VocabularyAnchor &bookCardKey,
-                                          OnDelete onDelete, OnStart startLearning, OnStart startReview);
+        OnDelete onDelete, OnStart startLearning, OnStart startReview);
     /// Under 800 wide the bottom inset plus 64 plus 20 (the floating bar), else 20.
     static int _calculateBottomPadding(int windowWidth, int bottomInset = 0);
     /// At most 1000 wide from 1200, 800 from 600, else unlimited.
@@ -39,6 +37,5 @@ public:
 
 private:
     static QWidget *buildModeView(QWidget *context, VocabularyController &controller, VocabularyAnchor &bookCardKey,
-                                  OnDelete onDelete, OnStart start, const QString &scrollKey,
-                                  VocabularyScrollMemory &scrollController);
+        OnDelete onDelete, OnStart start, const QString &scrollKey, VocabularyScrollMemory &scrollController);
 };

@@ -41,15 +41,14 @@ QWidget *viewsCentred(QWidget *content)
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(holder);
     column->addStretch(1);
     column->addWidget(content, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
     return scroll;
 }
 } // namespace
@@ -62,14 +61,14 @@ QWidget *VocabularyPageViews::buildEmptyStateView()
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->addWidget(viewsBadge(Icons::menu_book, DesignTokens::primary()), 0, Qt::AlignHCenter);
-    column->addWidget(vocabularyLabel(QStringLiteral("还没有添加词书"), 20, DesignTokens::mainText(dark), QFont::Bold), 0,
-                      Qt::AlignHCenter);
-    QLabel *text = vocabularyLabel(QStringLiteral("开始您的俄语学习之旅吧！\n添加词书，制定学习计划"), 14,
-                                   DesignTokens::secondaryText(dark));
+    column->addWidget(vocabularyLabel(QStringLiteral("还没有添加词书"), 20, DesignTokens::mainText(dark), QFont::Bold),
+        0, Qt::AlignHCenter);
+    QLabel *text = vocabularyLabel(
+        QStringLiteral("开始您的俄语学习之旅吧！\n添加词书，制定学习计划"), 14, DesignTokens::secondaryText(dark));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text, 0, Qt::AlignHCenter);
-    VocabularyPanel *store = vocabularyButton(Icons::add, QStringLiteral("去词书商店"), true,
-                                              [] { viewsOpen(Routes::vocabularyStore); });
+    VocabularyPanel *store
+        = vocabularyButton(Icons::add, QStringLiteral("去词书商店"), true, [] { viewsOpen(Routes::vocabularyStore); });
     store->setObjectName(QStringLiteral("toStore"));
     store->setMinimumWidth(180);
     column->addWidget(store, 0, Qt::AlignHCenter);
@@ -85,9 +84,9 @@ QWidget *VocabularyPageViews::buildNetworkErrorView(const QString &message, std:
     column->setSpacing(16);
     column->addWidget(viewsBadge(Icons::wifi_off, VocabularyPalette::orange()), 0, Qt::AlignHCenter);
     column->addWidget(vocabularyLabel(QStringLiteral("网络连接异常"), 20, DesignTokens::mainText(dark), QFont::Bold), 0,
-                      Qt::AlignHCenter);
-    QLabel *text = vocabularyLabel(message.isEmpty() ? VocabularyController::kConnectionFailed : message, 14,
-                                   DesignTokens::secondaryText(dark));
+        Qt::AlignHCenter);
+    QLabel *text = vocabularyLabel(
+        message.isEmpty() ? VocabularyController::kConnectionFailed : message, 14, DesignTokens::secondaryText(dark));
     text->setObjectName(QStringLiteral("networkErrorMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -235,12 +234,12 @@ VocabularyUnloginView::VocabularyUnloginView(QWidget *parent) : QWidget(parent)
     QLabel *title = vocabularyLabel(QStringLiteral("开启学习之旅"), 20, DesignTokens::mainText(dark), QFont::Bold);
     title->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(title);
-    QLabel *text = vocabularyLabel(QStringLiteral("登录后即可创建专属学习计划\n记录每一个进步瞬间"), 14,
-                                   DesignTokens::secondaryText(dark));
+    QLabel *text = vocabularyLabel(
+        QStringLiteral("登录后即可创建专属学习计划\n记录每一个进步瞬间"), 14, DesignTokens::secondaryText(dark));
     text->setAlignment(Qt::AlignCenter);
     cardColumn->addWidget(text);
-    VocabularyPanel *login = vocabularyButton(Icons::arrow_forward, QStringLiteral("立即登录"), true,
-                                              [] { viewsOpen(Routes::login); });
+    VocabularyPanel *login
+        = vocabularyButton(Icons::arrow_forward, QStringLiteral("立即登录"), true, [] { viewsOpen(Routes::login); });
     login->setObjectName(QStringLiteral("loginButton"));
     cardColumn->addWidget(login);
     column->addWidget(card, 0, Qt::AlignHCenter);

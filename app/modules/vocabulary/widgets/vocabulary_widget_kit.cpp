@@ -73,7 +73,7 @@ void VocabularyPanel::paintEvent(QPaintEvent *)
     path.addRoundedRect(box, m_radius, m_radius);
     if (m_gradient.size() >= 2) {
         QLinearGradient g(box.left() + m_start.x() * box.width(), box.top() + m_start.y() * box.height(),
-                          box.left() + m_end.x() * box.width(), box.top() + m_end.y() * box.height());
+            box.left() + m_end.x() * box.width(), box.top() + m_end.y() * box.height());
         for (int i = 0; i < m_gradient.size(); ++i)
             g.setColorAt(qreal(i) / (m_gradient.size() - 1), m_gradient[i]);
         p.fillPath(path, g);
@@ -91,7 +91,6 @@ QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int
     auto *label = new QLabel(text, parent);
     AppFont::setScaledFont(label, pixelSize, weight);
     setVocabularyLabelColour(label, colour);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
 

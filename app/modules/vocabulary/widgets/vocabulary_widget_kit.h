@@ -20,7 +20,7 @@ public:
 
     void setFill(const QColor &colour);
     /// A gradient through `colours` (two or more), from `start` to `end` in fractions of the box.
-    void setGradient(QList<QColor> colours, QPointF start = {0, 0}, QPointF end = {1, 0});
+    void setGradient(QList<QColor> colours, QPointF start = { 0, 0 }, QPointF end = { 1, 0 });
     void setBorder(const QColor &colour, qreal width = 1);
     void setRadius(qreal radius);
     void setOnTap(std::function<void()> onTap);
@@ -43,8 +43,8 @@ private:
 };
 
 /// A label in the app font at `pixelSize` (scaled) in `colour`.
-QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal,
-                        QWidget *parent = nullptr);
+QLabel *vocabularyLabel(
+    const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal, QWidget *parent = nullptr);
 void setVocabularyLabelColour(QLabel *label, const QColor &colour);
 /// `colour` at `alpha` (0..1).
 QColor vocabularyAlpha(QColor colour, qreal alpha);
