@@ -88,8 +88,7 @@ VocabularyPanel *cardSessionButton(IconName icon, const QString &label, bool gre
     row->addWidget(square);
     QLabel *caption = vocabularyLabel(label, 14, text, QFont::DemiBold);
     caption->setObjectName(QStringLiteral("caption"));
-    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    caption->setMinimumWidth(qMin(caption->fontMetrics().horizontalAdvance(label), 120));
+    caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(caption, 0);
     row->addStretch(1);
     button->setOnTap(std::move(onTap));

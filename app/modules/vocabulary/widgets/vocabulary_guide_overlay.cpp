@@ -299,6 +299,9 @@ void VocabularyGuideOverlay::placeTip()
     if (!m_tip)
         return;
     const GuideStep &step = steps().at(_currentStep);
+    const bool dark = DesignTokens::isDark();
+    setVocabularyLabelColour(m_tip->title, DesignTokens::mainText(dark));
+    setVocabularyLabelColour(m_tip->description, DesignTokens::secondaryText(dark));
     m_tip->title->setText(step.title);
     m_tip->description->setText(step.description);
     m_tip->icon->setGlyph(tipIcon(step));
