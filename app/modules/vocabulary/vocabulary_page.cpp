@@ -11,6 +11,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
+#include "global/services/app_lifecycle_service.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/widgets/learning_mode_tabs.h"
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
@@ -70,6 +71,11 @@ VocabularyPage::VocabularyPage(QWidget *parent) : QWidget(parent)
         fw::bindView(this, { m_controller->isLoading.notifier() },
             [this] { m_refreshButton->setLoading(m_controller && m_controller->isLoading.value()); });
     }
+    if (auto *lifecycle = fw::Container::instance().tryFind<AppLifecycleService>())
+        fw::ever(lifecycle->lifecycleState, this, [](const AppLifecycleState &state) {
+            if (state == AppLifecycleState::resumed)
+                LogUtils::printLog(kVocabularyPageTag, QStringLiteral("页面恢复到前台"));
+        });
     _checkAndShowGuide();
 }
 

@@ -1,7 +1,7 @@
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 
-#include "design/design_tokens.h"
 #include "design/app_font.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"

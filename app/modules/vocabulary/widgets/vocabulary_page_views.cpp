@@ -58,6 +58,7 @@ QWidget *VocabularyPageViews::buildEmptyStateView()
     const bool dark = DesignTokens::isDark();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("emptyStateView"));
+    content->setFixedWidth(340);
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->addWidget(viewsBadge(Icons::menu_book, DesignTokens::primary()), 0, Qt::AlignHCenter);
@@ -80,6 +81,7 @@ QWidget *VocabularyPageViews::buildNetworkErrorView(const QString &message, std:
     const bool dark = DesignTokens::isDark();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("networkErrorView"));
+    content->setFixedWidth(340);
     auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
     column->addWidget(viewsBadge(Icons::wifi_off, VocabularyPalette::orange()), 0, Qt::AlignHCenter);
@@ -90,7 +92,6 @@ QWidget *VocabularyPageViews::buildNetworkErrorView(const QString &message, std:
     text->setObjectName(QStringLiteral("networkErrorMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setMaximumWidth(320);
     column->addWidget(text, 0, Qt::AlignHCenter);
     VocabularyPanel *retry = vocabularyButton(Icons::refresh, QStringLiteral("重试"), true, std::move(onRetry));
     retry->setObjectName(QStringLiteral("retry"));
