@@ -13,6 +13,7 @@
     X(abc, 0xeb94) \
     X(access_time, 0xe192) \
     X(account_tree, 0xe97a) \
+    X(add, 0xe145) \
     X(add_circle_outline, 0xe148) \
     X(admin_panel_settings, 0xef3d) \
     X(airplanemode_active, 0xe195) \
@@ -23,6 +24,7 @@
     X(arrow_back, 0xe5c4) \
     X(arrow_back_ios, 0xe5e0) \
     X(arrow_downward, 0xe5db) \
+    X(arrow_forward, 0xe5c8) \
     X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
     X(auto_awesome, 0xe65f) \
@@ -31,17 +33,24 @@
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
     X(bolt, 0xea0b) \
+    X(book, 0xe865) \
+    X(bookmark, 0xe866) \
+    X(bookmark_border, 0xe867) \
     X(brightness_6, 0xe3ab) \
     X(broken_image, 0xe3ad) \
     X(brush, 0xe3ae) \
     X(build, 0xe869) \
+    X(business, 0xe0af) \
+    X(business_center, 0xeb3f) \
     X(calendar_today, 0xe935) \
     X(campaign, 0xef49) \
     X(card_giftcard, 0xe8f6) \
+    X(cast_for_education, 0xefec) \
     X(chat, 0xe0b7) \
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
     X(chevron_left, 0xe5cb) \
+    X(check_circle_outline, 0xe92d) \
     X(chevron_right, 0xe5cc) \
     X(copy_all, 0xe2ec) \
     X(error_outline, 0xe001) \
@@ -71,6 +80,7 @@
     X(explore, 0xe87a) \
     X(face, 0xe87c) \
     X(favorite, 0xe87d) \
+    X(favorite_border, 0xe87e) \
     X(female, 0xe590) \
     X(fingerprint, 0xe90d) \
     X(flag, 0xe153) \
@@ -97,6 +107,7 @@
     X(image, 0xe3f4) \
     X(inbox, 0xe156) \
     X(info, 0xe88e) \
+    X(info_outline, 0xe88f) \
     X(key, 0xe73c) \
     X(keyboard, 0xe312) \
     X(keyboard_arrow_down, 0xe313) \
@@ -114,6 +125,7 @@
     X(map, 0xe55b) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
+    X(movie, 0xe02c) \
     X(music_note, 0xe405) \
     X(note, 0xe06f) \
     X(notifications, 0xe7f4) \
@@ -126,6 +138,7 @@
     X(person, 0xe7fd) \
     X(person_add, 0xe7fe) \
     X(person_add_alt_1, 0xef65) \
+    X(person_outline, 0xe7ff) \
     X(pets, 0xe91d) \
     X(phone, 0xe0cd) \
     X(photo, 0xe410) \
@@ -156,6 +169,7 @@
     X(send, 0xe163) \
     X(sentiment_neutral, 0xe812) \
     X(settings, 0xe8b8) \
+    X(share, 0xe80d) \
     X(shield, 0xe9e0) \
     X(shopping_bag, 0xf1cc) \
     X(shuffle, 0xe043) \
@@ -170,12 +184,14 @@
     X(stop, 0xe047) \
     X(storage, 0xe1db) \
     X(store, 0xe8d1) \
+    X(style, 0xe41d) \
     X(support_agent, 0xf0e2) \
     X(swap_horiz, 0xe8d4) \
     X(sync_alt, 0xea18) \
     X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
     X(timer, 0xe425) \
+    X(touch_app, 0xe913) \
     X(transgender, 0xe58d) \
     X(translate, 0xe8e2) \
     X(trending_down, 0xe8e3) \

@@ -90,6 +90,7 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     registerController<LearningRecordController>();
     registerController<FavoriteWordsController>();
     registerController<LearningStatisticsController>();
+    testsupport::spinEvents(20); // the controllers' start-up lines are logged before the sign-out starts
 
     LogCapture log;
     runTask(auth.signOut());

@@ -54,11 +54,41 @@ QString learningErrorText(std::exception_ptr error)
 }
 } // namespace
 
+namespace {
+// Appends `value` in JSON form until `out` holds `limit` bytes; never walks past that point, so
+// a huge list costs no more than its first few items.
+void learningAppendBounded(const Json &value, std::string &out, std::size_t limit, int depth)
+{
+    if (out.size() >= limit)
+        return;
+    if (depth > 16 || !(value.is_array() || value.is_object())) {
+        out += depth > 16 ? std::string("…") : value.dump();
+        return;
+    }
+    const bool isArray = value.is_array();
+    out += isArray ? '[' : '{';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (out.size() >= limit)
+            break;
+        if (!first)
+            out += ',';
+        first = false;
+        if (!isArray)
+            out += Json(it.key()).dump() + ':';
+        learningAppendBounded(it.value(), out, limit, depth + 1);
+    }
+    out += isArray ? ']' : '}';
+}
+} // namespace
+
 QString learningLogExcerpt(const Json &value, int maxChars)
 {
-    QString text = toQString(value.dump());
+    std::string out;
+    learningAppendBounded(value, out, std::size_t(maxChars) * 2, 0);
+    QString text = toQString(out);
     if (text.size() > maxChars)
-        text = text.left(maxChars) + QStringLiteral("…(%1 chars)").arg(text.size());
+        text = text.left(maxChars) + QStringLiteral("…");
     return text;
 }
 

@@ -5,8 +5,9 @@
 
 namespace fw {
 
-/// The platform's haptic facility. This desktop has none: the layer only records what it was
-/// asked, so tests can see which signals a feature gave.
+/// The platform's haptic facility: selection click, light, medium and heavy impact. This desktop
+/// has none: the layer only records what it was asked, so tests can see which signals a feature
+/// gave.
 class Haptics {
 public:
     enum class Kind { lightImpact, mediumImpact, selectionClick, heavyImpact };

@@ -7,7 +7,8 @@
 #include "modules/vocabulary/vocabulary_binding.h"
 
 namespace {
-template <typename T> void putPermanentOnce()
+template <typename T>
+void putPermanentOnce()
 {
     auto &container = fw::Container::instance();
     if (!container.isRegistered<T>())

@@ -12,6 +12,7 @@
 #include "modules/home/views/home_sidebar.h"
 #include "modules/home/views/home_tab_items.h"
 #include "modules/mine/mine_page.h"
+#include "modules/vocabulary/vocabulary_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
@@ -70,8 +71,12 @@ void HomePage::buildTabs()
     const auto &items = homeTabItems();
     m_tabs->addWidget(new FeedsPage);
     // Tabs whose features are not built yet show their coming-soon page.
-    for (int i = 1; i < items.size() - 1; ++i)
-        m_tabs->addWidget(new FeaturePlaceholderPage(items[i].label));
+    for (int i = 1; i < items.size() - 1; ++i) {
+        if (i == 2)
+            m_tabs->addWidget(new VocabularyPage);
+        else
+            m_tabs->addWidget(new FeaturePlaceholderPage(items[i].label));
+    }
     m_tabs->addWidget(new MinePage);
 }
 

@@ -12,6 +12,7 @@
 #include "global/user_manager.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/study_plan/study_plan_api.h"
+#include "modules/vocabulary/widgets/daily_learning_preview_page.h"
 #include "utils/api_throttle_utils.h"
 #include "utils/log_utils.h"
 #include "utils/network_utils.h"
@@ -29,9 +30,18 @@ QHash<QString, VocabularyController::SamePageProbe> &vocabularySamePageProbes()
     return probes;
 }
 
+// The preview is pushed as a page of its own, without a route name.
+void vocabularyPushPreview(QList<TodayWordDto> words, std::function<void()> onStart)
+{
+    fw::PageBuilder page = [words, onStart](const fw::RouteContext &) -> QWidget * {
+        return new DailyLearningPreviewPage(words, onStart);
+    };
+    fw::fireAndForget(fw::Navigator::instance().to(page), QStringLiteral("VocabularyController.preview"));
+}
+
 VocabularyController::PreviewOpener &vocabularyPreviewOpener()
 {
-    static VocabularyController::PreviewOpener opener;
+    static VocabularyController::PreviewOpener opener = &vocabularyPushPreview;
     return opener;
 }
 
@@ -103,7 +113,7 @@ void VocabularyController::setSamePageProbe(const QString &routeName, SamePagePr
 
 void VocabularyController::setPreviewOpener(PreviewOpener opener)
 {
-    vocabularyPreviewOpener() = std::move(opener);
+    vocabularyPreviewOpener() = opener ? std::move(opener) : PreviewOpener(&vocabularyPushPreview);
 }
 
 // ---- state helpers --------------------------------------------------------------------------

@@ -73,8 +73,8 @@ public:
     using SamePageProbe = std::function<bool(const QVariantMap &arguments)>;
     static void setSamePageProbe(const QString &routeName, SamePageProbe probe);
 
-    /// Opens the daily preview: `words` and the callback that starts the run. Replaceable so tests
-    /// see what was opened without a window.
+    /// Opens the daily preview: `words` and the callback that starts the run. The default pushes
+    /// the preview page; tests put their own (an empty one restores the default).
     using PreviewOpener = std::function<void(QList<TodayWordDto> words, std::function<void()> onStart)>;
     static void setPreviewOpener(PreviewOpener opener);
 

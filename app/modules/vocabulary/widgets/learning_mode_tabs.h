@@ -1,0 +1,31 @@
+#pragma once
+
+#include "modules/vocabulary/models/learning_mode.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+/// The mode switch: a card titled "学习模式" with the current mode's chip and four equal tabs.
+/// A tap gives a light impact on the selected tab and a selection click otherwise (straight to
+/// the device, whatever the app's haptic switch says), then reports the mode.
+class LearningModeTabs : public VocabularyPanel {
+    Q_OBJECT
+public:
+    LearningModeTabs(
+        LearningMode currentMode, std::function<void(LearningMode)> onModeChanged, QWidget *parent = nullptr);
+
+    LearningMode currentMode() const { return m_current; }
+    /// The tab of `mode` (the guide measures it).
+    QWidget *tab(LearningMode mode) const { return m_tabs.value(int(mode)); }
+    QList<QWidget *> tabs() const { return m_tabs; }
+    void tapTab(LearningMode mode);
+    static IconName iconFor(LearningMode mode);
+
+private:
+    LearningMode m_current;
+    std::function<void(LearningMode)> m_onModeChanged;
+    QList<QWidget *> m_tabs;
+};

@@ -1,0 +1,109 @@
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+
+#include "design/app_font.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+VocabularyPanel::VocabularyPanel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+void VocabularyPanel::setFill(const QColor &colour)
+{
+    m_fill = colour;
+    m_gradient.clear();
+    update();
+}
+
+void VocabularyPanel::setGradient(QList<QColor> colours, QPointF start, QPointF end)
+{
+    m_gradient = std::move(colours);
+    m_start = start;
+    m_end = end;
+    update();
+}
+
+void VocabularyPanel::setBorder(const QColor &colour, qreal width)
+{
+    m_border = colour;
+    m_borderWidth = width;
+    update();
+}
+
+void VocabularyPanel::setRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void VocabularyPanel::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void VocabularyPanel::tap()
+{
+    if (m_onTap) {
+        std::function<void()> action = m_onTap; // the action may rebuild and delete this panel
+        action();
+    }
+}
+
+void VocabularyPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VocabularyPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_border ? m_borderWidth / 2 : 0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(box, m_radius, m_radius);
+    if (m_gradient.size() >= 2) {
+        QLinearGradient g(box.left() + m_start.x() * box.width(), box.top() + m_start.y() * box.height(),
+            box.left() + m_end.x() * box.width(), box.top() + m_end.y() * box.height());
+        for (int i = 0; i < m_gradient.size(); ++i)
+            g.setColorAt(qreal(i) / (m_gradient.size() - 1), m_gradient[i]);
+        p.fillPath(path, g);
+    } else if (m_fill.isValid()) {
+        p.fillPath(path, m_fill);
+    }
+    if (m_border) {
+        p.setPen(QPen(*m_border, m_borderWidth));
+        p.drawPath(path);
+    }
+}
+
+QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int weight, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    AppFont::setScaledFont(label, pixelSize, weight);
+    setVocabularyLabelColour(label, colour);
+    return label;
+}
+
+void setVocabularyLabelColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    label->setPalette(palette);
+}
+
+QColor vocabularyAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}

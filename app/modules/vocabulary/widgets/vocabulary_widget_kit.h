@@ -1,0 +1,50 @@
+#pragma once
+
+#include "design/icon_name.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+/// A rounded, optionally tappable box the wordbooks tab builds its cards, chips and buttons from:
+/// a flat fill or a left-to-right gradient, an optional border, and a tap action.
+class VocabularyPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit VocabularyPanel(QWidget *parent = nullptr);
+
+    void setFill(const QColor &colour);
+    /// A gradient through `colours` (two or more), from `start` to `end` in fractions of the box.
+    void setGradient(QList<QColor> colours, QPointF start = { 0, 0 }, QPointF end = { 1, 0 });
+    void setBorder(const QColor &colour, qreal width = 1);
+    void setRadius(qreal radius);
+    void setOnTap(std::function<void()> onTap);
+    bool isTappable() const { return bool(m_onTap); }
+    /// Runs the tap action (as a click would).
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QColor m_fill;
+    QList<QColor> m_gradient;
+    QPointF m_start, m_end;
+    std::optional<QColor> m_border;
+    qreal m_borderWidth = 1;
+    qreal m_radius = 12;
+    std::function<void()> m_onTap;
+};
+
+/// A label in the app font at `pixelSize` (scaled) in `colour`.
+QLabel *vocabularyLabel(
+    const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal, QWidget *parent = nullptr);
+void setVocabularyLabelColour(QLabel *label, const QColor &colour);
+/// `colour` at `alpha` (0..1).
+QColor vocabularyAlpha(QColor colour, qreal alpha);

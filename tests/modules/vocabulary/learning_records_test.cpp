@@ -1,0 +1,237 @@
+#include "base/api/model_factories.h"
+#include "base/model/learning_words_response.h"
+#include "base/model/wordbook_word_records.h"
+#include "modules/vocabulary/models/learning_mode.h"
+#include "modules/vocabulary/models/learning_progress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json parse(const char *text)
+{
+    return Json::parse(text);
+}
+
+LearningRecordBean record(const char *json)
+{
+    return LearningRecordBean::fromJson(Json::parse(json));
+}
+
+} // namespace
+
+TEST(LearningMode, WireNamesDisplayNamesAndTextFollowTheIndex)
+{
+    struct Case {
+        LearningMode mode;
+        const char *wire;
+        const char *display;
+        const char *text;
+    };
+    const Case cases[] = {
+        { LearningMode::traditional, "traditional", "传统模式", "LearningMode.traditional" },
+        { LearningMode::wordFlashcard, "flashcard", "单词闪卡", "LearningMode.wordFlashcard" },
+        { LearningMode::sentenceFlashcard, "combined", "句子闪卡", "LearningMode.sentenceFlashcard" },
+        { LearningMode::progressive, "progressive", "渐进", "LearningMode.progressive" },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(learningModeWireName(c.mode), QString::fromUtf8(c.wire));
+        EXPECT_EQ(learningModeDisplayName(c.mode), QString::fromUtf8(c.display));
+        EXPECT_EQ(learningModeText(c.mode), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(learningModeWireNameForIndex(-1), QStringLiteral("traditional"));
+    EXPECT_EQ(learningModeWireNameForIndex(7), QStringLiteral("progressive"));
+    EXPECT_EQ(allLearningModes().size(), 4);
+}
+
+TEST(LearningWordData, ReadsFirstPresentKeysAndBuildsTheOneCorrectOption)
+{
+    const LearningWordData w = LearningWordData::fromJson(parse(R"({"wordId": null, "id": "7", "word": "дом",
+        "translation": "房子", "partOfSpeech": "名词", "examples": "Мой дом.", "imageUrl": "u.mp3",
+        "distractors": [], "isLearned": true, "reviewCount": 3, "lastReviewTime": "2024-05-01T10:00:00"})"));
+    EXPECT_EQ(w.wordId, QStringLiteral("7")) << "null counts as missing";
+    EXPECT_EQ(w.exampleSentence, QStringLiteral("Мой дом."));
+    EXPECT_EQ(w.audioUrl, QStringLiteral("u.mp3"));
+    ASSERT_TRUE(w.distractors.has_value());
+    EXPECT_TRUE(w.distractors->isEmpty()) << "an empty array is an empty list, not none";
+    EXPECT_TRUE(w.isLearned);
+    EXPECT_EQ(w.reviewCount, 3);
+    ASSERT_EQ(w.options.size(), 1);
+    EXPECT_EQ(w.options[0].text, QStringLiteral("房子"));
+    EXPECT_TRUE(w.options[0].isCorrect);
+    EXPECT_EQ(w.options[0].explanation, QStringLiteral("词性: 名词"));
+
+    const LearningWordData bare = LearningWordData::fromJson(parse(R"({"word": "кот"})"));
+    EXPECT_FALSE(bare.distractors.has_value());
+    EXPECT_FALSE(bare.options[0].explanation.has_value());
+    EXPECT_EQ(bare.options[0].text, QString());
+
+    const Json written = w.toJson();
+    std::vector<std::string> keys;
+    for (auto it = written.begin(); it != written.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys,
+        (std::vector<std::string>{ "id", "word", "translation", "pronunciation", "partOfSpeech", "explanation",
+            "description", "exampleSentence", "exampleTranslation", "audioUrl", "options", "isLearned", "reviewCount",
+            "lastReviewTime" }));
+    EXPECT_TRUE(written["pronunciation"].is_null());
+    EXPECT_EQ(written["options"][0].size(), 4u);
+}
+
+TEST(LearningWordData, WronglyTypedValuesMakeTheWordUnparseable)
+{
+    const char *bad[] = {
+        R"({"wordId": 5, "word": "a"})",
+        R"({"word": 1})",
+        R"({"translation": true})",
+        R"({"distractors": ["a", 2]})",
+        R"({"distractors": "a"})",
+        R"({"isLearned": 1})",
+        R"({"reviewCount": 1.5})",
+        R"({"lastReviewTime": "yesterday"})",
+    };
+    for (const char *json : bad)
+        EXPECT_THROW(LearningWordData::fromJson(parse(json)), JsonDecodeError) << json;
+}
+
+TEST(LearningWordsResponse, ListShapesCountsAndBadInput)
+{
+    struct Case {
+        const char *name;
+        const char *data;
+        int words;
+        qint64 total, learned, review;
+        double progress;
+    };
+    const Case cases[] = {
+        { "nested data.words", R"({"data": {"words": [{"id": "7"}]}})", 1, 1, 0, 0, 0.0 },
+        { "array with a non-object", R"([{"id": "a"}, 5])", 1, 1, 0, 0, 0.0 },
+        { "bad word skipped", R"({"words": [{"wordId": 3}, {"id": "b"}, {"id": "c"}]})", 2, 2, 0, 0, 0.0 },
+        { "total fallback key", R"({"words": [], "total": 30})", 0, 30, 0, 0, 0.0 },
+        { "counts by their second keys", R"({"words": [{"id": "a"}], "learned": 4, "review": 2, "progress": 12})", 1, 1,
+            4, 2, 12.0 },
+        { "words as text", R"({"words": "abc", "totalCount": 9})", 0, 0, 0, 0, 0.0 },
+        { "count as a real", R"({"words": [{"id": "a"}], "totalCount": 2.5})", 0, 0, 0, 0, 0.0 },
+        { "no words anywhere", R"({"totalCount": 3})", 0, 3, 0, 0, 0.0 },
+        { "a scalar", R"("hello")", 0, 0, 0, 0, 0.0 },
+        { "null", "null", 0, 0, 0, 0, 0.0 },
+    };
+    for (const Case &c : cases) {
+        const LearningWordsResponse r = LearningWordsResponse::fromJson(parse(c.data));
+        EXPECT_EQ(r.words.size(), c.words) << c.name;
+        EXPECT_EQ(r.totalCount, c.total) << c.name;
+        EXPECT_EQ(r.learnedCount, c.learned) << c.name;
+        EXPECT_EQ(r.reviewCount, c.review) << c.name;
+        EXPECT_DOUBLE_EQ(r.progressPercentage, c.progress) << c.name;
+    }
+    EXPECT_EQ(LearningWordsResponse::fromJson(parse(R"({"words": [{"wordId": 3}, {"id": "b"}]})")).words[0].wordId,
+        QStringLiteral("b"));
+}
+
+TEST(LearningWordsResponse, FiveThousandWordsParseInOrderWithShortLogLines)
+{
+    Json words = Json::array();
+    for (int i = 0; i < 5000; ++i)
+        words.push_back(Json{ { "id", std::to_string(i) }, { "word", "слово" }, { "translation", "词" } });
+    const Json data{ { "words", words } };
+    const LearningWordsResponse r = LearningWordsResponse::fromJson(data);
+    ASSERT_EQ(r.words.size(), 5000);
+    EXPECT_EQ(r.words.last().wordId, QStringLiteral("4999"));
+    EXPECT_LT(learningLogExcerpt(data).size(), 400) << "a whole list never goes into one log line";
+}
+
+TEST(LearningWordsModelFactory, EnvelopesKeepTheirCodeWhateverTheData)
+{
+    const Json malformed = parse(R"({"success": true, "code": 2000, "message": "ok", "data": {"words": "x"}})");
+    const ApiResponse<LearningWordsResponse> a = LearningWordsModelFactory::fromJson(&malformed);
+    EXPECT_EQ(a.code, 2000.0);
+    ASSERT_TRUE(a.data.has_value());
+    EXPECT_TRUE(a.data->words.isEmpty());
+
+    const ApiResponse<LearningWordsResponse> none = LearningWordsModelFactory::fromJson(nullptr);
+    EXPECT_EQ(none.code, -1.0);
+    EXPECT_EQ(none.message, QStringLiteral("响应数据为空"));
+
+    const Json wrongEnvelope = parse(R"({"code": "2000", "message": 5})");
+    const ApiResponse<LearningWordsResponse> broken = LearningWordsModelFactory::fromJson(&wrongEnvelope);
+    EXPECT_EQ(broken.code, -2.0);
+    EXPECT_EQ(broken.message, QStringLiteral("数据解析失败"));
+    EXPECT_EQ(broken.success, false);
+    EXPECT_EQ(broken.data, LearningWordsResponse::empty());
+}
+
+TEST(LearningProgress, BuiltFromRecords)
+{
+    const QDateTime now = QDateTime(QDate(2025, 1, 2), QTime(3, 4));
+    struct Case {
+        const char *name;
+        const char *json;
+        bool built;
+        qint64 learned, total;
+        double fraction;
+        qint64 review;
+    };
+    const Case cases[] = {
+        { "word count of the book", R"({"learnedWordCount": 5, "wordbook": {"wordbookId": "b", "wordCount": 20}})",
+            true, 5, 20, 0.25, 0 },
+        { "empty book", R"({"learnedWordCount": 5, "wordbook": {"wordbookId": "b", "wordCount": 0}})", true, 5, 0, 0.0,
+            0 },
+        { "record total wins", R"({"totalCount": 300, "learnedWordCount": 120, "todayReviewCount": 15,
+            "wordbook": {"wordbookId": 9, "wordCount": 20}})",
+            true, 120, 300, 0.4, 15 },
+        { "no wordbook", R"({"learnedWordCount": 5})", false, 0, 0, 0, 0 },
+        { "empty id", R"({"wordbook": {"wordbookId": ""}})", false, 0, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        const std::optional<LearningProgress> p = LearningProgress::fromRecord(record(c.json), now);
+        ASSERT_EQ(p.has_value(), c.built) << c.name;
+        if (!p)
+            continue;
+        EXPECT_EQ(p->learnedWords, c.learned) << c.name;
+        EXPECT_EQ(p->totalWords, c.total) << c.name;
+        EXPECT_DOUBLE_EQ(p->progressPercentage, c.fraction) << c.name;
+        EXPECT_EQ(p->wordReviewCount, c.review) << c.name;
+        EXPECT_EQ(p->lastStudyTime, now) << c.name;
+    }
+    const auto dated = LearningProgress::fromRecord(
+        record(R"({"updatedAt": "2024-03-04 05:06:07", "wordbook": {"wordbookId": "b"}})"), now);
+    EXPECT_EQ(dated->lastStudyTime, QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7)));
+    EXPECT_EQ(dated->toJson().size(), 7u);
+    EXPECT_EQ(learningEmptyReasonText(LearningEmptyReason::noReviewContent),
+        QStringLiteral("LearningEmptyReason.noReviewContent"));
+}
+
+TEST(WordbookWordRecords, WordsPagesAndBodies)
+{
+    const RerororWord w = RerororWord::fromJson(parse(R"({"id": "w1", "word": "кот"})"));
+    EXPECT_EQ(w.wordId, QStringLiteral("w1"));
+    EXPECT_EQ(w.toJson().dump(), R"({"id":"w1","word":"кот","translation":""})");
+    EXPECT_EQ(RerororWord::fromJson(parse(R"({"wordId": "a", "id": "b"})")).wordId, QStringLiteral("a"));
+    EXPECT_THROW(RerororWord::fromJson(parse(R"({"word": 3})")), JsonDecodeError);
+
+    const WordbookWordsResponse empty = WordbookWordsResponse::fromJson(Json::object());
+    EXPECT_TRUE(empty.words.isEmpty());
+    EXPECT_EQ(empty.totalCount, 0);
+    EXPECT_EQ(empty.currentPage, 1);
+    EXPECT_EQ(empty.pageSize, 20);
+    EXPECT_EQ(empty.totalPages, 1);
+    EXPECT_FALSE(empty.hasNext || empty.hasPrevious);
+    EXPECT_FALSE(empty.wordbookInfo.title.has_value());
+
+    const WordbookWordsResponse page = WordbookWordsResponse::fromJson(parse(
+        R"({"words": [{"id": 12, "word": "дом", "examples": "Дом.", "tags": ["a"]}], "totalCount": 41, "hasNext": true,
+            "wordbookInfo": {"title": "基础"}})"));
+    ASSERT_EQ(page.words.size(), 1);
+    EXPECT_EQ(page.words[0].wordId, QStringLiteral("12"));
+    EXPECT_EQ(page.words[0].examples, QStringLiteral("Дом."));
+    EXPECT_EQ(page.wordbookInfo.title, QStringLiteral("基础"));
+    EXPECT_THROW(WordbookWordsResponse::fromJson(parse(R"({"words": [1]})")), JsonDecodeError);
+    EXPECT_THROW(WordbookWordsResponse::fromJson(parse(R"({"hasNext": 1})")), JsonDecodeError);
+
+    EXPECT_EQ((RerororWordSearchRequest{ QStringLiteral("дом"), true }).toJson().dump(),
+        R"({"keyword":"дом","chinese":false})");
+    EXPECT_EQ((AddWordsToWordbookRequest{ QStringLiteral("b"), { QStringLiteral("2"), QStringLiteral("1") } })
+                  .toJson()
+                  .dump(),
+        R"({"wordbookId":"b","wordIds":["2","1"]})");
+}
