@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -81,12 +82,17 @@ private:
     bool m_busy = false;
 };
 
+// The chips' and the field's text sizes are set with AppFont, not in their style sheets, so the
+// text scale reaches them.
+constexpr int kFeedbackChipPx = 14;
+constexpr int kFeedbackFieldPx = 14;
+
 QString chipStyle(bool on)
 {
     const bool dark = DesignTokens::isDark();
-    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; font-size: 14px; min-height: 36px; max-height: 36px;");
+    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; min-height: 36px; max-height: 36px;");
     if (on)
-        return QStringLiteral("QPushButton { background: %1; color: %3; font-weight: bold; border: 1px solid %1; %2 }")
+        return QStringLiteral("QPushButton { background: %1; color: %3; border: 1px solid %1; %2 }")
             .arg(DesignTokens::primary().name(), shape, Palette::css(Qt::white));
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
         .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
@@ -123,6 +129,7 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
+        AppFont::setScaledFont(chip, kFeedbackChipPx);
         // Styled before it joins the row, so the row lays it out at its final size.
         chip->setStyleSheet(chipStyle(false));
         connect(chip, &QPushButton::clicked, this, [this, category] {
@@ -143,12 +150,16 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("feedbackContent"));
     m_content->setPlaceholderText(QStringLiteral("请详细描述您遇到的问题、复现步骤或功能建议..."));
-    m_content->setFixedHeight(6 * m_content->fontMetrics().lineSpacing() + 28);
-    const QString fieldStyle
-        = QStringLiteral("font-size: 14px; color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
-              .arg(DesignTokens::mainText(dark).name(),
-                  Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
-                  DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
+    AppFont::setScaledFont(m_content, kFeedbackFieldPx);
+    // Six lines of text at the current scale.
+    const auto fitSixLines
+        = [field = m_content] { field->setFixedHeight(6 * QFontMetrics(field->font()).lineSpacing() + 28); };
+    fitSixLines();
+    ThemeWatch::onTextScaleChanged(m_content, fitSixLines);
+    const QString fieldStyle = QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
+                                   .arg(DesignTokens::mainText(dark).name(),
+                                       Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
+                                       DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
     m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
     form->addWidget(m_content);
     auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
@@ -214,8 +225,12 @@ void FeedbackPage::syncChips()
     }
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool on = i == selectedIndex;
-        m_chips.at(i)->setChecked(on);
-        m_chips.at(i)->setStyleSheet(chipStyle(on));
+        QAbstractButton *chip = m_chips.at(i);
+        chip->setChecked(on);
+        QFont font = chip->font();
+        font.setBold(on);
+        chip->setFont(font);
+        chip->setStyleSheet(chipStyle(on));
     }
     m_chipRow->updateGeometry();
 }
