@@ -2,6 +2,17 @@
 
 #include <QResizeEvent>
 
+namespace {
+
+// A child's size hint within its own limits: a child of fixed size takes that size whatever its
+// hint says, so lines are spaced by what is really shown.
+QSize wrapRowItemSize(const QWidget *item)
+{
+    return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+}
+
+} // namespace
+
 WrapRow::WrapRow(int horizontalSpacing, int verticalSpacing, QWidget *parent)
     : QWidget(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing)
 {
@@ -33,7 +44,7 @@ int WrapRow::arrange(int width, bool apply) const
     int lineHeight = 0;
     int onLine = 0;
     for (QWidget *item : m_items) {
-        const QSize hint = item->sizeHint();
+        const QSize hint = wrapRowItemSize(item);
         const bool lineFull = m_maxPerLine > 0 && onLine == m_maxPerLine;
         if (x > 0 && (lineFull || x + hint.width() > width)) {
             x = 0;
@@ -66,7 +77,7 @@ QSize WrapRow::sizeHint() const
             line = 0;
             onLine = 0;
         }
-        line += item->sizeHint().width() + (onLine > 0 ? m_hSpacing : 0);
+        line += wrapRowItemSize(item).width() + (onLine > 0 ? m_hSpacing : 0);
         ++onLine;
         w = std::max(w, line);
     }
@@ -78,7 +89,7 @@ QSize WrapRow::minimumSizeHint() const
 {
     int w = 0;
     for (QWidget *item : m_items)
-        w = std::max(w, item->sizeHint().width());
+        w = std::max(w, wrapRowItemSize(item).width());
     return {w, 0};
 }
 

@@ -23,6 +23,7 @@
 #include "support/layout_probe.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"
+#include "widgets/wrap_row.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -175,6 +176,12 @@ TEST_F(StudySettingsPageTest, EveryRowFitsTheListFromPhoneToDesktopWidths)
             testsupport::spinEvents(0);
             EXPECT_LE(page->content()->width(), page->scrollArea()->viewport()->width());
             EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+            // The colour circles get every line they wrap into.
+            if (category == 2) {
+                auto *circles = page->content()->findChild<WrapRow *>(QStringLiteral("SchemeCircles"));
+                ASSERT_NE(circles, nullptr);
+                EXPECT_GE(circles->height(), circles->heightForWidth(circles->width()));
+            }
         }
         c.selectedCategoryIndex.set(0);
         back();
