@@ -191,6 +191,12 @@ TEST_F(HelpFeedbackTest, HelpAboutAndFeedbackFitA700PxWindowInBothThemes)
             setDark(dark);
             testsupport::spinEvents(10);
             EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+            // The feedback form was built in the light theme: its texts take the new one.
+            for (QLabel *label : page->findChildren<QLabel *>()) {
+                if (label->text() == QStringLiteral("您的声音很重要") || label->text() == QStringLiteral("反馈类型"))
+                    EXPECT_EQ(label->palette().color(QPalette::WindowText), DesignTokens::mainText(dark))
+                        << label->text().toStdString();
+            }
             render(QStringLiteral("%1_700_%2").arg(QString::fromLatin1(s.name), dark ? "dark" : "light"));
         }
         setDark(false);

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,6 +99,21 @@ QString chipStyle(bool on)
         .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
 }
 
+QString feedbackFieldStyle(bool dark)
+{
+    return QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 14px;"
+                          " padding: 8px 10px; }")
+        .arg(DesignTokens::mainText(dark).name(), Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
+            DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
+}
+
+void feedbackSetLabelColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 } // namespace
 
 FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
@@ -115,14 +131,20 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 24);
     column->setSpacing(16);
-    column->addWidget(feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
-    column->addWidget(
-        feedbackPageLabel(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14,
-            false, DesignTokens::secondaryText(dark)));
+    // Texts in the theme's main and secondary colours, coloured again on a theme change.
+    QList<QPointer<QLabel>> mainTexts;
+    QList<QPointer<QLabel>> secondaryTexts;
+    mainTexts << feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark));
+    column->addWidget(mainTexts.last());
+    secondaryTexts << feedbackPageLabel(
+        QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14, false,
+        DesignTokens::secondaryText(dark));
+    column->addWidget(secondaryTexts.last());
 
     auto *card = new ProfileCard;
     QVBoxLayout *form = card->body();
-    form->addWidget(feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
+    mainTexts << feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark));
+    form->addWidget(mainTexts.last());
     auto *chips = new WrapRow(10, 10);
     for (FeedbackCategory category : allFeedbackCategories()) {
         auto *chip = new QPushButton(feedbackCategoryLabel(category));
@@ -146,6 +168,7 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
         DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
+    mainTexts << detailLabel;
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("feedbackContent"));
@@ -156,17 +179,15 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         = [field = m_content] { field->setFixedHeight(6 * QFontMetrics(field->font()).lineSpacing() + 28); };
     fitSixLines();
     ThemeWatch::onTextScaleChanged(m_content, fitSixLines);
-    const QString fieldStyle = QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
-                                   .arg(DesignTokens::mainText(dark).name(),
-                                       Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
-                                       DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
-    m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
+    m_content->setStyleSheet(feedbackFieldStyle(dark));
     form->addWidget(m_content);
     auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
     counter->setObjectName(QStringLiteral("contentCounter"));
     counter->setAlignment(Qt::AlignRight);
+    secondaryTexts << counter;
     form->addWidget(counter);
-    form->addWidget(feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
+    mainTexts << feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark));
+    form->addWidget(mainTexts.last());
     m_contact = AuthFieldBox::makeInput(QStringLiteral("邮箱或手机号，方便我们回复"));
     m_contact->setObjectName(QStringLiteral("contactInput"));
     auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
@@ -182,6 +203,19 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
+    ThemeWatch::onThemeChanged(this, [this, mainTexts, secondaryTexts] {
+        const bool dark = DesignTokens::isDark();
+        for (const QPointer<QLabel> &label : mainTexts) {
+            if (label)
+                feedbackSetLabelColour(label, DesignTokens::mainText(dark));
+        }
+        for (const QPointer<QLabel> &label : secondaryTexts) {
+            if (label)
+                feedbackSetLabelColour(label, DesignTokens::secondaryText(dark));
+        }
+        m_content->setStyleSheet(feedbackFieldStyle(dark));
+        syncChips();
+    });
 
     if (!m_controller)
         return;
