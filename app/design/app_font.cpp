@@ -24,6 +24,23 @@ QStringList AppFont::families()
         QStringLiteral("Droid Sans Fallback"), QStringLiteral("sans-serif") };
 }
 
+QStringList AppFont::emojiFamilies()
+{
+    // Families that are not installed are skipped when the font is matched.
+    QStringList out = { QStringLiteral("Noto Color Emoji"), QStringLiteral("Twemoji"), QStringLiteral("JoyPixels"),
+        QStringLiteral("Apple Color Emoji"), QStringLiteral("Segoe UI Emoji") };
+    out << families();
+    return out;
+}
+
+QFont AppFont::emojiFont(qreal pixelSize)
+{
+    QFont f;
+    f.setFamilies(emojiFamilies());
+    f.setPixelSize(scaledPixels(pixelSize));
+    return f;
+}
+
 qreal AppFont::scale()
 {
     return DesignScheme::fontScale();

@@ -21,6 +21,12 @@ public:
     static int scaledPixels(qreal pixelSize);
     /// A font of the app's families at `pixelSize` times the scale.
     static QFont font(qreal pixelSize, int weight = QFont::Normal);
+    /// A colour emoji face where one is installed, then the app's own families, so an emoji drawn
+    /// alone (a badge, a sticker) is in colour when it can be and never a missing-glyph box when a
+    /// text face has it.
+    static QStringList emojiFamilies();
+    /// A font of `emojiFamilies()` at `pixelSize` times the scale.
+    static QFont emojiFont(qreal pixelSize);
     /// The application font at the current scale.
     static QFont applicationFont();
     /// Installs `applicationFont()` app-wide; called at start and after every scale change.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/design_tokens.h"
+#include "design/palette.h"
 
 #include <QColor>
 
@@ -24,23 +25,22 @@ struct FavoriteCategoryPalette {
 
     static FavoriteCategoryPalette forMode(bool isDark)
     {
-        // Material grey shades 100, 200, 400, 600, 800 and 850.
-        const QColor grey100 = QColor::fromRgba(0xFFF5F5F5);
-        const QColor grey200 = QColor::fromRgba(0xFFEEEEEE);
-        const QColor grey400 = QColor::fromRgba(0xFFBDBDBD);
-        const QColor grey600 = QColor::fromRgba(0xFF757575);
-        const QColor grey800 = QColor::fromRgba(0xFF424242);
-        const QColor grey850 = QColor::fromRgba(0xFF303030);
+        const QColor grey100(Palette::grey100);
+        const QColor grey200(Palette::grey200);
+        const QColor grey400(Palette::grey400);
+        const QColor grey600(Palette::grey600);
+        const QColor grey800(Palette::grey800);
+        const QColor grey850(Palette::grey850);
         FavoriteCategoryPalette p;
         p.primary = DesignTokens::primary();
         p.secondary = DesignTokens::secondary();
-        p.frame = isDark ? QColor::fromRgba(0xFF1E293B) : QColor(Qt::white);
-        p.title = isDark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E293B);
+        p.frame = isDark ? QColor(Palette::slate800) : QColor(Qt::white);
+        p.title = isDark ? QColor(Qt::white) : QColor(Palette::slate800);
         p.cancelText = isDark ? grey400 : grey600;
         p.rowFill = isDark ? grey850 : grey100;
         p.tileFill = isDark ? grey800 : grey200;
         p.tileIcon = isDark ? grey400 : grey600;
-        p.name = isDark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E293B);
+        p.name = isDark ? QColor(Qt::white) : QColor(Palette::slate800);
         p.description = isDark ? grey400 : grey600;
         p.badgeText = isDark ? grey400 : grey600;
         p.badgeFill = isDark ? grey800 : grey200;

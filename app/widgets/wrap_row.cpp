@@ -2,6 +2,17 @@
 
 #include <QResizeEvent>
 
+namespace {
+
+// A child's size hint within its own limits: a child of fixed size takes that size whatever its
+// hint says, so lines are spaced by what is really shown.
+QSize wrapRowItemSize(const QWidget *item)
+{
+    return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize());
+}
+
+} // namespace
+
 WrapRow::WrapRow(int horizontalSpacing, int verticalSpacing, QWidget *parent)
     : QWidget(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing)
 {
@@ -19,22 +30,33 @@ void WrapRow::addWidget(QWidget *child)
     arrange(width(), true);
 }
 
+void WrapRow::setMaxPerLine(int count)
+{
+    m_maxPerLine = std::max(0, count);
+    updateGeometry();
+    arrange(width(), true);
+}
+
 int WrapRow::arrange(int width, bool apply) const
 {
     int x = 0;
     int y = 0;
     int lineHeight = 0;
+    int onLine = 0;
     for (QWidget *item : m_items) {
-        const QSize hint = item->sizeHint();
-        if (x > 0 && x + hint.width() > width) {
+        const QSize hint = wrapRowItemSize(item);
+        const bool lineFull = m_maxPerLine > 0 && onLine == m_maxPerLine;
+        if (x > 0 && (lineFull || x + hint.width() > width)) {
             x = 0;
             y += lineHeight + m_vSpacing;
             lineHeight = 0;
+            onLine = 0;
         }
         if (apply)
             item->setGeometry(x, y, std::min(hint.width(), std::max(1, width)), hint.height());
         x += hint.width() + m_hSpacing;
         lineHeight = std::max(lineHeight, hint.height());
+        ++onLine;
     }
     return m_items.isEmpty() ? 0 : y + lineHeight;
 }
@@ -46,9 +68,19 @@ int WrapRow::heightForWidth(int width) const
 
 QSize WrapRow::sizeHint() const
 {
+    // The longest line when nothing but the count per line breaks it.
     int w = 0;
-    for (QWidget *item : m_items)
-        w += item->sizeHint().width() + (w > 0 ? m_hSpacing : 0);
+    int line = 0;
+    int onLine = 0;
+    for (QWidget *item : m_items) {
+        if (m_maxPerLine > 0 && onLine == m_maxPerLine) {
+            line = 0;
+            onLine = 0;
+        }
+        line += wrapRowItemSize(item).width() + (onLine > 0 ? m_hSpacing : 0);
+        ++onLine;
+        w = std::max(w, line);
+    }
     const int shown = std::min(w, 560);
     return {shown, heightForWidth(shown)};
 }
@@ -57,7 +89,7 @@ QSize WrapRow::minimumSizeHint() const
 {
     int w = 0;
     for (QWidget *item : m_items)
-        w = std::max(w, item->sizeHint().width());
+        w = std::max(w, wrapRowItemSize(item).width());
     return {w, 0};
 }
 

@@ -12,6 +12,8 @@ public:
 
     /// Adds `child` (owned) at the end.
     void addWidget(QWidget *child);
+    /// At most `count` children a line (0: as many as fit, the default).
+    void setMaxPerLine(int count);
     QList<QWidget *> items() const { return m_items; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -28,5 +30,6 @@ private:
 
     int m_hSpacing;
     int m_vSpacing;
+    int m_maxPerLine = 0;
     QList<QWidget *> m_items;
 };

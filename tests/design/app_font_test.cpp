@@ -7,8 +7,10 @@
 #include "design_fixture.h"
 #include "support/stress_probe.h"
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -83,6 +85,53 @@ TEST(AppFontStress, CyrillicAndChineseEachGetTheirFace)
     EXPECT_EQ(familyOfFirstRun(QStringLiteral("你好"), font), QStringLiteral("Noto Sans CJK SC"));
     EXPECT_EQ(QApplication::font().families(), AppFont::families());
     EXPECT_EQ(AppTheme::fontFamilies(), AppFont::families());
+}
+
+namespace {
+
+/// Pixels of `text` drawn alone in `font` with a black pen that are not black: a text face draws
+/// in the pen, a colour face in its own colours.
+int appFontPixelsOffThePen(const QString &text, const QFont &font)
+{
+    QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    p.end();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.alpha() > 128 && c.lightness() > 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// A lone emoji takes a colour face where one is installed (the machine's setup installs Noto's);
+// else the app's text faces, never a face outside the app's list.
+TEST(AppFontEmoji, ColourFaceFirstThenTheAppsFaces)
+{
+    const QStringList emoji = AppFont::emojiFamilies();
+    ASSERT_GT(emoji.size(), AppFont::families().size());
+    EXPECT_EQ(emoji.first(), QStringLiteral("Noto Color Emoji"));
+    EXPECT_EQ(emoji.mid(emoji.size() - AppFont::families().size()), AppFont::families());
+    EXPECT_EQ(AppFont::emojiFont(24).pixelSize(), 24);
+
+    // The snowflake of the winter greetings is in a text face too, in plain ink.
+    const QString snow = QStringLiteral("❄\uFE0F");
+    EXPECT_EQ(appFontPixelsOffThePen(snow, AppFont::font(64)), 0) << "a text face draws in the pen";
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji face installed";
+    EXPECT_EQ(QFontInfo(AppFont::emojiFont(64)).family(), QStringLiteral("Noto Color Emoji"));
+    for (const QString &e : { snow, QStringLiteral("⛄"), QStringLiteral("🎄"), QStringLiteral("👨\u200D🏫") }) {
+        SCOPED_TRACE(e.toStdString());
+        EXPECT_GT(appFontPixelsOffThePen(e, AppFont::emojiFont(64)), 100);
+    }
 }
 
 using AppFontScale = DesignFixture;

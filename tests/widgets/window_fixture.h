@@ -1,6 +1,6 @@
 #pragma once
 
-#include "global/services/holidays_fixture.h"
+#include "support/holiday_harness.h"
 
 #include "framework/app_window.h"
 
@@ -12,11 +12,11 @@
 #include <memory>
 
 /// An app window (1280 × 720) showing a page with one button, on the manual clock.
-class WindowFixture : public HolidaysFixture {
+class WindowFixture : public testsupport::HolidayHarness {
 protected:
     void SetUp() override
     {
-        HolidaysFixture::SetUp();
+        HolidayHarness::SetUp();
         window = std::make_unique<fw::AppWindow>();
         auto *page = new QWidget;
         page->setAutoFillBackground(true);

@@ -4,7 +4,6 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "global/services/holiday_egg_palette.h"
 #include "global/user_manager.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -164,29 +163,29 @@ std::optional<HolidayInfo> HolidayEggService::_getSpecialDate(const QDate &date)
     const int day = date.day();
     const int month = date.month();
     if (date.dayOfWeek() >= Qt::Saturday)
-        return generated("周末快乐", "🌅", HolidayEggPalette::cssOrange,
+        return generated("周末快乐", "🌅", Palette::cssOrange,
             "🌅 周末快乐！劳逸结合才是长久之道，愿你在轻松愉快的氛围中，享受俄语学习的乐趣！");
     if (day >= 28)
-        return generated("月末冲刺", "🏃‍♂️", HolidayEggPalette::blueViolet,
+        return generated("月末冲刺", "🏃‍♂️", Palette::blueViolet,
             "🏃‍♂️ "
             "月末冲刺！坚持就是胜利，愿你在这最后的时刻全力以赴，为这个月的俄语学习画上圆满的句号！");
     if (day <= 3)
-        return generated("月初新开始", "🌱", HolidayEggPalette::lightSeaGreen,
+        return generated("月初新开始", "🌱", Palette::lightSeaGreen,
             "🌱 月初新开始！新的月份，新的希望。愿你制定好学习计划，在俄语的世界里收获满满！");
     if (auto milestone = _getLearningMilestone(date))
         return milestone;
     if (day == month)
-        return generated("对称日", "", HolidayEggPalette::mediumPurple,
+        return generated("对称日", "", Palette::mediumPurple,
             "✨ 对称日快乐！数字的对称如同学习的平衡，愿你在俄语学习中找到属于自己的节奏与和谐！");
     if (day == 7 || day == 17 || day == 27)
-        return generated("幸运日", "🍀", HolidayEggPalette::limeGreen,
+        return generated("幸运日", "🍀", Palette::limeGreen,
             "🍀 幸运日！今天是充满好运的一天，愿你的俄语学习也如幸运草般，带来满满的惊喜与收获！");
     if (month == 6)
-        return generated("夏日学习", "☀️", HolidayEggPalette::gold,
+        return generated("夏日学习", "☀️", Palette::gold,
             "☀️ "
             "夏日学习季！阳光灿烂，热情似火。愿你的俄语学习如夏日骄阳般充满活力与激情！");
     if (month == 12)
-        return generated("年末冲刺", "🏃‍♂️", HolidayEggPalette::blueViolet,
+        return generated("年末冲刺", "🏃‍♂️", Palette::blueViolet,
             "🏃‍♂️ "
             "年末冲刺！一年即将结束，愿你抓住最后的时光，在俄语学习的道路上冲刺到终点，为这一年划上完美的句号！");
     return std::nullopt;
@@ -208,19 +207,19 @@ std::optional<HolidayInfo> HolidayEggService::_getLearningMilestone(const QDate 
         };
         switch (days) {
         case 7:
-            return milestone("一周里程碑", "🎉", HolidayEggPalette::darkTurquoise, 4s,
+            return milestone("一周里程碑", "🎉", Palette::darkTurquoise, 4s,
                 "🎉 恭喜！你已经坚持学习俄语一周了！良好的开始是成功的一半，愿你继续保持这份热情与坚持！");
         case 15:
-            return milestone("半月里程碑", "🎯", HolidayEggPalette::darkTurquoise, 4s,
+            return milestone("半月里程碑", "🎯", Palette::darkTurquoise, 4s,
                 "🎯 学习里程碑！你已经坚持了半个月！坚持的力量正在慢慢显现，继续加油，你会遇见更好的自己！");
         case 30:
-            return milestone("一月里程碑", "🏆", HolidayEggPalette::gold, 5s,
+            return milestone("一月里程碑", "🏆", Palette::gold, 5s,
                 "🏆 太棒了！你已经坚持学习俄语一个月了！一个月的积累已经让你蜕变，愿你继续乘风破浪，勇往直前！");
         case 100:
-            return milestone("百日里程碑", "💯", HolidayEggPalette::limeGreen, 5s,
+            return milestone("百日里程碑", "💯", Palette::limeGreen, 5s,
                 "💯 百日坚持！你已经学习俄语100天了！百日筑基，千里之行始于足下，你的坚持终将开花结果！");
         case 365:
-            return milestone("一年里程碑", "🌟", HolidayEggPalette::mediumPurple, 6s,
+            return milestone("一年里程碑", "🌟", Palette::mediumPurple, 6s,
                 "🌟 一年坚持！你已经学习俄语一整年了！一年的时光见证了你的成长，愿你继续在俄语的世界里绽放光彩！");
         default:
             return std::nullopt;

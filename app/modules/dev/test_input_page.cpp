@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
 
@@ -15,10 +16,6 @@ TestInputPage::TestInputPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TestInputPage"));
     setAutoFillBackground(true);
-    const bool dark = DesignTokens::isDark();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DesignTokens::pageBackground(dark));
-    setPalette(pal);
     setFocusPolicy(Qt::ClickFocus);
 
     auto *layout = new QVBoxLayout(this);
@@ -29,24 +26,15 @@ TestInputPage::TestInputPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto *caption = new QLabel(QStringLiteral("测试输入框"));
-    QFont captionFont = caption->font();
+    m_caption = new QLabel(QStringLiteral("测试输入框"));
+    QFont captionFont = m_caption->font();
     captionFont.setPixelSize(16);
-    caption->setFont(captionFont);
-    QPalette captionPal = caption->palette();
-    captionPal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
-    caption->setPalette(captionPal);
-    column->addWidget(caption, 0, Qt::AlignHCenter);
+    m_caption->setFont(captionFont);
+    column->addWidget(m_caption, 0, Qt::AlignHCenter);
 
     m_field = new QLineEdit;
     m_field->setPlaceholderText(QStringLiteral("请输入内容"));
     m_field->setMinimumHeight(48);
-    const QString border = DesignTokens::secondaryText(dark).name();
-    const QString focus = DesignTokens::primary().name();
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 0 12px;"
-                                          " font-size: 16px; background: transparent; color: %3; }"
-                                          "QLineEdit:focus { border: 2px solid %2; }")
-                               .arg(border, focus, DesignTokens::mainText(dark).name()));
     connect(m_field, &QLineEdit::textChanged, this,
         [](const QString &text) { LogUtils::printLog(logTag, QStringLiteral("输入内容：") + text); });
     column->addWidget(m_field);
@@ -64,6 +52,24 @@ TestInputPage::TestInputPage(QWidget *parent) : QWidget(parent)
     column->addWidget(m_submit, 0, Qt::AlignHCenter);
     column->addStretch(1);
     layout->addLayout(column, 1);
+    applyTheme();
+    ThemeWatch::onThemeChanged(this, [this] { applyTheme(); });
+}
+
+void TestInputPage::applyTheme()
+{
+    const bool dark = DesignTokens::isDark();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DesignTokens::pageBackground(dark));
+    setPalette(pal);
+    QPalette captionPal = m_caption->palette();
+    captionPal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
+    m_caption->setPalette(captionPal);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 0 12px;"
+                                          " font-size: 16px; background: transparent; color: %3; }"
+                                          "QLineEdit:focus { border: 2px solid %2; }")
+                               .arg(DesignTokens::secondaryText(dark).name(), DesignTokens::primary().name(),
+                                   DesignTokens::mainText(dark).name()));
 }
 
 void TestInputPage::mousePressEvent(QMouseEvent *event)

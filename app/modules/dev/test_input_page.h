@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,6 +23,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    /// The theme's colours on the page, the caption and the field; again after every theme change.
+    void applyTheme();
+
+    QLabel *m_caption = nullptr;
     QLineEdit *m_field = nullptr;
     QPushButton *m_submit = nullptr;
 };

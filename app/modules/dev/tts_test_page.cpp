@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/observable.h"
@@ -36,14 +37,25 @@ QLabel *ttsTestPageTextLabel(const QString &text, int px, QColor colour, int wei
     return label;
 }
 
-QFrame *ttsTestPageCard(QColor background, QColor border)
+QFrame *ttsTestPageCard()
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("TtsTestCard"));
+    return frame;
+}
+
+void ttsTestPageStyleCard(QFrame *frame, QColor background, QColor border)
+{
     frame->setStyleSheet(
         QStringLiteral("QFrame#TtsTestCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
             .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    return frame;
+}
+
+void ttsTestPageSetColour(QLabel *label, QColor colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
 }
 
 QPushButton *raisedButton(const QString &label)
@@ -65,9 +77,6 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TtsTestPage"));
     setAutoFillBackground(true);
     const bool dark = DesignTokens::isDark();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, DesignTokens::pageBackground(dark));
-    setPalette(pal);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,31 +93,30 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    const QColor primary = DesignTokens::primary();
     const QColor mainText = DesignTokens::mainText(dark);
 
     // 1. Status box.
-    QFrame *statusBox = ttsTestPageCard(QColor(primary.red(), primary.green(), primary.blue(), 26),
-        QColor(primary.red(), primary.green(), primary.blue(), 80));
-    auto *statusLayout = new QVBoxLayout(statusBox);
+    m_statusBox = ttsTestPageCard();
+    auto *statusLayout = new QVBoxLayout(m_statusBox);
     statusLayout->setContentsMargins(12, 12, 12, 12);
     m_statusLabel = ttsTestPageTextLabel(QString(), 15, mainText, QFont::Medium);
     statusLayout->addWidget(m_statusLabel);
-    column->addWidget(statusBox);
+    column->addWidget(m_statusBox);
 
     // 2. Engine card.
-    QFrame *engineCard = ttsTestPageCard(DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark));
-    auto *engineLayout = new QVBoxLayout(engineCard);
+    m_engineCard = ttsTestPageCard();
+    auto *engineLayout = new QVBoxLayout(m_engineCard);
     engineLayout->setContentsMargins(12, 12, 12, 12);
     engineLayout->setSpacing(6);
     m_engineLabel = ttsTestPageTextLabel(QString(), 14, mainText);
     m_systemLabel = ttsTestPageTextLabel(QString(), 14, DesignTokens::secondaryText(dark));
     engineLayout->addWidget(m_engineLabel);
     engineLayout->addWidget(m_systemLabel);
-    column->addWidget(engineCard);
+    column->addWidget(m_engineCard);
 
     // 3. Test text.
-    column->addWidget(ttsTestPageTextLabel(QStringLiteral("测试文本"), 13, DesignTokens::secondaryText(dark)));
+    m_textCaption = ttsTestPageTextLabel(QStringLiteral("测试文本"), 13, DesignTokens::secondaryText(dark));
+    column->addWidget(m_textCaption);
     _textController = new QPlainTextEdit;
     _textController->setObjectName(QStringLiteral("TtsTestText"));
     _textController->setPlaceholderText(QStringLiteral("输入要测试的文本..."));
@@ -118,11 +126,6 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     _textController->setFont(fieldFont);
     const int lines = QFontMetrics(fieldFont).lineSpacing() * 3;
     _textController->setFixedHeight(lines + 24);
-    _textController->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
-                       " background: %2; color: %3; } QPlainTextEdit:focus { border: 2px solid %4; }")
-            .arg(DesignTokens::secondaryText(dark).name(), DesignTokens::cardColor(dark).name(), mainText.name(),
-                primary.name()));
     column->addWidget(_textController);
 
     // 4. Language buttons.
@@ -168,6 +171,30 @@ TtsTestPage::TtsTestPage(QWidget *parent) : QWidget(parent)
     _textController->setPlainText(russianSample);
     setStatus(_status);
     bindEngineCard();
+    applyTheme();
+    ThemeWatch::onThemeChanged(this, [this] { applyTheme(); });
+}
+
+void TtsTestPage::applyTheme()
+{
+    const bool dark = DesignTokens::isDark();
+    const QColor primary = DesignTokens::primary();
+    const QColor mainText = DesignTokens::mainText(dark);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, DesignTokens::pageBackground(dark));
+    setPalette(pal);
+    ttsTestPageStyleCard(m_statusBox, QColor(primary.red(), primary.green(), primary.blue(), 26),
+        QColor(primary.red(), primary.green(), primary.blue(), 80));
+    ttsTestPageStyleCard(m_engineCard, DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark));
+    ttsTestPageSetColour(m_statusLabel, mainText);
+    ttsTestPageSetColour(m_engineLabel, mainText);
+    ttsTestPageSetColour(m_systemLabel, DesignTokens::secondaryText(dark));
+    ttsTestPageSetColour(m_textCaption, DesignTokens::secondaryText(dark));
+    _textController->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
+                       " background: %2; color: %3; } QPlainTextEdit:focus { border: 2px solid %4; }")
+            .arg(DesignTokens::secondaryText(dark).name(), DesignTokens::cardColor(dark).name(), mainText.name(),
+                primary.name()));
 }
 
 TtsTestPage::~TtsTestPage() = default;

@@ -8,6 +8,7 @@
 
 class DevActionButton;
 class HybridTtsService;
+class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,11 +63,16 @@ private:
     void start(QCoro::Task<> task, const QString &where);
     void bindEngineCard();
     void refreshEngineCard();
+    /// The theme's colours on the page, its cards, texts and field; again after every theme change.
+    void applyTheme();
 
     QPlainTextEdit *_textController = nullptr;
     bool _isTesting = false;
     QString _status = QStringLiteral("准备就绪");
 
+    QFrame *m_statusBox = nullptr;
+    QFrame *m_engineCard = nullptr;
+    QLabel *m_textCaption = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_engineLabel = nullptr;
     QLabel *m_systemLabel = nullptr;

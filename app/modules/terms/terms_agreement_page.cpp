@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -12,7 +13,6 @@
 #include "modules/terms/views/gradient_title.h"
 #include "modules/terms/views/notice_card.h"
 #include "modules/terms/views/terms_logo.h"
-#include "modules/terms/views/terms_palette.h"
 #include "widgets/app_background.h"
 #include "widgets/gradient_action_button.h"
 
@@ -45,18 +45,18 @@ QFont pageFont(qreal pixelSize, int weight = QFont::Normal)
 QList<PermissionRow> permissionRows()
 {
     return {
-        {Icons::wifi, TermsPalette::blue(), QStringLiteral("网络权限"),
-         QStringLiteral("用于在线功能与云端 TTS、词库同步等网络访问")},
-        {Icons::volume_up, TermsPalette::purple(), QStringLiteral("音频播放权限"),
-         QStringLiteral("用于播放发音、听力训练音频，支持后台播放")},
-        {Icons::mic, TermsPalette::orange(), QStringLiteral("麦克风权限"),
-         QStringLiteral("用于发音分享的录音功能，仅在您使用录音功能时申请")},
-        {Icons::notifications, TermsPalette::green(), QStringLiteral("通知权限"),
-         QStringLiteral("用于发送学习提醒通知和应用角标显示")},
-        {Icons::photo_library, TermsPalette::pink(), QStringLiteral("相册权限"),
-         QStringLiteral("用于选择照片，头像设置和分享学习内容")},
-        {Icons::storage, TermsPalette::teal(), QStringLiteral("存储权限"),
-         QStringLiteral("用于缓存离线数据与学习音频，提升离线体验")},
+        { Icons::wifi, QColor(Palette::blue500), QStringLiteral("网络权限"),
+            QStringLiteral("用于在线功能与云端 TTS、词库同步等网络访问") },
+        { Icons::volume_up, QColor(Palette::purple500), QStringLiteral("音频播放权限"),
+            QStringLiteral("用于播放发音、听力训练音频，支持后台播放") },
+        { Icons::mic, QColor(Palette::orange500), QStringLiteral("麦克风权限"),
+            QStringLiteral("用于发音分享的录音功能，仅在您使用录音功能时申请") },
+        { Icons::notifications, QColor(Palette::green500), QStringLiteral("通知权限"),
+            QStringLiteral("用于发送学习提醒通知和应用角标显示") },
+        { Icons::photo_library, QColor(Palette::pink500), QStringLiteral("相册权限"),
+            QStringLiteral("用于选择照片，头像设置和分享学习内容") },
+        { Icons::storage, QColor(Palette::teal500), QStringLiteral("存储权限"),
+            QStringLiteral("用于缓存离线数据与学习音频，提升离线体验") },
     };
 }
 
@@ -186,12 +186,13 @@ QWidget *TermsAgreementPage::buildCards()
     column->addWidget(new NoticeCard(
         Icons::tune, DesignTokens::primary(), QStringLiteral("首次使用可在学习设置"),
         QStringLiteral("为确保您的使用体验，可在登录之后前往调整\"学习设置\"中的调整你喜欢的相关设置。")));
-    column->addWidget(new NoticeCard(
-        Icons::record_voice_over, TermsPalette::orange(), QStringLiteral("发音读音提示"),
-        QStringLiteral("如果在学习过程中遇到发音不准确、发音慢、语速慢、单词读音不准等问题，可前往\"学习设置\"页面切换发音引擎，"
-                       "或调整语速、音调与播放速度等参数，帮你快速找到最适合的发音效果。")));
+    column->addWidget(new NoticeCard(Icons::record_voice_over, QColor(Palette::orange500),
+        QStringLiteral("发音读音提示"),
+        QStringLiteral(
+            "如果在学习过程中遇到发音不准确、发音慢、语速慢、单词读音不准等问题，可前往\"学习设置\"页面切换发音引擎，"
+            "或调整语速、音调与播放速度等参数，帮你快速找到最适合的发音效果。")));
     column->addWidget(
-        new NoticeCard(Icons::info, TermsPalette::blue(), QStringLiteral("权限使用说明"), permissionRows()));
+        new NoticeCard(Icons::info, QColor(Palette::blue500), QStringLiteral("权限使用说明"), permissionRows()));
     column->addStretch(1);
 
     // On a very wide window the cards keep a readable line length.

@@ -1,5 +1,7 @@
 #include "widgets/holiday/dancing_bear_dialog.h"
 
+#include "design/app_font.h"
+
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/palette.h"
@@ -39,10 +41,7 @@ QColor withAlpha(QColor c, qreal a)
 
 QFont emojiFont(int px)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(px);
-    return f;
+    return AppFont::emojiFont(px);
 }
 
 QFont textFont(int px, QFont::Weight weight, qreal letterSpacing = 0)

@@ -1,5 +1,7 @@
 #include "widgets/holiday/holiday_banner_overlay.h"
 
+#include "design/app_font.h"
+
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "framework/clock.h"
@@ -31,30 +33,22 @@ constexpr int kShadowBottom = 22;
 
 QFont nameFont()
 {
-    QFont f;
-    f.setPixelSize(18);
-    f.setBold(true);
-    return f;
+    return AppFont::font(18, QFont::Bold);
 }
 
 QFont greetingFont()
 {
-    QFont f;
-    f.setPixelSize(14);
-    return f;
+    return AppFont::font(14);
 }
 
 QFont holidayBannerOverlayEmojiFont()
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPixelSize(24);
-    return f;
+    return AppFont::emojiFont(24);
 }
 
 qreal greetingLineHeight()
 {
-    return 14 * 1.3;
+    return greetingFont().pixelSize() * 1.3;
 }
 
 QColor holidayBannerOverlayWithAlpha(QColor c, qreal a)

@@ -26,10 +26,10 @@ constexpr qreal kDividerBlock = 21; // 10 + line + 10
 constexpr qreal kRewardHeight = 142;
 constexpr qreal kCodeDisplayHeight = 78;
 
-const QColor kNearBlack = QColor(InvitePosterStyle::gray800);
-const QColor kInvitePosterComponentsGrey = QColor(InvitePosterStyle::grey600);
-const QColor kAmber = QColor(InvitePosterStyle::amber500);
-const QColor kOrange = QColor(InvitePosterStyle::orange500);
+const QColor kNearBlack = QColor(Palette::gray800);
+const QColor kInvitePosterComponentsGrey = QColor(Palette::grey600);
+const QColor kAmber = QColor(Palette::amber500);
+const QColor kOrange = QColor(Palette::orange500);
 
 } // namespace
 
@@ -70,7 +70,7 @@ void InvitePosterComponents::buildMainContentCard(QPainter &p, const QRectF &car
         return;
     PosterPaint::shadow(p, card, 20, Palette::withAlpha(Qt::black, 45), QPointF(0, 8), 18);
     QLinearGradient warm(card.topLeft(), card.bottomRight());
-    warm.setColorAt(0, QColor(InvitePosterStyle::white));
+    warm.setColorAt(0, QColor(Palette::white));
     warm.setColorAt(0.6, QColor::fromRgba(InvitePosterStyle::paperCream));
     warm.setColorAt(1, QColor::fromRgba(InvitePosterStyle::paperGold));
     PosterPaint::roundedBox(p, card, 20, warm);
@@ -152,8 +152,8 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
 {
     PosterPaint::shadow(p, box, 16, withOpacity(kAmber, 0.35), QPointF(0, 4), 12);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(InvitePosterStyle::amber50));
-    fill.setColorAt(1, QColor(InvitePosterStyle::orange100));
+    fill.setColorAt(0, QColor(Palette::amber50));
+    fill.setColorAt(1, QColor(Palette::orange100));
     PosterPaint::roundedBox(p, box, 16, fill, QPen(withOpacity(kAmber, 0.7), 1.5));
 
     qreal y = box.top() + 12;
@@ -169,7 +169,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     AppIcon::paint(p, Icons::card_giftcard, badge.adjusted(8, 8, -8, -8), Qt::white);
     y += 36 + 6;
     y += drawText(p, QRectF(box.left() + 8, y, box.width() - 16, 30), rewardHeading, font(13, QFont::Bold),
-        QColor(InvitePosterStyle::brown500), Qt::AlignHCenter, 1);
+        QColor(Palette::brown500), Qt::AlignHCenter, 1);
     y += 2;
     y += drawText(p, QRectF(box.left() + 8, y, box.width() - 16, 40), rewardHeadline, font(20, QFont::Black),
                   DesignTokens::primary(), Qt::AlignHCenter, 1);
@@ -181,7 +181,7 @@ qreal InvitePosterComponents::_buildRewardHighlight(QPainter &p, const QRectF &b
     AppIcon::paint(p, Icons::star, QRectF(pill.left() + 12, pill.top() + 4, 14, 14), kAmber);
     const qreal noteHeight = PosterPaint::linesHeight(noteFont, 1);
     drawText(p, QRectF(pill.left() + 32, pill.top() + (22 - noteHeight) / 2, pill.width() - 40, noteHeight),
-        PosterPaint::elided(rewardNote, noteFont, pill.width() - 40), noteFont, QColor(InvitePosterStyle::brown400));
+        PosterPaint::elided(rewardNote, noteFont, pill.width() - 40), noteFont, QColor(Palette::brown400));
     return box.height();
 }
 

@@ -9,7 +9,6 @@
 #include "utils/share_poster/share_poster_image_painter.h"
 #include "widgets/default_avatar_widget.h"
 #include "widgets/share_poster/invite_poster_components.h"
-#include "widgets/share_poster/share_poster_style.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,10 +26,10 @@ constexpr qreal kSide = 20;  // left and right margin of the content column
 constexpr qreal kTop = 22;
 constexpr qreal kBottom = 16;
 
-const QColor kGrey = QColor(SharePosterStyle::grey600);
-const QColor kDarkGrey = QColor(SharePosterStyle::grey700);
-const QColor kLightGrey = QColor(SharePosterStyle::grey300);
-const QColor kSharePosterWidgetAmber = QColor(SharePosterStyle::amber600);
+const QColor kGrey = QColor(Palette::grey600);
+const QColor kDarkGrey = QColor(Palette::grey700);
+const QColor kLightGrey = QColor(Palette::grey300);
+const QColor kSharePosterWidgetAmber = QColor(Palette::amber600);
 const QColor kWhite = Qt::white;
 
 QColor white(qreal opacity)
@@ -340,7 +339,7 @@ void SharePosterWidget::_buildQRCode(QPainter &p, const QRectF &box) const
 
 void SharePosterWidget::_buildQRCodePlaceholder(QPainter &p, const QRectF &box)
 {
-    PosterPaint::roundedBox(p, box, 4, QColor(SharePosterStyle::grey200));
+    PosterPaint::roundedBox(p, box, 4, QColor(Palette::grey200));
     const qreal icon = std::min<qreal>(60, std::min(box.width(), box.height()));
     AppIcon::paint(p, Icons::qr_code,
                         QRectF(box.center().x() - icon / 2, box.center().y() - icon / 2, icon, icon), kGrey);
@@ -441,8 +440,7 @@ void SharePosterWidget::_buildMilestoneDecorations(QPainter &p) const
 
 void SharePosterWidget::_buildDailyCheckInPosterLayout(QPainter &p, const QString &userName) const
 {
-    diagonalGradient(p, QColor(SharePosterStyle::flatPurple), QColor(SharePosterStyle::flatLavender),
-        QColor(SharePosterStyle::flatPink));
+    diagonalGradient(p, QColor(Palette::flatPurple), QColor(Palette::flatLavender), QColor(Palette::flatPink));
     PosterPaint::circle(p, QPointF(kW - 20, 60), 90, white(0.12));
     PosterPaint::circle(p, QPointF(10, kH - 60), 80, white(0.10));
 

@@ -1,5 +1,5 @@
 // The quotation table and the rule that picks the quote of the day.
-#include "holidays_fixture.h"
+#include "support/holiday_harness.h"
 
 #include "global/services/daily_quote_service.h"
 
@@ -7,6 +7,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+
+using HolidaysFixture = testsupport::HolidayHarness;
 
 namespace {
 bool sameQuote(const DailyQuote &a, const DailyQuote &b)

@@ -1,11 +1,13 @@
 // Which egg a day gets, the once-a-day flag, the debug override and the morning hearts.
-#include "holidays_fixture.h"
+#include "support/holiday_harness.h"
 
 #include "support/log_capture.h"
 
 #include <QTimeZone>
 
 using namespace std::chrono_literals;
+
+using HolidaysFixture = testsupport::HolidayHarness;
 
 namespace {
 

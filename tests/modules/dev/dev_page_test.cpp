@@ -7,6 +7,7 @@
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 #include "support/images.h"
+#include "support/layout_probe.h"
 #include "utils/file_utils.h"
 #include "utils/sp_service.h"
 #include "widgets/ex_image.h"
@@ -327,6 +328,34 @@ TEST_F(DevPageTest, ThePageAndItsListFollowTheTheme)
         EXPECT_EQ(shot.pixelColor(4, shot.height() / 2).rgb(), DesignTokens::pageBackground(dark).rgb()) << dark;
         ASSERT_TRUE(window->grab().save(testenv::artefactDir(QStringLiteral("devtools"))
             + (dark ? QStringLiteral("/dev_page_dark.png") : QStringLiteral("/dev_page_light.png"))));
+    }
+}
+
+TEST_F(DevPageTest, EveryDeveloperPageFitsA700PxWindowInBothThemes)
+{
+    window->resize(700, 900);
+    settle(10);
+    const QString pages[] = { Routes::dev, Routes::devLog, Routes::devTestInput, Routes::devTtsTest };
+    for (const QString &route : pages) {
+        fw::fireAndForget(nav().toNamed(route), QStringLiteral("test open"));
+        ASSERT_TRUE(pump([&] { return nav().currentName() == route; })) << route.toStdString();
+        settle(20);
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(route.toStdString() + (dark ? " dark" : " light"));
+            setDark(dark);
+            settle(20);
+            QWidget *page = nav().currentPage();
+            ASSERT_NE(page, nullptr);
+            // The page's ground, below every row, is dark exactly in the dark theme.
+            const QImage ground = page->grab().toImage();
+            EXPECT_EQ(ground.pixelColor(4, ground.height() - 4).lightness() < 128, dark);
+            EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+            const QString name = route.mid(1).replace(QLatin1Char('/'), QLatin1Char('_'));
+            screenshot(QStringLiteral("devtools"), QStringLiteral("%1_700_%2").arg(name, dark ? "dark" : "light"));
+        }
+        setDark(false);
+        nav().back();
+        settle(20);
     }
 }
 

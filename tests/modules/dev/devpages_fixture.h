@@ -2,6 +2,7 @@
 
 #include "support/app_harness.h"
 
+#include "app_pages.h"
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/app_window.h"
@@ -12,8 +13,8 @@
 #include "framework/route_scopes.h"
 #include "framework/toast_layer.h"
 #include "global/services/theme_service.h"
-#include "app_pages.h"
 #include "support/app_services.h"
+#include "support/clock_pump.h"
 #include "support/fake_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -68,15 +69,7 @@ protected:
     /// Spins the event loop, moving the manual clock on 5 ms per turn, until `pred` holds.
     template <typename Pred> bool pump(Pred pred, int wallLimitMs = 15000)
     {
-        QElapsedTimer wall;
-        wall.start();
-        while (!pred()) {
-            if (wall.elapsed() > wallLimitMs)
-                return false;
-            testsupport::spinEvents(1);
-            clock->clock.advance(5);
-        }
-        return true;
+        return testsupport::pumpUntil(clock->clock, pred, wallLimitMs);
     }
 
     /// Saves what the window shows; returns the path.

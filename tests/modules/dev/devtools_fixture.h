@@ -20,6 +20,7 @@
 #include "modules/dev/dev_controller.h"
 #include "modules/dev/dev_page.h"
 #include "support/app_services.h"
+#include "support/clock_pump.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -109,15 +110,7 @@ protected:
 
     template <typename Pred> bool pump(Pred pred, int wallLimitMs = 15000)
     {
-        QElapsedTimer wall;
-        wall.start();
-        while (!pred()) {
-            if (wall.elapsed() > wallLimitMs)
-                return false;
-            testsupport::spinEvents(1);
-            clock->clock.advance(5);
-        }
-        return true;
+        return testsupport::pumpUntil(clock->clock, pred, wallLimitMs);
     }
 
     /// Lets queued work (microtasks, view rebuilds) run.

@@ -1,6 +1,6 @@
 // The word and wordbook feedback sheets: the reports they build, what they send, and the
 // submit button's guard against a second request.
-#include "utils/share_poster/posters_fixture.h"
+#include "support/app_harness.h"
 
 #include "base/api/feedback_api_service.h"
 #include "base/http_utils.h"
@@ -10,6 +10,7 @@
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 #include "global/secure_token_store.h"
+#include "global/user_manager.h"
 #include "support/fake_server.h"
 #include "widgets/feedback/feedback_choice_chip.h"
 #include "widgets/feedback/feedback_submit_button.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-using namespace postertest;
 using testsupport::FakeServer;
 using testsupport::Response;
 
@@ -36,29 +36,29 @@ Json sentBody(const FakeServer &server)
 
 } // namespace
 
-class FeedbackSheetTest : public PosterTest {
+class FeedbackSheetTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        PosterTest::SetUp();
-        qputenv("ZORVIK_TOKEN_STORE", "file");
+        useFreshDataRoot();
+        fw::Container::instance().reset();
+        UserManager::resetInstance();
+        startPrefs();
+        atTearDown([] {
+            fw::Container::instance().reset();
+            UserManager::resetInstance();
+        });
+        UserManager::instance().userInfo.set(UserInfoBean{ .userId = QStringLiteral("u1"),
+            .nickname = QStringLiteral("anna"),
+            .inviteCode = QStringLiteral("ZV2024") });
         SecureTokenStore::resetInstance();
-        HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-        Api::baseUrl = server.baseUrl();
-        window = std::make_unique<fw::AppWindow>();
-        window->resize(1280, 720);
-        window->show();
-        testsupport::spinEvents(0);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        Api::baseUrl = Api::defaultBaseUrl();
-        HttpUtils::instance().setConnectivityProbe({});
-        SecureTokenStore::resetInstance();
-        qunsetenv("ZORVIK_TOKEN_STORE");
-        PosterTest::TearDown();
+        atTearDown([] {
+            SecureTokenStore::resetInstance();
+            qunsetenv("ZORVIK_TOKEN_STORE");
+        });
+        useOfflineProbe();
+        useFakeServer();
+        showBareWindow(QSize(1280, 720));
     }
 
     template <class Sheet>
@@ -75,24 +75,7 @@ protected:
         return openSheet<WordFeedbackBottomSheet>();
     }
 
-    QStringList toastMessages() const
-    {
-        QStringList out;
-        for (QWidget *w : window->toastLayer()->toasts()) {
-            if (auto *bar = qobject_cast<ToastBar *>(w))
-                out << bar->message();
-        }
-        return out;
-    }
-
-    void screenshot(const QString &name)
-    {
-        testsupport::spinEvents(50);
-        window->grab().save(testenv::artefactDir(QStringLiteral("posters")) + QLatin1Char('/') + name);
-    }
-
-    FakeServer server;
-    std::unique_ptr<fw::AppWindow> window;
+    void shot(const QString &name) { screenshot(QStringLiteral("feedback"), name, nullptr, 50); }
 };
 
 TEST_F(FeedbackSheetTest, WordReportGoldenTexts)
@@ -132,7 +115,7 @@ TEST_F(FeedbackSheetTest, WordSheetSubmitNeedsATypeAndADescription)
 {
     WordFeedbackBottomSheet *sheet = openWordSheet();
     ASSERT_TRUE(sheet);
-    screenshot(QStringLiteral("word_sheet.png"));
+    shot(QStringLiteral("word_sheet"));
     FeedbackSubmitButton *submit = sheet->submitButton();
     EXPECT_FALSE(submit->isEnabled());
     ASSERT_EQ(sheet->chips().size(), 7);
@@ -150,12 +133,12 @@ TEST_F(FeedbackSheetTest, WordSheetSubmitNeedsATypeAndADescription)
     sheet->descriptionField()->setText(QStringLiteral("   \n  "));
     runTask(sheet->submit());
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("请填写详细说明")));
-    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(server->requestCount(), 0);
 }
 
 TEST_F(FeedbackSheetTest, WordSheetSendsTheReportOnceAndCloses)
 {
-    server.on("POST", FeedbackApiService::path, Response::json(kOk).withDelay(300));
+    server->on("POST", FeedbackApiService::path, Response::json(kOk).withDelay(300));
     WordFeedbackBottomSheet *sheet = openWordSheet();
     ASSERT_TRUE(sheet);
     QPointer<WordFeedbackBottomSheet> alive(sheet);
@@ -166,14 +149,14 @@ TEST_F(FeedbackSheetTest, WordSheetSendsTheReportOnceAndCloses)
     EXPECT_TRUE(sheet->isSubmitting());
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
     EXPECT_TRUE(sheet->submitButton()->isBusy());
-    screenshot(QStringLiteral("word_sheet_submitting.png"));
+    shot(QStringLiteral("word_sheet_submitting"));
     sheet->submitButton()->click();              // disabled: ignored
     fw::fireAndForget(sheet->submit(), "test"); // and the guard behind it
     ASSERT_TRUE(testsupport::waitUntil([&] { return !alive; }));
     testsupport::spinEvents(400);
-    EXPECT_EQ(server.requestCount("POST", FeedbackApiService::path), 1);
+    EXPECT_EQ(server->requestCount("POST", FeedbackApiService::path), 1);
 
-    const Json body = sentBody(server);
+    const Json body = sentBody(*server);
     EXPECT_EQ(body.size(), 6u);
     EXPECT_EQ(body["category"], "word_error");
     EXPECT_TRUE(body["contactInfo"].is_null());
@@ -205,7 +188,7 @@ TEST_F(FeedbackSheetTest, SuccessRuleOfTheAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.on("POST", FeedbackApiService::path, c.response);
+        server->on("POST", FeedbackApiService::path, c.response);
         WordFeedbackBottomSheet *sheet = openWordSheet();
         ASSERT_TRUE(sheet);
         QPointer<WordFeedbackBottomSheet> alive(sheet);
@@ -227,7 +210,7 @@ TEST_F(FeedbackSheetTest, SuccessRuleOfTheAnswer)
 
 TEST_F(FeedbackSheetTest, WordbookSheetSendsTheTrimmedSuggestionAndContact)
 {
-    server.on("POST", FeedbackApiService::path, Response::json(kOk).withDelay(200));
+    server->on("POST", FeedbackApiService::path, Response::json(kOk).withDelay(200));
     struct Case {
         QString contact;
         std::optional<std::string> sent;
@@ -235,7 +218,7 @@ TEST_F(FeedbackSheetTest, WordbookSheetSendsTheTrimmedSuggestionAndContact)
     const std::vector<Case> cases = {{QStringLiteral("   "), std::nullopt},
                                      {QStringLiteral(" anna@example.com "), "anna@example.com"}};
     for (const Case &c : cases) {
-        server.clearRequests();
+        server->clearRequests();
         WordbookFeedbackBottomSheet::show();
         WordbookFeedbackBottomSheet *sheet = openSheet<WordbookFeedbackBottomSheet>();
         ASSERT_TRUE(sheet);
@@ -247,13 +230,13 @@ TEST_F(FeedbackSheetTest, WordbookSheetSendsTheTrimmedSuggestionAndContact)
         EXPECT_TRUE(sheet->submitButton()->isEnabled());
         sheet->contactField()->setText(c.contact);
         if (!c.sent)
-            screenshot(QStringLiteral("wordbook_sheet.png"));
+            shot(QStringLiteral("wordbook_sheet"));
         QPlainTextEdit *editor = sheet->suggestionField()->editor();
         sheet->submitButton()->click();
         sheet->submitButton()->click();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !alive; }));
-        EXPECT_EQ(server.requestCount(), 1);
-        const Json body = sentBody(server);
+        EXPECT_EQ(server->requestCount(), 1);
+        const Json body = sentBody(*server);
         EXPECT_EQ(body["category"], "suggestion");
         EXPECT_EQ(toQString(body["content"].get<std::string>()),
                   QStringLiteral("【词书建议反馈】\n\n【建议内容】\n医学专业词汇\n"));

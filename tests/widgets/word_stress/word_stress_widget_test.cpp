@@ -1,13 +1,19 @@
 // The word stress display: when it looks up, what it shows and reports, copying, and a render.
-#include "modules/dev/devpages_fixture.h"
+#include "support/app_harness.h"
+#include "support/clock_pump.h"
+#include "support/fake_server.h"
 
+#include "base/json.h"
 #include "design/design_tokens.h"
+#include "framework/container.h"
+#include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,13 +30,36 @@ QByteArray found(const QString &word, const QString &stressed, const QStringList
     return QByteArray::fromStdString(answer.dump());
 }
 
-class WordStressWidgetTest : public DevPagesFixture {
+using testsupport::FakeServer;
+using testsupport::Request;
+using testsupport::Response;
+
+/// A shown window over a fresh data folder, preferences and theme, on a manual clock, with the
+/// stress service answering from a loopback fake.
+class WordStressWidgetTest : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
-        DevPagesFixture::SetUp();
+        static qint64 start = 1'760'000'000'000;
+        start += 3'600'000; // every test on its own stretch of time: no toast counts as a repeat
+        useManualClock(start);
+        useFreshDataRoot(false);
+        startPrefs();
+        startTheme();
+        atTearDown([] {
+            fw::Container::instance().reset();
+            LogUtils::resetFilters();
+        });
+        useOfflineProbe();
+        quietUi(false);
+        showWindow({}, QSize(420, 760));
+        replaceAll(QStringLiteral("/blank"));
         qputenv("ZORVIK_STRESS_BASE_URL", stress.baseUrl().toUtf8());
         qputenv("ZORVIK_PROBE_HOST", "localhost");
+        atTearDown([] {
+            qunsetenv("ZORVIK_STRESS_BASE_URL");
+            qunsetenv("ZORVIK_PROBE_HOST");
+        });
         stress.onHandler("POST", QStringLiteral("/api/stress"), [](const Request &r) {
             const QString word = toQString(Json::parse(r.body.toStdString())["word"].get<std::string>());
             if (word == QStringLiteral(u"молоко"))
@@ -44,11 +73,10 @@ protected:
             return Response::json(R"({"success":false,"error":"not found"})");
         });
     }
-    void TearDown() override
+
+    template <typename Pred> bool pump(Pred pred, int wallLimitMs = 15000)
     {
-        DevPagesFixture::TearDown();
-        qunsetenv("ZORVIK_STRESS_BASE_URL");
-        qunsetenv("ZORVIK_PROBE_HOST");
+        return testsupport::pumpUntil(clock->clock, pred, wallLimitMs);
     }
 
     /// A display on a plain host in the window, with its reports recorded.
@@ -193,7 +221,7 @@ TEST_F(WordStressWidgetTest, StylesAndTheLoadingStateRender)
     EXPECT_EQ(minimal->displayedText(), QStringLiteral(u"молоко́"));
     static_cast<QVBoxLayout *>(host()->layout())->addStretch(1);
     host()->raise();
-    const QString shot = render(QStringLiteral("word_stress_widget"));
+    const QString shot = screenshot(QStringLiteral("widgets"), QStringLiteral("word_stress_widget"));
     EXPECT_FALSE(QImage(shot).isNull());
     delete loading; // leaves while its lookup still runs
     testsupport::spinEvents(50);

@@ -50,10 +50,10 @@ void WordbookTitlePage::paintEvent(QPaintEvent *)
     } else {
         PosterPaint::circle(p, logo.center(), 75, QColor(WordbookPdfStyle::logoCircle));
         AppIcon::paint(p, Icons::menu_book, QRectF(logo.center().x() - 40, logo.center().y() - 40, 80, 80),
-            QColor(WordbookPdfStyle::grey));
+            QColor(Palette::grey500));
     }
     drawText(p, QRectF(0, logo.bottom() + 8, w, nameHeight), QStringLiteral("Zorvik"), nameFont,
-        QColor(WordbookPdfStyle::grey), Qt::AlignHCenter, 1);
+        QColor(Palette::grey500), Qt::AlignHCenter, 1);
     p.restore();
 
     // Title and date, centred inside the margins.

@@ -17,7 +17,7 @@ constexpr qreal kBlockGap = 12;
 
 const QColor kBlack87(Palette::withAlpha(Qt::black, 222));
 const QColor kBlack54(Palette::withAlpha(Qt::black, 138));
-const QColor kWordbookWordsPageGrey = QColor(WordbookPdfStyle::grey);
+const QColor kWordbookWordsPageGrey = QColor(Palette::grey500);
 
 bool present(const std::optional<QString> &text)
 {

@@ -2,8 +2,8 @@
 
 #include "config/routes.h"
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "framework/container.h"
-#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 
@@ -24,12 +24,13 @@ DiscoveryZone::DiscoveryZone(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DiscoveryZone"));
     const FeatureEntry entries[] = {
-        { "语法宝典", "系统掌握语法，提升语法水平", Icons::menu_book, DiscoverPalette::indigo, Routes::grammar },
-        { "听力训练", "沉浸式听写，提升听力水平", Icons::headphones, DiscoverPalette::sky, Routes::listeningTraining },
-        { "俄语阅读", "双语精选，提升阅读能力", Icons::article, DiscoverPalette::emerald, QString() },
-        { "俄语电台", "实时收听，磨耳朵", Icons::radio, DiscoverPalette::amber, Routes::radio },
-        { "阅读电子书", "导入自定义电子书，享受阅读乐趣", Icons::library_books, DiscoverPalette::violet, Routes::epubReader },
-        { "单词游戏", "趣味游戏，轻松学单词", Icons::sports_esports, DiscoverPalette::pink, Routes::wordGames },
+        { "语法宝典", "系统掌握语法，提升语法水平", Icons::menu_book, Palette::tailwindIndigo500, Routes::grammar },
+        { "听力训练", "沉浸式听写，提升听力水平", Icons::headphones, Palette::sky500, Routes::listeningTraining },
+        { "俄语阅读", "双语精选，提升阅读能力", Icons::article, Palette::emerald500, QString() },
+        { "俄语电台", "实时收听，磨耳朵", Icons::radio, Palette::tailwindAmber500, Routes::radio },
+        { "阅读电子书", "导入自定义电子书，享受阅读乐趣", Icons::library_books, Palette::violet500,
+            Routes::epubReader },
+        { "单词游戏", "趣味游戏，轻松学单词", Icons::sports_esports, Palette::tailwindPink500, Routes::wordGames },
     };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -2,8 +2,8 @@
 
 #include "config/routes.h"
 #include "design/app_icon.h"
+#include "design/palette.h"
 #include "framework/container.h"
-#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "modules/home/home_controller.h"
 
@@ -25,14 +25,14 @@ KingKongArea::KingKongArea(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, DiscoverPalette::indigo,
+    layout->addWidget(_buildItem(QStringLiteral("入门"), Icons::sports_esports, Palette::tailwindIndigo500,
         [] { openDiscoverRoute(Routes::questMap); }));
-    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, DiscoverPalette::sky, [] { switchTab(3); }));
-    layout->addWidget(_buildItem(QStringLiteral("字母"), Icons::abc, DiscoverPalette::amber,
-        [] { openDiscoverRoute(Routes::alphabet); }));
-    layout->addWidget(_buildItem(QStringLiteral("翻译"), Icons::translate, DiscoverPalette::emerald,
-        [] { openDiscoverRoute(Routes::translate); }));
-    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, DiscoverPalette::pink,
+    layout->addWidget(_buildItem(QStringLiteral("词典"), Icons::menu_book, Palette::sky500, [] { switchTab(3); }));
+    layout->addWidget(_buildItem(
+        QStringLiteral("字母"), Icons::abc, Palette::tailwindAmber500, [] { openDiscoverRoute(Routes::alphabet); }));
+    layout->addWidget(_buildItem(
+        QStringLiteral("翻译"), Icons::translate, Palette::emerald500, [] { openDiscoverRoute(Routes::translate); }));
+    layout->addWidget(_buildItem(QStringLiteral("拼读"), Icons::graphic_eq, Palette::tailwindPink500,
         [] { openDiscoverRoute(Routes::pronunciation); }));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -28,11 +28,10 @@ struct ModeEntry {
 };
 
 const ModeEntry kModes[] = {
-    { "传统模式", "经典四选一，巩固词汇", Icons::quiz, DiscoverPalette::indigo, LearningMode::traditional },
-    { "单词闪卡", "快速刷词，提升记忆", Icons::flash_on, DiscoverPalette::amber, LearningMode::wordFlashcard },
-    { "句子闪卡", "句子学习，语境理解", Icons::format_quote, DiscoverPalette::emerald,
-        LearningMode::sentenceFlashcard },
-    { "渐进式", "先学后背，循序渐进", Icons::trending_up, DiscoverPalette::pink, LearningMode::progressive },
+    { "传统模式", "经典四选一，巩固词汇", Icons::quiz, Palette::tailwindIndigo500, LearningMode::traditional },
+    { "单词闪卡", "快速刷词，提升记忆", Icons::flash_on, Palette::tailwindAmber500, LearningMode::wordFlashcard },
+    { "句子闪卡", "句子学习，语境理解", Icons::format_quote, Palette::emerald500, LearningMode::sentenceFlashcard },
+    { "渐进式", "先学后背，循序渐进", Icons::trending_up, Palette::tailwindPink500, LearningMode::progressive },
 };
 } // namespace
 
@@ -66,7 +65,7 @@ StudyDashboard::StudyDashboard(QWidget *parent) : QWidget(parent)
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::css(QColor::fromRgba(DiscoverPalette::divider))));
     column->addWidget(divider);
     m_store = new DiscoverTile(DiscoverTile::Kind::store, QStringLiteral("词书商店"),
-        QStringLiteral("获取添加更多词书"), Icons::store, QColor(DiscoverPalette::violet));
+        QStringLiteral("获取添加更多词书"), Icons::store, QColor(Palette::violet500));
     connect(m_store, &QAbstractButton::clicked, m_store, [] { openDiscoverRoute(storeRoute()); });
     column->addWidget(m_store);
     outer->addWidget(discoverCard(body, QMargins(14, 14, 14, 10)));

@@ -4,8 +4,8 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
-#include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
 
 #include <QGridLayout>
@@ -25,14 +25,14 @@ QVariantMap entry(const char *title, IconName glyph, const QString &route, QRgb 
 const QList<QVariantMap> &ToolsSection::entries()
 {
     static const QList<QVariantMap> list{
-        entry("语法检查", Icons::spellcheck, Routes::textCheck, DiscoverPalette::indigo),
-        entry("文本朗读", Icons::volume_up, Routes::ttsTextReader, DiscoverPalette::sky),
-        entry("变格变位", Icons::analytics, Routes::morphologyAnalysis, DiscoverPalette::emerald),
-        entry("重音查询", Icons::text_fields, Routes::stress, DiscoverPalette::amber),
-        entry("手写转换", Icons::draw, Routes::handwriting, DiscoverPalette::pink),
-        entry("俄语地图", Icons::map, Routes::dialectMap, DiscoverPalette::teal),
-        entry("图书资源", Icons::menu_book, Routes::bookResources, DiscoverPalette::violet),
-        entry("随身听", Icons::album, Routes::walkman, DiscoverPalette::red),
+        entry("语法检查", Icons::spellcheck, Routes::textCheck, Palette::tailwindIndigo500),
+        entry("文本朗读", Icons::volume_up, Routes::ttsTextReader, Palette::sky500),
+        entry("变格变位", Icons::analytics, Routes::morphologyAnalysis, Palette::emerald500),
+        entry("重音查询", Icons::text_fields, Routes::stress, Palette::tailwindAmber500),
+        entry("手写转换", Icons::draw, Routes::handwriting, Palette::tailwindPink500),
+        entry("俄语地图", Icons::map, Routes::dialectMap, Palette::tailwindTeal500),
+        entry("图书资源", Icons::menu_book, Routes::bookResources, Palette::violet500),
+        entry("随身听", Icons::album, Routes::walkman, Palette::tailwindRed500),
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/theme_settings_widget.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -12,6 +13,7 @@
 #include "utils/toast_utils.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
+#include "widgets/wrap_row.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -65,8 +67,8 @@ QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QS
     }
     b->setFixedSize(48, 48);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 24px; border: %2; "
-                                    "font-size: 18px; font-weight: bold; }")
+    AppFont::setScaledFont(b, 18, QFont::Bold);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 24px; border: %2; }")
                          .arg(settingsui::css(fill),
                              active ? QStringLiteral("3px solid ") + settingsui::css(QColor(Palette::slate800))
                                     : QStringLiteral("none"),
@@ -143,14 +145,13 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(tileHead(Icons::palette, QStringLiteral("主题配色"), {}, dark));
-    auto *circles = new QWidget;
-    auto *grid = new QGridLayout(circles);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
+    // Six circles a line where they fit; fewer on a narrow phone, so the card never outgrows it.
+    auto *circles = new WrapRow(10, 10);
+    circles->setObjectName(QStringLiteral("SchemeCircles"));
+    circles->setMaxPerLine(6);
     const QString active = theme->themeColorScheme();
     QStringList names = ThemeService::colorSchemeNames();
     QPointer<ThemeService> service(theme);
-    int i = 0;
     for (const QString &name : names) {
         QPushButton *b = themeSettingsWidgetCircle(ThemeService::getColorSchemePrimary(name), name == active);
         b->setToolTip(schemeDisplayName(name));
@@ -160,14 +161,13 @@ QWidget *ThemeSettingsWidget::buildSchemeTile()
             service->setThemeColorScheme(name);
             ToastUtils::showSuccess(QStringLiteral("已切换为") + schemeDisplayName(name) + QStringLiteral("主题"));
         });
-        grid->addWidget(b, i / 6, i % 6);
-        ++i;
+        circles->addWidget(b);
     }
     QPushButton *custom
         = themeSettingsWidgetCircle(QColor(Palette::slate400), active == QLatin1String("custom"), QStringLiteral("🎨"));
     custom->setObjectName(QStringLiteral("CustomSchemeButton"));
     connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
-    grid->addWidget(custom, i / 6, i % 6);
+    circles->addWidget(custom);
     column->addWidget(circles);
     column->addWidget(settingsui::label(
         QStringLiteral("当前：") + schemeDisplayName(active), settingsui::font(12), settingsui::subtitleColour(dark)));

@@ -49,7 +49,8 @@ DeveloperAccessDialog::DeveloperAccessDialog(QWidget *parent) : QWidget(parent)
     m_field->setPlaceholderText(QStringLiteral("请输入6位数字密码"));
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText);
     m_field->setMinimumHeight(44);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 0 12px; font-size: 15px; }")
+    AppFont::setScaledFont(m_field, 15);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 0 12px; }")
                                .arg(DesignTokens::divider(DesignTokens::isDark()).name()));
     connect(m_field, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_field->text()); });
     column->addWidget(m_field);

@@ -6,6 +6,7 @@
 #include "framework/navigator.h"
 #include "framework/platform/system_color_scheme.h"
 #include "framework/route_scopes.h"
+#include "global/services/font_size_service.h"
 #include "global/services/study_reminder_service.h"
 #include "global/services/theme_service.h"
 #include "modules/mine/settings/study_settings_binding.h"
@@ -19,8 +20,10 @@
 #include "modules/settings/settings_page.h"
 #include "support/app_services.h"
 #include "support/doubles/fake_system_color_scheme.h"
+#include "support/layout_probe.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"
+#include "widgets/wrap_row.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -145,10 +148,8 @@ TEST_F(StudySettingsPageTest, TheLayoutFollowsTheWidthClassAtItsEdges)
             EXPECT_EQ(page->frame()->maximumWidth(), k.frame);
             EXPECT_EQ(page->categoryItems().size(), 3);
         }
-        // From 600 px no list is narrower than its cards need: nothing is cut off at the right.
-        for (int category : {0, 1, 2}) {
-            if (k.width < 600)
-                break;
+        // No list is narrower than its cards need: nothing is cut off at the right.
+        for (int category : { 0, 1, 2 }) {
             c.selectedCategoryIndex.set(category);
             testsupport::spinEvents(0);
             EXPECT_LE(page->content()->minimumSizeHint().width(), page->scrollArea()->viewport()->width())
@@ -157,6 +158,67 @@ TEST_F(StudySettingsPageTest, TheLayoutFollowsTheWidthClassAtItsEdges)
         c.selectedCategoryIndex.set(0);
         back();
     }
+}
+
+TEST_F(StudySettingsPageTest, EveryRowFitsTheListFromPhoneToDesktopWidths)
+{
+    // With the speech and reminder services every card shows its full content.
+    startSpeech();
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    StudySettingsController &c = registerController();
+    for (int width : { 420, 480, 599, 600, 700, 767, 768, 1280 }) {
+        resizeTo(width);
+        StudySettingsPage *page = openStudySettings();
+        ASSERT_NE(page, nullptr);
+        for (int category : { 0, 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << width << " px, category " << category);
+            c.selectedCategoryIndex.set(category);
+            testsupport::spinEvents(0);
+            EXPECT_LE(page->content()->width(), page->scrollArea()->viewport()->width());
+            EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+            // The colour circles get every line they wrap into.
+            if (category == 2) {
+                auto *circles = page->content()->findChild<WrapRow *>(QStringLiteral("SchemeCircles"));
+                ASSERT_NE(circles, nullptr);
+                EXPECT_GE(circles->height(), circles->heightForWidth(circles->width()));
+            }
+        }
+        c.selectedCategoryIndex.set(0);
+        back();
+    }
+}
+
+TEST_F(StudySettingsPageTest, TabsCategoriesAndThemeCirclesMakeRoomForTheTextScale)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    testsupport::spinEvents(10);
+    registerController().selectedCategoryIndex.set(2);
+    // One column: the tab bar shows above the list, the category rows are built but hidden.
+    resizeTo(700);
+    StudySettingsPage *page = openStudySettings();
+    ASSERT_NE(page, nullptr);
+    for (qreal scale : { 1.0, 1.6 }) {
+        SCOPED_TRACE(scale);
+        runTask(fonts.setFontSizeValue(scale));
+        testsupport::spinEvents(10);
+        const QFontMetrics title(settingsui::font(15, QFont::Bold));
+        const QFontMetrics subtitle(settingsui::font(12));
+        const QFontMetrics tab(settingsui::font(13, QFont::Bold));
+        ASSERT_EQ(page->categoryItems().size(), 3);
+        for (SettingCategoryItem *item : page->categoryItems())
+            EXPECT_GE(item->height(), title.height() + 2 + subtitle.height() + 2 * 12 + 6)
+                << item->title().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            const QRect button = page->tabBar()->buttonRect(i);
+            EXPECT_GE(button.height(), tab.height() + 2 * 14) << i;
+            EXPECT_GE(button.width(), 24 + tab.horizontalAdvance(page->tabBar()->label(i))) << i;
+        }
+        auto *custom = page->content()->findChild<QPushButton *>(QStringLiteral("CustomSchemeButton"));
+        ASSERT_NE(custom, nullptr);
+        custom->ensurePolished();
+        EXPECT_EQ(custom->font().pixelSize(), qRound(18 * scale));
+    }
+    back();
 }
 
 TEST_F(StudySettingsPageTest, TheColumnsFollowTheWindowWhileOpen)
@@ -308,6 +370,8 @@ TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)
         {700, 760, 0, true, "study_700_basic_dark"},        {700, 760, 2, false, "study_700_advanced_light"},
         {600, 760, 0, false, "study_600_basic_light"},      {600, 760, 1, true, "study_600_features_dark"},
         {1280, 760, 2, true, "study_wide_advanced_dark"},   {700, 760, 1, false, "study_700_features_light"},
+        {700, 760, 0, false, "study_700_basic_light"},     {700, 760, 1, true, "study_700_features_dark"},
+        {700, 760, 2, true, "study_700_advanced_dark"},    {420, 900, 2, true, "study_phone_advanced_dark"},
     };
     for (const Shot &s : shots) {
         testsupport::setDarkMode(*theme, s.dark);
@@ -316,9 +380,28 @@ TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)
         StudySettingsPage *page = openStudySettings();
         ASSERT_NE(page, nullptr);
         EXPECT_FALSE(shot(QString::fromUtf8(s.name)).isEmpty());
+        EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList()) << s.name;
         back();
     }
     testsupport::setDarkMode(*theme, false);
+}
+
+TEST_F(StudySettingsPageTest, TheAppSettingsFitA700PxWindowInBothThemes)
+{
+    signIn(QStringLiteral("u1"));
+    resizeTo(700);
+    fw::fireAndForget(nav().toNamed(Routes::settings), QStringLiteral("test"));
+    testsupport::spinEvents(0);
+    auto *page = qobject_cast<SettingsPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    for (const bool dark : {false, true}) {
+        testsupport::setDarkMode(*theme, dark);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList()) << dark;
+        shot(dark ? QStringLiteral("app_settings_700_dark") : QStringLiteral("app_settings_700_light"));
+    }
+    testsupport::setDarkMode(*theme, false);
+    back();
 }
 
 TEST_F(StudySettingsPageTest, TheAppSettingsAccountButtonSignsOutBeforeShowingSignIn)

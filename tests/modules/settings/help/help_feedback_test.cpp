@@ -6,8 +6,10 @@
 #include "modules/settings/help/feedback/feedback_progress_page.h"
 #include "modules/settings/help/help_center_controller.h"
 #include "modules/webview/web_view_page.h"
+#include "support/layout_probe.h"
 
 #include "design/design_tokens.h"
+#include "design/slim_scroll_bar_style.h"
 #include "design/palette.h"
 
 #include <QAbstractButton>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 
 namespace {
 
@@ -121,6 +124,86 @@ TEST_F(HelpFeedbackTest, TheTwoPanesDividerAndScrollBarsFollowTheTheme)
                 << dark;
         }
         render(dark ? QStringLiteral("help_centre_wide_dark") : QStringLiteral("help_centre_wide_light"));
+    }
+}
+
+// With the style the app installs at start, every scroll bar of the help centre is the kit's slim
+// bar, in both themes, one pane or two.
+TEST_F(HelpFeedbackTest, TheScrollBarsAreTheKitsSlimBarsAsInTheApp)
+{
+    const QString baseStyle = QApplication::style()->name();
+    SlimScrollBarStyle::install();
+    atTearDown([baseStyle] { QApplication::setStyle(QStyleFactory::create(baseStyle)); });
+    ASSERT_TRUE(qobject_cast<SlimScrollBarStyle *>(QApplication::style()));
+    HelpCenterPage *page = openHelp();
+    ASSERT_TRUE(page);
+    for (const int width : { 700, 1400 }) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << width << (dark ? " dark" : " light"));
+            window->resize(width, 800);
+            setDark(dark);
+            testsupport::spinEvents(10);
+            const QList<QScrollArea *> panes = page->findChildren<QScrollArea *>();
+            ASSERT_EQ(panes.size(), width >= 1280 ? 2 : 1);
+            for (QScrollArea *pane : panes) {
+                // A pane's own style sheet wraps the app style; it must leave the bars to it.
+                QScrollBar *bar = pane->verticalScrollBar();
+                EXPECT_FALSE(bar->styleSheet().contains(QStringLiteral("QScrollBar")));
+                EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar),
+                    SlimScrollBarStyle::extent);
+                if (bar->isVisible()) {
+                    EXPECT_EQ(bar->width(), SlimScrollBarStyle::extent);
+                }
+            }
+            render(QStringLiteral("help_centre_app_style_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+        }
+    }
+}
+
+TEST_F(HelpFeedbackTest, HelpAboutAndFeedbackFitA700PxWindowInBothThemes)
+{
+    window->resize(700, 800);
+    HelpCenterPage *help = openHelp();
+    ASSERT_TRUE(help);
+    struct Screen {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const Screen screens[] = {
+        { "help_centre", [help] { return static_cast<QWidget *>(help); } },
+        { "feedback",
+            [help]() -> QWidget * {
+                QTest::mouseClick(help->feedbackAction(), Qt::LeftButton);
+                testsupport::spinEvents(10);
+                return currentPage<FeedbackPage>();
+            } },
+        { "about",
+            []() -> QWidget * {
+                push(Routes::about);
+                return currentPage<AboutPage>();
+            } },
+    };
+    for (const Screen &s : screens) {
+        QWidget *page = s.open();
+        ASSERT_TRUE(page) << s.name;
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << s.name << (dark ? " dark" : " light"));
+            setDark(dark);
+            testsupport::spinEvents(10);
+            EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+            // The feedback form was built in the light theme: its texts take the new one.
+            for (QLabel *label : page->findChildren<QLabel *>()) {
+                if (label->text() == QStringLiteral("您的声音很重要") || label->text() == QStringLiteral("反馈类型"))
+                    EXPECT_EQ(label->palette().color(QPalette::WindowText), DesignTokens::mainText(dark))
+                        << label->text().toStdString();
+            }
+            render(QStringLiteral("%1_700_%2").arg(QString::fromLatin1(s.name), dark ? "dark" : "light"));
+        }
+        setDark(false);
+        if (page != help) {
+            nav().back();
+            testsupport::spinEvents(10);
+        }
     }
 }
 

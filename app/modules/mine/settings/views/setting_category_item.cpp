@@ -8,12 +8,50 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+QFont settingCategoryTitleFont()
+{
+    return settingsui::font(15, QFont::Bold);
+}
+
+QFont settingCategorySubtitleFont()
+{
+    return settingsui::font(12);
+}
+
+// The text lines' heights: their size at scale 1, taller where the scaled text needs it.
+int settingCategoryTitleHeight()
+{
+    return std::max(24, QFontMetrics(settingCategoryTitleFont()).height());
+}
+
+int settingCategorySubtitleHeight()
+{
+    return std::max(20, QFontMetrics(settingCategorySubtitleFont()).height());
+}
+
+} // namespace
+
 SettingCategoryItem::SettingCategoryItem(const SettingCategory &category, bool selected, QWidget *parent)
     : QAbstractButton(parent), m_category(category), m_selected(selected)
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(sizeHint().height());
     ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        setFixedHeight(sizeHint().height());
+        update();
+    });
+}
+
+QSize SettingCategoryItem::sizeHint() const
+{
+    // Outline inset, padding above, title, gap, subtitle, padding below, room for the outline.
+    const int text = 12 + settingCategoryTitleHeight() + 2 + settingCategorySubtitleHeight() + 12;
+    return { 280, std::max(76, 1 + text + 5) };
 }
 
 void SettingCategoryItem::setSelected(bool selected)
@@ -43,12 +81,17 @@ void SettingCategoryItem::paintEvent(QPaintEvent *)
     AppIcon::paint(p, m_category.icon, iconBox.adjusted(12, 12, -12, -12),
                                 m_selected ? QColor(Qt::white) : settingsui::subtitleColour(dark));
     const qreal textLeft = iconBox.right() + 14;
-    const QRectF titleBox(textLeft, box.top() + 12, box.right() - textLeft - 8, 24);
-    p.setFont(settingsui::font(15, QFont::Bold));
+    const int titleHeight = settingCategoryTitleHeight();
+    const int subtitleHeight = settingCategorySubtitleHeight();
+    const qreal textTop = box.center().y() - (titleHeight + 2 + subtitleHeight) / 2.0;
+    const QRectF titleBox(textLeft, textTop, box.right() - textLeft - 8, titleHeight);
+    p.setFont(settingCategoryTitleFont());
     p.setPen(m_selected ? primary : settingsui::titleColour(dark));
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, m_category.title);
-    p.setFont(settingsui::font(12));
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        p.fontMetrics().elidedText(m_category.title, Qt::ElideRight, int(titleBox.width())));
+    p.setFont(settingCategorySubtitleFont());
     p.setPen(settingsui::subtitleColour(dark));
-    p.drawText(QRectF(textLeft, titleBox.bottom() + 2, titleBox.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-               m_category.subtitle);
+    const QRectF subtitleBox(textLeft, titleBox.bottom() + 2, titleBox.width(), subtitleHeight);
+    p.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        p.fontMetrics().elidedText(m_category.subtitle, Qt::ElideRight, int(subtitleBox.width())));
 }

@@ -16,7 +16,8 @@ public:
     void setSelected(bool selected);
     QString title() const { return m_category.title; }
 
-    QSize sizeHint() const override { return {280, 76}; }
+    /// 280 wide; as tall as the title and subtitle need at the current text scale, 76 at least.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -25,6 +25,17 @@ StudySettingsTabBar::StudySettingsTabBar(QList<Tab> tabs, int selected, QWidget 
         update();
     });
     ThemeWatch::onThemeChanged(this, [this] { update(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        setFixedHeight(sizeHint().height());
+        update();
+    });
+}
+
+QSize StudySettingsTabBar::sizeHint() const
+{
+    // The bold label with 14 px above and below it inside the 6 px inset highlight.
+    const QFontMetrics metrics(settingsui::font(13, QFont::Bold));
+    return { 360, qMax(64, metrics.height() + 2 * (6 + 14)) };
 }
 
 void StudySettingsTabBar::setSelected(int index)

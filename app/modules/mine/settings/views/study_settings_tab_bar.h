@@ -28,7 +28,8 @@ public:
     /// The area of button `index`.
     QRect buttonRect(int index) const;
 
-    QSize sizeHint() const override { return {360, 64}; }
+    /// 64 tall, taller where the labels need it at the current text scale.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void tapped(int index);

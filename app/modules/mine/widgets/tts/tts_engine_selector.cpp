@@ -33,11 +33,15 @@ class EngineTile : public QAbstractButton {
 public:
     EngineTile(const TtsEngineSelector::Tile &tile, bool selected) : m_tile(tile), m_selected(selected)
     {
-        setFixedSize(148, 64);
+        // Narrower than its hint on a phone, so two tiles a line fit beside each other.
+        setMinimumWidth(120);
+        setFixedHeight(64);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setText(tile.title);
     }
     bool selected() const { return m_selected; }
+    QSize sizeHint() const override { return { 148, 64 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/styled_label.h"
 
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,15 +83,35 @@ private:
     bool m_busy = false;
 };
 
+// The chips' and the field's text sizes are set with AppFont, not in their style sheets, so the
+// text scale reaches them.
+constexpr int kFeedbackChipPx = 14;
+constexpr int kFeedbackFieldPx = 14;
+
 QString chipStyle(bool on)
 {
     const bool dark = DesignTokens::isDark();
-    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; font-size: 14px; min-height: 36px; max-height: 36px;");
+    const QString shape = QStringLiteral("border-radius: 18px; padding: 0 16px; min-height: 36px; max-height: 36px;");
     if (on)
-        return QStringLiteral("QPushButton { background: %1; color: %3; font-weight: bold; border: 1px solid %1; %2 }")
+        return QStringLiteral("QPushButton { background: %1; color: %3; border: 1px solid %1; %2 }")
             .arg(DesignTokens::primary().name(), shape, Palette::css(Qt::white));
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %3 }")
         .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), shape);
+}
+
+QString feedbackFieldStyle(bool dark)
+{
+    return QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 14px;"
+                          " padding: 8px 10px; }")
+        .arg(DesignTokens::mainText(dark).name(), Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
+            DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
+}
+
+void feedbackSetLabelColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
 }
 
 } // namespace
@@ -109,20 +131,27 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 24);
     column->setSpacing(16);
-    column->addWidget(feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark)));
-    column->addWidget(
-        feedbackPageLabel(QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14,
-            false, DesignTokens::secondaryText(dark)));
+    // Texts in the theme's main and secondary colours, coloured again on a theme change.
+    QList<QPointer<QLabel>> mainTexts;
+    QList<QPointer<QLabel>> secondaryTexts;
+    mainTexts << feedbackPageLabel(QStringLiteral("您的声音很重要"), 22, true, DesignTokens::mainText(dark));
+    column->addWidget(mainTexts.last());
+    secondaryTexts << feedbackPageLabel(
+        QStringLiteral("无论是建议还是问题，我们都期待您的反馈，\n帮助我们打造更好的产品。"), 14, false,
+        DesignTokens::secondaryText(dark));
+    column->addWidget(secondaryTexts.last());
 
     auto *card = new ProfileCard;
     QVBoxLayout *form = card->body();
-    form->addWidget(feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark)));
+    mainTexts << feedbackPageLabel(QStringLiteral("反馈类型"), 15, true, DesignTokens::mainText(dark));
+    form->addWidget(mainTexts.last());
     auto *chips = new WrapRow(10, 10);
     for (FeedbackCategory category : allFeedbackCategories()) {
         auto *chip = new QPushButton(feedbackCategoryLabel(category));
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
+        AppFont::setScaledFont(chip, kFeedbackChipPx);
         // Styled before it joins the row, so the row lays it out at its final size.
         chip->setStyleSheet(chipStyle(false));
         connect(chip, &QPushButton::clicked, this, [this, category] {
@@ -139,23 +168,26 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
         DesignTokens::mainText(dark));
     detailLabel->setTextFormat(Qt::RichText);
+    mainTexts << detailLabel;
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("feedbackContent"));
     m_content->setPlaceholderText(QStringLiteral("请详细描述您遇到的问题、复现步骤或功能建议..."));
-    m_content->setFixedHeight(6 * m_content->fontMetrics().lineSpacing() + 28);
-    const QString fieldStyle
-        = QStringLiteral("font-size: 14px; color: %1; background: %2; border: 1px solid %3; border-radius: 14px;")
-              .arg(DesignTokens::mainText(dark).name(),
-                  Palette::css(dark ? withOpacity(Qt::white, 0.05) : QColor(Qt::white)),
-                  DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb));
-    m_content->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 padding: 8px 10px; }").arg(fieldStyle));
+    AppFont::setScaledFont(m_content, kFeedbackFieldPx);
+    // Six lines of text at the current scale.
+    const auto fitSixLines
+        = [field = m_content] { field->setFixedHeight(6 * QFontMetrics(field->font()).lineSpacing() + 28); };
+    fitSixLines();
+    ThemeWatch::onTextScaleChanged(m_content, fitSixLines);
+    m_content->setStyleSheet(feedbackFieldStyle(dark));
     form->addWidget(m_content);
     auto *counter = feedbackPageLabel(QStringLiteral("0/1000"), 12, false, DesignTokens::secondaryText(dark));
     counter->setObjectName(QStringLiteral("contentCounter"));
     counter->setAlignment(Qt::AlignRight);
+    secondaryTexts << counter;
     form->addWidget(counter);
-    form->addWidget(feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark)));
+    mainTexts << feedbackPageLabel(QStringLiteral("联系方式 (可选)"), 15, true, DesignTokens::mainText(dark));
+    form->addWidget(mainTexts.last());
     m_contact = AuthFieldBox::makeInput(QStringLiteral("邮箱或手机号，方便我们回复"));
     m_contact->setObjectName(QStringLiteral("contactInput"));
     auto *contactBox = new AuthFieldBox(QString(), m_contact, 52);
@@ -171,6 +203,19 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
+    ThemeWatch::onThemeChanged(this, [this, mainTexts, secondaryTexts] {
+        const bool dark = DesignTokens::isDark();
+        for (const QPointer<QLabel> &label : mainTexts) {
+            if (label)
+                feedbackSetLabelColour(label, DesignTokens::mainText(dark));
+        }
+        for (const QPointer<QLabel> &label : secondaryTexts) {
+            if (label)
+                feedbackSetLabelColour(label, DesignTokens::secondaryText(dark));
+        }
+        m_content->setStyleSheet(feedbackFieldStyle(dark));
+        syncChips();
+    });
 
     if (!m_controller)
         return;
@@ -214,8 +259,12 @@ void FeedbackPage::syncChips()
     }
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool on = i == selectedIndex;
-        m_chips.at(i)->setChecked(on);
-        m_chips.at(i)->setStyleSheet(chipStyle(on));
+        QAbstractButton *chip = m_chips.at(i);
+        chip->setChecked(on);
+        QFont font = chip->font();
+        font.setBold(on);
+        chip->setFont(font);
+        chip->setStyleSheet(chipStyle(on));
     }
     m_chipRow->updateGeometry();
 }

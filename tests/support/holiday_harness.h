@@ -18,10 +18,12 @@
 #include <QDate>
 #include <QTime>
 
-#include <memory>
+namespace testsupport {
 
-/// A fresh data folder with an open preferences store and a manual clock in China's time (UTC+8).
-class HolidaysFixture : public testsupport::AppHarness {
+/// The holiday greetings' setting, shared by the service's tests and the banner's: a fresh data
+/// folder with an open preferences store, a manual clock in China's time (UTC+8) and seeded
+/// effects, so every draw of the falling hearts and snow repeats.
+class HolidayHarness : public AppHarness {
 protected:
     void SetUp() override
     {
@@ -59,3 +61,5 @@ protected:
 
     SpService *store = nullptr;
 };
+
+} // namespace testsupport
