@@ -1,11 +1,11 @@
 #pragma once
 
 #include "modules/custom_wordbook/custom_wordbook.h"
+#include "modules/custom_wordbook/custom_wordbook_controller.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class CustomWordbookController;
 class QVBoxLayout;
 class QVariantAnimation;
 class UnifiedAppBarButton;
