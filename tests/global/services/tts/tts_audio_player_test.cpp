@@ -236,19 +236,20 @@ TEST_F(TtsAudioPlayerTest, StreamFilesGoFiveSecondsAfterTheStartAndTheFolderIsRe
 
 TEST_F(TtsAudioPlayerTest, AStopDuringTheStreamWriteKeepsTheLateAudioSilent)
 {
-    // Hold every worker so the write cannot finish before the stop.
+    // Hold every worker so the write cannot finish before the stop. The workers share the
+    // semaphores: a woken worker may still be inside acquire() when this test returns.
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore release;
-    QSemaphore started;
+    auto release = std::make_shared<QSemaphore>();
+    auto started = std::make_shared<QSemaphore>();
     for (int i = 0; i < pool->maxThreadCount(); ++i)
-        pool->start([&] {
-            started.release();
-            release.acquire();
+        pool->start([release, started] {
+            started->release();
+            release->acquire();
         });
-    started.acquire(pool->maxThreadCount());
+    started->acquire(pool->maxThreadCount());
     auto stream = player->playAudioStream(samples::mp3(4000), player->playGeneration());
     runTask(player->stop());
-    release.release(pool->maxThreadCount());
+    release->release(pool->maxThreadCount());
     EXPECT_FALSE(runTask(std::move(stream)));
     EXPECT_TRUE(fake->played().isEmpty());
     EXPECT_TRUE(tempFiles().isEmpty());
