@@ -26,31 +26,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
-QScrollArea *morphPageScroller(QWidget *content)
-{
-    auto *scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidget(content);
-    scroller->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroller->viewport()->setAutoFillBackground(false);
-    return scroller;
-}
-
-void morphPageClear(QBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
-} // namespace
-
 MorphologyAnalysisPage::MorphologyAnalysisPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MorphologyAnalysisPage"));
@@ -173,7 +148,7 @@ void MorphologyAnalysisPage::_rebuildBody()
         leftColumn->addWidget(m_searchBar);
         m_summarySlot = new QVBoxLayout;
         leftColumn->addLayout(m_summarySlot, 1);
-        row->addWidget(morphPageScroller(left), 2);
+        row->addWidget(MorphologyCardParts::transparentScroller(left), 2);
         auto *divider = new QWidget;
         divider->setFixedWidth(1);
         divider->setAutoFillBackground(true);
@@ -197,11 +172,11 @@ void MorphologyAnalysisPage::_refresh()
     m_searchBar->setInitialValue(m_controller->query());
     m_widget->setParent(this);
     m_widget->hide();
-    morphPageClear(m_stateSlot);
+    MorphologyCardParts::clearSlot(m_stateSlot);
     m_state = _buildStateArea(m_desktop);
     m_stateSlot->addWidget(m_state, 1);
     if (m_summarySlot) {
-        morphPageClear(m_summarySlot);
+        MorphologyCardParts::clearSlot(m_summarySlot);
         if (m_controller->hasAnyResult() || m_controller->isAnalyzing()) {
             m_summary = _buildSummaryCard();
             m_summarySlot->addWidget(m_summary);
@@ -261,7 +236,7 @@ QWidget *MorphologyAnalysisPage::_buildResultView()
         column->addWidget(new OnlySmartAnalysisNoteCard);
     column->addSpacing(80);
     column->addStretch(1);
-    return morphPageScroller(content);
+    return MorphologyCardParts::transparentScroller(content);
 }
 
 QWidget *MorphologyAnalysisPage::_buildSummaryCard()

@@ -339,6 +339,47 @@ TEST(MorphologyDeclensionCard, RowsFollowTheCaseOrderAndTheNumberKeys)
         EXPECT_EQ(DeclensionResultCard::isPronoun(QString::fromUtf8(p.pos)), p.pronoun) << p.pos;
 }
 
+TEST_F(MorphologyViewsTest, TheAdjectiveAndVerbCardsNameTheWordOverTheirOwnNote)
+{
+    AdjectiveDeclensionResult adjective;
+    adjective.normalForm = QStringLiteral(u"красивый");
+    adjective.pos = QStringLiteral("ADJF");
+    VerbConjugationResult verb;
+    verb.normalForm = QStringLiteral(u"делать");
+    verb.pos = QStringLiteral("INFN");
+    AdjectiveDeclensionResultCard adjectiveCard(adjective);
+    VerbConjugationResultCard verbCard(verb);
+    struct Case {
+        const char *name;
+        QWidget *card;
+        QString title;
+        QString subtitle;
+        QString note;
+        bool italic;
+    } cases[] = {
+        { "adjective", &adjectiveCard, QStringLiteral(u"形容词变格分析"),
+            QStringLiteral(u"原形: красивый | 词性: ADJF"), QStringLiteral(u"详细变格数据加载中..."), false },
+        { "verb", &verbCard, QStringLiteral(u"动词全变位分析"), QStringLiteral(u"原形: делать | 词性: INFN"),
+            QStringLiteral(u"详细变位表已在核心视图中加载"), true },
+    };
+    for (const Case &c : cases) {
+        QStringList texts;
+        QLabel *note = nullptr;
+        for (QLabel *label : c.card->findChildren<QLabel *>()) {
+            texts << label->text();
+            if (label->text() == c.note)
+                note = label;
+        }
+        QStringList expected{ c.title, c.subtitle, c.note };
+        texts.sort();
+        expected.sort();
+        EXPECT_EQ(texts, expected) << c.name;
+        ASSERT_TRUE(note) << c.name;
+        EXPECT_EQ(note->alignment(), Qt::AlignCenter) << c.name;
+        EXPECT_EQ(note->font().italic(), c.italic) << c.name;
+    }
+}
+
 TEST_F(MorphologyViewsTest, TheMorphologyScreenSwitchesLayoutAbove900AndShowsAVerb)
 {
     EXPECT_FALSE(MorphologyAnalysisPage::usesDesktopLayout(false, 900));

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -28,6 +29,21 @@ Json scStressJson(const QString &word, bool hasStress = true, double confidence 
     r["confidence"] = confidence;
     return r;
 }
+
+/// Speech whose engine can also break down with an exception.
+class ScThrowingSpeech : public FakeSpeech {
+public:
+    QCoro::Task<bool> speak(QString text, QString language, std::optional<double> customRate) override
+    {
+        if (throwSpeak)
+            throw std::runtime_error("engine gone");
+        auto inner = FakeSpeech::speak(text, language, customRate);
+        const bool started = co_await std::move(inner);
+        co_return started;
+    }
+
+    bool throwSpeak = false;
+};
 
 class StressControllerTest : public testsupport::WordToolsTest {
 protected:
@@ -205,6 +221,49 @@ TEST_F(StressControllerTest, PlayingAWordAndStoppingIt)
     EXPECT_EQ(toasts(QStringLiteral(u"正在播放所有重音结果")), 1);
     clock->clock.advance(10000);
     ASSERT_TRUE(testsupport::waitUntil([&] { return first.isReady() && all.isReady(); }));
+    EXPECT_FALSE(controller->isPlayingAudio());
+}
+
+TEST_F(StressControllerTest, AFailedPlaybackSaysWhichPlaybackFailedAndEndsIt)
+{
+    auto throwing = std::make_shared<ScThrowingSpeech>();
+    speech = throwing;
+    makeController();
+    query(QStringLiteral(u"дом"));
+    ASSERT_FALSE(controller->stressResults().isEmpty());
+    const QString allStarted = QStringLiteral(u"正在播放所有重音结果");
+    struct Case {
+        const char *name;
+        bool all;
+        bool refuse;
+        bool raise;
+        QString toast;
+    } cases[] = {
+        { "word refused", false, true, false, QStringLiteral(u"重音单词播放失败") },
+        { "word thrown", false, false, true, QStringLiteral(u"播放重音单词失败: engine gone") },
+        { "all refused", true, true, false, QStringLiteral(u"所有重音结果播放失败") },
+        { "all thrown", true, false, true, QStringLiteral(u"播放所有重音结果失败: engine gone") },
+    };
+    for (const Case &c : cases) {
+        nextCase();
+        throwing->failSpeak = c.refuse;
+        throwing->throwSpeak = c.raise;
+        runTask(c.all ? controller->playAllStressResults() : controller->playStressWord(QStringLiteral(u"до́м")));
+        EXPECT_EQ(toasts(c.toast), 1) << c.name;
+        EXPECT_FALSE(controller->isPlayingAudio()) << c.name;
+        EXPECT_TRUE(controller->currentPlayingText().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(toasts(allStarted), 0) << "no failure announces a started playback";
+
+    nextCase();
+    throwing->failSpeak = false;
+    throwing->throwSpeak = false;
+    auto word = controller->playStressWord(QStringLiteral(u"до́м"));
+    testsupport::spinEvents(5);
+    EXPECT_TRUE(controller->isPlayingAudio());
+    EXPECT_EQ(toasts(allStarted), 0) << "only playing everything is announced";
+    clock->clock.advance(10000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return word.isReady(); }));
     EXPECT_FALSE(controller->isPlayingAudio());
 }
 

@@ -159,10 +159,7 @@ DeclensionQueryPage::DeclensionQueryPage(QWidget *parent) : QWidget(parent)
 void DeclensionQueryPage::_refresh()
 {
     m_button->setBusy(m_controller->isLoadingValue());
-    while (QLayoutItem *item = m_resultSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    Parts::clearSlot(m_resultSlot);
     if (m_controller->isLoadingValue()) {
         m_result = new LoadingAnimation(
             LoadingType::gif, LoadingSize::large, QStringLiteral(u"正在分析变格..."), std::nullopt, true);

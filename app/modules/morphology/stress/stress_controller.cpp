@@ -251,40 +251,11 @@ QCoro::Task<> StressController::playStressWord(QString word)
         co_await std::move(stopping);
         co_return;
     }
-    const quint64 playback = ++m_playback;
-    QPointer<StressController> self(this);
-    isPlayingAudio.set(true);
-    currentPlayingText.set(QStringLiteral(u"正在播放: ") + word);
-    stressLog(method, QStringLiteral(u"调用TTS服务播放俄语重音单词"));
-    std::shared_ptr<SpeechPlayback> speech = m_speech;
-    std::exception_ptr error;
-    bool started = false;
-    try {
-        auto speaking = speech->speak(word, QStringLiteral("ru"), speech->rate());
-        started = co_await std::move(speaking);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (error) {
-        const QString text = QStringLiteral(u"播放重音单词失败: ") + stressErrorText(error);
-        LogUtils::printErrorStack(text, QString(), kStressTag + QLatin1Char('.') + method);
-        ToastUtils::showError(text);
-        if (playback == m_playback)
-            _endPlayback();
-        co_return;
-    }
-    if (!started) {
-        stressLog(method, QStringLiteral(u"重音单词播放失败"));
-        ToastUtils::showError(QStringLiteral(u"重音单词播放失败"));
-        if (playback == m_playback)
-            _endPlayback();
-        co_return;
-    }
-    stressLog(method, QStringLiteral(u"重音单词播放成功"));
-    auto waiting = _waitForPlaybackCompletion(word, playback);
-    co_await std::move(waiting);
+    _PlaybackTexts texts{ QStringLiteral(u"正在播放: ") + word, QStringLiteral(u"调用TTS服务播放俄语重音单词"),
+        QStringLiteral(u"播放重音单词失败: "), QStringLiteral(u"重音单词播放失败"), QStringLiteral(u"重音单词播放成功"),
+        QString() };
+    auto speaking = _speakAndWait(method, word, std::move(texts));
+    co_await std::move(speaking);
 }
 
 QCoro::Task<> StressController::playAllStressResults()
@@ -305,11 +276,20 @@ QCoro::Task<> StressController::playAllStressResults()
         co_return;
     }
     const QString text = words.join(QLatin1Char(' '));
+    _PlaybackTexts texts{ QStringLiteral(u"正在播放所有重音结果..."), QStringLiteral(u"调用TTS服务播放所有重音结果"),
+        QStringLiteral(u"播放所有重音结果失败: "), QStringLiteral(u"所有重音结果播放失败"),
+        QStringLiteral(u"所有重音结果播放成功"), QStringLiteral(u"正在播放所有重音结果") };
+    auto speaking = _speakAndWait(method, text, std::move(texts));
+    co_await std::move(speaking);
+}
+
+QCoro::Task<> StressController::_speakAndWait(QString method, QString text, _PlaybackTexts texts)
+{
     const quint64 playback = ++m_playback;
     QPointer<StressController> self(this);
     isPlayingAudio.set(true);
-    currentPlayingText.set(QStringLiteral(u"正在播放所有重音结果..."));
-    stressLog(method, QStringLiteral(u"调用TTS服务播放所有重音结果"));
+    currentPlayingText.set(texts.playing);
+    stressLog(method, texts.calling);
     std::shared_ptr<SpeechPlayback> speech = m_speech;
     std::exception_ptr error;
     bool started = false;
@@ -322,7 +302,7 @@ QCoro::Task<> StressController::playAllStressResults()
     if (!self)
         co_return;
     if (error) {
-        const QString message = QStringLiteral(u"播放所有重音结果失败: ") + stressErrorText(error);
+        const QString message = texts.errorPrefix + stressErrorText(error);
         LogUtils::printErrorStack(message, QString(), kStressTag + QLatin1Char('.') + method);
         ToastUtils::showError(message);
         if (playback == m_playback)
@@ -330,14 +310,15 @@ QCoro::Task<> StressController::playAllStressResults()
         co_return;
     }
     if (!started) {
-        stressLog(method, QStringLiteral(u"所有重音结果播放失败"));
-        ToastUtils::showError(QStringLiteral(u"所有重音结果播放失败"));
+        stressLog(method, texts.failed);
+        ToastUtils::showError(texts.failed);
         if (playback == m_playback)
             _endPlayback();
         co_return;
     }
-    stressLog(method, QStringLiteral(u"所有重音结果播放成功"));
-    ToastUtils::showInfo(QStringLiteral(u"正在播放所有重音结果"));
+    stressLog(method, texts.succeeded);
+    if (!texts.successToast.isEmpty())
+        ToastUtils::showInfo(texts.successToast);
     auto waiting = _waitForPlaybackCompletion(text, playback);
     co_await std::move(waiting);
 }

@@ -75,6 +75,16 @@ private:
     QCoro::Task<> _preloadQueryResults();
     QCoro::Task<> _waitForPlaybackCompletion(QString text, quint64 playback);
     void _endPlayback();
+    /// What one kind of playback shows and logs; an empty successToast shows none.
+    struct _PlaybackTexts {
+        QString playing;
+        QString calling;
+        QString errorPrefix;
+        QString failed;
+        QString succeeded;
+        QString successToast;
+    };
+    QCoro::Task<> _speakAndWait(QString method, QString text, _PlaybackTexts texts);
 
     StressService m_service;
     std::shared_ptr<SpeechPlayback> m_speech;

@@ -37,14 +37,6 @@ using Parts = MorphologyCardParts;
 
 constexpr int kStressHistoryChipChars = 15;
 
-void stressPageClear(QBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 QPushButton *stressTextButton(const QString &text, const QColor &colour)
 {
     auto *button = new QPushButton(text);
@@ -54,19 +46,6 @@ QPushButton *stressTextButton(const QString &text, const QColor &colour)
     pal.setColor(QPalette::ButtonText, colour);
     button->setPalette(pal);
     return button;
-}
-
-QScrollArea *stressScroller(QWidget *content)
-{
-    auto *scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidget(content);
-    scroller->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroller->viewport()->setAutoFillBackground(false);
-    return scroller;
 }
 
 /// The history entries as chips (the first 15 characters of a long one), or the empty line.
@@ -144,7 +123,7 @@ private:
     {
         if (!m_controller)
             return;
-        stressPageClear(m_slot);
+        Parts::clearSlot(m_slot);
         m_slot->addWidget(stressHistoryChips(m_controller));
     }
 
@@ -244,7 +223,7 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
     });
     fw::bindView(this, { c.queryHistory.notifier(), ThemeWatch::themeNotifier() }, [this] {
         if (m_historySlot) {
-            stressPageClear(m_historySlot);
+            Parts::clearSlot(m_historySlot);
             m_historySlot->addWidget(_buildHistoryCard());
         }
     });
@@ -312,7 +291,7 @@ void StressPage::_rebuildBody()
         m_historySlot->addWidget(_buildHistoryCard());
         leftColumn->addLayout(m_historySlot);
         leftColumn->addStretch(1);
-        row->addWidget(stressScroller(left), 2);
+        row->addWidget(Parts::transparentScroller(left), 2);
         m_contentSlot = new QVBoxLayout;
         row->addLayout(m_contentSlot, 3);
     } else {
@@ -378,7 +357,7 @@ void StressPage::_refresh()
     if (!m_contentSlot)
         return;
     _parkPortal();
-    stressPageClear(m_contentSlot);
+    Parts::clearSlot(m_contentSlot);
     m_content = _buildContent();
     m_contentSlot->addWidget(m_content, 1);
 }
@@ -483,7 +462,7 @@ QWidget *StressPage::_buildResults()
     for (const StressResult &result : c.stressResults())
         column->addWidget(stressResultCard(m_controller, result));
     column->addStretch(1);
-    return stressScroller(content);
+    return Parts::transparentScroller(content);
 }
 
 void StressPage::showHistorySheet()

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +76,27 @@ QWidget *MorphologyCardParts::solidCard(QWidget *inner)
 QWidget *MorphologyCardParts::tintedBox(QWidget *inner, const QColor &colour)
 {
     return new MorphologyCardFrame(inner, MorphologyCardFrame::Kind::tinted, colour, 14, 12);
+}
+
+QScrollArea *MorphologyCardParts::transparentScroller(QWidget *content)
+{
+    auto *scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidget(content);
+    scroller->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroller->viewport()->setAutoFillBackground(false);
+    return scroller;
+}
+
+void MorphologyCardParts::clearSlot(QBoxLayout *slot)
+{
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 MorphologyCardFrame::MorphologyCardFrame(QWidget *inner, Kind kind, QColor colour, int radius, int padding)

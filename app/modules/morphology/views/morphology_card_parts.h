@@ -6,7 +6,9 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
+class QScrollArea;
 
 /// Pieces the word-form screens share: text labels, icon tiles and the two card frames.
 class MorphologyCardParts {
@@ -21,6 +23,10 @@ public:
     static QWidget *solidCard(QWidget *inner);
     /// A rounded box tinted with `colour` around `inner`.
     static QWidget *tintedBox(QWidget *inner, const QColor &colour);
+    /// A frameless vertical scroller over `content` that lets the page background show through.
+    static QScrollArea *transparentScroller(QWidget *content);
+    /// Removes and deletes every item of `slot`, widgets included.
+    static void clearSlot(QBoxLayout *slot);
 };
 
 /// A card surface painted under its child: fill, hairline border, rounded corners.

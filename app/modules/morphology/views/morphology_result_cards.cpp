@@ -50,6 +50,21 @@ QHBoxLayout *resultCardsHeader(
     return row;
 }
 
+/// The header of a word form card over one centred note, for the tables the core view shows.
+void resultCardsNoteCard(QWidget *card, IconName icon, QRgb accent, const QString &title, const QString &normalForm,
+    const QString &pos, QLabel *note)
+{
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addLayout(resultCardsHeader(icon, QColor::fromRgba(accent), title,
+        QStringLiteral(u"原形: ") + normalForm + QStringLiteral(u" | 词性: ") + pos));
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    resultCardsFill(card, Parts::frostedCard(inner));
+}
+
 } // namespace
 
 bool DeclensionResultCard::isPronoun(const QString &pos)
@@ -142,41 +157,23 @@ AdjectiveDeclensionResultCard::AdjectiveDeclensionResultCard(const AdjectiveDecl
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdjectiveDeclensionResultCard"));
-    const bool dark = DesignTokens::isDark();
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addLayout(resultCardsHeader(Icons::palette, QColor::fromRgba(MorphologyPalette::adjectiveAccent),
-        QStringLiteral(u"形容词变格分析"),
-        QStringLiteral(u"原形: ") + result.normalForm + QStringLiteral(u" | 词性: ") + result.pos));
-    QLabel *note
-        = Parts::label(QStringLiteral(u"详细变格数据加载中..."), 12, QFont::Normal, DesignTokens::secondaryText(dark));
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    resultCardsFill(this, Parts::frostedCard(inner));
+    QLabel *note = Parts::label(QStringLiteral(u"详细变格数据加载中..."), 12, QFont::Normal,
+        DesignTokens::secondaryText(DesignTokens::isDark()));
+    resultCardsNoteCard(this, Icons::palette, MorphologyPalette::adjectiveAccent, QStringLiteral(u"形容词变格分析"),
+        result.normalForm, result.pos, note);
 }
 
 VerbConjugationResultCard::VerbConjugationResultCard(const VerbConjugationResult &result, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("VerbConjugationResultCard"));
-    const bool dark = DesignTokens::isDark();
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addLayout(resultCardsHeader(Icons::sync_alt, QColor::fromRgba(MorphologyPalette::verbAccent),
-        QStringLiteral(u"动词全变位分析"),
-        QStringLiteral(u"原形: ") + result.normalForm + QStringLiteral(u" | 词性: ") + result.pos));
     QLabel *note = Parts::label(QStringLiteral(u"详细变位表已在核心视图中加载"), 12, QFont::Normal,
-        withOpacity(DesignTokens::secondaryText(dark), 0.7));
+        withOpacity(DesignTokens::secondaryText(DesignTokens::isDark()), 0.7));
     QFont italic = note->font();
     italic.setItalic(true);
     AppFont::setScaledFont(note, italic, 12);
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note);
-    resultCardsFill(this, Parts::frostedCard(inner));
+    resultCardsNoteCard(this, Icons::sync_alt, MorphologyPalette::verbAccent, QStringLiteral(u"动词全变位分析"),
+        result.normalForm, result.pos, note);
 }
 
 ComprehensiveChangesResultCard::ComprehensiveChangesResultCard(
