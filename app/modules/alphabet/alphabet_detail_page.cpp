@@ -188,21 +188,12 @@ void AlphabetDetailPage::resizeEvent(QResizeEvent *event)
 
 void AlphabetDetailPage::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    K::runOnceQueued(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void AlphabetDetailPage::rebuild()
 {
-    while (QLayoutItem *item = m_bodyLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    K::clearLayout(m_bodyLayout);
     m_builtWidth = width() > 0 ? width() : 1280;
     const int sc = detailSizeClass(m_builtWidth);
     m_large = sc > 0;

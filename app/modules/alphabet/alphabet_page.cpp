@@ -171,21 +171,12 @@ void AlphabetPage::resizeEvent(QResizeEvent *event)
 
 void AlphabetPage::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    K::runOnceQueued(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void AlphabetPage::rebuild()
 {
-    while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    K::clearLayout(m_contentLayout);
     const int width = this->width() > 0 ? this->width() : 1280;
     m_builtWidth = width;
     m_columns = columnsFor(width);

@@ -140,6 +140,21 @@ QCoro::Task<bool> PronunciationController::_awaitSyllableEnd()
     co_return played;
 }
 
+QCoro::Task<bool> PronunciationController::_startAssetSound(QString path, QString op, QString endText)
+{
+    QPointer<PronunciationController> self(this);
+    co_await _stopPlayer();
+    if (!self)
+        co_return false;
+    const quint64 generation = ++m_generation;
+    m_pendingEnd = PendingEnd{ generation, path, op, endText };
+    fw::AssetAudioPlayer *player = _audioPlayer.get();
+    if (!player)
+        throw std::runtime_error("asset player released");
+    co_await player->play(path);
+    co_return !self.isNull();
+}
+
 QCoro::Task<> PronunciationController::playPronunciation(QString text)
 {
     const QString op = QStringLiteral("playPronunciation");
@@ -173,16 +188,9 @@ QCoro::Task<> PronunciationController::playPronunciation(QString text)
             }
             try {
                 pronunciationLog(op, QStringLiteral("找到本地音频文件: ") + path);
-                co_await _stopPlayer();
-                if (!self)
-                    co_return;
-                const quint64 generation = ++m_generation;
-                m_pendingEnd = PendingEnd{ generation, path, op, QStringLiteral("本地音频播放完成: ") };
-                fw::AssetAudioPlayer *player = _audioPlayer.get();
-                if (!player)
-                    throw std::runtime_error("asset player released");
-                co_await player->play(path);
-                if (!self)
+                const QString endText = QStringLiteral("本地音频播放完成: ");
+                const bool alive = co_await _startAssetSound(path, op, endText);
+                if (!alive)
                     co_return;
                 pronunciationLog(op, QStringLiteral("本地音频播放启动成功: ") + path);
                 started = true;
@@ -300,16 +308,9 @@ QCoro::Task<> PronunciationController::playLetterPronunciation(QString letter)
         for (const QString &path : paths) {
             try {
                 pronunciationLog(op, QStringLiteral("尝试播放字母音频文件: ") + path);
-                co_await _stopPlayer();
-                if (!self)
-                    co_return;
-                const quint64 generation = ++m_generation;
-                m_pendingEnd = PendingEnd{ generation, path, op, QStringLiteral("字母音频播放完成: ") };
-                fw::AssetAudioPlayer *player = _audioPlayer.get();
-                if (!player)
-                    throw std::runtime_error("asset player released");
-                co_await player->play(path);
-                if (!self)
+                const QString endText = QStringLiteral("字母音频播放完成: ");
+                const bool alive = co_await _startAssetSound(path, op, endText);
+                if (!alive)
                     co_return;
                 pronunciationLog(op, QStringLiteral("字母音频播放启动成功: ") + path);
                 started = true;

@@ -96,6 +96,9 @@ private:
     void _onPlayerCompleted();
     void _clearPlaying();
     QCoro::Task<> _stopPlayer();
+    /// Makes `path` the current sound, whose end logs `endText` under `op` and clears the playing
+    /// state. Throws when the player fails; false when the controller went away meanwhile.
+    QCoro::Task<bool> _startAssetSound(QString path, QString op, QString endText);
     QCoro::Task<bool> _awaitSyllableEnd();
     void _wakeSyllableWaiter(bool played);
 

@@ -96,21 +96,12 @@ PronunciationView::PronunciationView(QWidget *parent) : QWidget(parent)
 
 void PronunciationView::scheduleRebuild()
 {
-    if (m_queued)
-        return;
-    m_queued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_queued = false;
-        rebuild();
-    });
+    K::runOnceQueued(this, m_queued, [this] { rebuild(); });
 }
 
 void PronunciationView::rebuild()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    K::clearLayout(m_layout);
     if (!m_controller) {
         m_layout->addWidget(K::label(QStringLiteral("发音内容不可用"), 16, QFont::Normal,
             DesignTokens::secondaryText(DesignTokens::isDark()), Qt::AlignCenter));

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace PhoneticsKit {
@@ -25,6 +26,25 @@ QString css(const QColor &colour)
         .arg(colour.green())
         .arg(colour.blue())
         .arg(colour.alphaF());
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void runOnceQueued(QObject *owner, bool &queued, std::function<void()> run)
+{
+    if (queued)
+        return;
+    queued = true;
+    QTimer::singleShot(0, owner, [&queued, run = std::move(run)] {
+        queued = false;
+        run();
+    });
 }
 
 QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, Qt::Alignment align, bool wrap)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QString>
 
 #include <functional>
@@ -44,6 +45,12 @@ private:
     bool m_pressed = false;
     std::function<void()> m_onTap;
 };
+
+/// Removes every item of `layout` and deletes the widgets it held.
+void clearLayout(QLayout *layout);
+/// Runs `run` on the next event-loop turn of `owner`; asks made before then run it only once.
+/// `queued` is the owner's own flag.
+void runOnceQueued(QObject *owner, bool &queued, std::function<void()> run);
 
 /// A heading row: a 48-pixel gradient box with an icon, a title and a line under it.
 QWidget *header(

@@ -37,14 +37,10 @@ const QString kDailyWordTag = QStringLiteral("DailyWordItem");
 VocabularyPanel *previewRoundButton(
     IconName icon, const QColor &colour, std::function<void()> onTap, const QString &name)
 {
-    auto *button = new VocabularyPanel;
+    VocabularyPanel *button = vocabularyIconTile(36, new GlyphIcon(icon, 20, colour));
     button->setObjectName(name);
-    button->setFixedSize(36, 36);
     button->setRadius(18);
     button->setFill(vocabularyAlpha(colour, 0.08));
-    auto *l = new QHBoxLayout(button);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new GlyphIcon(icon, 20, colour), 0, Qt::AlignCenter);
     button->setOnTap(std::move(onTap));
     return button;
 }

@@ -17,13 +17,7 @@ VocabularyBookCard::VocabularyBookCard(Wordbook wordbook, std::optional<Learning
     : VocabularyPanel(parent), m_wordbook(std::move(wordbook))
 {
     setObjectName(QStringLiteral("VocabularyBookCard"));
-    const bool dark = DesignTokens::isDark();
-    setFill(DesignTokens::cardColor(dark));
-    setBorder(DesignTokens::getThemeBorderColor(dark));
-    setRadius(16);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = vocabularyCardColumn(this);
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
     top->addWidget(VocabularyBookCardBuilders::buildBookIcon(m_wordbook, [this] { _onBookTap(); }), 0, Qt::AlignTop);

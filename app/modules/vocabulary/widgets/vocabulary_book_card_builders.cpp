@@ -77,13 +77,9 @@ VocabularyPanel *cardSessionButton(IconName icon, const QString &label, bool gre
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
-    auto *square = new VocabularyPanel;
-    square->setFixedSize(24, 24);
+    VocabularyPanel *square = vocabularyIconTile(24, new GlyphIcon(icon, 16, text));
     square->setRadius(6);
     square->setFill(vocabularyAlpha(text, 0.18));
-    auto *squareLayout = new QHBoxLayout(square);
-    squareLayout->setContentsMargins(0, 0, 0, 0);
-    squareLayout->addWidget(new GlyphIcon(icon, 16, text), 0, Qt::AlignCenter);
     row->addStretch(1);
     row->addWidget(square);
     QLabel *caption = vocabularyLabel(label, 14, text, QFont::DemiBold);
@@ -269,15 +265,12 @@ QWidget *VocabularyBookCardBuilders::buildActionButtons(const Wordbook &wordbook
 
 QWidget *VocabularyBookCardBuilders::buildRemoveButton(std::function<void()> onRemove)
 {
-    auto *button = new VocabularyPanel;
+    VocabularyPanel *button
+        = vocabularyIconTile(36, new GlyphIcon(Icons::delete_outline, 20, VocabularyPalette::danger()));
     button->setObjectName(QStringLiteral("removeButton"));
-    button->setFixedSize(36, 36);
     button->setRadius(8);
     button->setFill(vocabularyAlpha(VocabularyPalette::danger(), 0.1));
     button->setToolTip(QStringLiteral("删除词书"));
-    auto *layout = new QHBoxLayout(button);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlyphIcon(Icons::delete_outline, 20, VocabularyPalette::danger()), 0, Qt::AlignCenter);
     button->setOnTap(std::move(onRemove));
     return button;
 }

@@ -247,13 +247,9 @@ void VocabularyGuideOverlay::_buildFloatingTip()
     column->setSpacing(14);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *tile = new VocabularyPanel;
-    tile->setFixedSize(44, 44);
-    tile->setGradient({ DesignTokens::primary(), DesignTokens::secondary() }, { 0, 0 }, { 1, 1 });
-    auto *tileLayout = new QHBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
     m_tip->icon = new GlyphIcon(Icons::add_circle_outline, 24, VocabularyPalette::white());
-    tileLayout->addWidget(m_tip->icon, 0, Qt::AlignCenter);
+    VocabularyPanel *tile = vocabularyIconTile(44, m_tip->icon);
+    tile->setGradient({ DesignTokens::primary(), DesignTokens::secondary() }, { 0, 0 }, { 1, 1 });
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);

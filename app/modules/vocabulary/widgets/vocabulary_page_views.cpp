@@ -26,13 +26,9 @@ void viewsOpen(const QString &route)
 
 QWidget *viewsBadge(IconName icon, const QColor &tint)
 {
-    auto *badge = new VocabularyPanel;
-    badge->setFixedSize(96, 96);
+    VocabularyPanel *badge = vocabularyIconTile(96, new GlyphIcon(icon, 44, tint));
     badge->setRadius(48);
     badge->setFill(vocabularyAlpha(tint, 0.12));
-    auto *layout = new QVBoxLayout(badge);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new GlyphIcon(icon, 44, tint), 0, Qt::AlignCenter);
     return badge;
 }
 

@@ -1,10 +1,13 @@
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 
 #include "design/app_font.h"
+#include "design/design_tokens.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 VocabularyPanel::VocabularyPanel(QWidget *parent) : QWidget(parent)
 {
@@ -106,4 +109,26 @@ QColor vocabularyAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
+}
+
+VocabularyPanel *vocabularyIconTile(int side, QWidget *icon)
+{
+    auto *tile = new VocabularyPanel;
+    tile->setFixedSize(side, side);
+    auto *layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon, 0, Qt::AlignCenter);
+    return tile;
+}
+
+QVBoxLayout *vocabularyCardColumn(VocabularyPanel *card)
+{
+    const bool dark = DesignTokens::isDark();
+    card->setFill(DesignTokens::cardColor(dark));
+    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setRadius(16);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    return column;
 }

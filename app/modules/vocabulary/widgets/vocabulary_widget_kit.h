@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QVBoxLayout;
+
 /// A rounded, optionally tappable box the wordbooks tab builds its cards, chips and buttons from:
 /// a flat fill or a left-to-right gradient, an optional border, and a tap action.
 class VocabularyPanel : public QWidget {
@@ -48,3 +50,7 @@ QLabel *vocabularyLabel(
 void setVocabularyLabelColour(QLabel *label, const QColor &colour);
 /// `colour` at `alpha` (0..1).
 QColor vocabularyAlpha(QColor colour, qreal alpha);
+/// A `side`-pixel square panel with `icon` in its centre; the caller gives it its fill and radius.
+VocabularyPanel *vocabularyIconTile(int side, QWidget *icon);
+/// Gives `card` the look of a card of the wordbook list and returns its column.
+QVBoxLayout *vocabularyCardColumn(VocabularyPanel *card);
