@@ -129,7 +129,10 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
     shoot(QStringLiteral("tab_empty"));
     server->on("POST", QStringLiteral("/api/learning/records"), Response::closeWithoutAnswer());
     runTask(controller().refreshData());
-    ASSERT_EQ(currentPage<VocabularyPage>()->contentState(), QStringLiteral("networkError"));
+    // The sign-in hand-off may still be loading the plan; the refused load's view follows it.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return currentPage<VocabularyPage>()->contentState() == QStringLiteral("networkError"); }))
+        << currentPage<VocabularyPage>()->contentState().toStdString();
     shoot(QStringLiteral("tab_network_error"));
 
     servePlan("traditional",
