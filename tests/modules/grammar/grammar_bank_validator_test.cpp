@@ -144,7 +144,8 @@ TEST(GrammarBankValidatorTest, AListThatKeepsItsShapePasses)
         "stems": {"选择": 1, "填空": 1, "判断": 1, "翻译": 1, "other": 0},
         "cycles": [{"from": 1, "to": 4, "kinds": ["选择", "判断", "填空", "翻译"]}],
         "twoOptionsAt": [2], "twoOptionPairs": [["正确", "错误"]], "twoOptionsIffJudge": true,
-        "catchAll": {"options": ["以上都可以"], "place": "last"}, "gapCount": 1, "fillInOneGap": true,
+        "catchAll": {"options": ["以上都可以"], "place": "last", "at": [4]}, "gapCount": 1, "fillInOneGap": true,
+        "twoOptionPairCounts": [{"pair": ["正确", "错误"], "count": 1}, {"pair": ["对", "错"], "count": 0}],
         "blocks": [{"from": 1, "to": 2, "prefix": "t", "first": 1, "topicId": "topic", "four": 1, "two": 1},
                    {"from": 3, "to": 4, "prefix": "t", "first": 3, "topicId": "topic", "correct4": [0, 0, 1, 1]}]
     })");
@@ -182,7 +183,16 @@ TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
         { R"({"twoOptionPairs": [["对", "错"]]})", QStringLiteral("question t_2: two-option pairs") },
         { R"({"catchAll": {"options": ["a"], "place": "last"}})",
             QStringLiteral("catch-all options stand last: \"a\" is option 0") },
+        { R"({"catchAll": {"options": ["以上都可以"], "place": "last", "at": [1, 4]}})",
+            QStringLiteral(
+                "question t_1: catch-all options in the named questions only: position 1 should offer one") },
+        { R"({"catchAll": {"options": ["以上都可以"], "place": "last", "at": []}})",
+            QStringLiteral("question t_4: catch-all options in the named questions only: position 4 offers one") },
         { R"({"gapCount": 2})", QStringLiteral("stems with a gap") },
+        { R"({"fillInOneGap": {"exceptAt": {"3": 2}}})",
+            QStringLiteral("question t_3: a fill-in stem holds one gap: 1 gaps, expected 2") },
+        { R"({"twoOptionPairCounts": [{"pair": ["对", "错"], "count": 1}]})",
+            QStringLiteral("list bank_a/topic: two-option pair counts: 0 \"对/错\", expected 1") },
         { R"({"ids": ["t_1", "t_2", "x", "t_4"]})", QStringLiteral("question t_3: ids as listed") },
         { R"({"count": "four"})", QStringLiteral("manifest entry readable") },
     };
@@ -192,6 +202,13 @@ TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
         EXPECT_TRUE(!problems.isEmpty() && problems.first().contains(c.expected))
             << c.shape << "\n got: " << problems.join(QLatin1Char('\n')).toStdString();
     }
+    QList<GrammarQuestion> twoGaps = valShapeList();
+    twoGaps[2] = GrammarQuestion("t_3", "topic", "填空：三 _____ и _____", { "a", "b", "c", "d" }, 2, "e");
+    const Json oneGap = Json::parse(R"({"fillInOneGap": true})");
+    EXPECT_EQ(GrammarBankValidator::checkShape(kValFile, kValList, twoGaps, oneGap, {}).size(), 1);
+    const Json twoAllowed = Json::parse(R"({"fillInOneGap": {"exceptAt": {"3": 2}}})");
+    EXPECT_TRUE(GrammarBankValidator::checkShape(kValFile, kValList, twoGaps, twoAllowed, {}).isEmpty())
+        << "a fill-in named with two gaps may hold two";
     const QStringList judge = valShapeProblems(Json::parse(R"({"twoOptionsIffJudge": {"exceptAt": []}})"));
     EXPECT_EQ(judge, QStringList{});
     QList<GrammarQuestion> fourOptionJudge = valShapeList();
@@ -253,6 +270,10 @@ TEST(GrammarBankValidatorTest, AManifestEntryMustAddUpBeforeItsListIsWritten)
             QStringLiteral("two-option places match the two-option count") },
         { R"({"count": 6, "correctIndexes": [0, 1]})", QStringLiteral("one right index per question") },
         { R"({"count": 6, "correctAt": {"1": [7]}})", QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "catchAll": {"options": ["以上都可以"], "at": [0]}})",
+            QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "fillInOneGap": {"exceptAt": {"9": 2}}})",
+            QStringLiteral("named positions lie inside the list") },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30}, {"from": 32, "to": 50}]})",
             QStringLiteral("blocks cover the list in order") },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30, "four": 30, "two": 0}, {"from": 31, "to": 50, "four": 15, "two": 4}]})",

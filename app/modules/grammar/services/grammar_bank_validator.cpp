@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -347,6 +348,18 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
                     QStringLiteral("\"%1\" is not an allowed pair").arg(q.options().join(QStringLiteral("\" / \""))));
         }
     }
+    if (auto it = shape.find("twoOptionPairCounts"); it != shape.end()) {
+        // How many questions carry each pair, where a list mixes two wordings of true and false.
+        for (const Json &want : *it) {
+            const QStringList pair = grammarTextList(want.value("pair", Json::array()));
+            const int expected = want.value("count", 0);
+            const int found = int(
+                std::count_if(qs.begin(), qs.end(), [&](const GrammarQuestion &q) { return q.options() == pair; }));
+            if (found != expected)
+                r.add({}, QStringLiteral("two-option pair counts"),
+                    QStringLiteral("%1 \"%2\", expected %3").arg(found).arg(pair.join(QLatin1Char('/'))).arg(expected));
+        }
+    }
     if (auto it = shape.find("twoOptionsIffJudge"); it != shape.end()) {
         QSet<int> except;
         // true, or an object listing the places that keep another stem ("exceptAt").
@@ -376,6 +389,21 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
                         QStringLiteral("\"%1\" is option %2").arg(q.options()[i]).arg(i));
             }
         }
+        // "at" names every question that offers a catch-all; no other may.
+        if (auto at = it->find("at"); at != it->end()) {
+            QSet<int> named;
+            for (qint64 p : grammarIntList(*at))
+                named.insert(int(p));
+            for (int p = 1; p <= qs.size(); ++p) {
+                const QStringList &options = qs[p - 1].options();
+                const bool has
+                    = std::any_of(options.begin(), options.end(), [&](const QString &o) { return words.contains(o); });
+                if (has != named.contains(p))
+                    r.add(qs[p - 1].id(), QStringLiteral("catch-all options in the named questions only"),
+                        has ? QStringLiteral("position %1 offers one, not a named question").arg(p)
+                            : QStringLiteral("position %1 should offer one").arg(p));
+            }
+        }
     }
     if (auto it = shape.find("gapCount"); it != shape.end()) {
         int gaps = 0;
@@ -385,12 +413,22 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
             r.add({}, QStringLiteral("stems with a gap \"_____\""),
                 QStringLiteral("%1, expected %2").arg(gaps).arg(it->get<int>()));
     }
-    if (shape.value("fillInOneGap", false)) {
-        for (const GrammarQuestion &q : qs) {
+    if (auto it = shape.find("fillInOneGap");
+        it != shape.end() && (it->is_object() || (it->is_boolean() && it->get<bool>()))) {
+        // true, or an object whose "exceptAt" gives the gaps of the fill-ins that hold another number.
+        std::map<int, qsizetype> except;
+        if (it->is_object()) {
+            const Json at = it->value("exceptAt", Json::object());
+            for (auto e = at.begin(); e != at.end(); ++e)
+                except[QString::fromStdString(e.key()).toInt()] = e.value().get<int>();
+        }
+        for (int p = 1; p <= qs.size(); ++p) {
+            const GrammarQuestion &q = qs[p - 1];
+            const qsizetype want = except.count(p) ? except[p] : 1;
             if (GrammarBankValidator::stemKind(q.question()) == QStringLiteral("填空")
-                && q.question().count(kGrammarGap) != 1)
+                && q.question().count(kGrammarGap) != want)
                 r.add(q.id(), QStringLiteral("a fill-in stem holds one gap"),
-                    QStringLiteral("%1 gaps").arg(q.question().count(kGrammarGap)));
+                    QStringLiteral("%1 gaps, expected %2").arg(q.question().count(kGrammarGap)).arg(want));
         }
     }
 }
@@ -463,7 +501,8 @@ const QStringList &GrammarBankValidator::shapeKeys()
         QStringLiteral("correctAt"), QStringLiteral("othersCorrect"), QStringLiteral("correctOptions"),
         QStringLiteral("stems"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
         QStringLiteral("twoOptionPairs"), QStringLiteral("twoOptionsIffJudge"), QStringLiteral("catchAll"),
-        QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs") };
+        QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs"),
+        QStringLiteral("twoOptionPairCounts") };
     return keys;
 }
 
@@ -543,6 +582,13 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
         const Json correctOptions = shape.value("correctOptions", Json::object());
         for (auto it = correctOptions.begin(); it != correctOptions.end(); ++it)
             positions << QString::fromStdString(it.key()).toLongLong();
+        if (auto catchAll = shape.find("catchAll"); catchAll != shape.end() && catchAll->is_object())
+            positions += grammarIntList(catchAll->value("at", Json::array()));
+        if (auto gaps = shape.find("fillInOneGap"); gaps != shape.end() && gaps->is_object()) {
+            const Json at = gaps->value("exceptAt", Json::object());
+            for (auto it = at.begin(); it != at.end(); ++it)
+                positions << QString::fromStdString(it.key()).toLongLong();
+        }
         for (qint64 p : positions) {
             if (p < 1 || p > count)
                 r.add({}, QStringLiteral("named positions lie inside the list"), QStringLiteral("position %1").arg(p));
