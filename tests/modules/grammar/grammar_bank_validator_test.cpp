@@ -141,7 +141,7 @@ TEST(GrammarBankValidatorTest, AListThatKeepsItsShapePasses)
         "count": 4, "prefix": "t", "first": 1, "topicId": "topic", "four": 3, "two": 1,
         "correct4": [1, 0, 1, 1], "correct2": [0, 1], "correctAll": [1, 1, 1, 1],
         "correctIndexes": [0, 1, 2, null], "correctAt": {"2": [3]}, "correctOptions": {"4": "以上都可以"},
-        "stems": {"选择": 1, "填空": 1, "判断": 1, "翻译": 1, "other": 0},
+        "stems": {"选择": 1, "填空": 1, "判断": 1, "翻译": 1, "other": 0}, "stemColon": true,
         "cycles": [{"from": 1, "to": 4, "kinds": ["选择", "判断", "填空", "翻译"]}],
         "twoOptionsAt": [2], "twoOptionPairs": [["正确", "错误"]], "twoOptionsIffJudge": true,
         "catchAll": {"options": ["以上都可以"], "place": "last", "at": [4]}, "gapCount": 1, "fillInOneGap": true,
@@ -220,6 +220,24 @@ TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
     const auto excepted = GrammarBankValidator::checkShape(
         kValFile, kValList, fourOptionJudge, Json::parse(R"({"twoOptionsIffJudge": {"exceptAt": [1]}})"), {});
     EXPECT_TRUE(excepted.isEmpty()) << "a listed exception is allowed";
+}
+
+TEST(GrammarBankValidatorTest, AStemMustOpenWithItsKindAndAFullWidthColon)
+{
+    const Json shape = Json::parse(R"({"stemColon": true, "stems": {"选择": 1, "判断": 1, "填空": 1, "翻译": 1}})");
+    QList<GrammarQuestion> qs = valShapeList();
+    qs[0] = GrammarQuestion("t_1", "topic", "选择正确的词：一", { "a", "b", "c", "d" }, 0, "e");
+    qs[1] = GrammarQuestion("t_2", "topic", "判断:二", { "正确", "错误" }, 1, "e");
+    const auto problems = GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {});
+    EXPECT_EQ(valTexts(problems),
+        (QStringList{ QStringLiteral("bank_a/topic.json list bank_a/topic question t_1: stems open with a kind and a "
+                                     "full-width colon: \"选择正确的词\""),
+            QStringLiteral("bank_a/topic.json list bank_a/topic question t_2: stems open with a kind and a "
+                           "full-width colon: \"判断:二\"") }))
+        << "both still count as their kind, so only this rule tells them";
+    qs[3] = GrammarQuestion("t_4", "topic", "四", { "a", "b", "c", "以上都可以" }, 3, "e");
+    EXPECT_EQ(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {}).size(), 4)
+        << "a stem without a kind breaks the colon rule and the stem count";
 }
 
 TEST(GrammarBankValidatorTest, SameAsComparesTheNamedFieldsWithTheOtherList)

@@ -305,6 +305,15 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
                         .arg(want));
         }
     }
+    if (shape.value("stemColon", false)) {
+        // "选择正确的…" or an ASCII colon would still count as a kind above; the form wants "选择：".
+        for (const GrammarQuestion &q : qs) {
+            const QString kind = GrammarBankValidator::stemKind(q.question());
+            if (kind == QStringLiteral("other") || !q.question().startsWith(kind + QStringLiteral("：")))
+                r.add(q.id(), QStringLiteral("stems open with a kind and a full-width colon"),
+                    QStringLiteral("\"%1\"").arg(q.question().left(6)));
+        }
+    }
     if (auto it = shape.find("cycles"); it != shape.end()) {
         for (const Json &c : *it) {
             const QStringList kinds = grammarTextList(c["kinds"]);
@@ -499,7 +508,7 @@ const QStringList &GrammarBankValidator::shapeKeys()
         QStringLiteral("blocks"), QStringLiteral("four"), QStringLiteral("two"), QStringLiteral("correct4"),
         QStringLiteral("correct2"), QStringLiteral("correctAll"), QStringLiteral("correctIndexes"),
         QStringLiteral("correctAt"), QStringLiteral("othersCorrect"), QStringLiteral("correctOptions"),
-        QStringLiteral("stems"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
+        QStringLiteral("stems"), QStringLiteral("stemColon"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
         QStringLiteral("twoOptionPairs"), QStringLiteral("twoOptionsIffJudge"), QStringLiteral("catchAll"),
         QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs"),
         QStringLiteral("twoOptionPairCounts") };
