@@ -36,8 +36,9 @@ QScrollArea *grammarScroll(QWidget *content, bool horizontal = false)
     scroll->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     if (horizontal) {
+        // The strip scrolls by wheel and by the tab in focus; a bar would eat a third of its height.
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     } else {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
@@ -68,6 +69,7 @@ GrammarPage::GrammarPage(QWidget *parent) : GrammarView(parent)
 
 QWidget *GrammarPage::build()
 {
+    m_builtWidth = width();
     auto *search = new UnifiedAppBarButton(
         Icons::search, [this] { _showSearchDialog(); }, QStringLiteral("搜索"));
     search->setObjectName(QStringLiteral("grammarSearchButton"));
@@ -91,16 +93,18 @@ QWidget *GrammarPage::build()
 void GrammarPage::resizeEvent(QResizeEvent *event)
 {
     GrammarView::resizeEvent(event);
+    // The subtitles are cut to the width: a new width cuts them again.
+    if (event->size().width() != m_builtWidth)
+        scheduleRebuild();
     placeFloatingButton();
 }
 
 void GrammarPage::placeFloatingButton()
 {
-    if (!m_fab || !m_fab->parentWidget())
+    if (!m_fab)
         return;
     m_fab->adjustSize();
-    const QWidget *host = m_fab->parentWidget();
-    m_fab->move(host->width() - m_fab->width() - 16, host->height() - m_fab->height() - 16);
+    m_fab->move(width() - m_fab->width() - 24, height() - m_fab->height() - 24);
     m_fab->raise();
 }
 
@@ -370,7 +374,11 @@ QWidget *GrammarPage::_buildTopicCard(const GrammarTopic &topic, int indexInAll)
     col->addLayout(titleRow);
     QLabel *subtitle = GrammarKit::label(QString(), 13, QFont::Normal, DesignTokens::secondaryText(dark), false);
     subtitle->setMinimumWidth(40);
-    subtitle->setText(subtitle->fontMetrics().elidedText(topic.subtitle, Qt::ElideRight, isWide() ? 520 : 220));
+    // One line cut with an ellipsis: what the card leaves for text beside the tile and the chevron.
+    const int panel = isWide() ? (screenClass() == ScreenClass::desktop ? 321 : 281) : 0;
+    const int textWidth = std::max(60, width() - panel - 2 * int(spacing(32, 24, 16)) - 28 - 60 - 28 - 24 - 20);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    subtitle->setText(subtitle->fontMetrics().elidedText(topic.subtitle, Qt::ElideRight, textWidth));
     subtitle->setToolTip(topic.subtitle);
     col->addWidget(subtitle);
     auto *meta = new QHBoxLayout;

@@ -37,4 +37,5 @@ private:
     void placeFloatingButton();
 
     QPointer<QWidget> m_fab;
+    int m_builtWidth = -1;
 };

@@ -555,9 +555,12 @@ TEST_F(GrammarScreensTest, Screenshots)
         tap(screensNamed(top(), QStringLiteral("grammarBeginTest")));
         tap(screensNamed(top(), QStringLiteral("grammarOption"), QStringLiteral("C")));
         shot(QStringLiteral("test_running"), QSize(1280, 800));
-        find<GrammarController>().startTest(QStringLiteral("noun_cases"));
-        testsupport::spinEvents(0);
-        answerAll(30);
+        tap(screensNamed(top(), QStringLiteral("grammarNext")));
+        for (int i = 1; i < 40; ++i) {
+            tap(screensNamed(
+                top(), QStringLiteral("grammarOption"), i < 30 ? QStringLiteral("B") : QStringLiteral("A")));
+            tap(screensNamed(top(), QStringLiteral("grammarNext")));
+        }
         shot(QStringLiteral("test_result"), QSize(1280, 800));
         replaceAll(QStringLiteral("/blank"));
         testsupport::spinEvents(0);
