@@ -360,14 +360,13 @@ TEST_F(GrammarScreensTest, TheEntryCheckKeepsARunOfItsOwnTopicAndDropsAnother)
     GrammarController &c = registerController();
     c.startTest(QStringLiteral("noun_cases"));
     c.submitAnswer(1);
+    go(QStringLiteral("/grammar"));
     go(QStringLiteral("/grammarTest/noun_cases"));
     EXPECT_TRUE(c.isTestMode.value());
     EXPECT_EQ(c.userAnswers.size(), 1) << "its own run is taken over";
     EXPECT_NE(screensNamed(top(), QStringLiteral("grammarTestRunning")), nullptr);
     nav().back();
-    testsupport::spinEvents(0);
-    testsupport::spinEvents(0);
-    EXPECT_FALSE(c.isTestMode.value()) << "leaving mid-run resets it";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !c.isTestMode.value(); }, 2000)) << "leaving mid-run resets it";
 
     c.startTest(QStringLiteral("tenses"));
     go(QStringLiteral("/grammarTest/noun_cases"));
