@@ -14,6 +14,10 @@
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
 #include "modules/feeds/feeds_binding.h"
+#include "modules/grammar/grammar_binding.h"
+#include "modules/grammar/grammar_detail_page.h"
+#include "modules/grammar/grammar_page.h"
+#include "modules/grammar/grammar_test_page.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
 #include "modules/login/auth_binding.h"
@@ -98,6 +102,28 @@ RoutePage pronunciationRuleDetail()
     return page;
 }
 
+RoutePage grammarDetail()
+{
+    RoutePage page;
+    page.name = Routes::grammarDetail;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        return new GrammarDetailPage(context.parameters.value(QStringLiteral("id")));
+    };
+    page.bindings = {&GrammarBinding::dependencies};
+    return page;
+}
+
+RoutePage grammarTest()
+{
+    RoutePage page;
+    page.name = Routes::grammarTest;
+    page.page = [](const RouteContext &context) -> QWidget * {
+        return new GrammarTestPage(context.parameters.value(QStringLiteral("id")));
+    };
+    page.bindings = {&GrammarBinding::dependencies};
+    return page;
+}
+
 RoutePage splash()
 {
     RoutePage page;
@@ -155,7 +181,7 @@ QList<RoutePage> makeTable()
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
         built<HomePage>(R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies }),
-        coming(R::grammar, QStringLiteral("语法课程")),
+        built<GrammarPage>(R::grammar, { &GrammarBinding::dependencies }),
         built<DevPage>(R::dev, { &DevBinding::dependencies }),
         built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
         built<StudySettingsPage>(R::studySettings, { &StudySettingsBinding::dependencies }),
@@ -164,8 +190,8 @@ QList<RoutePage> makeTable()
         announcementDetail(),
         announcementList(),
         coming(R::vocabularyStore, QStringLiteral("词书商店")),
-        coming(R::grammarDetail, QStringLiteral("语法详情")),
-        coming(R::grammarTest, QStringLiteral("语法测试")),
+        grammarDetail(),
+        grammarTest(),
         coming(R::traditionalLearning, QStringLiteral("传统学习")),
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
         comingWithBindings(

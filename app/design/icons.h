@@ -27,6 +27,7 @@
     X(arrow_forward, 0xe5c8) \
     X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
+    X(assessment, 0xe85c) \
     X(auto_awesome, 0xe65f) \
     X(auto_awesome_motion, 0xe661) \
     X(auto_fix_high, 0xe663) \
@@ -44,6 +45,7 @@
     X(business_center, 0xeb3f) \
     X(calendar_today, 0xe935) \
     X(campaign, 0xef49) \
+    X(cancel, 0xe5c9) \
     X(card_giftcard, 0xe8f6) \
     X(cast_for_education, 0xefec) \
     X(chat, 0xe0b7) \
@@ -53,6 +55,7 @@
     X(check_circle_outline, 0xe92d) \
     X(chevron_right, 0xe5cc) \
     X(copy_all, 0xe2ec) \
+    X(directions_run, 0xe566) \
     X(error_outline, 0xe001) \
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
@@ -144,6 +147,7 @@
     X(photo, 0xe410) \
     X(photo_camera, 0xe412) \
     X(photo_library, 0xe413) \
+    X(pie_chart, 0xe6c4) \
     X(play_arrow, 0xe037) \
     X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
@@ -167,6 +171,7 @@
     X(search_off, 0xea76) \
     X(security, 0xe32a) \
     X(send, 0xe163) \
+    X(sentiment_dissatisfied, 0xe811) \
     X(sentiment_neutral, 0xe812) \
     X(settings, 0xe8b8) \
     X(share, 0xe80d) \
@@ -175,6 +180,7 @@
     X(shuffle, 0xe043) \
     X(skip_next, 0xe044) \
     X(smart_toy, 0xf06c) \
+    X(sort, 0xe164) \
     X(speaker, 0xe32d) \
     X(spellcheck, 0xe8ce) \
     X(sports_esports, 0xea28) \
@@ -190,6 +196,7 @@
     X(sync_alt, 0xea18) \
     X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
+    X(thumb_up, 0xe8dc) \
     X(timer, 0xe425) \
     X(touch_app, 0xe913) \
     X(transgender, 0xe58d) \

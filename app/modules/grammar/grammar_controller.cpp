@@ -4,6 +4,7 @@
 #include "framework/async.h"
 #include "modules/grammar/grammar_analytics.h"
 #include "modules/grammar/services/grammar_bank_repository.h"
+#include "modules/grammar/services/grammar_course_data.h"
 #include "modules/grammar/services/grammar_exercise_advanced.h"
 #include "modules/grammar/services/grammar_exercise_types.h"
 #include "modules/grammar/services/grammar_test_bank.h"
@@ -68,8 +69,76 @@ QList<GrammarController::Link> GrammarController::defaultChain()
 void GrammarController::onInit()
 {
     BaseController::onInit();
-    topics.set(m_catalogue ? m_catalogue() : QList<GrammarTopic>{});
+    _initializeTopics();
     _loadProgress();
+}
+
+void GrammarController::_initializeTopics()
+{
+    QList<GrammarTopic> all;
+    if (m_catalogue) {
+        all = m_catalogue();
+    } else {
+        all = grammarBaseTopics();
+        all += GrammarDataExpansionPart4::getNewTopics();
+        all += GrammarDataExpansionPart5::getUncommonTopics();
+        all += AdvancedGrammarTopics::getAdvancedTopics();
+        all += GrammarRulesDetailed::getDetailedTopics();
+    }
+    topics.set(all);
+    _expandTopicRules();
+}
+
+void GrammarController::_expandTopicRules()
+{
+    using RuleList = QList<GrammarRule> (*)();
+    struct Expansion {
+        const char *topicId;
+        RuleList rules;
+    };
+    // Matched in this order; the first equal id wins.
+    static const Expansion kExpansions[] = {
+        { "noun_cases", &GrammarRulesExpansion::getNounCasesRules },
+        { "verb_aspects", &GrammarRulesExpansion::getVerbAspectsRules },
+        { "adjective_agreement", &GrammarRulesExpansion::getAdjectiveAgreementRules },
+        { "word_order", &GrammarRulesExpansion::getWordOrderRules },
+        { "pronouns", &GrammarRulesExpansion::getPronounRules },
+        { "numerals", &GrammarRulesExpansion::getNumeralRules },
+        { "prepositions", &GrammarRulesExpansion::getPrepositionRules },
+        { "tenses", &GrammarRulesExpansion::getTenseRules },
+        { "voice", &GrammarRulesExpansion::getVoiceRules },
+        { "action_verbs", &GrammarRulesExpansion::getActionVerbRules },
+        { "conditionals", &GrammarRulesExpansion2::getConditionalsRules },
+        { "comparison", &GrammarRulesExpansion2::getComparisonRules },
+        { "participles", &GrammarRulesExpansion3::getParticipleDetailedRules },
+        { "gerunds", &GrammarRulesExpansion2::getGerundRules },
+        { "complex_sentences", &GrammarRulesExpansion2::getComplexSentenceRules },
+        { "mood_modality", &GrammarRulesExpansion2::getMoodModalityRules },
+        { "verbs_of_motion", &GrammarRulesExpansion3::getMotionVerbRules },
+        { "impersonal_sentences", &GrammarRulesExpansion3::getImpersonalRules },
+        { "reported_speech", &GrammarRulesExpansion3::getReportedSpeechRules },
+        { "hypothetical_wishes", &GrammarRulesExpansion3::getHypotheticalRules },
+        { "emphasis_focus", &GrammarRulesExpansion3::getEmphasisRules },
+        { "lexical_grammar", &GrammarRulesExpansion3::getLexicalGrammarRules },
+        { "phonetic_grammar", &GrammarRulesExpansion3::getPhoneticGrammarRules },
+        { "stylistic_grammar", &GrammarRulesExpansion3::getStylisticGrammarRules },
+    };
+    QList<GrammarTopic> all = topics.value();
+    for (GrammarTopic &t : all) {
+        QList<GrammarRule> selected = t.rules;
+        for (const Expansion &e : kExpansions) {
+            if (t.id == QLatin1String(e.topicId)) {
+                selected = e.rules();
+                break;
+            }
+        }
+        if (selected.isEmpty())
+            continue;
+        t.rules = selected;
+        t.isCompleted = false;
+        t.progress = 0.0;
+    }
+    topics.set(all);
 }
 
 // --- catalogue ------------------------------------------------------------------------------------
@@ -202,9 +271,9 @@ void GrammarController::_loadProgress()
         SpService *sp = SpService::ready();
         if (!sp)
             throw std::runtime_error("the preferences store is not open");
-        const QString progress = sp->getString(progressKey);
+        // Only completion survives a restart: the stored scores are not read back.
         const QStringList completed = sp->getList(completedTopicsKey);
-        if (progress.isEmpty() || completed.isEmpty())
+        if (completed.isEmpty())
             return;
         QList<GrammarTopic> restored = topics.value();
         for (GrammarTopic &t : restored) {

@@ -31,8 +31,9 @@ public:
 
     static constexpr int kTestLength = 40;
 
-    /// `catalogue` fills the topics at `onInit` (none given: no topics); `chain` replaces the
-    /// twelve bank links (none given: the real banks, in order).
+    /// `catalogue` replaces the built-in course as the topics' source at `onInit` (the rule
+    /// expansion and the restored completion still apply); `chain` replaces the twelve bank links
+    /// (none given: the real banks, in order).
     explicit GrammarController(CatalogueSource catalogue = {}, QList<Link> chain = {}, QObject *parent = nullptr);
 
     /// The twelve bank links in the order the assembly consults them.
@@ -83,6 +84,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// The 69 topics: base, new, uncommon, advanced, detailed; then the rule expansion.
+    void _initializeTopics();
+    /// Gives every topic its final rule list (an expansion list for 24 ids, else its own).
+    void _expandTopicRules();
     GrammarQuestionList _generateTestQuestions(const QString &topicId) const;
     void _finishTest();
     void _saveProgress();

@@ -129,8 +129,9 @@ TEST_F(GrammarControllerTest, CompletionSurvivesARestartButPartialScoresDoNot)
 
 TEST_F(GrammarControllerTest, WithNothingCompletedTheCatalogueIsNotTouchedAtStart)
 {
+    // A topic the rule expansion leaves alone (no expansion list, no rules of its own).
     QList<GrammarTopic> catalogue = ctlCatalogue();
-    catalogue[0].progress = 0.3;
+    catalogue[1].progress = 0.3;
     {
         auto c = makeController(catalogue);
         runTest(*c, QStringLiteral("verb_aspects"), 10);
@@ -138,7 +139,7 @@ TEST_F(GrammarControllerTest, WithNothingCompletedTheCatalogueIsNotTouchedAtStar
     }
     reopenPrefs();
     auto c = makeController(catalogue);
-    EXPECT_DOUBLE_EQ(c->topics.value()[0].progress, 0.3);
+    EXPECT_DOUBLE_EQ(c->topics.value()[1].progress, 0.3);
     EXPECT_DOUBLE_EQ(c->topics.value()[2].progress, 0.0);
 }
 

@@ -4,14 +4,15 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 /// One example sentence of a topic.
 struct GrammarExample {
     QString reroror;
     QString chinese;
     QString note;
-    QStringList highlightWords;
+    /// Words or phrases of `reroror`, verbatim and in their order there, that the detail card marks.
+    QStringList highlights;
+
+    bool operator==(const GrammarExample &) const = default;
 };
 
 /// One rule of a topic.
@@ -19,6 +20,8 @@ struct GrammarRule {
     QString title;
     QString explanation;
     QStringList examples;
+
+    bool operator==(const GrammarRule &) const = default;
 };
 
 /// One topic of the grammar catalogue. Immutable by use: a changed topic is a copy (`copyWith`).
@@ -36,14 +39,15 @@ struct GrammarTopic {
     bool isCompleted = false;
     double progress = 0.0;
 
-    /// A copy with the given fields changed and every other field kept.
-    GrammarTopic copyWith(std::optional<bool> isCompleted, std::optional<double> progress) const
+    /// A copy holding the two given values and every other field of this topic; the three lists
+    /// are shared with this topic, not copied (nothing mutates them after construction).
+    GrammarTopic copyWith(bool completed, double newProgress) const
     {
         GrammarTopic next = *this;
-        if (isCompleted)
-            next.isCompleted = *isCompleted;
-        if (progress)
-            next.progress = *progress;
+        next.isCompleted = completed;
+        next.progress = newProgress;
         return next;
     }
+
+    bool operator==(const GrammarTopic &) const = default;
 };
