@@ -1,6 +1,6 @@
 // Checks the built-in grammar course against the tables and quoted texts of the course design
-// (golden_course.json). A data file that is not in the tree yet skips its checks by name; a file
-// that is there is checked strictly, and one that does not parse fails.
+// (golden_course.json). Every data file is checked strictly; a missing or unparsable one fails by
+// name.
 #include "base/json.h"
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/services/grammar_course_data.h"
@@ -64,7 +64,7 @@ QString classFile(const QString &list, bool examples)
         + QStringLiteral(".json");
 }
 
-/// Whether the checks of `file` run: skipped while it is absent, failed when it is broken.
+/// Whether the checks of `file` can run: a missing file fails its callers, a broken one fails here.
 ::testing::AssertionResult courseFileReady(const QString &file, bool &absent)
 {
     const GrammarCourseRepository::FileReport r = courseRepo().report(file);
@@ -79,7 +79,7 @@ QString classFile(const QString &list, bool examples)
         bool courseAbsent = false;                                                                                     \
         ASSERT_TRUE(courseFileReady(file, courseAbsent));                                                              \
         if (courseAbsent)                                                                                              \
-            GTEST_SKIP() << (file).toStdString() << " is not there yet";                                               \
+            FAIL() << (file).toStdString() << " is missing";                                                           \
     } while (false)
 
 QStringList allCourseFiles()
@@ -106,7 +106,7 @@ QStringList absentCourseFiles()
         }                                                                                                              \
         const QStringList absent = absentCourseFiles();                                                                \
         if (!absent.isEmpty())                                                                                         \
-            GTEST_SKIP() << "not there yet: " << absent.join(QStringLiteral(", ")).toStdString();                      \
+            FAIL() << "missing: " << absent.join(QStringLiteral(", ")).toStdString();                                  \
     } while (false)
 
 const QRegularExpression &cyrillic()
@@ -320,7 +320,7 @@ TEST_F(GrammarCourseTest, EachListFileHoldsItsListsInOrderAndNothingElse)
     EXPECT_TRUE(courseRepo().danglingReferences().isEmpty())
         << courseRepo().danglingReferences().join('\n').toStdString();
     if (checked < expected.size())
-        GTEST_SKIP() << "not there yet: " << absentCourseFiles().join(QStringLiteral(", ")).toStdString();
+        FAIL() << "missing: " << absentCourseFiles().join(QStringLiteral(", ")).toStdString();
 }
 
 // --- quoted texts, byte for byte ------------------------------------------------------------------
@@ -377,8 +377,7 @@ TEST_F(GrammarCourseTest, QuotedTopicTextsAreThereByteForByte)
         ++checked;
     }
     if (!waiting.isEmpty())
-        GTEST_SKIP() << "checked " << checked
-                     << "; not there yet: " << waiting.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "checked " << checked << "; missing: " << waiting.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(GrammarCourseTest, QuotedListsAreThereByteForByte)
@@ -413,7 +412,7 @@ TEST_F(GrammarCourseTest, QuotedListsAreThereByteForByte)
         EXPECT_EQ(courseRepo().rules(list), want) << it.key();
     }
     if (!waiting.isEmpty())
-        GTEST_SKIP() << "not there yet: " << waiting.join(QStringLiteral(", ")).toStdString();
+        FAIL() << "missing: " << waiting.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(GrammarCourseTest, TheDeclensionRulesHoldTheirQuotedTextsAndLineCounts)
