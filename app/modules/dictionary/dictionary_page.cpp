@@ -96,11 +96,17 @@ DictionaryPage::DictionaryPage(QWidget *parent)
         Icons::info_outline, [this] { openHelp(); }, QStringLiteral(u"帮助信息"));
     history->setObjectName(QStringLiteral("historyButton"));
     help->setObjectName(QStringLiteral("helpButton"));
-    auto *leading = new GlyphIcon(Icons::translate, 22, DesignTokens::primary());
+    auto *leading = new GlyphIcon(Icons::translate, 18, QColor::fromRgba(DictionaryPalette::white));
     column->addWidget(
         AppBarFactory::standard(QStringLiteral(u"俄语词典"), { m_back, m_forward, history, help }, nullptr, leading));
+    // Centred and at most 900 wide; a plain row so the drop-down's height reaches the page.
     m_searchBar = new SearchBarWidget;
-    column->addWidget(dictionaryCentered(m_searchBar));
+    m_searchBar->setMaximumWidth(kDictionaryMaxWidth);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addStretch(0);
+    searchRow->addWidget(m_searchBar, 1);
+    searchRow->addStretch(0);
+    column->addLayout(searchRow);
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);

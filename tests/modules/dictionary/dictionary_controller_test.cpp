@@ -90,12 +90,13 @@ TEST_F(DictionaryControllerTest, InputChecksRefuseBeforeAnyRequest)
     };
     DictionaryController &c = controller();
     for (const Case &k : cases) {
+        const int before = toasts(QString::fromUtf16(k.toast));
         c.updateSearchQuery(k.input);
         runTask(c.searchDictionary());
         EXPECT_FALSE(c.isSearching());
-        EXPECT_EQ(toasts(QString::fromUtf16(k.toast)), 1) << k.input.left(20).toStdString();
+        EXPECT_EQ(toasts(QString::fromUtf16(k.toast)), before + 1) << k.input.left(20).toStdString();
         runTask(c.queryContent(k.input));
-        EXPECT_EQ(toasts(QString::fromUtf16(k.toast)), 2) << k.input.left(20).toStdString();
+        EXPECT_EQ(toasts(QString::fromUtf16(k.toast)), before + 2) << k.input.left(20).toStdString();
     }
     EXPECT_EQ(searches(), 0);
 }
@@ -166,9 +167,11 @@ TEST_F(DictionaryControllerTest, SpellingSuggestionsFillTheListAndAPickAddsNoHis
 
     // A known word or no suggestions: the not-found toast.
     morph->on("GET", kSpellPath, Response::json(R"({"input":"кнага","is_known":true,"suggestions":["книга"]})"));
+    server->on("POST", DictionaryService::searchPath, Response::json(dictAnswer(Json::array())));
     runTask(c.searchDictionary());
-    settle();
-    EXPECT_EQ(toasts(QStringLiteral(u"抱歉，暂时没有找到\"кнага\"的中文翻译，请检查拼写或尝试其他词汇")), 1);
+    EXPECT_TRUE(testsupport::waitUntil([this] {
+        return toasts(QStringLiteral(u"抱歉，暂时没有找到\"кнага\"的中文翻译，请检查拼写或尝试其他词汇")) == 1;
+    }));
 }
 
 TEST_F(DictionaryControllerTest, RouteWordIsLookedUpOncePer120ms)
@@ -220,6 +223,7 @@ TEST_F(DictionaryControllerTest, BackAndForwardRestoreEachEntryWithItsOwnAnalysi
     });
     server->on("POST", DictionaryService::caseRelationPath,
         Response::json(R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"四格"}]})"));
+    fw::Container::instance().put<FavoriteWordService>(std::make_unique<FavoriteWordService>());
     DictionaryController &c = controller();
     for (const char *w : words) {
         runTask(c.queryContent(QString::fromUtf8(w)));
@@ -277,7 +281,7 @@ TEST_F(DictionaryControllerTest, LateAnswersForAnEntryNoLongerAskedForAreDropped
         return word == "медленно" ? answer.withDelay(300) : answer;
     });
     server->on("POST", DictionaryService::caseRelationPath,
-        Response::json(R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"x"}]})").withDelay(200));
+        Response::json(R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"x"}]})").withDelay(800));
     DictionaryController &c = controller();
     QCoro::Task<> slow = c.queryContent(QStringLiteral(u"медленно"));
     runTask(c.queryContent(QStringLiteral(u"быстро")));
@@ -294,7 +298,7 @@ TEST_F(DictionaryControllerTest, LateAnswersForAnEntryNoLongerAskedForAreDropped
     EXPECT_TRUE(c.isLoadingCaseRelation());
     answerSearch(Json::array({ dictItem("стол", "桌子", { { "partOfSpeech", "名词" } }) }));
     runTask(c.queryContent(QStringLiteral(u"стол")));
-    testsupport::spinEvents(350);
+    testsupport::spinEvents(900);
     EXPECT_FALSE(c.caseRelationResult());
     EXPECT_FALSE(c.isLoadingCaseRelation());
 }

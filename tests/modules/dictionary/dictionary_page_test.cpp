@@ -16,6 +16,7 @@
 #include "widgets/dialogs/dialog_card.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -33,7 +34,7 @@ Json pageVerb()
         = Json({ { "examples", Json::array({ Json({ { "reroror", "Я вижу дом" }, { "chinese", "我看见房子" } }) }) } });
     content["ai_explanation"]
         = Json({ { "detailed_meaning", "用眼睛感知；看到。" }, { "learning_tips", "与四格连用" } });
-    return dictItem("видеть", "看见", { { "id", 5 }, { "pronunciation", "[vʲidʲetʲ]" }, { "contentJson", content } });
+    return dictItem("видеть", "看见", { { "id", 5 }, { "pronunciation", "vʲidʲetʲ" }, { "contentJson", content } });
 }
 
 class DictionaryPageTest : public testsupport::DictionaryTest {
@@ -171,6 +172,13 @@ TEST_F(DictionaryPageTest, ScreenshotsLightAndDark)
             EXPECT_TRUE(cards.contains(QStringLiteral("CaseRelationWidget"))) << cards.join(',').toStdString();
             EXPECT_TRUE(cards.contains(QStringLiteral("morphologySection"))) << cards.join(',').toStdString();
             screenshot(QStringLiteral("dictionary"), QStringLiteral("verb_entry_") + suffix);
+            if (auto *scroller = page()->resultWidget()->findChild<QScrollArea *>()) {
+                if (QWidget *section
+                    = page()->resultWidget()->findChild<QWidget *>(QStringLiteral("morphologySection")))
+                    scroller->ensureWidgetVisible(section, 0, 0);
+                testsupport::spinEvents(30);
+                screenshot(QStringLiteral("dictionary"), QStringLiteral("verb_morphology_") + suffix);
+            }
             page()->openHistory();
             testsupport::spinEvents(60);
             screenshot(QStringLiteral("dictionary"), QStringLiteral("history_") + suffix);
@@ -328,9 +336,12 @@ TEST_F(DictionaryPageTest, EntryViewCardsAndTappableWords)
     reroror.sentenceAnalysis = SentenceAnalysis{};
     reroror.usage = Usage{ { { QStringLiteral(u"из-за книги"), QStringLiteral(u"因为书") } }, {}, {} };
     std::unique_ptr<DictionaryResultWidget> b(make(reroror));
+    // The case-relation card is there but takes no room until a relation arrives.
+    EXPECT_NE(b->findChild<CaseRelationWidget *>(), nullptr);
+    EXPECT_EQ(a->findChild<CaseRelationWidget *>(), nullptr);
     EXPECT_EQ(b->cardNames(),
-        QStringList({ QStringLiteral("mainDefinitionCard"), QStringLiteral("CaseRelationWidget"),
-            QStringLiteral("examplesCard"), QStringLiteral("aiExplanationCard") }));
+        QStringList({ QStringLiteral("mainDefinitionCard"), QStringLiteral("examplesCard"),
+            QStringLiteral("aiExplanationCard") }));
     EXPECT_NE(b->findChild<QWidget *>(QStringLiteral("handwritingBox")), nullptr);
     EXPECT_EQ(b->findChild<QWidget *>(QStringLiteral("grammarCard")), nullptr);
     QLabel *example = nullptr;

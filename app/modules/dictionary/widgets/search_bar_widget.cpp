@@ -142,11 +142,13 @@ void SearchBarWidget::_buildSuggestionsDropdown()
         rows->addWidget(row);
         ++m_rows;
     }
+    rows->activate();
+    const int wanted = list->sizeHint().height();
     QScrollArea *scroller = MorphologyCardParts::transparentScroller(list);
     // At most 40 % of the window's height; the list scrolls inside.
     const int limit = window() ? int(window()->height() * 0.4) : 300;
     scroller->setMaximumHeight(std::max(160, limit));
-    scroller->setMinimumHeight(std::min(std::max(160, limit), list->sizeHint().height()));
+    scroller->setMinimumHeight(std::min(std::max(160, limit), wanted));
     m_dropdown = MorphologyCardParts::solidCard(scroller);
     m_dropdown->setObjectName(QStringLiteral("suggestionsDropdown"));
     m_dropdownSlot->addWidget(m_dropdown);
