@@ -467,3 +467,23 @@ TEST_F(DictionaryControllerTest, HistoryRules)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DictionaryControllerTest, ALongPasteIsSentOnceAndEndsTheSearch)
+{
+    answerSearch(Json::array());
+    morph->on("GET", kSpellPath, Response::json(R"({"input":"x","is_known":false,"suggestions":[]})"));
+    DictionaryController &c = controller();
+    const QString paste = QString(QStringLiteral(u"а")).repeated(10 * 1024);
+    c.updateSearchQuery(paste);
+    runTask(c.searchDictionary());
+    EXPECT_FALSE(c.isSearching());
+    EXPECT_EQ(searches(), 1);
+    EXPECT_EQ(QString::fromStdString(Json::parse(server->lastRequest().body.toStdString()).value("keyword", "")).size(),
+        paste.size());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return morph->requestCount("GET", kSpellPath) == 1; }));
+    EXPECT_FALSE(c.dictionaryData());
+}
+
+} // namespace
