@@ -14,6 +14,8 @@
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
 #include "modules/feeds/feeds_binding.h"
+#include "modules/dictionary/dictionary_binding.h"
+#include "modules/dictionary/dictionary_page.h"
 #include "modules/grammar/grammar_binding.h"
 #include "modules/grammar/grammar_detail_page.h"
 #include "modules/grammar/grammar_page.h"
@@ -180,7 +182,8 @@ QList<RoutePage> makeTable()
         coming(R::ttsTextReader, QStringLiteral("文本朗读")),
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
-        built<HomePage>(R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies }),
+        built<HomePage>(R::home,
+            { &HomeBinding::dependencies, &FeedsBinding::dependencies, &DictionaryBinding::dependencies }),
         built<GrammarPage>(R::grammar, { &GrammarBinding::dependencies }),
         built<DevPage>(R::dev, { &DevBinding::dependencies }),
         built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
@@ -206,7 +209,7 @@ QList<RoutePage> makeTable()
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
         coming(R::listeningTraining, QStringLiteral("听力训练")),
         coming(R::readingDetail, QStringLiteral("文章详情")),
-        coming(R::dictionary, QStringLiteral("词典")),
+        built<DictionaryPage>(R::dictionary, { &DictionaryBinding::dependencies }),
         built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
         built<ChangeEmailPage>(R::changeEmail, { &ChangeEmailBinding::dependencies }),
         built<AboutPage>(R::about, { &AboutBinding::dependencies }),

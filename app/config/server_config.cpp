@@ -73,6 +73,21 @@ QString ServerConfig::gramotaHost()
     return setting("ZORVIK_GRAMOTA_HOST", "gramota.ru");
 }
 
+QString ServerConfig::bkrsBaseUrl()
+{
+    return setting("ZORVIK_BKRS_BASE_URL", "https://bkrs.info");
+}
+
+QString ServerConfig::qianyixSearchUrl()
+{
+    return setting("ZORVIK_QIANYIX_SEARCH_URL", "https://dict.qianyix.com");
+}
+
+QString ServerConfig::qianyixHomeUrl()
+{
+    return setting("ZORVIK_QIANYIX_HOME_URL", "https://www.qianyix.com");
+}
+
 QStringList ServerConfig::ownServerBaseUrls()
 {
     return {apiBaseUrl(),    devBaseUrl(),    morphBaseUrl(), ttsBaseUrl(),

@@ -30,6 +30,12 @@ public:
     /// Host of the Reroror reference portal the stress screen shows ("ZORVIK_GRAMOTA_HOST"); an
     /// outside site, so it is not one of the system's own servers.
     static QString gramotaHost();
+    /// BKRS web dictionary, site address without a trailing slash ("ZORVIK_BKRS_BASE_URL").
+    static QString bkrsBaseUrl();
+    /// QianyiX web dictionary: the host of its search pages ("ZORVIK_QIANYIX_SEARCH_URL") and its
+    /// home page, which lives on another host ("ZORVIK_QIANYIX_HOME_URL").
+    static QString qianyixSearchUrl();
+    static QString qianyixHomeUrl();
 
     /// Every configured server base URL (development server included), in the order above.
     static QStringList ownServerBaseUrls();

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "global/services/font_size_service.h"
+#include "modules/dictionary/dictionary_page.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
 #include "routes/coming_soon_card.h"
@@ -57,9 +58,11 @@ TEST_F(ShellTest, HomeSwitchesItsFiveTabs)
     QTest::mouseClick(home->bottomBar(), Qt::LeftButton, {}, home->bottomBar()->itemRect(3).center());
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
     EXPECT_EQ(home->tabStack()->currentIndex(), 3);
-    auto *tab = qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->currentWidget());
+    EXPECT_NE(qobject_cast<DictionaryPage *>(home->tabStack()->currentWidget()), nullptr);
+    // The reading tab is still the coming-soon page.
+    auto *tab = qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->widget(1));
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->featureName(), QStringLiteral("词典"));
+    EXPECT_EQ(tab->featureName(), QStringLiteral("阅读"));
     home->controller()->setCurrentTabIndex(9); // out of range: ignored
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
     EXPECT_EQ(home->tabStack()->currentIndex(), 3);

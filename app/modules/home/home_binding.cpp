@@ -1,6 +1,7 @@
 #include "modules/home/home_binding.h"
 
 #include "framework/container.h"
+#include "modules/dictionary/dictionary_binding.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/home/home_controller.h"
 #include "modules/mine/mine_binding.h"
@@ -20,7 +21,8 @@ void HomeBinding::dependencies(const fw::RouteContext &context)
 {
     fw::Container::instance().put<HomeController>(std::make_unique<HomeController>());
     putPermanentOnce<FeedsController>();
-    // The reading and dictionary tabs bring their controllers with their features.
+    // The reading tab brings its controller with its feature.
     VocabularyBinding::dependencies(context);
+    DictionaryBinding::putController();
     MineBinding::dependencies(context);
 }

@@ -7,6 +7,7 @@
 #include "framework/navigator.h"
 #include "global/services/network_monitor_service.h"
 #include "modules/feeds/feeds_page.h"
+#include "modules/dictionary/dictionary_page.h"
 #include "modules/home/home_controller.h"
 #include "modules/home/views/home_bottom_bar.h"
 #include "modules/home/views/home_sidebar.h"
@@ -74,6 +75,8 @@ void HomePage::buildTabs()
     for (int i = 1; i < items.size() - 1; ++i) {
         if (i == 2)
             m_tabs->addWidget(new VocabularyPage);
+        else if (i == 3)
+            m_tabs->addWidget(new DictionaryPage);
         else
             m_tabs->addWidget(new FeaturePlaceholderPage(items[i].label));
     }

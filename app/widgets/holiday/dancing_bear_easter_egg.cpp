@@ -3,6 +3,7 @@
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
+#include "framework/modal_layer.h"
 #include "widgets/holiday/dancing_bear_dialog.h"
 
 #include <QPointer>

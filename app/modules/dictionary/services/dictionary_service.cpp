@@ -1,0 +1,501 @@
+#include "modules/dictionary/services/dictionary_service.h"
+
+#include "base/http_utils.h"
+#include "utils/log_utils.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+void dictServiceLog(const QString &message)
+{
+    LogUtils::printLog(DictionaryService::logTag, message);
+}
+
+void dictServiceError(const QString &message, const QString &secTag = DictionaryService::logTag)
+{
+    LogUtils::printLog(DictionaryService::logTag, message, secTag, LogLevel::error);
+    LogUtils::printErrorStack(message, QString(), secTag);
+}
+
+PostArgs<Json> dictJsonArgs()
+{
+    PostArgs<Json> args;
+    args.decoder = [](const Json *body) { return body ? *body : Json(); };
+    return args;
+}
+
+bool dictHasBody(const HttpResponse<Json> &response)
+{
+    return !response.body.isEmpty() && response.data && !response.data->is_null();
+}
+
+/// The content's key `key` when content is there and the value is not null.
+const Json *dictContentValue(const std::optional<Json> &content, const char *key)
+{
+    if (!content)
+        return nullptr;
+    return jsonread::member(*content, key);
+}
+
+QList<Example> dictBuildExamples(const Json *value)
+{
+    QList<Example> out;
+    if (!value || !value->is_array())
+        return out;
+    for (const Json &item : *value) {
+        if (item.is_object())
+            out.append({ jsonread::text(item, "reroror"), jsonread::text(item, "chinese") });
+        else
+            out.append(Example{});
+    }
+    return out;
+}
+
+Usage dictBuildUsage(const std::optional<Json> &content)
+{
+    const Json *usage = dictContentValue(content, "usage");
+    if (!usage)
+        return {};
+    const Json &obj = jsonread::object(*usage, "usage");
+    return { dictBuildExamples(jsonread::member(obj, "examples")),
+        dictBuildExamples(jsonread::member(obj, "expressions")), dictBuildExamples(jsonread::member(obj, "contexts")) };
+}
+
+RelatedWords dictBuildRelated(const std::optional<Json> &content)
+{
+    const Json *related = dictContentValue(content, "related_words");
+    if (!related)
+        return {};
+    const Json &obj = jsonread::object(*related, "related_words");
+    return { jsonread::textList(obj, "synonyms"), jsonread::textList(obj, "antonyms"),
+        jsonread::textList(obj, "word_family") };
+}
+
+std::optional<AIExplanation> dictBuildExplanation(const std::optional<Json> &content)
+{
+    const Json *value = dictContentValue(content, "ai_explanation");
+    if (!value)
+        return std::nullopt;
+    const Json &obj = jsonread::object(*value, "ai_explanation");
+    return AIExplanation{ jsonread::text(obj, "detailed_meaning"), jsonread::text(obj, "usage_guide"),
+        jsonread::text(obj, "learning_tips"), jsonread::text(obj, "common_mistakes") };
+}
+
+std::optional<SentenceAnalysis> dictBuildSentence(const std::optional<Json> &content)
+{
+    const Json *value = dictContentValue(content, "sentence_analysis");
+    if (!value)
+        return std::nullopt;
+    const Json &obj = jsonread::object(*value, "sentence_analysis");
+    return SentenceAnalysis{ jsonread::text(obj, "direct_translation"), jsonread::text(obj, "grammar_analysis"),
+        jsonread::text(obj, "structure"), jsonread::textList(obj, "idioms_explained") };
+}
+
+std::optional<QString> dictContentText(const std::optional<Json> &content, const char *key)
+{
+    const Json *v = dictContentValue(content, key);
+    if (!v)
+        return std::nullopt;
+    return jsonread::as<QString>(*v, key);
+}
+
+QString dictQueryWordOf(const Json &item)
+{
+    if (!item.is_object())
+        return {};
+    const Json *q = jsonread::member(item, "queryWord");
+    return q && q->is_string() ? toQString(q->get<std::string>()) : QString();
+}
+
+} // namespace
+
+DictionaryService &DictionaryService::instance()
+{
+    static DictionaryService service;
+    return service;
+}
+
+QStringList DictionaryService::getPopularQueries()
+{
+    return { QStringLiteral(u"привет"), QStringLiteral(u"спасибо"), QStringLiteral(u"здравствуйте"),
+        QStringLiteral(u"до свидания"), QStringLiteral(u"извините"), QStringLiteral(u"пожалуйста"),
+        QStringLiteral(u"хорошо"), QStringLiteral(u"медведь"), QStringLiteral(u"любовь"), QStringLiteral(u"друзьями") };
+}
+
+bool DictionaryService::_isChinese(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+Json DictionaryService::requestBody(const QString &input)
+{
+    return DictionarySearchRequest{ input.trimmed(), _isChinese(input) }.toJson();
+}
+
+QCoro::Task<QList<SearchResultItem>> DictionaryService::searchDictionaryList(QString input)
+{
+    const bool chinese = _isChinese(input);
+    const QString flag = chinese ? QStringLiteral("true") : QStringLiteral("false");
+    dictServiceLog(QStringLiteral(u"开始搜索词典列表: ") + input + QStringLiteral(u", 是否为中文: ") + flag);
+    const Json body = requestBody(input);
+    HttpResponse<Json> response;
+    try {
+        response = co_await HttpUtils::instance().post<Json>(searchPath, body, dictJsonArgs());
+    } catch (const std::exception &e) {
+        dictServiceError(QStringLiteral(u"搜索词典列表失败: ") + QString::fromUtf8(e.what()));
+        co_return QList<SearchResultItem>{};
+    }
+    // No answer at all is a network failure, not an empty dictionary.
+    if (!response.statusCode)
+        throw std::runtime_error(toStdString(QStringLiteral(u"网络连接失败: ") + response.statusMessage));
+    if (*response.statusCode != 200 || !dictHasBody(response))
+        co_return QList<SearchResultItem>{};
+    QList<SearchResultItem> items;
+    std::optional<QString> serverFailure;
+    try {
+        const Json &answer = jsonread::object(*response.data, "search answer");
+        const Json *success = jsonread::member(answer, "success");
+        if (success && success->is_boolean() && !success->get<bool>()) {
+            const QString message = jsonread::optText(answer, "message").value_or(QString());
+            dictServiceLog(QStringLiteral(u"后端返回搜索失败: ") + message);
+            serverFailure = message.isEmpty() ? QStringLiteral(u"搜索失败") : message;
+        } else if (const Json *data = jsonread::member(answer, "data"); !data) {
+            dictServiceLog(QStringLiteral(u"搜索结果为空"));
+        } else {
+            if (!data->is_array())
+                throw JsonDecodeError("\"data\": expected an array");
+            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(data->size()));
+            m_rawEntryCache.clear();
+            for (const Json &element : *data) {
+                if (!element.is_object())
+                    continue;
+                try {
+                    const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
+                    if (queryWord && !queryWord->isEmpty())
+                        m_rawEntryCache.insert(*queryWord, element);
+                    Json copy = element;
+                    copy["isChinese"] = chinese;
+                    items.append(SearchResultItem::fromJson(copy));
+                } catch (const std::exception &e) {
+                    dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
+                }
+            }
+            dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(items.size()) + flag);
+        }
+    } catch (const std::exception &e) {
+        dictServiceError(QStringLiteral(u"搜索词典列表失败: ") + QString::fromUtf8(e.what()));
+        co_return QList<SearchResultItem>{};
+    }
+    if (serverFailure)
+        throw DictionarySearchFailure(toStdString(*serverFailure));
+    co_return items;
+}
+
+bool DictionaryService::_hasDetailedContent(const Json &item)
+{
+    if (!item.is_object())
+        return false;
+    const Json *content = jsonread::member(item, "contentJson");
+    if (!content)
+        return false;
+    if (content->is_string())
+        return !content->get<std::string>().empty();
+    if (content->is_object())
+        return !content->empty();
+    return true;
+}
+
+QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByWord(QString word)
+{
+    dictServiceLog(QStringLiteral(u"查询单词详情: ") + word);
+    try {
+        const auto cached = m_rawEntryCache.constFind(word);
+        if (cached != m_rawEntryCache.constEnd()) {
+            if (_hasDetailedContent(*cached)) {
+                dictServiceLog(
+                    QStringLiteral(u"从搜索缓存获取详情: ") + word + QStringLiteral(u"（含详细数据，跳过网络请求）"));
+                if (std::optional<DictionaryData> entry = _adaptApiDataToModel(*cached))
+                    co_return entry;
+                dictServiceLog(QStringLiteral(u"缓存数据转换失败，回退到 API 请求"));
+            } else {
+                dictServiceLog(QStringLiteral(u"缓存数据缺少 contentJson，跳过缓存直接请求 API: ") + word);
+            }
+        }
+        auto request = _queryFromAPI(word);
+        co_return co_await std::move(request);
+    } catch (const std::exception &e) {
+        dictServiceError(QStringLiteral(u"查询单词详情失败: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QString word)
+{
+    std::optional<Json> body;
+    try {
+        const Json request = requestBody(word);
+        const HttpResponse<Json> response
+            = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
+        if (response.statusCode != 200 || !dictHasBody(response)) {
+            dictServiceLog(QStringLiteral(u"API请求失败: statusCode=")
+                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+            co_return std::nullopt;
+        }
+        body = *response.data;
+    } catch (const std::exception &e) {
+        dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    try {
+        const Json &answer = jsonread::object(*body, "search answer");
+        const Json *data = jsonread::member(answer, "data");
+        if (!data || !data->is_array())
+            throw JsonDecodeError("\"data\": expected an array");
+        dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(data->size()));
+        if (data->empty()) {
+            dictServiceLog(QStringLiteral(u"API查询成功但无结果数据"));
+            co_return std::nullopt;
+        }
+        co_return _pickEntry(word, *data);
+    } catch (const std::exception &e) {
+        dictServiceError(QStringLiteral(u"API响应数据解析失败: ") + QString::fromUtf8(e.what()));
+    }
+    co_return _fallbackParse(*body);
+}
+
+std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word, const Json &data)
+{
+    dictServiceLog(QStringLiteral(u"开始数据匹配，查询词: %1, 结果数量: %2").arg(word).arg(data.size()));
+    std::optional<DictionaryData> exact;
+    std::optional<DictionaryData> partial;
+    std::optional<DictionaryData> fallback;
+    QString firstWord;
+    QString exactWord;
+    int number = 0;
+    for (const Json &element : data) {
+        ++number;
+        try {
+            const QString queryWord = dictQueryWordOf(element);
+            const bool hasContent = element.is_object() && jsonread::member(element, "contentJson");
+            const Json *translation = element.is_object() ? jsonread::member(element, "translation") : nullptr;
+            dictServiceLog(QStringLiteral(u"处理第%1个结果: queryWord=%2, translation=%3, hasContentJson=%4")
+                               .arg(number)
+                               .arg(queryWord, translation ? jsonread::textForm(*translation) : QStringLiteral("null"),
+                                   hasContent ? QStringLiteral("true") : QStringLiteral("false")));
+            std::optional<DictionaryData> adapted = _adaptApiDataToModel(element);
+            if (!adapted)
+                continue;
+            if (queryWord == word) {
+                dictServiceLog(QStringLiteral(u"找到完全匹配: ") + queryWord);
+                exact = std::move(adapted);
+                exactWord = queryWord;
+                break;
+            }
+            if (firstWord.isEmpty())
+                firstWord = queryWord;
+            if (queryWord.contains(word)) {
+                dictServiceLog(QStringLiteral(u"找到部分匹配: ") + queryWord);
+                partial = std::move(adapted);
+            } else if (!fallback) {
+                dictServiceLog(QStringLiteral(u"找到备用结果: ") + queryWord);
+                fallback = std::move(adapted);
+            }
+        } catch (const std::exception &e) {
+            dictServiceLog(QStringLiteral(u"数据适配失败: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    std::optional<DictionaryData> result = exact ? exact : partial ? partial : fallback;
+    if (!result) {
+        dictServiceLog(QStringLiteral(u"所有结果适配失败"));
+        return std::nullopt;
+    }
+    const QString shownWord = exact ? exactWord : firstWord.isEmpty() ? QStringLiteral("unknown") : firstWord;
+    dictServiceLog(
+        QStringLiteral(u"API查询成功，返回结果: ") + shownWord + QStringLiteral(" -> ") + result->translation);
+    return result;
+}
+
+std::optional<DictionaryData> DictionaryService::_fallbackParse(const Json &body)
+{
+    try {
+        const auto envelope = dictionary::ApiResponse<DictionarySearchResult>::fromJson(
+            body, [](const Json &data) { return DictionarySearchResult::fromJson(data); });
+        if (envelope.success && envelope.code == 2000 && envelope.data && !envelope.data->results.isEmpty()) {
+            dictServiceLog(QStringLiteral(u"备用解析成功，找到 %1 个结果").arg(envelope.data->results.size()));
+            return envelope.data->results.first();
+        }
+    } catch (const std::exception &e) {
+        dictServiceLog(QStringLiteral(u"备用解析也失败: ") + QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> DictionaryService::_parseContentJson(const Json *value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_object())
+        return *value;
+    if (!value->is_string() || value->get<std::string>().empty())
+        return std::nullopt;
+    try {
+        Json parsed = Json::parse(value->get<std::string>());
+        if (parsed.is_object())
+            return parsed;
+        dictServiceLog(QStringLiteral(u"contentJson解析失败: not an object"));
+    } catch (const std::exception &e) {
+        dictServiceLog(QStringLiteral(u"contentJson解析失败: ") + QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> DictionaryService::_parseInflections(const Json *value)
+{
+    if (!value || !value->is_array())
+        return std::nullopt;
+    QStringList out;
+    for (const Json &item : *value) {
+        QString text;
+        if (item.is_string()) {
+            text = toQString(item.get<std::string>());
+        } else if (item.is_object()) {
+            const QString grammaticalCase = jsonread::asText(item, "case").value_or(QString());
+            const QString form = jsonread::asText(item, "form").value_or(QString());
+            text = grammaticalCase.isEmpty() ? form : grammaticalCase + QChar(0xFF1A) + form;
+        } else if (!item.is_null()) {
+            text = jsonread::textForm(item);
+        }
+        if (!text.isEmpty())
+            out.append(text);
+    }
+    return out;
+}
+
+QString DictionaryService::_cleanTranscription(QString text)
+{
+    static const QRegularExpression syllable(QStringLiteral(u"第\\d+个音节"));
+    text.replace(QStringLiteral("[["), QStringLiteral("["));
+    text.replace(QStringLiteral("]]"), QStringLiteral("]"));
+    text.remove(syllable);
+    return text.trimmed();
+}
+
+std::optional<DictionaryData> DictionaryService::_adaptApiDataToModel(const Json &item)
+{
+    if (!item.is_object())
+        return std::nullopt;
+    try {
+        const std::optional<qint64> id = jsonread::optInt(item, "id");
+        const std::optional<QString> queryWord = jsonread::optText(item, "queryWord");
+        const std::optional<QString> translation = jsonread::optText(item, "translation");
+        const std::optional<QString> partOfSpeech = jsonread::optText(item, "partOfSpeech");
+        const std::optional<QString> flatPronunciation = jsonread::optText(item, "pronunciation");
+        const std::optional<QString> originalForm = jsonread::optText(item, "originalForm");
+        const std::optional<QString> reroror = jsonread::optText(item, "reroror");
+        if (!queryWord || !translation)
+            return std::nullopt;
+        const std::optional<Json> content = _parseContentJson(jsonread::member(item, "contentJson"));
+
+        DictionaryData d;
+        d.id = id;
+        d.type = dictContentText(content, "type").value_or(QStringLiteral("word"));
+        d.query = *queryWord;
+        d.originalForm = dictContentText(content, "original_form").value_or(originalForm.value_or(*queryWord));
+        d.reroror = dictContentText(content, "reroror");
+        if (!d.reroror)
+            d.reroror = reroror;
+        d.translation = dictContentText(content, "translation").value_or(*translation);
+        const Json *pronunciation = dictContentValue(content, "pronunciation");
+        const Json *transcription = pronunciation
+            ? jsonread::member(jsonread::object(*pronunciation, "pronunciation"), "transcription")
+            : nullptr;
+        if (transcription)
+            d.pronunciation.transcription = jsonread::as<QString>(*transcription, "transcription");
+        else if (flatPronunciation && !flatPronunciation->isEmpty())
+            d.pronunciation.transcription = _cleanTranscription(*flatPronunciation);
+        if (const Json *grammar = dictContentValue(content, "grammar")) {
+            const Json &g = jsonread::object(*grammar, "grammar");
+            d.grammar.partOfSpeech = jsonread::optText(g, "part_of_speech");
+            d.grammar.gender = jsonread::optText(g, "gender");
+            d.grammar.grammaticalCase = jsonread::optText(g, "case");
+            d.grammar.tense = jsonread::optText(g, "tense");
+            d.grammar.inflections = _parseInflections(jsonread::member(g, "inflections"));
+        }
+        if (!d.grammar.partOfSpeech)
+            d.grammar.partOfSpeech = partOfSpeech;
+        d.usage = dictBuildUsage(content);
+        d.relatedWords = dictBuildRelated(content);
+        d.etymology = dictContentText(content, "etymology");
+        d.culturalNotes = dictContentText(content, "cultural_notes");
+        d.aiExplanation = dictBuildExplanation(content);
+        d.sentenceAnalysis = dictBuildSentence(content);
+        return d;
+    } catch (const std::exception &e) {
+        dictServiceLog(QStringLiteral(u"数据适配异常: ") + QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<CaseRelationResult>> DictionaryService::queryCaseRelation(QString rerororWord)
+{
+    const QString word = rerororWord.trimmed();
+    if (word.isEmpty()) {
+        dictServiceLog(QStringLiteral(u"接格关系查询：俄语单词为空"));
+        co_return std::nullopt;
+    }
+    dictServiceLog(QStringLiteral(u"开始查询接格关系: ") + word);
+    Json request = Json::object();
+    request["rerororWord"] = toStdString(word);
+    std::optional<Json> data;
+    try {
+        const HttpResponse<Json> response
+            = co_await HttpUtils::instance().post<Json>(caseRelationPath, request, dictJsonArgs());
+        if (response.statusCode != 200 || !dictHasBody(response)) {
+            dictServiceLog(QStringLiteral(u"接格关系查询失败: statusCode=")
+                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+            co_return std::nullopt;
+        }
+        const Json &answer = jsonread::object(*response.data, "case relation answer");
+        const bool success = jsonread::boolean(answer, "success");
+        const qint64 code = jsonread::integer(answer, "code");
+        const QString message = jsonread::text(answer, "message");
+        if (!success || code != 2000) {
+            dictServiceLog(QStringLiteral(u"接格关系查询失败: %1 (code: %2)").arg(message).arg(code));
+            co_return std::nullopt;
+        }
+        const Json *value = jsonread::member(answer, "data");
+        if (!value) {
+            dictServiceLog(QStringLiteral(u"接格关系查询成功但无数据（可能是非动词）"));
+            co_return CaseRelationResult{};
+        }
+        data = *value;
+    } catch (const std::exception &e) {
+        LogUtils::printLog(logTag, QStringLiteral(u"查询接格关系异常: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
+        co_return std::nullopt;
+    }
+    dictServiceLog(QStringLiteral(u"接格关系原始数据: ") + toQString(data->dump()).left(2000));
+    try {
+        CaseRelationResult result = CaseRelationResult::fromJson(*data);
+        dictServiceLog(QStringLiteral(u"接格关系查询成功: 找到 %1 个接格关系").arg(result.caseRelations.size()));
+        for (qsizetype i = 0; i < result.caseRelations.size(); ++i) {
+            const CaseRelation &r = result.caseRelations[i];
+            dictServiceLog(
+                QStringLiteral(u"接格关系[%1]: %2, 例句数: %3").arg(i).arg(r.caseDescription).arg(r.examples.size()));
+            for (qsizetype j = 0; j < r.examples.size(); ++j)
+                dictServiceLog(QStringLiteral(u"  例句[%1]: %2 -> %3")
+                                   .arg(j)
+                                   .arg(r.examples[j].rerororExample, r.examples[j].chineseTranslation));
+        }
+        co_return result;
+    } catch (const std::exception &e) {
+        LogUtils::printLog(logTag, QStringLiteral(u"接格关系数据解析失败: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,357 @@
+#include "modules/dictionary/dictionary_fixture.h"
+
+#include "config/routes.h"
+#include "framework/app_window.h"
+#include "framework/modal_layer.h"
+#include "modules/dictionary/dictionary_binding.h"
+#include "modules/dictionary/dictionary_help_page.h"
+#include "modules/dictionary/dictionary_history_page.h"
+#include "modules/dictionary/dictionary_page.h"
+#include "modules/dictionary/widgets/case_relation_widget.h"
+#include "modules/dictionary/widgets/dictionary_palette.h"
+#include "modules/dictionary/widgets/dictionary_result_widget.h"
+#include "modules/dictionary/widgets/search_bar_widget.h"
+#include "modules/dictionary/widgets/search_results_list_widget.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "widgets/dialogs/dialog_card.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+
+using testsupport::dictAnswer;
+using testsupport::dictItem;
+using testsupport::Response;
+using Spans = QList<DictionaryResultWidgetUtils::Span>;
+using Kind = DictionaryResultWidgetUtils::Span::Kind;
+
+Json pageVerb()
+{
+    Json content = Json::object();
+    content["grammar"] = Json({ { "part_of_speech", "动词" } });
+    content["usage"]
+        = Json({ { "examples", Json::array({ Json({ { "reroror", "Я вижу дом" }, { "chinese", "我看见房子" } }) }) } });
+    content["ai_explanation"]
+        = Json({ { "detailed_meaning", "用眼睛感知；看到。" }, { "learning_tips", "与四格连用" } });
+    return dictItem("видеть", "看见", { { "id", 5 }, { "pronunciation", "vʲidʲetʲ" }, { "contentJson", content } });
+}
+
+class DictionaryPageTest : public testsupport::DictionaryTest {
+protected:
+    void SetUp() override
+    {
+        withBareWindow = false;
+        DictionaryTest::SetUp();
+    }
+    void open(QSize size = QSize(1280, 720))
+    {
+        QList<fw::RoutePage> routes;
+        routes.append({ Routes::dictionary, [](const fw::RouteContext &) -> QWidget * { return new DictionaryPage; },
+            { &DictionaryBinding::dependencies }, {}, fw::Transition::Default });
+        showWindow(routes, size);
+        push(Routes::dictionary);
+        testsupport::spinEvents(20);
+    }
+    DictionaryPage *page() { return currentPage<DictionaryPage>(); }
+    void search(const QString &text)
+    {
+        controller().updateSearchQuery(text);
+        runTask(controller().searchDictionary());
+        testsupport::waitUntil([this] { return !controller().isSearching(); });
+        testsupport::spinEvents(30);
+    }
+    StudySettingsController &settings()
+    {
+        auto &c = fw::Container::instance();
+        if (!c.isRegistered<StudySettingsController>())
+            c.put<StudySettingsController>(std::make_unique<StudySettingsController>());
+        return c.find<StudySettingsController>();
+    }
+};
+
+TEST_F(DictionaryPageTest, HitCountsDriveTheDropDownAndTheContentArea)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    open();
+    EXPECT_EQ(page()->view(), DictionaryPage::View::initial);
+    Json six = Json::array();
+    for (const char *w : { "книга", "книги", "книгу", "книгой", "книге", "книжка" })
+        six.push_back(dictItem(w, "书"));
+    answerSearch(six);
+    search(QStringLiteral(u"книга"));
+    EXPECT_EQ(page()->searchBar()->suggestionCount(), 5);
+    EXPECT_EQ(page()->view(), DictionaryPage::View::empty);
+    controller().hideSuggestions();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(page()->searchBar()->suggestionCount(), 0);
+    EXPECT_EQ(page()->view(), DictionaryPage::View::noResult);
+
+    answerSearch(Json::array({ dictItem("книга", "书"), dictItem("книги", "书们"), dictItem("книгу", "书（四格）") }));
+    search(QStringLiteral(u"книга"));
+    EXPECT_EQ(page()->searchBar()->suggestionCount(), 3);
+    controller().hideSuggestions();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(page()->view(), DictionaryPage::View::entry);
+    ASSERT_TRUE(page()->resultWidget());
+    EXPECT_EQ(page()->resultWidget()->inputs().entry->query, QStringLiteral(u"книга"));
+}
+
+TEST_F(DictionaryPageTest, TabsFollowTheStudySettings)
+{
+    struct Case {
+        bool qianyix;
+        bool bkrs;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        { false, false, {} },
+        { false, true, { QStringLiteral(u"Zorvik词典"), QStringLiteral(u"BKRS词典") } },
+        { true, true, { QStringLiteral(u"Zorvik词典"), QStringLiteral(u"千亿词霸"), QStringLiteral(u"BKRS词典") } },
+    };
+    answerSearch(Json::array({ dictItem("книга", "书") }));
+    open();
+    for (const Case &c : cases) {
+        settings().isQianyiXTabEnabled.set(c.qianyix);
+        settings().isBkrsTabEnabled.set(c.bkrs);
+        controller().switchTab(0);
+        search(QStringLiteral(u"книга"));
+        EXPECT_EQ(page()->tabLabels(), c.labels);
+        EXPECT_EQ(page()->view(), c.labels.isEmpty() ? DictionaryPage::View::entry : DictionaryPage::View::tabs);
+    }
+    controller().switchTab(2);
+    testsupport::spinEvents(20);
+    ASSERT_TRUE(page()->webView());
+    QianyiXWebViewWidget *web = page()->webView();
+    EXPECT_TRUE(web->url().contains(QStringLiteral("bkrs.example")));
+    EXPECT_TRUE(web->_isBkrsUrl());
+    controller().switchTab(1);
+    testsupport::spinEvents(20);
+    // The one web view serves both tabs.
+    EXPECT_EQ(page()->webView(), web);
+    EXPECT_TRUE(web->url().contains(QStringLiteral("search.qianyix.example")));
+    EXPECT_NE(web->fallbackPanel(), nullptr);
+}
+
+TEST_F(DictionaryPageTest, ScreenshotsLightAndDark)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    server->on("POST", DictionaryService::caseRelationPath,
+        Response::json(
+            R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"接四格（宾格）","meaning":"看见某人或某物","examples":[{"rerororExample":"Я вижу дом","chineseTranslation":"我看见房子"}]}]})"));
+    morph->on("GET", QStringLiteral("/api/morph/smart-analysis"),
+        Response::json(
+            R"({"input":"видеть","primary_pos":"INFN","is_known":true,"analysis":{"normal_forms":{"normal_forms":["видеть"]},"pos_tagging":{"pos_tags":[{"word":"видеть","pos":"INFN","grammemes":["impf","tran"]}]}}})"));
+    morph->on("GET", QStringLiteral("/api/morph/verb-conjugation"),
+        Response::json(
+            R"({"input":"видеть","normal_form":"видеть","pos":"INFN","cells":[{"tense":"pres","person":"1per","number":"sing","form":"вижу"},{"tense":"pres","person":"2per","number":"sing","form":"видишь"}]})"));
+    for (const QSize size : { QSize(1280, 720), QSize(700, 900) }) {
+        for (bool dark : { false, true }) {
+            setDark(dark);
+            fw::Container::instance().remove<DictionaryController>({}, true);
+            DictionaryService::instance().clearCache();
+            open(size);
+            const QString suffix
+                = QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+            screenshot(QStringLiteral("dictionary"), QStringLiteral("initial_") + suffix);
+            Json six = Json::array();
+            for (const char *w : { "книга", "книги", "книгу", "книгой", "книге", "книжка" })
+                six.push_back(dictItem(w, "书", { { "partOfSpeech", "名词" } }));
+            answerSearch(six);
+            search(QStringLiteral(u"книга"));
+            screenshot(QStringLiteral("dictionary"), QStringLiteral("dropdown_") + suffix);
+            answerSearch(Json::array({ pageVerb() }));
+            search(QStringLiteral(u"видеть"));
+            ASSERT_TRUE(testsupport::waitUntil(
+                [this] { return controller().caseRelationResult() && controller().morphologyAnalysis()(); }));
+            testsupport::spinEvents(60);
+            ASSERT_TRUE(page()->resultWidget());
+            const QStringList cards = page()->resultWidget()->cardNames();
+            EXPECT_TRUE(cards.contains(QStringLiteral("CaseRelationWidget"))) << cards.join(',').toStdString();
+            EXPECT_TRUE(cards.contains(QStringLiteral("morphologySection"))) << cards.join(',').toStdString();
+            screenshot(QStringLiteral("dictionary"), QStringLiteral("verb_entry_") + suffix);
+            if (auto *scroller = page()->resultWidget()->findChild<QScrollArea *>()) {
+                if (QWidget *section
+                    = page()->resultWidget()->findChild<QWidget *>(QStringLiteral("morphologySection")))
+                    scroller->ensureWidgetVisible(section, 0, 0);
+                testsupport::spinEvents(30);
+                screenshot(QStringLiteral("dictionary"), QStringLiteral("verb_morphology_") + suffix);
+            }
+            page()->openHistory();
+            testsupport::spinEvents(60);
+            screenshot(QStringLiteral("dictionary"), QStringLiteral("history_") + suffix);
+            nav().back();
+            testsupport::spinEvents(30);
+            page()->openHelp();
+            testsupport::spinEvents(60);
+            auto *help = currentPage<DictionaryHelpPage>();
+            ASSERT_NE(help, nullptr);
+            help->toggleSection(0);
+            testsupport::spinEvents(30);
+            screenshot(QStringLiteral("dictionary"), QStringLiteral("help_") + suffix);
+            nav().back();
+            testsupport::spinEvents(30);
+            replaceAll(QStringLiteral("/blank"));
+            testsupport::spinEvents(30);
+        }
+    }
+    setDark(false);
+}
+
+TEST_F(DictionaryPageTest, HistoryPageFiltersDeletesUnderAFilterAndReturnsAPick)
+{
+    open(QSize(700, 900));
+    DictionaryController &c = controller();
+    for (const char *w : { "книга", "папа", "мама" })
+        c.historyManager->addToSearchHistory(QString::fromUtf8(w));
+    QCoro::Task<QVariant> opened
+        = nav().to([](const fw::RouteContext &) -> QWidget * { return new DictionaryHistoryPage; });
+    testsupport::spinEvents(30);
+    auto *history = currentPage<DictionaryHistoryPage>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->shownWords(),
+        QStringList({ QStringLiteral(u"мама"), QStringLiteral(u"папа"), QStringLiteral(u"книга") }));
+    QStringList ages;
+    for (QLabel *age : history->findChildren<QLabel *>(QStringLiteral("historyAge")))
+        ages.append(age->text());
+    EXPECT_EQ(ages, QStringList({ QStringLiteral(u"刚刚"), QStringLiteral(u"5分钟前"), QStringLiteral(u"10分钟前") }));
+
+    history->_searchHistory(QStringLiteral(u"КН"));
+    testsupport::spinEvents(20);
+    EXPECT_EQ(history->shownWords(), QStringList{ QStringLiteral(u"книга") });
+    history->_deleteHistoryItem(2);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(c.searchHistory()(), QStringList({ QStringLiteral(u"мама"), QStringLiteral(u"папа") }));
+    EXPECT_TRUE(history->shownWords().isEmpty());
+    EXPECT_FALSE(history->showsEmptyView());
+    EXPECT_EQ(toasts(QStringLiteral(u"历史记录已删除")), 1);
+    history->_deleteHistoryItem(7);
+    EXPECT_EQ(c.searchHistory().size(), 2);
+
+    // Cancel keeps the history; confirm empties it and shows the empty view.
+    history->_clearHistory();
+    testsupport::spinEvents(20);
+    auto *dialog = qobject_cast<DialogCard *>(window->modalLayer()->topContent());
+    ASSERT_NE(dialog, nullptr);
+    Q_EMIT dialog->cancelled();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(c.searchHistory().size(), 2);
+    history->_clearHistory();
+    testsupport::spinEvents(20);
+    dialog = qobject_cast<DialogCard *>(window->modalLayer()->topContent());
+    ASSERT_NE(dialog, nullptr);
+    Q_EMIT dialog->confirmed();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(c.searchHistory()().isEmpty());
+    EXPECT_TRUE(history->showsEmptyView());
+    EXPECT_EQ(toasts(QStringLiteral(u"历史记录已清空")), 1);
+
+    c.historyManager->addToSearchHistory(QStringLiteral(u"дом"));
+    testsupport::spinEvents(20);
+    history->_reQuery(QStringLiteral(u"дом"));
+    const QVariant picked = runTask(std::move(opened));
+    EXPECT_EQ(picked.toString(), QStringLiteral(u"дом"));
+}
+
+TEST(DictionaryHistoryAges, WholeUnits)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const std::pair<qint64, const char16_t *> cases[] = { { 0, u"刚刚" }, { 59, u"刚刚" }, { 300, u"5分钟前" },
+        { 3599, u"59分钟前" }, { 3600, u"1小时前" }, { 23 * 3600 + 59 * 60, u"23小时前" }, { 86400, u"1天前" } };
+    for (const auto &[ago, text] : cases)
+        EXPECT_EQ(DictionaryHistoryPage::_formatTimestamp(now.addSecs(-ago), now), QString::fromUtf16(text)) << ago;
+}
+
+TEST(DictionaryHelp, FourCollapsedSections)
+{
+    const auto sections = DictionaryHelpPage::_loadHelpData();
+    ASSERT_EQ(sections.size(), 4);
+    EXPECT_EQ(sections[0].items.size(), 3);
+    EXPECT_EQ(sections[3].title, QStringLiteral(u"联系支持"));
+    EXPECT_EQ(sections[3].items.size(), 2);
+    EXPECT_TRUE(sections[3].items[0].answer.contains(QLatin1Char('@')));
+}
+
+TEST(DictionaryViewRules, PartOfSpeechColoursSpansAndBullets)
+{
+    const std::pair<const char16_t *, QRgb> colours[]
+        = { { u"名词", DictionaryPalette::green }, { u"动词", DictionaryPalette::red },
+              { u"形容词", DictionaryPalette::blue }, { u"副词", DictionaryPalette::orange },
+              { u"adverb", DictionaryPalette::orange }, { u"adjective", DictionaryPalette::blue },
+              { u"verb", DictionaryPalette::red }, { u"conjunction", DictionaryPalette::green },
+              { u"pronoun", DictionaryPalette::green }, { u"代词", DictionaryPalette::grey } };
+    for (const auto &[pos, rgb] : colours)
+        EXPECT_EQ(SearchResultsListWidget::getColorForPartOfSpeech(QString::fromUtf16(pos)).rgba(), rgb)
+            << QString::fromUtf16(pos).toStdString();
+
+    using U = DictionaryResultWidgetUtils;
+    EXPECT_EQ(U::_clickableSpans(QStringLiteral(u"из-за")),
+        Spans({ { Kind::reroror, QStringLiteral(u"из") }, { Kind::plain, QStringLiteral("-") },
+            { Kind::reroror, QStringLiteral(u"за") } }));
+    EXPECT_EQ(U::_clickableSpans(QStringLiteral(u"доро\u0301га")),
+        Spans({ { Kind::reroror, QStringLiteral(u"доро") }, { Kind::plain, QStringLiteral(u"\u0301") },
+            { Kind::reroror, QStringLiteral(u"га") } }));
+    EXPECT_EQ(U::_clickableSpans(QStringLiteral(u"Я люблю 中国。")),
+        Spans({ { Kind::reroror, QStringLiteral(u"Я") }, { Kind::plain, QStringLiteral(" ") },
+            { Kind::reroror, QStringLiteral(u"люблю") }, { Kind::plain, QStringLiteral(" ") },
+            { Kind::chinese, QStringLiteral(u"中国") }, { Kind::plain, QStringLiteral(u"。") } }));
+    EXPECT_FALSE(U::_isRerororText(QStringLiteral("hello")));
+    EXPECT_FALSE(U::_isRerororText(QString()));
+    EXPECT_TRUE(U::_isRerororText(QStringLiteral(u"a б")));
+
+    using E = DictionaryResultWidgetExplanationCards;
+    EXPECT_EQ(E::_splitToBullets(QStringLiteral(u"A；B;C。D\r\nE")),
+        QStringList({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+            QStringLiteral("E") }));
+    EXPECT_EQ(E::_splitToBullets(QStringLiteral("1. x")), QStringList{ QStringLiteral("1. x") });
+    EXPECT_TRUE(E::_splitToBullets(QStringLiteral(u"；;。\n")).isEmpty());
+}
+
+TEST_F(DictionaryPageTest, EntryViewCardsAndTappableWords)
+{
+    open(QSize(700, 900));
+    controller();
+    QStringList tapped;
+    auto make = [&](DictionaryData d) {
+        DictionaryResultInputs inputs;
+        inputs.entry = std::make_shared<const DictionaryData>(std::move(d));
+        inputs.onWordTap = [&tapped](const QString &w) { tapped.append(w); };
+        return new DictionaryResultWidget(inputs);
+    };
+    DictionaryData chinese;
+    chinese.query = QStringLiteral(u"书");
+    chinese.translation = QStringLiteral(u"книга");
+    chinese.grammar.grammaticalCase = QStringLiteral(u"一格");
+    std::unique_ptr<DictionaryResultWidget> a(make(chinese));
+    EXPECT_EQ(a->cardNames(), QStringList({ QStringLiteral("mainDefinitionCard"), QStringLiteral("grammarCard") }));
+    EXPECT_EQ(a->findChild<QLabel *>(QStringLiteral("headword"))->text(), QStringLiteral(u"书"));
+
+    DictionaryData reroror;
+    reroror.query = QStringLiteral(u"книга");
+    reroror.originalForm = QStringLiteral(u"книга");
+    reroror.type = QStringLiteral("word");
+    reroror.aiExplanation = AIExplanation{};
+    reroror.sentenceAnalysis = SentenceAnalysis{};
+    reroror.usage = Usage{ { { QStringLiteral(u"из-за книги"), QStringLiteral(u"因为书") } }, {}, {} };
+    std::unique_ptr<DictionaryResultWidget> b(make(reroror));
+    // The case-relation card is there but takes no room until a relation arrives.
+    EXPECT_NE(b->findChild<CaseRelationWidget *>(), nullptr);
+    EXPECT_EQ(a->findChild<CaseRelationWidget *>(), nullptr);
+    EXPECT_EQ(b->cardNames(),
+        QStringList({ QStringLiteral("mainDefinitionCard"), QStringLiteral("examplesCard"),
+            QStringLiteral("aiExplanationCard") }));
+    EXPECT_NE(b->findChild<QWidget *>(QStringLiteral("handwritingBox")), nullptr);
+    EXPECT_EQ(b->findChild<QWidget *>(QStringLiteral("grammarCard")), nullptr);
+    QLabel *example = nullptr;
+    for (QLabel *l : b->findChildren<QLabel *>())
+        if (l->property("plainText").toString() == QStringLiteral(u"из-за книги"))
+            example = l;
+    ASSERT_NE(example, nullptr);
+    Q_EMIT example->linkActivated(QStringLiteral("w:2"));
+    EXPECT_EQ(tapped, QStringList{ QStringLiteral(u"за") });
+    EXPECT_EQ(DictionaryResultWidgetBasicCards::reportLines(reroror).size(), 1);
+}
+
+} // namespace
