@@ -155,6 +155,8 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
     m_contentLayout->addWidget(m_list, 1);
     m_contentLayout->addSpacing(32);
     m_scroll->setWidget(m_content);
+    // setWidget turns the background on; the page background shows through.
+    m_content->setAutoFillBackground(false);
     m_refresh->attach(m_scroll);
     column->addWidget(new TabletAdaptiveContainer(m_scroll, 1000), 1);
 

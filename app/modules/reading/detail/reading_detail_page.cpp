@@ -251,6 +251,8 @@ QWidget *ReadingDetailPage::buildScrollColumn(const Article &article, bool table
     column->addSpacing(tablet ? 40 : 32);
     column->addStretch(1);
     scroll->setWidget(content);
+    // setWidget turns the background on; the page background shows through.
+    content->setAutoFillBackground(false);
     // Dragging the scroll bar is the user's scrolling; the controller's own scrolling is not.
     QPointer<ReadingDetailController> c = m_controller;
     connect(scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [c] {

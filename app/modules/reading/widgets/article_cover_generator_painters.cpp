@@ -15,18 +15,25 @@ void paintBlurredLayer(QPainter &painter, const QSizeF &size, qreal sigma, const
 {
     const int pad = int(std::ceil(sigma * 3));
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(int(std::ceil(size.width())) + 2 * pad, int(std::ceil(size.height())) + 2 * pad) * dpr,
+    // A wide blur keeps no detail: it is made on a quarter-size layer and drawn back smoothly,
+    // which is what keeps a first screen of covers quick.
+    const qreal scale = sigma >= 16 ? 0.25 * dpr : dpr;
+    const QSizeF logical(size.width() + 2 * pad, size.height() + 2 * pad);
+    QImage layer(QSize(int(std::ceil(logical.width() * scale)), int(std::ceil(logical.height() * scale))),
         QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {
         QPainter p(&layer);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
         p.translate(pad, pad);
         draw(p);
     }
-    const QImage blurred = ImageBlur::gaussian(layer, sigma);
-    painter.drawImage(QPointF(-pad, -pad), blurred);
+    const QImage blurred = ImageBlur::gaussian(layer, sigma * scale);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(-pad, -pad), logical), blurred);
+    painter.restore();
 }
 
 void _NoisePainter::paint(QPainter &painter, const QSizeF &size) const

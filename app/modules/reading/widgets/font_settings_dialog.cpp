@@ -189,6 +189,8 @@ FontSettingsSheet::FontSettingsSheet(ReadingDetailController *controller, QWidge
     m_sections->setContentsMargins(24, 20, 24, 24);
     m_sections->setSpacing(0);
     scroll->setWidget(body);
+    // setWidget turns the background on; the page background shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     setMinimumHeight(560);
     if (m_controller)
@@ -311,6 +313,8 @@ QWidget *FontSettingsSheet::buildBackgrounds()
     layout->addWidget(custom);
     layout->addStretch(1);
     scroll->setWidget(row);
+    // setWidget turns the background on; the page background shows through.
+    row->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -333,6 +333,8 @@ void RelatedArticlesWidget::rebuild()
     }
     m_row->addStretch(1);
     scroll->setWidget(rowWidget);
+    // setWidget turns the background on; the page background shows through.
+    rowWidget->setAutoFillBackground(false);
     m_layout->addWidget(scroll);
 }
 
@@ -444,6 +446,8 @@ ReadingDetailSidebar::ReadingDetailSidebar(Article article, ReadingDetailControl
     cards->addSpacing(40);
     cards->addStretch(1);
     scroll->setWidget(body);
+    // setWidget turns the background on; the page background shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 }
 
