@@ -156,7 +156,8 @@ QList<RoutePage> makeTable()
         coming(R::ttsTextReader, QStringLiteral("文本朗读")),
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
-        built<HomePage>(R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies, &ReadingBinding::dependencies }),
+        built<HomePage>(
+            R::home, { &HomeBinding::dependencies, &FeedsBinding::dependencies, &ReadingBinding::dependencies }),
         coming(R::grammar, QStringLiteral("语法课程")),
         built<DevPage>(R::dev, { &DevBinding::dependencies }),
         built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
