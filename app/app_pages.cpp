@@ -39,6 +39,8 @@
 #include "modules/morphology/stress/stress_binding.h"
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
+#include "modules/reading/detail/reading_detail_binding.h"
+#include "modules/reading/reading_binding.h"
 #include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
@@ -183,7 +185,8 @@ QList<RoutePage> makeTable()
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
         built<HomePage>(R::home,
-            { &HomeBinding::dependencies, &FeedsBinding::dependencies, &DictionaryBinding::dependencies }),
+            { &HomeBinding::dependencies, &FeedsBinding::dependencies, &DictionaryBinding::dependencies,
+                &ReadingBinding::dependencies }),
         built<GrammarPage>(R::grammar, { &GrammarBinding::dependencies }),
         built<DevPage>(R::dev, { &DevBinding::dependencies }),
         built<SettingsPage>(R::settings, { &SettingsBinding::dependencies }),
@@ -208,7 +211,7 @@ QList<RoutePage> makeTable()
         coming(R::dialectMap, QStringLiteral("方言地图")),
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
         coming(R::listeningTraining, QStringLiteral("听力训练")),
-        coming(R::readingDetail, QStringLiteral("文章详情")),
+        ReadingDetailBinding::route(),
         built<DictionaryPage>(R::dictionary, { &DictionaryBinding::dependencies }),
         built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
         built<ChangeEmailPage>(R::changeEmail, { &ChangeEmailBinding::dependencies }),

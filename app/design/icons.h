@@ -49,6 +49,7 @@
     X(card_giftcard, 0xe8f6) \
     X(cast_for_education, 0xefec) \
     X(chat, 0xe0b7) \
+    X(category, 0xe574) \
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
     X(chevron_left, 0xe5cb) \
@@ -56,6 +57,7 @@
     X(chevron_right, 0xe5cc) \
     X(copy_all, 0xe2ec) \
     X(directions_run, 0xe566) \
+    X(dashboard, 0xe871) \
     X(error_outline, 0xe001) \
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
@@ -126,6 +128,7 @@
     X(mail, 0xe158) \
     X(male, 0xe58e) \
     X(map, 0xe55b) \
+    X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
     X(movie, 0xe02c) \
@@ -149,6 +152,7 @@
     X(photo_library, 0xe413) \
     X(pie_chart, 0xe6c4) \
     X(play_arrow, 0xe037) \
+    X(play_circle_outline, 0xe039) \
     X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
     X(psychology, 0xea4a) \
@@ -188,6 +192,7 @@
     X(star, 0xe838) \
     X(star_border, 0xe83a) \
     X(stop, 0xe047) \
+    X(stop_circle, 0xef71) \
     X(storage, 0xe1db) \
     X(store, 0xe8d1) \
     X(style, 0xe41d) \
@@ -197,6 +202,7 @@
     X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
     X(thumb_up, 0xe8dc) \
+    X(text_format, 0xe165) \
     X(timer, 0xe425) \
     X(touch_app, 0xe913) \
     X(transgender, 0xe58d) \

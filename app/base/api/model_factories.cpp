@@ -1,5 +1,7 @@
 #include "base/api/model_factories.h"
 
+#include "base/api/factory_guard.h"
+
 #include "utils/log_utils.h"
 
 ApiResponse<bool> BoolModelFactory::fromJson(const Json *body)
@@ -78,4 +80,45 @@ ApiResponse<LearningWordsResponse> LearningWordsModelFactory::fromJson(const Jso
         fallback.code = -2;
     fallback.data = LearningWordsResponse::empty();
     return fallback;
+}
+
+namespace {
+/// The envelope with `data` read strictly: unlike ApiResponse::object, a data member that fails
+/// to decode throws to the guard, and a missing data stays none.
+template <class T> ApiResponse<T> strictArticleEnvelope(const Json *body)
+{
+    ApiResponse<T> r;
+    static_cast<BaseModel &>(r) = BaseModel::fromJson(body);
+    if (!body || body->is_null())
+        return r;
+    if (const Json *data = jsonread::member(*body, "data"))
+        r.data = T::fromJson(*data);
+    return r;
+}
+} // namespace
+
+ApiResponse<ArticlePageResponse> ArticlePageModelFactory::fromJson(const Json *body)
+{
+    const QString tag = QStringLiteral("ArticlePageModelFactory");
+    FactoryGuard guard{ tag, QStringLiteral("文章分页数据解析失败: "), true, true };
+    return guardedDecode<ArticlePageResponse>(
+        body, guard,
+        [&tag](const Json *json) {
+            ApiResponse<ArticlePageResponse> r = strictArticleEnvelope<ArticlePageResponse>(json);
+            LogUtils::printLog(tag,
+                QStringLiteral("文章分页数据解析成功: success=%1, code=%2")
+                    .arg(r.success ? (*r.success ? QStringLiteral("true") : QStringLiteral("false"))
+                                   : QStringLiteral("null"),
+                        r.code ? QString::number(*r.code) : QStringLiteral("null")));
+            return r;
+        },
+        ArticlePageResponse::empty());
+}
+
+ApiResponse<ArticleDetailResponse> ArticleDetailModelFactory::fromJson(const Json *body)
+{
+    FactoryGuard guard{ QStringLiteral("ArticleDetailModelFactory"), QStringLiteral("文章详情解析失败: "), false, false,
+        QStringLiteral("文章详情解析失败") };
+    return guardedDecode<ArticleDetailResponse>(
+        body, guard, [](const Json *json) { return strictArticleEnvelope<ArticleDetailResponse>(json); });
 }

@@ -4,6 +4,7 @@
 // kind of call and is passed as the decoder of an HttpUtils call. None of these is guarded: a
 // wrong-typed envelope member or a body that is no object throws JsonDecodeError to the caller.
 
+#include "base/bean/article_api_models.h"
 #include "base/bean/config_bean.h"
 #include "base/bean/learning_record_bean.h"
 #include "base/bean/user_info_bean.h"
@@ -81,4 +82,18 @@ public:
 class LearningWordsModelFactory {
 public:
     static ApiResponse<LearningWordsResponse> fromJson(const Json *body);
+};
+
+/// The article page and search replies: an empty page (with the body's own "success", "message"
+/// and "code") when the data fails to decode, logged with the body.
+class ArticlePageModelFactory {
+public:
+    static ApiResponse<ArticlePageResponse> fromJson(const Json *body);
+};
+
+/// The article detail reply: no data (with the body's own "success", "message" and "code") when
+/// it fails to decode.
+class ArticleDetailModelFactory {
+public:
+    static ApiResponse<ArticleDetailResponse> fromJson(const Json *body);
 };

@@ -5,6 +5,7 @@
 #include "modules/feeds/feeds_controller.h"
 #include "modules/home/home_controller.h"
 #include "modules/mine/mine_binding.h"
+#include "modules/reading/reading_binding.h"
 #include "modules/vocabulary/vocabulary_binding.h"
 
 namespace {
@@ -21,7 +22,7 @@ void HomeBinding::dependencies(const fw::RouteContext &context)
 {
     fw::Container::instance().put<HomeController>(std::make_unique<HomeController>());
     putPermanentOnce<FeedsController>();
-    // The reading tab brings its controller with its feature.
+    ReadingBinding::dependencies(context);
     VocabularyBinding::dependencies(context);
     DictionaryBinding::putController();
     MineBinding::dependencies(context);

@@ -13,6 +13,7 @@
 #include "modules/home/views/home_sidebar.h"
 #include "modules/home/views/home_tab_items.h"
 #include "modules/mine/mine_page.h"
+#include "modules/reading/reading_page.h"
 #include "modules/vocabulary/vocabulary_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "utils/log_utils.h"
@@ -73,7 +74,9 @@ void HomePage::buildTabs()
     m_tabs->addWidget(new FeedsPage);
     // Tabs whose features are not built yet show their coming-soon page.
     for (int i = 1; i < items.size() - 1; ++i) {
-        if (i == 2)
+        if (i == 1)
+            m_tabs->addWidget(new ReadingPage);
+        else if (i == 2)
             m_tabs->addWidget(new VocabularyPage);
         else if (i == 3)
             m_tabs->addWidget(new DictionaryPage);

@@ -9,6 +9,7 @@
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
 #include "modules/home/views/home_sidebar.h"
+#include "modules/reading/reading_page.h"
 #include "routes/feature_placeholder_page.h"
 
 #include <QKeyEvent>
@@ -56,8 +57,7 @@ TEST_F(HomeShellTest, BarsFollowTheWindowWidth)
     EXPECT_EQ(home->sidebar()->width(), HomeSidebar::expandedWidth + 2 * HomeSidebar::edgeMargin);
     QTest::mouseClick(home->sidebar(), Qt::LeftButton, {}, home->sidebar()->itemRect(1).center());
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 1);
-    EXPECT_EQ(qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->currentWidget())->featureName(),
-              QStringLiteral("阅读"));
+    EXPECT_NE(qobject_cast<ReadingPage *>(home->tabStack()->currentWidget()), nullptr) << "the reading tab";
 }
 
 TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)
