@@ -5,6 +5,7 @@
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
+#include "modules/reading/reading_page.h"
 #include "routes/coming_soon_card.h"
 #include "routes/feature_placeholder_page.h"
 
@@ -59,10 +60,7 @@ TEST_F(ShellTest, HomeSwitchesItsFiveTabs)
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
     EXPECT_EQ(home->tabStack()->currentIndex(), 3);
     EXPECT_NE(qobject_cast<DictionaryPage *>(home->tabStack()->currentWidget()), nullptr);
-    // The reading tab is still the coming-soon page.
-    auto *tab = qobject_cast<FeaturePlaceholderPage *>(home->tabStack()->widget(1));
-    ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->featureName(), QStringLiteral("阅读"));
+    EXPECT_NE(qobject_cast<ReadingPage *>(home->tabStack()->widget(1)), nullptr);
     home->controller()->setCurrentTabIndex(9); // out of range: ignored
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
     EXPECT_EQ(home->tabStack()->currentIndex(), 3);
