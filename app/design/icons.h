@@ -48,19 +48,13 @@
     X(cancel, 0xe5c9) \
     X(card_giftcard, 0xe8f6) \
     X(cast_for_education, 0xefec) \
-    X(chat, 0xe0b7) \
     X(category, 0xe574) \
+    X(chat, 0xe0b7) \
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
-    X(chevron_left, 0xe5cb) \
     X(check_circle_outline, 0xe92d) \
+    X(chevron_left, 0xe5cb) \
     X(chevron_right, 0xe5cc) \
-    X(copy_all, 0xe2ec) \
-    X(directions_run, 0xe566) \
-    X(dashboard, 0xe871) \
-    X(error_outline, 0xe001) \
-    X(expand_less, 0xe5ce) \
-    X(expand_more, 0xe5cf) \
     X(child_care, 0xeb41) \
     X(clear, 0xe14c) \
     X(close, 0xe5cd) \
@@ -68,12 +62,17 @@
     X(collections_bookmark, 0xe431) \
     X(colorize, 0xe3b8) \
     X(computer, 0xe30a) \
+    X(contact_support, 0xe94c) \
     X(contacts, 0xe0ba) \
     X(content_copy, 0xe14d) \
+    X(copy_all, 0xe2ec) \
     X(dark_mode, 0xe51c) \
+    X(dashboard, 0xe871) \
     X(delete_forever, 0xe92b) \
     X(delete_outline, 0xe92e) \
+    X(delete_sweep, 0xe16c) \
     X(description, 0xe873) \
+    X(directions_run, 0xe566) \
     X(download, 0xf090) \
     X(draw, 0xe746) \
     X(eco, 0xea35) \
@@ -82,10 +81,14 @@
     X(emoji_events, 0xea23) \
     X(equalizer, 0xe01d) \
     X(error, 0xe000) \
+    X(error_outline, 0xe001) \
+    X(expand_less, 0xe5ce) \
+    X(expand_more, 0xe5cf) \
     X(explore, 0xe87a) \
     X(face, 0xe87c) \
     X(favorite, 0xe87d) \
     X(favorite_border, 0xe87e) \
+    X(featured_play_list, 0xe06d) \
     X(female, 0xe590) \
     X(fingerprint, 0xe90d) \
     X(flag, 0xe153) \
@@ -106,6 +109,7 @@
     X(help_center, 0xf1c0) \
     X(help_outline, 0xe8fd) \
     X(history, 0xe889) \
+    X(history_edu, 0xea3e) \
     X(home, 0xe88a) \
     X(hourglass_empty, 0xe88b) \
     X(hub, 0xe9f4) \
@@ -121,6 +125,7 @@
     X(light_mode, 0xe518) \
     X(lightbulb, 0xe0f0) \
     X(lightbulb_outline, 0xe90f) \
+    X(link, 0xe157) \
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
     X(lock_reset, 0xeade) \
@@ -156,8 +161,10 @@
     X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
     X(psychology, 0xea4a) \
+    X(push_pin, 0xf10d) \
     X(qr_code, 0xef6b) \
     X(qr_code_scanner, 0xf206) \
+    X(question_answer, 0xe8af) \
     X(quiz, 0xf04c) \
     X(radio, 0xe03e) \
     X(radio_button_checked, 0xe837) \
@@ -201,8 +208,8 @@
     X(sync_alt, 0xea18) \
     X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
-    X(thumb_up, 0xe8dc) \
     X(text_format, 0xe165) \
+    X(thumb_up, 0xe8dc) \
     X(timer, 0xe425) \
     X(touch_app, 0xe913) \
     X(transgender, 0xe58d) \

@@ -38,7 +38,7 @@ DictionaryHistoryPage::DictionaryHistoryPage(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *clear = new UnifiedAppBarButton(
-        Icons::delete_forever, [this] { _clearHistory(); }, QStringLiteral(u"清空历史"), false,
+        Icons::delete_sweep, [this] { _clearHistory(); }, QStringLiteral(u"清空历史"), false,
         QColor::fromRgba(DictionaryPalette::deleteRed));
     clear->setObjectName(QStringLiteral("clearHistory"));
     column->addWidget(AppBarFactory::standard(QStringLiteral(u"查询历史"), { clear }));

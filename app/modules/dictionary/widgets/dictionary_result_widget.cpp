@@ -94,7 +94,7 @@ void DictionaryResultWidget::_build()
             add(Content::_buildUsageSection(m_inputs, QStringLiteral(u"常用表达"), Icons::description,
                 entry.usage->expressions, QStringLiteral("expressionsCard")));
         if (!entry.usage->contexts.isEmpty())
-            add(Content::_buildUsageSection(m_inputs, QStringLiteral(u"使用场景"), Icons::article,
+            add(Content::_buildUsageSection(m_inputs, QStringLiteral(u"使用场景"), Icons::push_pin,
                 entry.usage->contexts, QStringLiteral("contextsCard")));
     }
     if (entry.type == QLatin1String("sentence") && entry.sentenceAnalysis)
@@ -103,7 +103,7 @@ void DictionaryResultWidget::_build()
         add(DictionaryResultWidgetContentCards::_buildRelatedWordsCard(m_inputs));
     if (entry.etymology && !entry.etymology->isEmpty())
         add(DictionaryResultWidgetContentCards::_buildTextCard(
-            QStringLiteral(u"词源信息"), Icons::auto_stories, *entry.etymology, QStringLiteral("etymologyCard")));
+            QStringLiteral(u"词源信息"), Icons::history_edu, *entry.etymology, QStringLiteral("etymologyCard")));
     if (entry.culturalNotes && !entry.culturalNotes->isEmpty())
         add(DictionaryResultWidgetContentCards::_buildTextCard(
             QStringLiteral(u"文化背景"), Icons::language, *entry.culturalNotes, QStringLiteral("culturalCard")));

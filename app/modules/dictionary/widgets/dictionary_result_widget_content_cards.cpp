@@ -45,7 +45,7 @@ QWidget *DictionaryResultWidgetContentCards::_buildRelatedWordsCard(const Dictio
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(ContentUtils::heading(Icons::chat, QStringLiteral(u"相关词汇")));
+    column->addWidget(ContentUtils::heading(Icons::link, QStringLiteral(u"相关词汇")));
     auto category = [&](const QString &label, const QStringList &words) {
         if (words.isEmpty())
             return;
