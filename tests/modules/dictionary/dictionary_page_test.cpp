@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
+#include "framework/platform/web_view_factory.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/dictionary/dictionary_history_page.h"
@@ -352,6 +353,39 @@ TEST_F(DictionaryPageTest, EntryViewCardsAndTappableWords)
     Q_EMIT example->linkActivated(QStringLiteral("w:2"));
     EXPECT_EQ(tapped, QStringList{ QStringLiteral(u"за") });
     EXPECT_EQ(DictionaryResultWidgetBasicCards::reportLines(reroror).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The web tab against a real engine: a loopback page stands in for the site.
+TEST_F(DictionaryPageTest, TheWebTabLoadsTheSitePageAndEndsItsLoading)
+{
+    fw::WebViewFactory::setEnabled(true);
+    if (!fw::WebViewFactory::isAvailable())
+        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
+    testsupport::FakeServer site;
+    site.on("GET", QStringLiteral("/slovo.php"),
+        Response::html(200,
+            "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+            "<body><h2>книга</h2><p>书；书籍</p></body></html>"));
+    setVariable("ZORVIK_BKRS_BASE_URL", (site.baseUrl() + QStringLiteral("/")).toUtf8());
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(true);
+    answerSearch(Json::array({ dictItem("книга", "书") }));
+    open();
+    search(QStringLiteral(u"книга"));
+    controller().switchTab(1);
+    testsupport::spinEvents(20);
+    QianyiXWebViewWidget *web = page()->webView();
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(web->webViewController(), nullptr) << "the engine is available, so the view must be real";
+    EXPECT_EQ(web->fallbackPanel(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !web->isLoading(); }, 20000));
+    EXPECT_EQ(web->progress(), 100);
+    EXPECT_FALSE(web->hasTimedOut());
+    EXPECT_EQ(site.requestCount("GET", QStringLiteral("/slovo.php")), 1);
 }
 
 } // namespace
