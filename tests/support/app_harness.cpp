@@ -39,6 +39,19 @@ void AppHarness::atTearDown(std::function<void()> step)
     m_undo.push_back(std::move(step));
 }
 
+void AppHarness::setVariable(const char *name, const QByteArray &value)
+{
+    const QByteArray saved = qgetenv(name);
+    const bool had = qEnvironmentVariableIsSet(name);
+    qputenv(name, value);
+    atTearDown([name, saved, had] {
+        if (had)
+            qputenv(name, saved);
+        else
+            qunsetenv(name);
+    });
+}
+
 QString AppHarness::useFreshDataRoot(bool fileTokenStore)
 {
     if (fileTokenStore)

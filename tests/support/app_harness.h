@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -42,6 +43,9 @@ protected:
 
     /// Runs `step` when the test ends, before the steps registered earlier.
     void atTearDown(std::function<void()> step);
+
+    /// The environment variable `name` set to `value` until the test ends (then restored or unset).
+    void setVariable(const char *name, const QByteArray &value);
 
     /// A fresh, empty data root (ZORVIK_HOME) kept in `home`, log filters at their defaults and,
     /// with `fileTokenStore`, the session token in a file rather than a keyring.

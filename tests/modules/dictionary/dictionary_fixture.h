@@ -81,19 +81,6 @@ protected:
             showBareWindow(QSize(420, 760));
     }
 
-    void setVariable(const char *name, const QByteArray &value)
-    {
-        const QByteArray saved = qgetenv(name);
-        const bool had = qEnvironmentVariableIsSet(name);
-        qputenv(name, value);
-        atTearDown([name, saved, had] {
-            if (had)
-                qputenv(name, saved);
-            else
-                qunsetenv(name);
-        });
-    }
-
     /// The registered controller, made (and started) on first use.
     DictionaryController &controller()
     {

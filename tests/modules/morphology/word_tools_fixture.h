@@ -54,19 +54,6 @@ protected:
             showBareWindow(QSize(420, 760));
     }
 
-    void setVariable(const char *name, const QByteArray &value)
-    {
-        const QByteArray saved = qgetenv(name);
-        const bool had = qEnvironmentVariableIsSet(name);
-        qputenv(name, value);
-        atTearDown([name, saved, had] {
-            if (had)
-                qputenv(name, saved);
-            else
-                qunsetenv(name);
-        });
-    }
-
     /// Past the toasts' duplicate window, so the same toast may show again.
     void nextCase()
     {
