@@ -32,8 +32,9 @@ QScrollArea *testScroll(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // setWidget turns the widget's fill on; the page background must show through.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
