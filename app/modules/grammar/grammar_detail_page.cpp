@@ -56,18 +56,6 @@ QCoro::Task<> detailSpeak(QString text)
     co_return;
 }
 
-QScrollArea *detailScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 QWidget *detailCard(bool dark, QVBoxLayout *&v, int margin = 18)
 {
     auto *card = new GK::Box(DesignTokens::cardColor(dark), 16, DesignTokens::cardBorder(dark));
@@ -349,7 +337,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
-        h->addWidget(detailScroll(_buildTopicInfo(topic)), 2);
+        h->addWidget(GrammarKit::scroll(_buildTopicInfo(topic)), 2);
         auto *pane = new GK::Box(GP::paneTint(dark), 0);
         auto *line = new QFrame;
         line->setFixedWidth(1);
@@ -361,7 +349,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
         ph->setContentsMargins(0, 0, 0, 0);
         ph->setSpacing(0);
         ph->addWidget(line);
-        ph->addWidget(detailScroll(_buildExamplesAndRules(topic)), 1);
+        ph->addWidget(GrammarKit::scroll(_buildExamplesAndRules(topic)), 1);
         h->addWidget(pane, 3);
         return row;
     }
@@ -375,7 +363,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
     v->addWidget(_buildExamplesSection(topic));
     v->addWidget(_buildActionButtons(topic));
     v->addStretch(1);
-    return detailScroll(column);
+    return GrammarKit::scroll(column);
 }
 
 QWidget *GrammarDetailPage::_buildTopicInfo(const GrammarTopic &topic)

@@ -27,25 +27,6 @@ namespace {
 namespace GK = PhoneticsKit;
 namespace GP = GrammarPalette;
 
-QScrollArea *grammarScroll(QWidget *content, bool horizontal = false)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    if (horizontal) {
-        // The strip scrolls by wheel and by the tab in focus; a bar would eat a third of its height.
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-    scroll->setWidget(content);
-    return scroll;
-}
-
 QString grammarPercent(double fraction)
 {
     return QString::number(static_cast<qint64>(fraction * 100)) + QStringLiteral("%");
@@ -160,7 +141,7 @@ QWidget *GrammarPage::_buildTopicsGrid()
         v->addWidget(_buildTopicCard(t, index));
     }
     v->addStretch(1);
-    return grammarScroll(list);
+    return GrammarKit::scroll(list);
 }
 
 QWidget *GrammarPage::_buildEmptyState()
@@ -310,7 +291,7 @@ QWidget *GrammarPage::_buildCategoryTabs()
     for (const QString &key : m_controller->categories())
         h->addWidget(_buildCategoryButton(key, false));
     h->addStretch(1);
-    QScrollArea *scroll = grammarScroll(strip, true);
+    QScrollArea *scroll = GrammarKit::scroll(strip, true);
     scroll->setObjectName(QStringLiteral("grammarCategoryTabs"));
     scroll->setFixedHeight(64);
     return scroll;
@@ -413,7 +394,7 @@ QWidget *GrammarPage::_buildLeftPanel()
     v->addWidget(_buildCategorySection());
     v->addWidget(_buildProgressSection());
     v->addStretch(1);
-    QScrollArea *scroll = grammarScroll(panel);
+    QScrollArea *scroll = GrammarKit::scroll(panel);
     scroll->setObjectName(QStringLiteral("grammarLeftPanel"));
     scroll->setFixedWidth(screenClass() == ScreenClass::desktop ? 320 : 280);
     return scroll;

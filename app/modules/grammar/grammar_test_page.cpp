@@ -25,19 +25,6 @@ namespace {
 namespace GK = PhoneticsKit;
 namespace GP = GrammarPalette;
 
-QScrollArea *testScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    // setWidget turns the widget's fill on; the page background must show through.
-    content->setAutoFillBackground(false);
-    return scroll;
-}
-
 QString testLetter(int position)
 {
     return QString(QChar(65 + position));
@@ -153,7 +140,7 @@ QWidget *GrammarTestPage::narrowColumn(QWidget *content)
     h->addStretch(1);
     h->addWidget(content, 100);
     h->addStretch(1);
-    return testScroll(outer);
+    return GrammarKit::scroll(outer);
 }
 
 QWidget *GrammarTestPage::_buildTestStart()
@@ -227,7 +214,7 @@ QWidget *GrammarTestPage::_buildQuestionContent()
     h->addStretch(1);
     h->addWidget(col, 100);
     h->addStretch(1);
-    return testScroll(outer);
+    return GrammarKit::scroll(outer);
 }
 
 QWidget *GrammarTestPage::_buildProgressIndicator(int k, int n)

@@ -4,6 +4,7 @@
 #include "modules/alphabet/views/phonetics_kit.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -56,4 +57,7 @@ QWidget *bar(double fraction, int height, const QColor &fill, const QColor &trac
 /// A full-width button with an icon; `outlined` draws a border on the card colour.
 QWidget *button(IconName icon, const QString &text, const QColor &colour, bool outlined, qreal px,
     std::function<void()> onTap, const QString &objectName = {});
+/// A frameless, see-through scroll area around `content` (the page background shows through);
+/// `horizontal` scrolls sideways without bars, otherwise vertically with no sideways bar.
+QScrollArea *scroll(QWidget *content, bool horizontal = false);
 } // namespace GrammarKit
