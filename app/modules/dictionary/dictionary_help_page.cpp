@@ -9,6 +9,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +147,7 @@ DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_hel
         list->addWidget(MorphologyCardParts::solidCard(tile));
     }
     list->addStretch(1);
-    column->addWidget(MorphologyCardParts::transparentScroller(content), 1);
+    column->addWidget(makeTransparentScrollArea(content), 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AppBackground(frame));

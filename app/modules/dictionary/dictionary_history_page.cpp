@@ -20,6 +20,7 @@
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 #include "widgets/settings_icon_tile.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
 
@@ -52,7 +53,7 @@ DictionaryHistoryPage::DictionaryHistoryPage(QWidget *parent)
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(16, 4, 16, 16);
     m_list->setSpacing(0);
-    column->addWidget(MorphologyCardParts::transparentScroller(content), 1);
+    column->addWidget(makeTransparentScrollArea(content), 1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AppBackground(frame));

@@ -20,6 +20,7 @@
 #include "widgets/gradient_action_button.h"
 #include "widgets/search_loading_widget.h"
 #include "widgets/tablet_adaptive_container.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>
@@ -311,7 +312,7 @@ QWidget *DictionaryPage::_buildInitialView()
     tipColumn->addWidget(text);
     column->addWidget(MorphologyCardParts::solidCard(tip));
     column->addStretch(1);
-    return MorphologyCardParts::transparentScroller(content);
+    return makeTransparentScrollArea(content);
 }
 
 QWidget *DictionaryPage::_buildLoadingView()
@@ -347,7 +348,7 @@ QWidget *DictionaryPage::_buildNoResultView()
     again->setMaximumWidth(200);
     column->addWidget(again, 0, Qt::AlignHCenter);
     column->addStretch(2);
-    return MorphologyCardParts::transparentScroller(content);
+    return makeTransparentScrollArea(content);
 }
 
 QWidget *DictionaryPage::_buildTabBar()

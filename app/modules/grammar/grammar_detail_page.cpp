@@ -337,7 +337,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(0);
-        h->addWidget(GrammarKit::scroll(_buildTopicInfo(topic)), 2);
+        h->addWidget(makeTransparentScrollArea(_buildTopicInfo(topic)), 2);
         auto *pane = new GK::Box(GP::paneTint(dark), 0);
         auto *line = new QFrame;
         line->setFixedWidth(1);
@@ -349,7 +349,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
         ph->setContentsMargins(0, 0, 0, 0);
         ph->setSpacing(0);
         ph->addWidget(line);
-        ph->addWidget(GrammarKit::scroll(_buildExamplesAndRules(topic)), 1);
+        ph->addWidget(makeTransparentScrollArea(_buildExamplesAndRules(topic)), 1);
         h->addWidget(pane, 3);
         return row;
     }
@@ -363,7 +363,7 @@ QWidget *GrammarDetailPage::_buildContent(const GrammarTopic &topic)
     v->addWidget(_buildExamplesSection(topic));
     v->addWidget(_buildActionButtons(topic));
     v->addStretch(1);
-    return GrammarKit::scroll(column);
+    return makeTransparentScrollArea(column);
 }
 
 QWidget *GrammarDetailPage::_buildTopicInfo(const GrammarTopic &topic)

@@ -141,7 +141,7 @@ QWidget *GrammarPage::_buildTopicsGrid()
         v->addWidget(_buildTopicCard(t, index));
     }
     v->addStretch(1);
-    return GrammarKit::scroll(list);
+    return makeTransparentScrollArea(list);
 }
 
 QWidget *GrammarPage::_buildEmptyState()
@@ -291,7 +291,7 @@ QWidget *GrammarPage::_buildCategoryTabs()
     for (const QString &key : m_controller->categories())
         h->addWidget(_buildCategoryButton(key, false));
     h->addStretch(1);
-    QScrollArea *scroll = GrammarKit::scroll(strip, true);
+    QScrollArea *scroll = makeTransparentScrollArea(strip, true);
     scroll->setObjectName(QStringLiteral("grammarCategoryTabs"));
     scroll->setFixedHeight(64);
     return scroll;
@@ -394,7 +394,7 @@ QWidget *GrammarPage::_buildLeftPanel()
     v->addWidget(_buildCategorySection());
     v->addWidget(_buildProgressSection());
     v->addStretch(1);
-    QScrollArea *scroll = GrammarKit::scroll(panel);
+    QScrollArea *scroll = makeTransparentScrollArea(panel);
     scroll->setObjectName(QStringLiteral("grammarLeftPanel"));
     scroll->setFixedWidth(screenClass() == ScreenClass::desktop ? 320 : 280);
     return scroll;

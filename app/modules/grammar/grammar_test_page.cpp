@@ -140,7 +140,7 @@ QWidget *GrammarTestPage::narrowColumn(QWidget *content)
     h->addStretch(1);
     h->addWidget(content, 100);
     h->addStretch(1);
-    return GrammarKit::scroll(outer);
+    return makeTransparentScrollArea(outer);
 }
 
 QWidget *GrammarTestPage::_buildTestStart()
@@ -214,7 +214,7 @@ QWidget *GrammarTestPage::_buildQuestionContent()
     h->addStretch(1);
     h->addWidget(col, 100);
     h->addStretch(1);
-    return GrammarKit::scroll(outer);
+    return makeTransparentScrollArea(outer);
 }
 
 QWidget *GrammarTestPage::_buildProgressIndicator(int k, int n)

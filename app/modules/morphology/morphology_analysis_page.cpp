@@ -18,6 +18,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/optimized_frosted_glass.h"
 #include "widgets/search_loading_widget.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
 
@@ -148,7 +149,7 @@ void MorphologyAnalysisPage::_rebuildBody()
         leftColumn->addWidget(m_searchBar);
         m_summarySlot = new QVBoxLayout;
         leftColumn->addLayout(m_summarySlot, 1);
-        row->addWidget(MorphologyCardParts::transparentScroller(left), 2);
+        row->addWidget(makeTransparentScrollArea(left), 2);
         auto *divider = new QWidget;
         divider->setFixedWidth(1);
         divider->setAutoFillBackground(true);
@@ -236,7 +237,7 @@ QWidget *MorphologyAnalysisPage::_buildResultView()
         column->addWidget(new OnlySmartAnalysisNoteCard);
     column->addSpacing(80);
     column->addStretch(1);
-    return MorphologyCardParts::transparentScroller(content);
+    return makeTransparentScrollArea(content);
 }
 
 QWidget *MorphologyAnalysisPage::_buildSummaryCard()

@@ -168,6 +168,19 @@ QString DictionaryController::_invalidInputMessage(const QString &text)
     return QStringLiteral(u"请输入中文或俄语进行查询\n仅支持中文、俄语字符和基本标点符号");
 }
 
+bool DictionaryController::_acceptInput(const QString &text)
+{
+    if (text.isEmpty()) {
+        ToastUtils::showInfo(QStringLiteral(u"请输入查询内容"));
+        return false;
+    }
+    if (!_isValidDictionaryInput(text)) {
+        _showInvalidInputMessage(text);
+        return false;
+    }
+    return true;
+}
+
 void DictionaryController::_showInvalidInputMessage(const QString &text)
 {
     ToastUtils::showInfo(_invalidInputMessage(text));
@@ -277,14 +290,8 @@ void DictionaryController::_clearCaseRelation()
 QCoro::Task<> DictionaryController::queryContent(QString word)
 {
     const QString trimmed = word.trimmed();
-    if (trimmed.isEmpty()) {
-        ToastUtils::showInfo(QStringLiteral(u"请输入查询内容"));
+    if (!_acceptInput(trimmed))
         co_return;
-    }
-    if (!_isValidDictionaryInput(trimmed)) {
-        _showInvalidInputMessage(trimmed);
-        co_return;
-    }
     const quint64 request = ++m_request;
     QPointer<DictionaryController> self(this);
     dictionaryData.set(nullptr);
@@ -353,14 +360,8 @@ QCoro::Task<> DictionaryController::searchDictionary()
 {
     showInitialView.set(false);
     const QString text = searchQuery().trimmed();
-    if (text.isEmpty()) {
-        ToastUtils::showInfo(QStringLiteral(u"请输入查询内容"));
+    if (!_acceptInput(text))
         co_return;
-    }
-    if (!_isValidDictionaryInput(text)) {
-        _showInvalidInputMessage(text);
-        co_return;
-    }
     const quint64 request = ++m_request;
     QPointer<DictionaryController> self(this);
     showingSearchResults.set(false);

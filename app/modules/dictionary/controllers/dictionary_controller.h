@@ -123,6 +123,8 @@ private:
     void _initializeManagers();
     void _updateDailyTip();
     void _showInvalidInputMessage(const QString &text);
+    /// Whether `text` (trimmed) may be looked up; if not, the user is told why.
+    bool _acceptInput(const QString &text);
     void _handleSearchResults(const QList<SearchResultItem> &results, quint64 request);
     QCoro::Task<> _handleNoResults(QString text, quint64 request);
     QCoro::Task<> _checkSpellingAndShowSuggestions(QString text, quint64 request);

@@ -6,6 +6,7 @@
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
 #include "modules/morphology/views/morphology_card_parts.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,7 +34,7 @@ DictionaryResultWidget::DictionaryResultWidget(DictionaryResultInputs inputs, QW
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(16, 8, 16, 24);
     m_column->setSpacing(16);
-    m_scroller = MorphologyCardParts::transparentScroller(m_content);
+    m_scroller = makeTransparentScrollArea(m_content);
     outer->addWidget(m_scroller);
     _build();
     // The normal forms and the morphology section follow the pipeline, which lands after the

@@ -11,6 +11,7 @@
 #include "utils/input_formatter_binding.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QFrame>
@@ -144,7 +145,7 @@ void SearchBarWidget::_buildSuggestionsDropdown()
     }
     rows->activate();
     const int wanted = list->sizeHint().height();
-    QScrollArea *scroller = MorphologyCardParts::transparentScroller(list);
+    QScrollArea *scroller = makeTransparentScrollArea(list);
     // At most 40 % of the window's height; the list scrolls inside.
     const int limit = window() ? int(window()->height() * 0.4) : 300;
     scroller->setMaximumHeight(std::max(160, limit));

@@ -6,6 +6,7 @@
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +80,7 @@ SearchResultsListWidget::SearchResultsListWidget(const fw::ObservableList<Search
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 8, 16, 16);
     m_column->setSpacing(10);
-    outer->addWidget(MorphologyCardParts::transparentScroller(content));
+    outer->addWidget(makeTransparentScrollArea(content));
     fw::bindView(this, { results.notifier(), ThemeWatch::themeNotifier() }, [this] { _rebuild(); });
     _rebuild();
 }

@@ -170,21 +170,4 @@ QWidget *button(IconName icon, const QString &text, const QColor &colour, bool o
     return box;
 }
 
-QScrollArea *scroll(QWidget *content, bool horizontal)
-{
-    auto *area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    // The strip scrolls by wheel and by the tab in focus; a bar would eat a third of its height.
-    if (horizontal)
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    // setWidget turns the widget's fill on; the page background must show through.
-    content->setAutoFillBackground(false);
-    return area;
-}
-
 } // namespace GrammarKit

@@ -2,9 +2,9 @@
 
 #include "design/icon_name.h"
 #include "modules/alphabet/views/phonetics_kit.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -57,7 +57,4 @@ QWidget *bar(double fraction, int height, const QColor &fill, const QColor &trac
 /// A full-width button with an icon; `outlined` draws a border on the card colour.
 QWidget *button(IconName icon, const QString &text, const QColor &colour, bool outlined, qreal px,
     std::function<void()> onTap, const QString &objectName = {});
-/// A frameless, see-through scroll area around `content` (the page background shows through);
-/// `horizontal` scrolls sideways without bars, otherwise vertically with no sideways bar.
-QScrollArea *scroll(QWidget *content, bool horizontal = false);
 } // namespace GrammarKit

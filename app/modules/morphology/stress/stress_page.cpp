@@ -20,6 +20,7 @@
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
 #include "widgets/wrap_row.h"
@@ -291,7 +292,7 @@ void StressPage::_rebuildBody()
         m_historySlot->addWidget(_buildHistoryCard());
         leftColumn->addLayout(m_historySlot);
         leftColumn->addStretch(1);
-        row->addWidget(Parts::transparentScroller(left), 2);
+        row->addWidget(makeTransparentScrollArea(left), 2);
         m_contentSlot = new QVBoxLayout;
         row->addLayout(m_contentSlot, 3);
     } else {
@@ -462,7 +463,7 @@ QWidget *StressPage::_buildResults()
     for (const StressResult &result : c.stressResults())
         column->addWidget(stressResultCard(m_controller, result));
     column->addStretch(1);
-    return Parts::transparentScroller(content);
+    return makeTransparentScrollArea(content);
 }
 
 void StressPage::showHistorySheet()

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,19 +75,6 @@ QWidget *MorphologyCardParts::solidCard(QWidget *inner)
 QWidget *MorphologyCardParts::tintedBox(QWidget *inner, const QColor &colour)
 {
     return new MorphologyCardFrame(inner, MorphologyCardFrame::Kind::tinted, colour, 14, 12);
-}
-
-QScrollArea *MorphologyCardParts::transparentScroller(QWidget *content)
-{
-    auto *scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidget(content);
-    scroller->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroller->viewport()->setAutoFillBackground(false);
-    return scroller;
 }
 
 void MorphologyCardParts::clearSlot(QBoxLayout *slot)

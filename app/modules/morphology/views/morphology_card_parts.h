@@ -8,7 +8,6 @@
 
 class QBoxLayout;
 class QLabel;
-class QScrollArea;
 
 /// Pieces the word-form screens share: text labels, icon tiles and the two card frames.
 class MorphologyCardParts {
@@ -23,8 +22,6 @@ public:
     static QWidget *solidCard(QWidget *inner);
     /// A rounded box tinted with `colour` around `inner`.
     static QWidget *tintedBox(QWidget *inner, const QColor &colour);
-    /// A frameless vertical scroller over `content` that lets the page background show through.
-    static QScrollArea *transparentScroller(QWidget *content);
     /// Removes and deletes every item of `slot`, widgets included.
     static void clearSlot(QBoxLayout *slot);
 };

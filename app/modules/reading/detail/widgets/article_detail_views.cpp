@@ -11,6 +11,7 @@
 #include "modules/reading/widgets/optimized_article_card.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
 #include <QAbstractButton>
@@ -424,12 +425,6 @@ ReadingDetailSidebar::ReadingDetailSidebar(Article article, ReadingDetailControl
     line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
     column->addWidget(line);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     auto *body = new QWidget;
     auto *cards = new QVBoxLayout(body);
     cards->setContentsMargins(20, 24, 20, 24);
@@ -445,9 +440,7 @@ ReadingDetailSidebar::ReadingDetailSidebar(Article article, ReadingDetailControl
     cards->addWidget(buildAppearanceCard(dark));
     cards->addSpacing(40);
     cards->addStretch(1);
-    scroll->setWidget(body);
-    // setWidget turns the background on; the page background shows through.
-    body->setAutoFillBackground(false);
+    auto *scroll = makeTransparentScrollArea(body);
     column->addWidget(scroll, 1);
 }
 

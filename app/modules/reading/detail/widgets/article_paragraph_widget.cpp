@@ -247,14 +247,14 @@ void ArticleParagraphWidget::rebuildButtons()
     const bool ownFlag = c && c->isParagraphTranslationVisible(m_index);
     const int index = m_index;
     const QString text = m_paragraph;
-    struct Spec {
+    struct ParagraphAction {
         IconName icon;
         QString label;
         bool active;
         bool translation;
         std::function<void()> tap;
     };
-    const Spec specs[] = {
+    const ParagraphAction actions[] = {
         { reading ? Icons::stop_circle : Icons::play_circle_outline,
             reading ? QStringLiteral("停止") : QStringLiteral("朗读"), reading, false,
             [c, text] {
@@ -278,9 +278,9 @@ void ArticleParagraphWidget::rebuildButtons()
                     c->toggleParagraphTranslation(index);
             } },
     };
-    for (const Spec &spec : specs) {
-        auto *button = new ParagraphButton(spec.icon, spec.label, spec.active, spec.translation, m_tablet);
-        connect(button, &QAbstractButton::clicked, this, spec.tap);
+    for (const ParagraphAction &action : actions) {
+        auto *button = new ParagraphButton(action.icon, action.label, action.active, action.translation, m_tablet);
+        connect(button, &QAbstractButton::clicked, this, action.tap);
         row->addWidget(button, 1);
         m_buttonWidgets << button;
     }
