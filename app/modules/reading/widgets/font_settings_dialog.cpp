@@ -4,12 +4,14 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/font_settings_palette.h"
 #include "modules/reading/widgets/reading_palette.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
 #include <QAbstractButton>
@@ -151,21 +153,16 @@ FontSettingsSheet::FontSettingsSheet(ReadingDetailController *controller, QWidge
 {
     setObjectName(QStringLiteral("FontSettingsSheet"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = DesignTokens::isDark();
-    setStyleSheet(QStringLiteral("#FontSettingsSheet { background: %1; border-top-left-radius: 24px; "
-                                 "border-top-right-radius: 24px; }")
-                      .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(0);
-    auto *handle = new QWidget;
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name()));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    m_handle = new QWidget;
+    m_handle->setFixedSize(40, 4);
+    column->addWidget(m_handle, 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 12, 16, 12);
-    header->addWidget(sheetLabel(QStringLiteral("阅读设置"), 18, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    m_title = sheetLabel(QStringLiteral("阅读设置"), 18, QFont::Bold, DesignTokens::mainText(DesignTokens::isDark()));
+    header->addWidget(m_title, 1);
     auto *close = new CloseCircleButton;
     close->setObjectName(QStringLiteral("fontSheetClose"));
     connect(close, &QAbstractButton::clicked, this, [this] {
@@ -174,29 +171,38 @@ FontSettingsSheet::FontSettingsSheet(ReadingDetailController *controller, QWidge
     });
     header->addWidget(close);
     column->addLayout(header);
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
-    column->addWidget(divider);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    m_divider = new QWidget;
+    m_divider->setFixedHeight(1);
+    column->addWidget(m_divider);
+    applyFrameStyle();
+    ThemeWatch::onThemeChanged(this, [this] {
+        applyFrameStyle();
+        rebuild();
+    });
     auto *body = new QWidget;
     m_sections = new QVBoxLayout(body);
     m_sections->setContentsMargins(24, 20, 24, 24);
     m_sections->setSpacing(0);
-    scroll->setWidget(body);
-    // setWidget turns the background on; the page background shows through.
-    body->setAutoFillBackground(false);
+    auto *scroll = makeTransparentScrollArea(body);
     column->addWidget(scroll, 1);
     setMinimumHeight(560);
     if (m_controller)
         fw::bindView(this, { m_controller->fontSettings.notifier(), m_controller->showChineseTranslation.notifier() },
             [this] { rebuild(); });
     rebuild();
+}
+
+void FontSettingsSheet::applyFrameStyle()
+{
+    const bool dark = DesignTokens::isDark();
+    setStyleSheet(QStringLiteral("#FontSettingsSheet { background: %1; border-top-left-radius: 24px; "
+                                 "border-top-right-radius: 24px; }")
+                      .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb)));
+    m_handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(dark).name()));
+    m_title->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(DesignTokens::mainText(dark).name(QColor::HexArgb)));
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
 }
 
 void FontSettingsSheet::rebuild()

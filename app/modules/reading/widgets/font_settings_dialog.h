@@ -39,6 +39,8 @@ public:
 
 private:
     void rebuild();
+    /// Paints the sheet's frame (background, handle, title, divider) for the current theme.
+    void applyFrameStyle();
     QWidget *buildPreview();
     QWidget *buildBackgrounds();
     QWidget *buildStyle();
@@ -46,6 +48,9 @@ private:
 
     QPointer<ReadingDetailController> m_controller;
     QVBoxLayout *m_sections = nullptr;
+    QWidget *m_handle = nullptr;
+    QLabel *m_title = nullptr;
+    QWidget *m_divider = nullptr;
     QSlider *m_slider = nullptr;
     QLabel *m_chinese = nullptr;
 };
