@@ -1,6 +1,5 @@
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
 
-#include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/palette.h"
@@ -12,6 +11,7 @@
 #include "utils/toast_utils.h"
 #include "widgets/feedback/feedback_choice_chip.h"
 #include "widgets/feedback/feedback_palette.h"
+#include "widgets/feedback/feedback_sender.h"
 #include "widgets/feedback/feedback_submit_button.h"
 #include "widgets/feedback/feedback_text_area.h"
 #include "widgets/wrap_row.h"
@@ -39,19 +39,17 @@ QLabel *textLabel(const QString &text, int size, QFont::Weight weight, const QCo
 
 const QStringList &WordFeedbackBottomSheet::errorTypes()
 {
-    static const QStringList types = {QStringLiteral("翻译错误"),     QStringLiteral("读音错误"),
-                                      QStringLiteral("词性错误"),     QStringLiteral("例句错误"),
-                                      QStringLiteral("重音标注错误"), QStringLiteral("变位错误"),
-                                      QStringLiteral("其他错误")};
+    static const QStringList types = { QStringLiteral("翻译错误"), QStringLiteral("读音错误"),
+        QStringLiteral("词性错误"), QStringLiteral("例句错误"), QStringLiteral("重音标注错误"),
+        QStringLiteral("变位错误"), QStringLiteral("其他错误") };
     return types;
 }
 
 WordFeedbackBottomSheet::WordFeedbackBottomSheet(QString word, std::optional<QVariant> wordId,
-                                                 std::optional<QString> translation,
-                                                 std::optional<QString> pronunciation, AdditionalInfo additionalInfo,
-                                                 QWidget *parent)
+    std::optional<QString> translation, std::optional<QString> pronunciation, AdditionalInfo additionalInfo,
+    QWidget *parent)
     : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordAccent), Icons::warning, QStringLiteral("反馈错误"), {},
-                         QStringLiteral("提交反馈"), parent),
+        QStringLiteral("提交反馈"), parent),
       m_word(std::move(word)), m_wordId(std::move(wordId)), m_translation(std::move(translation)),
       m_pronunciation(std::move(pronunciation)), m_additionalInfo(std::move(additionalInfo))
 {
@@ -74,9 +72,8 @@ WordFeedbackBottomSheet::WordFeedbackBottomSheet(QString word, std::optional<QVa
     auto *chipRow = new WrapRow(8, 8);
     for (const QString &type : errorTypes()) {
         auto *chip = new FeedbackChoiceChip(type, accent);
-        connect(chip, &QAbstractButton::clicked, this, [this, type](bool checked) {
-            selectErrorType(checked ? std::optional<QString>(type) : std::nullopt);
-        });
+        connect(chip, &QAbstractButton::clicked, this,
+            [this, type](bool checked) { selectErrorType(checked ? std::optional<QString>(type) : std::nullopt); });
         chipRow->addWidget(chip);
         m_chips.append(chip);
     }
@@ -87,12 +84,12 @@ WordFeedbackBottomSheet::WordFeedbackBottomSheet(QString word, std::optional<QVa
     addBodyWidget(m_description);
 
     connect(submitButton(), &QAbstractButton::clicked, this,
-            [this] { fw::fireAndForget(submit(), QStringLiteral("WordFeedbackBottomSheet.submit")); });
+        [this] { fw::fireAndForget(submit(), QStringLiteral("WordFeedbackBottomSheet.submit")); });
     updateSubmitEnabled();
 }
 
 void WordFeedbackBottomSheet::show(QString word, std::optional<QVariant> wordId, std::optional<QString> translation,
-                                   std::optional<QString> pronunciation, AdditionalInfo additionalInfo)
+    std::optional<QString> pronunciation, AdditionalInfo additionalInfo)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
@@ -100,7 +97,7 @@ void WordFeedbackBottomSheet::show(QString word, std::optional<QVariant> wordId,
         return;
     }
     auto *sheet = new WordFeedbackBottomSheet(std::move(word), std::move(wordId), std::move(translation),
-                                              std::move(pronunciation), std::move(additionalInfo));
+        std::move(pronunciation), std::move(additionalInfo));
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 0.85;
@@ -109,9 +106,8 @@ void WordFeedbackBottomSheet::show(QString word, std::optional<QVariant> wordId,
 }
 
 QString WordFeedbackBottomSheet::buildReport(const QString &word, const std::optional<QVariant> &wordId,
-                                             const std::optional<QString> &translation,
-                                             const std::optional<QString> &pronunciation, const QString &errorType,
-                                             const QString &description, const AdditionalInfo &additionalInfo)
+    const std::optional<QString> &translation, const std::optional<QString> &pronunciation, const QString &errorType,
+    const QString &description, const AdditionalInfo &additionalInfo)
 {
     QString report;
     const auto line = [&report](const QString &text) { report += text + QLatin1Char('\n'); };
@@ -177,36 +173,21 @@ QCoro::Task<> WordFeedbackBottomSheet::submit()
     }
 
     QPointer<WordFeedbackBottomSheet> self(this);
-    std::exception_ptr failure;
-    try {
-        setSubmitting(true);
-        const QString type = *m_selected;
-        LogUtils::printLog(tag, QStringLiteral("开始提交单词反馈: ") + type, QStringLiteral("submit"));
-        FeedbackCreateRequest request;
-        request.content = buildReport(m_word, m_wordId, m_translation, m_pronunciation, type, description,
-                                      m_additionalInfo);
-        request.category = QStringLiteral("word_error");
-        FeedbackApiService &api = FeedbackApiService::findOrRegister();
-        auto sending = api.createFeedback(request);
-        const std::optional<ResultResponseUserFeedback> response = co_await sending;
-        if (response && response->isSuccess()) {
-            LogUtils::printLog(tag, QStringLiteral("单词反馈提交成功"), QStringLiteral("submitDone"));
-            ToastUtils::showSuccess(QStringLiteral("感谢您的反馈，我们会尽快处理"));
-            if (self) {
-                self->setSubmitting(false);
-                self->closeSheet();
-            }
-            co_return;
-        }
-        LogUtils::printLog(tag, QStringLiteral("单词反馈提交失败"), QStringLiteral("submitFailed"), LogLevel::warn);
-        ToastUtils::showError(QStringLiteral("提交失败，请稍后重试"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        LogUtils::printErrorStack(fw::describeException(failure), QStringLiteral("(无)"), tag);
-        ToastUtils::showError(QStringLiteral("提交反馈失败，请稍后重试"));
-    }
-    if (self)
-        self->setSubmitting(false);
+    setSubmitting(true);
+    const QString type = *m_selected;
+    LogUtils::printLog(tag, QStringLiteral("开始提交单词反馈: ") + type, QStringLiteral("submit"));
+    FeedbackCreateRequest request;
+    request.content
+        = buildReport(m_word, m_wordId, m_translation, m_pronunciation, type, description, m_additionalInfo);
+    request.category = QStringLiteral("word_error");
+    auto sending = sendFeedback(std::move(request),
+        { QStringLiteral("单词反馈提交成功"), QStringLiteral("单词反馈提交失败"),
+            QStringLiteral("感谢您的反馈，我们会尽快处理") },
+        tag);
+    const bool sent = co_await std::move(sending);
+    if (!self)
+        co_return;
+    self->setSubmitting(false);
+    if (sent)
+        self->closeSheet();
 }

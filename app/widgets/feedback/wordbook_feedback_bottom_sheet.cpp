@@ -1,6 +1,5 @@
 #include "widgets/feedback/wordbook_feedback_bottom_sheet.h"
 
-#include "base/api/feedback_api_service.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
@@ -10,6 +9,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/feedback/feedback_palette.h"
+#include "widgets/feedback/feedback_sender.h"
 #include "widgets/feedback/feedback_submit_button.h"
 #include "widgets/feedback/feedback_text_area.h"
 #include "widgets/glyph_icon.h"
@@ -38,8 +38,8 @@ QLabel *wordbookFeedbackBottomSheetTextLabel(const QString &text, int size, cons
 } // namespace
 
 WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
-    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordbookAccent), Icons::lightbulb, QStringLiteral("词书建议"),
-                         QStringLiteral("告诉我们您需要的词书"), QStringLiteral("提交建议"), parent)
+    : FeedbackSheetFrame(QColor::fromRgba(FeedbackPalette::wordbookAccent), Icons::lightbulb,
+        QStringLiteral("词书建议"), QStringLiteral("告诉我们您需要的词书"), QStringLiteral("提交建议"), parent)
 {
     const bool dark = DesignTokens::isDark();
     const QColor accent = this->accent();
@@ -56,8 +56,8 @@ WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
     addBodyWidget(card, 4);
 
     addHeading(QStringLiteral("词书建议内容"), true);
-    m_suggestion = new FeedbackTextArea(
-        QStringLiteral("例如：\n• 商务俄语词汇\n• 旅游常用词汇\n• 医学专业词汇\n• 科技领域词汇\n\n请详细描述词书的主题、难度等级、适用场景等"),
+    m_suggestion = new FeedbackTextArea(QStringLiteral("例如：\n• 商务俄语词汇\n• 旅游常用词汇\n• 医学专业词汇\n• "
+                                                       "科技领域词汇\n\n请详细描述词书的主题、难度等级、适用场景等"),
         accent);
     addBodyWidget(m_suggestion);
     connect(m_suggestion, &FeedbackTextArea::textChanged, this, [this] { updateSubmitEnabled(); });
@@ -73,7 +73,7 @@ WordbookFeedbackBottomSheet::WordbookFeedbackBottomSheet(QWidget *parent)
     addBodyWidget(m_contact, 8);
 
     connect(submitButton(), &QAbstractButton::clicked, this,
-            [this] { fw::fireAndForget(submit(), QStringLiteral("WordbookFeedbackBottomSheet.submit")); });
+        [this] { fw::fireAndForget(submit(), QStringLiteral("WordbookFeedbackBottomSheet.submit")); });
     updateSubmitEnabled();
 }
 
@@ -88,7 +88,8 @@ void WordbookFeedbackBottomSheet::show()
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 0.85;
-    fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("WordbookFeedbackBottomSheet.show"));
+    fw::fireAndForget(
+        window->modalLayer()->present(sheet, options), QStringLiteral("WordbookFeedbackBottomSheet.show"));
 }
 
 QString WordbookFeedbackBottomSheet::buildReport(const QString &suggestion)
@@ -119,39 +120,26 @@ QCoro::Task<> WordbookFeedbackBottomSheet::submit()
     }
 
     QPointer<WordbookFeedbackBottomSheet> self(this);
-    std::exception_ptr failure;
-    try {
-        setSubmitting(true);
-        LogUtils::printLog(tag, QStringLiteral("开始提交词书建议反馈"), QStringLiteral("submit"));
-        FeedbackCreateRequest request;
-        request.content = buildReport(suggestion);
-        request.category = QStringLiteral("suggestion");
-        const QString contact = m_contact->text().trimmed();
-        if (!contact.isEmpty())
-            request.contactInfo = contact;
-        FeedbackApiService &api = FeedbackApiService::findOrRegister();
-        auto sending = api.createFeedback(request);
-        const std::optional<ResultResponseUserFeedback> response = co_await sending;
-        if (response && response->isSuccess()) {
-            LogUtils::printLog(tag, QStringLiteral("词书建议反馈提交成功"), QStringLiteral("submitDone"));
-            ToastUtils::showSuccess(QStringLiteral("感谢您的建议，我们会认真考虑！"));
-            if (self) {
-                self->m_suggestion->clear();
-                self->m_contact->clear();
-                self->setSubmitting(false);
-                self->closeSheet();
-            }
-            co_return;
-        }
-        LogUtils::printLog(tag, QStringLiteral("词书建议反馈提交失败"), QStringLiteral("submitFailed"), LogLevel::warn);
-        ToastUtils::showError(QStringLiteral("提交失败，请稍后重试"));
-    } catch (...) {
-        failure = std::current_exception();
+    setSubmitting(true);
+    LogUtils::printLog(tag, QStringLiteral("开始提交词书建议反馈"), QStringLiteral("submit"));
+    FeedbackCreateRequest request;
+    request.content = buildReport(suggestion);
+    request.category = QStringLiteral("suggestion");
+    const QString contact = m_contact->text().trimmed();
+    if (!contact.isEmpty())
+        request.contactInfo = contact;
+    auto sending = sendFeedback(std::move(request),
+        { QStringLiteral("词书建议反馈提交成功"), QStringLiteral("词书建议反馈提交失败"),
+            QStringLiteral("感谢您的建议，我们会认真考虑！") },
+        tag);
+    const bool sent = co_await std::move(sending);
+    if (!self)
+        co_return;
+    if (sent) {
+        self->m_suggestion->clear();
+        self->m_contact->clear();
     }
-    if (failure) {
-        LogUtils::printErrorStack(fw::describeException(failure), QStringLiteral("(无)"), tag);
-        ToastUtils::showError(QStringLiteral("提交反馈失败，请稍后重试"));
-    }
-    if (self)
-        self->setSubmitting(false);
+    self->setSubmitting(false);
+    if (sent)
+        self->closeSheet();
 }
