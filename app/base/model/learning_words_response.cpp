@@ -1,5 +1,6 @@
 #include "base/model/learning_words_response.h"
 
+#include "framework/async.h"
 #include "utils/log_utils.h"
 
 #include <exception>
@@ -42,16 +43,6 @@ std::optional<double> learningReal(const Json &o, const char *first, const char 
     return std::nullopt;
 }
 
-QString learningErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 namespace {
@@ -201,7 +192,7 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
                 } catch (...) {
                     LogUtils::printLog(kLearningWordsTag,
                         QStringLiteral("跳过解析失败的单词: ") + learningLogExcerpt(element)
-                            + QStringLiteral(", 错误: ") + learningErrorText(std::current_exception()));
+                            + QStringLiteral(", 错误: ") + fw::describeException(std::current_exception()));
                 }
             }
         }
@@ -216,7 +207,7 @@ LearningWordsResponse LearningWordsResponse::fromJson(const Json &data)
             QStringLiteral("解析完成: words数量=%1, totalCount=%2").arg(r.words.size()).arg(r.totalCount));
         return r;
     } catch (...) {
-        const QString error = learningErrorText(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         LogUtils::printLog(kLearningWordsTag, QStringLiteral("LearningWordsResponse.fromJson 解析失败: ") + error);
         LogUtils::printLog(
             kLearningWordsTag, QStringLiteral("原始数据: ") + learningLogExcerpt(data), QStringLiteral("raw"));

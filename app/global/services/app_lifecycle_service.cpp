@@ -1,5 +1,6 @@
 #include "global/services/app_lifecycle_service.h"
 
+#include "framework/async.h"
 #include "framework/container.h"
 #include "framework/platform/wake_lock.h"
 #include "global/services/background_audio_service.h"
@@ -13,16 +14,6 @@
 namespace {
 const QString kAppLifecycleServiceTag = QStringLiteral("AppLifecycleService");
 
-QString appLifecycleServiceErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 QString appLifecycleStateName(AppLifecycleState state)
@@ -142,7 +133,7 @@ void AppLifecycleService::didChangeAppLifecycleState(AppLifecycleState state)
         }
     } catch (...) {
         LogUtils::printLog(kAppLifecycleServiceTag,
-            QStringLiteral("处理生命周期变化失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("处理生命周期变化失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("change"), LogLevel::error);
     }
 }
@@ -156,7 +147,7 @@ void AppLifecycleService::_onBackground()
             m_audioPlaying = audio->isPlaying.value();
     } catch (...) {
         LogUtils::printLog(kAppLifecycleServiceTag,
-            QStringLiteral("检查音频状态失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("检查音频状态失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("audioState"), LogLevel::warn);
         m_audioPlaying = false;
     }
@@ -175,7 +166,7 @@ void AppLifecycleService::_releaseWakeLockIfNeeded()
             kAppLifecycleServiceTag, QStringLiteral("已禁用wakelock以节省电量"), QStringLiteral("release"));
     } catch (...) {
         LogUtils::printLog(kAppLifecycleServiceTag,
-            QStringLiteral("禁用wakelock失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+            QStringLiteral("禁用wakelock失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("releaseError"), LogLevel::warn);
     }
 }
@@ -189,7 +180,7 @@ void AppLifecycleService::setAudioPlaying(bool playing)
                 throw std::runtime_error("wake lock refused to enable");
         } catch (...) {
             LogUtils::printLog(kAppLifecycleServiceTag,
-                QStringLiteral("启用wakelock失败: ") + appLifecycleServiceErrorText(std::current_exception()),
+                QStringLiteral("启用wakelock失败: ") + fw::describeException(std::current_exception()),
                 QStringLiteral("enableError"), LogLevel::warn);
         }
         return;

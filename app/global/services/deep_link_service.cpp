@@ -28,11 +28,6 @@ QStringList &launchLinks()
     return links;
 }
 
-QString deepLinkServiceErrorText(std::exception_ptr error)
-{
-    return fw::describeException(error);
-}
-
 void deepLinkServiceLog(const QString &message, const QString &secTag, LogLevel level = LogLevel::debug)
 {
     // Lines of one link follow each other closely: each step has its own secondary tag.
@@ -108,7 +103,7 @@ void DeepLinkService::_initialize()
         connect(m_channel, &DeepLinkChannel::linkReceived, this, [this](const QString &link) { onDeepLink(link); });
         m_channel->listen();
     } catch (...) {
-        deepLinkServiceLog(QStringLiteral("链接通道启动失败: ") + deepLinkServiceErrorText(std::current_exception()),
+        deepLinkServiceLog(QStringLiteral("链接通道启动失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("channel"), LogLevel::warn);
     }
     fw::Clock::instance().singleShot(initialLinkDelayMs, this, [this] { _takeInitialLink(); });
@@ -147,7 +142,7 @@ void DeepLinkService::onDeepLink(const QString &link)
         handleDeepLink(link);
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("处理深度链接异常: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("处理深度链接异常: ") + fw::describeException(std::current_exception()), {},
             QStringLiteral("DeepLinkService.onDeepLink"));
     }
 }
@@ -191,7 +186,7 @@ void DeepLinkService::handleDeepLink(const QString &link)
         _handle(link);
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("处理深度链接异常: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("处理深度链接异常: ") + fw::describeException(std::current_exception()), {},
             QStringLiteral("DeepLinkService.handleDeepLink"));
         _finish(link);
     }
@@ -260,7 +255,7 @@ void DeepLinkService::_navigateToWord(QString link, QString word, int attempt)
         fw::Clock::instance().singleShot(settleDelayMs, this,
                                          [this, link, word, attempt] { _afterSettle(link, word, attempt); });
     } catch (...) {
-        deepLinkServiceLog(QStringLiteral("跳转词典异常: ") + deepLinkServiceErrorText(std::current_exception()),
+        deepLinkServiceLog(QStringLiteral("跳转词典异常: ") + fw::describeException(std::current_exception()),
             QStringLiteral("toWordError"), LogLevel::error);
         _finish(link);
     }
@@ -280,7 +275,7 @@ void DeepLinkService::_afterSettle(QString link, QString word, int attempt)
                                              _finish(link);
                                          });
     } catch (...) {
-        deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + deepLinkServiceErrorText(std::current_exception()),
+        deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("settleError"), LogLevel::error);
         if (attempt >= maxRetries) {
             deepLinkServiceLog(
@@ -301,14 +296,14 @@ void DeepLinkService::_openDictionaryWithWord(const QString &word)
         ToastUtils::showSuccess(QStringLiteral("正在查询: ") + word);
         return;
     } catch (...) {
-        deepLinkServiceLog(QStringLiteral("跳转词典页面失败: ") + deepLinkServiceErrorText(std::current_exception()),
+        deepLinkServiceLog(QStringLiteral("跳转词典页面失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("openWordError"), LogLevel::error);
     }
     try {
         const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(word));
         open(Routes::dictionary + QStringLiteral("?q=") + encoded, QVariant());
     } catch (...) {
-        deepLinkServiceLog(QStringLiteral("使用URL参数也失败: ") + deepLinkServiceErrorText(std::current_exception()),
+        deepLinkServiceLog(QStringLiteral("使用URL参数也失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("openUrlError"), LogLevel::error);
     }
 }
@@ -325,13 +320,13 @@ void DeepLinkService::_navigateToDictionary(QString link, int attempt)
                     open(Routes::dictionary, QVariant());
                 } catch (...) {
                     deepLinkServiceLog(
-                        QStringLiteral("跳转词典页面失败: ") + deepLinkServiceErrorText(std::current_exception()),
+                        QStringLiteral("跳转词典页面失败: ") + fw::describeException(std::current_exception()),
                         QStringLiteral("openDictionaryError"), LogLevel::error);
                 }
                 _finish(link);
             });
         } catch (...) {
-            deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + deepLinkServiceErrorText(std::current_exception()),
+            deepLinkServiceLog(QStringLiteral("处理跳转失败: ") + fw::describeException(std::current_exception()),
                 QStringLiteral("dictionaryError"), LogLevel::error);
             if (attempt >= maxRetries) {
                 deepLinkServiceLog(
@@ -370,7 +365,7 @@ void DeepLinkService::_handleInvite(QString link, QString code, QString makeUpDa
         _openRegister(code, makeUpDate, challengeId);
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("处理邀请补签链接失败: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("处理邀请补签链接失败: ") + fw::describeException(std::current_exception()), {},
             QStringLiteral("DeepLinkService.invite"));
     }
     _finish(link);
@@ -390,7 +385,7 @@ void DeepLinkService::_openRegister(const QString &code, const QString &makeUpDa
         open(Routes::registerPage, arguments);
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("跳转注册页面失败: ") + deepLinkServiceErrorText(std::current_exception()), {},
+            QStringLiteral("跳转注册页面失败: ") + fw::describeException(std::current_exception()), {},
             QStringLiteral("DeepLinkService.openRegister"));
     }
 }

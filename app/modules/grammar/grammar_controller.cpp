@@ -29,17 +29,6 @@ GrammarQuestion grammarBuiltInSample(const QString &topicId)
         QStringLiteral("这是示例解释。"));
 }
 
-QString grammarErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 GrammarController::GrammarController(CatalogueSource catalogue, QList<Link> chain, QObject *parent)
@@ -260,8 +249,8 @@ void GrammarController::_saveProgress()
         fw::fireAndForget(
             sp->setString(progressKey, toQString(progress.dump())), QStringLiteral("GrammarController _saveProgress"));
     } catch (...) {
-        LogUtils::printErrorStack(
-            grammarErrorText(std::current_exception()), QString(), QStringLiteral("GrammarController _saveProgress"));
+        LogUtils::printErrorStack(fw::describeException(std::current_exception()), QString(),
+            QStringLiteral("GrammarController _saveProgress"));
     }
 }
 
@@ -282,8 +271,8 @@ void GrammarController::_loadProgress()
         }
         topics.set(restored);
     } catch (...) {
-        LogUtils::printErrorStack(
-            grammarErrorText(std::current_exception()), QString(), QStringLiteral("GrammarController _loadProgress"));
+        LogUtils::printErrorStack(fw::describeException(std::current_exception()), QString(),
+            QStringLiteral("GrammarController _loadProgress"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "global/services/tts/tts_audio_player.h"
 
 #include "framework/app_paths.h"
+#include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/completion.h"
 #include "framework/container.h"
@@ -30,18 +31,6 @@ const QString kTtsAudioPlayerTag = QStringLiteral("TtsAudioPlayer");
 void ttsAudioPlayerLog(const QString &message)
 {
     LogUtils::printLog(kTtsAudioPlayerTag, message);
-}
-
-QString ttsAudioPlayerErrorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 /// Writes `bytes` to `path`, flushed; empty on success, else the error.
@@ -421,7 +410,7 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
         }
     } catch (...) {
         ttsAudioPlayerLog(QStringLiteral("停止播放或设置音频上下文异常: ")
-            + ttsAudioPlayerErrorText(std::current_exception()) + QStringLiteral("，继续尝试播放"));
+            + fw::describeException(std::current_exception()) + QStringLiteral("，继续尝试播放"));
     }
     if (!_audioPlayer)
         co_return false;
@@ -506,7 +495,7 @@ QCoro::Task<bool> TtsAudioPlayer::playUserAudioUrl(QString url)
         file = co_await downloadUserAudio(url);
     } catch (...) {
         LogUtils::printErrorStack(
-            QStringLiteral("用户音频播放失败: ") + ttsAudioPlayerErrorText(std::current_exception()), QString(),
+            QStringLiteral("用户音频播放失败: ") + fw::describeException(std::current_exception()), QString(),
             QStringLiteral("TtsAudioPlayer.playUserAudioUrl"));
         co_return false;
     }

@@ -32,18 +32,6 @@ void ttsCacheManagerLog(const QString &message)
     LogUtils::printLog(kTtsCacheManagerTag, message);
 }
 
-QString ttsCacheManagerErrorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 /// Keys double as file names: only plain names may reach the disk.
 bool isSafeKey(const QString &key)
 {
@@ -188,7 +176,7 @@ QCoro::Task<> TtsCacheManager::_initCacheDirectory()
         ttsCacheManagerLog(QStringLiteral(" 缓存目录就绪: ") + path);
         _restoreCacheFromDisk();
     } catch (...) {
-        const QString error = ttsCacheManagerErrorText(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         ttsCacheManagerLog(QStringLiteral("缓存目录初始化失败: ") + error);
         LogUtils::printErrorStack(QStringLiteral("缓存目录初始化失败: ") + error, QString(),
                                   QStringLiteral("TtsCacheManager._initCacheDirectory"));
@@ -339,7 +327,7 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
         co_return result;
     }
     if (error) {
-        ttsCacheManagerLog(QStringLiteral("[并发控制] 下载异常: ") + ttsCacheManagerErrorText(error));
+        ttsCacheManagerLog(QStringLiteral("[并发控制] 下载异常: ") + fw::describeException(error));
         completion.fail(error);
         finishDownload(key, completion);
         std::rethrow_exception(error);

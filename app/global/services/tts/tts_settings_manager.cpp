@@ -27,18 +27,6 @@ void ttsSettingsManagerLog(const QString &message)
     LogUtils::printLog(kTtsSettingsManagerTag, message);
 }
 
-QString ttsSettingsManagerErrorText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 // Readers that never throw: an absent key, a closed store or a value of another kind give the
 // default, so one bad row cannot break speech.
 QString ttsSettingsManagerReadString(const SpService *sp, const QString &key, const QString &fallback = {})
@@ -201,7 +189,7 @@ QCoro::Task<> TtsSettingsManager::loadSettings()
         }
         ttsSettingsManagerLog(QStringLiteral("最终加载的TTS引擎: ") + ttsEngineTypeText(state.currentEngine.value()));
     } catch (...) {
-        ttsSettingsManagerLog(QStringLiteral("加载设置失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
+        ttsSettingsManagerLog(QStringLiteral("加载设置失败: ") + fw::describeException(std::current_exception()));
     }
 }
 
@@ -366,8 +354,7 @@ void TtsSettingsManager::resetToDefaultSettings()
         }
         ttsSettingsManagerLog(QStringLiteral("TTS设置已重置为默认值"));
     } catch (...) {
-        ttsSettingsManagerLog(
-            QStringLiteral("重置TTS设置失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
+        ttsSettingsManagerLog(QStringLiteral("重置TTS设置失败: ") + fw::describeException(std::current_exception()));
     }
 }
 
@@ -397,8 +384,7 @@ void TtsSettingsManager::_saveSettingsToFile()
             throw std::runtime_error(file.errorString().toStdString());
         ttsSettingsManagerLog(QStringLiteral("设置已备份到文件: ") + path);
     } catch (...) {
-        ttsSettingsManagerLog(
-            QStringLiteral("保存设置文件失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
+        ttsSettingsManagerLog(QStringLiteral("保存设置文件失败: ") + fw::describeException(std::current_exception()));
     }
 }
 
@@ -426,7 +412,6 @@ void TtsSettingsManager::logBackupFile()
             QStringLiteral("从文件读取设置备份:\n  保存时间: %1\n  引擎类型: %2\n  语言: %3\n  语音: %4\n  平台: %5")
                 .arg(text("timestamp"), text("engineType"), text("language"), text("voice"), text("platform")));
     } catch (...) {
-        ttsSettingsManagerLog(
-            QStringLiteral("读取设置文件失败: ") + ttsSettingsManagerErrorText(std::current_exception()));
+        ttsSettingsManagerLog(QStringLiteral("读取设置文件失败: ") + fw::describeException(std::current_exception()));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/api/model_factories.h"
 #include "config/server_config.h"
+#include "framework/async.h"
 #include "framework/clock.h"
 #include "utils/log_utils.h"
 #include "utils/network_utils.h"
@@ -22,17 +23,6 @@ ArticleService::Probe &articleProbe()
 void articleLog(const QString &message)
 {
     LogUtils::printLog(kArticleServiceTag, message);
-}
-
-QString articleErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QString articleStatusText(const std::optional<int> &status)
@@ -215,7 +205,7 @@ QCoro::Task<ArticleListResult> ArticleService::fetchArticlesPage(
                        .arg(articleStatusText(response.statusCode), envelopeField(response.data, 2)));
         co_return ArticleListResult{ filterArticles(category, difficulty), true };
     } catch (...) {
-        const QString error = articleErrorText(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("获取文章列表异常: ") + error + QStringLiteral("，使用本地数据"),
             error, QStringLiteral("ArticleService.getArticlesPage"));
         if (_isNetworkTimeoutException(error))
@@ -263,7 +253,7 @@ QCoro::Task<ArticlePageResult> ArticleService::getArticlesPageWithMeta(ArticleCa
         articleLog(QStringLiteral("获取文章列表失败: statusCode=%1, message=%2，使用本地数据")
                        .arg(articleStatusText(response.statusCode), envelopeField(response.data, 2)));
     } catch (...) {
-        const QString error = articleErrorText(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("获取文章列表异常: ") + error + QStringLiteral("，使用本地数据"),
             error, QStringLiteral("ArticleService.getArticlesPageWithMeta"));
     }
@@ -293,7 +283,7 @@ QCoro::Task<ArticleListResult> ArticleService::fetchSearch(QString keyword, Arti
         }
         articleLog(QStringLiteral("搜索文章失败: ") + response.statusMessage);
     } catch (...) {
-        articleLog(QStringLiteral("搜索文章异常: ") + articleErrorText(std::current_exception()));
+        articleLog(QStringLiteral("搜索文章异常: ") + fw::describeException(std::current_exception()));
     }
     co_return ArticleListResult{ filterArticles(category, ArticleDifficulty::all, keyword), true };
 }
@@ -315,7 +305,7 @@ QCoro::Task<std::optional<Article>> ArticleService::getArticleByIdAsync(QString 
         }
         articleLog(QStringLiteral("获取文章详情失败: ") + response.statusMessage);
     } catch (...) {
-        articleLog(QStringLiteral("获取文章详情异常: ") + articleErrorText(std::current_exception()));
+        articleLog(QStringLiteral("获取文章详情异常: ") + fw::describeException(std::current_exception()));
     }
     co_return getArticleById(id);
 }
@@ -340,7 +330,7 @@ QCoro::Task<QList<Article>> ArticleService::getRelatedArticles(
             related += _getMockRelatedArticles(relatedCount - int(related.size()));
         co_return related;
     } catch (...) {
-        articleLog(QStringLiteral("获取相关文章异常: ") + articleErrorText(std::current_exception()));
+        articleLog(QStringLiteral("获取相关文章异常: ") + fw::describeException(std::current_exception()));
     }
     co_return _getMockRelatedArticles(relatedCount);
 }

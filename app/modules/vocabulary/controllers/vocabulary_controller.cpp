@@ -60,17 +60,6 @@ void vocabularyLog(const QString &message, const QString &secTag = {})
     LogUtils::printLog(kVocabularyControllerTag, message, secTag);
 }
 
-QString vocabularyErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QString vocabularyErrorMessage(std::exception_ptr error)
 {
     try {
@@ -218,7 +207,7 @@ QCoro::Task<bool> VocabularyController::_loadUserVocabularyBooks(LearningMode mo
 
     if (session != m_session)
         co_return false;
-    const QString error = vocabularyErrorText(failure);
+    const QString error = fw::describeException(failure);
     vocabularyLog((light ? QStringLiteral("轻量级加载用户词书失败: ") : QStringLiteral("加载用户词书失败: ")) + error,
         QStringLiteral("load.failed"));
     _setNetworkError(vocabularyErrorMessage(failure));
