@@ -14,6 +14,8 @@
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
 #include "modules/feeds/feeds_binding.h"
+#include "modules/dialect_map/dialect_map_binding.h"
+#include "modules/dialect_map/dialect_map_page.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/grammar/grammar_binding.h"
@@ -208,7 +210,7 @@ QList<RoutePage> makeTable()
         built<StressPage>(R::stress, { &StressBinding::dependencies }),
         built<DeclensionQueryPage>(R::declension, { &DeclensionQueryBinding::dependencies }),
         built<MorphologyAnalysisPage>(R::morphologyAnalysis, { &MorphologyAnalysisBinding::dependencies }),
-        coming(R::dialectMap, QStringLiteral("方言地图")),
+        built<DialectMapPage>(R::dialectMap, { &DialectMapBinding::dependencies }),
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
         coming(R::listeningTraining, QStringLiteral("听力训练")),
         ReadingDetailBinding::route(),

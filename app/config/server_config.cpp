@@ -88,6 +88,11 @@ QString ServerConfig::qianyixHomeUrl()
     return setting("ZORVIK_QIANYIX_HOME_URL", "https://www.qianyix.com");
 }
 
+QString ServerConfig::webAppUrl()
+{
+    return setting("ZORVIK_WEB_APP_URL", "https://app.zorvik.app/");
+}
+
 QStringList ServerConfig::ownServerBaseUrls()
 {
     return {apiBaseUrl(),    devBaseUrl(),    morphBaseUrl(), ttsBaseUrl(),

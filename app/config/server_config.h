@@ -36,6 +36,9 @@ public:
     /// home page, which lives on another host ("ZORVIK_QIANYIX_HOME_URL").
     static QString qianyixSearchUrl();
     static QString qianyixHomeUrl();
+    /// The application's web version, which the dialect map opens in the browser
+    /// ("ZORVIK_WEB_APP_URL").
+    static QString webAppUrl();
 
     /// Every configured server base URL (development server included), in the order above.
     static QStringList ownServerBaseUrls();

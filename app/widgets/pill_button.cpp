@@ -56,6 +56,12 @@ QFont PillButton::labelFont() const
     return f;
 }
 
+void PillButton::setAccent(QColor accent)
+{
+    m_accent = accent;
+    update();
+}
+
 QSize PillButton::sizeHint() const
 {
     const QFontMetrics fm(labelFont());
@@ -71,7 +77,7 @@ void PillButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    const QColor primary = DesignTokens::primary();
+    const QColor primary = m_accent.value_or(DesignTokens::primary());
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = box.height() / 2;
 

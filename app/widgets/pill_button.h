@@ -3,6 +3,7 @@
 
 #include "design/app_icon.h"
 #include <QAbstractButton>
+#include <QColor>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ public:
     PillButton(const QString &label, Kind kind, std::function<void()> onPressed, QWidget *parent = nullptr);
 
     void setGlyph(IconName glyph);
+    /// A fixed colour in place of the scheme's primary one (a page's own accent).
+    void setAccent(QColor accent);
     Kind kind() const { return m_kind; }
 
     QSize sizeHint() const override;
@@ -35,5 +38,6 @@ private:
     Kind m_kind;
     std::function<void()> m_onPressed;
     std::optional<IconName> m_glyph;
+    std::optional<QColor> m_accent;
     bool m_hovered = false;
 };

@@ -4,6 +4,7 @@
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
+#include "framework/platform/url_opener.h"
 #include "framework/platform/web_view_factory.h"
 #include "modules/webview/views/web_loading_overlay.h"
 #include "utils/log_utils.h"
@@ -14,7 +15,6 @@
 #include "widgets/optimized_frosted_glass.h"
 #include "widgets/unified_app_bar_button.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -224,7 +224,8 @@ void WebViewPage::_openInExternalBrowser()
             ToastUtils::showError(cannotOpenText);
             return;
         }
-        if (QDesktopServices::openUrl(address))
+        fw::UrlOpener &opener = fw::UrlOpener::instance();
+        if (opener.canOpen(address) && opener.open(address))
             ToastUtils::showSuccess(QStringLiteral("已在浏览器中打开"));
         else
             ToastUtils::showError(cannotOpenText);

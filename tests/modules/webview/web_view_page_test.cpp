@@ -3,12 +3,12 @@
 #include "modules/webview/views/web_loading_overlay.h"
 #include "modules/webview/web_view_page.h"
 #include "modules/splash/pages_fixture.h"
+#include "support/doubles/fake_url_opener.h"
 #include "support/fake_server.h"
 #include "utils/page_animation_utils.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QSignalSpy>
 
 namespace {
@@ -16,27 +16,6 @@ namespace {
 using testsupport::FakeServer;
 using testsupport::Response;
 
-/// Receives what the app hands to the system browser, so no browser starts.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    static inline const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                                               QStringLiteral("javascript"), QStringLiteral("mailto")};
-    BrowserStandIn()
-    {
-        for (const QString &scheme : schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
-    }
-    ~BrowserStandIn() override
-    {
-        for (const QString &scheme : schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { opened << url; }
-};
 
 class WebViewPageTest : public PagesFixture {
 protected:
@@ -57,7 +36,7 @@ protected:
         return false;
     }
 
-    BrowserStandIn browser;
+    fw::FakeUrlOpener browser; // receives what the app hands to the system browser, so no browser starts
 };
 
 TEST_F(WebViewPageTest, OverlayFollowsTheLoopbackPageAndGoesWhenItHasLoaded)
@@ -227,5 +206,3 @@ TEST(WebLoadingOverlayTest, TheBarAndTheFigureFollowTheProgress)
 }
 
 } // namespace
-
-#include "web_view_page_test.moc"

@@ -3,6 +3,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
+#include "framework/platform/url_opener.h"
 #include "framework/platform/web_view_factory.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "modules/webview/views/web_loading_overlay.h"
@@ -11,7 +12,6 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/gradient_action_button.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTimer>
@@ -129,6 +129,7 @@ void GramotaWebViewWidget::_openInBrowser()
 {
     const QUrl address(m_url, QUrl::StrictMode);
     // The browser gets web pages only.
-    if (!fw::WebViewFactory::isAllowedUrl(address) || !QDesktopServices::openUrl(address))
+    fw::UrlOpener &opener = fw::UrlOpener::instance();
+    if (!fw::WebViewFactory::isAllowedUrl(address) || !opener.canOpen(address) || !opener.open(address))
         ToastUtils::showError(loadFailedText);
 }
