@@ -167,8 +167,15 @@ TEST_F(DictionaryPageTest, ScreenshotsLightAndDark)
             search(QStringLiteral(u"видеть"));
             ASSERT_TRUE(testsupport::waitUntil(
                 [this] { return controller().caseRelationResult() && controller().morphologyAnalysis()(); }));
-            testsupport::spinEvents(60);
             ASSERT_TRUE(page()->resultWidget());
+            // The entry redraws its cards on a later turn; a loaded machine can take a while.
+            testsupport::waitUntil([this] {
+                if (!page()->resultWidget())
+                    return false;
+                const QStringList names = page()->resultWidget()->cardNames();
+                return names.contains(QStringLiteral("CaseRelationWidget"))
+                    && names.contains(QStringLiteral("morphologySection"));
+            });
             const QStringList cards = page()->resultWidget()->cardNames();
             EXPECT_TRUE(cards.contains(QStringLiteral("CaseRelationWidget"))) << cards.join(',').toStdString();
             EXPECT_TRUE(cards.contains(QStringLiteral("morphologySection"))) << cards.join(',').toStdString();
