@@ -145,7 +145,8 @@ TEST(GrammarBankValidatorTest, AListThatKeepsItsShapePasses)
         "cycles": [{"from": 1, "to": 4, "kinds": ["选择", "判断", "填空", "翻译"]}],
         "twoOptionsAt": [2], "twoOptionPairs": [["正确", "错误"]], "twoOptionsIffJudge": true,
         "catchAll": {"options": ["以上都可以"], "place": "last", "at": [4]}, "gapCount": 1, "fillInOneGap": true,
-        "twoOptionPairCounts": [{"pair": ["正确", "错误"], "count": 1}, {"pair": ["对", "错"], "count": 0}],
+        "twoOptionPairCounts": [{"pair": ["正确", "错误"], "count": 1, "at": [2]}, {"pair": ["对", "错"], "count": 0}],
+        "stemOpenings": {"1": "选择：一", "2": "判断："},
         "blocks": [{"from": 1, "to": 2, "prefix": "t", "first": 1, "topicId": "topic", "four": 1, "two": 1},
                    {"from": 3, "to": 4, "prefix": "t", "first": 3, "topicId": "topic", "correct4": [0, 0, 1, 1]}]
     })");
@@ -193,6 +194,15 @@ TEST(GrammarBankValidatorTest, EachBrokenShapeRuleIsNamed)
             QStringLiteral("question t_3: a fill-in stem holds one gap: 1 gaps, expected 2") },
         { R"({"twoOptionPairCounts": [{"pair": ["对", "错"], "count": 1}]})",
             QStringLiteral("list bank_a/topic: two-option pair counts: 0 \"对/错\", expected 1") },
+        { R"({"twoOptionPairCounts": [{"pair": ["正确", "错误"], "count": 1, "at": [3]}]})",
+            QStringLiteral("question t_2: two-option pair at its places: position 2 carries \"正确/错误\", not a named "
+                           "place") },
+        { R"({"twoOptionPairCounts": [{"pair": ["对", "错"], "count": 0, "at": [2]}]})",
+            QStringLiteral("question t_2: two-option pair at its places: position 2 should carry \"对/错\"") },
+        { R"({"stemOpenings": {"1": "选择正确项"}})",
+            QStringLiteral("question t_1: stem opens as named: \"选择：一\" should open with \"选择正确项\"") },
+        { R"({"stemOpenings": {"3": ""}})",
+            QStringLiteral("question t_3: stem opens as named: \"填空：三 ___\" should open with no kind") },
         { R"({"ids": ["t_1", "t_2", "x", "t_4"]})", QStringLiteral("question t_3: ids as listed") },
         { R"({"count": "four"})", QStringLiteral("manifest entry readable") },
     };
@@ -292,6 +302,9 @@ TEST(GrammarBankValidatorTest, AManifestEntryMustAddUpBeforeItsListIsWritten)
             QStringLiteral("named positions lie inside the list") },
         { R"({"count": 6, "fillInOneGap": {"exceptAt": {"9": 2}}})",
             QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "twoOptionPairCounts": [{"pair": ["对", "错"], "count": 1, "at": [7]}]})",
+            QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "stemOpenings": {"0": ""}})", QStringLiteral("named positions lie inside the list") },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30}, {"from": 32, "to": 50}]})",
             QStringLiteral("blocks cover the list in order") },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30, "four": 30, "two": 0}, {"from": 31, "to": 50, "four": 15, "two": 4}]})",

@@ -61,13 +61,27 @@ const ListShot kListShots[] = {
     { "grammar_test_bank_supplement/ordinal_numerals", "ordinal_1" },
     { "grammar_test_bank_supplement/demonstrative_pronouns", "demo_pronoun_1" },
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_1" },
+    { "grammar_test_bank_supplement/tenses", "tense_sup_1" },
+    { "grammar_test_bank_supplement/pronouns", "pronoun_sup_1" },
+    { "grammar_test_bank_supplement/numerals", "numeral_sup_1" },
+    { "grammar_test_bank_supplement/adjective_agreement", "adj_sup_1" },
+    { "grammar_test_bank_supplement/voice", "voice_sup_1" },
+    { "grammar_test_bank_supplement/conditionals", "conditional_sup_1" },
+    { "grammar_test_bank_supplement/participles", "participle_sup_1" },
+    { "grammar_test_bank_supplement/gerunds", "gerund_sup_1" },
+    { "grammar_test_bank_supplement/word_order", "word_order_sup_1" },
+    { "grammar_test_bank_supplement/noun_gender_number", "gender_sup_1" },
+    { "grammar_test_bank_supplement/noun_declension_types", "declension_sup_1" },
 };
 
 /// Lists also shot in dark: two options, long Reroror options, Chinese options, a long stem.
 const QStringList kListShotsDark{ QStringLiteral("grammar_test_bank/complex_sentences"),
     QStringLiteral("grammar_test_bank/lexical_grammar"), QStringLiteral("grammar_test_bank_supplement/motion_verbs"),
     QStringLiteral("grammar_test_bank_supplement/emphasis_focus"),
-    QStringLiteral("grammar_test_bank_supplement/hypothetical_wishes") };
+    QStringLiteral("grammar_test_bank_supplement/hypothetical_wishes"),
+    QStringLiteral("grammar_test_bank_supplement/conditionals"),
+    QStringLiteral("grammar_test_bank_supplement/numerals"),
+    QStringLiteral("grammar_test_bank_supplement/noun_declension_types") };
 
 /// Questions past the first that stress the layout, shot wide and narrow.
 const ListShot kListShotsHardest[] = {

@@ -314,6 +314,23 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
                     QStringLiteral("\"%1\"").arg(q.question().left(6)));
         }
     }
+    if (auto it = shape.find("stemOpenings"); it != shape.end()) {
+        // The exact opening of named stems, where a list words its kinds its own way ("判断正误：");
+        // an empty text names a stem that opens with no kind at all.
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            const int p = QString::fromStdString(e.key()).toInt();
+            if (p < 1 || p > qs.size())
+                continue;
+            const GrammarQuestion &q = qs[p - 1];
+            const QString want = toQString(e.value().get<std::string>());
+            const bool ok = want.isEmpty() ? GrammarBankValidator::stemKind(q.question()) == QStringLiteral("other")
+                                           : q.question().startsWith(want);
+            if (!ok)
+                r.add(q.id(), QStringLiteral("stem opens as named"),
+                    want.isEmpty() ? QStringLiteral("\"%1\" should open with no kind").arg(q.question().left(8))
+                                   : QStringLiteral("\"%1\" should open with \"%2\"").arg(q.question().left(8), want));
+        }
+    }
     if (auto it = shape.find("cycles"); it != shape.end()) {
         for (const Json &c : *it) {
             const QStringList kinds = grammarTextList(c["kinds"]);
@@ -367,6 +384,21 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
             if (found != expected)
                 r.add({}, QStringLiteral("two-option pair counts"),
                     QStringLiteral("%1 \"%2\", expected %3").arg(found).arg(pair.join(QLatin1Char('/'))).arg(expected));
+            // "at", when given, names every place of the pair.
+            if (auto at = want.find("at"); at != want.end()) {
+                const QList<qint64> places = grammarIntList(*at);
+                for (int p = 1; p <= qs.size(); ++p) {
+                    const bool carries = qs[p - 1].options() == pair;
+                    if (carries != places.contains(p))
+                        r.add(qs[p - 1].id(), QStringLiteral("two-option pair at its places"),
+                            carries ? QStringLiteral("position %1 carries \"%2\", not a named place")
+                                          .arg(p)
+                                          .arg(pair.join(QLatin1Char('/')))
+                                    : QStringLiteral("position %1 should carry \"%2\"")
+                                          .arg(p)
+                                          .arg(pair.join(QLatin1Char('/'))));
+                }
+            }
         }
     }
     if (auto it = shape.find("twoOptionsIffJudge"); it != shape.end()) {
@@ -511,7 +543,7 @@ const QStringList &GrammarBankValidator::shapeKeys()
         QStringLiteral("stems"), QStringLiteral("stemColon"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
         QStringLiteral("twoOptionPairs"), QStringLiteral("twoOptionsIffJudge"), QStringLiteral("catchAll"),
         QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs"),
-        QStringLiteral("twoOptionPairCounts") };
+        QStringLiteral("twoOptionPairCounts"), QStringLiteral("stemOpenings") };
     return keys;
 }
 
@@ -598,6 +630,11 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
             for (auto it = at.begin(); it != at.end(); ++it)
                 positions << QString::fromStdString(it.key()).toLongLong();
         }
+        for (const Json &pair : shape.value("twoOptionPairCounts", Json::array()))
+            positions += grammarIntList(pair.value("at", Json::array()));
+        const Json openings = shape.value("stemOpenings", Json::object());
+        for (auto it = openings.begin(); it != openings.end(); ++it)
+            positions << QString::fromStdString(it.key()).toLongLong();
         for (qint64 p : positions) {
             if (p < 1 || p > count)
                 r.add({}, QStringLiteral("named positions lie inside the list"), QStringLiteral("position %1").arg(p));
