@@ -1,7 +1,9 @@
 // The grammar question banks: reading every data file from cold, assembling the test of every
-// topic the banks know, and one assembly once the data is read (the start of a test).
+// topic the banks know, one assembly once the data is read (the start of a test), and the
+// thirty topics of links 6 to 12 asked of those seven dispatchers from cold and once read.
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/services/grammar_bank_repository.h"
+#include "modules/grammar/services/grammar_test_part_two.h"
 
 #include <QCoreApplication>
 
@@ -71,6 +73,73 @@ void BM_GrammarWarmAssembly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GrammarWarmAssembly)->Unit(benchmark::kMicrosecond);
+
+/// Links 6 to 12 in chain order: each is asked while a topic holds fewer than 40 questions.
+using BenchPartTwoLink = GrammarQuestionList (*)(const QString &);
+const BenchPartTwoLink kBenchPartTwoLinks[] = { &GrammarTestSyntax::getSyntaxTests,
+    &GrammarTestSyntaxPart2::getSyntaxPart2Tests, &GrammarTestSyntaxPart3::getSyntaxPart3Tests,
+    &GrammarTestPhonetics::getPhoneticsTests, &GrammarTestStyle::getStyleTests,
+    &GrammarTestVocabulary::getVocabularyTests, &GrammarTestOthers::getOthersTests };
+
+/// The thirty topic ids the part-two dispatch tables name, syntax first.
+QStringList benchPartTwoIds()
+{
+    QStringList ids;
+    for (const QString &name : GrammarBankRepository::instance().listNames()) {
+        const QString folder = name.section(QLatin1Char('/'), 0, 0);
+        if (folder.startsWith(QStringLiteral("grammar_test_syntax"))
+            || folder == QStringLiteral("grammar_test_phonetics") || folder == QStringLiteral("grammar_test_style")
+            || folder == QStringLiteral("grammar_test_vocabulary") || folder == QStringLiteral("grammar_test_others"))
+            ids << name.section(QLatin1Char('/'), 1);
+    }
+    return ids;
+}
+
+int benchAskPartTwo(const QStringList &ids)
+{
+    int questions = 0;
+    for (const QString &id : ids) {
+        int gathered = 0;
+        for (BenchPartTwoLink link : kBenchPartTwoLinks) {
+            if (gathered >= 40)
+                break;
+            gathered += int(link(id).size());
+        }
+        questions += gathered;
+    }
+    return questions;
+}
+
+void BM_GrammarPartTwoDispatchCold(benchmark::State &state)
+{
+    GrammarBankRepository::useRootForTests({});
+    const QStringList ids = benchPartTwoIds();
+    int questions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GrammarBankRepository::useRootForTests({}); // nothing read yet
+        state.ResumeTiming();
+        questions = benchAskPartTwo(ids);
+        benchmark::DoNotOptimize(questions);
+    }
+    state.counters["topics"] = double(ids.size());
+    state.counters["questions"] = double(questions);
+}
+BENCHMARK(BM_GrammarPartTwoDispatchCold)->Unit(benchmark::kMillisecond);
+
+void BM_GrammarPartTwoDispatchWarm(benchmark::State &state)
+{
+    GrammarBankRepository::useRootForTests({});
+    const QStringList ids = benchPartTwoIds();
+    int questions = benchAskPartTwo(ids); // reads every file once
+    for (auto _ : state) {
+        questions = benchAskPartTwo(ids);
+        benchmark::DoNotOptimize(questions);
+    }
+    state.counters["topics"] = double(ids.size());
+    state.counters["questions"] = double(questions);
+}
+BENCHMARK(BM_GrammarPartTwoDispatchWarm)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

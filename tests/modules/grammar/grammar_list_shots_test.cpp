@@ -92,6 +92,13 @@ const ListShot kListShotsHardest[] = {
     { "grammar_test_bank/noun_cases", "noun_case_3" }, // "正确"/"错误"
 };
 
+/// Questions of the sound and style lists whose text needs a close look: a stress mark over its
+/// vowel, and a translation whose wrong variants differ from the rendering by one small element.
+const ListShot kListShotsMarked[] = {
+    { "grammar_test_phonetics/stress_patterns", "stress_8" },
+    { "grammar_test_style/register_differences", "register_3" },
+};
+
 const QSize kListShotsWide(1280, 800);
 const QSize kListShotsNarrow(420, 900);
 
@@ -273,4 +280,29 @@ TEST_F(GrammarListShotsTest, TheLongestAndTheJudgementQuestionsFitWideAndNarrow)
             expectShows(questions.first());
         }
     }
+}
+
+TEST_F(GrammarListShotsTest, AStressMarkAndATranslationWithCloseVariantsShowWhole)
+{
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        int n = 0;
+        for (const ListShot &s : kListShotsMarked) {
+            SCOPED_TRACE(s.firstId);
+            const GrammarQuestionList questions = listFrom(QString::fromUtf8(s.list), QString::fromUtf8(s.firstId));
+            ASSERT_FALSE(questions.isEmpty());
+            openRun(QStringLiteral("marked_shot_%1").arg(++n), questions);
+            const QString name = QString::fromUtf8(s.firstId);
+            shoot(name + QStringLiteral("_") + mode, kListShotsWide);
+            expectShows(questions.first());
+            shoot(name + QStringLiteral("_narrow_") + mode, kListShotsNarrow);
+            expectShows(questions.first());
+        }
+    }
+    // The stem keeps its combining accents: за́мок and замо́к, one mark each.
+    const GrammarQuestionList stress
+        = listFrom(QStringLiteral("grammar_test_phonetics/stress_patterns"), QStringLiteral("stress_8"));
+    ASSERT_FALSE(stress.isEmpty());
+    EXPECT_EQ(stress.first().question().count(QChar(0x0301)), 2);
 }
