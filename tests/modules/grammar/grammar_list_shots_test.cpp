@@ -43,6 +43,15 @@ const ListShot kListShots[] = {
     { "grammar_test_bank_part2/motion_verbs", "motion_1" },
     { "grammar_test_bank_part2/impersonal_sentences", "impersonal_1" },
     { "grammar_test_bank_part2/particles", "particles_1" },
+    { "grammar_test_vocabulary/word_collocations", "collocation_1" },
+    { "grammar_test_vocabulary/synonyms_analysis", "synonym_1" },
+    { "grammar_test_vocabulary/semantic_classification", "semantic_1" },
+    { "grammar_test_vocabulary/terminology_idioms", "terminology_1" },
+    { "grammar_test_others/collective_numerals", "collective_1" },
+    { "grammar_test_others/fractional_numerals", "fractional_1" },
+    { "grammar_test_others/verb_mood_detailed", "mood_detailed_1" },
+    { "grammar_test_others/verb_voice_detailed", "voice_detailed_1" },
+    { "grammar_test_others/interjections", "interjection_1" },
     { "grammar_test_bank_supplement/noun_plural_forms", "plural_sup_1" },
     { "grammar_test_bank_supplement/adjective_short_forms", "short_adj_sup_1" },
     { "grammar_test_bank_supplement/adverbs", "adverb_sup_1" },
@@ -86,6 +95,8 @@ const QStringList kListShotsDark{ QStringLiteral("grammar_test_bank/complex_sent
 /// Questions past the first that stress the layout, shot wide and narrow.
 const ListShot kListShotsHardest[] = {
     { "grammar_test_bank_supplement/comparison", "comparison_28" }, // longest stem
+    { "grammar_test_vocabulary/word_collocations", "collocation_3" }, // mended: three distinct renderings
+    { "grammar_test_others/collective_numerals", "collective_3" }, // mended stem, Cyrillic options
     { "grammar_test_bank_supplement/verb_prefixes", "prefix_sup_28" }, // longest option
     { "grammar_test_bank/tenses", "tense_21" }, // four long sentences
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_3" }, // "对"/"错"
