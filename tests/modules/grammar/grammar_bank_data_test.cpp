@@ -308,8 +308,12 @@ TEST_F(GrammarBankDataTest, EveryDispatchTableHasAllItsRows)
         EXPECT_EQ(int(topics.size()), c.rows) << c.bank << ": one row per topic id";
         EXPECT_EQ(empty, c.answeredEmpty) << c.bank;
     }
-    EXPECT_TRUE(GrammarBankRepository::instance()
-                    .dispatch(QStringLiteral("grammar_test_syntax"), QStringLiteral("conjunctions"))
-                    .isEmpty())
-        << "forwarded to a list still to be written";
+    const GrammarQuestionList forwarded = GrammarBankRepository::instance().dispatch(
+        QStringLiteral("grammar_test_syntax"), QStringLiteral("conjunctions"));
+    const GrammarQuestionList own = GrammarBankRepository::instance().dispatch(
+        QStringLiteral("grammar_test_syntax_part3"), QStringLiteral("conjunctions"));
+    ASSERT_EQ(forwarded.size(), 40) << "a forwarded row answers the other bank's list";
+    ASSERT_EQ(own.size(), forwarded.size());
+    for (int i = 0; i < own.size(); ++i)
+        EXPECT_TRUE(forwarded[i].hasSameContent(own[i])) << "position " << i + 1;
 }

@@ -52,6 +52,12 @@ const ListShot kListShots[] = {
     { "grammar_test_others/verb_mood_detailed", "mood_detailed_1" },
     { "grammar_test_others/verb_voice_detailed", "voice_detailed_1" },
     { "grammar_test_others/interjections", "interjection_1" },
+    { "grammar_test_syntax_part2/infinitive_sentences", "infinitive_1" },
+    { "grammar_test_syntax_part2/nominative_sentences", "nominative_1" },
+    { "grammar_test_syntax_part2/two_part_one_part_sentences", "two_one_part_1" },
+    { "grammar_test_syntax_part3/comparative_structures", "comparative_1" },
+    { "grammar_test_syntax_part3/negative_structures", "negative_1" },
+    { "grammar_test_syntax_part3/conjunctions", "conjunction_1" },
     { "grammar_test_bank_supplement/noun_plural_forms", "plural_sup_1" },
     { "grammar_test_bank_supplement/adjective_short_forms", "short_adj_sup_1" },
     { "grammar_test_bank_supplement/adverbs", "adverb_sup_1" },
@@ -101,6 +107,8 @@ const ListShot kListShotsHardest[] = {
     { "grammar_test_bank/tenses", "tense_21" }, // four long sentences
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_3" }, // "对"/"错"
     { "grammar_test_bank/noun_cases", "noun_case_3" }, // "正确"/"错误"
+    { "grammar_test_syntax_part3/conjunctions", "conjunction_19" }, // longest option of the syntax banks
+    { "grammar_test_extended/reported_speech", "reported_3" }, // four long sentences under a long stem
 };
 
 /// Questions of the sound and style lists whose text needs a close look: a stress mark over its
