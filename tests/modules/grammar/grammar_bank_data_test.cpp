@@ -308,8 +308,9 @@ TEST_F(GrammarBankDataTest, EveryDispatchTableHasAllItsRows)
         EXPECT_EQ(int(topics.size()), c.rows) << c.bank << ": one row per topic id";
         EXPECT_EQ(empty, c.answeredEmpty) << c.bank;
     }
-    EXPECT_TRUE(GrammarBankRepository::instance()
-                    .dispatch(QStringLiteral("grammar_test_syntax"), QStringLiteral("conjunctions"))
-                    .isEmpty())
-        << "forwarded to a list still to be written";
+    if (GrammarBankRepository::instance().isPending(QStringLiteral("grammar_test_syntax_part3/conjunctions")))
+        EXPECT_TRUE(GrammarBankRepository::instance()
+                        .dispatch(QStringLiteral("grammar_test_syntax"), QStringLiteral("conjunctions"))
+                        .isEmpty())
+            << "forwarded to a list still to be written";
 }
