@@ -1,6 +1,6 @@
 // Links 6 to 8 of the test chain: the three syntax dispatchers over the thirteen syntax topics,
 // their hand-on, odd ids, fresh lists on every call, a bank file that cannot be read, and the
-// text rules the banks of part two keep.
+// text rules the banks of links 6 to 12 keep.
 #include "modules/grammar/grammar_fixture.h"
 #include "modules/grammar/services/grammar_bank_repository.h"
 #include "modules/grammar/services/grammar_test_part_two.h"
@@ -19,7 +19,7 @@ using SyntaxDispatcher = std::function<GrammarQuestionList(const QString &)>;
 struct SyntaxTopic {
     const char *topicId;
     const char *prefix;
-    int part; ///< the Part whose class owns the topic: 1, 2 or 3
+    int part; ///< the class that owns the topic: 1 GrammarTestSyntax, 2 its Part2, 3 its Part3
 };
 
 // The thirteen topics in the order of the first dispatcher's comparisons.
@@ -79,7 +79,7 @@ TEST_F(GrammarSyntaxBanksTest, EachSyntaxIdIsAnsweredByItsClassAndHandedOnUnchan
         const GrammarQuestionList own = t.part == 1 ? viaFirst : t.part == 2 ? kSyntax2(id) : kSyntax3(id);
         EXPECT_TRUE(syntaxSameContent(viaFirst, own)) << t.topicId << ": the first dispatcher hands the id on";
         if (t.part == 3)
-            EXPECT_TRUE(syntaxSameContent(kSyntax2(id), own)) << t.topicId << ": part two hands it on as well";
+            EXPECT_TRUE(syntaxSameContent(kSyntax2(id), own)) << t.topicId << ": the second class hands it on as well";
         if (t.part != 3)
             EXPECT_TRUE(kSyntax3(id).isEmpty()) << t.topicId;
         if (t.part == 1)
@@ -164,8 +164,8 @@ TEST_F(GrammarSyntaxBanksTest, EveryCallGivesAListOfItsOwn)
 
 namespace {
 
-/// The three syntax bank files in a fixture folder: part one hands "b_topic" on to part two and
-/// "c_topic" straight to part three; part two hands "c_topic" on.
+/// The three syntax bank files in a fixture folder: the first class hands "b_topic" on to the
+/// second and "c_topic" straight to the third; the second hands "c_topic" on.
 void syntaxWriteBanks(GrammarFixtureBanks &f)
 {
     f.writeBank("grammar_test_syntax",
