@@ -47,6 +47,40 @@ void BM_GrammarBanksColdLoad(benchmark::State &state)
 }
 BENCHMARK(BM_GrammarBanksColdLoad)->Unit(benchmark::kMillisecond);
 
+/// The thirteen syntax topics through links 6 to 8, as the test builder asks them.
+void benchSyntaxDispatch(bool cold, benchmark::State &state)
+{
+    static const QStringList ids{ QStringLiteral("parenthetical_words"), QStringLiteral("apposition"),
+        QStringLiteral("detached_attributes"), QStringLiteral("detached_adverbials"),
+        QStringLiteral("direct_indirect_speech"), QStringLiteral("elliptical_sentences"), QStringLiteral("inversion"),
+        QStringLiteral("infinitive_sentences"), QStringLiteral("nominative_sentences"),
+        QStringLiteral("two_part_one_part_sentences"), QStringLiteral("comparative_structures"),
+        QStringLiteral("negative_structures"), QStringLiteral("conjunctions") };
+    GrammarBankRepository::useRootForTests({});
+    qsizetype questions = 0;
+    for (auto _ : state) {
+        if (cold)
+            GrammarBankRepository::useRootForTests({}); // nothing read yet: the first load is timed
+        questions = 0;
+        for (const QString &id : ids) {
+            GrammarQuestionList list = GrammarTestSyntax::getSyntaxTests(id);
+            questions += list.size();
+            benchmark::DoNotOptimize(list);
+        }
+    }
+    state.counters["questions"] = double(questions);
+}
+void BM_GrammarSyntaxDispatchCold(benchmark::State &state)
+{
+    benchSyntaxDispatch(true, state);
+}
+BENCHMARK(BM_GrammarSyntaxDispatchCold)->Unit(benchmark::kMillisecond);
+void BM_GrammarSyntaxDispatchWarm(benchmark::State &state)
+{
+    benchSyntaxDispatch(false, state);
+}
+BENCHMARK(BM_GrammarSyntaxDispatchWarm)->Unit(benchmark::kMicrosecond);
+
 void BM_GrammarAssembleEveryTopic(benchmark::State &state)
 {
     GrammarBankRepository::useRootForTests({});

@@ -325,3 +325,82 @@ TEST(GrammarBankValidatorTest, AManifestEntryMustAddUpBeforeItsListIsWritten)
         EXPECT_EQ(problems.first().list, kValList);
     }
 }
+
+TEST(GrammarBankValidatorTest, EachTextRuleCatchesTheQuestionThatBreaksIt)
+{
+    const Json rules = Json::parse(R"({"scriptPureWords": true, "fillInBlankOnce": true, "explanationEnd": "。"})");
+    auto clean = [] {
+        return QList<GrammarQuestion>{
+            GrammarQuestion(
+                "t_1", "topic", "选择：Он, конечно, прав.", { "正确", "错误" }, 0, "插入语конечно用逗号隔开。"),
+            GrammarQuestion("t_2", "topic", "填空：Мы говорим _____ погоде.", { "о", "об", "в", "на" }, 0, "前置词о。"),
+            GrammarQuestion("t_3", "topic", "填空：Пришла весна.", { "正确", "错误" }, 0, "谓语前置，正确。"),
+            GrammarQuestion("t_4", "topic", QStringLiteral("翻译：молоко") + QChar(0x0301) + QStringLiteral(" (SVO)"),
+                { "a", "b", "c", "以上都可以" }, 3, "重音符号不拆开单词。"),
+        };
+    };
+    EXPECT_EQ(valTexts(GrammarBankValidator::checkShape(kValFile, kValList, clean(), rules, {})), QStringList{})
+        << "Cyrillic inside Chinese, a Latin abbreviation, an accent mark and a fill-in without a blank all pass";
+
+    struct Case {
+        const char *what;
+        int at;
+        GrammarQuestion broken;
+        QString expected;
+    };
+    const QString latinA = QStringLiteral("Он говорит на русском язык") + QChar(u'a') + QStringLiteral(".");
+    const Case cases[] = {
+        { "a Latin a inside a Cyrillic word of an option", 3,
+            GrammarQuestion("t_4", "topic", "翻译：他说俄语。", { latinA, "b", "c", "以上都可以" }, 3, "好。"),
+            QStringLiteral("question t_4: no word mixes Latin and Cyrillic letters: \"язык") + QChar(u'a')
+                + QStringLiteral("\" in the option 0") },
+        { "a Cyrillic о inside a Latin word of the stem", 0,
+            GrammarQuestion("t_1", "topic", QStringLiteral("选择：S") + QChar(0x041E) + QStringLiteral("V"),
+                { "正确", "错误" }, 0, "好。"),
+            QStringLiteral("no word mixes Latin and Cyrillic letters: \"S") + QChar(0x041E)
+                + QStringLiteral("V\" in the stem") },
+        { "a mixed word in the explanation", 2,
+            GrammarQuestion("t_3", "topic", "填空：Пришла весна.", { "正确", "错误" }, 0,
+                QStringLiteral("谓语приш") + QChar(u'l') + QStringLiteral("a前置。")),
+            QStringLiteral("\"приш") + QChar(u'l') + QStringLiteral("a\" in the explanation") },
+        { "two blanks", 1,
+            GrammarQuestion(
+                "t_2", "topic", "填空：_____ говорим _____ погоде.", { "о", "об", "в", "на" }, 0, "前置词о。"),
+            QStringLiteral(
+                "question t_2: a fill-in with a blank holds exactly one \"_____\": 2 run(s) of underscores, of 5, 5") },
+        { "a blank of six underscores", 1,
+            GrammarQuestion(
+                "t_2", "topic", "填空：Мы говорим ______ погоде.", { "о", "об", "в", "на" }, 0, "前置词о。"),
+            QStringLiteral("1 run(s) of underscores, of 6") },
+        { "an explanation without its full stop", 0,
+            GrammarQuestion("t_1", "topic", "选择：Он, конечно, прав.", { "正确", "错误" }, 0, "插入语用逗号隔开"),
+            QStringLiteral("question t_1: explanations end in \"。\": ends in \"号隔开\"") },
+        { "an explanation ending in a Reroror question mark", 0,
+            GrammarQuestion("t_1", "topic", "选择：Он, конечно, прав.", { "正确", "错误" }, 0, "如Ты придёшь?"),
+            QStringLiteral("explanations end in \"。\"") },
+    };
+    for (const Case &c : cases) {
+        QList<GrammarQuestion> qs = clean();
+        qs[c.at] = c.broken;
+        const QStringList problems = valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, rules, {}));
+        ASSERT_EQ(problems.size(), 1) << c.what << ": " << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems[0].contains(c.expected)) << c.what << "\n got: " << problems[0].toStdString();
+        EXPECT_EQ(GrammarBankValidator::checkShape(kValFile, kValList, qs, Json::object(), {}).size(), 0)
+            << c.what << ": only a list that asks for the rules is held to them";
+    }
+}
+
+TEST(GrammarBankValidatorTest, SameAsCanRequireOtherOptions)
+{
+    QList<GrammarQuestion> qs = valShapeList();
+    qs[2] = GrammarQuestion("t_3", "topic", "选择：一", { "w", "x", "y", "z" }, 0, "e");
+    const Json shape = Json::parse(R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1,
+        "fields": ["question", "options", "correctIndex", "explanation"], "optionsDifferAt": [3]}]})");
+    EXPECT_EQ(valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {})), QStringList{})
+        << "same stem, index and explanation, other options";
+    qs[2] = qs[0];
+    const QStringList problems = valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {}));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("same as this list: options differs from \"t_1\"")))
+        << problems[0].toStdString();
+}

@@ -103,6 +103,8 @@ const ListShot kListShotsHardest[] = {
     { "grammar_test_bank_supplement/comparison", "comparison_28" }, // longest stem
     { "grammar_test_vocabulary/word_collocations", "collocation_3" }, // mended: three distinct renderings
     { "grammar_test_others/collective_numerals", "collective_3" }, // mended stem, Cyrillic options
+    { "grammar_test_syntax/inversion", "inversion_26" }, // right answer second, a comma inside it
+    { "grammar_test_syntax/apposition", "apposition_37" }, // four long sentences told apart by commas
     { "grammar_test_bank_supplement/verb_prefixes", "prefix_sup_28" }, // longest option
     { "grammar_test_bank/tenses", "tense_21" }, // four long sentences
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_3" }, // "对"/"错"

@@ -120,11 +120,10 @@ const GrammarBankRepository::LoadedList &GrammarBankRepository::loaded(const QSt
         return *it;
     LoadedList result;
     const QString file = name + QStringLiteral(".json");
-    const Json &lists = manifest()["lists"];
-    auto entry = lists.find(name.toStdString());
-    if (entry == lists.end()) {
+    const Json entry = shape(name);
+    if (entry.is_null()) {
         result.problems.append({ kGrammarManifest, name, {}, QStringLiteral("every list has a manifest entry"), {} });
-    } else if (grammarText(*entry, "status") == QStringLiteral("pending")) {
+    } else if (grammarText(entry, "status") == QStringLiteral("pending")) {
         // Not written yet: answers empty, and that is no fault.
     } else {
         QFile f(pathOf(file));
@@ -135,7 +134,7 @@ const GrammarBankRepository::LoadedList &GrammarBankRepository::loaded(const QSt
             result.questions = parsed.questions;
             result.problems = parsed.problems;
             // Relations to other lists are checked by validateAll; at load only the list itself.
-            result.problems += GrammarBankValidator::checkShape(file, name, result.questions, *entry, {});
+            result.problems += GrammarBankValidator::checkShape(file, name, result.questions, entry, {});
         }
     }
     log(file, result.problems);
@@ -253,7 +252,18 @@ Json GrammarBankRepository::shape(const QString &name)
 {
     const Json &lists = manifest()["lists"];
     auto it = lists.find(name.toStdString());
-    return it != lists.end() ? *it : Json();
+    if (it == lists.end())
+        return Json();
+    // "bankRules" holds shape keys every list of one bank keeps; the list's own entry wins.
+    const Json rules = manifest()
+                           .value("bankRules", Json::object())
+                           .value(name.section(QLatin1Char('/'), 0, 0).toStdString(), Json());
+    if (!rules.is_object() || !it->is_object())
+        return *it;
+    Json merged = rules;
+    for (auto key = it->begin(); key != it->end(); ++key)
+        merged[key.key()] = key.value();
+    return merged;
 }
 
 QList<GrammarBankProblem> GrammarBankRepository::validateAll()

@@ -49,7 +49,7 @@ public:
     /// Every list of the manifest, in its order.
     QStringList listNames();
     bool isPending(const QString &name);
-    /// The manifest entry of a list (null when there is none).
+    /// The manifest entry of a list with its bank's "bankRules" under it (null when there is none).
     Json shape(const QString &name);
 
     /// Reads every file and checks all of it: the manifest, the bank files, each list against the

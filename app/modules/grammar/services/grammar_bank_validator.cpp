@@ -474,6 +474,79 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
     }
 }
 
+// A word here is a run of letters and combining marks; a Latin letter in a Reroror word (a Latin
+// "a" or "o" typed for the Cyrillic one) looks right on screen and breaks search and speech.
+QString grammarMixedScriptWord(const QString &text)
+{
+    qsizetype start = 0;
+    bool latin = false;
+    bool cyrillic = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text[i] : QChar();
+        const QChar::Script script = c.script();
+        const bool inWord = i < text.size()
+            && (script == QChar::Script_Latin || script == QChar::Script_Cyrillic || (c.isMark() && i > start));
+        if (inWord) {
+            latin = latin || script == QChar::Script_Latin;
+            cyrillic = cyrillic || script == QChar::Script_Cyrillic;
+            continue;
+        }
+        if (latin && cyrillic)
+            return text.mid(start, i - start);
+        start = i + 1;
+        latin = cyrillic = false;
+    }
+    return {};
+}
+
+void grammarCheckTexts(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape)
+{
+    if (shape.value("scriptPureWords", false)) {
+        for (const GrammarQuestion &q : qs) {
+            QStringList texts{ q.question(), q.explanation() };
+            texts += q.options();
+            for (int i = 0; i < texts.size(); ++i) {
+                const QString word = grammarMixedScriptWord(texts[i]);
+                if (word.isEmpty())
+                    continue;
+                const QString where = i == 0 ? QStringLiteral("stem")
+                    : i == 1                 ? QStringLiteral("explanation")
+                                             : QStringLiteral("option %1").arg(i - 2);
+                r.add(q.id(), QStringLiteral("no word mixes Latin and Cyrillic letters"),
+                    QStringLiteral("\"%1\" in the %2").arg(word, where));
+            }
+        }
+    }
+    if (shape.value("fillInBlankOnce", false)) {
+        // A fill-in may judge a whole sentence (no blank); one that has a blank has exactly one,
+        // of five underscores, so the learner knows where the answer goes.
+        static const QRegularExpression runs(QStringLiteral("_+"));
+        for (const GrammarQuestion &q : qs) {
+            if (GrammarBankValidator::stemKind(q.question()) != QStringLiteral("填空"))
+                continue;
+            QStringList found;
+            for (auto it = runs.globalMatch(q.question()); it.hasNext();)
+                found << it.next().captured();
+            if (!found.isEmpty() && found != QStringList{ kGrammarGap })
+                r.add(q.id(), QStringLiteral("a fill-in with a blank holds exactly one \"_____\""),
+                    QStringLiteral("%1 run(s) of underscores, of %2").arg(found.size()).arg([&] {
+                        QStringList lengths;
+                        for (const QString &f : found)
+                            lengths << QString::number(f.size());
+                        return lengths.join(QStringLiteral(", "));
+                    }()));
+        }
+    }
+    if (auto it = shape.find("explanationEnd"); it != shape.end() && it->is_string()) {
+        const QString end = toQString(it->get<std::string>());
+        for (const GrammarQuestion &q : qs) {
+            if (!q.explanation().endsWith(end))
+                r.add(q.id(), QStringLiteral("explanations end in \"%1\"").arg(end),
+                    QStringLiteral("ends in \"%1\"").arg(q.explanation().right(3)));
+        }
+    }
+}
+
 void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, const Json &shape,
     const GrammarBankValidator::ListLookup &lookup)
 {
@@ -492,6 +565,9 @@ void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
         QSet<int> exceptExplanation;
         for (qint64 p : grammarIntList(rel.value("explanationDiffersAt", Json::array())))
             exceptExplanation.insert(int(p));
+        QSet<int> exceptOptions;
+        for (qint64 p : grammarIntList(rel.value("optionsDifferAt", Json::array())))
+            exceptOptions.insert(int(p));
         for (int p = from; p <= to; ++p) {
             const int op = otherFrom + p - from;
             if (p > qs.size() || op > other->size()) {
@@ -507,7 +583,7 @@ void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
                 if (f == QStringLiteral("question"))
                     same = a.question() == b.question();
                 else if (f == QStringLiteral("options"))
-                    same = a.options() == b.options();
+                    same = (a.options() == b.options()) != exceptOptions.contains(p);
                 else if (f == QStringLiteral("correctIndex"))
                     same = a.correctIndex() == b.correctIndex();
                 else if (f == QStringLiteral("explanation"))
@@ -543,7 +619,8 @@ const QStringList &GrammarBankValidator::shapeKeys()
         QStringLiteral("stems"), QStringLiteral("stemColon"), QStringLiteral("cycles"), QStringLiteral("twoOptionsAt"),
         QStringLiteral("twoOptionPairs"), QStringLiteral("twoOptionsIffJudge"), QStringLiteral("catchAll"),
         QStringLiteral("gapCount"), QStringLiteral("fillInOneGap"), QStringLiteral("sameAs"),
-        QStringLiteral("twoOptionPairCounts"), QStringLiteral("stemOpenings") };
+        QStringLiteral("twoOptionPairCounts"), QStringLiteral("stemOpenings"), QStringLiteral("scriptPureWords"),
+        QStringLiteral("fillInBlankOnce"), QStringLiteral("explanationEnd") };
     return keys;
 }
 
@@ -709,6 +786,7 @@ QList<GrammarBankProblem> GrammarBankValidator::checkShape(const QString &file, 
         grammarCheckCorrectPositions(r, questions, shape);
         grammarCheckStems(r, questions, shape);
         grammarCheckOptions(r, questions, shape);
+        grammarCheckTexts(r, questions, shape);
         grammarCheckSameAs(r, questions, shape, lookup);
     } catch (const Json::exception &e) {
         r.add({}, QStringLiteral("manifest entry readable"), QString::fromUtf8(e.what()));

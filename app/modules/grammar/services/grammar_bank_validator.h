@@ -39,7 +39,8 @@ public:
 
     /// Checks the questions of a present list against its manifest entry: count, id blocks,
     /// topic ids, option counts, spread and positions of right answers, stem kinds and cycles,
-    /// two-option pairs and places, catch-all options, gaps, relations to other lists.
+    /// two-option pairs and places, catch-all options, gaps, relations to other lists, and the
+    /// text rules a bank may ask for (no mixed-script word, one blank, the explanations' ending).
     static QList<GrammarBankProblem> checkShape(const QString &file, const QString &list,
         const QList<GrammarQuestion> &questions, const Json &shape, const ListLookup &lookup);
 
