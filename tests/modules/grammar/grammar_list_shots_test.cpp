@@ -61,13 +61,25 @@ const ListShot kListShots[] = {
     { "grammar_test_bank_supplement/ordinal_numerals", "ordinal_1" },
     { "grammar_test_bank_supplement/demonstrative_pronouns", "demo_pronoun_1" },
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_1" },
+    { "grammar_test_bank_supplement/complex_sentences", "complex_sup_1" },
+    { "grammar_test_bank_supplement/mood_modality", "mood_sup_1" },
+    { "grammar_test_bank_supplement/lexical_grammar", "lexical_sup_1" },
+    { "grammar_test_bank_supplement/phonetic_grammar", "phonetic_sup_1" },
+    { "grammar_test_bank_supplement/stylistic_grammar", "stylistic_sup_1" },
+    { "grammar_test_bank_supplement/noun_cases", "noun_sup_1" },
+    { "grammar_test_bank_supplement/verb_aspects", "verb_sup_1" },
+    { "grammar_test_bank_supplement/prepositions", "prep_sup_1" },
+    { "grammar_test_bank_supplement/verbs_of_motion", "motion_verb_sup_1" },
 };
 
 /// Lists also shot in dark: two options, long Reroror options, Chinese options, a long stem.
 const QStringList kListShotsDark{ QStringLiteral("grammar_test_bank/complex_sentences"),
     QStringLiteral("grammar_test_bank/lexical_grammar"), QStringLiteral("grammar_test_bank_supplement/motion_verbs"),
     QStringLiteral("grammar_test_bank_supplement/emphasis_focus"),
-    QStringLiteral("grammar_test_bank_supplement/hypothetical_wishes") };
+    QStringLiteral("grammar_test_bank_supplement/hypothetical_wishes"),
+    QStringLiteral("grammar_test_bank_supplement/phonetic_grammar"),
+    QStringLiteral("grammar_test_bank_supplement/stylistic_grammar"),
+    QStringLiteral("grammar_test_bank_supplement/noun_cases") };
 
 /// Questions past the first that stress the layout, shot wide and narrow.
 const ListShot kListShotsHardest[] = {
@@ -76,6 +88,9 @@ const ListShot kListShotsHardest[] = {
     { "grammar_test_bank/tenses", "tense_21" }, // four long sentences
     { "grammar_test_bank_supplement/pronoun_declension", "pro_decl_sup_3" }, // "对"/"错"
     { "grammar_test_bank/noun_cases", "noun_case_3" }, // "正确"/"错误"
+    { "grammar_test_bank_supplement/noun_cases", "verb_aspect_sup_31" }, // first of a list's second block
+    { "grammar_test_bank_supplement/complex_sentences", "noun_sup_31" }, // first of a list's second block
+    { "grammar_test_bank_supplement/phonetic_grammar", "phonetic_sup_32" }, // "是"/"不是" on a translation
 };
 
 const QSize kListShotsWide(1280, 800);
