@@ -250,6 +250,23 @@ TEST(GrammarBankValidatorTest, AStemMustOpenWithItsKindAndAFullWidthColon)
         << "a stem without a kind breaks the colon rule and the stem count";
 }
 
+TEST(GrammarBankValidatorTest, AStemNamedWithALongerPrefixMustOpenWithExactlyThatPrefix)
+{
+    const Json shape = Json::parse(R"({"stemColon": {"exceptAt": {"1": "选择正确的词："}}})");
+    QList<GrammarQuestion> qs = valShapeList();
+    EXPECT_EQ(valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {})),
+        QStringList{ QStringLiteral("bank_a/topic.json list bank_a/topic question t_1: stem opens with its named "
+                                    "longer prefix: \"选择：一\", expected \"选择正确的词：\"") })
+        << "the plain kind is not enough where the longer prefix is named";
+    qs[0] = GrammarQuestion("t_1", "topic", "选择正确的词：一", { "a", "b", "c", "d" }, 0, "e");
+    EXPECT_EQ(valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {})), QStringList{});
+    qs[1] = GrammarQuestion("t_2", "topic", "判断正确的词：二", { "正确", "错误" }, 1, "e");
+    const auto elsewhere = GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {});
+    ASSERT_EQ(elsewhere.size(), 1) << "a longer prefix at a place not named still breaks the colon rule";
+    EXPECT_EQ(elsewhere[0].questionId, QStringLiteral("t_2"));
+    EXPECT_EQ(elsewhere[0].rule, QStringLiteral("stems open with a kind and a full-width colon"));
+}
+
 TEST(GrammarBankValidatorTest, SameAsComparesTheNamedFieldsWithTheOtherList)
 {
     QList<GrammarQuestion> other = valShapeList();
@@ -305,6 +322,13 @@ TEST(GrammarBankValidatorTest, AManifestEntryMustAddUpBeforeItsListIsWritten)
         { R"({"count": 6, "twoOptionPairCounts": [{"pair": ["对", "错"], "count": 1, "at": [7]}]})",
             QStringLiteral("named positions lie inside the list") },
         { R"({"count": 6, "stemOpenings": {"0": ""}})", QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "stemColon": {"exceptAt": {"9": "选择正确的词："}}})",
+            QStringLiteral("named positions lie inside the list") },
+        { R"({"count": 6, "stemColon": {"exceptAt": {"1": "选择正确的词"}}})",
+            QStringLiteral("a longer stem prefix opens with a kind and ends in a full-width colon") },
+        { R"({"count": 6, "stemColon": {"exceptAt": {"1": "正确的词："}}})",
+            QStringLiteral("a longer stem prefix opens with a kind and ends in a full-width colon") },
+        { R"({"count": 6, "stemColon": {"exceptAt": {"1": "选择正确的词："}}})", {} },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30}, {"from": 32, "to": 50}]})",
             QStringLiteral("blocks cover the list in order") },
         { R"({"count": 50, "blocks": [{"from": 1, "to": 30, "four": 30, "two": 0}, {"from": 31, "to": 50, "four": 15, "two": 4}]})",

@@ -87,6 +87,15 @@ const ListShot kListShots[] = {
     { "grammar_test_bank_supplement/word_order", "word_order_sup_1" },
     { "grammar_test_bank_supplement/noun_gender_number", "gender_sup_1" },
     { "grammar_test_bank_supplement/noun_declension_types", "declension_sup_1" },
+    { "grammar_test_bank_supplement/complex_sentences", "complex_sup_1" },
+    { "grammar_test_bank_supplement/mood_modality", "mood_sup_1" },
+    { "grammar_test_bank_supplement/lexical_grammar", "lexical_sup_1" },
+    { "grammar_test_bank_supplement/phonetic_grammar", "phonetic_sup_1" },
+    { "grammar_test_bank_supplement/stylistic_grammar", "stylistic_sup_1" },
+    { "grammar_test_bank_supplement/noun_cases", "noun_sup_1" },
+    { "grammar_test_bank_supplement/verb_aspects", "verb_sup_1" },
+    { "grammar_test_bank_supplement/prepositions", "prep_sup_1" },
+    { "grammar_test_bank_supplement/verbs_of_motion", "motion_verb_sup_1" },
 };
 
 /// Lists also shot in dark: two options, long Reroror options, Chinese options, a long stem.
@@ -96,7 +105,10 @@ const QStringList kListShotsDark{ QStringLiteral("grammar_test_bank/complex_sent
     QStringLiteral("grammar_test_bank_supplement/hypothetical_wishes"),
     QStringLiteral("grammar_test_bank_supplement/conditionals"),
     QStringLiteral("grammar_test_bank_supplement/numerals"),
-    QStringLiteral("grammar_test_bank_supplement/noun_declension_types") };
+    QStringLiteral("grammar_test_bank_supplement/noun_declension_types"),
+    QStringLiteral("grammar_test_bank_supplement/phonetic_grammar"),
+    QStringLiteral("grammar_test_bank_supplement/stylistic_grammar"),
+    QStringLiteral("grammar_test_bank_supplement/noun_cases") };
 
 /// Questions past the first that stress the layout, shot wide and narrow.
 const ListShot kListShotsHardest[] = {
@@ -111,6 +123,9 @@ const ListShot kListShotsHardest[] = {
     { "grammar_test_bank/noun_cases", "noun_case_3" }, // "正确"/"错误"
     { "grammar_test_syntax_part3/conjunctions", "conjunction_19" }, // longest option of the syntax banks
     { "grammar_test_extended/reported_speech", "reported_3" }, // four long sentences under a long stem
+    { "grammar_test_bank_supplement/noun_cases", "verb_aspect_sup_31" }, // first of a list's second block
+    { "grammar_test_bank_supplement/complex_sentences", "noun_sup_31" }, // first of a list's second block
+    { "grammar_test_bank_supplement/phonetic_grammar", "phonetic_sup_32" }, // "是"/"不是" on a translation
 };
 
 /// Questions of the sound and style lists whose text needs a close look: a stress mark over its

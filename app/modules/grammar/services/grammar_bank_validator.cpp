@@ -305,9 +305,24 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
                         .arg(want));
         }
     }
-    if (shape.value("stemColon", false)) {
+    if (auto it = shape.find("stemColon");
+        it != shape.end() && (it->is_object() || (it->is_boolean() && it->get<bool>()))) {
         // "选择正确的…" or an ASCII colon would still count as a kind above; the form wants "选择：".
-        for (const GrammarQuestion &q : qs) {
+        // An object's "exceptAt" gives the longer opening a named stem has instead ("选择正确的动词：").
+        std::map<int, QString> longer;
+        if (it->is_object()) {
+            const Json at = it->value("exceptAt", Json::object());
+            for (auto e = at.begin(); e != at.end(); ++e)
+                longer[QString::fromStdString(e.key()).toInt()] = toQString(e.value().get<std::string>());
+        }
+        for (int p = 1; p <= qs.size(); ++p) {
+            const GrammarQuestion &q = qs[p - 1];
+            if (longer.count(p)) {
+                if (!q.question().startsWith(longer[p]))
+                    r.add(q.id(), QStringLiteral("stem opens with its named longer prefix"),
+                        QStringLiteral("\"%1\", expected \"%2\"").arg(q.question().left(longer[p].size()), longer[p]));
+                continue;
+            }
             const QString kind = GrammarBankValidator::stemKind(q.question());
             if (kind == QStringLiteral("other") || !q.question().startsWith(kind + QStringLiteral("：")))
                 r.add(q.id(), QStringLiteral("stems open with a kind and a full-width colon"),
@@ -702,6 +717,16 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
             positions << QString::fromStdString(it.key()).toLongLong();
         if (auto catchAll = shape.find("catchAll"); catchAll != shape.end() && catchAll->is_object())
             positions += grammarIntList(catchAll->value("at", Json::array()));
+        if (auto colon = shape.find("stemColon"); colon != shape.end() && colon->is_object()) {
+            const Json at = colon->value("exceptAt", Json::object());
+            for (auto it = at.begin(); it != at.end(); ++it) {
+                positions << QString::fromStdString(it.key()).toLongLong();
+                const QString opening = toQString(it->get<std::string>());
+                if (stemKind(opening) == QStringLiteral("other") || !opening.endsWith(QStringLiteral("：")))
+                    r.add({}, QStringLiteral("a longer stem prefix opens with a kind and ends in a full-width colon"),
+                        QStringLiteral("\"%1\"").arg(opening));
+            }
+        }
         if (auto gaps = shape.find("fillInOneGap"); gaps != shape.end() && gaps->is_object()) {
             const Json at = gaps->value("exceptAt", Json::object());
             for (auto it = at.begin(); it != at.end(); ++it)
