@@ -72,6 +72,7 @@ TEST_F(DialectMapTest, OpensTheWebVersionOnceAfterTheFirstFrameAndGoesBackHalfAS
 
 TEST_F(DialectMapTest, TheDelayedBackNeverTakesAPageTheUserDidNotOpen)
 {
+    const QStringList below = nav().stackNames();
     DialectMapPage *page = openMap();
     ASSERT_NE(page, nullptr);
     testsupport::spinEvents(0);
@@ -84,8 +85,7 @@ TEST_F(DialectMapTest, TheDelayedBackNeverTakesAPageTheUserDidNotOpen)
     manual->advance(DialectMapPage::backDelayMs * 2);
     testsupport::spinEvents(0);
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/discover"));
-    EXPECT_EQ(nav().stackNames(), (QStringList{ QStringLiteral("/blank"), QStringLiteral("/discover") }))
-        << "the discover page is still there";
+    EXPECT_EQ(nav().stackNames(), below) << "the pages below are all still there";
 }
 
 TEST_F(DialectMapTest, WithoutABrowserThePageStaysAndEachTapTriesAgain)
