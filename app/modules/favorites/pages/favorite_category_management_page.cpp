@@ -7,6 +7,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "global/services/theme_service.h"
 #include "modules/favorites/controllers/favorite_category_controller.h"
 #include "modules/favorites/widgets/favorites_palette.h"
 #include "modules/favorites/widgets/favorites_ui.h"

@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "global/services/theme_service.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/widgets/favorite_settings_drawer.h"
 #include "modules/favorites/widgets/favorite_word_card.h"
@@ -158,9 +159,10 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
     outer->addWidget(new AppBackground(frame));
     if (m_controller) {
         FavoriteWordsController &c = *m_controller;
+        auto *theme = fw::Container::instance().tryFind<ThemeService>();
         m_chipsWatch = fw::bindView(this,
             { c.categories.notifier(), c.selectedCategoryId.notifier(), c.totalCount.notifier(),
-                c.overallTotal.notifier() },
+                c.overallTotal.notifier(), theme ? theme->isDarkMode.notifier() : nullptr },
             [this] { _rebuildChips(); });
         m_wordsWatch = fw::bindView(this,
             { c.favoriteWords.notifier(), c.isLoading.notifier(), c.isLoadingMore.notifier(), c.hasMore.notifier() },

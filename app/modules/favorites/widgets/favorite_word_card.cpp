@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "global/services/theme_service.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
@@ -56,6 +57,12 @@ QLabel *cardTwoLines(const QString &text, qreal size, const QColor &colour)
     return l;
 }
 
+const fw::ObservableNotifier *favCardThemeNotifier()
+{
+    auto *theme = fw::Container::instance().tryFind<ThemeService>();
+    return theme ? theme->isDarkMode.notifier() : nullptr;
+}
+
 } // namespace
 
 QString FavoriteWordCard::speechLanguage(const QString &word)
@@ -77,7 +84,8 @@ FavoriteWordCard::FavoriteWordCard(FavoriteWordResponse favorite, FavoriteWordsC
     m_column->setContentsMargins(16, 14, 16, 10);
     m_column->setSpacing(8);
     if (m_controller)
-        m_watch = fw::bindView(this, { m_controller->hideMode.notifier() }, [this] { _rebuild(); });
+        m_watch
+            = fw::bindView(this, { m_controller->hideMode.notifier(), favCardThemeNotifier() }, [this] { _rebuild(); });
     _rebuild();
 }
 
@@ -173,7 +181,9 @@ void FavoriteWordCard::_rebuild()
         row->addWidget(cardTwoLines(*m_favorite.notes, 12, DesignTokens::secondaryText(dark)), 1);
         m_column->addWidget(notes);
     }
-    auto *actions = new QHBoxLayout;
+    auto *actionBox = new QWidget;
+    auto *actions = new QHBoxLayout(actionBox);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(4);
     actions->addStretch(1);
     QPointer<FavoriteWordCard> self(this);
@@ -196,7 +206,7 @@ void FavoriteWordCard::_rebuild()
     actions->addWidget(search);
     actions->addWidget(speaker);
     actions->addWidget(remove);
-    m_column->addLayout(actions);
+    m_column->addWidget(actionBox);
 }
 
 void FavoriteWordCard::toggleReveal()
