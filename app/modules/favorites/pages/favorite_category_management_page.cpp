@@ -147,9 +147,13 @@ FavoriteCategoryManagementPage::FavoriteCategoryManagementPage(QWidget *parent) 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AppBackground(frame));
-    if (m_controller)
-        m_watch = fw::bindView(
-            this, { m_controller->categories.notifier(), m_controller->isLoading.notifier() }, [this] { _rebuild(); });
+    if (m_controller) {
+        auto *theme = fw::Container::instance().tryFind<ThemeService>();
+        m_watch = fw::bindView(this,
+            { m_controller->categories.notifier(), m_controller->isLoading.notifier(),
+                theme ? theme->isDarkMode.notifier() : nullptr },
+            [this] { _rebuild(); });
+    }
     _rebuild();
 }
 
