@@ -18,6 +18,8 @@
 #include "modules/dialect_map/dialect_map_page.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_page.h"
+#include "modules/favorites/favorites_binding.h"
+#include "modules/favorites/pages/favorite_words_page.h"
 #include "modules/grammar/grammar_binding.h"
 #include "modules/grammar/grammar_detail_page.h"
 #include "modules/grammar/grammar_page.h"
@@ -226,7 +228,7 @@ QList<RoutePage> makeTable()
         built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),
         built<ForgotPasswordPage>(R::retrievePw, { &AuthBinding::dependencies }),
         built<CompleteInfoPage>(R::completeInfo),
-        coming(R::favorites, QStringLiteral("收藏单词")),
+        built<FavoriteWordsPage>(R::favorites, { &FavoritesBinding::dependencies }),
         coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),
         built<PronunciationPage>(R::pronunciation, { &PronunciationBinding::dependencies }),
         built<PronunciationCombinationPage>(R::pronunciationCombination, { &PronunciationBinding::dependencies }),

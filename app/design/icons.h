@@ -66,6 +66,7 @@
     X(contacts, 0xe0ba) \
     X(content_copy, 0xe14d) \
     X(copy_all, 0xe2ec) \
+    X(create_new_folder, 0xe2cc) \
     X(dark_mode, 0xe51c) \
     X(dashboard, 0xe871) \
     X(delete_forever, 0xe92b) \
@@ -95,6 +96,7 @@
     X(flash_on, 0xe3e7) \
     X(flip, 0xe3e8) \
     X(folder, 0xe2c7) \
+    X(folder_open, 0xe2c8) \
     X(folder_special, 0xe617) \
     X(font_download, 0xe167) \
     X(forest, 0xea99) \
@@ -136,6 +138,7 @@
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
+    X(more_vert, 0xe5d4) \
     X(movie, 0xe02c) \
     X(music_note, 0xe405) \
     X(note, 0xe06f) \
@@ -145,6 +148,7 @@
     X(open_in_new, 0xe89e) \
     X(palette, 0xe40a) \
     X(park, 0xea63) \
+    X(pause, 0xe034) \
     X(people, 0xe7fb) \
     X(person, 0xe7fd) \
     X(person_add, 0xe7fe) \
@@ -158,6 +162,7 @@
     X(pie_chart, 0xe6c4) \
     X(play_arrow, 0xe037) \
     X(play_circle_outline, 0xe039) \
+    X(playlist_add_check, 0xe065) \
     X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
     X(psychology, 0xea4a) \
@@ -171,6 +176,7 @@
     X(radio_button_unchecked, 0xe836) \
     X(record_voice_over, 0xe91f) \
     X(refresh, 0xe5d5) \
+    X(repeat, 0xe040) \
     X(restart_alt, 0xf053) \
     X(restore, 0xe8b3) \
     X(rocket_launch, 0xeb9b) \
@@ -193,6 +199,7 @@
     X(smart_toy, 0xf06c) \
     X(sort, 0xe164) \
     X(speaker, 0xe32d) \
+    X(speed, 0xe9e4) \
     X(spellcheck, 0xe8ce) \
     X(sports_esports, 0xea28) \
     X(sports_martial_arts, 0xeae9) \

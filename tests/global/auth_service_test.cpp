@@ -102,7 +102,9 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
                                   QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
                                   QStringLiteral("学习设置控制器已清理"),
-                                  QStringLiteral("排行榜缓存已清理"), QStringLiteral("用户相关控制器已清理"),
+                                  QStringLiteral("排行榜缓存已清理"),
+                                  // The favourites controller is a page controller too.
+                                  QStringLiteral("Controller disposed"), QStringLiteral("用户相关控制器已清理"),
                                   QStringLiteral("用户登出，所有状态已清理")}));
     EXPECT_TRUE(registered<VocabularyController>());
     EXPECT_FALSE(registered<StudySettingsController>());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -13,6 +15,13 @@ struct FavoriteCategoryResponse {
     int wordCount = 0;
     QDateTime createdAt;
     QDateTime updatedAt;
+
+    /// A present value of another type than the field's throws JsonDecodeError; absent or null
+    /// takes the default, and a missing or unreadable date the current local time.
+    static FavoriteCategoryResponse fromJson(const Json &json);
+    Json toJson() const;
+    /// The same record with another word count (counts never change in place).
+    FavoriteCategoryResponse withWordCount(int count) const;
 
     bool operator==(const FavoriteCategoryResponse &) const = default;
 };

@@ -1,13 +1,11 @@
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 
-#include "design/app_font.h"
-#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "modules/word_actions/word_query_bottom_sheet.h"
+#include "modules/word_actions/word_query_sheet_palette.h"
+#include "utils/log_utils.h"
 
 WordQueryBottomSheetManager &WordQueryBottomSheetManager::instance()
 {
@@ -15,27 +13,24 @@ WordQueryBottomSheetManager &WordQueryBottomSheetManager::instance()
     return manager;
 }
 
+WordQueryBottomSheet *WordQueryBottomSheetManager::openSheet() const
+{
+    return qobject_cast<WordQueryBottomSheet *>(m_sheet.data());
+}
+
 void WordQueryBottomSheetManager::openWordQueryBottomSheet(const QString &word)
 {
+    LogUtils::printLog(QStringLiteral("WordQueryBottomSheetManager"), QStringLiteral("打开单词查询底部弹窗: ") + word);
     m_lastWord = word;
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window)
         return;
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("wordQuerySheet"));
-    sheet->setAutoFillBackground(true);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, DesignTokens::cardColor(DesignTokens::isDark()));
-    palette.setColor(QPalette::WindowText, DesignTokens::mainText(DesignTokens::isDark()));
-    sheet->setPalette(palette);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 24, 24, 24);
-    auto *title = new QLabel(word);
-    AppFont::setScaledFont(title, 22, QFont::Bold);
-    column->addWidget(title);
-    column->addStretch(1);
-    sheet->setMinimumHeight(240);
+    auto *sheet = new WordQueryBottomSheet(word);
+    sheet->setFixedHeight(int(window->height() * WordQueryBottomSheet::heightRatio));
+    m_sheet = sheet;
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
+    options.maxHeightRatio = 1.0;
+    options.barrierColor = WordQuerySheetPalette::barrier();
     fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("WordQueryBottomSheetManager"));
 }

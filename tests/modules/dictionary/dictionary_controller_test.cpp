@@ -219,7 +219,7 @@ TEST_F(DictionaryControllerTest, BackAndForwardRestoreEachEntryWithItsOwnAnalysi
     });
     server->onHandler("POST", QStringLiteral("/api/favorites/words/check"), [](const testsupport::Request &r) {
         const bool fav = Json::parse(r.body.toStdString()).value("wordId", "") == "11";
-        return Response::json(dictAnswer(Json({ { "isFavorited", fav } })));
+        return Response::json(dictAnswer(Json({ { "favorited", fav } })));
     });
     server->on("POST", DictionaryService::caseRelationPath,
         Response::json(R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"四格"}]})"));
@@ -307,7 +307,7 @@ TEST_F(DictionaryControllerTest, FavouriteToggleGoesThroughTheCategoryPicker)
 {
     signInUser();
     server->on("POST", QStringLiteral("/api/favorites/words/check"),
-        Response::json(dictAnswer(Json({ { "isFavorited", false } }))));
+        Response::json(dictAnswer(Json({ { "favorited", false } }))));
     Json categories = Json::array({ Json({ { "id", 4 }, { "categoryName", "默认" }, { "wordCount", 0 } }) });
     server->on("POST", QStringLiteral("/api/favorites/categories/list"), Response::json(dictAnswer(categories)));
     server->on("POST", QStringLiteral("/api/favorites/words/favorite"), Response::json(dictAnswer(Json())));

@@ -1,46 +1,62 @@
 #include "modules/favorites/services/favorite_word_api.h"
 
-#include "base/api/model_factories.h"
 #include "base/http_utils.h"
 
-QCoro::Task<HttpResponse<ApiResponse<Json>>> FavoriteWordApi::post(QString path, Json body)
+FavoriteApiBody FavoriteApiBody::fromBody(const Json *json)
+{
+    FavoriteApiBody out;
+    if (!json)
+        return out;
+    out.body = *json;
+    // Only the code matters to the client (its sign-out codes); the service reads the body itself.
+    if (json->is_object()) {
+        if (const Json *code = jsonread::member(*json, "code"); code && code->is_number())
+            out.code = code->get<double>();
+    }
+    return out;
+}
+
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::post(QString path, Json body)
 {
     HttpUtils &http = m_http ? *m_http : HttpUtils::instance();
-    PostArgs<ApiResponse<Json>> args;
-    args.decoder = &HintModelFactory::fromJson;
-    QCoro::Task<HttpResponse<ApiResponse<Json>>> call
-        = http.post<ApiResponse<Json>>(path, std::move(body), std::move(args));
-    HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
+    PostArgs<FavoriteApiBody> args;
+    args.decoder = &FavoriteApiBody::fromBody;
+    QCoro::Task<FavoriteApiResponse> call = http.post<FavoriteApiBody>(path, std::move(body), std::move(args));
+    FavoriteApiResponse response = co_await std::move(call);
     co_return response;
 }
 
-QCoro::Task<HttpResponse<ApiResponse<Json>>> FavoriteWordApi::checkWord(QString wordType, QString wordId)
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::checkWordFavorited(CheckWordFavoritedRequest request)
 {
-    Json body = Json::object();
-    body["wordType"] = toStdString(wordType);
-    body["wordId"] = toStdString(wordId);
-    return post(QStringLiteral("/api/favorites/words/check"), std::move(body));
+    return post(checkPath, request.toJson());
 }
 
-QCoro::Task<HttpResponse<ApiResponse<Json>>> FavoriteWordApi::listCategories()
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::getFavoriteWords(FavoriteWordPageRequest request)
 {
-    return post(QStringLiteral("/api/favorites/categories/list"), Json::object());
+    return post(listPath, request.toJson());
 }
 
-QCoro::Task<HttpResponse<ApiResponse<Json>>> FavoriteWordApi::favoriteWord(
-    qint64 categoryId, QString wordId, QString wordType)
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::getFavoriteCategories()
 {
-    Json body = Json::object();
-    body["categoryId"] = categoryId;
-    body["wordId"] = toStdString(wordId);
-    body["wordType"] = toStdString(wordType);
-    return post(QStringLiteral("/api/favorites/words/favorite"), std::move(body));
+    return post(categoriesPath, Json::object());
 }
 
-QCoro::Task<HttpResponse<ApiResponse<Json>>> FavoriteWordApi::unfavoriteWord(QString wordType, QString wordId)
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::favoriteWord(FavoriteWordRequest request)
 {
-    Json body = Json::object();
-    body["wordType"] = toStdString(wordType);
-    body["wordId"] = toStdString(wordId);
-    return post(QStringLiteral("/api/favorites/words/unfavorite"), std::move(body));
+    return post(favoritePath, request.toJson());
+}
+
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::unfavoriteWord(DeleteFavoriteWordRequest request)
+{
+    return post(unfavoritePath, request.toJson());
+}
+
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::createFavoriteCategory(CreateFavoriteCategoryRequest request)
+{
+    return post(createCategoryPath, request.toJson());
+}
+
+QCoro::Task<FavoriteApiResponse> FavoriteWordApi::deleteFavoriteCategory(DeleteFavoriteCategoryRequest request)
+{
+    return post(deleteCategoryPath, request.toJson());
 }

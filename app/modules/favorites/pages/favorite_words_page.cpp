@@ -1,0 +1,315 @@
+#include "modules/favorites/pages/favorite_words_page.h"
+
+#include "config/routes.h"
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "global/services/theme_service.h"
+#include "modules/favorites/controllers/favorite_words_controller.h"
+#include "modules/favorites/widgets/favorite_settings_drawer.h"
+#include "modules/favorites/widgets/favorite_word_card.h"
+#include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
+#include "modules/favorites/widgets/favorites_palette.h"
+#include "modules/favorites/widgets/favorites_ui.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/favorite_words_skeleton.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/loading_animation.h"
+#include "widgets/transparent_scroll_area.h"
+#include "widgets/unified_app_bar.h"
+#include "widgets/unified_app_bar_button.h"
+#include "widgets/unified_sliver_refresh_control.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using FavoritesUi::ButtonKind;
+
+class FavoriteChip : public QWidget {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
+            onTap();
+    }
+};
+
+QWidget *favoriteChip(const QString &name, int count, bool selected, bool dark, std::function<void()> onTap)
+{
+    auto *chip = new FavoriteChip;
+    chip->setObjectName(selected ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
+    chip->setFixedHeight(36);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setAttribute(Qt::WA_StyledBackground);
+    chip->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
+            .arg(chip->objectName(),
+                (selected ? DesignTokens::primary() : FavoritesPalette::chipFill(dark)).name(QColor::HexArgb),
+                (selected ? DesignTokens::primary() : FavoritesPalette::cardBorder(dark)).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(6);
+    const QColor text = selected ? FavoritesPalette::onFill() : DesignTokens::mainText(dark);
+    if (selected)
+        row->addWidget(new GlyphIcon(Icons::check, 14, text));
+    row->addWidget(FavoritesUi::label(name, 14, selected ? QFont::DemiBold : QFont::Normal, text));
+    if (count > 0) {
+        QLabel *badge = FavoritesUi::label(QString::number(count), 11, QFont::DemiBold,
+            selected ? DesignTokens::primary() : DesignTokens::secondaryText(dark));
+        badge->setContentsMargins(6, 0, 6, 0);
+        badge->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px;")
+                .arg((selected ? FavoritesPalette::onFill() : FavoritesPalette::tint(FavoritesPalette::grey(), 0.15))
+                         .name(QColor::HexArgb)));
+        row->addWidget(badge);
+    }
+    chip->onTap = std::move(onTap);
+    return chip;
+}
+
+void favoritesClear(QLayout *layout, const QSet<QWidget *> &keep = {})
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget(); w && !keep.contains(w))
+            w->deleteLater();
+        delete item;
+    }
+}
+
+QCoro::Task<> favoritesRefresh(QPointer<FavoriteWordsController> controller)
+{
+    if (!controller)
+        co_return;
+    QCoro::Task<> refreshing = controller->refreshWords();
+    co_await std::move(refreshing);
+}
+
+} // namespace
+
+FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FavoriteWordsPage"));
+    m_controller = fw::Container::instance().tryFind<FavoriteWordsController>();
+    QPointer<FavoriteWordsController> controller = m_controller;
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *brainwash = new UnifiedAppBarButton(
+        Icons::psychology,
+        [controller] {
+            if (controller)
+                fw::fireAndForget(
+                    FavoriteWordsBrainwashDialog::present(controller), QStringLiteral("FavoriteWordsPage.brainwash"));
+        },
+        QStringLiteral("单词洗脑"));
+    auto *settings = new UnifiedAppBarButton(
+        Icons::tune,
+        [controller] {
+            if (controller)
+                fw::fireAndForget(
+                    FavoriteSettingsDrawer::show(controller), QStringLiteral("FavoriteWordsPage.settings"));
+        },
+        QStringLiteral("预览设置"));
+    auto *manage = new UnifiedAppBarButton(
+        Icons::folder_open,
+        [controller] {
+            if (controller)
+                controller->openCategoryManagement();
+        },
+        QStringLiteral("分类管理"));
+    column->addWidget(AppBarFactory::standard(QStringLiteral("我的收藏"), { brainwash, settings, manage }));
+
+    m_filter = new QWidget;
+    auto *filterColumn = new QVBoxLayout(m_filter);
+    filterColumn->setContentsMargins(16, 8, 16, 4);
+    filterColumn->setSpacing(8);
+    m_chipsRow = new QVBoxLayout;
+    filterColumn->addLayout(m_chipsRow);
+    column->addWidget(m_filter);
+
+    auto *listBox = new QWidget;
+    auto *listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(16, 8, 16, 16);
+    listColumn->setSpacing(12);
+    auto *refresh = new UnifiedSliverRefreshControl([controller] { return favoritesRefresh(controller); });
+    listColumn->addWidget(refresh);
+    m_words = new QVBoxLayout;
+    m_words->setSpacing(12);
+    listColumn->addLayout(m_words, 1);
+    m_scroll = makeTransparentScrollArea(listBox);
+    refresh->attach(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
+    column->addWidget(m_scroll, 1);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AppBackground(frame));
+    if (m_controller) {
+        FavoriteWordsController &c = *m_controller;
+        auto *theme = fw::Container::instance().tryFind<ThemeService>();
+        m_chipsWatch = fw::bindView(this,
+            { c.categories.notifier(), c.selectedCategoryId.notifier(), c.totalCount.notifier(),
+                c.overallTotal.notifier(), theme ? theme->isDarkMode.notifier() : nullptr },
+            [this] { _rebuildChips(); });
+        m_wordsWatch = fw::bindView(this,
+            { c.favoriteWords.notifier(), c.isLoading.notifier(), c.isLoadingMore.notifier(), c.hasMore.notifier() },
+            [this] { _rebuildWords(); });
+    }
+    _rebuildChips();
+    _rebuildWords();
+}
+
+QList<FavoriteWordCard *> FavoriteWordsPage::cards() const
+{
+    QList<FavoriteWordCard *> out;
+    for (int i = 0; i < m_words->count(); ++i)
+        if (auto *card = qobject_cast<FavoriteWordCard *>(m_words->itemAt(i)->widget()))
+            out << card;
+    return out;
+}
+
+void FavoriteWordsPage::_rebuildChips()
+{
+    favoritesClear(m_chipsRow);
+    m_chipLabels.clear();
+    if (!m_controller || m_controller->categories.isEmpty()) {
+        m_filter->hide();
+        return;
+    }
+    m_filter->show();
+    const bool dark = DesignTokens::isDark();
+    FavoriteWordsController &c = *m_controller;
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    QWidget *bar = FavoritesUi::panel(2, DesignTokens::primary(), Qt::transparent, 0);
+    bar->setFixedSize(4, 16);
+    headerRow->addWidget(bar);
+    headerRow->addWidget(FavoritesUi::label(QStringLiteral("分类"), 15, QFont::DemiBold, DesignTokens::mainText(dark)));
+    headerRow->addStretch(1);
+    QLabel *total = FavoritesUi::label(
+        QStringLiteral("共 %1 个单词").arg(c.totalCount()), 13, QFont::Normal, DesignTokens::secondaryText(dark));
+    total->setObjectName(QStringLiteral("favoriteTotal"));
+    headerRow->addWidget(total);
+    m_chipsRow->addWidget(header);
+    auto *strip = new QWidget;
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 4);
+    row->setSpacing(8);
+    QPointer<FavoriteWordsController> controller = m_controller;
+    const auto select = [controller](std::optional<qint64> id) {
+        return [controller, id] {
+            if (controller)
+                QTimer::singleShot(0, controller, [controller, id] {
+                    if (controller)
+                        fw::fireAndForget(
+                            controller->selectCategory(id), QStringLiteral("FavoriteWordsPage.selectCategory"));
+                });
+        };
+    };
+    row->addWidget(favoriteChip(
+        QStringLiteral("全部"), c.overallTotalCount(), !c.selectedCategoryId(), dark, select(std::nullopt)));
+    m_chipLabels << QStringLiteral("全部");
+    for (const FavoriteCategoryResponse &category : c.categories.value()) {
+        const bool selected = c.selectedCategoryId() == category.id;
+        // A second tap on the shown category clears the filter.
+        row->addWidget(favoriteChip(category.categoryName, category.wordCount, selected, dark,
+            select(selected ? std::nullopt : std::optional<qint64>(category.id))));
+        m_chipLabels << category.categoryName;
+    }
+    row->addStretch(1);
+    QScrollArea *chips = makeTransparentScrollArea(strip, true);
+    chips->setFixedHeight(44);
+    m_chipsRow->addWidget(chips);
+}
+
+void FavoriteWordsPage::_rebuildWords()
+{
+    if (!m_controller)
+        return;
+    FavoriteWordsController &c = *m_controller;
+    const bool dark = DesignTokens::isDark();
+    // Cards of records still listed are kept, so their revealed state stays.
+    QSet<QWidget *> keep;
+    QHash<qint64, QPointer<FavoriteWordCard>> kept;
+    if (!c.isLoading()) {
+        for (const FavoriteWordResponse &w : c.favoriteWords.value())
+            if (FavoriteWordCard *card = m_cards.value(w.id)) {
+                keep.insert(card);
+                kept.insert(w.id, card);
+            }
+    }
+    favoritesClear(m_words, keep);
+    m_cards = kept;
+    if (c.isLoading()) {
+        m_words->addWidget(new FavoriteWordsSkeleton);
+        m_words->addStretch(1);
+        return;
+    }
+    if (c.favoriteWords.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("favoritesEmpty"));
+        auto *col = new QVBoxLayout(empty);
+        col->setContentsMargins(24, 48, 24, 24);
+        col->setSpacing(12);
+        col->addWidget(new GlyphIcon(Icons::favorite_border, 64, FavoritesPalette::tint(DesignTokens::primary(), 0.5)),
+            0, Qt::AlignHCenter);
+        QLabel *title
+            = FavoritesUi::label(QStringLiteral("暂无收藏单词"), 17, QFont::DemiBold, DesignTokens::mainText(dark));
+        title->setAlignment(Qt::AlignCenter);
+        col->addWidget(title);
+        QLabel *hint = FavoritesUi::label(QStringLiteral("在学习或词典中点击收藏按钮\n将喜欢的单词添加到这里"), 14,
+            QFont::Normal, DesignTokens::secondaryText(dark));
+        hint->setAlignment(Qt::AlignCenter);
+        col->addWidget(hint);
+        QPushButton *go = FavoritesUi::button(QStringLiteral("去词典查词"), ButtonKind::outlined, [] {
+            fw::fireAndForget(
+                fw::Navigator::instance().toNamed(Routes::dictionary), QStringLiteral("FavoriteWordsPage.dictionary"));
+        });
+        col->addWidget(go);
+        m_words->addWidget(empty);
+        m_words->addStretch(1);
+        return;
+    }
+    for (const FavoriteWordResponse &w : c.favoriteWords.value()) {
+        FavoriteWordCard *card = m_cards.value(w.id);
+        if (!card) {
+            card = new FavoriteWordCard(w, m_controller);
+            m_cards.insert(w.id, card);
+        }
+        m_words->addWidget(card);
+    }
+    if (c.hasMore()) {
+        auto *tail = new QWidget;
+        tail->setObjectName(QStringLiteral("favoritesLoadMore"));
+        tail->setFixedHeight(48);
+        if (c.isLoadingMore()) {
+            auto *l = new QVBoxLayout(tail);
+            l->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::small), 0, Qt::AlignCenter);
+        }
+        m_words->addWidget(tail);
+    }
+    m_words->addStretch(1);
+}
+
+void FavoriteWordsPage::onScrolled()
+{
+    if (!m_controller)
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - loadMoreDistance && m_controller->hasMore() && !m_controller->isLoadingMore())
+        fw::fireAndForget(m_controller->loadMoreFavoriteWords(), QStringLiteral("FavoriteWordsPage.loadMore"));
+}

@@ -1,0 +1,56 @@
+#include "modules/word_actions/clickable_word.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+namespace {
+
+// About 10,000 characters of mixed Reroror prose with punctuation, digits and Latin.
+QString clickableBenchText()
+{
+    const QString sentence = QStringLiteral(u"Он сказал: «Привет!» — и кто-то ответил 3 раза, ok? Ёлка стоит у окна. ");
+    QString text;
+    while (text.size() < 10000)
+        text += sentence;
+    text.truncate(10000);
+    return text;
+}
+
+void BM_ClickableTextRuns(benchmark::State &state)
+{
+    const QString text = clickableBenchText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClickableText::_extractWords(text, true));
+}
+BENCHMARK(BM_ClickableTextRuns);
+
+void BM_ClickableTextSpans(benchmark::State &state)
+{
+    const QString text = clickableBenchText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClickableText::spans(text, true));
+}
+BENCHMARK(BM_ClickableTextSpans);
+
+void BM_ClickableTextView(benchmark::State &state)
+{
+    const QString text = clickableBenchText();
+    for (auto _ : state) {
+        ClickableText view(text, WordTextStyle{}, true, [](const QString &) {});
+        benchmark::DoNotOptimize(view.currentSpans().size());
+    }
+}
+BENCHMARK(BM_ClickableTextView);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
