@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/observable.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,7 +9,6 @@
 
 #include <QCoroTask>
 
-class DictionaryController;
 class QVBoxLayout;
 
 /// The word lookup sheet: a bottom sheet over any screen that looks its word up through the shared
