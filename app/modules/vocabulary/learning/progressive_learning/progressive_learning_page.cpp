@@ -33,12 +33,14 @@
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGraphicsOpacityEffect>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -205,7 +207,10 @@ ProgressiveLearningPage::CompletionFigures ProgressiveLearningPage::completionFi
 
 QString ProgressiveLearningPage::_getProgressText() const
 {
-    return QStringLiteral("第%1/%2组").arg(m_controller.currentGroupIndex() + 1).arg(m_controller.groups.size());
+    // After the last group the index runs one past the end: the counter stays on the last group.
+    const int count = int(m_controller.groups.size());
+    const int shown = std::max(1, std::min(m_controller.currentGroupIndex() + 1, std::max(count, 1)));
+    return QStringLiteral("第%1/%2组").arg(shown).arg(count);
 }
 
 void ProgressiveLearningPage::_rebuild()

@@ -190,7 +190,7 @@ void LearningCompletionWidget::_buildContent()
 
     // The medallion takes the share 8 and is drawn to fit it, never larger than its design size.
     column->addStretch(3);
-    column->addWidget(m_medallion, 8);
+    column->addWidget(m_medallion, 8, Qt::AlignHCenter);
     column->addStretch(1);
     column->addWidget(m_titleHolder);
     column->addStretch(1);

@@ -128,11 +128,15 @@ QWidget *WordDetailStage::buildContent(bool wide)
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(24);
-        rowLayout->addWidget(WordDetailStageContent::buildWordCard(*this, *word), 1, Qt::AlignTop);
+        // The word card takes the width the side panel leaves; both keep to the top.
+        auto *cardColumn = new QVBoxLayout;
+        cardColumn->addWidget(WordDetailStageContent::buildWordCard(*this, *word));
+        cardColumn->addStretch(1);
+        rowLayout->addLayout(cardColumn, 1);
         QWidget *panel = _buildSidePanel();
         panel->setFixedWidth(width() > 1200 ? 380 : 340);
         rowLayout->addWidget(panel, 0, Qt::AlignTop);
-        outer->addWidget(row, 0, Qt::AlignHCenter | Qt::AlignTop);
+        outer->addWidget(row, 1, Qt::AlignTop);
         return makeTransparentScrollArea(body);
     }
     auto *screen = new QWidget;
