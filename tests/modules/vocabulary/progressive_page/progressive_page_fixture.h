@@ -40,6 +40,7 @@ protected:
                        stubRoute(Routes::studySettings, QStringLiteral("StudySettingsStub")) },
             size);
         push(QStringLiteral("/start"));
+        stackBelow = nav().stackNames();
         push(Routes::progressiveLearningWithId(kBook));
         ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<ProgressiveLearningPage>() != nullptr; }));
         controller = &find<ProgressiveLearningController>();
@@ -47,6 +48,9 @@ protected:
         settle();
         settle();
     }
+
+    /// The routes under the progressive page: what leaving it must come back to.
+    QStringList stackBelow;
 
     ProgressiveLearningPage *page() const { return currentPage<ProgressiveLearningPage>(); }
     QString appBarTitle() const { return page() && page()->appBar() ? page()->appBar()->title() : QString(); }

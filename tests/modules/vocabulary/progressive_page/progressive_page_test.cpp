@@ -174,7 +174,7 @@ TEST_F(ProgressivePageRunTest, EscDuringARunAsksStayKeepsTheRunAndConfirmLeavesA
     const qsizetype before = server->requests("POST", kRecords).size();
     ASSERT_TRUE(click(QStringLiteral("confirmButton"))); // 确认退出
     ASSERT_TRUE(testsupport::waitUntil([] { return nav().stackNames().last() == QStringLiteral("/start"); }));
-    EXPECT_EQ(nav().stackNames(), (QStringList{ "/blank", "/start" })); // exactly one page popped
+    EXPECT_EQ(nav().stackNames(), stackBelow); // exactly one page popped
     EXPECT_TRUE(testsupport::waitUntil([&] { return server->requests("POST", kRecords).size() > before; }));
 }
 
@@ -267,7 +267,7 @@ TEST_F(ProgressivePageTest, TheEmptyStateMatchesEachReasonWithItsButtons)
     QTest::mouseDClick(primary, Qt::LeftButton);
     QTest::mouseClick(primary, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([] { return nav().stackNames().last() == QStringLiteral("/start"); }));
-    EXPECT_EQ(nav().stackNames(), (QStringList{ "/blank", "/start" }));
+    EXPECT_EQ(nav().stackNames(), stackBelow);
 }
 
 TEST_F(ProgressivePageRunTest, ScreenshotsOfEveryStageWideAndNarrowLightAndDark)
