@@ -61,6 +61,7 @@
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
+#include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -82,7 +83,7 @@ RoutePage coming(const QString &name, const QString &featureName,
 }
 
 /// A placeholder page over a feature whose controller already runs.
-RoutePage comingWithBindings(const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
+[[maybe_unused]] RoutePage comingWithBindings(const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
 {
     RoutePage page = coming(name, featureName);
     page.bindings = std::move(bindings);
@@ -204,8 +205,7 @@ QList<RoutePage> makeTable()
         grammarTest(),
         coming(R::traditionalLearning, QStringLiteral("传统学习")),
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
-        comingWithBindings(
-            R::progressiveLearning, QStringLiteral("渐进学习"), { &ProgressiveLearningBinding::dependencies }),
+        built<ProgressiveLearningPage>(R::progressiveLearning, { &ProgressiveLearningBinding::dependencies }),
         coming(R::wordbookWords, QStringLiteral("词书单词")),
         coming(R::handwriting, QStringLiteral("手写识别")),
         coming(R::handwritingPractice, QStringLiteral("书写练习")),

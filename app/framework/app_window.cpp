@@ -1,10 +1,13 @@
 #include "framework/app_window.h"
 
+#include "framework/back_guard.h"
+
 #include "framework/log_sink.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -13,6 +16,42 @@ namespace fw {
 
 namespace {
 QPointer<AppWindow> s_current;
+
+QHash<const QObject *, BackGuard> &backGuards()
+{
+    static QHash<const QObject *, BackGuard> guards;
+    return guards;
+}
+} // namespace
+
+void setBackGuard(QWidget *page, BackGuard guard)
+{
+    if (!page)
+        return;
+    auto &guards = backGuards();
+    const bool known = guards.contains(page);
+    if (!guard) {
+        guards.remove(page);
+        return;
+    }
+    guards.insert(page, std::move(guard));
+    if (!known)
+        QObject::connect(page, &QObject::destroyed, [page] { backGuards().remove(page); });
+}
+
+bool hasBackGuard(const QWidget *page)
+{
+    return page && backGuards().contains(page);
+}
+
+bool runBackGuard(QWidget *page)
+{
+    const auto found = backGuards().constFind(page);
+    if (!page || found == backGuards().constEnd())
+        return false;
+    const BackGuard run = found.value(); // the guard may replace or remove itself
+    run();
+    return true;
 }
 
 AppWindow::AppWindow(QWidget *parent) : QWidget(parent)
@@ -57,8 +96,8 @@ void AppWindow::resizeEvent(QResizeEvent *event)
 
 void AppWindow::layoutLayers()
 {
-    for (QWidget *layer : {static_cast<QWidget *>(m_routeHost), m_effects, static_cast<QWidget *>(m_modal),
-                           static_cast<QWidget *>(m_toasts)})
+    for (QWidget *layer : { static_cast<QWidget *>(m_routeHost), m_effects, static_cast<QWidget *>(m_modal),
+             static_cast<QWidget *>(m_toasts) })
         layer->setGeometry(rect());
 }
 
@@ -68,7 +107,7 @@ bool AppWindow::isBackInput(QEvent *event) const
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         return (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
-               || (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+            || (key->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
     }
     if (event->type() == QEvent::MouseButtonPress)
         return static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
@@ -81,7 +120,9 @@ bool AppWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     event->accept();
     try {
-        if (!m_modal->handleBack() && m_navigator)
+        if (m_modal->handleBack() || !m_navigator)
+            return true;
+        if (!runBackGuard(m_navigator->currentPage()))
             m_navigator->back();
     } catch (...) {
         toolkitLog(QStringLiteral("BACK INPUT FAILED"), true);

@@ -17,7 +17,8 @@ class ToastLayer;
 ///
 /// Back input (Esc, Alt+Left, the mouse back button) is caught by an event filter rather than
 /// shortcuts, which never fire in a window that is not active: it dismisses the top overlay when
-/// one is open, else goes back in the attached navigator.
+/// one is open, else hands it to the current page's back guard (framework/back_guard.h) when the
+/// page set one, else goes back in the attached navigator.
 class AppWindow : public QWidget {
     Q_OBJECT
 public:

@@ -8,7 +8,7 @@
 namespace fw {
 
 namespace {
-constexpr int kMargin = 24;
+constexpr int kMargin = ToastLayer::defaultMargin;
 constexpr int kSpacing = 8;
 
 enum class Band { Top, Centre, Bottom };
@@ -41,17 +41,18 @@ void ToastLayer::show(QWidget *toast, Qt::Alignment position, int durationMs)
     add(toast, position, false, durationMs);
 }
 
-void ToastLayer::showSnackbar(QWidget *bar, int durationMs)
+void ToastLayer::showSnackbar(QWidget *bar, int durationMs, SnackbarEdge edge, int margin)
 {
-    add(bar, Qt::AlignBottom | Qt::AlignHCenter, true, durationMs);
+    const Qt::Alignment position = (edge == SnackbarEdge::Top ? Qt::AlignTop : Qt::AlignBottom) | Qt::AlignHCenter;
+    add(bar, position, true, durationMs, std::max(0, margin));
 }
 
-void ToastLayer::add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs)
+void ToastLayer::add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs, int margin)
 {
     if (!toast)
         return;
     toast->setParent(this);
-    m_toasts.append({toast, position, snackbar});
+    m_toasts.append({ toast, position, snackbar, margin });
     connect(toast, &QObject::destroyed, this, [this] { relayout(); });
     QTimer::singleShot(std::max(0, durationMs), toast, [this, toast] { dismiss(toast); });
     toast->show();
@@ -97,33 +98,40 @@ void ToastLayer::relayout()
         QWidget *widget;
         Band band;
         QRect geometry;
+        int edgeMargin; // a snackbar's distance from its edge; -1 for toasts
     };
     QList<Placed> placed;
-    int heights[3] = {0, 0, 0};
-    // Snackbars keep the bottom edge; bottom toasts stack above them.
+    int heights[3] = { 0, 0, 0 };
+    // Snackbars keep their edge; toasts of that edge stack inside them.
     QList<Toast> ordered = m_toasts;
     std::stable_partition(ordered.begin(), ordered.end(), [](const Toast &toast) { return toast.snackbar; });
     for (const Toast &toast : std::as_const(ordered)) {
-        const QSize hint = toast.widget->sizeHint()
-                               .expandedTo(toast.widget->minimumSize())
-                               .boundedTo(toast.widget->maximumSize());
-        const int w = toast.snackbar ? available : std::min(hint.width(), available);
+        const QSize hint
+            = toast.widget->sizeHint().expandedTo(toast.widget->minimumSize()).boundedTo(toast.widget->maximumSize());
+        const int w = toast.snackbar ? std::max(0, width() - 2 * toast.margin) : std::min(hint.width(), available);
         const int h = toast.widget->hasHeightForWidth() ? toast.widget->heightForWidth(w) : hint.height();
         int x = kMargin;
-        if (toast.position & Qt::AlignRight)
+        if (toast.snackbar)
+            x = toast.margin;
+        else if (toast.position & Qt::AlignRight)
             x = width() - kMargin - w;
         else if (!(toast.position & Qt::AlignLeft))
             x = (width() - w) / 2;
         const Band band = bandOf(toast.position);
-        placed.append({toast.widget, band, QRect(x, 0, w, h)});
+        placed.append({ toast.widget, band, QRect(x, 0, w, h), toast.snackbar ? toast.margin : -1 });
         heights[int(band)] += h + (heights[int(band)] ? kSpacing : 0);
     }
 
     // Later toasts stack away from their edge; the centre band is centred as a block.
-    int offsets[3] = {kMargin, (height() - heights[int(Band::Centre)]) / 2, height() - kMargin};
+    int offsets[3] = { kMargin, (height() - heights[int(Band::Centre)]) / 2, height() - kMargin };
+    bool bandStarted[3] = { false, false, false };
     QRegion mask;
     for (Placed &p : placed) {
         int &offset = offsets[int(p.band)];
+        // The first snackbar of an edge sits at its own margin from it.
+        if (!bandStarted[int(p.band)] && p.edgeMargin >= 0 && p.band != Band::Centre)
+            offset = p.band == Band::Bottom ? height() - p.edgeMargin : p.edgeMargin;
+        bandStarted[int(p.band)] = true;
         if (p.band == Band::Bottom) {
             offset -= p.geometry.height();
             p.geometry.moveTop(offset);

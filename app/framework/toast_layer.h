@@ -6,6 +6,9 @@
 
 namespace fw {
 
+/// The edge a snackbar docks to.
+enum class SnackbarEdge { Bottom, Top };
+
 /// The top window layer: short-lived toasts and snackbars. Toasts sharing a position stack
 /// without overlapping; the layer takes mouse input only on the toasts themselves.
 class ToastLayer : public QWidget {
@@ -16,8 +19,12 @@ public:
 
     /// Shows `toast` (owned from here on) at `position` for `durationMs`, then deletes it.
     void show(QWidget *toast, Qt::Alignment position = Qt::AlignTop | Qt::AlignHCenter, int durationMs = 2000);
-    /// A snackbar: docked at the bottom, as wide as the window allows.
-    void showSnackbar(QWidget *bar, int durationMs = 3000);
+    static constexpr int defaultMargin = 24;
+
+    /// A snackbar: docked at `edge`, `margin` away from it and from the sides, as wide as that
+    /// leaves. Snackbars keep their edge; toasts of the same edge stack inside them.
+    void showSnackbar(
+        QWidget *bar, int durationMs = 3000, SnackbarEdge edge = SnackbarEdge::Bottom, int margin = defaultMargin);
     using QWidget::show;
 
     /// Removes `toast` before its time; false when it is not shown.
@@ -33,9 +40,10 @@ private:
         QPointer<QWidget> widget;
         Qt::Alignment position;
         bool snackbar = false;
+        int margin = defaultMargin;
     };
 
-    void add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs);
+    void add(QWidget *toast, Qt::Alignment position, bool snackbar, int durationMs, int margin = defaultMargin);
     void relayout();
 
     QList<Toast> m_toasts;

@@ -1,4 +1,5 @@
 #include "framework/app_window.h"
+#include "framework/back_guard.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
@@ -25,9 +26,9 @@ namespace {
 // A label asking for a given size, as dialogs, sheets and toasts do through their layouts.
 class Block : public QLabel {
 public:
-    Block(const QString &text, QSize hint) : QLabel(text), m_hint(hint) {}
+    Block(const QString &text, QSize hint) : QLabel(text), m_hint(hint) { }
     QSize sizeHint() const override { return m_hint; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
 
 private:
     QSize m_hint;
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         nav.setAnimationsEnabled(false);
-        nav.setRoutes({colouredPage("/home", "#e8f0fe"), colouredPage("/detail", "#fff4e0")});
+        nav.setRoutes({ colouredPage("/home", "#e8f0fe"), colouredPage("/detail", "#fff4e0") });
         window.attachNavigator(&nav);
         nav.offAllNamed("/home");
         nav.toNamed("/detail");
@@ -89,7 +90,8 @@ TEST_F(AppWindowTest, LayersFillTheWindowInStackingOrder)
     EXPECT_EQ(AppWindow::current(), &window);
     EXPECT_EQ(window.size(), QSize(1280, 720));
     window.resize(1000, 600);
-    const QList<QWidget *> layers{window.routeHost(), window.effectsLayer(), window.modalLayer(), window.toastLayer()};
+    const QList<QWidget *> layers{ window.routeHost(), window.effectsLayer(), window.modalLayer(),
+        window.toastLayer() };
     QList<QWidget *> children = window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     int previous = -1;
     for (QWidget *layer : layers) {
@@ -109,47 +111,102 @@ TEST_F(AppWindowTest, BackInputGoesBackInTheNavigator)
         std::function<void(QWidget *target)> send;
     };
     const QList<Case> cases{
-        {"Esc", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Escape); }},
-        {"Alt+Left", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Left, Qt::AltModifier); }},
-        {"mouse back", [this](QWidget *) { clickAt(window, centre(), Qt::BackButton); }},
+        { "Esc", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Escape); } },
+        { "Alt+Left", [](QWidget *t) { QTest::keyClick(t, Qt::Key_Left, Qt::AltModifier); } },
+        { "mouse back", [this](QWidget *) { clickAt(window, centre(), Qt::BackButton); } },
     };
     for (const Case &c : cases) {
         if (!nav.canBack())
             nav.toNamed("/detail");
         ASSERT_EQ(nav.stackNames().size(), 2) << c.name;
         c.send(page()); // sent to the page: it bubbles up to the window
-        EXPECT_EQ(nav.stackNames(), QStringList{"/home"}) << c.name;
+        EXPECT_EQ(nav.stackNames(), QStringList{ "/home" }) << c.name;
     }
     QTest::keyClick(page(), Qt::Key_Left); // plain Left is not back input
     QTest::keyClick(page(), Qt::Key_Escape); // the last route stays
-    EXPECT_EQ(nav.stackNames(), QStringList{"/home"});
+    EXPECT_EQ(nav.stackNames(), QStringList{ "/home" });
 }
 
 TEST_F(AppWindowTest, BackInputDismissesAnOpenOverlayFirst)
 {
-    auto *dialog = block("dialog", "background:white;", {200, 100});
+    auto *dialog = block("dialog", "background:white;", { 200, 100 });
     auto result = window.modalLayer()->present(dialog);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(result), 2000).has_value());
-    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"}));
+    EXPECT_EQ(nav.stackNames(), (QStringList{ "/home", "/detail" }));
     EXPECT_FALSE(window.modalLayer()->isVisible());
 
     ModalOptions sticky;
     sticky.backDismissible = false;
-    window.modalLayer()->present(block("sticky", "background:white;", {200, 100}), sticky);
+    window.modalLayer()->present(block("sticky", "background:white;", { 200, 100 }), sticky);
     clickAt(window, centre(), Qt::BackButton);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(window.modalLayer()->openCount(), 1);
-    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"})); // used up by the overlay
+    EXPECT_EQ(nav.stackNames(), (QStringList{ "/home", "/detail" })); // used up by the overlay
 
     window.modalLayer()->dismissAll();
     QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_EQ(nav.stackNames(), QStringList{"/home"});
+    EXPECT_EQ(nav.stackNames(), QStringList{ "/home" });
+}
+
+TEST_F(AppWindowTest, BackInputGoesToTheCurrentPagesGuardAfterTheOverlays)
+{
+    QWidget *detail = page();
+    int asked = 0;
+    fw::setBackGuard(detail, [&] { ++asked; });
+    EXPECT_TRUE(fw::hasBackGuard(detail));
+
+    // An open overlay still takes the request first; the guard is not asked.
+    auto result = window.modalLayer()->present(block("dialog", "background:white;", { 200, 100 }));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(result), 2000).has_value());
+    EXPECT_EQ(asked, 0);
+
+    // Then every back input reaches the guard and the navigator stays where it is.
+    QTest::keyClick(page(), Qt::Key_Escape);
+    QTest::keyClick(page(), Qt::Key_Left, Qt::AltModifier);
+    clickAt(window, centre(), Qt::BackButton);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(nav.stackNames(), (QStringList{ "/home", "/detail" }));
+
+    // A guard that leaves pops exactly one page; the page below has no guard and goes back itself.
+    fw::setBackGuard(detail, [&] {
+        ++asked;
+        nav.back();
+    });
+    QTest::keyClick(page(), Qt::Key_Escape);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(nav.stackNames(), QStringList{ "/home" });
+    EXPECT_TRUE(waitUntil([&] { return !fw::hasBackGuard(detail); }, 2000)); // gone with its page
+
+    nav.toNamed("/detail");
+    QWidget *again = page();
+    fw::setBackGuard(again, [&] { ++asked; });
+    fw::setBackGuard(again, {}); // an empty guard removes it
+    QTest::keyClick(page(), Qt::Key_Escape);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(nav.stackNames(), QStringList{ "/home" });
+}
+
+TEST_F(AppWindowTest, SnackbarsDockToTheirEdgeAtTheirMargin)
+{
+    fw::ToastLayer *toasts = window.toastLayer();
+    QPointer<QLabel> top = block("top", "background:#222; color:white;", { 200, 48 });
+    QPointer<QLabel> topToast = block("top toast", "background:#333; color:white;", { 200, 40 });
+    QPointer<QLabel> bottom = block("bottom", "background:#222; color:white;", { 200, 48 });
+    toasts->showSnackbar(top, 400, fw::SnackbarEdge::Top, 10);
+    toasts->show(topToast, Qt::AlignTop | Qt::AlignHCenter, 400);
+    toasts->showSnackbar(bottom, 400, fw::SnackbarEdge::Bottom, 40);
+
+    EXPECT_EQ(top->geometry(), QRect(10, 10, window.width() - 20, 48));
+    EXPECT_GT(topToast->y(), top->geometry().bottom()); // the toast stacks inside the snackbar
+    EXPECT_EQ(bottom->geometry(), QRect(40, window.height() - 40 - 48, window.width() - 80, 48));
+    ASSERT_TRUE(waitUntil([&] { return top.isNull() && bottom.isNull() && topToast.isNull(); }, 3000));
 }
 
 TEST_F(AppWindowTest, ModalCompletesWithTheValueGivenToClose)
 {
-    auto *dialog = block("dialog", "background:white;", {300, 160});
+    auto *dialog = block("dialog", "background:white;", { 300, 160 });
     auto result = window.modalLayer()->present(dialog);
     EXPECT_TRUE(window.modalLayer()->hasOpen());
     EXPECT_EQ(dialog->geometry(), QRect(490, 280, 300, 160)); // centred in 1280×720
@@ -165,7 +222,7 @@ TEST_F(AppWindowTest, ModalCompletesWithTheValueGivenToClose)
 
 TEST_F(AppWindowTest, ScrimClickDismissesOnlyWhenAllowed)
 {
-    QPointer<QLabel> dialog = block("dialog", "background:white;", {300, 160});
+    QPointer<QLabel> dialog = block("dialog", "background:white;", { 300, 160 });
     auto result = window.modalLayer()->present(dialog);
     clickAt(window, centre()); // on the content: stays
     EXPECT_TRUE(window.modalLayer()->hasOpen());
@@ -175,11 +232,11 @@ TEST_F(AppWindowTest, ScrimClickDismissesOnlyWhenAllowed)
 
     ModalOptions fixed;
     fixed.barrierDismissible = false;
-    auto kept = window.modalLayer()->present(block("fixed", "background:white;", {300, 160}), fixed);
+    auto kept = window.modalLayer()->present(block("fixed", "background:white;", { 300, 160 }), fixed);
     clickAt(window, QPoint(20, 20));
     testsupport::spinEvents(20);
     EXPECT_TRUE(window.modalLayer()->hasOpen());
-    EXPECT_EQ(nav.stackNames(), (QStringList{"/home", "/detail"}));
+    EXPECT_EQ(nav.stackNames(), (QStringList{ "/home", "/detail" }));
 }
 
 TEST_F(AppWindowTest, DialogOverBottomSheetClosesTopFirst)
@@ -187,11 +244,11 @@ TEST_F(AppWindowTest, DialogOverBottomSheetClosesTopFirst)
     ModalOptions sheetStyle;
     sheetStyle.style = ModalOptions::Style::BottomSheet;
     sheetStyle.maxHeightRatio = 0.5;
-    auto *sheet = block("sheet", "background:#ddd;", {100, 500});
+    auto *sheet = block("sheet", "background:#ddd;", { 100, 500 });
     auto sheetResult = window.modalLayer()->present(sheet, sheetStyle);
     EXPECT_EQ(sheet->geometry(), QRect(0, 360, 1280, 360)); // full width, capped at half the height
 
-    auto *dialog = block("dialog", "background:white;", {200, 100});
+    auto *dialog = block("dialog", "background:white;", { 200, 100 });
     auto dialogResult = window.modalLayer()->present(dialog);
     EXPECT_EQ(window.modalLayer()->topContent(), dialog);
     EXPECT_TRUE(window.modalLayer()->dismissTop());
@@ -206,10 +263,10 @@ TEST_F(AppWindowTest, DialogOverBottomSheetClosesTopFirst)
 TEST_F(AppWindowTest, ToastsStackWithoutOverlapAndLeaveAfterTheirTime)
 {
     fw::ToastLayer *toasts = window.toastLayer();
-    QPointer<QLabel> shortOne = block("short", "background:#333; color:white;", {200, 40});
-    QPointer<QLabel> longOne = block("long", "background:#333; color:white;", {260, 40});
-    QPointer<QLabel> bottom = block("bottom", "background:#333; color:white;", {200, 40});
-    QPointer<QLabel> snack = block("snack", "background:#222; color:white;", {200, 48});
+    QPointer<QLabel> shortOne = block("short", "background:#333; color:white;", { 200, 40 });
+    QPointer<QLabel> longOne = block("long", "background:#333; color:white;", { 260, 40 });
+    QPointer<QLabel> bottom = block("bottom", "background:#333; color:white;", { 200, 40 });
+    QPointer<QLabel> snack = block("snack", "background:#222; color:white;", { 200, 48 });
     toasts->show(shortOne, Qt::AlignTop | Qt::AlignHCenter, 60);
     toasts->show(longOne, Qt::AlignTop | Qt::AlignHCenter, 400);
     toasts->show(bottom, Qt::AlignBottom | Qt::AlignRight, 60);
@@ -257,18 +314,18 @@ TEST(ToastLayerTest, WindowClosedWhileADismissedToastAwaitsDeletionDoesNotCrash)
 
 TEST_F(AppWindowTest, ScreenshotWithModalAndToast)
 {
-    auto *effect = block("effects layer", "background:rgba(255,0,0,60); color:#a00;", {240, 60});
+    auto *effect = block("effects layer", "background:rgba(255,0,0,60); color:#a00;", { 240, 60 });
     effect->setParent(window.effectsLayer());
     effect->move(40, 40);
     effect->show();
     ModalOptions sheetStyle;
     sheetStyle.style = ModalOptions::Style::BottomSheet;
-    auto *sheet = block("底部弹窗 bottom sheet", "background:#f5f5f5; font-size:20px;", {400, 200});
+    auto *sheet = block("底部弹窗 bottom sheet", "background:#f5f5f5; font-size:20px;", { 400, 200 });
     window.modalLayer()->present(sheet, sheetStyle);
     window.modalLayer()->present(
-        block("对话框 dialog", "background:white; border-radius:12px; font-size:22px;", {360, 180}));
-    window.toastLayer()->show(block("提示 toast", "background:#333; color:white; border-radius:8px;", {220, 44}),
-                              Qt::AlignTop | Qt::AlignHCenter, 5000);
+        block("对话框 dialog", "background:white; border-radius:12px; font-size:22px;", { 360, 180 }));
+    window.toastLayer()->show(block("提示 toast", "background:#333; color:white; border-radius:8px;", { 220, 44 }),
+        Qt::AlignTop | Qt::AlignHCenter, 5000);
     testsupport::spinEvents(20);
 
     const QString path = QDir(testenv::artefactDir("framework")).filePath("app_window_layers.png");

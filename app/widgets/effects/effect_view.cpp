@@ -36,7 +36,11 @@ void EffectView::ensureSetUp()
 
 void EffectView::scheduleFrame()
 {
+    if (m_stopped)
+        return;
     fw::Clock::instance().singleShot(frameMs, this, [this] {
+        if (m_stopped)
+            return;
         advanceFrame();
         scheduleFrame();
     });

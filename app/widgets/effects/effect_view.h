@@ -29,6 +29,10 @@ protected:
     virtual void step() = 0;
     virtual void paintEffect(QPainter &painter) = 0;
 
+    /// Ends the frame clock for good (the view has nothing left to move).
+    void stopFrames() { m_stopped = true; }
+    bool framesStopped() const { return m_stopped; }
+
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
@@ -41,5 +45,6 @@ private:
 
     bool m_setUp = false;
     bool m_clockRunning = false;
+    bool m_stopped = false;
     int m_frames = 0;
 };

@@ -6,77 +6,125 @@
 #include "framework/navigator.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
-const QRgb kColours[] = { Palette::red500, Palette::amber500, Palette::green500, Palette::blue500, Palette::purple500,
-    Palette::orange500 };
-constexpr int kColourCount = int(sizeof(kColours) / sizeof(kColours[0]));
+// Where a piece that left the bottom is thrown in again, and how far below it may fall.
+constexpr double kConfettiRespawnTop = -0.6;
+constexpr double kConfettiRespawnBottom = -0.1;
+constexpr double kConfettiExit = 1.2;
 } // namespace
 
 FullScreenConfettiWidget::FullScreenConfettiWidget(QWidget *parent)
     : EffectView(parent), m_startMs(fw::Clock::instance().nowMs())
 {
+    QPointer<FullScreenConfettiWidget> guard = this;
+    fw::Clock::instance().singleShot(emitMs, this, [guard] {
+        if (guard)
+            guard->_isGenerating = false;
+    });
 }
 
-bool FullScreenConfettiWidget::isEmitting() const
+const std::vector<QColor> &FullScreenConfettiWidget::celebrationColours()
 {
-    return fw::Clock::instance().nowMs() - m_startMs < emitMs;
+    static const std::vector<QColor> colours = { QColor(Palette::red500), QColor(Palette::amber500),
+        QColor(Palette::green500), QColor(Palette::blue500), QColor(Palette::purple500), QColor(Palette::pink500) };
+    return colours;
 }
 
-void FullScreenConfettiWidget::spawn(Piece &piece, bool anywhere)
+FullScreenConfettiWidget::_ConfettiParticle FullScreenConfettiWidget::_generateParticle(bool first)
 {
-    piece.x = m_random.next() * m_size.width();
-    piece.y = anywhere ? -m_random.next() * m_size.height() * 0.5 : -20;
-    piece.vx = (m_random.next() - 0.5) * 3;
-    piece.vy = m_random.next() * 3 + 2;
-    piece.angle = m_random.next() * 360;
-    piece.spin = (m_random.next() - 0.5) * 12;
-    piece.size = m_random.next() * 6 + 6;
-    piece.colorIndex = m_random.nextInt(kColourCount);
-    piece.alive = true;
+    const auto &colours = celebrationColours();
+    _ConfettiParticle p;
+    p.shape = m_random.nextInt(3);
+    p.color = colours.at(size_t(m_random.nextInt(int(colours.size()))));
+    p.x = m_random.next();
+    p.y = first ? -m_random.next()
+                : kConfettiRespawnTop + m_random.next() * (kConfettiRespawnBottom - kConfettiRespawnTop);
+    p.size = 6 + m_random.next() * 8;
+    p.speed = 0.005 + m_random.next() * 0.015;
+    p.rotation = m_random.next() * 2 * std::numbers::pi;
+    p.rotationSpeed = -0.1 + m_random.next() * 0.2;
+    return p;
 }
 
-void FullScreenConfettiWidget::setUp(QSize size)
+void FullScreenConfettiWidget::setUp(QSize)
 {
-    m_size = size;
-    m_pieces.resize(count);
-    for (Piece &piece : m_pieces)
-        spawn(piece, true);
+    m_particles.clear();
+    m_particles.reserve(count);
+    for (int i = 0; i < count; ++i)
+        m_particles.push_back(_generateParticle(true));
 }
 
 void FullScreenConfettiWidget::step()
 {
-    const bool emitting = isEmitting();
-    for (Piece &piece : m_pieces) {
-        if (!piece.alive)
+    _updateParticles();
+}
+
+void FullScreenConfettiWidget::_updateParticles()
+{
+    const qint64 elapsed = fw::Clock::instance().nowMs() - m_startMs;
+    const double t = double(elapsed % swayPeriodMs) / double(swayPeriodMs);
+    for (int i = int(m_particles.size()) - 1; i >= 0; --i) {
+        _ConfettiParticle &p = m_particles[size_t(i)];
+        p.y += p.speed;
+        p.rotation += p.rotationSpeed;
+        p.x += 0.002 * std::sin(2 * std::numbers::pi * t + 10 * p.y);
+        if (p.y <= kConfettiExit)
             continue;
-        piece.x += piece.vx;
-        piece.y += piece.vy;
-        piece.vy = std::min(piece.vy + 0.05, 8.0);
-        piece.angle += piece.spin;
-        if (piece.y > m_size.height() + 20) {
-            if (emitting)
-                spawn(piece, false);
-            else
-                piece.alive = false;
+        if (_isGenerating) {
+            const _ConfettiParticle fresh = _generateParticle(false);
+            p.x = fresh.x;
+            p.y = fresh.y;
+            p.speed = fresh.speed;
+            p.color = fresh.color;
+            p.size = fresh.size;
+            p.shape = fresh.shape;
+        } else {
+            m_particles.erase(m_particles.begin() + i);
         }
     }
+    if (!_isGenerating && m_particles.empty())
+        stopFrames();
 }
 
 void FullScreenConfettiWidget::paintEffect(QPainter &painter)
 {
+    _ConfettiPainter::paint(painter, QSizeF(size()), m_particles);
+}
+
+void FullScreenConfettiWidget::_ConfettiPainter::paint(
+    QPainter &painter, QSizeF size, const std::vector<_ConfettiParticle> &particles)
+{
     painter.setPen(Qt::NoPen);
-    for (const Piece &piece : m_pieces) {
-        if (!piece.alive)
-            continue;
+    for (const _ConfettiParticle &p : particles) {
+        const QPointF at(p.x * size.width(), p.y * size.height());
         painter.save();
-        painter.translate(piece.x, piece.y);
-        painter.rotate(piece.angle);
-        painter.setBrush(QColor::fromRgba(kColours[piece.colorIndex]));
-        painter.drawRect(QRectF(-piece.size / 2, -piece.size / 4, piece.size, piece.size / 2));
+        painter.translate(at);
+        painter.rotate(p.rotation * 180 / std::numbers::pi);
+        painter.setBrush(p.color);
+        const double s = p.size;
+        switch (p.shape) {
+        case 0:
+            painter.drawRect(QRectF(-s / 2, -s * 0.3, s, s * 0.6));
+            break;
+        case 1:
+            painter.drawEllipse(QPointF(0, 0), s / 2, s / 2);
+            break;
+        default: {
+            QPainterPath triangle;
+            triangle.moveTo(0, -s / 2);
+            triangle.lineTo(s / 2, s / 2);
+            triangle.lineTo(-s / 2, s / 2);
+            triangle.closeSubpath();
+            painter.drawPath(triangle);
+            break;
+        }
+        }
         painter.restore();
     }
 }

@@ -45,6 +45,8 @@ public:
     void clearCancelledRequests() { m_cancelledRequests.clear(); }
     QCoro::Task<> autoPlayCurrentWord(ProgressiveWordPtr word);
     QCoro::Task<> stopAudio();
+    /// The session's speech road, which the stage screens' play buttons speak through too.
+    std::shared_ptr<SpeechPlayback> speech() const { return m_speech; }
 
     /// The learner's auto-play setting as of now.
     bool autoPlayEnabled() const { return m_autoPlay && m_autoPlay(); }

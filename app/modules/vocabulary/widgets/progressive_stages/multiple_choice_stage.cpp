@@ -1,0 +1,120 @@
+#include "modules/vocabulary/widgets/progressive_stages/multiple_choice_stage.h"
+
+#include "design/app_font.h"
+#include "design/design_tokens.h"
+#include "framework/observable.h"
+#include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
+#include "modules/vocabulary/widgets/progressive_stages/listening_stage.h"
+#include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
+#include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
+#include "modules/word_actions/clickable_word.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/glyph_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+/// The tinted hint box under the question.
+class ChoiceHintBox : public QWidget {
+public:
+    ChoiceHintBox(bool answered, bool dark)
+    {
+        setObjectName(QStringLiteral("stageHint"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(24, 24, 24, 24);
+        row->setSpacing(10);
+        row->addWidget(new GlyphIcon(answered ? Icons::info : Icons::touch_app, 20, DesignTokens::primary(), this));
+        m_text = new QLabel(
+            answered ? QStringLiteral("正在自动进入下一题...") : QStringLiteral("请选择正确的中文翻译"), this);
+        m_text->setObjectName(QStringLiteral("stageHintText"));
+        m_text->setWordWrap(true);
+        AppFont::setScaledFont(m_text, 14);
+        QPalette p = m_text->palette();
+        p.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
+        m_text->setPalette(p);
+        row->addWidget(m_text, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        painter.fillPath(path, withOpacity(DesignTokens::primary(), 0.05));
+    }
+
+private:
+    QLabel *m_text = nullptr;
+};
+
+} // namespace
+
+MultipleChoiceStage::MultipleChoiceStage(ProgressiveLearningController &controller, QWidget *parent)
+    : ProgressiveStageScreen(controller, parent)
+{
+    setObjectName(QStringLiteral("MultipleChoiceStage"));
+    watch({ controller.multipleChoiceQuestion.notifier(), controller.selectedChoiceIndex.notifier() });
+    rebuild();
+}
+
+QWidget *MultipleChoiceStage::buildContent(bool wide)
+{
+    ProgressiveLearningController &c = controller();
+    const MultipleChoiceQuestionPtr question = c.multipleChoiceQuestion();
+    if (!question || !question->word) {
+        auto *waiting = new QLabel(QStringLiteral("正在准备题目..."));
+        waiting->setObjectName(QStringLiteral("questionWaiting"));
+        waiting->setAlignment(Qt::AlignCenter);
+        AppFont::setScaledFont(waiting, 15);
+        return waiting;
+    }
+    const bool dark = DesignTokens::isDark();
+    const QString word = question->word->text();
+    auto *cardContent = new QWidget;
+    auto *column = new QVBoxLayout(cardContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(WordDetailStageWidgets::buildStageLabel(QStringLiteral("选择翻译")), 0, Qt::AlignHCenter);
+    auto *wordLabel = new ClickableWord(
+        word, 32, true, [](const QString &w) { WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(w); },
+        true, Qt::AlignHCenter);
+    wordLabel->setObjectName(QStringLiteral("questionWord"));
+    wordLabel->setWordWrap(true);
+    column->addWidget(wordLabel);
+    auto *handRow = new QHBoxLayout;
+    handRow->setSpacing(10);
+    handRow->addStretch(1);
+    auto *cursive = new QLabel(word);
+    cursive->setObjectName(QStringLiteral("handwriting"));
+    AppFont::setScaledFont(cursive, QFont(WordDetailStageWidgets::handwritingFamily()), 22);
+    QPalette cursivePalette = cursive->palette();
+    cursivePalette.setColor(QPalette::WindowText,
+        dark ? withOpacity(ProgressiveStagePalette::white(), 0.38) : ProgressiveStagePalette::lightGreyText());
+    cursive->setPalette(cursivePalette);
+    handRow->addWidget(cursive);
+    QPointer<MultipleChoiceStage> self = this;
+    handRow->addWidget(WordDetailStageWidgets::buildPlayButton(36, [self, word] {
+        if (self)
+            ListeningStage::_playAudio(*self, word);
+    }));
+    handRow->addStretch(1);
+    column->addLayout(handRow);
+    QWidget *card = WordDetailStageWidgets::buildProgressiveCard(cardContent, dark);
+
+    const int selected = c.selectedChoiceIndex();
+    QPointer<ProgressiveLearningController> guard = &c;
+    QWidget *options
+        = ListeningStage::buildOptionColumn(question->options, selected, question->correctIndex, dark, [guard](int i) {
+              if (guard)
+                  guard->handleMultipleChoiceAnswer(i);
+          });
+    return ListeningStage::buildChoiceLayout(
+        wide, width(), dark, card, options, new ChoiceHintBox(selected != -1, dark));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "modules/vocabulary/widgets/progressive_stages/progressive_stage_screen.h"
+
+/// The word-detail stage: the current word with everything known about it and the three
+/// ratings plus the slash. Wide: the word card beside a side panel of big choice buttons; narrow:
+/// the scrolling word content over the compact choice bar.
+class WordDetailStage : public ProgressiveStageScreen {
+    Q_OBJECT
+public:
+    explicit WordDetailStage(ProgressiveLearningController &controller, QWidget *parent = nullptr);
+
+protected:
+    QWidget *buildContent(bool wide) override;
+
+private:
+    QWidget *_buildSidePanel();
+    QWidget *_buildSlashButton();
+    QWidget *_buildOperationTitle();
+};

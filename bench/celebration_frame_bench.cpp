@@ -1,0 +1,59 @@
+// One frame of the completion screen's celebration painted offscreen: the full-screen confetti
+// (50 pieces) over the medallion with its 40 ribbons and 16 sparkles, at the moment all of them
+// are out, on a 1280 × 720 image.
+#include "modules/vocabulary/widgets/completion/celebration_icon_widget.h"
+#include "widgets/effects/effect_random.h"
+#include "widgets/effects/full_screen_confetti_widget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+void BM_CelebrationFrame(benchmark::State &state)
+{
+    EffectRandom::setTestSeed(7);
+    QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    QWidget host;
+    host.resize(image.size());
+    FullScreenConfettiWidget confetti(&host);
+    confetti.resize(image.size());
+    // Forty frames in: most pieces are inside the view; every one of the 50 is painted.
+    for (int i = 0; i < 40; ++i)
+        confetti.advanceFrame();
+    CelebrationIconWidget medallion;
+    medallion.resize(220, 220);
+    medallion.setScale(1);
+    medallion.setConfetti(0.45); // ribbons and every sparkle under way
+    const QRectF square(530, 120, 220, 220);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        medallion.paintMedallion(painter, square);
+        painter.end();
+        confetti.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["confetti"] = double(confetti.particles().size());
+}
+BENCHMARK(BM_CelebrationFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
