@@ -60,6 +60,9 @@ TEST_F(FavoritesScreensTest, PageModesCategoryPageAndSheetsInBothThemes)
     testsupport::spinEvents(20);
     FavoriteWordCard *first = page->cards().first();
     first->toggleReveal();
+    testsupport::spinEvents(10);
+    // Revealing speaks the word; this test has no speech, and its toast would cover every shot.
+    takeToastsFromWindow(false);
     runTask(c.setHideMode(QStringLiteral("reroror")));
     testsupport::spinEvents(20);
     EXPECT_TRUE(page->cards().first()->isRevealed());
