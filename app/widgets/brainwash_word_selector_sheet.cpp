@@ -7,6 +7,7 @@
 #include "framework/modal_layer.h"
 #include "widgets/brainwash_word_selector_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -52,17 +53,7 @@ void selectorTint(QPushButton *b, bool enabled)
             .arg((enabled ? DesignTokens::primary() : BrainwashSelectorPalette::grey()).name()));
 }
 
-class SelectorRow : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
-            onTap();
-    }
-};
+using SelectorRow = TapArea;
 
 // Cuts to one line with an ellipsis at the label's width.
 class ElidedLabel : public QLabel {

@@ -1,6 +1,7 @@
 #include "base/model/api_response.h"
 
 #include "base/log_mask.h"
+#include "framework/async.h"
 #include "utils/log_utils.h"
 
 #include <cxxabi.h>
@@ -28,14 +29,7 @@ QString stackOf(std::exception_ptr error)
 
 QString errorText(std::exception_ptr error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
+    return fw::describeException(error);
 }
 
 void decodeFailed(std::exception_ptr error, const Json &envelope)

@@ -17,6 +17,7 @@
 #include "widgets/favorite_category_skeleton.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -32,17 +33,7 @@ namespace {
 using FavoritesUi::ButtonKind;
 
 // A card that runs `onTap` on a click anywhere outside its own buttons.
-class CategoryCardFrame : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
-            onTap();
-    }
-};
+using CategoryCardFrame = TapArea;
 
 // Name and description fields of the create and edit dialogs, limited as the server allows.
 struct CategoryFields {

@@ -18,6 +18,7 @@
 #include "widgets/favorite_words_skeleton.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -34,17 +35,7 @@ namespace {
 
 using FavoritesUi::ButtonKind;
 
-class FavoriteChip : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
-            onTap();
-    }
-};
+using FavoriteChip = TapArea;
 
 QWidget *favoriteChip(const QString &name, int count, bool selected, bool dark, std::function<void()> onTap)
 {

@@ -1,5 +1,6 @@
 #include "modules/favorites/services/favorite_word_service.h"
 
+#include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
@@ -26,18 +27,6 @@ QString favServiceMessage(const Json &body)
             return toQString(m->get<std::string>());
     }
     return QStringLiteral("未知错误");
-}
-
-QString favServiceError(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 std::shared_ptr<FavoriteWordApi> favServiceApi(std::shared_ptr<FavoriteWordApi> given)
@@ -184,7 +173,7 @@ QCoro::Task<bool> FavoriteWordService::isWordFavorited(QString wordType, QString
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("检查收藏状态异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("检查收藏状态异常: ") + fw::describeException(error));
         co_return false;
     }
     if (!state) {
@@ -231,7 +220,7 @@ QCoro::Task<bool> FavoriteWordService::favoriteWord(
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("收藏单词异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("收藏单词异常: ") + fw::describeException(error));
         co_return false;
     }
     if (!self)
@@ -278,7 +267,7 @@ QCoro::Task<bool> FavoriteWordService::unfavoriteWord(qint64 favoriteId)
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("取消收藏异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("取消收藏异常: ") + fw::describeException(error));
         co_return false;
     }
     co_return ok;
@@ -399,7 +388,8 @@ QCoro::Task<std::optional<FavoriteWordPageResponse>> FavoriteWordService::getFav
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("解析收藏单词数据异常: ") + favServiceError(error));
+        LogUtils::printLog(
+            kFavoriteServiceTag, QStringLiteral("解析收藏单词数据异常: ") + fw::describeException(error));
         co_return std::nullopt;
     }
     co_return page;
@@ -455,7 +445,7 @@ QCoro::Task<QList<FavoriteCategoryResponse>> FavoriteWordService::getFavoriteCat
     if (!self)
         co_return {};
     if (error)
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取收藏分类异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取收藏分类异常: ") + fw::describeException(error));
     if (parsed) {
         categories.set(*parsed);
         _log(QStringLiteral("成功加载收藏分类: %1 个").arg(categories.size()));
@@ -553,7 +543,7 @@ QCoro::Task<std::optional<FavoriteCategoryResponse>> FavoriteWordService::create
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("创建收藏分类异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("创建收藏分类异常: ") + fw::describeException(error));
         co_return std::nullopt;
     }
     if (created && self) {
@@ -591,7 +581,7 @@ QCoro::Task<bool> FavoriteWordService::deleteFavoriteCategory(qint64 categoryId)
         error = std::current_exception();
     }
     if (error) {
-        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("删除收藏分类异常: ") + favServiceError(error));
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("删除收藏分类异常: ") + fw::describeException(error));
         co_return false;
     }
     if (ok && self) {

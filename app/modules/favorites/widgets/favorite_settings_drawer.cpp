@@ -9,6 +9,7 @@
 #include "modules/favorites/widgets/favorites_palette.h"
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -16,17 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-class DrawerOptionCard : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
-            onTap();
-    }
-};
+using DrawerOptionCard = TapArea;
 } // namespace
 
 QWidget *FavoriteSettingsDrawer::_buildOption(const QString &currentMode, IconName icon, bool isDark,

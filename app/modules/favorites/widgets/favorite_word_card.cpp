@@ -16,6 +16,7 @@
 #include "utils/toast_utils.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -27,17 +28,7 @@ namespace {
 using FavoritesUi::ButtonKind;
 
 // The tappable box of the hiding modes.
-class CardHideBlock : public QWidget {
-public:
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
-            onTap();
-    }
-};
+using CardHideBlock = TapArea;
 
 QLabel *cardPosTag(const QString &pos)
 {

@@ -27,16 +27,6 @@ QCoro::Task<> readingDetailPreload(QStringList paragraphs, QString title)
     co_await std::move(preloading);
 }
 
-QString readingDetailError(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 FontSettings FontSettings::copyWith(std::optional<qreal> size, std::optional<QString> family,
@@ -169,7 +159,7 @@ QCoro::Task<> ReadingDetailController::loadArticleDetail()
         }
     } catch (...) {
         LogUtils::printLog(kReadingDetailTag,
-            QStringLiteral("加载文章失败: ") + readingDetailError(std::current_exception()), {}, LogLevel::error);
+            QStringLiteral("加载文章失败: ") + fw::describeException(std::current_exception()), {}, LogLevel::error);
         failure = QStringLiteral("加载文章失败，请稍后重试");
     }
     if (!self || closed())
@@ -188,7 +178,7 @@ QCoro::Task<> ReadingDetailController::_preloadArticleAudio(Article a)
         auto preloading = m_preloader(preloadTexts(a.content), a.title);
         co_await std::move(preloading);
     } catch (...) {
-        const QString error = readingDetailError(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("预加载文章音频异常: ") + error, error,
             QStringLiteral("ReadingDetailController._preloadArticleAudio"));
         throw;
@@ -206,7 +196,7 @@ QCoro::Task<> ReadingDetailController::_loadRelatedArticles(Article a)
             relatedArticles.set(related);
     } catch (...) {
         LogUtils::printLog(
-            kReadingDetailTag, QStringLiteral("获取相关文章失败: ") + readingDetailError(std::current_exception()));
+            kReadingDetailTag, QStringLiteral("获取相关文章失败: ") + fw::describeException(std::current_exception()));
     }
     if (self)
         isLoadingRelated.set(false);
