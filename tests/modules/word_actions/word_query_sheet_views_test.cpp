@@ -1,0 +1,105 @@
+#include "modules/dictionary/dictionary_fixture.h"
+
+#include "framework/app_window.h"
+#include "framework/modal_layer.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/word_actions/word_query_bottom_sheet.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+
+namespace {
+
+using testsupport::dictItem;
+using View = WordQueryBottomSheet::View;
+
+class WordQuerySheetViewsTest : public testsupport::DictionaryTest {
+protected:
+    StudySettingsController &settings()
+    {
+        auto &c = fw::Container::instance();
+        if (!c.isRegistered<StudySettingsController>())
+            c.put<StudySettingsController>(std::make_unique<StudySettingsController>());
+        return c.find<StudySettingsController>();
+    }
+
+    void webTabs(bool on)
+    {
+        settings().isQianyiXTabEnabled.set(on);
+        settings().isBkrsTabEnabled.set(on);
+        testsupport::spinEvents(10);
+    }
+
+    /// Opens the sheet on `word` and lets its lookup run to its end.
+    WordQueryBottomSheet *openOn(const QString &word)
+    {
+        WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(word);
+        EXPECT_TRUE(testsupport::waitUntil([this] { return window->modalLayer()->hasOpen(); }));
+        WordQueryBottomSheet *sheet = WordQueryBottomSheetManager::instance().openSheet();
+        EXPECT_NE(sheet, nullptr);
+        if (!sheet)
+            return nullptr;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                clock->clock.advance(200);
+                return sheet->view() != View::querying && sheet->view() != View::loading
+                    && !sheet->controller()->isSearching();
+            },
+            15000));
+        testsupport::spinEvents(40);
+        return sheet;
+    }
+
+    void closeSheet()
+    {
+        window->modalLayer()->close(window->modalLayer()->topContent());
+        testsupport::spinEvents(20);
+        takeToastsFromWindow(false);
+    }
+};
+
+TEST_F(WordQuerySheetViewsTest, TheEntryTheTabsAndNothingFoundInBothThemes)
+{
+    const Json entry = Json::array({ dictItem("книга", "书；书籍", { { "id", 7 }, { "partOfSpeech", "名词" } }) });
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+
+        answerSearch(entry);
+        webTabs(false);
+        WordQueryBottomSheet *sheet = openOn(QStringLiteral(u"книга"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->view(), View::result);
+        EXPECT_TRUE(sheet->tabLabels().isEmpty()) << "no tab bar without web dictionaries";
+        screenshot(QStringLiteral("word_actions"), QStringLiteral("sheet_result") + theme);
+        closeSheet();
+
+        webTabs(true);
+        sheet = openOn(QStringLiteral(u"книга"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->view(), View::tabs);
+        EXPECT_EQ(sheet->tabLabels(),
+            (QStringList{ QStringLiteral("Zorvik词典"), QStringLiteral("千亿词霸"), QStringLiteral("BKRS词典") }));
+        EXPECT_EQ(sheet->selectedTabIndex(), 0);
+        screenshot(QStringLiteral("word_actions"), QStringLiteral("sheet_tabs") + theme);
+        sheet->selectTab(2);
+        testsupport::spinEvents(30);
+        EXPECT_EQ(sheet->selectedTabIndex(), 2);
+        EXPECT_EQ(sheet->view(), View::tabs) << "a web tab keeps the tab bar";
+        screenshot(QStringLiteral("word_actions"), QStringLiteral("sheet_web_tab") + theme);
+        sheet->selectTab(0);
+        testsupport::spinEvents(20);
+        EXPECT_EQ(sheet->selectedTabIndex(), 0);
+        closeSheet();
+
+        answerSearch(Json::array());
+        webTabs(false);
+        sheet = openOn(QStringLiteral(u"ъъъ"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->view(), View::noResult);
+        screenshot(QStringLiteral("word_actions"), QStringLiteral("sheet_no_result") + theme);
+        closeSheet();
+        DictionaryService::instance().clearCache();
+    }
+}
+
+} // namespace
