@@ -35,7 +35,7 @@ public:
     QCoro::Task<> toggle();
 
     fw::Observable<bool> isFavorited{ false };
-    /// A toggle runs (the piece-07 name of the favouriting flag, raised for removals too).
+    /// A favouriting or a removal is under way.
     fw::Observable<bool> isLoading{ false };
 
 protected:

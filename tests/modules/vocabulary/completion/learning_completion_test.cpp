@@ -212,7 +212,7 @@ TEST_F(LearningCompletionWidgetTest, TheHapticCrescendoFollowsItsPulsesAndPauses
     at += 150;
     expected.append({ at, Kind::heavyImpact });
     ASSERT_EQ(expected.size(), 72);
-    // Spot checks of the Part's figures: the first pause is 100, the last pauses of step 3 are 8.
+    // Spot checks of the crescendo's figures: the first pause is 100, the last pauses of step 3 are 8.
     EXPECT_EQ(expected[1].first, 100);
     EXPECT_EQ(expected[10].first - expected[9].first, 55);
     EXPECT_EQ(expected[69].first - expected[68].first, 9);

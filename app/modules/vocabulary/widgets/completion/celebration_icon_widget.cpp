@@ -57,7 +57,7 @@ void CelebrationIconWidget::paintMedallion(QPainter &painter, QRectF square) con
     painter.setOpacity(painter.opacity() * m_opacity);
     const QPointF centre = square.center();
     const double side = square.width();
-    // The particle distances of the Part are for a 200-pixel medallion; smaller ones scale down.
+    // The particle distances are set for a 200-pixel medallion; smaller ones scale down.
     const double unit = std::min(1.0, side / 200.0);
 
     QRadialGradient glow(centre, side / 2);
