@@ -283,7 +283,8 @@ QCoro::Task<std::optional<QString>> TtsCacheManager::getOrDownloadAudio(QString 
     if (m_downloads.contains(key)) {
         ttsCacheManagerLog(QStringLiteral("[并发控制] 检测到正在下载的任务，等待完成 - cacheKey: ") + key);
         const SharedCompletion<std::optional<QString>> running = m_downloads.value(key);
-        const std::optional<QString> shared = co_await SharedCompletion<std::optional<QString>>::wait(running);
+        QCoro::Task<std::optional<QString>> joined = SharedCompletion<std::optional<QString>>::wait(running);
+        const std::optional<QString> shared = co_await std::move(joined);
         co_return shared;
     }
 
