@@ -61,6 +61,12 @@ ToastTypeStyle ToastTypeStyle::of(ToastType type)
     return of(ToastType::info);
 }
 
+void ToastUtils::forgetLastToast()
+{
+    _lastToastKey.clear();
+    _lastToastTime.reset();
+}
+
 bool ToastUtils::_isDuplicate(const QString &key, const QDateTime &now)
 {
     if (key != _lastToastKey || !_lastToastTime)

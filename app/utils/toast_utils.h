@@ -57,6 +57,9 @@ public:
     /// Title "加载中", shown for one second.
     static void showLoading(const QString &message);
 
+    /// Forgets the last toast, so the next one shows even if it repeats it (each test starts so).
+    static void forgetLastToast();
+
     /// The shared instance, made on first use; it only exists for `show`.
     static ToastUtils &getIns();
     /// An info toast with the title "提示"; completes at once.

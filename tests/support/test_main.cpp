@@ -13,10 +13,22 @@
 #include "design/app_font.h"
 #include "framework/container.h"
 #include "support/test_env.h"
+#include "utils/toast_utils.h"
+
+namespace {
+
+/// Each test starts without the previous test's last toast: the duplicate window would otherwise
+/// swallow a first toast that repeats it under a manual clock starting at the same time.
+class FreshToastsListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { ToastUtils::forgetLastToast(); }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshToastsListener);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never reach a real keyring from a test.
@@ -32,6 +44,11 @@ int main(int argc, char **argv)
     qputenv("HOME", (base + "/home").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toUtf8());
     qputenv("ZORVIK_HOME", (base + "/zorvik").toUtf8());
+    // Views that analyse words on their own never reach the real services from a test: a test
+    // that needs them points the address at its fake server.
+    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL"})
+        if (qEnvironmentVariableIsEmpty(service))
+            qputenv(service, "http://127.0.0.1:9");
     testenv::setSandboxRoot(base);
     QStandardPaths::setTestModeEnabled(true);
 
