@@ -11,15 +11,18 @@
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/morphology/views/morphology_analysis_widget.h"
 #include "modules/statistics/services/leaderboard_service.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/webview/web_view_page.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/banner/banner_widget.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/slash_word_dialog.h"
+#include "widgets/learning/declension_widget.h"
 #include "widgets/toasts/toast_bar.h"
 
 namespace {
@@ -47,6 +50,7 @@ void AppStartup::installHooks()
     _installHttpClientHooks();
     _installWidgetKit();
     _installKitLinkPages();
+    _installWordCards();
     _registerFeatureSteps();
     _registerSessionHandoffs();
 }
@@ -110,6 +114,17 @@ void AppStartup::_installKitLinkPages()
     pages.openAnnualReport = [](const QString &link, int year) { AnnualReportOpener::open(link, year); };
     pages.webPage = [](const QString &link, const QString &title) -> QWidget * { return new WebViewPage(link, title); };
     BannerWidget::setLinkPages(std::move(pages));
+}
+
+void AppStartup::_installWordCards()
+{
+    DeclensionWidget::Kit kit;
+    kit.resultView = [](DeclensionWidget::SmartAnalysis smart, DeclensionWidget::RootAspect root,
+                         std::function<void(const QString &)> onWordTap) -> QWidget * {
+        return new MorphologyAnalysisWidget(std::move(smart), std::move(root), std::move(onWordTap));
+    };
+    kit.openLookup = [](const QString &word) { wordQueryBottomSheetManager().openWordQueryBottomSheet(word); };
+    DeclensionWidget::setKit(std::move(kit));
 }
 
 void AppStartup::_registerFeatureSteps()

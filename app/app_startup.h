@@ -14,6 +14,7 @@ private:
     static void _installHttpClientHooks();
     static void _installWidgetKit();
     static void _installKitLinkPages();
+    static void _installWordCards();
     static void _registerFeatureSteps();
     static void _registerSessionHandoffs();
 };

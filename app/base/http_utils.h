@@ -138,6 +138,11 @@ public:
     template <class T>
     QCoro::Task<HttpResponse<T>> postMultipart(QString url, MultipartForm form, PostArgs<T> args = {});
 
+    /// DELETE of `url` on the application server (no body), decoded like `post` and sent once:
+    /// a removal is never repeated on its own.
+    template <class T>
+    QCoro::Task<HttpResponse<T>> deleteRequest(QString url, HttpDecoder<T> decoder = {});
+
     /// GET collecting the body as bytes: only status 200 keeps its body. The whole call is bounded
     /// by `timeLimitMs` (TimeoutException).
     QCoro::Task<HttpResponse<QByteArray>> getBytes(QString url, RequestOptions options, QueryParams query = {},
@@ -343,6 +348,18 @@ QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T>
     call.uploadProgress = args.uploadProgress;
     auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
     co_return co_await std::move(sending);
+}
+
+template <class T>
+QCoro::Task<HttpResponse<T>> HttpUtils::deleteRequest(QString url, HttpDecoder<T> decoder)
+{
+    Call call;
+    call.method = QByteArrayLiteral("DELETE");
+    call.url = url;
+    auto sending = _send(std::move(call));
+    const Exchange exchange = co_await std::move(sending);
+    auto finishing = _finish<T>(exchange, decoder);
+    co_return co_await std::move(finishing);
 }
 
 template <class T>

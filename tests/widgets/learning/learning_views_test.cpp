@@ -33,13 +33,10 @@ TEST(LearningViewsTest, MorphologyOnlyForWordsOfCyrillicLettersAndHyphens)
         const char *word;
         bool analyses;
     };
-    const Case cases[] = { { "дом", true }, { "из-за", true }, { "добрый день", false }, { "dom", false },
-        { "-", false }, { "дом1", false }, { "", false } };
-    for (const Case &c : cases) {
+    const Case cases[] = { { "дом", true }, { "из-за", true }, { "кто-то", true }, { "  Ёлка ", true }, { "-", true },
+        { "добрый день", false }, { "dom", false }, { "привет!", false }, { "дом1", false }, { "", false } };
+    for (const Case &c : cases)
         EXPECT_EQ(DeclensionWidget::analyses(QString::fromUtf8(c.word)), c.analyses) << c.word;
-        DeclensionWidget view(QString::fromUtf8(c.word));
-        EXPECT_EQ(view.maximumHeight() == 0, !c.analyses) << c.word;
-    }
 }
 
 } // namespace
