@@ -137,8 +137,10 @@ void FollowReadingResultPanel::setResult(const std::optional<FollowReadingResult
     m_failure->setVisible(failed);
     m_score->setVisible(scored);
     setVisible(result.has_value());
-    if (failed)
+    if (failed) {
         m_failureText->setText(result->failureText());
+        _fitFailureText();
+    }
     if (scored) {
         m_points->setText(result->scoreText());
         m_grade->setText(FollowReadingResult::gradeLabel(result->grade()));
@@ -169,4 +171,18 @@ void FollowReadingResultPanel::_restyle()
     if (m_result && m_result->pronunciation)
         m_bar->setValue(*m_result->pronunciation, band);
     m_bar->update();
+}
+
+void FollowReadingResultPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _fitFailureText();
+}
+
+void FollowReadingResultPanel::_fitFailureText()
+{
+    // The enclosing columns do not ask for height-for-width, so the wrapped text claims its
+    // height as a minimum (box margins, icon and gap taken off the width).
+    const int textWidth = std::max(40, width() - 14 - 14 - 20 - 10);
+    m_failureText->setMinimumHeight(std::max(0, m_failureText->heightForWidth(textWidth)));
 }

@@ -22,8 +22,12 @@ public:
     void setResult(const std::optional<FollowReadingResult> &result);
     const std::optional<FollowReadingResult> &result() const { return m_result; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void _restyle();
+    void _fitFailureText();
 
     std::optional<FollowReadingResult> m_result;
     RoundedPanel *m_failure = nullptr;

@@ -463,9 +463,11 @@ TEST_F(FollowReadingCardTest, EachStateLooksRightInBothThemes)
         setDark(dark);
         const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         const auto shoot = [&](WordFollowReadingWidget &card, const QString &name) {
-            // The height a column of this width would give it (wrapped texts included).
-            card.resize(card.width(), card.heightForWidth(card.width()));
-            spinEvents(0);
+            // A few passes: a wrapped text learns its width from the pass before.
+            for (int pass = 0; pass < 3; ++pass) {
+                card.adjustSize();
+                spinEvents(0);
+            }
             const QString path = screenshot(QStringLiteral("follow_reading"), name + suffix, &card);
             EXPECT_FALSE(QImage(path).isNull()) << name.toStdString();
         };
@@ -498,7 +500,7 @@ TEST_F(FollowReadingCardTest, EachStateLooksRightInBothThemes)
         SpeechEvalPlugin::instance().setChannel(std::make_shared<fw::MissingEngineChannel>(QStringLiteral("x")));
         auto missing = makeCard(QStringLiteral("здравствуйте"));
         missing->move(16, 110); // below the toast
-        missing->resize(missing->width(), missing->heightForWidth(missing->width()));
+        missing->adjustSize();
         start(*missing);
         ASSERT_EQ(toastMessages(), QStringList{ QStringLiteral("SDK未初始化") });
         spinEvents(30);
