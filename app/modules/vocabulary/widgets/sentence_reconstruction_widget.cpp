@@ -12,6 +12,7 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
 #include <QApplication>
@@ -135,16 +136,11 @@ SentenceReconstructionWidget::SentenceReconstructionWidget(SentenceReconstructio
     m_startMs = fw::Clock::instance().nowMs();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
     holder->setAttribute(Qt::WA_TranslucentBackground);
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(20, 16, 20, 24);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    outer->addWidget(makeTransparentScrollArea(holder));
     _rebuild();
 }
 

@@ -69,10 +69,11 @@ protected:
         settle();
         return true;
     }
-    void shoot(const QString &name)
+    void shoot(const QString &name, int settleMs = 450)
     {
         step(400);
-        screenshot(QStringLiteral("traditional"), name);
+        // Page transitions run on real time.
+        screenshot(QStringLiteral("traditional"), name, nullptr, settleMs);
     }
     static QList<Entry> richWords()
     {
@@ -172,7 +173,8 @@ TEST_F(TraditionalPageTest, CompletionAndEmptyStates)
         controller->displayCompletionPage();
         step(200);
         ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::completion);
-        shoot(QStringLiteral("completion_") + theme);
+        // The completion screen counts up and brings its buttons in on real time.
+        shoot(QStringLiteral("completion_") + theme, 2500);
         closeWindow();
 
         const QList<QPair<QString, QByteArray>> empties = {

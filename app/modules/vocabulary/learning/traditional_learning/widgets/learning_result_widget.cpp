@@ -16,6 +16,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
 #include "widgets/learning/word_follow_reading_widget.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>
@@ -63,14 +64,8 @@ bool resultSharingOn()
 
 QScrollArea *resultScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setWidget(content);
-    return scroll;
+    return makeTransparentScrollArea(content);
 }
 
 } // namespace
@@ -199,7 +194,9 @@ QWidget *LearningResultWidget::_buildTabletLayout(bool desktop)
     right->addStretch(1);
     row->addLayout(left, 1);
     row->addLayout(right, 1);
-    oh->addWidget(frame, 1, Qt::AlignHCenter | Qt::AlignTop);
+    oh->addStretch(1);
+    oh->addWidget(frame, 100, Qt::AlignTop);
+    oh->addStretch(1);
     return resultScroll(outer);
 }
 

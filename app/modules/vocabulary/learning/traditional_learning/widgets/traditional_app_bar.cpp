@@ -14,15 +14,13 @@
 UnifiedAppBar *traditionalAppBar(
     const QString &title, IconName icon, QList<QWidget *> actions, std::function<void()> onBack)
 {
-    auto *tile = new TraditionalBox(10);
+    // The bar draws the primary tile; the leading view is its white icon.
+    auto *tile = new QWidget;
     tile->setObjectName(QStringLiteral("traditionalBack"));
-    tile->setFixedSize(34, 34);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setFill(DesignTokens::primary());
-    auto *h = new QHBoxLayout(tile);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new GlyphIcon(icon, 20, TraditionalPalette::white()), 0, Qt::AlignCenter);
-    tile->onTap = onBack;
+    tile->setFixedSize(40, 40);
+    auto *centre = new QHBoxLayout(tile);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(new GlyphIcon(icon, 20, TraditionalPalette::white()), 0, Qt::AlignCenter);
     return AppBarFactory::standard(title, std::move(actions), nullptr, tile, onBack);
 }
 

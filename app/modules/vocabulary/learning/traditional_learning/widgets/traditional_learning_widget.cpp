@@ -10,6 +10,7 @@
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>
@@ -32,15 +33,8 @@ QLabel *questionLabel(const QString &text, qreal size, int weight, const QColor 
 
 QScrollArea *questionScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
     content->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setWidget(content);
-    return scroll;
+    return makeTransparentScrollArea(content);
 }
 
 void questionOpenLookup(const QString &word)
@@ -129,7 +123,12 @@ void TraditionalLearningWidget::_rebuild()
         rv->addWidget(questionScroll(optionsHolder), 1);
         rv->addWidget(_buildBottomButton());
         row->addWidget(right, 5);
-        root->addWidget(frame, 1, Qt::AlignHCenter);
+        // Centred, up to its maximum width.
+        auto *centre = new QHBoxLayout;
+        centre->addStretch(1);
+        centre->addWidget(frame, 100);
+        centre->addStretch(1);
+        root->addLayout(centre, 1);
     }
     layout()->addWidget(m_content);
 }
