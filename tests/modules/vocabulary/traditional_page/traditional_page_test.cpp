@@ -173,8 +173,9 @@ TEST_F(TraditionalPageTest, CompletionAndEmptyStates)
         controller->displayCompletionPage();
         step(200);
         ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::completion);
-        // The completion screen counts up and brings its buttons in on real time.
-        shoot(QStringLiteral("completion_") + theme, 2500);
+        // The completion screen counts up and brings its buttons in on the clock.
+        step(3000);
+        shoot(QStringLiteral("completion_") + theme, 1000);
         closeWindow();
 
         const QList<QPair<QString, QByteArray>> empties = {
