@@ -62,6 +62,8 @@
 #include "modules/terms/terms_agreement_page.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
+#include "modules/vocabulary/learning/traditional_learning/traditional_learning_binding.h"
+#include "modules/vocabulary/learning/traditional_learning/traditional_learning_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -203,7 +205,7 @@ QList<RoutePage> makeTable()
         coming(R::vocabularyStore, QStringLiteral("词书商店")),
         grammarDetail(),
         grammarTest(),
-        coming(R::traditionalLearning, QStringLiteral("传统学习")),
+        built<TraditionalLearningPage>(R::traditionalLearning, { &TraditionalLearningBinding::dependencies }),
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
         built<ProgressiveLearningPage>(R::progressiveLearning, { &ProgressiveLearningBinding::dependencies }),
         coming(R::wordbookWords, QStringLiteral("词书单词")),

@@ -1,0 +1,328 @@
+#include "modules/vocabulary/learning/traditional_learning/traditional_learning_page.h"
+
+#include "config/routes.h"
+#include "design/app_font.h"
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/back_guard.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "framework/observable.h"
+#include "modules/vocabulary/learning/traditional_learning/question_page.h"
+#include "modules/vocabulary/learning/traditional_learning/result_page.h"
+#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
+#include "modules/vocabulary/learning/traditional_learning/traditional_learning_controller.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_app_bar.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_data.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_widget.h"
+#include "modules/vocabulary/widgets/learning_empty_state.h"
+#include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
+#include "widgets/app_background.h"
+#include "widgets/page_loading.h"
+#include "widgets/tap_area.h"
+#include "widgets/unified_app_bar.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// The incoming view fades in and slides from 5 % of its width to its place (300 ms).
+void traditionalPageTransition(QWidget *view)
+{
+    auto *effect = new QGraphicsOpacityEffect(view);
+    effect->setOpacity(0);
+    view->setGraphicsEffect(effect);
+    auto *animation = new QVariantAnimation(view);
+    animation->setDuration(300);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, view, [effect, view](const QVariant &v) {
+        const double t = v.toDouble();
+        effect->setOpacity(t);
+        view->setContentsMargins(
+            int((1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t)) * 0.05 * view->width()), 0, 0, 0);
+    });
+    QObject::connect(animation, &QVariantAnimation::finished, view, [view] {
+        view->setGraphicsEffect(nullptr);
+        view->setContentsMargins(0, 0, 0, 0);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget *traditionalFramed(QWidget *bar, QWidget *body)
+{
+    auto *frame = new QWidget;
+    auto *v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(bar);
+    v->addWidget(body, 1);
+    return frame;
+}
+
+} // namespace
+
+TraditionalLearningPage::TraditionalLearningPage(QWidget *parent, bool withSections)
+    : QWidget(parent), m_controller(fw::Container::instance().find<TraditionalLearningController>()),
+      m_withSections(withSections)
+{
+    setObjectName(QStringLiteral("TraditionalLearningPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QWidget;
+    m_layout = new QVBoxLayout(frame);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AppBackground(frame));
+    TraditionalLearningController &c = m_controller;
+    fw::bindView(this,
+        { c.isLoading.notifier(), c.emptyReason.notifier(), c.learningWords().notifier(), c.questions.notifier(),
+            c.isCompleted.notifier(), c.showSentenceReconstruction().notifier(), c.currentSentenceData().notifier(),
+            c.showResult.notifier(), c.currentQuestionIndex.notifier(), c.selectedAnswerIndex.notifier() },
+        [this] { _rebuild(); });
+    QPointer<TraditionalLearningController> controller(&c);
+    fw::setBackGuard(this, [controller] {
+        if (controller)
+            controller->backAndSaveRecords();
+    });
+    _rebuild();
+}
+
+TraditionalLearningPage::ViewKind TraditionalLearningPage::kindFor(const TraditionalLearningController &c)
+{
+    if (c.isLoading.value())
+        return ViewKind::loading;
+    if (c.emptyReason.value())
+        return ViewKind::emptyState;
+    if (c.learningWords().isEmpty() || c.questions.isEmpty())
+        return ViewKind::preparing;
+    if (c.isCompleted.value())
+        return ViewKind::completion;
+    if (c.showSentenceReconstruction().value() && c.currentSentenceData().value())
+        return ViewKind::sentence;
+    return c.showResult.value() ? ViewKind::result : ViewKind::question;
+}
+
+void TraditionalLearningPage::_rebuild()
+{
+    const TraditionalLearningController &c = m_controller;
+    const ViewKind kind = kindFor(c);
+    QString key = QString::number(int(kind));
+    switch (kind) {
+    case ViewKind::emptyState:
+        key += QLatin1Char(':') + QString::number(int(*c.emptyReason.value()));
+        break;
+    case ViewKind::sentence:
+        key += QLatin1Char(':') + c.currentSentenceData().value()->id;
+        break;
+    case ViewKind::question:
+        key = QStringLiteral("question_%1:%2")
+                  .arg(c.currentQuestionIndex.value())
+                  .arg(c.selectedAnswerIndex.value().value_or(-2));
+        break;
+    case ViewKind::result:
+        key = QStringLiteral("result_%1").arg(c.currentQuestionIndex.value());
+        break;
+    default:
+        break;
+    }
+    if (key == m_key && m_view)
+        return;
+    // A new question or result slides in; a changed pick on the same question does not.
+    const bool animate = (kind == ViewKind::question || kind == ViewKind::result)
+        && !(m_kind == kind && m_key.section(QLatin1Char(':'), 0, 0) == key.section(QLatin1Char(':'), 0, 0));
+    m_key = key;
+    m_kind = kind;
+    QWidget *next = _buildView();
+    if (m_view) {
+        m_layout->replaceWidget(m_view, next);
+        m_view->hide();
+        m_view->deleteLater();
+    } else {
+        m_layout->addWidget(next, 1);
+    }
+    m_view = next;
+    if (animate)
+        traditionalPageTransition(next);
+}
+
+QWidget *TraditionalLearningPage::_buildView()
+{
+    TraditionalLearningController &c = m_controller;
+    switch (m_kind) {
+    case ViewKind::loading:
+        return _buildLoadingView(QStringLiteral("正在加载学习内容..."));
+    case ViewKind::preparing:
+        return _buildLoadingView(QStringLiteral("正在准备题目..."));
+    case ViewKind::emptyState:
+        return _buildEmptyState(c.emptyReason.value().value_or(LearningEmptyReason::unknown));
+    case ViewKind::completion:
+        return _buildCompletionView();
+    case ViewKind::sentence:
+        return _buildSentenceReconstructionView();
+    case ViewKind::question:
+        return new QuestionPage(c);
+    case ViewKind::result:
+        return new ResultPage(c, m_withSections);
+    }
+    return _buildLoadingView(QStringLiteral("正在准备题目..."));
+}
+
+QWidget *TraditionalLearningPage::_buildLoadingView(const QString &message)
+{
+    QPointer<TraditionalLearningController> c(&m_controller);
+    return traditionalFramed(traditionalAppBar(QStringLiteral("传统学习"), Icons::school, {},
+                                 [c] {
+                                     if (c)
+                                         c->backAndSaveRecords();
+                                 }),
+        new PageLoading(message));
+}
+
+QWidget *TraditionalLearningPage::_buildEmptyState(LearningEmptyReason reason)
+{
+    QPointer<TraditionalLearningController> c(&m_controller);
+    LearningEmptyState::Params params;
+    params.isReview = false;
+    params.onBack = [c] {
+        if (c)
+            c->backAndSaveRecords();
+    };
+    params.colors = { DesignTokens::primary(), DesignTokens::secondary() };
+    params.showAppBar = true;
+    params.appBarTitle = QStringLiteral("传统学习");
+    switch (reason) {
+    case LearningEmptyReason::dailyGoalCompleted:
+        params.type = EmptyStateType::completed;
+        params.title = QStringLiteral("今日学习目标已完成");
+        params.subtitle
+            = QStringLiteral("您已经完成今日的学习计划\n休息一下或先去复习巩固。🌸\n可前往学习设置调整每日学习目标💗");
+        params.icon = Icons::flag;
+        params.primaryButtonText = QStringLiteral("先去复习");
+        params.primaryButtonIcon = Icons::home;
+        params.onAdjustTarget = [] {
+            fw::fireAndForget(
+                fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("TraditionalLearningPage"));
+        };
+        break;
+    case LearningEmptyReason::noReviewContent:
+        params.type = EmptyStateType::noReview;
+        params.title = QStringLiteral("当前没有需要复习的单词");
+        params.subtitle = QStringLiteral("所有单词都还记得很牢固，等到复习时间再来看看吧～");
+        params.icon = Icons::calendar_today;
+        break;
+    case LearningEmptyReason::noLearningContent:
+        params.type = EmptyStateType::noContent;
+        params.title = QStringLiteral("暂无新的学习内容");
+        params.subtitle = QStringLiteral("该词书暂时没有可学习的单词，试试切换其他词书或稍后再来。");
+        params.icon = Icons::menu_book;
+        break;
+    case LearningEmptyReason::unknown:
+        params.type = EmptyStateType::noContent;
+        params.title = QStringLiteral("学习内容加载失败");
+        params.subtitle = QStringLiteral("可能是网络波动导致，请稍后重试，或返回重新进入学习。");
+        params.icon = Icons::wifi_off;
+        break;
+    }
+    return new LearningEmptyState(params);
+}
+
+QWidget *TraditionalLearningPage::_buildSentenceReconstructionView()
+{
+    QPointer<TraditionalLearningController> c(&m_controller);
+    auto *skip = new QLabel(QStringLiteral("跳过"));
+    skip->setObjectName(QStringLiteral("skipAction"));
+    skip->setCursor(Qt::PointingHandCursor);
+    AppFont::setScaledFont(skip, 15, QFont::DemiBold);
+    QPalette p = skip->palette();
+    p.setColor(QPalette::WindowText, DesignTokens::primary());
+    skip->setPalette(p);
+    skip->setContentsMargins(8, 4, 16, 4);
+    auto *skipArea = new TapArea;
+    auto *sh = new QVBoxLayout(skipArea);
+    sh->setContentsMargins(0, 0, 0, 0);
+    sh->addWidget(skip);
+    skipArea->onTap = [c] {
+        if (c)
+            fw::microtask(c, [c] {
+                if (c)
+                    c->skipSentenceReconstruction();
+            });
+    };
+    QWidget *bar = traditionalAppBar(QStringLiteral("句子练习"), Icons::sort, { skipArea }, [c] {
+        if (c)
+            c->backAndSaveRecords();
+    });
+    const std::optional<SentenceReconstructionData> data = m_controller.currentSentenceData().value();
+    QWidget *body = nullptr;
+    if (!data) {
+        auto *label = new QLabel(QStringLiteral("数据加载失败"));
+        label->setAlignment(Qt::AlignCenter);
+        body = label;
+    } else {
+        body = new SentenceReconstructionWidget(
+            *data,
+            [c](SentenceReconstructionResult result) {
+                if (c)
+                    c->onSentenceReconstructionCompleted(result);
+            },
+            [c] {
+                if (c)
+                    c->playSentenceAudio();
+            },
+            m_controller.audioService().speech());
+    }
+    return traditionalFramed(bar, body);
+}
+
+QWidget *TraditionalLearningPage::_buildCompletionView()
+{
+    TraditionalLearningController &c = m_controller;
+    const QVariantMap stats = c.getLearningStatistics();
+    const int correct = stats.value(QStringLiteral("correctCount")).toInt();
+    const int answered = stats.value(QStringLiteral("totalAnswered")).toInt();
+    const int total = int(c.questions.size());
+    const bool review = c.isReviewMode().value();
+    const double accuracy = answered >= 1 ? double(correct) / answered * 100 : 0;
+    QPointer<TraditionalLearningController> controller(&c);
+    LearningCompletionData::Arguments a;
+    a.totalWords = total;
+    a.correctCount = correct;
+    a.wrongCount = answered >= 1 ? answered - correct : 0;
+    a.accuracy = accuracy;
+    a.duration = std::chrono::minutes(total * 2);
+    a.isReview = review;
+    a.onAdjustTarget = [] {
+        fw::fireAndForget(
+            fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("TraditionalLearningPage"));
+    };
+    a.onMainAction = [controller] {
+        if (controller)
+            controller->finishFromCompletion(fw::Navigator::instance().canBack());
+    };
+    const auto again = [controller] {
+        if (controller)
+            fw::fireAndForget(controller->restartReview(), QStringLiteral("TraditionalLearningPage.again"));
+    };
+    if (review)
+        a.onReviewAgain = again;
+    else
+        a.onLearnAgain = again;
+    a.onShare = [controller, total, correct, review, accuracy] {
+        if (controller)
+            fw::fireAndForget(controller->shareTraditionalLearningAchievement(total, correct, review, accuracy),
+                QStringLiteral("TraditionalLearningPage.share"));
+    };
+    QPointer<TraditionalLearningController> back(&c);
+    return traditionalFramed(traditionalAppBar(QStringLiteral("学习完成"), Icons::emoji_events, {},
+                                 [back] {
+                                     if (back)
+                                         back->backAndSaveRecords();
+                                 }),
+        new LearningCompletionWidget(LearningCompletionData::create(std::move(a))));
+}

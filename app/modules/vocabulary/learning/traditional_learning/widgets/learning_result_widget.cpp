@@ -1,0 +1,412 @@
+#include "modules/vocabulary/learning/traditional_learning/widgets/learning_result_widget.h"
+
+#include "design/app_font.h"
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/container.h"
+#include "modules/dictionary/widgets/case_relation_widget.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "modules/word_actions/clickable_word.h"
+#include "modules/word_actions/word_pronunciation_tab.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "modules/word_notes/word_note_widget.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/learning/declension_widget.h"
+#include "widgets/learning/word_follow_reading_widget.h"
+#include "widgets/transparent_scroll_area.h"
+#include "widgets/word_stress_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *resultLabel(const QString &text, qreal size, int weight, const QColor &colour)
+{
+    auto *label = new QLabel(text);
+    AppFont::setScaledFont(label, size, weight);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+void resultOpenLookup(const QString &word)
+{
+    WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(word);
+}
+
+bool resultMorphologyOn()
+{
+    try {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        return !settings || settings->isMorphologyAnalysisEnabled.value();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+bool resultSharingOn()
+{
+    try {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        return !settings || settings->isPronunciationSharingEnabled.value();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+QScrollArea *resultScroll(QWidget *content)
+{
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    return makeTransparentScrollArea(content);
+}
+
+} // namespace
+
+LearningResultWidget::LearningResultWidget(Params params, QWidget *parent)
+    : QWidget(parent), m_params(std::move(params))
+{
+    setObjectName(QStringLiteral("LearningResultWidget"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_wide = usesWideLayout(parent ? parent->width() : 400);
+    _rebuild();
+}
+
+bool LearningResultWidget::isRerororWord() const
+{
+    return m_params.language == QStringLiteral("ru") && TraditionalLearningDataService::hasCyrillic(m_params.word);
+}
+
+void LearningResultWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = window() ? window()->width() : event->size().width();
+    const int widthClass = w >= 1200 ? 2 : (usesWideLayout(w) ? 1 : 0);
+    if (widthClass != m_widthClass) {
+        m_widthClass = widthClass;
+        m_wide = widthClass > 0;
+        _rebuild();
+    }
+}
+
+void LearningResultWidget::_rebuild()
+{
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto *v = new QVBoxLayout(m_content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(m_wide ? _buildTabletLayout(m_widthClass == 2) : _buildPhoneLayout(), 1);
+    v->addWidget(_buildBottomButton());
+    layout()->addWidget(m_content);
+}
+
+QList<QWidget *> LearningResultWidget::_buildSections(int gap)
+{
+    QList<QWidget *> out;
+    if (!m_params.withSections)
+        return out;
+    const bool ru = isRerororWord();
+    const bool hasId = m_params.wordId && !m_params.wordId->isEmpty();
+    const auto spaced = [gap](QWidget *w) {
+        w->setContentsMargins(0, gap / 2, 0, gap / 2);
+        return w;
+    };
+    if (ru)
+        out.append(spaced(new WordFollowReadingWidget(m_params.word, m_params.language, m_params.onPlayAudio)));
+    if (hasId && resultSharingOn()) {
+        auto *tab = new WordPronunciationTab(*m_params.wordId, m_params.word);
+        tab->setObjectName(QStringLiteral("pronunciation_") + *m_params.wordId);
+        tab->setMaximumHeight(350);
+        out.append(spaced(tab));
+    }
+    if (ru)
+        out.append(spaced(new CaseRelationSimpleWidget(m_params.word, m_params.partOfSpeech)));
+    if (hasId)
+        out.append(spaced(new WordNoteWidget(*m_params.wordId, m_params.word, true, gap)));
+    if (ru && resultMorphologyOn()) {
+        auto *frame = new TraditionalBox(18);
+        frame->setObjectName(QStringLiteral("morphologySection"));
+        frame->setFill(withOpacity(DesignTokens::primary(), 0.05), withOpacity(DesignTokens::secondary(), 0.05));
+        frame->setBorder(withOpacity(DesignTokens::primary(), 0.15), 1);
+        auto *fv = new QVBoxLayout(frame);
+        fv->setContentsMargins(12, 12, 12, 12);
+        fv->addWidget(new DeclensionWidget(m_params.word));
+        out.append(spaced(frame));
+    }
+    return out;
+}
+
+QWidget *LearningResultWidget::_buildPhoneLayout()
+{
+    auto *column = new QWidget;
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(24, 16, 24, 16);
+    v->setSpacing(24);
+    v->addWidget(_buildWordDetailCard());
+    v->addWidget(_buildContentCard());
+    for (QWidget *section : _buildSections(16))
+        v->addWidget(section);
+    v->addSpacing(48);
+    v->addStretch(1);
+    return resultScroll(column);
+}
+
+QWidget *LearningResultWidget::_buildTabletLayout(bool desktop)
+{
+    auto *outer = new QWidget;
+    auto *oh = new QHBoxLayout(outer);
+    oh->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new QWidget;
+    frame->setMaximumWidth(desktop ? 1000 : 800);
+    auto *row = new QHBoxLayout(frame);
+    const int pad = desktop ? 32 : 24;
+    row->setContentsMargins(pad, pad, pad, pad);
+    row->setSpacing(32);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(24);
+    left->addWidget(_buildWordDetailCard());
+    auto *right = new QVBoxLayout;
+    right->setSpacing(24);
+    right->addWidget(_buildContentCard());
+    const QList<QWidget *> sections = _buildSections(24);
+    for (QWidget *section : sections) {
+        // The recordings section goes under the word card, the others under the content.
+        if (section->findChild<WordPronunciationTab *>() || qobject_cast<WordPronunciationTab *>(section))
+            left->addWidget(section);
+        else
+            right->addWidget(section);
+    }
+    left->addStretch(1);
+    right->addStretch(1);
+    row->addLayout(left, 1);
+    row->addLayout(right, 1);
+    oh->addStretch(1);
+    oh->addWidget(frame, 100, Qt::AlignTop);
+    oh->addStretch(1);
+    return resultScroll(outer);
+}
+
+QWidget *LearningResultWidget::_buildWordDetailCard()
+{
+    const bool dark = DesignTokens::isDark();
+    const bool ru = m_params.language == QStringLiteral("ru");
+    auto *card = new TraditionalBox(32);
+    card->setObjectName(QStringLiteral("wordCard"));
+    card->setFill(DesignTokens::cardColor(dark));
+    card->setBorder(
+        withOpacity(m_params.isCorrect ? TraditionalPalette::green() : TraditionalPalette::red(), 0.25), 1.5);
+    auto *v = new QVBoxLayout(card);
+    v->setContentsMargins(32, 32, 32, 32);
+    v->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    const QColor verdict = m_params.isCorrect ? TraditionalPalette::green() : TraditionalPalette::red();
+    auto *badge = new TraditionalBox(12);
+    badge->setFill(withOpacity(verdict, 0.14));
+    auto *bh = new QHBoxLayout(badge);
+    bh->setContentsMargins(10, 5, 12, 5);
+    bh->setSpacing(4);
+    bh->addWidget(new GlyphIcon(m_params.isCorrect ? Icons::check_circle : Icons::cancel, 16, verdict));
+    QLabel *verdictText = resultLabel(
+        m_params.isCorrect ? QStringLiteral("回答正确") : QStringLiteral("回答错误"), 12, QFont::Bold, verdict);
+    verdictText->setObjectName(QStringLiteral("verdict"));
+    bh->addWidget(verdictText);
+    top->addWidget(badge);
+    top->addStretch(1);
+    if (m_params.favoriteButton)
+        if (QWidget *heart = m_params.favoriteButton())
+            top->addWidget(heart);
+    v->addLayout(top);
+    v->addSpacing(32);
+
+    WordTextStyle style;
+    style.pixelSize = wordFontSize(m_params.word);
+    style.weight = QFont::Black;
+    auto *word = new ClickableWord(m_params.word, style, ru, &resultOpenLookup, false);
+    word->setObjectName(QStringLiteral("resultWord"));
+    v->addWidget(word, 0, Qt::AlignHCenter);
+    v->addSpacing(16);
+    const bool stored = m_params.pronunciation && !m_params.pronunciation->isEmpty();
+    if (stored || ru) {
+        WordTextStyle mono;
+        mono.pixelSize = 15;
+        mono.family = QStringLiteral("monospace");
+        v->addWidget(new PronunciationDisplayWidget(stored ? m_params.pronunciation : std::nullopt, m_params.word,
+                         QStringLiteral("ru"), !stored, mono),
+            0, Qt::AlignHCenter);
+    }
+    if (ru) {
+        v->addSpacing(8);
+        WordStressWidget::Params stress;
+        stress.word = m_params.word;
+        stress.fontSize = 16;
+        stress.textColor = withOpacity(DesignTokens::primary(), 0.8);
+        stress.displayStyle = WordStressDisplayStyle::minimal;
+        stress.alignment = Qt::AlignHCenter;
+        v->addWidget(new WordStressWidget(stress), 0, Qt::AlignHCenter);
+    }
+    v->addSpacing(32);
+    auto *play = new TraditionalBox(32);
+    play->setObjectName(QStringLiteral("playWord"));
+    play->setFixedSize(64, 64);
+    play->setCursor(Qt::PointingHandCursor);
+    play->setFill(DesignTokens::primary(), DesignTokens::secondary());
+    auto *ph = new QHBoxLayout(play);
+    ph->setContentsMargins(0, 0, 0, 0);
+    ph->addWidget(new GlyphIcon(Icons::volume_up, 30, TraditionalPalette::white()), 0, Qt::AlignCenter);
+    play->onTap = m_params.onPlayAudio;
+    v->addWidget(play, 0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget *LearningResultWidget::_buildContentCard()
+{
+    const bool dark = DesignTokens::isDark();
+    auto *card = new TraditionalBox(32);
+    card->setObjectName(QStringLiteral("contentCard"));
+    card->setFill(DesignTokens::cardColor(dark));
+    card->setBorder(withOpacity(DesignTokens::primary(), 0.1), 1);
+    auto *v = new QVBoxLayout(card);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto *header = new TraditionalBox(32);
+    header->setFill(withOpacity(DesignTokens::primary(), 0.08), withOpacity(DesignTokens::secondary(), 0.04));
+    auto *hh = new QHBoxLayout(header);
+    hh->setContentsMargins(24, 24, 24, 24);
+    hh->setSpacing(16);
+    auto *tag = new TraditionalBox(8);
+    tag->setFill(DesignTokens::primary());
+    auto *th = new QHBoxLayout(tag);
+    th->setContentsMargins(8, 4, 8, 4);
+    QLabel *pos = resultLabel(
+        m_params.partOfSpeech.value_or(QStringLiteral("释义")), 11, QFont::Black, TraditionalPalette::white());
+    pos->setObjectName(QStringLiteral("partOfSpeech"));
+    th->addWidget(pos);
+    hh->addWidget(tag, 0, Qt::AlignTop);
+    QLabel *translation = resultLabel(m_params.translation, 20, QFont::ExtraBold, DesignTokens::mainText(dark));
+    translation->setObjectName(QStringLiteral("translation"));
+    translation->setWordWrap(true);
+    hh->addWidget(translation, 1);
+    v->addWidget(header);
+
+    auto *explanationBox = new TraditionalBox(16);
+    explanationBox->setFill(withOpacity(DesignTokens::primary(), 0.05));
+    auto *eh = new QVBoxLayout(explanationBox);
+    eh->setContentsMargins(16, 12, 16, 12);
+    QLabel *explanation = resultLabel(m_params.explanation, 15, QFont::Medium, DesignTokens::mainText(dark));
+    explanation->setObjectName(QStringLiteral("explanation"));
+    explanation->setWordWrap(true);
+    eh->addWidget(explanation);
+    auto *explanationWrap = new QWidget;
+    auto *ew = new QVBoxLayout(explanationWrap);
+    ew->setContentsMargins(20, 16, 20, 20);
+    ew->addWidget(explanationBox);
+    v->addWidget(explanationWrap);
+
+    if (m_params.exampleSentence) {
+        auto *divider = new TraditionalBox(0);
+        divider->setFixedHeight(1);
+        divider->setFill(DesignTokens::divider(dark));
+        auto *dw = new QWidget;
+        auto *dl = new QHBoxLayout(dw);
+        dl->setContentsMargins(20, 0, 20, 0);
+        dl->addWidget(divider);
+        v->addWidget(dw);
+        auto *example = new QWidget;
+        example->setObjectName(QStringLiteral("exampleBlock"));
+        auto *xv = new QVBoxLayout(example);
+        xv->setContentsMargins(24, 24, 24, 24);
+        xv->setSpacing(0);
+        auto *xh = new QHBoxLayout;
+        xh->addWidget(new GlyphIcon(Icons::format_quote, 16, withOpacity(DesignTokens::primary(), 0.7)));
+        xh->addWidget(
+            resultLabel(QStringLiteral("单词例句"), 13, QFont::ExtraBold, withOpacity(DesignTokens::primary(), 0.7)));
+        xh->addStretch(1);
+        xv->addLayout(xh);
+        xv->addSpacing(14);
+        WordTextStyle sentence;
+        sentence.pixelSize = 17;
+        sentence.weight = QFont::Bold;
+        xv->addWidget(new ClickableText(
+            *m_params.exampleSentence, sentence, m_params.language == QStringLiteral("ru"), &resultOpenLookup));
+        if (m_params.exampleTranslation) {
+            xv->addSpacing(10);
+            QLabel *t = resultLabel(*m_params.exampleTranslation, 15, QFont::Medium, DesignTokens::secondaryText(dark));
+            t->setWordWrap(true);
+            xv->addWidget(t);
+        }
+        xv->addSpacing(16);
+        auto *read = new TraditionalBox(12);
+        read->setObjectName(QStringLiteral("playExample"));
+        read->setCursor(Qt::PointingHandCursor);
+        read->setFill(withOpacity(DesignTokens::primary(), 0.1));
+        auto *rh = new QHBoxLayout(read);
+        rh->setContentsMargins(10, 6, 12, 6);
+        rh->addWidget(new GlyphIcon(Icons::volume_up, 14, DesignTokens::primary()));
+        rh->addWidget(resultLabel(QStringLiteral("朗读例句"), 12, QFont::Bold, DesignTokens::primary()));
+        read->onTap = m_params.onPlayExampleAudio;
+        xv->addWidget(read, 0, Qt::AlignRight);
+        v->addWidget(example);
+    }
+    return card;
+}
+
+QWidget *LearningResultWidget::_buildBottomButton()
+{
+    const bool dark = DesignTokens::isDark();
+    auto *bar = new TraditionalBox(32);
+    bar->setObjectName(QStringLiteral("resultBottomBar"));
+    bar->setFill(DesignTokens::cardColor(dark));
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(20, 16, 20, 12);
+    h->setSpacing(12);
+
+    auto *slash = new TraditionalBox(18);
+    slash->setObjectName(QStringLiteral("slashButton"));
+    slash->setFixedHeight(54);
+    slash->setCursor(Qt::PointingHandCursor);
+    slash->setFill(TraditionalPalette::warmPaleStart(dark), TraditionalPalette::warmPaleEnd(dark));
+    slash->setBorder(withOpacity(TraditionalPalette::slashOrange(dark), 0.3), 1);
+    auto *sh = new QHBoxLayout(slash);
+    sh->addStretch(1);
+    sh->addWidget(new GlyphIcon(Icons::bolt, 18, TraditionalPalette::slashOrange(dark)));
+    sh->addWidget(resultLabel(QStringLiteral("斩掉它"), 14, QFont::ExtraBold, TraditionalPalette::slashOrange(dark)));
+    sh->addStretch(1);
+    slash->onTap = m_params.onSlash;
+    h->addWidget(slash, 1);
+
+    auto *next = new TraditionalBox(18);
+    next->setObjectName(QStringLiteral("nextButton"));
+    next->setFixedHeight(54);
+    next->setCursor(Qt::PointingHandCursor);
+    next->setFill(DesignTokens::primary(), DesignTokens::secondary());
+    auto *nh = new QHBoxLayout(next);
+    nh->addStretch(1);
+    nh->addWidget(resultLabel(QStringLiteral("学习下一个"), 16, QFont::Black, TraditionalPalette::white()));
+    auto *arrow = new TraditionalBox(10);
+    arrow->setFixedSize(20, 20);
+    arrow->setFill(withOpacity(TraditionalPalette::white(), 0.2));
+    auto *ah = new QHBoxLayout(arrow);
+    ah->setContentsMargins(0, 0, 0, 0);
+    ah->addWidget(new GlyphIcon(Icons::arrow_forward, 14, TraditionalPalette::white()), 0, Qt::AlignCenter);
+    nh->addWidget(arrow);
+    nh->addStretch(1);
+    next->onTap = m_params.onNext;
+    h->addWidget(next, 2);
+    return bar;
+}

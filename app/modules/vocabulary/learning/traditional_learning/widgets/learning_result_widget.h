@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+/// The body of the traditional result page: the word card (verdict, favourite, word,
+/// pronunciation, stress, speaker), the content card (part of speech, translation, explanation,
+/// example) and the word sections, above the bar with "斩掉它" and "学习下一个". It knows nothing
+/// of the controller; a wide window puts the cards in two columns.
+class LearningResultWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Params {
+        QString word;
+        QString language;
+        QString translation;
+        std::optional<QString> pronunciation;
+        std::optional<QString> partOfSpeech;
+        QString explanation;
+        std::optional<QString> exampleSentence;
+        std::optional<QString> exampleTranslation;
+        bool isCorrect = false;
+        std::optional<QString> wordId;
+        std::function<void()> onNext;
+        std::function<void()> onPlayAudio;
+        std::function<void()> onPlayExampleAudio;
+        std::function<void()> onSlash;
+        /// Placed in the word card; owned by the view once given.
+        std::function<QWidget *()> favoriteButton;
+        /// Whether the self-loading word sections are built (screenshots of the cards alone).
+        bool withSections = true;
+    };
+
+    explicit LearningResultWidget(Params params, QWidget *parent = nullptr);
+
+    /// 600 px and wider.
+    static bool usesWideLayout(int windowWidth) { return windowWidth >= 600; }
+    /// 42 up to 12 characters, 32 beyond.
+    static int wordFontSize(const QString &word) { return word.size() <= 12 ? 42 : 32; }
+    bool isWide() const { return m_wide; }
+    bool isRerororWord() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _rebuild();
+    QWidget *_buildPhoneLayout();
+    QWidget *_buildTabletLayout(bool desktop);
+    QWidget *_buildWordDetailCard();
+    QWidget *_buildContentCard();
+    QWidget *_buildBottomButton();
+    QList<QWidget *> _buildSections(int gap);
+
+    Params m_params;
+    bool m_wide = false;
+    int m_widthClass = -1;
+    QWidget *m_content = nullptr;
+};

@@ -1,0 +1,294 @@
+#include "modules/vocabulary/traditional/traditional_session_fixture.h"
+
+#include "config/routes.h"
+#include "framework/app_window.h"
+#include "framework/navigator.h"
+#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
+#include "modules/vocabulary/learning/traditional_learning/traditional_learning_page.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/learning_result_widget.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_widget.h"
+#include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
+
+#include <QLabel>
+#include <QTest>
+
+/// The traditional page on its route in a shown window, over the session fixture.
+class TraditionalPageTest : public TraditionalSessionTest {
+protected:
+    void SetUp() override
+    {
+        TraditionalSessionTest::SetUp();
+        startTheme();
+    }
+    void openPage(QSize size, bool review = false)
+    {
+        fw::RoutePage route;
+        route.name = Routes::traditionalLearning;
+        route.bindings = { [this, review](const fw::RouteContext &) {
+            TraditionalLearningController::Dependencies deps;
+            deps.speech = speech;
+            deps.autoPlay = [] { return true; };
+            deps.random = std::make_shared<EffectRandom>(1234);
+            deps.confirmSlash = [this](QString word) { return answerSlash(this, word); };
+            fw::Container::instance().put<TraditionalLearningController>(
+                std::make_unique<TraditionalLearningController>(std::optional<QString>(kBook), review, 20, deps));
+        } };
+        route.page = [](const fw::RouteContext &) -> QWidget * { return new TraditionalLearningPage; };
+        showWindow({ stubRoute(QStringLiteral("/start"), QStringLiteral("StartPage")), route }, size);
+        push(QStringLiteral("/start"));
+        push(Routes::traditionalLearning);
+        ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<TraditionalLearningPage>() != nullptr; }));
+        controller = &find<TraditionalLearningController>();
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !controller->isLoading.value(); }));
+        settle();
+        step(400);
+    }
+    void closeWindow()
+    {
+        replaceAll(QStringLiteral("/start"));
+        step(100);
+        window.reset();
+        controller = nullptr;
+        settle();
+    }
+    TraditionalLearningPage *page() const { return currentPage<TraditionalLearningPage>(); }
+    template <typename T = QWidget> T *shown(const QString &name) const
+    {
+        for (T *w : window->findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    bool click(const QString &name)
+    {
+        settle();
+        QWidget *w = shown(name);
+        if (!w)
+            return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        settle();
+        return true;
+    }
+    void shoot(const QString &name, int settleMs = 450)
+    {
+        step(400);
+        // Page transitions run on real time.
+        screenshot(QStringLiteral("traditional"), name, nullptr, settleMs);
+    }
+    static QList<Entry> richWords()
+    {
+        return { { "w1", QStringLiteral("библиотека"), QStringLiteral("图书馆"),
+                     QStringLiteral("Я иду в библиотеку.") },
+            { "w2", QStringLiteral("кот"), QStringLiteral("猫"), QStringLiteral("Кот спит на окне.") },
+            { "w3", QStringLiteral("лес"), QStringLiteral("森林"), QString() } };
+    }
+};
+
+TEST_F(TraditionalPageTest, QuestionAndResultPagesInBothThemesAndSizes)
+{
+    struct Case {
+        const char *name;
+        QSize size;
+        bool dark;
+    };
+    const QList<Case> cases = { { "phone_light", QSize(400, 820), false }, { "phone_dark", QSize(400, 820), true },
+        { "large_light", QSize(1280, 720), false }, { "large_dark", QSize(1280, 720), true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setDark(c.dark);
+        serveWords(richWords());
+        openPage(c.size);
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        auto *body = shown<TraditionalLearningWidget>(QStringLiteral("TraditionalLearningWidget"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->isLarge(), c.size.width() > c.size.height());
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("请选择答案"));
+        shoot(QStringLiteral("question_%1").arg(c.name));
+        ASSERT_TRUE(click(QStringLiteral("option_2")));
+        step(100);
+        EXPECT_EQ(controller->selectedAnswerIndex.value(), 2);
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("confirmText"))->text(), QStringLiteral("确定答案"));
+        shoot(QStringLiteral("question_selected_%1").arg(c.name));
+        ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+        step(100);
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+        auto *result = shown<LearningResultWidget>(QStringLiteral("LearningResultWidget"));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->isWide(), c.size.width() >= 600);
+        const bool right = controller->correctAnswerIndex.value() == 2;
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("verdict"))->text(),
+            right ? QStringLiteral("回答正确") : QStringLiteral("回答错误"));
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("translation"))->text(), QStringLiteral("图书馆"));
+        shoot(QStringLiteral("result_%1").arg(c.name));
+        ASSERT_TRUE(click(QStringLiteral("nextButton")));
+        step(700);
+        EXPECT_EQ(controller->currentQuestionIndex.value(), 1);
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question);
+        closeWindow();
+    }
+}
+
+TEST_F(TraditionalPageTest, BothSentenceExercises)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        serveWords(richWords());
+        openPage(QSize(400, 820));
+        TraditionalLearningSentenceService &s = controller->sentenceService();
+        for (const SentenceReconstructionType type :
+            { SentenceReconstructionType::reconstruction, SentenceReconstructionType::fillInBlank }) {
+            SentenceReconstructionData data = type == SentenceReconstructionType::reconstruction
+                ? s.buildReconstruction(QStringLiteral("Я иду в библиотеку."), QStringLiteral("我去图书馆。"))
+                : s.buildFillInBlank(QStringLiteral("Я иду в библиотеку."), QStringLiteral("我去图书馆。"));
+            data.id += type == SentenceReconstructionType::reconstruction ? QStringLiteral("r") : QStringLiteral("f");
+            s.currentSentenceData.set(data);
+            s.showSentenceReconstruction.set(true);
+            step(100);
+            ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::sentence);
+            auto *w = shown<SentenceReconstructionWidget>(QStringLiteral("SentenceReconstructionWidget"));
+            ASSERT_TRUE(w);
+            w->selectBankWord(0);
+            step(100);
+            const QString kind = type == SentenceReconstructionType::reconstruction ? QStringLiteral("reconstruction")
+                                                                                    : QStringLiteral("fill_blank");
+            shoot(QStringLiteral("sentence_%1_%2").arg(kind, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+        ASSERT_TRUE(click(QStringLiteral("skipAction")));
+        step(100);
+        EXPECT_FALSE(s.showSentenceReconstruction.value());
+        EXPECT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::question) << "no answer was confirmed";
+        closeWindow();
+    }
+}
+
+TEST_F(TraditionalPageTest, CompletionAndEmptyStates)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        serveWords(richWords());
+        openPage(QSize(400, 820));
+        controller->dataService().recordAnswerResult(QStringLiteral("w1"), true);
+        controller->dataService().recordAnswerResult(QStringLiteral("w2"), false);
+        controller->displayCompletionPage();
+        step(200);
+        ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::completion);
+        // The completion screen counts up and brings its buttons in on the clock.
+        step(3000);
+        shoot(QStringLiteral("completion_") + theme, 1000);
+        closeWindow();
+
+        const QList<QPair<QString, QByteArray>> empties = {
+            { QStringLiteral("goal"), R"({"code":6202})" },
+            { QStringLiteral("failed"), R"({"code":500})" },
+        };
+        for (const auto &[name, body] : empties) {
+            server->on("POST", kWords,
+                name == QStringLiteral("failed") ? testsupport::Response::json(500, body)
+                                                 : testsupport::Response::json(body));
+            openPage(QSize(400, 820));
+            ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::emptyState);
+            shoot(QStringLiteral("empty_%1_%2").arg(name, theme));
+            closeWindow();
+        }
+    }
+}
+
+TEST_F(TraditionalPageTest, DesktopBackLeavesThroughTheSave)
+{
+    serveWords(richWords());
+    openPage(QSize(1280, 720));
+    ASSERT_TRUE(click(QStringLiteral("option_0")));
+    ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<TraditionalLearningPage>() == nullptr; }));
+    waitForRecords(1);
+    EXPECT_EQ(textsOf(bodiesOf(kRecords).first()["wordIds"]), QStringList{ "w1" });
+}
+
+TEST(SentenceReconstructionWidgetTest, SwappedEqualWordsAreRightAndTheReportGoesOnce)
+{
+    fw::ScopedManualClock clock;
+    SentenceReconstructionData data;
+    data.type = SentenceReconstructionType::reconstruction;
+    data.words = SentenceReconstructionData::splitSentence(QStringLiteral("и он и она"));
+    QList<SentenceReconstructionResult> reports;
+    SentenceReconstructionWidget w(
+        data, [&reports](SentenceReconstructionResult r) { reports.append(r); }, {}, nullptr,
+        std::make_shared<EffectRandom>(3));
+    EXPECT_FALSE(w.canCheck());
+    // Build the sentence from the bank, taking the later "и" first.
+    const QStringList order = { "и", "он", "и", "она" };
+    for (const QString &text : order) {
+        int pick = -1;
+        for (int i = int(w.bank().size()) - 1; i >= 0; --i)
+            if (w.bank().at(i).text == text) {
+                pick = i;
+                break;
+            }
+        ASSERT_GE(pick, 0);
+        w.selectBankWord(pick);
+    }
+    EXPECT_TRUE(w.canCheck());
+    EXPECT_TRUE(w.isCorrect()) << "equal words are judged by text";
+    w.pressAction();
+    EXPECT_TRUE(w.isShowingResult());
+    w.removeAnswerAt(0);
+    EXPECT_EQ(w.answer().size(), 4) << "no change after the check";
+    w.pressAction();
+    clock.clock.advance(SentenceReconstructionWidget::reportDelayMs + 10);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().isCorrect);
+}
+
+TEST(SentenceReconstructionWidgetTest, FillInBlankFillsTheFirstEmptySlot)
+{
+    fw::ScopedManualClock clock;
+    SentenceReconstructionData data;
+    data.type = SentenceReconstructionType::fillInBlank;
+    data.words = SentenceReconstructionData::splitSentence(QStringLiteral("a b c d e"));
+    data.blankIndices = { 3, 1 };
+    data.words[1].isBlank = true;
+    data.words[3].isBlank = true;
+    QList<SentenceReconstructionResult> reports;
+    SentenceReconstructionWidget w(
+        data, [&reports](SentenceReconstructionResult r) { reports.append(r); }, {}, nullptr,
+        std::make_shared<EffectRandom>(5));
+    EXPECT_EQ(w.bank().size(), 5) << "two blanks and three others";
+    EXPECT_FALSE(w.canCheck());
+    const auto pick = [&w](const QString &text) {
+        for (int i = 0; i < w.bank().size(); ++i)
+            if (w.bank().at(i).text == text)
+                return i;
+        return -1;
+    };
+    w.selectBankWord(pick(QStringLiteral("d")));
+    EXPECT_EQ(w.answer().at(1).text, QStringLiteral("d")) << "the first empty slot, not the dropped-on one";
+    w.selectBankWord(pick(QStringLiteral("a")));
+    EXPECT_TRUE(w.canCheck()) << "every slot filled, distractors left in the bank";
+    EXPECT_FALSE(w.isSlotCorrect(1));
+    EXPECT_FALSE(w.isSlotCorrect(3));
+    EXPECT_TRUE(w.isSlotCorrect(0));
+    w.removeAnswerAt(1);
+    w.removeAnswerAt(3);
+    w.selectBankWord(pick(QStringLiteral("b")));
+    w.selectBankWord(pick(QStringLiteral("d")));
+    EXPECT_TRUE(w.isCorrect());
+    w.pressAction();
+    clock.clock.advance(SentenceReconstructionWidget::reportDelayMs);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().isCorrect);
+}
+
+TEST(TraditionalLearningWidgetTest, LettersAndLayouts)
+{
+    EXPECT_EQ(TraditionalLearningWidget::optionLetter(0), QStringLiteral("A"));
+    EXPECT_EQ(TraditionalLearningWidget::optionLetter(4), QStringLiteral("E"));
+    EXPECT_TRUE(TraditionalLearningWidget::usesLargeLayout(QSize(1300, 800)));
+    EXPECT_FALSE(TraditionalLearningWidget::usesLargeLayout(QSize(800, 1300)));
+    EXPECT_EQ(LearningResultWidget::wordFontSize(QString(12, QChar(u'а'))), 42);
+    EXPECT_EQ(LearningResultWidget::wordFontSize(QString(13, QChar(u'а'))), 32);
+    EXPECT_TRUE(LearningResultWidget::usesWideLayout(600));
+    EXPECT_FALSE(LearningResultWidget::usesWideLayout(599));
+}
