@@ -60,6 +60,10 @@
 #include "modules/switch_language/language_page.h"
 #include "modules/terms/terms_agreement_binding.h"
 #include "modules/terms/terms_agreement_page.h"
+#include "modules/text_check/text_check_binding.h"
+#include "modules/text_check/text_check_page.h"
+#include "modules/translate/translate_binding.h"
+#include "modules/translate/translate_page.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_binding.h"
@@ -182,6 +186,13 @@ RoutePage devLog()
     return page;
 }
 
+RoutePage translateRoute(std::shared_ptr<fw::Middleware> ensureAuth)
+{
+    RoutePage page = built<TranslatePage>(Routes::translate, { &TranslateBinding::dependencies });
+    page.middlewares = { std::move(ensureAuth) };
+    return page;
+}
+
 QList<RoutePage> makeTable()
 {
     namespace R = Routes;
@@ -242,8 +253,8 @@ QList<RoutePage> makeTable()
         coming(R::bookResources, QStringLiteral("图书资源")),
         coming(R::questMap, QStringLiteral("闯关地图")),
         coming(R::questLearning, QStringLiteral("闯关学习")),
-        coming(R::textCheck, QStringLiteral("文本校对")),
-        coming(R::translate, QStringLiteral("翻译"), { ensureAuth }),
+        built<TextCheckPage>(R::textCheck, { &TextCheckBinding::dependencies }),
+        translateRoute(ensureAuth),
         coming(R::radio, QStringLiteral("电台")),
         coming(R::radioDetail, QStringLiteral("电台详情")),
         coming(R::epubReader, QStringLiteral("电子书")),

@@ -25,6 +25,9 @@ namespace {
 /// Errors Qt raises for an answer that did arrive with a status (404, 500, ...).
 bool isStatusError(QNetworkReply::NetworkError error)
 {
+    // Qt reports a 400 answer as a protocol error, although it came with its status and body.
+    if (error == QNetworkReply::ProtocolInvalidOperationError)
+        return true;
     const int code = int(error);
     return (code >= 201 && code <= 299 && error != QNetworkReply::ContentReSendError) || (code >= 401 && code <= 499);
 }

@@ -5,6 +5,7 @@
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "widgets/brainwash_word_selector_palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"

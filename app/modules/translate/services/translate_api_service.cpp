@@ -1,0 +1,116 @@
+#include "modules/translate/services/translate_api_service.h"
+
+#include "base/http_utils.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "utils/log_utils.h"
+#include "utils/toast_utils.h"
+
+#include <exception>
+
+namespace {
+
+/// The lenient envelope (so session-ending codes still sign out in the client) and the parsed
+/// body, read strictly afterwards.
+struct TranslateWireAnswer : BaseModel {
+    std::optional<Json> body;
+};
+
+TranslateWireAnswer translateWireAnswer(const Json *body)
+{
+    TranslateWireAnswer answer;
+    static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
+    if (body)
+        answer.body = *body;
+    return answer;
+}
+
+void translateLog(const QString &message, LogLevel level = LogLevel::info)
+{
+    LogUtils::printLog(TranslateApiService::logTag, message, {}, level);
+}
+
+void translateOutcome(const QString &message, LogLevel level)
+{
+    LogUtils::printLog(TranslateApiService::logTag, message, TranslateApiService::outcomeTag, level);
+}
+
+QString translateStatusText(const std::optional<int> &status)
+{
+    return status ? QString::number(*status) : QStringLiteral("null");
+}
+
+/// The translation as the success line shows it: at most 50 characters, then "...".
+QString translatePreview(const QString &text)
+{
+    constexpr qsizetype kLimit = 50;
+    return text.size() > kLimit ? text.left(kLimit) + QStringLiteral("...") : text;
+}
+
+/// A 400 answer: the server's own envelope, or the status text when its body is not one.
+TranslationResponse translateRefusal(const Json &body, const QString &statusText)
+{
+    try {
+        return TranslationResponse::fromJson(body);
+    } catch (const std::exception &) {
+        return TranslationResponse::failure(statusText, 400);
+    }
+}
+
+} // namespace
+
+TranslateApiService::TranslateApiService(HttpUtils &http, QObject *parent) : QObject(parent), m_http(http)
+{
+}
+
+TranslateApiService &TranslateApiService::findOrRegister()
+{
+    return fw::Container::instance().putOrFind<TranslateApiService>(
+        [] { return std::make_unique<TranslateApiService>(HttpUtils::instance()); });
+}
+
+QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(TranslationRequest request)
+{
+    std::optional<TranslationResponse> result;
+    try {
+        const Json body = request.toJson();
+        const QString bodyText = toQString(body.dump());
+        translateLog(QStringLiteral("开始翻译: ") + bodyText);
+        translateLog(QStringLiteral("请求体: ") + bodyText);
+        PostArgs<TranslateWireAnswer> args;
+        args.contentType = QStringLiteral("application/json");
+        args.decoder = &translateWireAnswer;
+        const HttpResponse<TranslateWireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        translateLog(QStringLiteral("响应状态码: ") + translateStatusText(response.statusCode));
+        const std::optional<Json> answer = response.data ? response.data->body : std::nullopt;
+        if (!response.isOk()) {
+            translateOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
+                    + translateStatusText(response.statusCode) + QStringLiteral(")"),
+                LogLevel::warn);
+            if (response.statusCode == 400 && answer)
+                co_return translateRefusal(*answer, response.statusMessage);
+            co_return TranslationResponse::failure(response.statusMessage, response.statusCode.value_or(500));
+        }
+        if (!answer) {
+            translateOutcome(QStringLiteral("响应数据为空"), LogLevel::warn);
+            ToastUtils::showError(QStringLiteral("翻译失败: 响应数据为空"));
+            co_return std::nullopt;
+        }
+        translateLog(QStringLiteral("API响应: ") + toQString(answer->dump()));
+        result = TranslationResponse::fromJson(*answer);
+    } catch (...) {
+        const QString error = fw::describeException(std::current_exception());
+        LogUtils::printErrorStack(QStringLiteral("翻译异常: ") + error, QString(), logTag);
+        ToastUtils::showError(QStringLiteral("翻译异常: ") + error);
+        co_return std::nullopt;
+    }
+    if (!result->success || !result->data) {
+        translateOutcome(QStringLiteral("翻译失败: ") + result->message, LogLevel::warn);
+        // An envelope without a message would make an empty toast; the caller words that one.
+        if (!result->message.isEmpty())
+            ToastUtils::showError(result->message);
+    } else {
+        translateOutcome(QStringLiteral("翻译成功: ") + translatePreview(result->data->translatedText), LogLevel::info);
+    }
+    co_return result;
+}

@@ -1,0 +1,160 @@
+#include "modules/translate/translate_page.h"
+
+#include "design/theme_watch.h"
+#include "framework/container.h"
+#include "framework/observable.h"
+#include "modules/translate/translate_controller.h"
+#include "modules/translate/widgets/translate_grammar_card.h"
+#include "modules/translate/widgets/translate_input_card.h"
+#include "modules/translate/widgets/translate_result_card.h"
+#include "utils/screen_utils.h"
+#include "widgets/app_background.h"
+#include "widgets/app_bar_factory.h"
+#include "widgets/transparent_scroll_area.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTranslateCompactEmptyHeight = 220;
+constexpr int kTranslateLargeEmptyHeight = 500;
+
+} // namespace
+
+TranslatePage::TranslatePage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TranslatePage"));
+    m_controller = fw::Container::instance().tryFind<TranslateController>();
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(AppBarFactory::standard(QStringLiteral("智能翻译")));
+    m_bodyHolder = new QWidget;
+    auto *holderRow = new QHBoxLayout(m_bodyHolder);
+    holderRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_bodyHolder, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new AppBackground(frame));
+
+    m_large = width() >= ScreenUtils::tabletMinWidth;
+    _rebuild();
+    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
+    if (m_controller) {
+        fw::bindView(this, { m_controller->showResult.notifier(), m_controller->targetLanguage.notifier() },
+            [this] { _syncResult(); });
+    }
+}
+
+void TranslatePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The page fills the window, so its width is the window's width class.
+    const bool large = event->size().width() >= ScreenUtils::tabletMinWidth;
+    if (large != m_large || !m_built) {
+        m_large = large;
+        _rebuild();
+    }
+}
+
+void TranslatePage::_rebuild()
+{
+    delete m_body;
+    m_body = nullptr;
+    if (!m_controller)
+        return;
+    m_built = true;
+    m_body = new QWidget;
+    m_bodyHolder->layout()->addWidget(m_body);
+    m_input = new TranslateInputCard(*m_controller);
+    m_action = new TranslateActionButton(*m_controller);
+    m_grammar = new TranslateGrammarCard(*m_controller);
+    m_empty = new TranslateEmptyState(m_large ? kTranslateLargeEmptyHeight : kTranslateCompactEmptyHeight);
+
+    // The result area: the result card (made on each change) over the grammar card.
+    auto *results = new QWidget;
+    auto *resultLayout = new QVBoxLayout(results);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->setSpacing(16);
+    m_resultSlot = new QWidget;
+    auto *slotLayout = new QVBoxLayout(m_resultSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    resultLayout->addWidget(m_resultSlot);
+    resultLayout->addWidget(m_grammar);
+    m_resultArea = results;
+
+    if (!m_large) {
+        auto *content = new QWidget;
+        auto *scrollColumn = new QVBoxLayout(content);
+        scrollColumn->setContentsMargins(16, 16, 16, 0);
+        scrollColumn->setSpacing(16);
+        scrollColumn->addWidget(m_input);
+        scrollColumn->addWidget(results);
+        scrollColumn->addWidget(m_empty);
+        scrollColumn->addSpacing(100);
+        scrollColumn->addStretch(1);
+        auto *layout = new QVBoxLayout(m_body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(makeTransparentScrollArea(content), 1);
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("translateBottomBar"));
+        auto *barLayout = new QHBoxLayout(bar);
+        barLayout->setContentsMargins(16, 8, 16, 16);
+        barLayout->addWidget(m_action);
+        layout->addWidget(bar);
+    } else {
+        auto *left = new QWidget;
+        auto *leftLayout = new QVBoxLayout(left);
+        leftLayout->setContentsMargins(0, 0, 0, 24);
+        leftLayout->setSpacing(16);
+        leftLayout->addWidget(m_input);
+        leftLayout->addWidget(m_action);
+        leftLayout->addStretch(1);
+        auto *right = new QWidget;
+        auto *rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(0, 0, 0, 24);
+        rightLayout->setSpacing(16);
+        rightLayout->addWidget(results);
+        rightLayout->addWidget(m_empty);
+        rightLayout->addStretch(1);
+        auto *centre = new QWidget;
+        centre->setMaximumWidth(maxContentWidth);
+        auto *row = new QHBoxLayout(centre);
+        row->setContentsMargins(24, 20, 24, 0);
+        row->setSpacing(48);
+        row->addWidget(makeTransparentScrollArea(left), 5);
+        row->addWidget(makeTransparentScrollArea(right), 6);
+        auto *layout = new QHBoxLayout(m_body);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        layout->addWidget(centre, 100);
+        layout->addStretch(1);
+    }
+    _syncResult();
+}
+
+void TranslatePage::_syncResult()
+{
+    if (!m_controller || !m_resultSlot)
+        return;
+    QLayout *slot = m_resultSlot->layout();
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_result = nullptr;
+    const bool show = m_controller->showResult();
+    if (show) {
+        m_result = new TranslateResultCard(*m_controller);
+        slot->addWidget(m_result);
+    }
+    if (m_resultArea)
+        m_resultArea->setVisible(show);
+    if (m_empty)
+        m_empty->setVisible(!show);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "modules/translate/widgets/translate_grammar_card.h"
+#include "modules/translate/widgets/translate_input_card.h"
+#include "modules/translate/widgets/translate_result_card.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class TranslateController;
+
+/// The screen of "/translate". Compact windows scroll the input card and the result area over a
+/// bottom bar holding the translate button; large ones centre a 5 : 6 row, at most 1400 wide:
+/// the input and its button left, the result and its grammar card (or the empty state) right.
+/// The page keeps no state: a layout or theme switch rebuilds it from the controller.
+class TranslatePage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxContentWidth = 1400;
+
+    explicit TranslatePage(QWidget *parent = nullptr);
+
+    bool isLarge() const { return m_large; }
+    TranslateInputCard *inputCard() const { return m_input; }
+    TranslateActionButton *actionButton() const { return m_action; }
+    /// The result card shown now, or null.
+    TranslateResultCard *resultCard() const { return m_result; }
+    TranslateGrammarCard *grammarCard() const { return m_grammar; }
+    TranslateEmptyState *emptyState() const { return m_empty; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _rebuild();
+    void _syncResult();
+
+    QPointer<TranslateController> m_controller;
+    QWidget *m_bodyHolder = nullptr;
+    QWidget *m_body = nullptr;
+    QPointer<TranslateInputCard> m_input;
+    QPointer<TranslateActionButton> m_action;
+    QPointer<QWidget> m_resultSlot;
+    QPointer<TranslateResultCard> m_result;
+    QPointer<TranslateGrammarCard> m_grammar;
+    QPointer<TranslateEmptyState> m_empty;
+    QPointer<QWidget> m_resultArea;
+    bool m_large = false;
+    bool m_built = false;
+};

@@ -1,0 +1,260 @@
+#include "modules/text_check/text_tools_fixture.h"
+
+#include "app_pages.h"
+#include "config/routes.h"
+#include "design/palette.h"
+#include "framework/modal_layer.h"
+#include "modules/translate/translate_controller.h"
+#include "modules/translate/translate_page.h"
+#include "modules/translate/widgets/translate_language_sheet.h"
+#include "modules/word_actions/clickable_word.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "support/doubles/fake_speech.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using testsupport::Response;
+
+const QString kTpPath = QStringLiteral("/api/ai/translate");
+const QString kTpGrammar = QStringLiteral("/api/text-check/check");
+
+QByteArray tpTranslation(const QString &text, const QString &target = QStringLiteral("ru"))
+{
+    Json d = Json::object({ { "translatedText", toStdString(text) }, { "fromCache", false }, { "sourceLanguage", "zh" },
+        { "targetLanguage", toStdString(target) } });
+    return QByteArray::fromStdString(
+        Json::object({ { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", d } }).dump());
+}
+
+QByteArray tpGrade(int grammar, int spelling, double overall = 89.6,
+    const QString &corrected = QStringLiteral("Мне нужно что-то купить."))
+{
+    Json g = Json::array();
+    for (int i = 0; i < grammar; ++i)
+        g.push_back(Json::object({ { "errorText", "нужна" }, { "correction", "нужно" },
+            { "description", "中性形式与 что-то 搭配" }, { "errorType", "grammar" } }));
+    Json s = Json::array();
+    for (int i = 0; i < spelling; ++i)
+        s.push_back(Json::object({ { "errorText", "купит" }, { "correction", "купить" },
+            { "errorType", i == 0 ? "grammar" : "spelling" } }));
+    Json d = Json::object({ { "originalText", "Мне нужна что-то купит." }, { "correctedText", toStdString(corrected) },
+        { "overallScore", overall }, { "grammarScore", 59.9 }, { "spellingScore", 60 }, { "grammarErrors", g },
+        { "spellingErrors", s }, { "overallComment", "句子基本通顺。" },
+        { "suggestions", Json::array({ "注意中性代词的一致", "动词不定式以 -ть 结尾" }) } });
+    return QByteArray::fromStdString(
+        Json::object({ { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", d } }).dump());
+}
+
+QStringList tpLabels(const QWidget *root)
+{
+    QStringList out;
+    for (const QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root->window()))
+            out << l->text();
+    return out;
+}
+
+class TranslatePageTest : public testsupport::TextToolsTest {
+protected:
+    void SetUp() override
+    {
+        withBareWindow = false;
+        TextToolsTest::SetUp();
+        speech = std::make_shared<FakeSpeech>();
+        TranslateResultCard::setSpeech(speech);
+        atTearDown([] { TranslateResultCard::setSpeech(nullptr); });
+        UserInfoBean user;
+        user.userId = QStringLiteral("u1");
+        user.nickname = QStringLiteral("学习者");
+        signIn(QStringLiteral("tok-translate"), user);
+        QList<fw::RoutePage> routes;
+        for (const fw::RoutePage &page : AppPages::pages())
+            if (page.name == Routes::translate)
+                routes << page;
+        ASSERT_EQ(routes.size(), 1);
+        ASSERT_FALSE(routes.first().middlewares.isEmpty()) << "the route keeps its sign-in guard";
+        showWindow(routes, QSize(420, 860));
+        push(Routes::translate);
+        testsupport::spinEvents(10);
+        page = currentPage<TranslatePage>();
+        ASSERT_TRUE(page);
+        controller = &find<TranslateController>();
+    }
+    void translate(const QString &text, const QByteArray &answer)
+    {
+        server->on("POST", kTpPath, Response::json(answer));
+        page->inputCard()->field()->setPlainText(text);
+        testsupport::spinEvents(10);
+        QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !controller->isTranslating(); }));
+        testsupport::spinEvents(20);
+    }
+
+    std::shared_ptr<FakeSpeech> speech;
+    TranslatePage *page = nullptr;
+    TranslateController *controller = nullptr;
+};
+
+} // namespace
+
+TEST_F(TranslatePageTest, TheButtonAndTheFloatingButtonsFollowTheSourceText)
+{
+    TranslateInputCard *input = page->inputCard();
+    EXPECT_FALSE(page->actionButton()->isEnabled());
+    EXPECT_FALSE(input->copyButton()->isVisibleTo(page));
+    input->field()->setPlainText(QStringLiteral("   \n  "));
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(page->actionButton()->isEnabled()) << "spaces only";
+    EXPECT_FALSE(input->clearButton()->isVisibleTo(page));
+    input->field()->setPlainText(QStringLiteral("слово ").repeated(501));
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(page->actionButton()->isEnabled()) << "over the limit it still invites a tap";
+    EXPECT_EQ(input->wordChip()->text(), QStringLiteral("501 / 500"));
+    EXPECT_TRUE(input->wordChip()->styleSheet().contains(QStringLiteral("rgba(244,67,54,1.000)")));
+    EXPECT_TRUE(input->copyButton()->isVisibleTo(page));
+    QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("输入文本超出字数限制（最多 500 个单词）")));
+    EXPECT_EQ(server->requestCount("POST", kTpPath), 0);
+    EXPECT_TRUE(page->emptyState()->isVisibleTo(page));
+    screenshot(QStringLiteral("translate"), QStringLiteral("over_limit_compact_light"));
+}
+
+TEST_F(TranslatePageTest, ARerororResultHasTappableWordsTheThreeActionsAndTheGrammarCard)
+{
+    server->on("POST", kTpGrammar, Response::json(tpGrade(4, 3)));
+    translate(
+        QStringLiteral("我需要买点东西。"), tpTranslation(QStringLiteral("Мне нужно что-то купить в 2 часа, OK?")));
+    ASSERT_TRUE(page->resultCard());
+    ClickableText *words = page->resultCard()->wordText();
+    ASSERT_TRUE(words);
+    QStringList tappable;
+    for (const ClickableTextSpan &span : words->currentSpans())
+        if (span.tappable)
+            tappable << span.text;
+    EXPECT_EQ(tappable, (QStringList{ "Мне", "нужно", "что", "то", "купить", "в", "часа" }))
+        << "a hyphen splits, digits and Latin stay plain";
+    QStringList actions;
+    for (QPushButton *b : page->resultCard()->actions())
+        actions << b->text();
+    EXPECT_EQ(actions, (QStringList{ "查询整句", "播放发音", "复制内容" }));
+    const int thing = int(words->currentSpans().indexOf(ClickableTextSpan{ QStringLiteral("то"), true }));
+    words->tapSpan(thing);
+    EXPECT_EQ(wordQueryBottomSheetManager().lastWord(), QStringLiteral("то"));
+    window->modalLayer()->dismissAll();
+
+    QTest::mouseClick(page->resultCard()->actions().at(1), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !speech->spoken.isEmpty(); }));
+    EXPECT_EQ(speech->spoken.last().language, QStringLiteral("ru"));
+    EXPECT_EQ(speech->spoken.last().text, QStringLiteral("Мне нужно что-то купить в 2 часа, OK?"));
+
+    ASSERT_TRUE(
+        testsupport::waitUntil([this] { return page->grammarCard()->shows() == TranslateGrammarCard::Shows::result; }));
+    testsupport::spinEvents(20);
+    const QStringList labels = tpLabels(page->grammarCard());
+    EXPECT_TRUE(labels.contains(QStringLiteral("7 个错误")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("还有 2 个错误...")));
+    EXPECT_EQ(page->grammarCard()->findChildren<QWidget *>(QStringLiteral("translateGrammarError")).size(), 5);
+    QStringList tags;
+    for (QWidget *tag : page->grammarCard()->findChildren<QWidget *>(QStringLiteral("translateGrammarTag")))
+        tags << tpLabels(tag);
+    EXPECT_EQ(tags, (QStringList{ "语法", "语法", "语法", "语法", "语法" }))
+        << "the first spelling entry says grammar and is tagged so";
+    EXPECT_TRUE(labels.contains(QStringLiteral("90"))) << "89.6 rounds up";
+    ASSERT_TRUE(page->grammarCard()->copyChip());
+    QTest::mouseClick(page->grammarCard()->copyChip(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Мне нужно что-то купить."));
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("修正文本已复制")));
+
+    for (const QSize size : { QSize(420, 1500), QSize(1280, 1000) }) {
+        window->resize(size);
+        testsupport::spinEvents(30);
+        EXPECT_EQ(page->isLarge(), size.width() >= 600);
+        ASSERT_TRUE(page->resultCard()) << "the result survives the layout switch";
+        for (const bool dark : { false, true }) {
+            setDark(dark);
+            testsupport::spinEvents(30);
+            takeToastsFromWindow(false);
+            screenshot(QStringLiteral("translate"),
+                QStringLiteral("result_%1_%2").arg(page->isLarge() ? "large" : "compact", dark ? "dark" : "light"));
+        }
+        setDark(false);
+    }
+}
+
+TEST_F(TranslatePageTest, OtherTargetsShowPlainTextAndFewerActions)
+{
+    const std::vector<std::pair<QString, QStringList>> cases{
+        { QStringLiteral("pl"), { "复制内容" } },
+        { QStringLiteral("zh"), { "播放发音", "复制内容" } },
+    };
+    for (const auto &[target, expected] : cases) {
+        SCOPED_TRACE(target.toStdString());
+        nextCase();
+        if (target == QLatin1String("zh"))
+            controller->setSourceLanguage(QStringLiteral("ru"));
+        controller->setTargetLanguage(target);
+        translate(QStringLiteral("Привет"), tpTranslation(QStringLiteral("Cześć / 你好"), target));
+        ASSERT_TRUE(page->resultCard());
+        EXPECT_FALSE(page->resultCard()->wordText());
+        ASSERT_TRUE(page->resultCard()->plainText());
+        EXPECT_TRUE(page->resultCard()->plainText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QStringList actions;
+        for (QPushButton *b : page->resultCard()->actions())
+            actions << b->text();
+        EXPECT_EQ(actions, expected);
+        EXPECT_EQ(page->grammarCard()->shows(), TranslateGrammarCard::Shows::nothing);
+    }
+    EXPECT_EQ(server->requestCount("POST", kTpGrammar), 0);
+    screenshot(QStringLiteral("translate"), QStringLiteral("chinese_result_compact_light"));
+}
+
+TEST_F(TranslatePageTest, ThePickerGreysTheOtherSidesLanguage)
+{
+    for (const bool dark : { true, false }) {
+        setDark(dark);
+        testsupport::spinEvents(20);
+        QTest::mouseClick(page->inputCard()->sourceSelector(), Qt::LeftButton);
+        testsupport::spinEvents(20);
+        auto *sheet = qobject_cast<TranslateLanguageSheet *>(window->modalLayer()->topContent());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->title(), QStringLiteral("选择源语言"));
+        ASSERT_EQ(sheet->rows().size(), 15);
+        EXPECT_FALSE(sheet->rows().at(1)->isEnabled()) << "俄语 is the target";
+        EXPECT_TRUE(sheet->rows().at(0)->isEnabled());
+        screenshot(QStringLiteral("translate"), QStringLiteral("picker_%1").arg(dark ? "dark" : "light"));
+        if (dark) {
+            window->modalLayer()->dismissAll();
+            testsupport::spinEvents(20);
+            continue;
+        }
+        sheet->rows().at(3)->click();
+        testsupport::spinEvents(20);
+    }
+    EXPECT_EQ(controller->sourceLanguage(), QStringLiteral("uk"));
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+    EXPECT_TRUE(tpLabels(page->inputCard()).contains(QStringLiteral("乌克兰语")));
+}
+
+TEST_F(TranslatePageTest, ARequestOutlivingThePageChangesNothingAndShowsNoToast)
+{
+    server->on("POST", kTpPath, Response::json(tpTranslation(QStringLiteral("Привет"))).withDelay(300));
+    page->inputCard()->field()->setPlainText(QStringLiteral("你好"));
+    testsupport::spinEvents(10);
+    QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server->requestCount("POST", kTpPath) == 1; }));
+    takeToastsFromWindow(false);
+    replaceAll(QStringLiteral("/blank"));
+    testsupport::spinEvents(600);
+    EXPECT_TRUE(toastMessages().isEmpty()) << toastMessages().join('|').toStdString();
+    EXPECT_EQ(server->requestCount("POST", kTpGrammar), 0);
+}
