@@ -81,6 +81,11 @@ AppWindow *AppWindow::current()
     return s_current.data();
 }
 
+Navigator *AppWindow::navigator() const
+{
+    return m_navigator;
+}
+
 void AppWindow::attachNavigator(Navigator *navigator)
 {
     m_navigator = navigator;

@@ -35,7 +35,7 @@ public:
 
     /// Hosts `navigator`'s pages in the route host and sends back input to it.
     void attachNavigator(Navigator *navigator);
-    Navigator *navigator() const { return m_navigator; }
+    Navigator *navigator() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
