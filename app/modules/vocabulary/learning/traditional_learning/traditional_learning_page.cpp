@@ -12,6 +12,7 @@
 #include "modules/vocabulary/learning/traditional_learning/question_page.h"
 #include "modules/vocabulary/learning/traditional_learning/result_page.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
+#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_audio_service.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_controller.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_app_bar.h"
 #include "modules/vocabulary/widgets/completion/learning_completion_data.h"
