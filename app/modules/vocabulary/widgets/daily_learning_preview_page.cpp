@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts_preload_manager.h"
