@@ -63,6 +63,13 @@ TEST_F(ProgressiveBadInputTest, ALongWordAOneWordSentenceAndAWordWithoutTranslat
                 auto *screen = shown<SpellingStage>(QStringLiteral("SpellingStage"));
                 ASSERT_TRUE(screen);
                 EXPECT_EQ(screen->letterOptions().size(), 60);
+                // Every one of the 60 slots lies inside the slot row, none cut off below it.
+                QWidget *slotRow = shown(QStringLiteral("letterSlots"));
+                ASSERT_TRUE(slotRow);
+                const QList<QLabel *> slots = slotRow->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+                EXPECT_EQ(slots.size(), 60);
+                for (const QLabel *slot : slots)
+                    EXPECT_TRUE(slotRow->rect().contains(slot->geometry())) << slot->geometry().y();
             }
             answerByClicks();
             if (HasFailure())

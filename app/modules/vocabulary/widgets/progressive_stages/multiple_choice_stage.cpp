@@ -101,11 +101,12 @@ QWidget *MultipleChoiceStage::buildQuestionCard(const Question &question, bool i
         true, Qt::AlignHCenter);
     wordLabel->setObjectName(QStringLiteral("questionWord"));
     wordLabel->setWordWrap(true);
+    wordLabel->setText(WordDetailStageWidgets::breakable(word));
     column->addWidget(wordLabel);
     auto *handRow = new QHBoxLayout;
     handRow->setSpacing(10);
     handRow->addStretch(1);
-    auto *cursive = new QLabel(word);
+    auto *cursive = new QLabel(WordDetailStageWidgets::breakable(word));
     cursive->setObjectName(QStringLiteral("handwriting"));
     cursive->setWordWrap(true);
     AppFont::setScaledFont(cursive, QFont(WordDetailStageWidgets::handwritingFamily()), 22);

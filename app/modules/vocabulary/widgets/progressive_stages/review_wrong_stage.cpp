@@ -219,6 +219,7 @@ QWidget *ReviewWrongStage::buildContent(bool)
         morphology->setObjectName(QStringLiteral("morphology_review_") + text);
         column->addWidget(morphology);
     }
+    WordDetailStageWidgets::containWidth(column);
     column->addStretch(1);
 
     auto *screen = new QWidget;

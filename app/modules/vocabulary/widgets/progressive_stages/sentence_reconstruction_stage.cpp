@@ -13,6 +13,7 @@
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_swipe_area.h"
+#include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
 #include "utils/screen_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
@@ -62,6 +63,13 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 };
+
+/// What a chip shows of `word`: a very long word keeps its start and end around an ellipsis so
+/// the chip fits a narrow row.
+QString sentenceChipText(const QString &word)
+{
+    return word.size() > 24 ? word.left(11) + QChar(0x2026) + word.right(11) : word;
+}
 
 QString sentenceChipStyle(const QColor &background, const QColor &text, const QColor &border)
 {
@@ -382,8 +390,8 @@ void SentenceReconstructionStage::_showHintDrawer()
     header->addWidget(close);
     column->addLayout(header);
     column->addWidget(sentenceLabel(QStringLiteral("俄语句子"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
-    QLabel *sentence
-        = sentenceLabel(_correctOrder.join(QLatin1Char(' ')), 18, QFont::DemiBold, DesignTokens::primary());
+    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 18,
+        QFont::DemiBold, DesignTokens::primary());
     sentence->setObjectName(QStringLiteral("hintSentence"));
     column->addWidget(sentence);
     fw::ModalOptions options;
@@ -423,6 +431,7 @@ QWidget *SentenceReconstructionStage::buildContent(bool)
     column->addWidget(_buildWordBank(dark));
     if (_isChecked && !_isCorrect)
         column->addWidget(_buildCorrectAnswerHint());
+    WordDetailStageWidgets::containWidth(column);
     column->addStretch(1);
     auto *screen = new QWidget;
     auto *layers = new QGridLayout(screen);
@@ -479,7 +488,7 @@ QWidget *SentenceReconstructionStage::_buildAnswerArea(bool isDark)
     QList<QWidget *> chips;
     QPointer<SentenceReconstructionStage> self = this;
     for (int i = 0; i < _selectedWords.size(); ++i) {
-        auto *chip = new SentenceTapButton(_selectedWords.at(i));
+        auto *chip = new SentenceTapButton(sentenceChipText(_selectedWords.at(i)));
         chip->setObjectName(QStringLiteral("chip_%1").arg(i));
         chip->setFocusPolicy(Qt::NoFocus);
         AppFont::setScaledFont(chip, 16, QFont::DemiBold);
@@ -519,7 +528,7 @@ QWidget *SentenceReconstructionStage::_buildWordBank(bool isDark)
         const QString word = _availableWords.at(p);
         const QString key = keyOf(word, p);
         const bool used = _usedWordKeys.contains(key);
-        auto *button = new SentenceTapButton(word);
+        auto *button = new SentenceTapButton(sentenceChipText(word));
         button->setObjectName(QStringLiteral("bank_%1").arg(p));
         button->setFocusPolicy(Qt::NoFocus);
         AppFont::setScaledFont(button, 16, QFont::Medium);
@@ -553,8 +562,8 @@ QWidget *SentenceReconstructionStage::_buildCorrectAnswerHint()
     header->addWidget(new GlyphIcon(Icons::info, 18, ProgressiveStagePalette::orange(), box));
     header->addWidget(sentenceLabel(QStringLiteral("正确答案"), 14, QFont::Bold, ProgressiveStagePalette::orange()), 1);
     column->addLayout(header);
-    QLabel *sentence
-        = sentenceLabel(_correctOrder.join(QLatin1Char(' ')), 16, QFont::Medium, DesignTokens::mainText(dark));
+    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 16,
+        QFont::Medium, DesignTokens::mainText(dark));
     sentence->setObjectName(QStringLiteral("correctSentence"));
     column->addWidget(sentence);
     return box;

@@ -225,7 +225,12 @@ QWidget *SpellingStage::_buildSelectedLettersArea(bool isDark)
                     DesignTokens::primary().name(QColor::HexArgb), border.name(QColor::HexArgb)));
         slots->addWidget(slot);
     }
-    column->addWidget(slots, 0, Qt::AlignHCenter);
+    // A short word's slots sit centred on one line; a long word's wrap over the full width (a
+    // centred row would keep the height of its first lines and hide the rest).
+    if (_letterOptions.size() <= 8)
+        column->addWidget(slots, 0, Qt::AlignHCenter);
+    else
+        column->addWidget(slots);
     auto *counter = new QLabel(QStringLiteral("%1 / %2").arg(_selectedLetters.size()).arg(m_word.size()));
     counter->setObjectName(QStringLiteral("letterCounter"));
     counter->setAlignment(Qt::AlignCenter);
