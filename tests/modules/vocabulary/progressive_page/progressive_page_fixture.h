@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
+
 /// The progressive page on its route in a shown window, over the session fixture's fake server,
 /// speech and manual clock; finders and clicks by object name that skip views being replaced.
 class ProgressivePageTest : public ProgressiveSessionTest {
@@ -115,8 +117,9 @@ protected:
         settle();
     }
 
-    /// Answers the current stage by clicks, rightly; returns the stage it answered.
-    LearningStage answerByClicks()
+    /// Answers the current stage by clicks, rightly (or the four-choice and spelling questions
+    /// wrongly, going on from the wrong-answer sheet); returns the stage it answered.
+    LearningStage answerByClicks(bool wrongly = false)
     {
         ProgressiveLearningController &c = *controller;
         const LearningStage stage = c.currentStage.value();
@@ -134,7 +137,9 @@ protected:
         case LearningStage::multipleChoice: {
             EXPECT_TRUE(testsupport::waitUntil([&] { return bool(c.multipleChoiceQuestion.value()); }));
             settle();
-            EXPECT_TRUE(click(QStringLiteral("option_%1").arg(c.multipleChoiceQuestion.value()->correctIndex)));
+            const MultipleChoiceQuestionPtr q = c.multipleChoiceQuestion.value();
+            const int pick = wrongly ? (q->correctIndex + 1) % int(q->options.size()) : q->correctIndex;
+            EXPECT_TRUE(click(QStringLiteral("option_%1").arg(pick)));
             step(ProgressiveLearningController::answerPauseMs);
             break;
         }
@@ -148,6 +153,24 @@ protected:
             if (!screen)
                 break;
             const QString word = c.currentWord()->text();
+            if (wrongly) {
+                // The tiles in letter order (reversed if that spells the word), then "下一个".
+                QList<int> order;
+                for (int i = 0; i < screen->letterOptions().size(); ++i)
+                    order << i;
+                std::sort(order.begin(), order.end(),
+                    [&](int a, int b) { return screen->letterOptions().at(a) < screen->letterOptions().at(b); });
+                QString spelled;
+                for (int i : order)
+                    spelled += screen->letterOptions().at(i);
+                if (spelled == word)
+                    std::reverse(order.begin(), order.end());
+                for (int i : order)
+                    EXPECT_TRUE(click(QStringLiteral("tile_%1").arg(i)));
+                EXPECT_TRUE(click(QStringLiteral("spellingSubmit")));
+                EXPECT_TRUE(click(QStringLiteral("nextSpelling")));
+                break;
+            }
             QSet<int> used;
             for (const QChar ch : word) {
                 const QStringList tiles = screen->letterOptions();

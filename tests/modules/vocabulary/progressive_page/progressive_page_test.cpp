@@ -200,14 +200,18 @@ TEST_F(ProgressivePageRunTest, ScreenshotsOfEveryStageWideAndNarrowLightAndDark)
             if (!shot.contains(stage)) {
                 shot.insert(stage);
                 settle();
+                step(ProgressiveLearningPage::reviewSwitchMs);
                 screenshot(QStringLiteral("progressive"),
                     QStringLiteral("stage%1_%2").arg(stage).arg(QString::fromLatin1(look.name)), nullptr, 0);
             }
-            answerByClicks();
+            // The first word is answered wrongly, so both review screens are shot too.
+            answerByClicks(controller->currentWordIndex.value() == 0);
             if (HasFailure())
                 return;
         }
         ASSERT_TRUE(controller->isCompleted.value());
+        EXPECT_TRUE(shot.contains(int(LearningStage::reviewWrong)));
+        EXPECT_TRUE(shot.contains(int(LearningStage::reviewSpellingWrong)));
         settle();
         step(700);
         screenshot(QStringLiteral("progressive"),

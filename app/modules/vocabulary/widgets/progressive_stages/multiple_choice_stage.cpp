@@ -114,7 +114,7 @@ QWidget *MultipleChoiceStage::buildQuestionCard(const Question &question, bool i
     cursivePalette.setColor(QPalette::WindowText,
         dark ? withOpacity(ProgressiveStagePalette::white(), 0.38) : ProgressiveStagePalette::lightGreyText());
     cursive->setPalette(cursivePalette);
-    handRow->addWidget(cursive, 1);
+    handRow->addWidget(cursive);
     QPointer<MultipleChoiceStage> self = this;
     handRow->addWidget(WordDetailStageWidgets::buildPlayButton(36, [self, word] {
         if (self)
