@@ -235,6 +235,32 @@ TEST_F(ProgressiveStageInputTest, TheHintDrawerShowsTheSentenceAndLeavesTheAnswe
     EXPECT_EQ(sentence()->selectedWords(), placed);
 }
 
+TEST_F(ProgressiveStageInputTest, TwoWordsWithTheSameExampleEachGetTheirOwnExercise)
+{
+    serveWords({ { "e1", "дом", "房子", "Мой дом большой" }, { "e2", "большой", "大的", "Мой дом большой" } });
+    openPage(QSize(420, 800));
+    ASSERT_TRUE(reachStage(LearningStage::sentenceFill));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bool(controller->sentenceQuestion.value()); }));
+    settle();
+    const SentenceQuestionPtr first = controller->sentenceQuestion.value();
+    for (int p = 0; p < first->shuffledWords.size(); ++p)
+        ASSERT_TRUE(click(QStringLiteral("bank_%1").arg(p)));
+    ASSERT_TRUE(click(QStringLiteral("sentenceMain"))); // 检查
+    ASSERT_TRUE(sentence()->isChecked());
+    ASSERT_TRUE(click(QStringLiteral("sentenceMain"))); // 继续
+    step(ProgressiveLearningController::sentencePauseMs);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return controller->sentenceQuestion.value() && controller->sentenceQuestion.value() != first; }));
+    settle();
+    // The same sentence again, for the second word: a fresh exercise, not the checked answer.
+    ASSERT_EQ(controller->sentenceQuestion.value()->correctOrder, first->correctOrder);
+    ASSERT_TRUE(sentence());
+    EXPECT_FALSE(sentence()->isChecked());
+    EXPECT_TRUE(sentence()->selectedWords().isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("hintButton")));
+    EXPECT_EQ(shown<QPushButton>(QStringLiteral("sentenceMain"))->text(), QStringLiteral("检查"));
+}
+
 TEST_F(ProgressiveStageInputTest, AChipLongPressDragReordersAndIsNeverAPageSwipe)
 {
     serveWords(kInputWords);
