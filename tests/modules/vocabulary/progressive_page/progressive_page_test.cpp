@@ -17,100 +17,7 @@ const QList<ProgressiveSessionTest::Entry> kPageWords = {
     { "w3", "вода", "水", "Вода холодная" },
 };
 
-class ProgressivePageRunTest : public ProgressivePageTest {
-protected:
-    /// Answers the current stage by clicks, rightly; returns the stage it answered.
-    LearningStage answerByClicks()
-    {
-        ProgressiveLearningController &c = *controller;
-        const LearningStage stage = c.currentStage.value();
-        switch (stage) {
-        case LearningStage::wordDetail:
-            EXPECT_TRUE(click(QStringLiteral("sideUnknown")) || click(QStringLiteral("compactUnknown")));
-            break;
-        case LearningStage::listening: {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return bool(c.listeningQuestion.value()); }));
-            settle();
-            EXPECT_TRUE(click(QStringLiteral("option_%1").arg(c.listeningQuestion.value()->correctIndex)));
-            step(ProgressiveLearningController::answerPauseMs);
-            break;
-        }
-        case LearningStage::multipleChoice: {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return bool(c.multipleChoiceQuestion.value()); }));
-            settle();
-            EXPECT_TRUE(click(QStringLiteral("option_%1").arg(c.multipleChoiceQuestion.value()->correctIndex)));
-            step(ProgressiveLearningController::answerPauseMs);
-            break;
-        }
-        case LearningStage::reviewWrong:
-        case LearningStage::reviewSpellingWrong:
-            EXPECT_TRUE(click(QStringLiteral("continueReview")));
-            break;
-        case LearningStage::spelling: {
-            auto *screen = shown<SpellingStage>(QStringLiteral("SpellingStage"));
-            EXPECT_TRUE(screen);
-            if (!screen)
-                break;
-            const QString word = c.currentWord()->text();
-            QSet<int> used;
-            for (const QChar ch : word) {
-                const QStringList tiles = screen->letterOptions();
-                for (int i = 0; i < tiles.size(); ++i) {
-                    if (!used.contains(i) && tiles.at(i) == QString(ch)) {
-                        used.insert(i);
-                        EXPECT_TRUE(click(QStringLiteral("tile_%1").arg(i)));
-                        break;
-                    }
-                }
-            }
-            EXPECT_TRUE(click(QStringLiteral("spellingSubmit")));
-            step(ProgressiveSpellingHelper::correctPauseMs);
-            break;
-        }
-        case LearningStage::sentenceFill: {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return bool(c.sentenceQuestion.value()); }));
-            settle();
-            const QStringList order = c.sentenceQuestion.value()->correctOrder;
-            auto *screen = shown<SentenceReconstructionStage>(QStringLiteral("SentenceReconstructionStage"));
-            EXPECT_TRUE(screen);
-            if (!screen)
-                break;
-            QSet<int> used;
-            for (const QString &w : order) {
-                const QStringList bank = screen->availableWords();
-                for (int p = 0; p < bank.size(); ++p) {
-                    if (!used.contains(p) && bank.at(p) == w) {
-                        used.insert(p);
-                        EXPECT_TRUE(click(QStringLiteral("bank_%1").arg(p)));
-                        break;
-                    }
-                }
-            }
-            EXPECT_TRUE(click(QStringLiteral("sentenceMain"))); // 检查
-            EXPECT_TRUE(screen->isCorrect());
-            EXPECT_TRUE(click(QStringLiteral("sentenceMain"))); // 继续
-            step(ProgressiveLearningController::sentencePauseMs);
-            break;
-        }
-        case LearningStage::matching: {
-            EXPECT_TRUE(testsupport::waitUntil([&] { return bool(c.matchingHelper().gameData.value()); }));
-            settle();
-            const MatchingGamePtr game = c.matchingHelper().gameData.value();
-            for (int p = 0; p < game->pairs.size(); ++p) {
-                EXPECT_TRUE(click(QStringLiteral("ru_%1").arg(game->rerororOrder.indexOf(p))));
-                EXPECT_TRUE(click(QStringLiteral("zh_%1").arg(game->chineseOrder.indexOf(p))));
-            }
-            step(
-                ProgressiveLearningController::matchingCheckDelayMs + ProgressiveLearningController::groupCloseDelayMs);
-            break;
-        }
-        case LearningStage::completed:
-            break;
-        }
-        settle();
-        return stage;
-    }
-};
+class ProgressivePageRunTest : public ProgressivePageTest { };
 
 TEST_F(ProgressivePageRunTest, AWholeRunByClicksFollowsEveryStageInTheTitleAndEndsOnTheCompletionScreen)
 {
@@ -293,14 +200,18 @@ TEST_F(ProgressivePageRunTest, ScreenshotsOfEveryStageWideAndNarrowLightAndDark)
             if (!shot.contains(stage)) {
                 shot.insert(stage);
                 settle();
+                step(ProgressiveLearningPage::reviewSwitchMs);
                 screenshot(QStringLiteral("progressive"),
                     QStringLiteral("stage%1_%2").arg(stage).arg(QString::fromLatin1(look.name)), nullptr, 0);
             }
-            answerByClicks();
+            // The first word is answered wrongly, so both review screens are shot too.
+            answerByClicks(controller->currentWordIndex.value() == 0);
             if (HasFailure())
                 return;
         }
         ASSERT_TRUE(controller->isCompleted.value());
+        EXPECT_TRUE(shot.contains(int(LearningStage::reviewWrong)));
+        EXPECT_TRUE(shot.contains(int(LearningStage::reviewSpellingWrong)));
         settle();
         step(700);
         screenshot(QStringLiteral("progressive"),

@@ -23,6 +23,7 @@
 #include "modules/vocabulary/widgets/progressive_stages/review_wrong_stage.h"
 #include "modules/vocabulary/widgets/progressive_stages/sentence_reconstruction_stage.h"
 #include "modules/vocabulary/widgets/progressive_stages/spelling_stage.h"
+#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_swipe_area.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage.h"
 #include "widgets/app_background.h"
@@ -32,7 +33,7 @@
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 
 #include <QLabel>
 #include <QPainter>
@@ -97,20 +98,48 @@ protected:
     }
 };
 
-/// Fades a fresh review screen in while it grows from 0.95 to full size (300 ms).
-void progressiveFadeIn(QWidget *screen)
+/// A fresh review screen fades in from transparent while it grows from 0.95 to full size.
+void progressiveSwitchIn(QWidget *screen)
 {
-    auto *effect = new QGraphicsOpacityEffect(screen);
-    effect->setOpacity(0);
+    auto *effect = new StageScaleEffect(screen);
+    effect->set(0, 0.95);
     screen->setGraphicsEffect(effect);
     auto *animation = new QVariantAnimation(screen);
-    animation->setDuration(300);
+    animation->setObjectName(QStringLiteral("reviewSwitchIn"));
+    animation->setDuration(ProgressiveLearningPage::reviewSwitchMs);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, screen,
-        [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
+    const QEasingCurve fade(QEasingCurve::OutQuad);
+    const QEasingCurve grow(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, screen, [effect, fade, grow](const QVariant &v) {
+        const qreal t = v.toDouble();
+        effect->set(fade.valueForProgress(t), 0.95 + 0.05 * grow.valueForProgress(t));
+    });
     QObject::connect(animation, &QVariantAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+/// The outgoing review screen leaves as a picture that fades out under the new one, so nothing
+/// of the old screen can still be clicked.
+void progressiveSwitchOut(QWidget *old, QWidget *host)
+{
+    auto *picture = new QLabel(host);
+    picture->setObjectName(QStringLiteral("reviewSwitchOut"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setPixmap(old->grab());
+    picture->setGeometry(old->geometry());
+    auto *effect = new QGraphicsOpacityEffect(picture);
+    picture->setGraphicsEffect(effect);
+    picture->show();
+    picture->lower();
+    auto *animation = new QVariantAnimation(picture);
+    animation->setDuration(ProgressiveLearningPage::reviewSwitchMs);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    animation->setEasingCurve(QEasingCurve::InQuad);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, picture,
+        [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
+    QObject::connect(animation, &QVariantAnimation::finished, picture, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -240,7 +269,12 @@ void ProgressiveLearningPage::_rebuild()
         return;
     m_bodyKey = key;
     m_bodyKind = kind;
+    const bool wasReview = m_showsReview;
+    m_showsReview = kind == BodyKind::stage
+        && (c.currentStage() == LearningStage::reviewWrong || c.currentStage() == LearningStage::reviewSpellingWrong);
     QWidget *next = _buildBody();
+    if (m_body && wasReview && m_showsReview && m_body->isVisible())
+        progressiveSwitchOut(m_body, m_body->parentWidget());
     if (m_body) {
         m_layout->replaceWidget(m_body, next);
         m_body->hide();
@@ -438,7 +472,7 @@ QWidget *ProgressiveLearningPage::_buildReviewStage()
     auto *screen = new ReviewWrongStage(m_controller);
     screen->setObjectName(
         QStringLiteral("review_%1_%2").arg(m_controller.currentWordIndex()).arg(int(m_controller.currentStage())));
-    progressiveFadeIn(screen);
+    progressiveSwitchIn(screen);
     return screen;
 }
 

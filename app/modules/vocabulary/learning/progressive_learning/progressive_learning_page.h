@@ -24,6 +24,8 @@ class ProgressiveLearningPage : public QWidget {
     Q_OBJECT
 public:
     enum class BodyKind { loading, emptyState, completed, goalDone, stage };
+    /// How long one reviewed word's screen takes to give way to the next.
+    static constexpr int reviewSwitchMs = 300;
 
     explicit ProgressiveLearningPage(QWidget *parent = nullptr);
     ~ProgressiveLearningPage() override;
@@ -77,6 +79,7 @@ private:
     BodyKind m_bodyKind = BodyKind::loading;
     QString m_bodyKey;
     QString m_appBarKey;
+    bool m_showsReview = false;
     bool m_asking = false;
     bool m_leaving = false;
 };

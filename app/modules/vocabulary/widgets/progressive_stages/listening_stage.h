@@ -1,12 +1,10 @@
 #pragma once
 
-#include "modules/vocabulary/widgets/progressive_stages/progressive_stage_screen.h"
-
-#include <QStringList>
+#include "modules/vocabulary/widgets/progressive_stages/choice_stage_screen.h"
 
 /// The listening stage: a play button that speaks the word, and its look-alike spellings to
 /// choose from. The chosen index goes to the controller, which judges and moves on.
-class ListeningStage : public ProgressiveStageScreen {
+class ListeningStage : public ChoiceStageScreen {
     Q_OBJECT
 public:
     explicit ListeningStage(ProgressiveLearningController &controller, QWidget *parent = nullptr);
@@ -14,15 +12,10 @@ public:
     /// Speaks `text` in Reroror through the session's speech (the review screen speaks through it too).
     static void _playAudio(const ProgressiveStageScreen &screen, const QString &text);
 
-    /// The two layouts shared with the four-choice screen: wide puts the question and hint left of
-    /// a divider and the options in a fixed panel at the right; narrow stacks card, options, hint.
-    static QWidget *buildChoiceLayout(
-        bool wide, int offeredWidth, bool isDark, QWidget *card, QWidget *options, QWidget *hint);
-    /// A column of option buttons for `options` with `selected` (-1: none) and `correct`;
-    /// `onChoose` gets the index of a tap while unanswered.
-    static QWidget *buildOptionColumn(
-        const QStringList &options, int selected, int correct, bool isDark, std::function<void(int)> onChoose);
-
 protected:
-    QWidget *buildContent(bool wide) override;
+    std::optional<Question> question() const override;
+    int selectedIndex() const override;
+    QWidget *buildQuestionCard(const Question &question, bool isDark) override;
+    QWidget *buildHint(bool answered, bool isDark) override;
+    void choose(int index) override;
 };

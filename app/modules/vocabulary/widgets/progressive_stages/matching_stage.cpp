@@ -20,23 +20,96 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
-/// One word card; its look comes from the game, its shift from the shake.
+/// The colours of a card look.
+struct MatchingCardColours {
+    QColor fill;
+    QColor border;
+    QColor text;
+    qreal borderWidth = 2;
+};
+
+MatchingCardColours matchingCardColours(MatchingStage::CardLook look, bool reroror, bool dark)
+{
+    namespace P = ProgressiveStagePalette;
+    QColor colour;
+    switch (look) {
+    case MatchingStage::CardLook::correct:
+        colour = P::green();
+        break;
+    case MatchingStage::CardLook::wrong:
+        colour = P::red();
+        break;
+    case MatchingStage::CardLook::selected:
+        colour = reroror ? DesignTokens::primary() : DesignTokens::secondary();
+        break;
+    case MatchingStage::CardLook::plain:
+        return { DesignTokens::cardColor(dark), DesignTokens::divider(dark), DesignTokens::mainText(dark), 1.2 };
+    }
+    return { withOpacity(colour, 0.12), colour, colour, 2 };
+}
+
+IconName matchingCardIcon(MatchingStage::CardLook look)
+{
+    switch (look) {
+    case MatchingStage::CardLook::correct:
+        return Icons::check_circle;
+    case MatchingStage::CardLook::wrong:
+        return Icons::cancel;
+    case MatchingStage::CardLook::selected:
+        return Icons::touch_app;
+    case MatchingStage::CardLook::plain:
+        break;
+    }
+    return {};
+}
+
+/// One word card; its look comes from the game (blended in from the look it had before), its
+/// shift from the shake.
 class MatchingCard : public QWidget {
 public:
-    MatchingCard(
-        const QString &text, bool reroror, MatchingStage::CardLook look, bool dark, std::function<void()> onTap)
-        : m_text(text), m_reroror(reroror), m_look(look), m_dark(dark), m_onTap(std::move(onTap))
+    MatchingCard(const QString &text, bool reroror, MatchingStage::CardLook look, MatchingStage::CardLook from,
+        bool dark, std::function<void()> onTap)
+        : m_text(text), m_reroror(reroror), m_look(look), m_from(from), m_dark(dark), m_onTap(std::move(onTap))
     {
         setMinimumHeight(56);
         setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
         const bool strong = look != MatchingStage::CardLook::plain;
         AppFont::setScaledFont(this, reroror ? 16 : 14, strong ? QFont::ExtraBold : QFont::DemiBold);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (reroror) {
+            QFont f = font();
+            f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+            setFont(f);
+        }
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        if (from != look) {
+            m_progress = 0;
+            auto *blend = new QVariantAnimation(this);
+            blend->setObjectName(QStringLiteral("cardBlend"));
+            blend->setDuration(MatchingStage::cardBlendMs);
+            blend->setStartValue(0.0);
+            blend->setEndValue(1.0);
+            connect(blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_progress = v.toDouble();
+                update();
+            });
+            blend->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
-    QSize sizeHint() const override { return { 160, 60 }; }
+    QSize sizeHint() const override { return { 160, heightForWidth(160) }; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        // Up to three lines of text, then an ellipsis.
+        const int textWidth = std::max(40, width - 2 - 14 - 40);
+        const QRect box = fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWrapAnywhere, m_text);
+        return std::max(56, std::min(box.height(), fontMetrics().lineSpacing() * 3) + 20);
+    }
     void setShift(double shift)
     {
         m_shift = shift;
@@ -49,42 +122,29 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         namespace P = ProgressiveStagePalette;
-        QColor colour;
-        IconName icon;
-        switch (m_look) {
-        case MatchingStage::CardLook::correct:
-            colour = P::green();
-            icon = Icons::check_circle;
-            break;
-        case MatchingStage::CardLook::wrong:
-            colour = P::red();
-            icon = Icons::cancel;
-            break;
-        case MatchingStage::CardLook::selected:
-            colour = m_reroror ? DesignTokens::primary() : DesignTokens::secondary();
-            icon = Icons::touch_app;
-            break;
-        case MatchingStage::CardLook::plain:
-            colour = DesignTokens::divider(m_dark);
-            break;
-        }
+        const MatchingCardColours from = matchingCardColours(m_from, m_reroror, m_dark);
+        const MatchingCardColours to = matchingCardColours(m_look, m_reroror, m_dark);
+        const qreal t = m_progress;
+        const IconName icon = matchingCardIcon(m_look);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(m_shift, 0);
         const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath path;
         path.addRoundedRect(card, 14, 14);
-        const bool plain = m_look == MatchingStage::CardLook::plain;
-        painter.fillPath(path, plain ? DesignTokens::cardColor(m_dark) : withOpacity(colour, 0.12));
-        painter.setPen(QPen(colour, plain ? 1.2 : 2));
+        painter.fillPath(path, P::blend(from.fill, to.fill, t));
+        painter.setPen(
+            QPen(P::blend(from.border, to.border, t), from.borderWidth + (to.borderWidth - from.borderWidth) * t));
         painter.drawPath(path);
-        QRectF textBox = card.adjusted(14, 6, icon.isNull() ? -14 : -40, -6);
+        const QRectF textBox = card.adjusted(14, 6, icon.isNull() ? -14 : -40, -6);
         painter.setFont(font());
-        painter.setPen(plain ? DesignTokens::mainText(m_dark) : colour);
-        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, int(textBox.width()) * 3);
-        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, shown);
-        if (!icon.isNull())
-            AppIcon::paint(painter, icon, QRectF(card.right() - 32, card.center().y() - 10, 20, 20), colour);
+        painter.setPen(P::blend(from.text, to.text, t));
+        painter.drawText(
+            textBox, Qt::AlignVCenter | Qt::AlignLeft, elided(int(textBox.width()), int(textBox.height())));
+        if (!icon.isNull()) {
+            painter.setOpacity(t);
+            AppIcon::paint(painter, icon, QRectF(card.right() - 32, card.center().y() - 10, 20, 20), to.border);
+        }
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -94,12 +154,86 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 
 private:
+    /// The text wrapped (at spaces, else anywhere) into at most three lines, the last one elided.
+    QString elided(int width, int height) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int lines = std::clamp(height / std::max(1, metrics.lineSpacing()), 1, 3);
+        QStringList out;
+        QString rest = m_text;
+        while (!rest.isEmpty() && out.size() < lines) {
+            if (out.size() == lines - 1) {
+                out << metrics.elidedText(rest, Qt::ElideRight, width);
+                break;
+            }
+            int cut = int(rest.size());
+            while (cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > width)
+                --cut;
+            const int space = int(rest.left(cut).lastIndexOf(QLatin1Char(' ')));
+            if (cut < rest.size() && space > 0)
+                cut = space + 1;
+            out << rest.left(cut).trimmed();
+            rest = rest.mid(cut);
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
     QString m_text;
     bool m_reroror;
     MatchingStage::CardLook m_look;
+    MatchingStage::CardLook m_from;
     bool m_dark;
     std::function<void()> m_onTap;
     double m_shift = 0;
+    qreal m_progress = 1;
+};
+
+/// The 10-pixel progress bar: a faint track and the filled part, which glides to a new fraction.
+class MatchingProgressBar : public QWidget {
+public:
+    MatchingProgressBar(double from, double to, const QColor &fill, const QColor &track)
+        : m_value(from), m_fill(fill), m_track(track)
+    {
+        setObjectName(QStringLiteral("progressTrack"));
+        setFixedHeight(10);
+        setProperty("fraction", to);
+        if (from != to) {
+            auto *glide = new QVariantAnimation(this);
+            glide->setObjectName(QStringLiteral("progressGlide"));
+            glide->setDuration(MatchingStage::progressGlideMs);
+            glide->setEasingCurve(QEasingCurve::OutCubic);
+            glide->setStartValue(from);
+            glide->setEndValue(to);
+            connect(glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_value = v.toDouble();
+                update();
+            });
+            glide->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    double value() const { return m_value; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar = QRectF(rect());
+        QPainterPath track;
+        track.addRoundedRect(bar, 5, 5);
+        painter.fillPath(track, m_track);
+        const double fraction = std::clamp(m_value, 0.0, 1.0);
+        if (fraction <= 0)
+            return;
+        QPainterPath filled;
+        filled.addRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fraction, bar.height()), 5, 5);
+        painter.fillPath(filled, m_fill);
+    }
+
+private:
+    double m_value;
+    QColor m_fill;
+    QColor m_track;
 };
 
 } // namespace
@@ -293,8 +427,11 @@ QWidget *MatchingStage::_buildWordCard(const QString &text, bool reroror, int po
             if (self)
                 self->_handleCardTap(position, reroror);
         };
-    auto *card = new MatchingCard(text, reroror, look, isDark, tap);
     const QString key = (reroror ? QStringLiteral("ru_") : QStringLiteral("zh_")) + QString::number(position);
+    const QString lookKey = key + QLatin1Char('|') + text;
+    const CardLook from = m_shownLooks.value(lookKey, look);
+    m_nextLooks.insert(lookKey, look);
+    auto *card = new MatchingCard(text, reroror, look, from, isDark, tap);
     card->setObjectName(key);
     m_cards.insert(key, card);
     return card;
@@ -352,22 +489,11 @@ QWidget *MatchingStage::_buildProgress(bool isDark)
     AppFont::setScaledFont(counter, 15, QFont::Bold);
     heading->addWidget(counter);
     column->addLayout(heading);
-    auto *track = new QWidget;
-    track->setObjectName(QStringLiteral("progressTrack"));
-    track->setFixedHeight(10);
-    track->setAttribute(Qt::WA_StyledBackground);
     const double fraction = progress.second ? double(progress.first) / progress.second : 0;
-    const QString fill
-        = done ? ProgressiveStagePalette::green().name(QColor::HexArgb) : DesignTokens::primary().name(QColor::HexArgb);
-    const QString faint = DesignTokens::divider(isDark).name(QColor::HexArgb);
-    const double stop = std::clamp(fraction, 0.0, 1.0);
-    track->setStyleSheet(stop <= 0
-            ? QStringLiteral("#progressTrack { background: %1; border-radius: 5px; }").arg(faint)
-            : QStringLiteral("#progressTrack { border-radius: 5px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                             "stop:0 %1, stop:%2 %1, stop:%3 %4, stop:1 %4); }")
-                  .arg(fill, QString::number(stop, 'f', 4), QString::number(std::min(1.0, stop + 0.0001), 'f', 4),
-                      faint));
-    track->setProperty("fraction", fraction);
+    const double from = m_progressBar ? static_cast<MatchingProgressBar *>(m_progressBar.data())->value() : fraction;
+    auto *track = new MatchingProgressBar(from, fraction,
+        done ? ProgressiveStagePalette::green() : DesignTokens::primary(), DesignTokens::divider(isDark));
+    m_progressBar = track;
     column->addWidget(track);
     return panel;
 }
@@ -376,8 +502,11 @@ QWidget *MatchingStage::buildContent(bool)
 {
     m_cards.clear();
     const MatchingGamePtr data = controller().matchingHelper().gameData();
-    if (!data)
+    if (!data) {
+        m_progressBar = nullptr;
+        m_shownLooks.clear();
         return _buildLoadingState();
+    }
     const bool dark = DesignTokens::isDark();
     auto *screen = new QWidget;
     auto *column = new QVBoxLayout(screen);
@@ -386,5 +515,6 @@ QWidget *MatchingStage::buildContent(bool)
     column->addWidget(_buildHeader(dark));
     column->addWidget(makeTransparentScrollArea(_buildMatchingArea(dark)), 1);
     column->addWidget(_buildProgress(dark));
+    m_shownLooks = std::exchange(m_nextLooks, {});
     return screen;
 }

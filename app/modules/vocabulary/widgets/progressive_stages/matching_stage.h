@@ -13,6 +13,9 @@ class MatchingStage : public ProgressiveStageScreen {
     Q_OBJECT
 public:
     static constexpr int shakeMs = 500;
+    /// A card glides into a new look, the progress bar to a new fraction, over these.
+    static constexpr int cardBlendMs = 250;
+    static constexpr int progressGlideMs = 500;
 
     explicit MatchingStage(ProgressiveLearningController &controller, QWidget *parent = nullptr);
     ~MatchingStage() override;
@@ -44,4 +47,8 @@ private:
 
     QHash<QString, qint64> _shakeControllers; ///< card key -> when its shake started
     QHash<QString, QWidget *> m_cards;
+    // The look each card had when last built ("ru_0|дом"), so the next build blends from it.
+    QHash<QString, CardLook> m_shownLooks;
+    QHash<QString, CardLook> m_nextLooks;
+    QPointer<QWidget> m_progressBar;
 };

@@ -57,26 +57,40 @@ private:
 } // namespace
 
 MultipleChoiceStage::MultipleChoiceStage(ProgressiveLearningController &controller, QWidget *parent)
-    : ProgressiveStageScreen(controller, parent)
+    : ChoiceStageScreen(controller, parent)
 {
     setObjectName(QStringLiteral("MultipleChoiceStage"));
-    watch({ controller.multipleChoiceQuestion.notifier(), controller.selectedChoiceIndex.notifier() });
+    watchChoice(controller.multipleChoiceQuestion.notifier(), controller.selectedChoiceIndex.notifier());
     rebuild();
 }
 
-QWidget *MultipleChoiceStage::buildContent(bool wide)
+std::optional<ChoiceStageScreen::Question> MultipleChoiceStage::question() const
 {
-    ProgressiveLearningController &c = controller();
-    const MultipleChoiceQuestionPtr question = c.multipleChoiceQuestion();
-    if (!question || !question->word) {
-        auto *waiting = new QLabel(QStringLiteral("正在准备题目..."));
-        waiting->setObjectName(QStringLiteral("questionWaiting"));
-        waiting->setAlignment(Qt::AlignCenter);
-        AppFont::setScaledFont(waiting, 15);
-        return waiting;
-    }
-    const bool dark = DesignTokens::isDark();
-    const QString word = question->word->text();
+    const MultipleChoiceQuestionPtr q = controller().multipleChoiceQuestion();
+    if (!q)
+        return std::nullopt;
+    return Question{ q.get(), q->word, q->options, q->correctIndex };
+}
+
+int MultipleChoiceStage::selectedIndex() const
+{
+    return controller().selectedChoiceIndex();
+}
+
+void MultipleChoiceStage::choose(int index)
+{
+    controller().handleMultipleChoiceAnswer(index);
+}
+
+QWidget *MultipleChoiceStage::buildHint(bool answered, bool isDark)
+{
+    return new ChoiceHintBox(answered, isDark);
+}
+
+QWidget *MultipleChoiceStage::buildQuestionCard(const Question &question, bool isDark)
+{
+    const bool dark = isDark;
+    const QString word = question.word->text();
     auto *cardContent = new QWidget;
     auto *column = new QVBoxLayout(cardContent);
     column->setContentsMargins(0, 0, 0, 0);
@@ -87,12 +101,14 @@ QWidget *MultipleChoiceStage::buildContent(bool wide)
         true, Qt::AlignHCenter);
     wordLabel->setObjectName(QStringLiteral("questionWord"));
     wordLabel->setWordWrap(true);
+    wordLabel->setText(WordDetailStageWidgets::breakable(word));
     column->addWidget(wordLabel);
     auto *handRow = new QHBoxLayout;
     handRow->setSpacing(10);
     handRow->addStretch(1);
-    auto *cursive = new QLabel(word);
+    auto *cursive = new QLabel(WordDetailStageWidgets::breakable(word));
     cursive->setObjectName(QStringLiteral("handwriting"));
+    cursive->setWordWrap(true);
     AppFont::setScaledFont(cursive, QFont(WordDetailStageWidgets::handwritingFamily()), 22);
     QPalette cursivePalette = cursive->palette();
     cursivePalette.setColor(QPalette::WindowText,
@@ -106,15 +122,5 @@ QWidget *MultipleChoiceStage::buildContent(bool wide)
     }));
     handRow->addStretch(1);
     column->addLayout(handRow);
-    QWidget *card = WordDetailStageWidgets::buildProgressiveCard(cardContent, dark);
-
-    const int selected = c.selectedChoiceIndex();
-    QPointer<ProgressiveLearningController> guard = &c;
-    QWidget *options
-        = ListeningStage::buildOptionColumn(question->options, selected, question->correctIndex, dark, [guard](int i) {
-              if (guard)
-                  guard->handleMultipleChoiceAnswer(i);
-          });
-    return ListeningStage::buildChoiceLayout(
-        wide, width(), dark, card, options, new ChoiceHintBox(selected != -1, dark));
+    return WordDetailStageWidgets::buildProgressiveCard(cardContent, dark);
 }

@@ -48,4 +48,11 @@ inline QColor dim()
 {
     return QColor::fromRgba(0x99000000);
 }
+/// The colour `t` of the way from `from` to `to` (0: from, 1: to), alpha included.
+inline QColor blend(const QColor &from, const QColor &to, qreal t)
+{
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+        mix(from.alphaF(), to.alphaF()));
+}
 } // namespace ProgressiveStagePalette

@@ -122,9 +122,13 @@ QWidget *ReviewWrongStage::_buildInfoCard(
 
 QWidget *ReviewWrongStage::_buildBottomBar(bool isDark)
 {
-    Q_UNUSED(isDark)
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("reviewBottomBar"));
+    // A panel of its own, so the cards scrolling under it do not show through.
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral(
+        "#reviewBottomBar { background: %1; border-top-left-radius: 20px; border-top-right-radius: 20px; }")
+                           .arg(DesignTokens::cardColor(isDark).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 12, 20, 16);
     auto *button = new QPushButton(QStringLiteral("继续学习"));
@@ -219,6 +223,7 @@ QWidget *ReviewWrongStage::buildContent(bool)
         morphology->setObjectName(QStringLiteral("morphology_review_") + text);
         column->addWidget(morphology);
     }
+    WordDetailStageWidgets::containWidth(column);
     column->addStretch(1);
 
     auto *screen = new QWidget;

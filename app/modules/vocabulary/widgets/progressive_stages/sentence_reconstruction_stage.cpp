@@ -13,12 +13,14 @@
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_swipe_area.h"
+#include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
 #include "utils/screen_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <numbers>
@@ -51,6 +54,23 @@ QLabel *sentenceLabel(const QString &text, qreal px, int weight, const QColor &c
     return label;
 }
 
+/// A chip or button of the sentence screen: a double click is one tap, so it never checks and
+/// continues at once or removes two chips.
+class SentenceTapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+/// What a chip shows of `word`: a very long word keeps its start and end around an ellipsis so
+/// the chip fits a narrow row.
+QString sentenceChipText(const QString &word)
+{
+    return word.size() > 24 ? word.left(11) + QChar(0x2026) + word.right(11) : word;
+}
+
 QString sentenceChipStyle(const QColor &background, const QColor &text, const QColor &border)
 {
     return QStringLiteral(
@@ -69,6 +89,14 @@ ReorderableWrap::ReorderableWrap(
 {
     setObjectName(QStringLiteral("ReorderableWrap"));
     setProperty(StageSwipeArea::noSwipeProperty, true);
+    m_outline = new QVariantAnimation(this);
+    m_outline->setDuration(outlineMs);
+    m_outline->setStartValue(0.0);
+    m_outline->setEndValue(1.0);
+    connect(m_outline, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_outlineStrength = v.toDouble();
+        update();
+    });
     for (QWidget *child : m_children) {
         child->setParent(this);
         if (m_onReorder)
@@ -128,7 +156,7 @@ void ReorderableWrap::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DesignTokens::primary(), 2));
+    painter.setPen(QPen(withOpacity(DesignTokens::primary(), m_outlineStrength), 2));
     painter.drawRoundedRect(QRectF(m_children.at(m_hover)->geometry()).adjusted(-2, -2, 2, 2), 14, 14);
 }
 
@@ -141,10 +169,11 @@ void ReorderableWrap::endDrag(QPoint pos)
     m_hover = -1;
     if (from >= 0 && from < m_children.size()) {
         QWidget *child = m_children.at(from);
-        if (auto *effect = child->graphicsEffect())
-            Q_UNUSED(effect);
-        child->setWindowOpacity(1);
+        child->setGraphicsEffect(nullptr);
         child->setProperty("dragging", false);
+        // The press that started the drag never got its release: the chip must not stay down.
+        if (auto *button = qobject_cast<QAbstractButton *>(child))
+            button->setDown(false);
     }
     delete m_ghost;
     m_ghost = nullptr;
@@ -179,8 +208,14 @@ bool ReorderableWrap::eventFilter(QObject *watched, QEvent *event)
             QWidget *picked = self->m_children.at(index);
             picked->setProperty("dragging", true);
             auto *ghost = new QLabel(self);
+            ghost->setObjectName(QStringLiteral("dragGhost"));
             ghost->setPixmap(picked->grab());
-            ghost->setWindowOpacity(0.8);
+            auto *ghostFade = new QGraphicsOpacityEffect(ghost);
+            ghostFade->setOpacity(0.8);
+            ghost->setGraphicsEffect(ghostFade);
+            auto *placeFade = new QGraphicsOpacityEffect(picked);
+            placeFade->setOpacity(0.3);
+            picked->setGraphicsEffect(placeFade);
             ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
             ghost->resize(picked->size());
             ghost->move(self->m_pressPos - self->m_grabOffset);
@@ -200,7 +235,9 @@ bool ReorderableWrap::eventFilter(QObject *watched, QEvent *event)
         const int hover = indexAt(pos);
         if (hover != m_hover) {
             m_hover = hover;
-            update();
+            // The outline of an acceptable target fades in.
+            m_outline->stop();
+            m_outline->start();
         }
         return true;
     }
@@ -353,8 +390,8 @@ void SentenceReconstructionStage::_showHintDrawer()
     header->addWidget(close);
     column->addLayout(header);
     column->addWidget(sentenceLabel(QStringLiteral("俄语句子"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
-    QLabel *sentence
-        = sentenceLabel(_correctOrder.join(QLatin1Char(' ')), 18, QFont::DemiBold, DesignTokens::primary());
+    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 18,
+        QFont::DemiBold, DesignTokens::primary());
     sentence->setObjectName(QStringLiteral("hintSentence"));
     column->addWidget(sentence);
     fw::ModalOptions options;
@@ -394,6 +431,7 @@ QWidget *SentenceReconstructionStage::buildContent(bool)
     column->addWidget(_buildWordBank(dark));
     if (_isChecked && !_isCorrect)
         column->addWidget(_buildCorrectAnswerHint());
+    WordDetailStageWidgets::containWidth(column);
     column->addStretch(1);
     auto *screen = new QWidget;
     auto *layers = new QGridLayout(screen);
@@ -450,7 +488,7 @@ QWidget *SentenceReconstructionStage::_buildAnswerArea(bool isDark)
     QList<QWidget *> chips;
     QPointer<SentenceReconstructionStage> self = this;
     for (int i = 0; i < _selectedWords.size(); ++i) {
-        auto *chip = new QPushButton(_selectedWords.at(i));
+        auto *chip = new SentenceTapButton(sentenceChipText(_selectedWords.at(i)));
         chip->setObjectName(QStringLiteral("chip_%1").arg(i));
         chip->setFocusPolicy(Qt::NoFocus);
         AppFont::setScaledFont(chip, 16, QFont::DemiBold);
@@ -490,7 +528,7 @@ QWidget *SentenceReconstructionStage::_buildWordBank(bool isDark)
         const QString word = _availableWords.at(p);
         const QString key = keyOf(word, p);
         const bool used = _usedWordKeys.contains(key);
-        auto *button = new QPushButton(word);
+        auto *button = new SentenceTapButton(sentenceChipText(word));
         button->setObjectName(QStringLiteral("bank_%1").arg(p));
         button->setFocusPolicy(Qt::NoFocus);
         AppFont::setScaledFont(button, 16, QFont::Medium);
@@ -524,8 +562,8 @@ QWidget *SentenceReconstructionStage::_buildCorrectAnswerHint()
     header->addWidget(new GlyphIcon(Icons::info, 18, ProgressiveStagePalette::orange(), box));
     header->addWidget(sentenceLabel(QStringLiteral("正确答案"), 14, QFont::Bold, ProgressiveStagePalette::orange()), 1);
     column->addLayout(header);
-    QLabel *sentence
-        = sentenceLabel(_correctOrder.join(QLatin1Char(' ')), 16, QFont::Medium, DesignTokens::mainText(dark));
+    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 16,
+        QFont::Medium, DesignTokens::mainText(dark));
     sentence->setObjectName(QStringLiteral("correctSentence"));
     column->addWidget(sentence);
     return box;
@@ -544,7 +582,7 @@ QWidget *SentenceReconstructionStage::_buildBottomButton(bool isDark)
     row->setSpacing(12);
     QPointer<SentenceReconstructionStage> self = this;
     if (!_isChecked) {
-        auto *hint = new QPushButton;
+        auto *hint = new SentenceTapButton;
         hint->setObjectName(QStringLiteral("hintButton"));
         hint->setIcon(AppIcon::icon(Icons::lightbulb_outline, ProgressiveStagePalette::orange()));
         hint->setFixedSize(50, 50);
@@ -557,7 +595,7 @@ QWidget *SentenceReconstructionStage::_buildBottomButton(bool isDark)
         });
         row->addWidget(hint);
     }
-    auto *main = new QPushButton(_isChecked ? QStringLiteral("继续") : QStringLiteral("检查"));
+    auto *main = new SentenceTapButton(_isChecked ? QStringLiteral("继续") : QStringLiteral("检查"));
     main->setObjectName(QStringLiteral("sentenceMain"));
     main->setMinimumHeight(50);
     main->setFocusPolicy(Qt::NoFocus);

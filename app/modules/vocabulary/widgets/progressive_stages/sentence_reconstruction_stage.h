@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QVariantAnimation;
+
 /// A row of views laid out left to right with wrapping; with `onReorder` each child can be
 /// dragged onto another after a 500 ms long press (our own mouse tracking on fw::Clock), which
 /// calls `onReorder(dragged, target)`. A short tap still reaches the child. The row is marked so
@@ -16,6 +18,7 @@ class ReorderableWrap : public QWidget {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 500;
+    static constexpr int outlineMs = 200;
 
     ReorderableWrap(QList<QWidget *> children, std::function<void(int from, int to)> onReorder, int spacing = 6,
         int runSpacing = 6, QWidget *parent = nullptr);
@@ -50,6 +53,8 @@ private:
     QPoint m_pressPos;
     QWidget *m_ghost = nullptr;
     QPoint m_grabOffset;
+    QVariantAnimation *m_outline = nullptr;
+    qreal m_outlineStrength = 0;
 };
 
 /// The sentence stage: the translation of the word's example, its words shuffled; the learner

@@ -17,6 +17,9 @@ class QVBoxLayout;
 class SpellingStage : public ProgressiveStageScreen {
     Q_OBJECT
 public:
+    /// The success card's pop-in.
+    static constexpr int successPopMs = 300;
+
     explicit SpellingStage(ProgressiveLearningController &controller, QWidget *parent = nullptr);
     ~SpellingStage() override;
 

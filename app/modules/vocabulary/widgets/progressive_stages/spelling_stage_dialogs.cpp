@@ -10,6 +10,7 @@
 #include "framework/navigator.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
+#include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_icon.h"
@@ -75,6 +76,7 @@ QWidget *SpellingStage::_buildErrorBottomSheetContent(
         spellingSheetLabel(QStringLiteral("您的答案"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
     QLabel *yours
         = spellingSheetLabel(answer.isEmpty() ? QStringLiteral("（未完成）") : answer, 20, QFont::DemiBold, P::red());
+    yours->setText(WordDetailStageWidgets::breakable(yours->text()));
     yours->setObjectName(QStringLiteral("userAnswer"));
     if (!answer.isEmpty()) {
         QFont f = yours->font();
@@ -94,6 +96,8 @@ QWidget *SpellingStage::_buildErrorBottomSheetContent(
         word, 26, true, [](const QString &w) { WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(w); },
         true);
     right->setObjectName(QStringLiteral("correctWord"));
+    right->setWordWrap(true);
+    right->setText(WordDetailStageWidgets::breakable(word));
     correctColumn->addWidget(right);
     column->addWidget(correctBox);
 

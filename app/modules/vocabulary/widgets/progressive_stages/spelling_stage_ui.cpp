@@ -7,6 +7,7 @@
 #include "design/design_tokens.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
+#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/transparent_scroll_area.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -67,7 +69,9 @@ public:
         outer->addStretch(1);
         outer->addWidget(card, 0, Qt::AlignHCenter);
         outer->addStretch(1);
+        m_card = card;
     }
+    QWidget *card() const { return m_card; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -77,6 +81,36 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        popIn();
+    }
+
+private:
+    /// The card pops in: from nothing to full size on an elastic curve.
+    void popIn()
+    {
+        auto *effect = new StageScaleEffect(m_card);
+        effect->set(1, 0);
+        m_card->setGraphicsEffect(effect);
+        auto *pop = new QVariantAnimation(m_card);
+        pop->setObjectName(QStringLiteral("successPop"));
+        pop->setDuration(SpellingStage::successPopMs);
+        pop->setStartValue(0.0);
+        pop->setEndValue(1.0);
+        pop->setEasingCurve(QEasingCurve::OutElastic);
+        QPointer<QWidget> card = m_card;
+        connect(pop, &QVariantAnimation::valueChanged, m_card,
+            [effect](const QVariant &v) { effect->set(1, v.toDouble()); });
+        connect(pop, &QVariantAnimation::finished, m_card, [card] {
+            if (card)
+                card->setGraphicsEffect(nullptr);
+        });
+        pop->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    QWidget *m_card = nullptr;
 };
 
 } // namespace
@@ -191,7 +225,12 @@ QWidget *SpellingStage::_buildSelectedLettersArea(bool isDark)
                     DesignTokens::primary().name(QColor::HexArgb), border.name(QColor::HexArgb)));
         slots->addWidget(slot);
     }
-    column->addWidget(slots, 0, Qt::AlignHCenter);
+    // A short word's slots sit centred on one line; a long word's wrap over the full width (a
+    // centred row would keep the height of its first lines and hide the rest).
+    if (_letterOptions.size() <= 8)
+        column->addWidget(slots, 0, Qt::AlignHCenter);
+    else
+        column->addWidget(slots);
     auto *counter = new QLabel(QStringLiteral("%1 / %2").arg(_selectedLetters.size()).arg(m_word.size()));
     counter->setObjectName(QStringLiteral("letterCounter"));
     counter->setAlignment(Qt::AlignCenter);

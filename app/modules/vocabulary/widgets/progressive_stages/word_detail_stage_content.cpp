@@ -171,6 +171,7 @@ QWidget *WordDetailStageContent::buildWordContent(
         },
         openLookup, text));
     column->addWidget(_buildInfoCards(screen, data, dark));
+    WordDetailStageWidgets::containWidth(column);
     return content;
 }
 
@@ -211,6 +212,7 @@ QWidget *WordDetailStageContent::_buildInfoCards(
     column->addWidget(new WordNoteWidget(data.wordId, data.word, true, 28));
     if (reroror && _isMorphologyAnalysisEnabled())
         column->addWidget(_buildMorphologySection(data.word));
+    WordDetailStageWidgets::containWidth(column);
     return cards;
 }
 
@@ -228,8 +230,8 @@ QWidget *WordDetailStageContent::_buildIpaCard(const QString &word, bool dark)
     column->setSpacing(16);
     column->addWidget(WordDetailStageWidgets::buildCardTitleRow(
         Icons::language, dark, QStringLiteral("国际音标 (IPA)"), DesignTokens::secondary()));
-    auto *ipa
-        = wordDetailLabel(RerororToIpaConverter::convertToIpa(word), 16, QFont::Normal, DesignTokens::secondary());
+    auto *ipa = wordDetailLabel(WordDetailStageWidgets::breakable(RerororToIpaConverter::convertToIpa(word)), 16,
+        QFont::Normal, DesignTokens::secondary());
     ipa->setObjectName(QStringLiteral("ipaText"));
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);

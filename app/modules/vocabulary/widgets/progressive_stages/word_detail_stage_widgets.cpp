@@ -78,7 +78,10 @@ class StressCursiveRow : public QWidget {
 public:
     StressCursiveRow(const QString &word, bool dark)
     {
-        auto *row = new QHBoxLayout(this);
+        // A long word puts its handwriting under the stress line instead of beside it.
+        const bool stacked = word.size() > 16;
+        m_stacked = stacked;
+        QBoxLayout *row = stacked ? static_cast<QBoxLayout *>(new QVBoxLayout(this)) : new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         m_separator = new QLabel(QStringLiteral("|"), this);
@@ -94,13 +97,19 @@ public:
         params.onHasStressChanged = [this](bool has) {
             if (has != m_hasStress) {
                 m_hasStress = has;
-                m_separator->setVisible(has);
+                m_separator->setVisible(has && !m_stacked);
             }
         };
-        row->addWidget(new WordStressWidget(params, this));
+        auto *stress = new WordStressWidget(params, this);
+        // A word too long for the card is cut at its edge rather than widening the page.
+        if (stacked)
+            stress->setSizePolicy(QSizePolicy::Ignored, stress->sizePolicy().verticalPolicy());
+        row->addWidget(stress);
         row->addWidget(m_separator);
-        auto *cursive = new QLabel(word, this);
+        m_separator->setHidden(stacked);
+        auto *cursive = new QLabel(WordDetailStageWidgets::breakable(word), this);
         cursive->setObjectName(QStringLiteral("handwriting"));
+        cursive->setWordWrap(stacked);
         QFont font(WordDetailStageWidgets::handwritingFamily());
         AppFont::setScaledFont(cursive, font, 20);
         QPalette palette = cursive->palette();
@@ -113,6 +122,7 @@ public:
 private:
     QLabel *m_separator = nullptr;
     bool m_hasStress = true;
+    bool m_stacked = false;
 };
 
 /// The explanation body that shows its first 100 characters until expanded.
@@ -165,6 +175,31 @@ QCoro::Task<> stagePlayNow(std::function<void()> fn)
 }
 
 } // namespace
+
+QString WordDetailStageWidgets::breakable(const QString &text, int run)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    int length = 0;
+    for (const QChar ch : text) {
+        if (ch.isSpace()) {
+            length = 0;
+        } else if (++length > run && !ch.isMark()) {
+            // Before the character, so a combining stress mark stays on its vowel.
+            out.append(QChar(0x200B));
+        }
+        out.append(ch);
+    }
+    return out;
+}
+
+void WordDetailStageWidgets::containWidth(QLayout *column)
+{
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget *view = column->itemAt(i)->widget())
+            view->setSizePolicy(QSizePolicy::Ignored, view->sizePolicy().verticalPolicy());
+    }
+}
 
 QString WordDetailStageWidgets::collapsedText(const QString &text)
 {
@@ -236,6 +271,7 @@ QWidget *WordDetailStageWidgets::buildWordHeader(
     auto *wordLabel = new ClickableWord(word, 34, true, std::move(onWordTap), true, Qt::AlignHCenter);
     wordLabel->setObjectName(QStringLiteral("headerWord"));
     wordLabel->setWordWrap(true);
+    wordLabel->setText(breakable(word));
     column->addWidget(wordLabel);
     column->addWidget(new StressCursiveRow(word, isDark), 0, Qt::AlignHCenter);
     column->addWidget(buildPlayButton(44, std::move(onPlay)), 0, Qt::AlignHCenter);

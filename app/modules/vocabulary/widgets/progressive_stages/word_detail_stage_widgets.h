@@ -30,6 +30,13 @@ public:
     /// A round play button with the primary gradient and a white speaker.
     static QWidget *buildPlayButton(int size, std::function<void()> onTap);
 
+    /// `text` with zero-width break chances inside runs longer than `run` characters, so a label
+    /// with word wrap can break a very long word instead of running off the card.
+    static QString breakable(const QString &text, int run = 16);
+    /// Lets every view of `column` take the column's width however wide its content asks to be,
+    /// so one long word cannot widen the whole scrolling page.
+    static void containWidth(QLayout *column);
+
     /// The explanation cut: whole up to 100 UTF-16 units, else the first 100 and "...".
     static QString collapsedText(const QString &text);
 };
