@@ -173,10 +173,21 @@ TEST_F(TtsTextReaderPageTest, ThePageLooksRightInBothThemesAndLayouts)
     gTtsPageSpeech->itemMs = 100'000;
     fw::fireAndForget(page->controller()->startReading(), QStringLiteral("shot"));
     screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("reading_light"), nullptr, 350);
+    page->controller()->stopReading();
+    // Dark: a page built in the dark theme, as the theme setting leaves it.
     setDark(true);
+    ASSERT_TRUE(nav().back());
+    testsupport::spinEvents(0);
+    page = open();
+    ASSERT_NE(page, nullptr);
+    page->controller()->mixedController.setText(QStringLiteral("Привет, 你好! Как дела? 今天天气很好。"));
+    screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("input_mixed_dark"), nullptr, 350);
+    page->controller()->isSplitMode.set(true);
+    screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("input_split_dark"), nullptr, 350);
+    page->controller()->isSplitMode.set(false);
+    fw::fireAndForget(page->controller()->startReading(), QStringLiteral("shot"));
     screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("reading_dark"), nullptr, 350);
     page->controller()->stopReading();
-    screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("input_mixed_dark"), nullptr, 350);
 
     // A wide desktop window: wider margins and a larger progress line.
     window->resize(1280, 720);
