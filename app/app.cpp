@@ -16,6 +16,7 @@
 #include "global/services/deep_link_hook.h"
 #include "global/services/deep_link_service.h"
 #include "global/services/learning_tips_service.h"
+#include "modules/handwriting/handwriting_export.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
@@ -138,6 +139,8 @@ void App::start()
     m_window->show();
     // Posters shared in earlier runs are no longer read by anyone; this run's stay until the next.
     fw::microtask(this, [] { SharePosterService::removeStalePosterFiles(); });
+    // So are the handwriting pictures.
+    fw::microtask(this, [] { HandwritingExport::removeStaleFiles(); });
 }
 
 void App::registerInitialBindings()

@@ -24,6 +24,9 @@
 #include "modules/grammar/grammar_detail_page.h"
 #include "modules/grammar/grammar_page.h"
 #include "modules/grammar/grammar_test_page.h"
+#include "modules/handwriting/handwriting_binding.h"
+#include "modules/handwriting/handwriting_page.h"
+#include "modules/handwriting/handwriting_practice_page.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
 #include "modules/login/auth_binding.h"
@@ -64,6 +67,8 @@
 #include "modules/text_check/text_check_page.h"
 #include "modules/translate/translate_binding.h"
 #include "modules/translate/translate_page.h"
+#include "modules/tts_text_reader/tts_text_reader_binding.h"
+#include "modules/tts_text_reader/tts_text_reader_page.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_binding.h"
@@ -199,7 +204,7 @@ QList<RoutePage> makeTable()
     const auto ensureAuth = std::make_shared<EnsureAuthMiddleware>();
     return {
         splash(),
-        coming(R::ttsTextReader, QStringLiteral("文本朗读")),
+        built<TtsTextReaderPage>(R::ttsTextReader, { &TtsTextReaderBinding::dependencies }),
         coming(R::walkman, QStringLiteral("随身听")),
         termsAgreement(),
         built<HomePage>(R::home,
@@ -220,8 +225,8 @@ QList<RoutePage> makeTable()
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
         built<ProgressiveLearningPage>(R::progressiveLearning, { &ProgressiveLearningBinding::dependencies }),
         coming(R::wordbookWords, QStringLiteral("词书单词")),
-        coming(R::handwriting, QStringLiteral("手写识别")),
-        coming(R::handwritingPractice, QStringLiteral("书写练习")),
+        built<HandwritingPage>(R::handwriting, { &HandwritingBinding::dependencies }),
+        built<HandwritingPracticePage>(R::handwritingPractice, { &HandwritingPracticeBinding::dependencies }),
         built<StressPage>(R::stress, { &StressBinding::dependencies }),
         built<DeclensionQueryPage>(R::declension, { &DeclensionQueryBinding::dependencies }),
         built<MorphologyAnalysisPage>(R::morphologyAnalysis, { &MorphologyAnalysisBinding::dependencies }),

@@ -67,6 +67,7 @@
     X(content_copy, 0xe14d) \
     X(copy_all, 0xe2ec) \
     X(create_new_folder, 0xe2cc) \
+    X(crop_portrait, 0xe3c5) \
     X(dark_mode, 0xe51c) \
     X(dashboard, 0xe871) \
     X(delete_forever, 0xe92b) \
@@ -78,6 +79,7 @@
     X(draw, 0xe746) \
     X(eco, 0xea35) \
     X(edit, 0xe3c9) \
+    X(edit_note, 0xe745) \
     X(elderly, 0xf21a) \
     X(emoji_events, 0xea23) \
     X(equalizer, 0xe01d) \
@@ -100,9 +102,12 @@
     X(folder_special, 0xe617) \
     X(font_download, 0xe167) \
     X(forest, 0xea99) \
+    X(format_align_justify, 0xe235) \
     X(format_quote, 0xe244) \
     X(format_size, 0xe245) \
+    X(gesture, 0xe155) \
     X(graphic_eq, 0xe1b8) \
+    X(grid_off, 0xe3eb) \
     X(grid_on, 0xe3ec) \
     X(group, 0xe7ef) \
     X(groups, 0xf233) \
@@ -127,6 +132,7 @@
     X(light_mode, 0xe518) \
     X(lightbulb, 0xe0f0) \
     X(lightbulb_outline, 0xe90f) \
+    X(line_weight, 0xe91a) \
     X(link, 0xe157) \
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
@@ -138,12 +144,14 @@
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
+    X(more_horiz, 0xe5d3) \
     X(more_vert, 0xe5d4) \
     X(movie, 0xe02c) \
     X(music_note, 0xe405) \
     X(note, 0xe06f) \
     X(notifications, 0xe7f4) \
     X(notifications_off, 0xe7f6) \
+    X(opacity, 0xe91c) \
     X(open_in_browser, 0xe89d) \
     X(open_in_new, 0xe89e) \
     X(palette, 0xe40a) \
@@ -175,6 +183,7 @@
     X(radio_button_checked, 0xe837) \
     X(radio_button_unchecked, 0xe836) \
     X(record_voice_over, 0xe91f) \
+    X(redo, 0xe15a) \
     X(refresh, 0xe5d5) \
     X(repeat, 0xe040) \
     X(restart_alt, 0xf053) \
@@ -224,12 +233,14 @@
     X(trending_down, 0xe8e3) \
     X(trending_up, 0xe8e5) \
     X(tune, 0xe429) \
+    X(undo, 0xe166) \
     X(vibration, 0xe62d) \
     X(visibility, 0xe8f4) \
     X(visibility_off, 0xe8f5) \
     X(volume_off, 0xe04f) \
     X(volume_up, 0xe050) \
     X(warning, 0xe002) \
+    X(waves, 0xe176) \
     X(wb_sunny, 0xe430) \
     X(whatshot, 0xe80e) \
     X(wifi, 0xe63e) \

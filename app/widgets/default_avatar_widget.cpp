@@ -3,11 +3,11 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "global/user_manager.h"
+#include "utils/graphemes.h"
 #include "widgets/default_avatar_palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextBoundaryFinder>
 
 #include <array>
 #include <cmath>
@@ -25,11 +25,7 @@ QColor defaultAvatarWidgetWithAlpha(QColor c, qreal a)
 
 QString firstGrapheme(const QString &text)
 {
-    if (text.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype end = finder.toNextBoundary();
-    return text.left(end > 0 ? end : text.size()).toUpper();
+    return Graphemes::first(text).toUpper();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "framework/container.h"
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/widgets/dictionary_palette.h"
-#include "modules/dictionary/widgets/simple_handwriting_widget.h"
+#include "widgets/handwriting/handwriting_display_widget.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "widgets/feedback/word_feedback_utils.h"
 #include "widgets/word_stress_widget.h"

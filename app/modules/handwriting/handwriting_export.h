@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+/// The picture files the handwriting pages share: a view rendered at three pixels per logical
+/// pixel, written as PNG to the temporary folder under a "handwriting_" name. The files outlive
+/// the share sheet, which may still read them; the next start removes those of earlier runs.
+class HandwritingExport {
+public:
+    static constexpr qreal pixelRatio = 3.0;
+    static inline const QString generatorPrefix = QStringLiteral("handwriting_");
+    static inline const QString practicePrefix = QStringLiteral("handwriting_practice_");
+
+    /// `widget` drawn into an image of its size times `ratio`; with `transparent` only what the
+    /// widget and its children paint, no window background. Throws when there is nothing to draw.
+    static QImage capture(QWidget *widget, qreal ratio, bool transparent);
+    /// Writes `image` as "<temp>/<prefix><ms since epoch>.png" and returns the path; throws with
+    /// the writer's reason when the file cannot be written.
+    static QString writeTempPng(const QImage &image, const QString &prefix);
+    /// Removes the "handwriting_*.png" files of earlier runs (stamped before now); returns how many.
+    static int removeStaleFiles();
+};
