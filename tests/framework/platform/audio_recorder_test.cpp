@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-// scripts/test starts a PulseAudio null sink and names its socket here; its monitor is an input.
+// scripts/test starts a PulseAudio server with a null source and names its socket here.
 void pointAtTestSoundServer()
 {
     const QByteArray server = qgetenv("ZORVIK_TEST_PULSE_SERVER");
@@ -46,12 +47,12 @@ TEST(AudioRecorderTest, WithoutInputNothingStartsAndStopIsEmpty)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// Records a second from the null sink's monitor into an AAC file.
+// Records a second of the null source into an AAC file.
 TEST(AudioRecorderSmokeTest, RecordsAnM4aOnTheTestSoundServer)
 {
     pointAtTestSoundServer();
     if (!fw::AudioRecorder::hasAudioInput())
-        GTEST_SKIP() << "no audio input (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+        GTEST_SKIP() << "no audio input (scripts/test starts a PulseAudio null source when pulseaudio is installed)";
     std::unique_ptr<fw::AudioRecorder> recorder = fw::AudioRecorder::create();
     ASSERT_TRUE(testsupport::runTask(recorder->hasPermission()));
     QTemporaryDir dir;
@@ -59,7 +60,7 @@ TEST(AudioRecorderSmokeTest, RecordsAnM4aOnTheTestSoundServer)
     testsupport::runTask(recorder->start(fw::RecordConfig{}, path));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 1200) {
+    while (timer.elapsed() < 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
@@ -69,10 +70,14 @@ TEST(AudioRecorderSmokeTest, RecordsAnM4aOnTheTestSoundServer)
     EXPECT_EQ(*file, path);
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    const QByteArray head = out.read(12);
-    EXPECT_GT(out.size(), 1000);
-    // An MPEG-4 file starts with its "ftyp" box.
-    EXPECT_EQ(head.mid(4, 4), QByteArray("ftyp"));
+    const QByteArray bytes = out.readAll();
+    // A finished MPEG-4 file: its "ftyp" box first, and the "moov" index written at the stop.
+    EXPECT_EQ(bytes.mid(4, 4), QByteArray("ftyp"));
+    EXPECT_TRUE(bytes.contains("moov"));
+    EXPECT_TRUE(bytes.contains("mp4a")) << QString::fromLatin1(bytes.left(800))
+                                               .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")),
+                                                   QStringLiteral("."))
+                                               .toStdString();
     EXPECT_FALSE(recorder->isRecording());
 }
 
