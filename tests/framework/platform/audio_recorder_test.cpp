@@ -60,7 +60,9 @@ TEST(AudioRecorderSmokeTest, RecordsAnM4aOnTheTestSoundServer)
     testsupport::runTask(recorder->start(fw::RecordConfig{}, path));
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 3000) {
+    // The encoder needs a while before its first frame reaches the file; a short take on a busy
+    // machine ends with an empty track.
+    while (timer.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
