@@ -299,7 +299,7 @@ QCoro::Task<bool> WordbookExportService::_showImagePreviewDialog(QStringList fil
         co_return false;
     auto *dialog = new WordbookExportPreviewDialog(files, title);
     fw::ModalOptions options;
-    options.barrierColor = QColor(0, 0, 0, 153);
+    options.barrierColor = WordsPal::previewBarrier();
     auto presenting = layer->present(dialog, options);
     const std::optional<QVariant> result = co_await std::move(presenting);
     co_return result && result->toBool();

@@ -41,6 +41,11 @@ inline QColor softFill(bool dark)
 {
     return dark ? QColor(255, 255, 255, 14) : QColor(0xF1, 0xF5, 0xF9);
 }
+/// The dimming behind the export preview: black at 60 %.
+inline QColor previewBarrier()
+{
+    return QColor(0, 0, 0, 153);
+}
 inline QColor inactive(bool dark)
 {
     return dark ? QColor(255, 255, 255, 40) : QColor(0xCB, 0xD5, 0xE1);
