@@ -73,6 +73,10 @@
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_binding.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_page.h"
+#include "modules/vocabulary/store_page/vocabulary_store_binding.h"
+#include "modules/vocabulary/store_page/vocabulary_store_page.h"
+#include "modules/vocabulary/wordbook_words/wordbook_words_binding.h"
+#include "modules/vocabulary/wordbook_words/wordbook_words_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -218,13 +222,13 @@ QList<RoutePage> makeTable()
         built<LanguagePage>(R::switchLanguage, { &LanguageBinding::dependencies }),
         announcementDetail(),
         announcementList(),
-        coming(R::vocabularyStore, QStringLiteral("词书商店")),
+        built<VocabularyStorePage>(R::vocabularyStore, { &VocabularyStoreBinding::dependencies }),
         grammarDetail(),
         grammarTest(),
         built<TraditionalLearningPage>(R::traditionalLearning, { &TraditionalLearningBinding::dependencies }),
         coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
         built<ProgressiveLearningPage>(R::progressiveLearning, { &ProgressiveLearningBinding::dependencies }),
-        coming(R::wordbookWords, QStringLiteral("词书单词")),
+        built<WordbookWordsPage>(R::wordbookWords, { &WordbookWordsBinding::dependencies }),
         built<HandwritingPage>(R::handwriting, { &HandwritingBinding::dependencies }),
         built<HandwritingPracticePage>(R::handwritingPractice, { &HandwritingPracticeBinding::dependencies }),
         built<StressPage>(R::stress, { &StressBinding::dependencies }),

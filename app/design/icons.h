@@ -109,6 +109,7 @@
     X(graphic_eq, 0xe1b8) \
     X(grid_off, 0xe3eb) \
     X(grid_on, 0xe3ec) \
+    X(grid_view, 0xe9b0) \
     X(group, 0xe7ef) \
     X(groups, 0xf233) \
     X(headphones, 0xf01f) \
@@ -130,6 +131,7 @@
     X(language, 0xe894) \
     X(library_books, 0xe02f) \
     X(light_mode, 0xe518) \
+    X(label, 0xe892) \
     X(lightbulb, 0xe0f0) \
     X(lightbulb_outline, 0xe90f) \
     X(line_weight, 0xe91a) \
@@ -138,6 +140,7 @@
     X(lock, 0xe897) \
     X(lock_reset, 0xeade) \
     X(logout, 0xe9ba) \
+    X(login, 0xea77) \
     X(mail, 0xe158) \
     X(male, 0xe58e) \
     X(map, 0xe55b) \
@@ -221,6 +224,7 @@
     X(style, 0xe41d) \
     X(support_agent, 0xf0e2) \
     X(swap_horiz, 0xe8d4) \
+    X(swipe, 0xe9ec) \
     X(sync_alt, 0xea18) \
     X(table_chart, 0xe265) \
     X(text_fields, 0xe262) \
@@ -234,6 +238,7 @@
     X(trending_up, 0xe8e5) \
     X(tune, 0xe429) \
     X(undo, 0xe166) \
+    X(upload_file, 0xe9fc) \
     X(vibration, 0xe62d) \
     X(visibility, 0xe8f4) \
     X(visibility_off, 0xe8f5) \

@@ -7,7 +7,10 @@
 
 #include <optional>
 
-/// One word of a wordbook's word page, as the server sends it.
+struct RerororWord;
+
+/// One word of a wordbook's word page, as the server sends it. Strict: a present value of another
+/// type, or a date text that does not parse, throws JsonDecodeError.
 struct RerororWordDto {
     QString wordId;
     QString word;
@@ -21,19 +24,20 @@ struct RerororWordDto {
     std::optional<QString> exampleTranslation;
     std::optional<QStringList> tags;
 
-    /// Id under "wordId", else "id" (any JSON value as text); other texts lenient, "tags" an
-    /// array of strings. Throws JsonDecodeError when `json` is no object.
+    /// Also checks, without keeping them, "imageUrl", "distractors", "createdAt" and "updatedAt".
     static RerororWordDto fromJson(const Json &json);
+    /// The custom-wordbook form: description as explanation, part of speech as category; examples
+    /// and tags are not carried over.
+    RerororWord toRerororWord() const;
 };
 
-/// The wordbook header of a word page; every member may be absent.
+/// The wordbook header of a word page.
 struct WordbookInfoDto {
-    std::optional<QString> wordbookId;
-    std::optional<QString> title;
-    std::optional<QString> description;
-    std::optional<QString> category;
-    std::optional<double> wordCount;
+    QString title;
+    qint64 wordCount = 0;
+    std::optional<QString> difficulty;
 
-    /// An empty object gives a header with nothing set.
+    /// Strict like the word; "isPublic" must be a boolean here. An empty object gives an empty
+    /// title, no words and no difficulty.
     static WordbookInfoDto fromJson(const Json &json);
 };

@@ -46,6 +46,8 @@ Wordbook Wordbook::fromJson(const Json &json)
     Wordbook w;
     w.title = asText(o, "title");
     w.isPublic = optNumber(o, "isPublic");
+    if (const Json *flag = member(o, "isPublic"))
+        w.isPublicInteger = flag->is_number_integer();
     w.createdAt = asText(o, "createdAt");
     w.updatedAt = asText(o, "updatedAt");
     w.wordCount = optNumber(o, "wordCount");

@@ -27,6 +27,9 @@ struct Wordbook {
     std::optional<QStringList> wordIds;
     std::optional<QString> userId;
     bool isAdded = false; ///< true for true or the number 1 only
+    /// "isPublic" came as a JSON integer (1, not 1.0): the store shows only books whose flag is
+    /// the integer 1. Not written by toJson.
+    bool isPublicInteger = false;
 
     /// Marks the book as one of the user's wordbooks (after a successful add).
     void setAdded(bool added) { isAdded = added; }

@@ -53,6 +53,19 @@ Json RerororWord::toJson() const
     return o;
 }
 
+RerororWord RerororWordDto::toRerororWord() const
+{
+    RerororWord w;
+    w.wordId = wordId;
+    w.word = word;
+    w.translation = translation;
+    w.pronunciation = pronunciation;
+    w.difficulty = difficulty;
+    w.explanation = description;
+    w.category = partOfSpeech;
+    return w;
+}
+
 WordbookWordsResponse WordbookWordsResponse::fromJson(const Json &json)
 {
     const Json &o = jsonread::object(json, "WordbookWordsResponse");

@@ -38,7 +38,7 @@ std::unique_ptr<QWidget> PdfExportService::_buildTitlePageWidget(const QDate &da
 
 std::unique_ptr<QWidget> PdfExportService::_buildWordsPageWidget(int firstIndex, QList<RerororWordDto> words)
 {
-    return std::make_unique<WordbookWordsPage>(firstIndex, std::move(words));
+    return std::make_unique<WordbookPdfWordsPage>(firstIndex, std::move(words));
 }
 
 QCoro::Task<std::optional<QByteArray>> PdfExportService::_widgetToImage(std::unique_ptr<QWidget> view, qint64 waitMs)

@@ -6,22 +6,22 @@
 namespace CustomWordbookPalette {
 inline QColor daily()
 {
-    return QColor(0xFF10B981);
+    return QColor(0xFF3498DB);
 }
 inline QColor business()
 {
-    return QColor(0xFF8B5CF6);
+    return QColor(0xFF9B59B6);
 }
 inline QColor academic()
 {
-    return QColor(0xFF3B82F6);
+    return QColor(0xFF34495E);
 }
 inline QColor travel()
 {
-    return QColor(0xFFF59E0B);
+    return QColor(0xFF16A085);
 }
 inline QColor other()
 {
-    return QColor(0xFF94A3B8);
+    return QColor(0xFF95A5A6);
 }
 } // namespace CustomWordbookPalette

@@ -216,10 +216,10 @@ TEST(WordbookWordRecords, WordsPagesAndBodies)
     EXPECT_EQ(empty.pageSize, 20);
     EXPECT_EQ(empty.totalPages, 1);
     EXPECT_FALSE(empty.hasNext || empty.hasPrevious);
-    EXPECT_FALSE(empty.wordbookInfo.title.has_value());
+    EXPECT_TRUE(empty.wordbookInfo.title.isEmpty());
 
     const WordbookWordsResponse page = WordbookWordsResponse::fromJson(parse(
-        R"({"words": [{"id": 12, "word": "дом", "examples": "Дом.", "tags": ["a"]}], "totalCount": 41, "hasNext": true,
+        R"({"words": [{"wordId": "12", "word": "дом", "examples": "Дом.", "tags": ["a"]}], "totalCount": 41, "hasNext": true,
             "wordbookInfo": {"title": "基础"}})"));
     ASSERT_EQ(page.words.size(), 1);
     EXPECT_EQ(page.words[0].wordId, QStringLiteral("12"));

@@ -43,7 +43,7 @@ void mark(QPainter &p, QPointF centre, qreal logoSide, qreal nameSize, qreal opa
 
 } // namespace
 
-WordbookWordsPage::WordbookWordsPage(int firstIndex, QList<RerororWordDto> words, QWidget *parent)
+WordbookPdfWordsPage::WordbookPdfWordsPage(int firstIndex, QList<RerororWordDto> words, QWidget *parent)
     : QWidget(parent), m_firstIndex(firstIndex)
 {
     setFixedSize(sizeHint());
@@ -51,12 +51,12 @@ WordbookWordsPage::WordbookWordsPage(int firstIndex, QList<RerororWordDto> words
         m_blocks.append(blockFor(firstIndex + i + 1, words[i]));
 }
 
-QSize WordbookWordsPage::sizeHint() const
+QSize WordbookPdfWordsPage::sizeHint() const
 {
     return {PdfExportService::pageWidth, PdfExportService::pageHeight};
 }
 
-QList<WordbookWordsPage::Line> WordbookWordsPage::blockFor(int number, const RerororWordDto &word)
+QList<WordbookPdfWordsPage::Line> WordbookPdfWordsPage::blockFor(int number, const RerororWordDto &word)
 {
     QList<Line> lines;
     lines.append({QString::number(number) + QStringLiteral(". ") + word.word, PosterPaint::font(12, QFont::Bold), Qt::black, 0});
@@ -75,7 +75,7 @@ QList<WordbookWordsPage::Line> WordbookWordsPage::blockFor(int number, const Rer
     return lines;
 }
 
-QStringList WordbookWordsPage::textLines() const
+QStringList WordbookPdfWordsPage::textLines() const
 {
     QStringList out;
     for (const auto &block : m_blocks) {
@@ -85,7 +85,7 @@ QStringList WordbookWordsPage::textLines() const
     return out;
 }
 
-void WordbookWordsPage::paintWatermarks(QPainter &p) const
+void WordbookPdfWordsPage::paintWatermarks(QPainter &p) const
 {
     const qreal w = width(), h = height();
     mark(p, QPointF(w / 2, h / 2), 100, 24, 0.10);
@@ -97,7 +97,7 @@ void WordbookWordsPage::paintWatermarks(QPainter &p) const
         mark(p, c, 80, 18, 0.06);
 }
 
-void WordbookWordsPage::paintEvent(QPaintEvent *)
+void WordbookPdfWordsPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

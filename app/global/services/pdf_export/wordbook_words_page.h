@@ -11,10 +11,10 @@
 /// One page of a wordbook export: up to six words on a white 595 × 842 sheet with logo
 /// watermarks. Entries are numbered on from `firstIndex` + 1; a block that runs past the bottom
 /// margin is cut off there.
-class WordbookWordsPage : public QWidget {
+class WordbookPdfWordsPage : public QWidget {
     Q_OBJECT
 public:
-    WordbookWordsPage(int firstIndex, QList<RerororWordDto> words, QWidget *parent = nullptr);
+    WordbookPdfWordsPage(int firstIndex, QList<RerororWordDto> words, QWidget *parent = nullptr);
 
     /// One line of a word's block.
     struct Line {

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/wordbook_theme_color.h"
 #include "modules/vocabulary/utils/vocabulary_book_icon_utils.h"
 #include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 #include "modules/vocabulary/widgets/vocabulary_book_cover.h"
@@ -94,7 +95,7 @@ VocabularyPanel *cardSessionButton(IconName icon, const QString &label, bool gre
 
 QColor VocabularyBookCardBuilders::categoryColour(const Wordbook &wordbook)
 {
-    return VocabularyMapperUtils::mapThemeColor(wordbook.category.value_or(QString()));
+    return mapThemeColor(wordbook.category.value_or(QString()));
 }
 
 QString VocabularyBookCardBuilders::percentText(const LearningProgress &progress)

@@ -37,7 +37,7 @@ QList<QByteArray> generate(const QList<RerororWordDto> &list)
 QStringList pageLines(int firstIndex, const QList<RerororWordDto> &list)
 {
     auto view = PdfExportService::_buildWordsPageWidget(firstIndex, list);
-    return static_cast<WordbookWordsPage *>(view.get())->textLines();
+    return static_cast<WordbookPdfWordsPage *>(view.get())->textLines();
 }
 
 } // namespace
@@ -109,7 +109,7 @@ TEST_F(PageImagesTest, BlockLinesFollowTheFieldsThatArePresent)
     };
     for (const Case &c : cases) {
         QStringList lines;
-        for (const auto &line : WordbookWordsPage::blockFor(1, c.word))
+        for (const auto &line : WordbookPdfWordsPage::blockFor(1, c.word))
             lines << line.text;
         EXPECT_EQ(lines, c.lines) << c.name;
     }

@@ -1,0 +1,31 @@
+#include "widgets/scroll_controller.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+void ScrollController::attach(QAbstractScrollArea *area)
+{
+    disconnect(m_valueLink);
+    disconnect(m_rangeLink);
+    m_area = area;
+    if (!area)
+        return;
+    QScrollBar *bar = area->verticalScrollBar();
+    auto follow = [this, bar] { report(bar->value(), bar->maximum()); };
+    m_valueLink = connect(bar, &QScrollBar::valueChanged, this, follow);
+    m_rangeLink = connect(bar, &QScrollBar::rangeChanged, this, follow);
+    report(bar->value(), bar->maximum());
+}
+
+void ScrollController::report(double offset, double maxScrollExtent)
+{
+    m_offset = offset;
+    m_maxExtent = maxScrollExtent;
+    Q_EMIT positionChanged();
+}
+
+void ScrollController::jumpTo(double offset)
+{
+    if (m_area)
+        m_area->verticalScrollBar()->setValue(int(offset));
+}
