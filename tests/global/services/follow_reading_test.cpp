@@ -125,7 +125,7 @@ TEST_F(FollowReadingApiTest, TheSaveBodyHoldsTheGivenScoresInOrder)
     EXPECT_EQ(full["learningMode"].get<std::string>(), "reading");
 }
 
-TEST_F(FollowReadingApiTest, AnswersWithoutAnEnvelopeBecomeTheSaveFailure)
+TEST_F(FollowReadingApiTest, AnswersWithoutAnEnvelopeBecomeTheSaveFailureOthersKeepTheirEnvelope)
 {
     struct Case {
         const char *name;
@@ -137,8 +137,9 @@ TEST_F(FollowReadingApiTest, AnswersWithoutAnEnvelopeBecomeTheSaveFailure)
     const QList<Case> cases = {
         { "refused envelope", Response::json(200, R"({"success":false,"code":4001,"message":"参数错误"})"), false,
             QStringLiteral("参数错误"), 4001 },
+        // A refusal with an error status still carries the server's own envelope.
         { "bad request", Response::json(400, R"({"success":false,"code":4001,"message":"参数错误"})"), false,
-            QStringLiteral("保存失败"), -1 },
+            QStringLiteral("参数错误"), 4001 },
         { "empty body", Response::text(200, ""), false, QStringLiteral("保存失败"), -1 },
         { "plain text", Response::text(500, "Internal Server Error"), false, QStringLiteral("保存失败"), -1 },
         { "array", Response::json(200, "[1]"), false, QStringLiteral("保存失败"), -1 },

@@ -176,9 +176,9 @@ TEST_F(TtsTextReaderPageTest, ThePageLooksRightInBothThemesAndLayouts)
     page->controller()->stopReading();
     // Dark: a page built in the dark theme, as the theme setting leaves it.
     setDark(true);
-    ASSERT_TRUE(nav().back());
+    replaceAll(Routes::ttsTextReader);
     testsupport::spinEvents(0);
-    page = open();
+    page = currentPage<TtsTextReaderPage>();
     ASSERT_NE(page, nullptr);
     page->controller()->mixedController.setText(QStringLiteral("Привет, 你好! Как дела? 今天天气很好。"));
     screenshot(QStringLiteral("tts_text_reader"), QStringLiteral("input_mixed_dark"), nullptr, 350);
