@@ -12,6 +12,7 @@
 #include "widgets/user_avatar.h"
 #include "widgets/vip_glowing_avatar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,13 +37,11 @@ QFont titleFont(const QFont &base, int pixelSize, int weight, qreal spacing)
 
 QString appBarStyleText(AppBarStyle style)
 {
-    static const char *names[] = {"home", "standard", "simple"};
+    static const char *names[] = { "home", "standard", "simple" };
     return QStringLiteral("AppBarStyle.") + QLatin1String(names[int(style)]);
 }
 
-UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
-    : QWidget(parent)
-    , m_fields(std::move(fields))
+UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent) : QWidget(parent), m_fields(std::move(fields))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -56,6 +55,8 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
             row->addWidget(action, 0, Qt::AlignVCenter);
     }
     m_actionsBox = box;
+    // An action that grows (a counter's text) asks for a new layout: the box is placed by hand.
+    box->installEventFilter(this);
 
     if (m_fields.leading) {
         m_fields.leading->setParent(this);
@@ -78,9 +79,10 @@ UnifiedAppBar::UnifiedAppBar(UnifiedAppBarFields fields, QWidget *parent)
 
 QSize UnifiedAppBar::sizeHint() const
 {
-    const int bottomHeight =
-        m_fields.bottom ? qMax(0, m_fields.bottom->sizeHint().expandedTo(m_fields.bottom->minimumSize()).height()) : 0;
-    return {480, barHeight + bottomHeight};
+    const int bottomHeight = m_fields.bottom
+        ? qMax(0, m_fields.bottom->sizeHint().expandedTo(m_fields.bottom->minimumSize()).height())
+        : 0;
+    return { 480, barHeight + bottomHeight };
 }
 
 bool UnifiedAppBar::hasLeadingBox() const
@@ -153,21 +155,31 @@ void UnifiedAppBar::resizeEvent(QResizeEvent *event)
     layoutParts();
 }
 
+bool UnifiedAppBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_actionsBox && event->type() == QEvent::LayoutRequest) {
+        layoutParts();
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void UnifiedAppBar::layoutParts()
 {
     const QSize actions = m_actionsBox->sizeHint();
     if (m_fields.style == AppBarStyle::simple) {
-        m_actionsBox->setGeometry(width() - actions.width() - 4, (barHeight - actions.height()) / 2, actions.width(),
-                                  actions.height());
+        m_actionsBox->setGeometry(
+            width() - actions.width() - 4, (barHeight - actions.height()) / 2, actions.width(), actions.height());
     } else {
         const QRect c = contentRect();
         m_actionsBox->setGeometry(c.right() + 1 - actions.width(), c.center().y() - actions.height() / 2 + 1,
-                                  actions.width(), actions.height());
+            actions.width(), actions.height());
     }
     if (m_fields.leading && hasLeadingBox()) {
         const QSize hint = m_fields.leading->sizeHint().boundedTo(QSize(40, 40));
         const QRect box = leadingRect();
-        m_fields.leading->setGeometry(QRect(QPoint(0, 0), hint).translated(box.center() - QPoint(hint.width() / 2 - 1, hint.height() / 2 - 1)));
+        m_fields.leading->setGeometry(
+            QRect(QPoint(0, 0), hint).translated(box.center() - QPoint(hint.width() / 2 - 1, hint.height() / 2 - 1)));
     }
     if (m_avatar)
         m_avatar->move(avatarRect().topLeft());
@@ -201,7 +213,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
     if (m_fields.style == AppBarStyle::standard) {
         if (hasLeadingBox()) {
             const QRectF box = leadingRect();
-            BoxShadowPainter::paint(p, box, 8, {BoxShadow{withOpacity(primary, 0.3), 8, {0, 4}, 0}});
+            BoxShadowPainter::paint(p, box, 8, { BoxShadow{ withOpacity(primary, 0.3), 8, { 0, 4 }, 0 } });
             QPainterPath boxPath;
             boxPath.addRoundedRect(box, 8, 8);
             QLinearGradient fill(box.topLeft(), box.bottomRight());
@@ -209,25 +221,26 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
             fill.setColorAt(1, withOpacity(primary, 0.8));
             p.fillPath(boxPath, fill);
             if (!m_fields.leading)
-                AppIcon::paint(p, Icons::arrow_back_ios, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
+                AppIcon::paint(
+                    p, Icons::arrow_back_ios, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
         }
         const QFont f = titleFont(font(), 16, 600, 0.5);
         p.setFont(f);
         p.setPen(dark ? QColor(Qt::white) : primary);
         p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
+            QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
         return;
     }
 
     // Home look.
     const QRectF logo = logoRect();
-    BoxShadowPainter::paint(p, logo, 12, {BoxShadow{withOpacity(Qt::black, 0.1), 4, {0, 2}, 0}});
+    BoxShadowPainter::paint(p, logo, 12, { BoxShadow{ withOpacity(Qt::black, 0.1), 4, { 0, 2 }, 0 } });
     AppLogo::paint(p, logo, 12);
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
     p.setPen(dark ? QColor(Qt::white) : QColor(Palette::slate800));
     p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
+        QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
 
 void UnifiedAppBar::paintSimpleLook(QPainter &p)
@@ -277,7 +290,7 @@ void UnifiedAppBar::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = {};
     const QPoint pos = event->position().toPoint();
-    for (const QRect &r : {leadingRect(), logoRect(), avatarRect()}) {
+    for (const QRect &r : { leadingRect(), logoRect(), avatarRect() }) {
         if (!r.isEmpty() && r.contains(pos))
             m_pressed = r;
     }

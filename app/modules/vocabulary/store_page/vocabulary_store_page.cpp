@@ -24,6 +24,7 @@
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,8 +181,17 @@ QWidget *VocabularyStorePage::_buildTabletLayout()
     column->addWidget(books);
     column->addStretch(1);
     m_scroll = makeTransparentScrollArea(content);
+    // The cells follow the viewport, which settles only after the sidebar has taken its width.
+    m_scroll->viewport()->installEventFilter(this);
     row->addWidget(m_scroll, 1);
     return body;
+}
+
+bool VocabularyStorePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport())
+        _sizeGridCells();
+    return QWidget::eventFilter(watched, event);
 }
 
 int VocabularyStorePage::columns() const
@@ -255,13 +265,17 @@ void VocabularyStorePage::_sizeGridCells()
     const int cols = columns();
     const int available = m_scroll->viewport()->width() - 2 * kStoreGridMargin;
     const int cellWidth = qMax(120, (available - kStoreGridGap * (cols - 1)) / cols);
-    const int cellHeight = int(cellWidth / 0.75);
+    int cellHeight = int(cellWidth / 0.75);
     for (int i = 0; i < m_grid->count(); ++i)
         if (QWidget *w = m_grid->itemAt(i)->widget()) {
             w->setFixedWidth(cellWidth);
+            // Narrow cells grow taller, all alike, rather than cut off their button.
             if (w != m_loadingMore)
-                w->setFixedHeight(cellHeight);
+                cellHeight = qMax(cellHeight, w->minimumSizeHint().height());
         }
+    for (int i = 0; i < m_grid->count(); ++i)
+        if (QWidget *w = m_grid->itemAt(i)->widget(); w && w != m_loadingMore)
+            w->setFixedHeight(cellHeight);
 }
 
 QList<VocabularyStoreCard *> VocabularyStorePage::cards() const
