@@ -13,7 +13,12 @@ void ScrollController::attach(QAbstractScrollArea *area)
     QScrollBar *bar = area->verticalScrollBar();
     auto follow = [this, bar] { report(bar->value(), bar->maximum()); };
     m_valueLink = connect(bar, &QScrollBar::valueChanged, this, follow);
-    m_rangeLink = connect(bar, &QScrollBar::rangeChanged, this, follow);
+    // A new extent is no scroll: a list that is rebuilt collapses for a moment, and telling the
+    // listeners would read as "at the end" and load the next page, then the next.
+    m_rangeLink = connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        m_offset = bar->value();
+        m_maxExtent = bar->maximum();
+    });
     report(bar->value(), bar->maximum());
 }
 

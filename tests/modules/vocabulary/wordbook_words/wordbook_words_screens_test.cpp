@@ -90,7 +90,9 @@ TEST_F(WordbookWordsScreensTest, QuickReviewFromASecondPageCardAndBack)
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->maximum() > 1000; }));
     c.scrollController()->report(bar->maximum(), bar->maximum());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->cards().size() == 40 && !c.isLoadingMore(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->cards().size() == 40 && !c.isLoadingMore(); }))
+        << page->cards().size() << " loadingMore=" << c.isLoadingMore() << " end=" << c.hasReachedEnd()
+        << " next=" << c.hasNext() << " page=" << c.currentPage() << " max=" << bar->maximum();
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->maximum() > 1000; }));
     c.saveCurrentState();
     const int savedPage = c.savedPage;
