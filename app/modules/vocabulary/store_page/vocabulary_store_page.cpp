@@ -95,9 +95,9 @@ void VocabularyStorePage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const Layout wanted = layoutFor(event->size().width());
+    // The grid's cells follow its viewport (see eventFilter), not the page.
     if (wanted != m_layout)
         _build(wanted);
-    _sizeGridCells();
 }
 
 QWidget *VocabularyStorePage::_buildAppBar()
