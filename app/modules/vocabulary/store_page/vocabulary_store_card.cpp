@@ -248,7 +248,7 @@ QWidget *VocabularyStoreCard::_buildGridContent()
     column->setSpacing(0);
     auto *upper = new QWidget;
     auto *upperLayout = new QVBoxLayout(upper);
-    upperLayout->addWidget(VocabularyBookCardBuilders::buildBookIcon(m_book, m_onTap), 0, Qt::AlignCenter);
+    upperLayout->addWidget(VocabularyBookCardBuilders::buildBookIcon(m_book, m_onTap, 0.9), 0, Qt::AlignCenter);
     column->addWidget(upper, 3);
     auto *lower = new QWidget;
     auto *lowerLayout = new QVBoxLayout(lower);

@@ -138,9 +138,9 @@ QString VocabularyBookCardBuilders::reviewToast(const LearningProgress &progress
     return QStringLiteral("太棒了！所有单词都已掌握，继续保持！");
 }
 
-QWidget *VocabularyBookCardBuilders::buildBookIcon(const Wordbook &wordbook, std::function<void()> onTap)
+QWidget *VocabularyBookCardBuilders::buildBookIcon(const Wordbook &wordbook, std::function<void()> onTap, qreal scale)
 {
-    VocabularyCoverTile::Look look;
+    const VocabularyCoverTile::Look look = VocabularyCoverTile::Look().scaled(scale);
     auto *cover = new VocabularyCoverTile(look, categoryColour(wordbook),
         VocabularyBookIconUtils::getBookIcon(wordbook.category),
         VocabularyBookIconUtils::getShortTitle(wordbook.title.value_or(QString())));

@@ -12,8 +12,8 @@
 /// toasts when there is nothing to start).
 class VocabularyBookCardBuilders {
 public:
-    /// The painted cover, 80 × 100; a tap anywhere runs `onTap`.
-    static QWidget *buildBookIcon(const Wordbook &wordbook, std::function<void()> onTap);
+    /// The painted cover, 80 × 100 times `scale`; a tap anywhere runs `onTap`.
+    static QWidget *buildBookIcon(const Wordbook &wordbook, std::function<void()> onTap, qreal scale = 1.0);
     /// Title, category and word-count chips (and "审核中" until approved), author line.
     static QWidget *buildBookInfo(const Wordbook &wordbook);
     /// "学习进度", "learned/total 单词", the percentage badge and the bar.

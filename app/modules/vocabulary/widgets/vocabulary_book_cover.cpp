@@ -18,6 +18,21 @@ VocabularyCoverTile::VocabularyCoverTile(
     setFixedSize(look.size);
 }
 
+VocabularyCoverTile::Look VocabularyCoverTile::Look::scaled(qreal factor) const
+{
+    Look out = *this;
+    out.size = QSize(qRound(size.width() * factor), qRound(size.height() * factor));
+    out.radius = radius * factor;
+    out.spine = spine * factor;
+    out.topStrip = topStrip * factor;
+    out.bottomStrip = bottomStrip * factor;
+    out.plate = qRound(plate * factor);
+    out.iconSize = iconSize * factor;
+    out.titleSize = titleSize * factor;
+    out.titleGap = qRound(titleGap * factor);
+    return out;
+}
+
 void VocabularyCoverTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_onTap && event->button() == Qt::LeftButton) {

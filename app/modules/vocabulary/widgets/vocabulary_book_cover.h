@@ -22,6 +22,9 @@ public:
         qreal iconSize = 20;
         qreal titleSize = 9;
         int titleGap = 4;
+
+        /// The same look with every measure times `factor`.
+        Look scaled(qreal factor) const;
     };
     VocabularyCoverTile(const Look &look, QColor colour, IconName icon, QString shortTitle, QWidget *parent = nullptr);
 
