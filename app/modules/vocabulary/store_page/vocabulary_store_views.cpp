@@ -21,12 +21,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
+
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 namespace StorePal = VocabularyStorePalette;
@@ -86,19 +90,13 @@ const fw::ObservableNotifier *storeThemeNotifier()
     return theme ? theme->isDarkMode.notifier() : nullptr;
 }
 
-// A chip or a sidebar row: the same tap target, drawn by its owner.
-QWidget *storeChip(const QString &name, bool selected, bool dark, std::function<void()> onTap)
+QWidget *storeChip(const QString &name, bool selected, bool wasSelected, bool dark, std::function<void()> onTap)
 {
-    auto *chip = new TapArea;
+    const VocabularyStoreChoice::Look look{ 17, StorePal::chipFill(dark), StorePal::chipBorder(dark),
+        DesignTokens::primary(), DesignTokens::primary() };
+    auto *chip = new VocabularyStoreChoice(look, selected, wasSelected);
     chip->setObjectName(selected ? QStringLiteral("storeChipSelected") : QStringLiteral("storeChip"));
-    chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setCursor(Qt::PointingHandCursor);
     chip->setFixedHeight(34);
-    chip->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 17px; }")
-            .arg(chip->objectName(),
-                (selected ? DesignTokens::primary() : StorePal::chipFill(dark)).name(QColor::HexArgb),
-                (selected ? DesignTokens::primary() : StorePal::chipBorder(dark)).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(12, 0, 14, 0);
     row->setSpacing(6);
@@ -118,6 +116,46 @@ QWidget *storeChip(const QString &name, bool selected, bool dark, std::function<
     return chip;
 }
 } // namespace
+
+VocabularyStoreChoice::VocabularyStoreChoice(Look look, bool selected, bool wasSelected, QWidget *parent)
+    : QWidget(parent), m_look(std::move(look)), m_selection(wasSelected ? 1 : 0)
+{
+    setCursor(Qt::PointingHandCursor);
+    if (selected == wasSelected)
+        return;
+    auto *blend = new QVariantAnimation(this);
+    blend->setDuration(animationMs);
+    blend->setStartValue(m_selection);
+    blend->setEndValue(selected ? 1.0 : 0.0);
+    blend->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_selection = v.toReal();
+        update();
+    });
+    blend->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VocabularyStoreChoice::paintEvent(QPaintEvent *)
+{
+    const auto mix = [t = m_selection](const QColor &a, const QColor &b) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+            float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    };
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
+    p.fillPath(path, mix(m_look.fill, m_look.selectedFill));
+    p.setPen(QPen(mix(m_look.border, m_look.selectedBorder), 1));
+    p.drawPath(path);
+}
+
+void VocabularyStoreChoice::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && onTap && rect().contains(event->position().toPoint()))
+        onTap();
+}
 
 QString vocabularyStoreSelectionLabel(const VocabularyStoreController &c)
 {
@@ -208,7 +246,7 @@ void DynamicFilterChipsWidget::_rebuild()
 {
     storeViewsClear(m_body);
     m_names.clear();
-    m_selected.clear();
+    const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();
     if (!m_controller)
         return;
@@ -229,8 +267,8 @@ void DynamicFilterChipsWidget::_rebuild()
             const bool selected = name == label;
             if (selected)
                 m_selected = name;
-            row->addWidget(storeChip(
-                name, selected, dark, [controller = m_controller, name] { vocabularyStoreSelect(controller, name); }));
+            row->addWidget(storeChip(name, selected, previous.isEmpty() ? selected : name == previous, dark,
+                [controller = m_controller, name] { vocabularyStoreSelect(controller, name); }));
         }
         m_names = names;
     }
@@ -306,7 +344,7 @@ void VocabularyStoreSidebar::_buildCategoryList()
 {
     storeViewsClear(m_list);
     m_names.clear();
-    m_selected.clear();
+    const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();
     if (!m_controller || m_controller->categories.isEmpty()) {
         for (int i = 0; i < 8; ++i)
@@ -320,17 +358,12 @@ void VocabularyStoreSidebar::_buildCategoryList()
     names << c.categories();
     for (const QString &name : std::as_const(names)) {
         const bool selected = name == label;
-        auto *item = new TapArea;
+        const VocabularyStoreChoice::Look look{ 12, StorePal::tint(DesignTokens::primary(), 0),
+            StorePal::tint(DesignTokens::primary(), 0), StorePal::tint(DesignTokens::primary(), 0.12),
+            StorePal::tint(DesignTokens::primary(), 0.35) };
+        auto *item = new VocabularyStoreChoice(look, selected, previous.isEmpty() ? selected : name == previous);
         item->setObjectName(selected ? QStringLiteral("storeRowSelected") : QStringLiteral("storeRow"));
-        item->setAttribute(Qt::WA_StyledBackground);
-        item->setCursor(Qt::PointingHandCursor);
         item->setFixedHeight(44);
-        item->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                .arg(item->objectName(),
-                                    selected ? StorePal::tint(DesignTokens::primary(), 0.12).name(QColor::HexArgb)
-                                             : QStringLiteral("transparent"),
-                                    selected ? StorePal::tint(DesignTokens::primary(), 0.35).name(QColor::HexArgb)
-                                             : QStringLiteral("transparent")));
         auto *row = new QHBoxLayout(item);
         row->setContentsMargins(12, 0, 10, 0);
         row->setSpacing(10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,32 @@ public:
 
 private:
     UnifiedSearchBar *m_bar;
+};
+
+/// A chip or sidebar row: a rounded tap target whose fill and border blend between their plain
+/// and selected colours over `animationMs` when its selection changes between two builds.
+class VocabularyStoreChoice : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int animationMs = 200;
+    struct Look {
+        qreal radius = 12;
+        QColor fill, border, selectedFill, selectedBorder;
+    };
+    /// `wasSelected`: how the previous build showed this name; the blend starts there.
+    VocabularyStoreChoice(Look look, bool selected, bool wasSelected, QWidget *parent = nullptr);
+
+    std::function<void()> onTap;
+    /// 0 plain, 1 selected; between the two while the blend runs.
+    qreal selection() const { return m_selection; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Look m_look;
+    qreal m_selection;
 };
 
 /// The label of the current category choice: "全部", else the chosen name, else the selector's text.

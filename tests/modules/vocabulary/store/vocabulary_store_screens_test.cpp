@@ -6,6 +6,7 @@
 #include "modules/vocabulary/store_page/vocabulary_store_views.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -98,6 +99,19 @@ TEST_F(VocabularyStoreScreensTest, ChoosingACategoryMovesTheSelection)
     EXPECT_EQ(chips->chipNames(), (QStringList{ "全部", "商务俄语", "基础俄语", "其它" }));
     EXPECT_EQ(chips->selectedChip(), QStringLiteral("全部"));
     vocabularyStoreSelect(&find<VocabularyStoreController>(), QStringLiteral("商务俄语"));
+    // The chips blend into their new look rather than switch at once.
+    const auto choice = [&](const char *name) -> VocabularyStoreChoice * {
+        for (auto *c : chips->findChildren<VocabularyStoreChoice *>())
+            if (c->isVisible() && c->findChild<QLabel *>() && c->findChildren<QLabel *>().last()->text() == name)
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chips->selectedChip() == QStringLiteral("商务俄语"); }));
+    ASSERT_NE(choice("商务俄语"), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return choice("商务俄语")->selection() == 1.0; }, VocabularyStoreChoice::animationMs + 1000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return choice("全部")->selection() == 0.0; }, 1000));
+    EXPECT_EQ(choice("其它")->selection(), 0.0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->cards().size() == 2; }));
     testsupport::spinEvents(20);
     EXPECT_EQ(chips->selectedChip(), QStringLiteral("商务俄语"));
@@ -112,6 +126,62 @@ TEST_F(VocabularyStoreScreensTest, ChoosingACategoryMovesTheSelection)
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->cards().size() == 7; }));
     testsupport::spinEvents(20);
     EXPECT_EQ(sidebar->selectedRow(), QStringLiteral("全部"));
+}
+
+TEST_F(VocabularyStoreScreensTest, GridCellsFollowTheViewportAndTheGridCoverIsSmaller)
+{
+    signInUser();
+    VocabularyStorePage *page = openStore();
+    ASSERT_NE(page, nullptr);
+    const auto viewportOf = [](QWidget *w) -> QWidget * {
+        for (; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w))
+                return area->viewport();
+        return nullptr;
+    };
+    // Within one layout too: 700 and 1100 are both two columns.
+    const struct {
+        int width;
+        int columns;
+    } widths[] = { { 700, 2 }, { 1100, 2 }, { 1300, 3 }, { 1250, 3 } };
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.width);
+        window->resize(w.width, 820);
+        testsupport::spinEvents(60);
+        const QList<VocabularyStoreCard *> cards = page->cards();
+        ASSERT_EQ(cards.size(), 7);
+        QWidget *viewport = viewportOf(cards.first());
+        ASSERT_NE(viewport, nullptr);
+        const int expected = (viewport->width() - 40 - 20 * (w.columns - 1)) / w.columns;
+        for (VocabularyStoreCard *card : cards) {
+            EXPECT_EQ(card->width(), expected);
+            auto *cover = card->findChild<QWidget *>(QStringLiteral("bookCover"));
+            ASSERT_NE(cover, nullptr);
+            EXPECT_EQ(cover->size(), QSize(72, 90));
+        }
+        EXPECT_EQ(cards.at(1)->x() - cards.at(0)->x(), expected + 20);
+    }
+    window->resize(599, 820);
+    testsupport::spinEvents(60);
+    ASSERT_FALSE(page->cards().isEmpty());
+    EXPECT_EQ(page->cards().first()->findChild<QWidget *>(QStringLiteral("bookCover"))->size(), QSize(80, 100));
+}
+
+TEST(VocabularyStoreChoiceTest, TheLookBlendsFromTheLastBuildToThisOne)
+{
+    const struct {
+        bool selected;
+        bool wasSelected;
+        qreal start;
+        qreal end;
+    } cases[] = { { true, false, 0, 1 }, { false, true, 1, 0 }, { true, true, 1, 1 }, { false, false, 0, 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", was " << c.wasSelected);
+        VocabularyStoreChoice choice({}, c.selected, c.wasSelected);
+        EXPECT_EQ(choice.selection(), c.start);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return choice.selection() == c.end; }, VocabularyStoreChoice::animationMs + 1000));
+    }
 }
 
 TEST_F(VocabularyStoreScreensTest, AddButtonGoesThroughItsStatesAndCountsRead)
