@@ -13,6 +13,7 @@
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_stress_widget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -35,6 +36,18 @@ QScrollArea *questionScroll(QWidget *content)
 {
     content->setAttribute(Qt::WA_TranslucentBackground);
     return makeTransparentScrollArea(content);
+}
+
+// The card takes the width it is given, up to its maximum, and stays centred: an aligned
+// widget would keep its narrow size hint.
+QHBoxLayout *questionCentred(QWidget *card)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
+    return row;
 }
 
 void questionOpenLookup(const QString &word)
@@ -80,6 +93,18 @@ void TraditionalLearningWidget::resizeEvent(QResizeEvent *event)
     }
 }
 
+bool TraditionalLearningWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The prompt follows the room the card leaves it, which only the laid-out card knows.
+    if (watched == m_card && event->type() == QEvent::Resize && m_prompt) {
+        const QMargins padding = m_card->layout() ? m_card->layout()->contentsMargins() : QMargins();
+        const qreal size = promptFontSize(m_card->contentsRect().marginsRemoved(padding).width());
+        if (AppFont::unscaledPixelSize(m_prompt) != size)
+            AppFont::setScaledFont(m_prompt, m_prompt->font(), size);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TraditionalLearningWidget::_rebuild()
 {
     if (m_content) {
@@ -95,7 +120,7 @@ void TraditionalLearningWidget::_rebuild()
         auto *v = new QVBoxLayout(column);
         v->setContentsMargins(20, 16, 20, 16);
         v->setSpacing(24);
-        v->addWidget(_buildQuestionSection(), 0, Qt::AlignHCenter);
+        v->addLayout(questionCentred(_buildQuestionSection()));
         v->addWidget(_buildOptionsSection());
         v->addStretch(1);
         root->addWidget(questionScroll(column), 1);
@@ -110,7 +135,7 @@ void TraditionalLearningWidget::_rebuild()
         row->setSpacing(32);
         auto *left = new QWidget;
         auto *lv = new QVBoxLayout(left);
-        lv->addWidget(_buildQuestionSection(), 0, Qt::AlignHCenter);
+        lv->addLayout(questionCentred(_buildQuestionSection()));
         lv->addStretch(1);
         row->addWidget(questionScroll(left), 6);
         auto *right = new QWidget;
@@ -171,10 +196,13 @@ QWidget *TraditionalLearningWidget::_buildQuestionSection()
     head->addWidget(speaker);
     v->addLayout(head);
 
-    const qreal size = 20;
-    auto *prompt = new ClickableWord(m_params.prompt, size, ru, &questionOpenLookup, true, Qt::AlignHCenter);
+    auto *prompt = new ClickableWord(
+        m_params.prompt, promptFontSize(card->maximumWidth()), ru, &questionOpenLookup, true, Qt::AlignHCenter);
     prompt->setObjectName(QStringLiteral("prompt"));
     v->addWidget(prompt, 0, Qt::AlignHCenter);
+    m_card = card;
+    m_prompt = prompt;
+    card->installEventFilter(this);
 
     const QString ipaWord = m_params.answerWord.value_or(m_params.prompt);
     if (m_params.pronunciation && !m_params.pronunciation->isEmpty()) {

@@ -39,9 +39,12 @@ public:
     /// "A", "B", ... for the option at `index`.
     static QString optionLetter(int index);
     QString confirmText() const;
+    /// The prompt's size for the question card's inner width: 16 below 300, else 20.
+    static qreal promptFontSize(int availableWidth) { return availableWidth < 300 ? 16 : 20; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _rebuild();
@@ -53,4 +56,6 @@ private:
     bool m_large = false;
     bool m_built = false;
     QWidget *m_content = nullptr;
+    QWidget *m_card = nullptr;
+    QLabel *m_prompt = nullptr;
 };
