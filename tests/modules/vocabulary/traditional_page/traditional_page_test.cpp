@@ -1,12 +1,14 @@
 #include "modules/vocabulary/traditional/traditional_session_fixture.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_page.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/learning_result_widget.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_widget.h"
+#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
 
 #include <QLabel>
@@ -291,4 +293,63 @@ TEST(TraditionalLearningWidgetTest, LettersAndLayouts)
     EXPECT_EQ(LearningResultWidget::wordFontSize(QString(13, QChar(u'а'))), 32);
     EXPECT_TRUE(LearningResultWidget::usesWideLayout(600));
     EXPECT_FALSE(LearningResultWidget::usesWideLayout(599));
+}
+
+TEST(TraditionalLearningWidgetTest, ThePromptShrinksWhenTheCardLeavesItLessThan300)
+{
+    TraditionalLearningWidget::Params params;
+    params.prompt = QStringLiteral("图书馆");
+    params.language = QStringLiteral("zh");
+    params.options = { LearningOption{ QStringLiteral("библиотека"), true }, LearningOption{ QStringLiteral("кот") } };
+    TraditionalLearningWidget w(params);
+    // The card is 280 to 600 wide with 24 on each side inside: at 380 the prompt has 292, at 400 312.
+    const struct {
+        int width;
+        qreal size;
+    } cases[] = { { 320, 16 }, { 560, 20 }, { 380, 16 }, { 400, 20 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        w.resize(c.width, 900);
+        w.show();
+        testsupport::spinEvents(30);
+        auto *card = w.findChild<QWidget *>(QStringLiteral("questionCard"));
+        auto *prompt = w.findChild<QLabel *>(QStringLiteral("prompt"));
+        ASSERT_TRUE(card && prompt);
+        EXPECT_NEAR(card->width(), c.width - 40, 2) << "the card takes the column's width";
+        EXPECT_EQ(AppFont::unscaledPixelSize(prompt), c.size);
+    }
+}
+
+TEST(LearningResultWidgetTest, TheWordCardGlowsInItsVerdictAndTheWordScalesIn)
+{
+    for (const bool correct : { true, false }) {
+        SCOPED_TRACE(correct ? "correct" : "wrong");
+        LearningResultWidget::Params params;
+        params.word = QStringLiteral("图书馆");
+        params.language = QStringLiteral("zh");
+        params.translation = QStringLiteral("library");
+        params.explanation = QStringLiteral("暂无详细解释");
+        params.isCorrect = correct;
+        params.withSections = false;
+        LearningResultWidget w(params);
+        auto *word = w.findChild<QWidget *>(QStringLiteral("resultWord"));
+        ASSERT_NE(word, nullptr);
+        auto *effect = dynamic_cast<StageScaleEffect *>(word->graphicsEffect());
+        ASSERT_NE(effect, nullptr) << "the word starts small";
+        EXPECT_DOUBLE_EQ(effect->scale(), 0.8);
+        w.resize(400, 900);
+        w.show();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [word] { return word->graphicsEffect() == nullptr; }, LearningResultWidget::wordScaleInMs + 1500));
+        auto *card = w.findChild<QWidget *>(QStringLiteral("wordCard"));
+        ASSERT_NE(card, nullptr);
+        // The lower left corner of the white card is tinted by the verdict's glow.
+        const QImage shot = card->grab().toImage();
+        const QColor corner = shot.pixelColor(28, shot.height() - 28);
+        if (correct)
+            EXPECT_GT(corner.green(), corner.red()) << corner.name().toStdString();
+        else
+            EXPECT_GT(corner.red(), corner.green()) << corner.name().toStdString();
+        EXPECT_LT(corner.blue(), 250) << "a glow, not the bare card";
+    }
 }

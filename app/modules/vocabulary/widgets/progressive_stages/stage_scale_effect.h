@@ -12,12 +12,25 @@ public:
 
     void set(qreal opacity, qreal scale)
     {
+        const bool grew = (scale > 1) != (m_scale > 1) || scale > 1;
         m_opacity = opacity;
         m_scale = scale;
+        if (grew)
+            updateBoundingRect();
         update();
     }
     qreal opacity() const { return m_opacity; }
     qreal scale() const { return m_scale; }
+
+    /// An elastic overshoot draws beyond the widget: the area it paints grows with it.
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        if (m_scale <= 1)
+            return rect;
+        const qreal dx = rect.width() * (m_scale - 1) / 2;
+        const qreal dy = rect.height() * (m_scale - 1) / 2;
+        return rect.adjusted(-dx, -dy, dx, dy);
+    }
 
 protected:
     void draw(QPainter *painter) override

@@ -9,6 +9,8 @@
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_shadow_host.h"
+#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
@@ -21,9 +23,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -60,6 +67,80 @@ bool resultSharingOn()
     } catch (const std::exception &) {
         return true;
     }
+}
+
+// The word card: its fill, then the verdict and primary glows (the host beneath paints the
+// part of each glow that overflows), then the border; the play button's shadow on top.
+class ResultWordCard : public TraditionalShadowHost {
+public:
+    static constexpr qreal radius = 32;
+    ResultWordCard(QColor fill, QColor border, QList<TraditionalGlow> glows)
+        : m_fill(fill), m_border(border), m_glows(std::move(glows))
+    {
+    }
+    const QList<TraditionalGlow> &glows() const { return m_glows; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+        painter.fillPath(path, m_fill);
+        painter.save();
+        painter.setClipPath(path);
+        for (const TraditionalGlow &glow : std::as_const(m_glows))
+            glow.paint(painter, QRectF(rect()));
+        painter.restore();
+        painter.setPen(QPen(m_border, 1.5));
+        painter.drawPath(path);
+        paintCastings(painter);
+    }
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    QList<TraditionalGlow> m_glows;
+};
+
+// The bottom bar: rounded top corners, and the shadow of "学习下一个" under its buttons.
+class ResultBottomBar : public TraditionalShadowHost {
+public:
+    static constexpr qreal radius = 32;
+    explicit ResultBottomBar(QColor fill) : m_fill(fill) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        // Rounded on top only: the lower corners run below the widget.
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
+        painter.fillPath(path, m_fill);
+        paintCastings(painter);
+    }
+
+private:
+    QColor m_fill;
+};
+
+// Under the word card: the overflowing glows and the emphasis shadow; under the content card
+// the standard one.
+void resultCastCards(TraditionalShadowHost *host, QWidget *wordCard, QWidget *contentCard)
+{
+    const bool dark = DesignTokens::isDark();
+    if (auto *card = dynamic_cast<ResultWordCard *>(wordCard))
+        host->cast(
+            card, ResultWordCard::radius, DesignTokens::getDynamicShadow(dark, BoxShadowType::emphasis), card->glows());
+    host->cast(contentCard, 32, DesignTokens::getDynamicShadow(dark, BoxShadowType::standard));
+}
+
+QList<BoxShadow> resultPrimaryShadow(qreal blur, qreal dy)
+{
+    return { BoxShadow{
+        withOpacity(DesignTokens::primary(), DesignTokens::isDark() ? 0.45 : 0.3), blur, { 0, dy }, 0 } };
 }
 
 QScrollArea *resultScroll(QWidget *content)
@@ -105,12 +186,17 @@ void LearningResultWidget::_rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
-    m_content = new QWidget;
+    auto *content = new TraditionalShadowHost;
+    m_content = content;
     auto *v = new QVBoxLayout(m_content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(m_wide ? _buildTabletLayout(m_widthClass == 2) : _buildPhoneLayout(), 1);
-    v->addWidget(_buildBottomButton());
+    QWidget *bar = _buildBottomButton();
+    v->addWidget(bar);
+    // The bar's shadow rises over the scrolling cards.
+    content->cast(bar, ResultBottomBar::radius,
+        { BoxShadow{ DesignTokens::getThemeShadowColor(DesignTokens::isDark()), 20, { 0, -4 }, 0 } });
     layout()->addWidget(m_content);
 }
 
@@ -152,12 +238,15 @@ QList<QWidget *> LearningResultWidget::_buildSections(int gap)
 
 QWidget *LearningResultWidget::_buildPhoneLayout()
 {
-    auto *column = new QWidget;
+    auto *column = new TraditionalShadowHost;
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(24, 16, 24, 16);
     v->setSpacing(24);
-    v->addWidget(_buildWordDetailCard());
-    v->addWidget(_buildContentCard());
+    QWidget *wordCard = _buildWordDetailCard();
+    QWidget *contentCard = _buildContentCard();
+    v->addWidget(wordCard);
+    v->addWidget(contentCard);
+    resultCastCards(column, wordCard, contentCard);
     for (QWidget *section : _buildSections(16))
         v->addWidget(section);
     v->addSpacing(48);
@@ -170,18 +259,21 @@ QWidget *LearningResultWidget::_buildTabletLayout(bool desktop)
     auto *outer = new QWidget;
     auto *oh = new QHBoxLayout(outer);
     oh->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
+    auto *frame = new TraditionalShadowHost;
     frame->setMaximumWidth(desktop ? 1000 : 800);
     auto *row = new QHBoxLayout(frame);
     const int pad = desktop ? 32 : 24;
     row->setContentsMargins(pad, pad, pad, pad);
     row->setSpacing(32);
+    QWidget *wordCard = _buildWordDetailCard();
+    QWidget *contentCard = _buildContentCard();
+    resultCastCards(frame, wordCard, contentCard);
     auto *left = new QVBoxLayout;
     left->setSpacing(24);
-    left->addWidget(_buildWordDetailCard());
+    left->addWidget(wordCard);
     auto *right = new QVBoxLayout;
     right->setSpacing(24);
-    right->addWidget(_buildContentCard());
+    right->addWidget(contentCard);
     const QList<QWidget *> sections = _buildSections(24);
     for (QWidget *section : sections) {
         // The recordings section goes under the word card, the others under the content.
@@ -204,17 +296,18 @@ QWidget *LearningResultWidget::_buildWordDetailCard()
 {
     const bool dark = DesignTokens::isDark();
     const bool ru = m_params.language == QStringLiteral("ru");
-    auto *card = new TraditionalBox(32);
+    const QColor verdict = m_params.isCorrect ? TraditionalPalette::green() : TraditionalPalette::red();
+    const QList<TraditionalGlow> glows{
+        { QPointF(0.92, 0.06), 150, withOpacity(DesignTokens::primary(), dark ? 0.22 : 0.14) },
+        { QPointF(0.08, 0.94), 130, withOpacity(verdict, dark ? 0.2 : 0.12) },
+    };
+    auto *card = new ResultWordCard(DesignTokens::cardColor(dark), withOpacity(verdict, 0.25), glows);
     card->setObjectName(QStringLiteral("wordCard"));
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(
-        withOpacity(m_params.isCorrect ? TraditionalPalette::green() : TraditionalPalette::red(), 0.25), 1.5);
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(32, 32, 32, 32);
     v->setSpacing(0);
 
     auto *top = new QHBoxLayout;
-    const QColor verdict = m_params.isCorrect ? TraditionalPalette::green() : TraditionalPalette::red();
     auto *badge = new TraditionalBox(12);
     badge->setFill(withOpacity(verdict, 0.14));
     auto *bh = new QHBoxLayout(badge);
@@ -239,6 +332,7 @@ QWidget *LearningResultWidget::_buildWordDetailCard()
     auto *word = new ClickableWord(m_params.word, style, ru, &resultOpenLookup, false);
     word->setObjectName(QStringLiteral("resultWord"));
     v->addWidget(word, 0, Qt::AlignHCenter);
+    _scaleInWord(word);
     v->addSpacing(16);
     const bool stored = m_params.pronunciation && !m_params.pronunciation->isEmpty();
     if (stored || ru) {
@@ -270,7 +364,32 @@ QWidget *LearningResultWidget::_buildWordDetailCard()
     ph->addWidget(new GlyphIcon(Icons::volume_up, 30, TraditionalPalette::white()), 0, Qt::AlignCenter);
     play->onTap = m_params.onPlayAudio;
     v->addWidget(play, 0, Qt::AlignHCenter);
+    card->cast(play, 32, resultPrimaryShadow(16, 6));
     return card;
+}
+
+void LearningResultWidget::_scaleInWord(QWidget *word)
+{
+    // Once per result: a later rebuild for another layout shows the word at rest.
+    if (std::exchange(m_wordScaled, true))
+        return;
+    auto *effect = new StageScaleEffect(word);
+    effect->set(1, 0.8);
+    word->setGraphicsEffect(effect);
+    auto *grow = new QVariantAnimation(word);
+    grow->setObjectName(QStringLiteral("wordScaleIn"));
+    grow->setDuration(wordScaleInMs);
+    grow->setStartValue(0.8);
+    grow->setEndValue(1.0);
+    grow->setEasingCurve(QEasingCurve::OutElastic);
+    connect(
+        grow, &QVariantAnimation::valueChanged, word, [effect](const QVariant &v) { effect->set(1, v.toDouble()); });
+    QPointer<QWidget> target = word;
+    connect(grow, &QVariantAnimation::finished, word, [target] {
+        if (target)
+            target->setGraphicsEffect(nullptr);
+    });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget *LearningResultWidget::_buildContentCard()
@@ -369,9 +488,8 @@ QWidget *LearningResultWidget::_buildContentCard()
 QWidget *LearningResultWidget::_buildBottomButton()
 {
     const bool dark = DesignTokens::isDark();
-    auto *bar = new TraditionalBox(32);
+    auto *bar = new ResultBottomBar(DesignTokens::cardColor(dark));
     bar->setObjectName(QStringLiteral("resultBottomBar"));
-    bar->setFill(DesignTokens::cardColor(dark));
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(20, 16, 20, 12);
     h->setSpacing(12);
@@ -408,5 +526,6 @@ QWidget *LearningResultWidget::_buildBottomButton()
     nh->addStretch(1);
     next->onTap = m_params.onNext;
     h->addWidget(next, 2);
+    bar->cast(next, 18, resultPrimaryShadow(14, 5));
     return bar;
 }

@@ -38,6 +38,8 @@ public:
 
     /// 600 px and wider.
     static bool usesWideLayout(int windowWidth) { return windowWidth >= 600; }
+    /// The word's elastic scale-in from 0.8 when the card is first shown.
+    static constexpr int wordScaleInMs = 600;
     /// 42 up to 12 characters, 32 beyond.
     static int wordFontSize(const QString &word) { return word.size() <= 12 ? 42 : 32; }
     bool isWide() const { return m_wide; }
@@ -54,9 +56,11 @@ private:
     QWidget *_buildContentCard();
     QWidget *_buildBottomButton();
     QList<QWidget *> _buildSections(int gap);
+    void _scaleInWord(QWidget *word);
 
     Params m_params;
     bool m_wide = false;
     int m_widthClass = -1;
+    bool m_wordScaled = false;
     QWidget *m_content = nullptr;
 };
