@@ -1,8 +1,12 @@
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 
+#include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/navigator.h"
 #include "modules/vocabulary/widgets/learning_empty_state_palette.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -86,6 +90,38 @@ QLabel *emptyStateLabel(const QString &text, qreal pixels, int weight, const QCo
 }
 
 } // namespace
+
+LearningEmptyState::Params LearningEmptyState::forReason(LearningEmptyReason reason, const ReasonTexts &texts)
+{
+    Params params;
+    const auto use = [&params](const ReasonTexts::Pair &pair, EmptyStateType type, IconName icon) {
+        params.type = type;
+        params.title = pair.title;
+        params.subtitle = pair.subtitle;
+        params.icon = icon;
+    };
+    switch (reason) {
+    case LearningEmptyReason::dailyGoalCompleted:
+        use(texts.goalReached, EmptyStateType::completed, Icons::flag);
+        params.primaryButtonText = QStringLiteral("先去复习");
+        params.primaryButtonIcon = Icons::home;
+        params.onAdjustTarget = [] {
+            fw::fireAndForget(
+                fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("LearningEmptyState"));
+        };
+        break;
+    case LearningEmptyReason::noReviewContent:
+        use(texts.noReview, EmptyStateType::noReview, Icons::calendar_today);
+        break;
+    case LearningEmptyReason::noLearningContent:
+        use(texts.noContent, EmptyStateType::noContent, Icons::menu_book);
+        break;
+    case LearningEmptyReason::unknown:
+        use(texts.failed, EmptyStateType::noContent, Icons::wifi_off);
+        break;
+    }
+    return params;
+}
 
 LearningEmptyState::LearningEmptyState(Params params, QWidget *parent) : QWidget(parent), m_params(std::move(params))
 {

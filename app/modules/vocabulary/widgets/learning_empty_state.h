@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/icon_name.h"
+#include "modules/vocabulary/models/learning_progress.h"
 
 #include <QColor>
 #include <QList>
@@ -35,6 +36,19 @@ public:
         bool showAppBar = false;
         std::optional<QString> appBarTitle;
     };
+
+    /// A mode's own title and subtitle for each reason a run has nothing to show.
+    struct ReasonTexts {
+        struct Pair {
+            QString title;
+            QString subtitle;
+        };
+        Pair goalReached, noReview, noContent, failed;
+    };
+    /// The type, icon and buttons every mode gives `reason`, with the mode's own `texts`: a reached
+    /// daily goal offers "先去复习" and the way to the study settings. Back, colours and the app
+    /// bar stay the caller's.
+    static Params forReason(LearningEmptyReason reason, const ReasonTexts &texts);
 
     explicit LearningEmptyState(Params params, QWidget *parent = nullptr);
 
