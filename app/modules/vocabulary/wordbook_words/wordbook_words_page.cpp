@@ -286,6 +286,11 @@ void WordbookWordsPage::_rebuild()
         row->addStretch(1);
         m_cards->addWidget(more);
     }
+    // Shown now rather than on the layout's next turn: for a moment the list would have only
+    // hidden cards, collapse, and lose its scroll position.
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (QWidget *w = m_cards->itemAt(i)->widget())
+            w->show();
 }
 
 void WordbookWordsPage::tapQuickReview()
