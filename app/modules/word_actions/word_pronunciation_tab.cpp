@@ -204,6 +204,8 @@ void WordPronunciationTab::rebuild()
     m_content = content;
     m_area->setWidget(content);
     content->setAutoFillBackground(false); // the card shows through, in both themes
+    // A sign-in, loading or empty view is shown whole; only a list scrolls inside the tab.
+    m_area->setMinimumHeight(m_contentState == QStringLiteral("list") ? 0 : content->sizeHint().height());
     if (old)
         old->deleteLater();
     // The new content has its height only once laid out: the scroll position comes back then.

@@ -25,6 +25,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 namespace WordsPal = WordbookWordsPalette;
 
@@ -97,6 +99,19 @@ void quickOpenLookup(const QString &word)
 {
     wordQueryBottomSheetManager().openWordQueryBottomSheet(word);
 }
+// 280 high, or what the recordings need when their sign-in, loading or empty view is taller:
+// a list scrolls inside, a state never does.
+class QuickReviewRecordingsBox : public QWidget {
+public:
+    static constexpr int height = 280;
+    QuickReviewRecordingsBox() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
+    QSize sizeHint() const override
+    {
+        const int needed = layout() ? layout()->minimumSize().height() : 0;
+        return { QWidget::sizeHint().width(), std::max(height, needed) };
+    }
+};
+
 } // namespace
 
 bool quickReviewIsRerororWord(const QString &word)
@@ -292,9 +307,8 @@ QWidget *QuickReviewWordPage::_exampleSection()
 
 QWidget *QuickReviewWordPage::_communitySection()
 {
-    auto *box = new QWidget;
+    auto *box = new QuickReviewRecordingsBox;
     box->setObjectName(QStringLiteral("QuickReviewCommunityPronunciationSection"));
-    box->setFixedHeight(280);
     auto *l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new WordPronunciationTab(m_word.wordId, m_word.word));

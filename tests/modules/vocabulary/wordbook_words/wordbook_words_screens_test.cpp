@@ -5,6 +5,7 @@
 #include "modules/vocabulary/wordbook_words/quick_review_views.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_page.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_views.h"
+#include "modules/word_actions/word_pronunciation_tab.h"
 #include "widgets/scroll_controller.h"
 #include "widgets/unified_app_bar_button.h"
 
@@ -94,6 +95,11 @@ TEST_F(WordbookWordsScreensTest, QuickReviewFromASecondPageCardAndBack)
         << page->cards().size() << " loadingMore=" << c.isLoadingMore() << " end=" << c.hasReachedEnd()
         << " next=" << c.hasNext() << " page=" << c.currentPage() << " max=" << bar->maximum();
     ASSERT_TRUE(testsupport::waitUntil([&] { return bar->maximum() > 1000; }));
+    // Somewhere in the middle of the list, far from the end that would load the next page.
+    const int offset = bar->maximum() / 2;
+    bar->setValue(offset);
+    testsupport::spinEvents(20);
+    ASSERT_EQ(bar->value(), offset);
     c.saveCurrentState();
     const int savedPage = c.savedPage;
 
@@ -121,6 +127,16 @@ TEST_F(WordbookWordsScreensTest, QuickReviewFromASecondPageCardAndBack)
                 QStringLiteral("quick_review_%1_%2").arg(QString::fromUtf8(mode), theme(dark)));
         }
     }
+    // The recordings' empty view is shown whole, not scrolled inside its box.
+    auto *tab = review->wordPage()->findChild<WordPronunciationTab *>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([tab] { return tab->contentState() == QStringLiteral("empty"); }));
+    testsupport::spinEvents(40);
+    auto *inner = tab->findChild<QScrollArea *>();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(tab->parentWidget()->height(), 280);
+
     c.setHideMode(QStringLiteral("chinese"));
     testsupport::spinEvents(30);
     QuickReviewHiddenView *hidden = review->wordPage()->hiddenViews().first();
@@ -138,9 +154,11 @@ TEST_F(WordbookWordsScreensTest, QuickReviewFromASecondPageCardAndBack)
         clock->clock, [&] { return currentPage<WordbookWordsPage>() == page && c.words.size() == 40; }));
     testsupport::pumpUntil(
         clock->clock, [] { return false; }, 300);
-    // The list comes back at page 2 and, left at its end, pages on.
-    EXPECT_GE(c.currentPage(), savedPage);
-    EXPECT_GE(c.words.size(), 40);
+    // The list comes back at page 2, scrolled where it was left.
+    EXPECT_EQ(c.currentPage(), savedPage);
+    EXPECT_EQ(c.words.size(), 40);
+    EXPECT_EQ(page->cards().size(), 40);
+    EXPECT_EQ(page->scrollArea()->verticalScrollBar()->value(), offset);
     EXPECT_FALSE(c.isQuickReviewMode());
 }
 
