@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -55,8 +56,7 @@ inline void spin(const bool &done, int limitMs)
 
 /// Drives `task` to completion on the event loop and returns its value; rethrows what it threw;
 /// throws TaskTimeout (failing the test) after `limitMs` of wall-clock time.
-template <typename T>
-T runTask(QCoro::Task<T> task, int limitMs = 10000)
+template <typename T> T runTask(QCoro::Task<T> task, int limitMs = 10000)
 {
     if constexpr (std::is_void_v<T>) {
         std::exception_ptr error;
@@ -86,8 +86,7 @@ inline void spinEvents(int ms = 0)
 }
 
 /// Spins until `pred()` holds or `limitMs` passes; returns whether it held.
-template <typename Pred>
-bool waitUntil(Pred pred, int limitMs = 5000)
+template <typename Pred> bool waitUntil(Pred pred, int limitMs = 5000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -97,6 +96,16 @@ bool waitUntil(Pred pred, int limitMs = 5000)
         spinEvents(5);
     }
     return true;
+}
+
+/// Runs the event loop until every call queued so far for the next turn (a view's coalesced
+/// update, a microtask) has run: a zero-time call queued now runs after all of them. Returns
+/// false when that takes longer than `limitMs`.
+inline bool runQueuedCalls(int limitMs = 5000)
+{
+    bool reached = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&reached] { reached = true; });
+    return waitUntil([&reached] { return reached; }, limitMs);
 }
 
 } // namespace testsupport

@@ -130,9 +130,9 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
     server->on("POST", QStringLiteral("/api/learning/records"), Response::closeWithoutAnswer());
     runTask(controller().refreshData());
     // The sign-in hand-off may still be loading the plan; the refused load's view follows it.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [] { return currentPage<VocabularyPage>()->contentState() == QStringLiteral("networkError"); }))
-        << currentPage<VocabularyPage>()->contentState().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return currentPage<VocabularyPage>()->contentState() == QStringLiteral("networkError");
+    })) << currentPage<VocabularyPage>()->contentState().toStdString();
     shoot(QStringLiteral("tab_network_error"));
 
     servePlan("traditional",
@@ -143,6 +143,8 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
     servePlan("combined", { screensRecord("c1", "走遍俄罗斯 1", "教材", 10, 500, 0) });
     servePlan("progressive", { screensRecord("p1", "大学俄语四级", "大学俄语", 250, 1000, 30) });
     runTask(controller().refreshData());
+    // The page follows the controller one turn later; read it once its update has run.
+    ASSERT_TRUE(testsupport::runQueuedCalls());
     ASSERT_EQ(currentPage<VocabularyPage>()->contentState(), QStringLiteral("books"));
     shoot(QStringLiteral("tab_books_traditional"));
     for (LearningMode mode :
@@ -150,7 +152,7 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
         QCoro::Task<> sw = controller().switchLearningMode(mode);
         clock->clock.advance(300);
         runTask(std::move(sw));
-        settle();
+        ASSERT_TRUE(testsupport::runQueuedCalls());
         ASSERT_EQ(currentPage<VocabularyPage>()->contentState(), QStringLiteral("books"))
             << learningModeWireName(mode).toStdString();
         shoot(QStringLiteral("tab_books_") + learningModeWireName(mode));
