@@ -115,6 +115,26 @@ TEST_F(WordbookExportTest, SevenWordsMakeThreeEntriesInTheDocumentsFolder)
     EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
 }
 
+TEST_F(WordbookExportTest, TheDialogsInTheDarkTheme)
+{
+    setDark(true);
+    answerPages(7);
+    auto exporting = service->exportWordbookToImages(QStringLiteral("b1"), info(QStringLiteral("俄语入门词汇")));
+    auto *preview = waitForDialog<WordbookExportPreviewDialog>();
+    ASSERT_NE(preview, nullptr);
+    screenshot(QStringLiteral("wordbook_words"), QStringLiteral("export_preview_dark"));
+    preview->showPage(1);
+    screenshot(QStringLiteral("wordbook_words"), QStringLiteral("export_preview_page_dark"));
+    preview->finish(true);
+    auto *success = waitForDialog<WordbookExportSuccessDialog>();
+    ASSERT_NE(success, nullptr);
+    screenshot(QStringLiteral("wordbook_words"), QStringLiteral("export_success_dark"));
+    runTask(success->openFile());
+    runTask(std::move(exporting));
+    EXPECT_EQ(opened, QStringList{ service->lastArchivePath() });
+    setDark(false);
+}
+
 TEST_F(WordbookExportTest, TwoHundredFiftyWordsTakeThreeRequestsWithProgress)
 {
     answerPages(250);
