@@ -24,6 +24,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
@@ -74,6 +76,28 @@ QPushButton *exportButton(const QString &text, IconName icon, bool filled)
                       DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
     return button;
 }
+
+// The top edge of a card with rounded corners: the band follows the corners' curve, where a
+// styled 4 px widget would clamp its radius and show square ends past them.
+class ExportAccentStrip : public QWidget {
+public:
+    ExportAccentStrip(QColor colour, qreal cardRadius) : m_colour(colour), m_radius(cardRadius) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(0, 0, width(), 2 * m_radius + height()), m_radius, m_radius);
+        painter.setClipRect(rect());
+        painter.fillPath(card, m_colour);
+    }
+
+private:
+    QColor m_colour;
+    qreal m_radius;
+};
 
 void exportCard(QWidget *w)
 {
@@ -398,13 +422,9 @@ WordbookExportSuccessDialog::WordbookExportSuccessDialog(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(12);
-    auto *strip = new QWidget;
+    auto *strip = new ExportAccentStrip(WordsPal::green(), 20);
     strip->setObjectName(QStringLiteral("successStrip"));
     strip->setFixedHeight(4);
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#successStrip { background: %1; border-top-left-radius: 20px; "
-                                        "border-top-right-radius: 20px; }")
-                             .arg(WordsPal::green().name(QColor::HexArgb)));
     column->addWidget(strip);
     column->addWidget(new GlyphIcon(Icons::check_circle, 56, WordsPal::green()), 0, Qt::AlignHCenter);
     QLabel *heading = exportLabel(QStringLiteral("导出成功！"), 19, QFont::Bold, DesignTokens::mainText(dark));
