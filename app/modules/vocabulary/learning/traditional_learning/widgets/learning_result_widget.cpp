@@ -194,7 +194,7 @@ void LearningResultWidget::_rebuild()
     v->addWidget(m_wide ? _buildTabletLayout(m_widthClass == 2) : _buildPhoneLayout(), 1);
     QWidget *bar = _buildBottomButton();
     v->addWidget(bar);
-    // The bar's shadow rises over the scrolling cards.
+    // The bar casts its shadow upwards, onto the page behind the cards.
     content->cast(bar, ResultBottomBar::radius,
         { BoxShadow{ DesignTokens::getThemeShadowColor(DesignTokens::isDark()), 20, { 0, -4 }, 0 } });
     layout()->addWidget(m_content);
