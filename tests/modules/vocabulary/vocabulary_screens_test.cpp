@@ -130,9 +130,9 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
     server->on("POST", QStringLiteral("/api/learning/records"), Response::closeWithoutAnswer());
     runTask(controller().refreshData());
     // The sign-in hand-off may still be loading the plan; the refused load's view follows it.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [] { return currentPage<VocabularyPage>()->contentState() == QStringLiteral("networkError"); }))
-        << currentPage<VocabularyPage>()->contentState().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return currentPage<VocabularyPage>()->contentState() == QStringLiteral("networkError");
+    })) << currentPage<VocabularyPage>()->contentState().toStdString();
     shoot(QStringLiteral("tab_network_error"));
 
     servePlan("traditional",
@@ -303,7 +303,7 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
     ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
     MyVocabularyPage *page = currentPage<MyVocabularyPage>();
     ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
-    ASSERT_EQ(page->controller()->customWordbooks.size(), 3);
+    ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 3);
     for (bool dark : { false, true }) {
         setDark(dark);
         settle();
@@ -326,7 +326,7 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
                 texts << l->text();
         return texts.join(QLatin1Char('|'));
     };
-    const QList<CustomWordbook> list = page->controller()->customWordbooks.value();
+    const QList<CustomWordbook> list = page->controller()->myCustomWordbooks.value();
     struct Case {
         int index;
         void (MyVocabularyPage::*flow)(const CustomWordbook &);
