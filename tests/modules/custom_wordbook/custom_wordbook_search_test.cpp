@@ -307,3 +307,79 @@ TEST_F(CustomWordbookSearchTest, ARefusedOrDoubledAddKeepsTheSelectionAndSendsOn
 }
 
 } // namespace
+
+namespace {
+
+using namespace customtest;
+
+class CustomWordbookBadInputTest : public CustomFixture {
+protected:
+    void SetUp() override
+    {
+        CustomFixture::SetUp();
+        captureToastsWithoutWindow();
+    }
+};
+
+TEST_F(CustomWordbookBadInputTest, AHugePastedListSearchesOnlyItsFirstFiftyLines)
+{
+    CustomWordbookController &c = open();
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines << (i % 3 == 0 ? QStringLiteral("😀%1").arg(i) : QStringLiteral("кот%1").arg(i));
+    c.batchInputController.set(lines.join(QLatin1Char('\n')));
+    runTask(c.performBatchSearch());
+    EXPECT_EQ(count(kSearchPath), 50);
+    EXPECT_EQ(searchedKeywords().first(), QStringLiteral("😀0"));
+    EXPECT_EQ(searchedKeywords().last(), QStringLiteral("кот49"));
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("已自动处理前 50 个单词，共 10000 个")), 1);
+}
+
+TEST_F(CustomWordbookBadInputTest, TypedTextOutsideTheScriptsNeverSearches)
+{
+    CustomWordbookController &c = open();
+    const struct {
+        const char *typed;
+        const char *submitToast;
+    } cases[] = {
+        { "hello", "不支持英文搜索，请输入俄语或中文" },
+        { "кот cat", "不支持英文搜索，请输入俄语或中文" },
+        { "- -", "请输入有效的俄语或中文内容" },
+        { "😀", "请输入有效的俄语或中文内容" },
+        { "   ", nullptr },
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.typed);
+        ToastUtils::forgetLastToast();
+        c.onSearchTextChanged(QString::fromUtf8(t.typed));
+        EXPECT_FALSE(c.isSearching());
+        c.submitSearch();
+        if (t.submitToast)
+            EXPECT_GE(toastsWithoutWindowSaying(QString::fromUtf8(t.submitToast)), 1);
+        EXPECT_EQ(c.searchKeyword(), QString::fromUtf8(t.typed)) << "the hint can still say why";
+    }
+    clock->clock.advance(3000);
+    testsupport::spinEvents(30);
+    EXPECT_EQ(count(kSearchPath), 0);
+}
+
+TEST_F(CustomWordbookBadInputTest, SingleAnswersOfWrongTypesLeaveNoResults)
+{
+    CustomWordbookController &c = open();
+    const char *answers[] = {
+        R"({"code":2000,"success":true,"data":"кот"})",
+        R"({"code":2000,"success":true,"data":[{"wordId":7,"word":"кот"}]})",
+        R"({"code":"2000","success":true,"data":[]})",
+        R"([1,2,3])",
+    };
+    for (const char *answer : answers) {
+        SCOPED_TRACE(answer);
+        server->on("POST", kSearchPath, Response::json(QByteArray(answer)));
+        c.searchRerororWords(QStringLiteral("кот"));
+        clock->clock.advance(1000);
+        ASSERT_TRUE(settle(c));
+        EXPECT_TRUE(c.searchResults.isEmpty());
+    }
+}
+
+} // namespace
