@@ -141,37 +141,8 @@ QCoro::Task<> CustomWordbookController::createCustomWordbook()
         ToastUtils::showWarning(QStringLiteral("请输入词书标题"));
         co_return;
     }
-    QPointer<CustomWordbookController> self(this);
-    QPointer<QWidget> origin = fw::Navigator::instance().currentPage();
-    isSaving.set(true);
-    QString failure;
-    try {
-        auto call = service.createCustomWordbook(_formRequest());
-        HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
-        if (!self)
-            co_return;
-        if (response.data && response.data->isOk()) {
-            ToastUtils::showSuccess(QStringLiteral("词书创建成功！"));
-            _clearForm();
-            auto reload = loadMyCustomWordbooks();
-            co_await std::move(reload);
-            if (!self)
-                co_return;
-            _emitCustomWordbookChangedEvent();
-            _closePage(origin);
-        } else {
-            ToastUtils::showError(customMessageOr(response.data, QStringLiteral("创建失败")));
-        }
-    } catch (...) {
-        failure = fw::describeException(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        customLog(QStringLiteral("创建词书失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("创建词书失败: ") + failure);
-    }
-    isSaving.set(false);
+    auto saving = _saveForm(false);
+    co_await std::move(saving);
 }
 
 QCoro::Task<> CustomWordbookController::updateWordbook()
@@ -185,25 +156,35 @@ QCoro::Task<> CustomWordbookController::updateWordbook()
         ToastUtils::showWarning(QStringLiteral("请输入词书标题"));
         co_return;
     }
+    auto saving = _saveForm(true);
+    co_await std::move(saving);
+}
+
+QCoro::Task<> CustomWordbookController::_saveForm(bool editing)
+{
     QPointer<CustomWordbookController> self(this);
     QPointer<QWidget> origin = fw::Navigator::instance().currentPage();
     isSaving.set(true);
     const CreateCustomWordbookRequest form = _formRequest();
-    UpdateWordbookRequest request;
-    request.wordbookId = *editingWordbookId;
-    request.title = form.title;
-    request.description = form.description;
-    request.difficulty = form.difficulty;
-    request.category = form.category;
-    request.isPublic = form.isPublic;
     QString failure;
     try {
-        auto call = service.updateWordbook(request);
+        QCoro::Task<HttpResponse<ApiResponse<Json>>> call = [&] {
+            if (!editing)
+                return service.createCustomWordbook(form);
+            UpdateWordbookRequest request;
+            request.wordbookId = *editingWordbookId;
+            request.title = form.title;
+            request.description = form.description;
+            request.difficulty = form.difficulty;
+            request.category = form.category;
+            request.isPublic = form.isPublic;
+            return service.updateWordbook(request);
+        }();
         HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
         if (!self)
             co_return;
         if (response.data && response.data->isOk()) {
-            ToastUtils::showSuccess(QStringLiteral("词书更新成功！"));
+            ToastUtils::showSuccess(editing ? QStringLiteral("词书更新成功！") : QStringLiteral("词书创建成功！"));
             _clearForm();
             auto reload = loadMyCustomWordbooks();
             co_await std::move(reload);
@@ -212,7 +193,8 @@ QCoro::Task<> CustomWordbookController::updateWordbook()
             _emitCustomWordbookChangedEvent();
             _closePage(origin);
         } else {
-            ToastUtils::showError(customMessageOr(response.data, QStringLiteral("更新失败")));
+            ToastUtils::showError(
+                customMessageOr(response.data, editing ? QStringLiteral("更新失败") : QStringLiteral("创建失败")));
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
@@ -220,8 +202,9 @@ QCoro::Task<> CustomWordbookController::updateWordbook()
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
-        customLog(QStringLiteral("更新词书失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("更新词书失败: ") + failure);
+        const QString text = (editing ? QStringLiteral("更新词书失败: ") : QStringLiteral("创建词书失败: ")) + failure;
+        customLog(text);
+        ToastUtils::showError(text);
     }
     isSaving.set(false);
 }

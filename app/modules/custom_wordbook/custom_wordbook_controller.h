@@ -126,6 +126,8 @@ private:
     void _refreshVocabularyData();
     void _clearCustomWordbookData();
     void _emitCustomWordbookChangedEvent();
+    /// Sends the checked form as a new book or as an update of the edited one.
+    QCoro::Task<> _saveForm(bool editing);
     /// What create and update send besides the id.
     CreateCustomWordbookRequest _formRequest() const;
     /// Back from `origin` when it is still the page on top.

@@ -281,10 +281,7 @@ TEST_F(CustomWordbookScreensTest, BatchResultsSelectAllAndAddThroughTheSharedCon
     page->_toggleSelectAll();
     EXPECT_EQ(page->selection().size(), 3);
     EXPECT_TRUE(controller->selectedWords.isEmpty()) << "nothing is chosen in the shared search before confirming";
-    for (const bool dark : { false, true }) {
-        setDark(dark);
-        screenshot(kArea, dark ? QStringLiteral("batch_results_dark") : QStringLiteral("batch_results_light"));
-    }
+    screenshot(kArea, QStringLiteral("batch_results_light"));
     page->_toggleSelectAll();
     EXPECT_TRUE(page->selection().isEmpty());
     page->_toggleSelectAll();
@@ -294,6 +291,16 @@ TEST_F(CustomWordbookScreensTest, BatchResultsSelectAllAndAddThroughTheSharedCon
     EXPECT_EQ(bodyOf(sent[0])["wordIds"].dump(), Json({ "id-кот", "id-пёс", "id-кит" }).dump());
     testsupport::spinEvents(40);
     EXPECT_EQ(currentPage<BatchSearchResultsPage>(), nullptr);
+
+    // The dark look, built in dark mode.
+    setDark(true);
+    auto *dark = pushPage<BatchSearchResultsPage>([] {
+        return new BatchSearchResultsPage(QStringLiteral("s1"), QStringLiteral("我的旅行词书"), { "кот", "пёс|кит" });
+    });
+    ASSERT_NE(dark, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dark->isBusy(); }));
+    dark->_toggleSelectAll();
+    screenshot(kArea, QStringLiteral("batch_results_dark"), nullptr, 200);
 }
 
 TEST_F(CustomWordbookScreensTest, BatchResultsWithoutLinesSendNothing)

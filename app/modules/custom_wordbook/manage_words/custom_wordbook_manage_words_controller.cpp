@@ -232,43 +232,8 @@ QPair<qsizetype, qsizetype> CustomWordbookManageWordsController::_removeLoaded(c
 
 QCoro::Task<bool> CustomWordbookManageWordsController::deleteSingleWord(RerororWord word)
 {
-    QPointer<CustomWordbookManageWordsController> self(this);
-    bool removed = false;
-    bool adjust = false;
-    QString failure;
-    try {
-        auto call = service.removeWordsFromWordbook(RemoveWordsFromWordbookRequest{ book.wordbookId, { word.wordId } });
-        HttpResponse<ApiResponse<Json>> response = co_await std::move(call);
-        if (!self)
-            co_return false;
-        if (response.statusCode != 200) {
-            ToastUtils::showError(QStringLiteral("删除失败，请稍后重试"));
-        } else {
-            manageLog(QStringLiteral("删除响应: ") + manageEnvelopeText(response.data));
-            if (manageRemovalAccepted(response)) {
-                const auto [before, after] = _removeLoaded({ word.wordId });
-                manageLog(QStringLiteral("删除单词后: 之前%1个，现在%2个").arg(before).arg(after));
-                _decreaseWordCount(1);
-                ToastUtils::showSuccess(QStringLiteral("已删除单词 \"%1\"").arg(word.word));
-                removed = adjust = true;
-            } else {
-                ToastUtils::showError(manageMessageOr(response.data, QStringLiteral("删除失败")));
-            }
-        }
-    } catch (...) {
-        failure = fw::describeException(std::current_exception());
-    }
-    if (!self)
-        co_return false;
-    if (!failure.isEmpty()) {
-        manageLog(QStringLiteral("删除单词失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("删除单词失败: ") + failure);
-    }
-    if (adjust) {
-        auto after = _handlePostDeletionAdjustments();
-        co_await std::move(after);
-    }
-    co_return removed;
+    auto removing = _removeWords({ word.wordId }, word.word);
+    co_return co_await std::move(removing);
 }
 
 QCoro::Task<bool> CustomWordbookManageWordsController::deleteSelectedWords()
@@ -277,8 +242,13 @@ QCoro::Task<bool> CustomWordbookManageWordsController::deleteSelectedWords()
         ToastUtils::showInfo(QStringLiteral("请先选择要删除的单词"));
         co_return false;
     }
+    auto removing = _removeWords(selectedWordIds.value(), std::nullopt);
+    co_return co_await std::move(removing);
+}
+
+QCoro::Task<bool> CustomWordbookManageWordsController::_removeWords(QStringList ids, std::optional<QString> single)
+{
     QPointer<CustomWordbookManageWordsController> self(this);
-    const QStringList ids = selectedWordIds.value();
     bool removed = false;
     QString failure;
     try {
@@ -289,15 +259,21 @@ QCoro::Task<bool> CustomWordbookManageWordsController::deleteSelectedWords()
         if (response.statusCode != 200) {
             ToastUtils::showError(QStringLiteral("删除失败，请稍后重试"));
         } else {
-            manageLog(QStringLiteral("批量删除响应: ") + manageEnvelopeText(response.data));
+            manageLog((single ? QStringLiteral("删除响应: ") : QStringLiteral("批量删除响应: "))
+                + manageEnvelopeText(response.data));
             if (manageRemovalAccepted(response)) {
                 const int n = int(ids.size());
                 const auto [before, after] = _removeLoaded(ids);
-                manageLog(
-                    QStringLiteral("批量删除单词后: 之前%1个，现在%2个，删除了%3个").arg(before).arg(after).arg(n));
                 _decreaseWordCount(n);
-                selectedWordIds.clear();
-                ToastUtils::showSuccess(QStringLiteral("已删除 %1 个单词").arg(n));
+                if (single) {
+                    manageLog(QStringLiteral("删除单词后: 之前%1个，现在%2个").arg(before).arg(after));
+                    ToastUtils::showSuccess(QStringLiteral("已删除单词 \"%1\"").arg(*single));
+                } else {
+                    manageLog(
+                        QStringLiteral("批量删除单词后: 之前%1个，现在%2个，删除了%3个").arg(before).arg(after).arg(n));
+                    selectedWordIds.clear();
+                    ToastUtils::showSuccess(QStringLiteral("已删除 %1 个单词").arg(n));
+                }
                 removed = true;
             } else {
                 ToastUtils::showError(manageMessageOr(response.data, QStringLiteral("删除失败")));

@@ -57,6 +57,8 @@ public:
     bool isWordbookCurrentlyPublic() const { return _isWordbookCurrentlyPublic; }
 
 private:
+    /// One removal request for `ids`; `single` names the one word removed, none for the selection.
+    QCoro::Task<bool> _removeWords(QStringList ids, std::optional<QString> single);
     QCoro::Task<> _handlePostDeletionAdjustments();
     QCoro::Task<> _ensurePublicWordCountLimit();
     void _refreshMyVocabularyPage();
