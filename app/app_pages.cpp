@@ -8,18 +8,20 @@
 #include "modules/announcement/announcement_page.h"
 #include "modules/announcement/detail/announcement_detail_binding.h"
 #include "modules/announcement/detail/announcement_detail_page.h"
+#include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_binding.h"
+#include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_page.h"
 #include "modules/dev/dev_binding.h"
 #include "modules/dev/dev_log_page.h"
 #include "modules/dev/dev_page.h"
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
-#include "modules/feeds/feeds_binding.h"
 #include "modules/dialect_map/dialect_map_binding.h"
 #include "modules/dialect_map/dialect_map_page.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/favorites/favorites_binding.h"
 #include "modules/favorites/pages/favorite_words_page.h"
+#include "modules/feeds/feeds_binding.h"
 #include "modules/grammar/grammar_binding.h"
 #include "modules/grammar/grammar_detail_page.h"
 #include "modules/grammar/grammar_page.h"
@@ -46,9 +48,9 @@
 #include "modules/morphology/stress/stress_binding.h"
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
+#include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/reading/detail/reading_detail_binding.h"
 #include "modules/reading/reading_binding.h"
-#include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/settings/about/about_binding.h"
@@ -87,8 +89,8 @@ using fw::RouteContext;
 using fw::RoutePage;
 
 /// A route whose feature is not built yet: its page says so under the feature's name.
-RoutePage coming(const QString &name, const QString &featureName,
-                 QList<std::shared_ptr<fw::Middleware>> middlewares = {})
+RoutePage coming(
+    const QString &name, const QString &featureName, QList<std::shared_ptr<fw::Middleware>> middlewares = {})
 {
     RoutePage page;
     page.name = name;
@@ -98,15 +100,15 @@ RoutePage coming(const QString &name, const QString &featureName,
 }
 
 /// A placeholder page over a feature whose controller already runs.
-[[maybe_unused]] RoutePage comingWithBindings(const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
+[[maybe_unused]] RoutePage comingWithBindings(
+    const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
 {
     RoutePage page = coming(name, featureName);
     page.bindings = std::move(bindings);
     return page;
 }
 
-template <typename Page>
-RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
+template <typename Page> RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
 {
     RoutePage page;
     page.name = name;
@@ -122,7 +124,7 @@ RoutePage pronunciationRuleDetail()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new PronunciationRuleDetailPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&PronunciationBinding::dependencies};
+    page.bindings = { &PronunciationBinding::dependencies };
     return page;
 }
 
@@ -133,7 +135,7 @@ RoutePage grammarDetail()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new GrammarDetailPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&GrammarBinding::dependencies};
+    page.bindings = { &GrammarBinding::dependencies };
     return page;
 }
 
@@ -144,7 +146,7 @@ RoutePage grammarTest()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new GrammarTestPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&GrammarBinding::dependencies};
+    page.bindings = { &GrammarBinding::dependencies };
     return page;
 }
 
@@ -153,7 +155,7 @@ RoutePage splash()
     RoutePage page;
     page.name = Routes::splash;
     page.page = &SplashPage::build;
-    page.bindings = {&SplashBinding::dependencies};
+    page.bindings = { &SplashBinding::dependencies };
     return page;
 }
 
@@ -162,7 +164,7 @@ RoutePage termsAgreement()
     RoutePage page;
     page.name = Routes::termsAgreement;
     page.page = &TermsAgreementPage::build;
-    page.bindings = {&TermsAgreementBinding::dependencies};
+    page.bindings = { &TermsAgreementBinding::dependencies };
     return page;
 }
 
@@ -171,14 +173,14 @@ RoutePage announcementDetail()
     RoutePage page;
     page.name = Routes::announcementDetail;
     page.page = [](const RouteContext &context) -> QWidget * { return new AnnouncementDetailPage(context.parameters); };
-    page.bindings = {&AnnouncementDetailBinding::dependencies};
+    page.bindings = { &AnnouncementDetailBinding::dependencies };
     return page;
 }
 
 RoutePage announcementList()
 {
-    RoutePage page = built<AnnouncementPage>(Routes::announcement, {&AnnouncementBinding::dependencies});
-    page.middlewares = {std::make_shared<AnnouncementMiddleware>()};
+    RoutePage page = built<AnnouncementPage>(Routes::announcement, { &AnnouncementBinding::dependencies });
+    page.middlewares = { std::make_shared<AnnouncementMiddleware>() };
     return page;
 }
 
@@ -251,7 +253,8 @@ QList<RoutePage> makeTable()
         built<ForgotPasswordPage>(R::retrievePw, { &AuthBinding::dependencies }),
         built<CompleteInfoPage>(R::completeInfo),
         built<FavoriteWordsPage>(R::favorites, { &FavoritesBinding::dependencies }),
-        coming(R::customWordbookManageWords, QStringLiteral("管理词书单词")),
+        built<CustomWordbookManageWordsPage>(
+            R::customWordbookManageWords, { &CustomWordbookManageWordsBinding::dependencies }),
         built<PronunciationPage>(R::pronunciation, { &PronunciationBinding::dependencies }),
         built<PronunciationCombinationPage>(R::pronunciationCombination, { &PronunciationBinding::dependencies }),
         built<PronunciationRulesPage>(R::pronunciationRules, { &PronunciationBinding::dependencies }),

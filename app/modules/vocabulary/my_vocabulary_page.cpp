@@ -6,9 +6,11 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "modules/custom_wordbook/custom_wordbook_card.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
-#include "modules/custom_wordbook/custom_wordbook_pages.h"
+#include "modules/custom_wordbook/custom_wordbook_create_page.h"
 #include "modules/custom_wordbook/custom_wordbook_service.h"
+#include "modules/custom_wordbook/word_search_page.h"
 #include "modules/vocabulary/widgets/add_more_books_card.h"
 #include "modules/vocabulary/widgets/vocabulary_palette.h"
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
@@ -106,7 +108,7 @@ MyVocabularyPage::MyVocabularyPage(QWidget *parent) : QWidget(parent)
         [this] { _refreshAnimationController->setCurrentTime(0); });
 
     if (_controller)
-        fw::bindView(this, { _controller->customWordbooks.notifier() }, [this] { rebuildList(); });
+        fw::bindView(this, { _controller->myCustomWordbooks.notifier() }, [this] { rebuildList(); });
     rebuildList();
     fw::fireAndForget(_loadVocabularyBooks(), QStringLiteral("MyVocabularyPage.load"));
 }
@@ -160,7 +162,7 @@ void MyVocabularyPage::rebuildList()
 
 QWidget *MyVocabularyPage::_buildCombinedVocabularyList()
 {
-    if (!_controller || _controller->customWordbooks.isEmpty())
+    if (!_controller || _controller->myCustomWordbooks.isEmpty())
         return _buildEmptyView();
     return usesTabletLayout(width()) ? _buildTabletLayout() : _buildMobileLayout();
 }
@@ -208,8 +210,9 @@ QWidget *MyVocabularyPage::_buildMobileLayout()
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(16, 0, 16, bottomPadding(width(), false));
     column->setSpacing(12);
-    column->addWidget(_buildSectionHeader(QStringLiteral("我的自定义词书"), int(_controller->customWordbooks.size())));
-    for (const CustomWordbook &book : _controller->customWordbooks.value())
+    column->addWidget(
+        _buildSectionHeader(QStringLiteral("我的自定义词书"), int(_controller->myCustomWordbooks.size())));
+    for (const CustomWordbook &book : _controller->myCustomWordbooks.value())
         column->addWidget(_buildCustomWordbookCard(book));
     column->addStretch(1);
     scroll->setWidget(holder);
@@ -228,7 +231,7 @@ QWidget *MyVocabularyPage::_buildTabletGrid(int availableWidth)
     const int columns = gridColumns(availableWidth);
     const int cellWidth = (availableWidth - (columns - 1) * 16) / columns;
     const int cellHeight = int(cellWidth / 1.2);
-    const QList<CustomWordbook> &books = _controller->customWordbooks.value();
+    const QList<CustomWordbook> &books = _controller->myCustomWordbooks.value();
     for (int i = 0; i < books.size(); ++i) {
         QWidget *card = _buildCustomWordbookCard(books[i]);
         card->setFixedHeight(qMin(cellHeight, 200));
@@ -247,7 +250,8 @@ QWidget *MyVocabularyPage::_buildTabletLayout()
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(20, 0, 20, bottomPadding(width(), true));
     column->setSpacing(12);
-    column->addWidget(_buildSectionHeader(QStringLiteral("我的自定义词书"), int(_controller->customWordbooks.size())));
+    column->addWidget(
+        _buildSectionHeader(QStringLiteral("我的自定义词书"), int(_controller->myCustomWordbooks.size())));
     column->addWidget(_buildTabletGrid(width() - 40));
     column->addStretch(1);
     scroll->setWidget(holder);

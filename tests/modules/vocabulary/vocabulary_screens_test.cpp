@@ -305,7 +305,7 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
     ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
     MyVocabularyPage *page = currentPage<MyVocabularyPage>();
     ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
-    ASSERT_EQ(page->controller()->customWordbooks.size(), 3);
+    ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 3);
     for (bool dark : { false, true }) {
         setDark(dark);
         settle();
@@ -328,7 +328,7 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
                 texts << l->text();
         return texts.join(QLatin1Char('|'));
     };
-    const QList<CustomWordbook> list = page->controller()->customWordbooks.value();
+    const QList<CustomWordbook> list = page->controller()->myCustomWordbooks.value();
     struct Case {
         int index;
         void (MyVocabularyPage::*flow)(const CustomWordbook &);

@@ -10,6 +10,7 @@
 #include "global/services/learning_goal_service.h"
 #include "global/session_handoffs.h"
 #include "global/user_manager.h"
+#include "modules/custom_wordbook/custom_wordbook_changed_flag.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/study_plan/study_plan_api.h"
 #include "modules/vocabulary/widgets/daily_learning_preview_page.h"
@@ -584,20 +585,16 @@ void VocabularyController::_setupCustomWordbookListener()
 {
     QTimer::singleShot(0, this, [this] {
         try {
-            auto *changed
-                = fw::Container::instance().tryFind<fw::Observable<bool>>(QStringLiteral("custom_wordbook_changed"));
-            if (!changed) {
-                vocabularyLog(QStringLiteral("custom_wordbook_changed 事件未注册，跳过监听"), QStringLiteral("custom"));
+            std::optional<fw::Worker> worker = CustomWordbookChangedFlag::listen(
+                this, QStringLiteral("VocabularyController"), [this] {
+                    vocabularyLog(QStringLiteral("收到自定义词书变化事件，刷新数据"), QStringLiteral("custom.changed"));
+                    fw::fireAndForget(refreshData(), QStringLiteral("VocabularyController.customRefresh"));
+                    return true;
+                });
+            if (!worker)
                 return;
-            }
             m_listeningForCustomWordbooks = true;
-            workers.push_back(fw::ever(*changed, this, [this, changed](const bool &value) {
-                if (!value)
-                    return;
-                vocabularyLog(QStringLiteral("收到自定义词书变化事件，刷新数据"), QStringLiteral("custom.changed"));
-                fw::fireAndForget(refreshData(), QStringLiteral("VocabularyController.customRefresh"));
-                changed->set(false);
-            }));
+            workers.push_back(std::move(*worker));
         } catch (const std::exception &e) {
             vocabularyLog(QStringLiteral("设置自定义词书变化事件监听失败: ") + QString::fromUtf8(e.what()));
         }

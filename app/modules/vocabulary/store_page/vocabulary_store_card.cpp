@@ -6,6 +6,7 @@
 #include "design/wordbook_theme_color.h"
 #include "modules/vocabulary/store_page/vocabulary_store_palette.h"
 #include "modules/vocabulary/widgets/vocabulary_book_card_builders.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/tap_area.h"
@@ -30,46 +31,9 @@ QLabel *storeCardLabel(const QString &text, qreal size, int weight, const QColor
     return label;
 }
 
-// An elided single line: QLabel wraps or clips, it never adds the ellipsis itself.
-class StoreElidedLabel : public QLabel {
-public:
-    StoreElidedLabel(QString text, int lines) : m_full(std::move(text)), m_lines(lines)
-    {
-        setWordWrap(lines > 1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_full);
-    }
-    void elide()
-    {
-        const QFontMetrics fm(font());
-        if (m_lines <= 1) {
-            setText(fm.elidedText(m_full, Qt::ElideRight, qMax(0, width())));
-            return;
-        }
-        // Two lines: keep what fits in twice the width, a little short for the wrap.
-        setText(fm.elidedText(m_full, Qt::ElideRight, qMax(0, width() * m_lines - fm.averageCharWidth() * 4)));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    QString m_full;
-    int m_lines;
-};
-
 QLabel *storeElided(const QString &text, int lines, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new StoreElidedLabel(text, lines);
-    AppFont::setScaledFont(label, AppFont::font(size, weight), size);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyElidedLabel(text, lines, size, colour, weight);
 }
 
 QColor storeCategoryColour(const Wordbook &book)

@@ -97,6 +97,41 @@ QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int
     return label;
 }
 
+VocabularyElidedLabel::VocabularyElidedLabel(QString text, int lines, QWidget *parent)
+    : QLabel(parent), m_full(std::move(text)), m_lines(lines)
+{
+    setWordWrap(lines > 1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setToolTip(m_full);
+    setText(m_full);
+}
+
+void VocabularyElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void VocabularyElidedLabel::elide()
+{
+    const QFontMetrics fm(font());
+    if (m_lines <= 1) {
+        setText(fm.elidedText(m_full, Qt::ElideRight, qMax(0, width())));
+        return;
+    }
+    // Several lines: keep what fits in that many widths, a little short for the wrap.
+    const QString flat = QString(m_full).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setText(fm.elidedText(flat, Qt::ElideRight, qMax(0, width() * m_lines - fm.averageCharWidth() * 4)));
+}
+
+QLabel *vocabularyElidedLabel(const QString &text, int lines, qreal pixelSize, QColor colour, int weight)
+{
+    auto *label = new VocabularyElidedLabel(text, lines);
+    AppFont::setScaledFont(label, pixelSize, weight);
+    setVocabularyLabelColour(label, colour);
+    return label;
+}
+
 void setVocabularyLabelColour(QLabel *label, const QColor &colour)
 {
     QPalette palette = label->palette();

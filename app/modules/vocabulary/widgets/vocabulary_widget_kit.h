@@ -48,6 +48,25 @@ private:
 QLabel *vocabularyLabel(
     const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal, QWidget *parent = nullptr);
 void setVocabularyLabelColour(QLabel *label, const QColor &colour);
+
+/// A label of at most `lines` lines that ends in an ellipsis when its text is longer: QLabel
+/// wraps or clips, it never adds the ellipsis itself. The full text is its tool tip.
+class VocabularyElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    VocabularyElidedLabel(QString text, int lines, QWidget *parent = nullptr);
+    QString fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+    int m_lines;
+};
+QLabel *vocabularyElidedLabel(
+    const QString &text, int lines, qreal pixelSize, QColor colour, int weight = QFont::Normal);
 /// `colour` at `alpha` (0..1).
 QColor vocabularyAlpha(QColor colour, qreal alpha);
 /// A `side`-pixel square panel with `icon` in its centre; the caller gives it its fill and radius.

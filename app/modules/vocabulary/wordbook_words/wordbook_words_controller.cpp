@@ -288,22 +288,15 @@ void WordbookWordsController::_listenToCustomWordbookEvents()
 {
     fw::Clock::instance().singleShot(customEventDelayMs, this, [this] {
         try {
-            auto *flag = fw::Container::instance().tryFind<fw::Observable<bool>>(changedFlagTag);
-            if (!flag) {
-                wordsLog(QStringLiteral("custom_wordbook_changed 事件未注册，跳过监听"));
-                return;
-            }
-            workers.push_back(fw::ever(*flag, this, [this, flag](const bool &changed) {
-                wordsLog(QStringLiteral("自定义词书变化事件状态变化: ")
-                    + (changed ? QStringLiteral("true") : QStringLiteral("false")));
-                if (!changed || wordbookId().isEmpty())
-                    return;
+            std::optional<fw::Worker> worker = CustomWordbookChangedFlag::listen(this, logTag, [this] {
+                if (wordbookId().isEmpty())
+                    return false;
                 wordsLog(QStringLiteral("收到自定义词书变化事件，重新加载词书单词"));
                 _reloadFromFirstPage(QStringLiteral("customWordbookChanged"));
-                flag->set(false);
-                wordsLog(QStringLiteral("自定义词书变化事件已重置"));
-            }));
-            wordsLog(QStringLiteral("自定义词书变化事件监听已设置"));
+                return true;
+            });
+            if (worker)
+                workers.push_back(std::move(*worker));
         } catch (...) {
             wordsLog(
                 QStringLiteral("设置自定义词书变化事件监听失败: ") + fw::describeException(std::current_exception()));

@@ -4,6 +4,7 @@
 #include "base/base_controller.h"
 #include "base/bean/reroror_word_dto.h"
 #include "framework/observable.h"
+#include "modules/custom_wordbook/custom_wordbook_changed_flag.h"
 #include "modules/vocabulary/wordbook_words/wordbook_quick_review_mixin.h"
 
 #include <QCoroTask>
@@ -29,7 +30,7 @@ class WordbookWordsController : public BaseController, public WordbookQuickRevie
     Q_OBJECT
 public:
     static inline const QString logTag = QStringLiteral("WordbookWordsController");
-    static inline const QString changedFlagTag = QStringLiteral("custom_wordbook_changed");
+    static inline const QString &changedFlagTag = CustomWordbookChangedFlag::tag;
     static constexpr int defaultPageSize = 20;
     static constexpr double loadMoreThreshold = 200;
     static constexpr int customEventDelayMs = 1000;
