@@ -13,6 +13,7 @@
 #include "modules/walkman/views/walkman_cards.h"
 #include "modules/walkman/views/walkman_settings_bottom_sheet.h"
 #include "modules/walkman/views/walkman_style.h"
+#include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/walkman/walkman_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
@@ -35,18 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *pageLabel(const QString &t, qreal px, int weight, const QColor &colour)
-{
-    auto *l = new QLabel(t);
-    l->setFont(AppFont::font(px, weight));
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
 
 // A transport button: a rounded square with a glyph, or the gradient circle in the centre.
 class TransportButton : public QAbstractButton {
@@ -227,10 +216,10 @@ QWidget *WalkmanPage::_buildEmptyState(bool tablet)
     glyph->setScaledContents(true);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(
-        pageLabel(QStringLiteral("暂无选择词书"), tablet ? 24 : 20, QFont::Bold, DesignTokens::mainText(dark)));
-    column->addWidget(pageLabel(
-        QStringLiteral("请选择一本词书"), tablet ? 16 : 14, QFont::Normal, DesignTokens::secondaryText(dark)));
+    column->addWidget(walkmanText(QStringLiteral("暂无选择词书"), tablet ? 24 : 20, QFont::Bold,
+        DesignTokens::mainText(dark), Qt::AlignCenter, true));
+    column->addWidget(walkmanText(QStringLiteral("请选择一本词书"), tablet ? 16 : 14, QFont::Normal,
+        DesignTokens::secondaryText(dark), Qt::AlignCenter, true));
     column->addSpacing(20);
     auto *button = new QPushButton(QStringLiteral("选择词书"));
     button->setObjectName(QStringLiteral("chooseBookButton"));

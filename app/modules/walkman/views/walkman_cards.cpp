@@ -7,6 +7,7 @@
 #include "design/icons.h"
 #include "framework/container.h"
 #include "modules/walkman/views/walkman_style.h"
+#include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/walkman_controller.h"
 
 #include <QGraphicsOpacityEffect>
@@ -18,19 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *cardText(const QString &t, qreal px, int weight, const QColor &colour, Qt::Alignment align = Qt::AlignCenter)
-{
-    auto *label = new QLabel(t);
-    label->setFont(AppFont::font(px, weight));
-    label->setAlignment(align);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 QLabel *cardIcon(IconName name, int px, const QColor &colour)
 {
@@ -144,10 +132,11 @@ void WordInfo::_rebuild()
     chipRow->setContentsMargins(10, 4, 12, 4);
     chipRow->setSpacing(4);
     chipRow->addWidget(cardIcon(Icons::touch_app, 14, primary));
-    chipRow->addWidget(cardText(QStringLiteral("点击查看详情"), 12, QFont::DemiBold, primary));
+    chipRow->addWidget(
+        walkmanText(QStringLiteral("点击查看详情"), 12, QFont::DemiBold, primary, Qt::AlignCenter, true));
     m_column->addWidget(chip, 0, Qt::AlignHCenter);
 
-    m_word = cardText(word->word, m_large ? 48 : 40, QFont::Bold, primary);
+    m_word = walkmanText(word->word, m_large ? 48 : 40, QFont::Bold, primary, Qt::AlignCenter, true);
     m_word->setObjectName(QStringLiteral("wordText"));
     QFont wf = m_word->font();
     wf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
@@ -157,15 +146,15 @@ void WordInfo::_rebuild()
     const QString pronunciation = word->pronunciation.value_or(QString());
     if (!pronunciation.isEmpty()) {
         HandwritingFonts::ensureRegistered();
-        m_pronunciation = cardText(
-            QStringLiteral("[") + pronunciation + QStringLiteral("]"), m_large ? 18 : 16, QFont::Normal, muted);
+        m_pronunciation = walkmanText(QStringLiteral("[") + pronunciation + QStringLiteral("]"), m_large ? 18 : 16,
+            QFont::Normal, muted, Qt::AlignCenter, true);
         QFont pf = m_pronunciation->font();
         pf.setFamilies({ HandwritingFonts::family(QStringLiteral("MarckScript")) });
         m_pronunciation->setFont(pf);
         m_column->addWidget(m_pronunciation);
     }
-    m_column->addWidget(
-        cardText(word->translation, m_large ? 24 : 20, QFont::DemiBold, DesignTokens::mainText(m_dark)));
+    m_column->addWidget(walkmanText(
+        word->translation, m_large ? 24 : 20, QFont::DemiBold, DesignTokens::mainText(m_dark), Qt::AlignCenter, true));
 
     const QString example = word->examples.value_or(QString());
     if (!example.isEmpty()) {
@@ -181,15 +170,15 @@ void WordInfo::_rebuild()
         auto *head = new QHBoxLayout;
         head->setSpacing(6);
         head->addWidget(cardIcon(Icons::format_quote, 18, DesignTokens::secondary()));
-        head->addWidget(cardText(
-            QStringLiteral("例句"), 14, QFont::Bold, DesignTokens::secondary(), Qt::AlignLeft | Qt::AlignVCenter));
+        head->addWidget(walkmanText(QStringLiteral("例句"), 14, QFont::Bold, DesignTokens::secondary(),
+            Qt::AlignLeft | Qt::AlignVCenter, true));
         head->addStretch(1);
         col->addLayout(head);
-        col->addWidget(
-            cardText(example, m_large ? 18 : 16, QFont::Normal, DesignTokens::mainText(m_dark), Qt::AlignLeft));
+        col->addWidget(walkmanText(
+            example, m_large ? 18 : 16, QFont::Normal, DesignTokens::mainText(m_dark), Qt::AlignLeft, true));
         const QString translation = word->exampleTranslation.value_or(QString());
         if (!translation.isEmpty())
-            col->addWidget(cardText(translation, m_large ? 15 : 14, QFont::Normal, muted, Qt::AlignLeft));
+            col->addWidget(walkmanText(translation, m_large ? 15 : 14, QFont::Normal, muted, Qt::AlignLeft, true));
         m_column->addWidget(box);
         m_example = box;
     }
@@ -238,8 +227,8 @@ WalkmanProgress::WalkmanProgress(bool large, QWidget *parent)
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(cardIcon(Icons::featured_play_list, 20, primary));
-    header->addWidget(cardText(QStringLiteral("播放进度"), 15, QFont::DemiBold, DesignTokens::mainText(m_dark),
-        Qt::AlignLeft | Qt::AlignVCenter));
+    header->addWidget(walkmanText(QStringLiteral("播放进度"), 15, QFont::DemiBold, DesignTokens::mainText(m_dark),
+        Qt::AlignLeft | Qt::AlignVCenter, true));
     header->addStretch(1);
     auto *badge = new RoundedPanel;
     RoundedPanel::Style badgeStyle;
@@ -248,7 +237,7 @@ WalkmanProgress::WalkmanProgress(bool large, QWidget *parent)
     badge->setPanelStyle(badgeStyle);
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(12, 4, 12, 4);
-    m_position = cardText(QString(), 14, QFont::Bold, primary);
+    m_position = walkmanText(QString(), 14, QFont::Bold, primary, Qt::AlignCenter, true);
     m_position->setObjectName(QStringLiteral("positionText"));
     badgeRow->addWidget(m_position);
     header->addWidget(badge);
@@ -266,10 +255,10 @@ WalkmanProgress::WalkmanProgress(bool large, QWidget *parent)
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(cardIcon(Icons::repeat, 18, secondary));
-    row->addWidget(cardText(QStringLiteral("单词重复"), 13, QFont::Medium, DesignTokens::mainText(m_dark),
-        Qt::AlignLeft | Qt::AlignVCenter));
+    row->addWidget(walkmanText(QStringLiteral("单词重复"), 13, QFont::Medium, DesignTokens::mainText(m_dark),
+        Qt::AlignLeft | Qt::AlignVCenter, true));
     row->addStretch(1);
-    m_repeat = cardText(QString(), 14, QFont::Bold, secondary);
+    m_repeat = walkmanText(QString(), 14, QFont::Bold, secondary, Qt::AlignCenter, true);
     row->addWidget(m_repeat);
     column->addWidget(repeatRow);
     m_repeatRow = repeatRow;

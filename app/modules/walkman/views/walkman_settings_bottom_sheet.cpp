@@ -10,6 +10,7 @@
 #include "framework/modal_layer.h"
 #include "modules/mine/widgets/settings_switch.h"
 #include "modules/walkman/views/walkman_style.h"
+#include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/walkman_controller.h"
 #include "widgets/rounded_panel.h"
 #include "widgets/transparent_scroll_area.h"
@@ -26,17 +27,6 @@
 #include <cmath>
 
 namespace {
-
-QLabel *settingsText(const QString &t, qreal px, int weight, const QColor &colour)
-{
-    auto *l = new QLabel(t);
-    l->setFont(AppFont::font(px, weight));
-    l->setTextFormat(Qt::PlainText);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
 
 QFrame *settingsLine(bool dark)
 {
@@ -169,7 +159,7 @@ QWidget *WalkmanSettingsBottomSheet::_buildHeader()
     tile->setOn(true);
     row->addWidget(tile);
     row->addWidget(
-        settingsText(QStringLiteral("播放设置"), m_tablet ? 22 : 20, QFont::Bold, DesignTokens::mainText(m_dark)));
+        walkmanText(QStringLiteral("播放设置"), m_tablet ? 22 : 20, QFont::Bold, DesignTokens::mainText(m_dark)));
     row->addStretch(1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("closeButton"));
@@ -196,12 +186,12 @@ QWidget *WalkmanSettingsBottomSheet::_buildSlider(
     glyph->setFixedSize(20, 20);
     glyph->setScaledContents(true);
     head->addWidget(glyph);
-    head->addWidget(settingsText(title, m_tablet ? 16 : 14, QFont::Bold, DesignTokens::mainText(m_dark)));
+    head->addWidget(walkmanText(title, m_tablet ? 16 : 14, QFont::Bold, DesignTokens::mainText(m_dark)));
     head->addStretch(1);
     column->addLayout(head);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    *value = settingsText(QString(), m_tablet ? 18 : 16, QFont::Bold, DesignTokens::primary());
+    *value = walkmanText(QString(), m_tablet ? 18 : 16, QFont::Bold, DesignTokens::primary());
     (*value)->setMinimumWidth(56);
     row->addWidget(*value);
     *slider = new QSlider(Qt::Horizontal);
@@ -212,8 +202,7 @@ QWidget *WalkmanSettingsBottomSheet::_buildSlider(
     (*slider)->setFixedHeight(24);
     row->addWidget(*slider, 1);
     column->addLayout(row);
-    column->addWidget(
-        settingsText(description, m_tablet ? 12 : 11, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+    column->addWidget(walkmanText(description, m_tablet ? 12 : 11, QFont::Normal, DesignTokens::secondaryText(m_dark)));
     return box;
 }
 
@@ -234,8 +223,8 @@ QWidget *WalkmanSettingsBottomSheet::_buildSwitch(IconName icon, const QString &
     m_switchIcons.append(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(settingsText(title, m_tablet ? 15 : 14, QFont::DemiBold, DesignTokens::mainText(m_dark)));
-    texts->addWidget(settingsText(description, m_tablet ? 12 : 11, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+    texts->addWidget(walkmanText(title, m_tablet ? 15 : 14, QFont::DemiBold, DesignTokens::mainText(m_dark)));
+    texts->addWidget(walkmanText(description, m_tablet ? 12 : 11, QFont::Normal, DesignTokens::secondaryText(m_dark)));
     row->addLayout(texts, 1);
     auto *toggle = new SettingsSwitch(false);
     row->addWidget(toggle);

@@ -9,6 +9,7 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "modules/walkman/views/walkman_style.h"
+#include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/walkman_controller.h"
 #include "widgets/page_loading.h"
 #include "widgets/rounded_panel.h"
@@ -28,17 +29,6 @@
 namespace {
 
 enum PickerRole { wordRole = Qt::UserRole + 1, translationRole, currentRole, numberRole, loadingRole };
-
-QLabel *pickerText(const QString &t, qreal px, int weight, const QColor &colour)
-{
-    auto *l = new QLabel(t);
-    l->setFont(AppFont::font(px, weight));
-    l->setTextFormat(Qt::PlainText);
-    QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    l->setPalette(palette);
-    return l;
-}
 
 // Paints one word row: the number in a tinted circle, the word over its translation and a play or
 // equalizer glyph; the current word's row is tinted with a primary border.
@@ -148,10 +138,10 @@ WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
     face->setFixedSize(56, 56);
     face->setScaledContents(true);
     emptyColumn->addWidget(face, 0, Qt::AlignHCenter);
-    m_emptyLabel = pickerText(QString(), 15, QFont::Medium, DesignTokens::mainText(m_dark));
+    m_emptyLabel = walkmanText(QString(), 15, QFont::Medium, DesignTokens::mainText(m_dark));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m_emptyLabel);
-    auto *hint = pickerText(
+    auto *hint = walkmanText(
         QStringLiteral("试试其他关键词，或清空搜索"), 13, QFont::Normal, DesignTokens::secondaryText(m_dark));
     hint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(hint);
@@ -196,7 +186,7 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
     WalkmanController *c = m_controller;
-    m_title = pickerText(c && c->hasSelectedBook() ? c->bookName() : QStringLiteral("尚未选择词书"), 20, QFont::Bold,
+    m_title = walkmanText(c && c->hasSelectedBook() ? c->bookName() : QStringLiteral("尚未选择词书"), 20, QFont::Bold,
         DesignTokens::mainText(m_dark));
     column->addWidget(m_title);
     auto *chips = new QHBoxLayout;
@@ -217,7 +207,7 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
         g->setFixedSize(16, 16);
         g->setScaledContents(true);
         row->addWidget(g);
-        row->addWidget(pickerText(text, 13, QFont::DemiBold, DesignTokens::mainText(m_dark)));
+        row->addWidget(walkmanText(text, 13, QFont::DemiBold, DesignTokens::mainText(m_dark)));
         chips->addWidget(chip);
     }
     chips->addStretch(1);
@@ -240,8 +230,8 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
         auto *col = new QVBoxLayout(badge);
         col->setContentsMargins(12, 8, 12, 8);
         col->setSpacing(2);
-        col->addWidget(pickerText(badgeData[i].first, 12, QFont::Normal, DesignTokens::secondaryText(m_dark)));
-        QLabel *value = pickerText(badgeData[i].second, 16, QFont::Bold, DesignTokens::mainText(m_dark));
+        col->addWidget(walkmanText(badgeData[i].first, 12, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+        QLabel *value = walkmanText(badgeData[i].second, 16, QFont::Bold, DesignTokens::mainText(m_dark));
         col->addWidget(value);
         m_badges.append(value);
         if (i == 2) {
