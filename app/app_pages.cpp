@@ -79,6 +79,8 @@
 #include "modules/vocabulary/store_page/vocabulary_store_page.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_binding.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_page.h"
+#include "modules/walkman/walkman_binding.h"
+#include "modules/walkman/walkman_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -211,7 +213,7 @@ QList<RoutePage> makeTable()
     return {
         splash(),
         built<TtsTextReaderPage>(R::ttsTextReader, { &TtsTextReaderBinding::dependencies }),
-        coming(R::walkman, QStringLiteral("随身听")),
+        built<WalkmanPage>(R::walkman, { &WalkmanBinding::dependencies }),
         termsAgreement(),
         built<HomePage>(R::home,
             { &HomeBinding::dependencies, &FeedsBinding::dependencies, &DictionaryBinding::dependencies,

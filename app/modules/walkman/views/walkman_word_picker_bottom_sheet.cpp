@@ -1,0 +1,385 @@
+#include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
+
+#include "design/app_font.h"
+#include "design/app_icon.h"
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/modal_layer.h"
+#include "modules/walkman/views/walkman_style.h"
+#include "modules/walkman/views/walkman_text.h"
+#include "modules/walkman/walkman_controller.h"
+#include "widgets/page_loading.h"
+#include "widgets/rounded_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum PickerRole { wordRole = Qt::UserRole + 1, translationRole, currentRole, numberRole, loadingRole };
+
+// Paints one word row: the number in a tinted circle, the word over its translation and a play or
+// equalizer glyph; the current word's row is tinted with a primary border.
+class WordTileDelegate : public QStyledItemDelegate {
+public:
+    explicit WordTileDelegate(bool dark, QObject *parent) : QStyledItemDelegate(parent), m_dark(dark) { }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return QSize(200, index.data(loadingRole).toBool() ? 48 : 76);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(option.rect).adjusted(2, 0, -2, -12);
+        const QColor primary = DesignTokens::primary();
+        if (index.data(loadingRole).toBool()) {
+            p->setPen(DesignTokens::secondaryText(m_dark));
+            p->setFont(AppFont::font(13));
+            p->drawText(QRectF(option.rect), Qt::AlignCenter, QStringLiteral("正在加载更多..."));
+            p->restore();
+            return;
+        }
+        const bool current = index.data(currentRole).toBool();
+        p->setPen(QPen(current ? primary : DesignTokens::getThemeBorderColor(m_dark), 1));
+        p->setBrush(current ? WalkmanStyle::withAlpha(primary, 0.12) : QBrush(DesignTokens::cardColor(m_dark)));
+        p->drawRoundedRect(box, 18, 18);
+        const QRectF circle(box.left() + 12, box.center().y() - 20, 40, 40);
+        p->setPen(Qt::NoPen);
+        p->setBrush(WalkmanStyle::withAlpha(primary, 0.14));
+        p->drawEllipse(circle);
+        p->setPen(primary);
+        p->setFont(AppFont::font(14, QFont::Bold));
+        p->drawText(circle, Qt::AlignCenter, index.data(numberRole).toString());
+        const QRectF textBox(circle.right() + 14, box.top() + 8, box.width() - circle.width() - 80, box.height() - 16);
+        const QString translation = index.data(translationRole).toString();
+        p->setPen(DesignTokens::mainText(m_dark));
+        p->setFont(AppFont::font(16, QFont::Bold));
+        const QFontMetrics wordMetrics(p->font());
+        p->drawText(textBox, (translation.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeft,
+            wordMetrics.elidedText(index.data(wordRole).toString(), Qt::ElideRight, int(textBox.width())));
+        if (!translation.isEmpty()) {
+            p->setPen(DesignTokens::secondaryText(m_dark));
+            p->setFont(AppFont::font(13));
+            const QFontMetrics m(p->font());
+            p->drawText(textBox, Qt::AlignBottom | Qt::AlignLeft,
+                m.elidedText(translation, Qt::ElideRight, int(textBox.width())));
+        }
+        const QRectF glyph(box.right() - 40, box.center().y() - 12, 24, 24);
+        AppIcon::paint(*p, current ? Icons::equalizer : Icons::play_arrow, glyph,
+            current ? primary : DesignTokens::secondaryText(m_dark));
+        p->restore();
+    }
+
+private:
+    bool m_dark;
+};
+
+} // namespace
+
+WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
+    : SheetPanel(DesignTokens::isDark(), 28, QSize(46, 4), parent),
+      m_controller(fw::Container::instance().tryFind<WalkmanController>()), m_dark(DesignTokens::isDark())
+{
+    setObjectName(QStringLiteral("walkmanWordPicker"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 26, 20, 12);
+    column->setSpacing(14);
+    column->addWidget(_buildHeader());
+
+    auto *searchRow = new RoundedPanel;
+    RoundedPanel::Style fill;
+    fill.fill = WalkmanStyle::withAlpha(DesignTokens::secondaryText(m_dark), m_dark ? 0.16 : 0.08);
+    fill.radius = 16;
+    searchRow->setPanelStyle(fill);
+    auto *search = new QHBoxLayout(searchRow);
+    search->setContentsMargins(14, 4, 6, 4);
+    auto *glass = new QLabel;
+    glass->setPixmap(AppIcon::pixmap(Icons::search, 20, DesignTokens::secondaryText(m_dark), 2.0));
+    glass->setFixedSize(20, 20);
+    glass->setScaledContents(true);
+    search->addWidget(glass);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("wordSearch"));
+    m_search->setPlaceholderText(QStringLiteral("搜索单词或中文释义"));
+    m_search->setFrame(false);
+    m_search->setFont(AppFont::font(15));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 8px; }"));
+    search->addWidget(m_search, 1);
+    m_clear = new QToolButton;
+    m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->setIcon(AppIcon::icon(Icons::close, DesignTokens::secondaryText(m_dark)));
+    m_clear->setAutoRaise(true);
+    m_clear->hide();
+    search->addWidget(m_clear);
+    column->addWidget(searchRow);
+
+    m_area = new QStackedLayout;
+    m_loadingView = new PageLoading(QStringLiteral("正在加载单词..."));
+    m_emptyView = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(m_emptyView);
+    emptyColumn->addStretch(1);
+    auto *face = new QLabel;
+    face->setPixmap(AppIcon::pixmap(Icons::sentiment_dissatisfied, 56, DesignTokens::secondaryText(m_dark), 2.0));
+    face->setFixedSize(56, 56);
+    face->setScaledContents(true);
+    emptyColumn->addWidget(face, 0, Qt::AlignHCenter);
+    m_emptyLabel = walkmanText(QString(), 15, QFont::Medium, DesignTokens::mainText(m_dark));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptyLabel);
+    auto *hint = walkmanText(
+        QStringLiteral("试试其他关键词，或清空搜索"), 13, QFont::Normal, DesignTokens::secondaryText(m_dark));
+    hint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch(1);
+    m_list = new QListView;
+    m_list->setObjectName(QStringLiteral("wordList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(false);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setItemDelegate(new WordTileDelegate(m_dark, m_list));
+    m_model = new QStandardItemModel(this);
+    m_list->setModel(m_model);
+    m_area->addWidget(m_loadingView);
+    m_area->addWidget(m_emptyView);
+    m_area->addWidget(m_list);
+    column->addLayout(m_area, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { query.set(t.trimmed()); });
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { chooseRow(index.row()); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _maybeLoadMore(); });
+    if (m_controller) {
+        fw::bindView(this,
+            { query.notifier(), m_controller->words.notifier(), m_controller->isLoadingWords.notifier() },
+            [this] { _rebuildList(); });
+        fw::fireAndForget(m_controller->preloadAllWords(), QStringLiteral("WalkmanWordPicker.preloadAll"));
+    }
+    _rebuildList();
+}
+
+QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
+{
+    auto *card = new RoundedPanel;
+    RoundedPanel::Style style;
+    style.fill = WalkmanStyle::withAlpha(DesignTokens::primary(), m_dark ? 0.16 : 0.08);
+    style.radius = 24;
+    card->setPanelStyle(style);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 16, 18, 16);
+    column->setSpacing(10);
+    WalkmanController *c = m_controller;
+    m_title = walkmanText(c && c->hasSelectedBook() ? c->bookName() : QStringLiteral("尚未选择词书"), 20, QFont::Bold,
+        DesignTokens::mainText(m_dark));
+    column->addWidget(m_title);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    const QPair<IconName, QString> chipData[] = { { Icons::album, c ? c->learningModeLabel() : QString() },
+        { Icons::auto_awesome, c ? c->dataSourceLabel() : QString() } };
+    for (const auto &[glyph, text] : chipData) {
+        auto *chip = new RoundedPanel;
+        RoundedPanel::Style pill;
+        pill.fill = DesignTokens::cardColor(m_dark);
+        pill.radius = 14;
+        chip->setPanelStyle(pill);
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(10, 4, 12, 4);
+        row->setSpacing(4);
+        auto *g = new QLabel;
+        g->setPixmap(AppIcon::pixmap(glyph, 16, DesignTokens::primary(), 2.0));
+        g->setFixedSize(16, 16);
+        g->setScaledContents(true);
+        row->addWidget(g);
+        row->addWidget(walkmanText(text, 13, QFont::DemiBold, DesignTokens::mainText(m_dark)));
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    auto *badges = new QHBoxLayout;
+    badges->setSpacing(12);
+    const std::optional<WalkmanWord> current = c ? c->currentWord() : std::nullopt;
+    const QPair<QString, QString> badgeData[] = {
+        { QStringLiteral("已加载"), QString::number(c ? c->loadedWordCount() : 0) },
+        { QStringLiteral("词书总量"),
+            c && c->totalWordCount() >= 1 ? QString::number(c->totalWordCount()) : QStringLiteral("--") },
+        { QStringLiteral("当前单词"), current ? current->word : QStringLiteral("--") },
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *badge = new RoundedPanel;
+        RoundedPanel::Style b;
+        b.fill = DesignTokens::cardColor(m_dark);
+        b.radius = 16;
+        badge->setPanelStyle(b);
+        auto *col = new QVBoxLayout(badge);
+        col->setContentsMargins(12, 8, 12, 8);
+        col->setSpacing(2);
+        col->addWidget(walkmanText(badgeData[i].first, 12, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+        QLabel *value = walkmanText(badgeData[i].second, 16, QFont::Bold, DesignTokens::mainText(m_dark));
+        col->addWidget(value);
+        m_badges.append(value);
+        if (i == 2) {
+            badge->setMaximumWidth(110);
+            value->setText(value->fontMetrics().elidedText(badgeData[i].second, Qt::ElideRight, 86));
+            badges->addWidget(badge, 0);
+        } else {
+            badges->addWidget(badge, 1);
+        }
+    }
+    column->addLayout(badges);
+    return card;
+}
+
+void WalkmanWordPickerBottomSheet::_rebuildList()
+{
+    m_clear->setVisible(!query.value().isEmpty());
+    m_rows.clear();
+    m_model->clear();
+    m_loadingRow = false;
+    if (!m_controller)
+        return;
+    const QList<WalkmanWord> &words = m_controller->words.value();
+    const QString q = query.value().toLower();
+    if (words.isEmpty() && (m_controller->isLoadingWords.value() || m_controller->hasMoreData())) {
+        m_area->setCurrentWidget(m_loadingView);
+        return;
+    }
+    for (int i = 0; i < words.size(); ++i) {
+        if (q.isEmpty() || words[i].word.toLower().contains(q) || words[i].translation.toLower().contains(q))
+            m_rows.append(i);
+    }
+    if (m_rows.isEmpty()) {
+        m_emptyLabel->setText(QStringLiteral("没有找到“") + query.value() + QStringLiteral("”相关的单词"));
+        m_area->setCurrentWidget(m_emptyView);
+        return;
+    }
+    QHash<QString, int> firstPosition;
+    for (int i = 0; i < words.size(); ++i)
+        firstPosition.insert(words[i].wordId, firstPosition.value(words[i].wordId, i));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const WalkmanWord &w = words[m_rows[r]];
+        auto *item = new QStandardItem;
+        item->setData(w.word, wordRole);
+        item->setData(w.translation, translationRole);
+        item->setData(QString::number(r + 1), numberRole);
+        item->setData(firstPosition.value(w.wordId) == m_controller->currentIndex.value(), currentRole);
+        m_model->appendRow(item);
+    }
+    if (q.isEmpty() && m_controller->hasMoreData()) {
+        auto *item = new QStandardItem;
+        item->setData(true, loadingRole);
+        item->setFlags(Qt::NoItemFlags);
+        m_model->appendRow(item);
+        m_loadingRow = true;
+    }
+    m_area->setCurrentWidget(m_list);
+}
+
+void WalkmanWordPickerBottomSheet::_maybeLoadMore()
+{
+    if (!m_controller || !query.value().isEmpty())
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - loadMoreMargin && m_controller->hasMoreData()
+        && !m_controller->isLoadingNextPage())
+        fw::fireAndForget(m_controller->loadMoreWords(), QStringLiteral("WalkmanWordPicker.loadMore"));
+}
+
+QString WalkmanWordPickerBottomSheet::areaState() const
+{
+    if (m_area->currentWidget() == m_loadingView)
+        return QStringLiteral("loading");
+    return m_area->currentWidget() == m_emptyView ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString WalkmanWordPickerBottomSheet::emptyText() const
+{
+    return m_emptyLabel->text();
+}
+
+QString WalkmanWordPickerBottomSheet::headerTitle() const
+{
+    return m_title->text();
+}
+
+QStringList WalkmanWordPickerBottomSheet::badgeValues() const
+{
+    QStringList out;
+    for (QLabel *b : m_badges)
+        out << b->text();
+    return out;
+}
+
+bool WalkmanWordPickerBottomSheet::isCurrentRow(int i) const
+{
+    return i >= 0 && i < m_model->rowCount() && m_model->item(i)->data(currentRole).toBool();
+}
+
+void WalkmanWordPickerBottomSheet::chooseRow(int i)
+{
+    if (i < 0 || i >= m_rows.size() || !m_controller)
+        return;
+    const int position = m_rows[i];
+    QPointer<WalkmanController> controller = m_controller;
+    Q_EMIT chosen();
+    if (controller)
+        fw::fireAndForget(controller->jumpToWord(position), QStringLiteral("WalkmanWordPicker.jump"));
+}
+
+WalkmanWordPickerBottomSheetManager *WalkmanWordPickerBottomSheetManager::_instance = nullptr;
+
+WalkmanWordPickerBottomSheetManager &WalkmanWordPickerBottomSheetManager::instance()
+{
+    if (!_instance)
+        _instance = new WalkmanWordPickerBottomSheetManager;
+    return *_instance;
+}
+
+WalkmanWordPickerBottomSheetManager &walkmanWordPickerBottomSheetManager()
+{
+    return WalkmanWordPickerBottomSheetManager::instance();
+}
+
+void WalkmanWordPickerBottomSheetManager::open()
+{
+    WalkmanController *controller = fw::Container::instance().tryFind<WalkmanController>();
+    if (!controller)
+        return;
+    if (controller->words.isEmpty()) {
+        fw::fireAndForget(controller->openWordbookSelector(), QStringLiteral("WalkmanWordPicker.selector"));
+        return;
+    }
+    fw::AppWindow *window = fw::AppWindow::current();
+    if (!window)
+        return;
+    auto *sheet = new WalkmanWordPickerBottomSheet;
+    sheet->setFixedHeight(int(window->height() * 0.9));
+    QPointer<fw::ModalLayer> modal(window->modalLayer());
+    QObject::connect(sheet, &WalkmanWordPickerBottomSheet::chosen, sheet, [modal, sheet] {
+        if (modal)
+            modal->close(sheet);
+    });
+    fw::ModalOptions options;
+    options.style = fw::ModalOptions::Style::BottomSheet;
+    options.maxHeightRatio = 0.9;
+    QColor barrier(Qt::black);
+    barrier.setAlphaF(0.6f);
+    options.barrierColor = barrier;
+    fw::fireAndForget(modal->present(sheet, options), QStringLiteral("WalkmanWordPicker.open"));
+}

@@ -1,0 +1,249 @@
+#include "walkman_fixture.h"
+
+#include "support/clock_pump.h"
+
+#include "framework/navigator.h"
+#include "modules/walkman/services/walkman_index_sync_manager.h"
+#include "modules/walkman/services/walkman_playback_manager.h"
+#include "modules/walkman/walkman_binding.h"
+
+namespace {
+
+class WalkmanControllerTest : public WalkmanFixture { };
+
+} // namespace
+
+TEST_F(WalkmanControllerTest, RouteBookLoadsTheDailyGoalAndTheQueueFollowsThePlayingWord)
+{
+    runTask(sp->setInt(QStringLiteral("daily_learning_goal"), 3));
+    registerAudioService();
+    answerWords(wordsAnswer(3));
+    fw::RoutePage walkman;
+    walkman.name = QStringLiteral("/walkman");
+    walkman.page = [](const fw::RouteContext &) -> QWidget * { return new QWidget; };
+    walkman.bindings = { [this](const fw::RouteContext &) {
+        fw::Container::instance().lazyPut<WalkmanController>(
+            [this] {
+                auto lock = std::make_unique<fw::FakeWakeLock>();
+                wakeLock = lock.get();
+                return std::make_unique<WalkmanController>(speech, std::move(lock));
+            },
+            {}, false);
+    } };
+    useNavigatorWithoutWindow({ walkman });
+    push(QStringLiteral("/walkman"), QVariantMap{ { QStringLiteral("bookId"), QStringLiteral("b1") } });
+    WalkmanController &c = find<WalkmanController>();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c.words.size() == 3; }));
+    EXPECT_EQ(server->lastRequest().body,
+        R"({"wordbookId":"b1","learningMode":"traditional","learningGoal":3,"review":false,"randomMode":true})");
+    EXPECT_TRUE(c.hasSelectedBook());
+    EXPECT_EQ(toastsSaying(QStringLiteral("已加载 3 个传统模式新学词/共 3")), 1);
+    EXPECT_FALSE(c.hasMoreData()) << "a first batch as long as the total ends the paging";
+
+    c.currentIndex.set(1);
+    runTask(c.startPlayback());
+    AppAudioService &service = find<AppAudioService>();
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    EXPECT_EQ(c.activeWordIds, QStringList({ "id1", "id2", "id0" }));
+    EXPECT_EQ(c.currentPlayOrderIndex(), 0) << "the start word is first in play order";
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return service.queueLength.value() == 6; }));
+    EXPECT_EQ(media->config.channelId.isEmpty(), false);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return c.currentIndex.value() == 2; }))
+        << "the poll moves the page to the word being spoken";
+    EXPECT_EQ(c.currentPlayOrderIndex(), 1);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return c.playbackState.value() == PlaybackState::idle; }))
+        << "the queue spoken to its end leaves the walkman idle";
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово1", "词1", "слово2", "词2", "слово0", "词0" }));
+    EXPECT_FALSE(c.isRotating());
+    replaceAll(QStringLiteral("/blank"));
+}
+
+TEST_F(WalkmanControllerTest, SpellingPlaysLocallyStepByStepInVirtualTime)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(2));
+    setConfig({ .spellLettersEnabled = true });
+    speech->itemMs = 300;
+    // No recording exists here: each letter fails at once and the spaced letters are spoken.
+    runTask(c.startPlayback());
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0" }));
+    EXPECT_TRUE(wakeLock->isEnabled());
+    run(300 + 500 + 20);
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "с л о в о" }));
+    EXPECT_EQ(c.currentItemType.value(), PlaybackItemType::letterSpelling);
+    run(300 + 20);
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("词0")) << "the translation follows the letters at once";
+    // Translation, two skipped example items (500 ms each), the gap after the word, the 300 ms start.
+    run(300 + 500 + 500 + 500 + 1000 + 300 + 50);
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("слово1"));
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    EXPECT_TRUE(c.isRotating());
+}
+
+TEST_F(WalkmanControllerTest, LocalPauseAndResumeGoOnFromAGapAndFromMidWord)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(2, 0, 0, true));
+    setConfig({ .spellLettersEnabled = true });
+    audio.allAssetsExist = false;
+    speech->itemMs = 300;
+
+    runTask(c.startPlayback());
+    run(100);
+    c.pausePlayback();
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::paused);
+    EXPECT_EQ(speech->pauseCalls, 1);
+    run(3000);
+    EXPECT_EQ(speech->spokenTexts().size(), 1) << "nothing more while paused mid-word";
+    EXPECT_TRUE(wakeLock->isEnabled()) << "pausing keeps the lock";
+    c.resumePlayback();
+    run(200 + 500 + 20);
+    EXPECT_EQ(speech->spokenTexts().size(), 2) << "the word ends after resume and the letters follow";
+
+    // Now in the 500 ms gap after the spaced letters' translation.
+    run(300 + 300 + 100);
+    const int spokenBefore = int(speech->spokenTexts().size());
+    c.pausePlayback();
+    run(5000);
+    EXPECT_EQ(speech->spokenTexts().size(), spokenBefore) << "a pause in a gap holds the chain";
+    c.resumePlayback();
+    run(20);
+    EXPECT_EQ(speech->spokenTexts().size(), spokenBefore + 1) << "resume goes on with the step that was due";
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("пример0"));
+}
+
+TEST_F(WalkmanControllerTest, ASwitchWhilePausedStartsTheChosenWordAfterTheDelay)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    setConfig({ .spellLettersEnabled = true });
+    runTask(c.startPlayback());
+    c.pausePlayback();
+    c.nextWord();
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle);
+    run(290);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle);
+    run(20);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("слово1"));
+
+    setConfig({ .autoPlayNext = false });
+    c.previousWord();
+    c.previousWord();
+    run(1000);
+    EXPECT_EQ(c.currentIndex.value(), 2) << "previous wraps from the first word to the last";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle) << "without autoPlayNext a switch only selects";
+}
+
+TEST_F(WalkmanControllerTest, SettingsWhilePlayingRestartTheQueueOrOnlyChangeTheSpeed)
+{
+    registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    c.currentIndex.set(2);
+    runTask(c.startPlayback());
+    AppAudioService &service = find<AppAudioService>();
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return service.queueLength.value() == 6; }));
+
+    setConfig({ .playbackSpeed = 1.5 });
+    run(400);
+    EXPECT_EQ(service.queueLength.value(), 6) << "a speed change does not rebuild the queue";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+
+    setConfig({ .wordInterval = 3 });
+    run(400);
+    EXPECT_EQ(service.queueLength.value(), 6) << "the interval does not restart the queue";
+
+    const QString current = c.currentWord()->wordId;
+    setConfig({ .repeatCount = 2 });
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle) << "stopped at once";
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return service.queueLength.value() == 12; }));
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    EXPECT_EQ(c.activeWordIds.first(), current) << "restarted at the word that was playing";
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return speech->spokenTexts().size() > 8; }));
+    EXPECT_DOUBLE_EQ(speech->playbackSpeed, 1.5) << "the new queue speaks at the stored speed";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastsSaying(QStringLiteral("设置已保存")) >= 1; }));
+}
+
+TEST_F(WalkmanControllerTest, AManualSwitchHoldsThePollOffForItsWindow)
+{
+    registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(4));
+    runTask(c.startPlayback());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return find<AppAudioService>().queueLength.value() == 8; }));
+    c.nextWord();
+    c.nextWord();
+    EXPECT_EQ(c.currentIndex.value(), 2);
+    EXPECT_TRUE(c.indexSyncManager()->isManualSwitching());
+    run(250);
+    EXPECT_EQ(c.currentIndex.value(), 2) << "the poll does not move the chosen word back";
+    run(400);
+    EXPECT_FALSE(c.indexSyncManager()->isManualSwitching());
+    ASSERT_TRUE(
+        testsupport::pumpUntil(clock->clock, [&] { return speech->spokenTexts().contains(QStringLiteral("слово2")); }));
+    EXPECT_EQ(c.currentIndex.value(), 2);
+}
+
+TEST_F(WalkmanControllerTest, ALocalFallBackGoesOnLocallyAfterAWordSwitch)
+{
+    media->failStart = true;
+    registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    // The service is registered but its start fails: play step by step here.
+    runTask(c.startPlayback());
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    c.nextWord();
+    run(300 + 20);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("слово1"));
+}
+
+TEST_F(WalkmanControllerTest, ClosingWhilePlayingStopsEverythingAndNothingFiresLater)
+{
+    registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    setConfig({ .repeatCount = 2 });
+    runTask(c.startPlayback());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return find<AppAudioService>().queuePlaying.value(); }));
+    run(100);
+    EXPECT_TRUE(c.isRotating());
+    EXPECT_TRUE(c.indexSyncManager()->isPolling());
+    EXPECT_TRUE(wakeLock->isEnabled());
+    c.updateConfig(c.config().copyWith({ .repeatCount = 3 })); // a restart is now 200 ms away
+    const int stops = speech->stopCalls;
+    fw::Container::instance().remove<WalkmanController>(QString(), true);
+    controller = nullptr;
+    EXPECT_GT(speech->stopCalls, stops);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !find<AppAudioService>().queuePlaying.value(); }));
+    const int spoken = int(speech->spokenTexts().size());
+    run(2000);
+    EXPECT_EQ(speech->spokenTexts().size(), spoken) << "no delayed restart after close";
+    EXPECT_GE(media->stopCalls, 1);
+}
+
+TEST_F(WalkmanControllerTest, EmptyListsAndBadIndexesOnlyLog)
+{
+    WalkmanController &c = makeController();
+    runTask(c.startPlayback());
+    EXPECT_EQ(toastsSaying(QStringLiteral("暂无单词可播放")), 1);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle);
+    c.nextWord();
+    runTask(c.jumpToWord(3));
+    EXPECT_EQ(c.currentIndex.value(), 0);
+    EXPECT_FALSE(c.currentWord().has_value());
+    loadBook(wordsAnswer(3));
+    runTask(c.jumpToWord(-1));
+    runTask(c.jumpToWord(3));
+    EXPECT_EQ(c.currentIndex.value(), 0);
+    setConfig({ .autoPlayNext = false });
+    runTask(c.jumpToWord(2));
+    EXPECT_EQ(c.currentIndex.value(), 2);
+    EXPECT_EQ(c.learningModeLabel(), QStringLiteral("传统模式"));
+    EXPECT_EQ(c.dataSourceLabel(), QStringLiteral("新学词"));
+    EXPECT_EQ(c.currentPlayOrderTotal(), 3);
+}

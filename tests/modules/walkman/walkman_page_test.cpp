@@ -1,0 +1,341 @@
+#include "support/doubles/fake_asset_audio.h"
+#include "support/doubles/fake_media_notification.h"
+#include "support/doubles/fake_speech.h"
+#include "support/doubles/fake_wake_lock.h"
+
+#include "framework/container.h"
+#include "framework/modal_layer.h"
+#include "global/services/app_audio_service.h"
+#include "modules/mine/widgets/settings_switch.h"
+#include "modules/walkman/services/walkman_data_loader.h"
+#include "modules/walkman/views/record_player.h"
+#include "modules/walkman/views/walkman_cards.h"
+#include "modules/walkman/views/walkman_settings_bottom_sheet.h"
+#include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
+#include "modules/walkman/walkman_controller.h"
+#include "modules/walkman/walkman_page.h"
+#include "support/app_harness.h"
+#include "support/toasts.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using testsupport::Response;
+
+QByteArray pageWords()
+{
+    return R"({"code":2000,"data":{"totalCount":24,"words":[
+        {"wordId":"w1","word":"здравствуйте","translation":"您好","pronunciation":"zdrastvuyte",
+         "examples":"Здравствуйте, друзья!","exampleTranslation":"朋友们，你们好！"},
+        {"wordId":"w2","word":"спасибо","translation":"谢谢"},
+        {"wordId":"w3","word":"Москва","translation":"莫斯科","examples":"Я живу в Москве."},
+        {"wordId":"w4","word":"книга","translation":"书"}]}})";
+}
+
+class WalkmanPageTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startServices();
+        useOfflineProbe();
+        useFakeServer();
+        quietUi();
+        AppAudioService::resetHandler();
+        atTearDown([] { AppAudioService::resetHandler(); });
+        speech = std::make_shared<FakeSpeech>();
+        fw::Container::instance().put<AppAudioService>(
+            std::make_unique<AppAudioService>(speech, std::make_shared<fw::FakeMediaNotification>()));
+        server->on("POST", QStringLiteral("/api/learning/words"), Response::json(pageWords()));
+    }
+
+    /// "/walkman" on book "b1" in a `size` window, words loaded.
+    WalkmanPage *openWalkman(QSize size, bool withBook = true)
+    {
+        fw::RoutePage walkman;
+        walkman.name = QStringLiteral("/walkman");
+        walkman.page = [](const fw::RouteContext &) -> QWidget * { return new WalkmanPage; };
+        walkman.bindings = { [this](const fw::RouteContext &) {
+            fw::Container::instance().lazyPut<WalkmanController>(
+                [this] { return std::make_unique<WalkmanController>(speech, std::make_unique<fw::FakeWakeLock>()); },
+                {}, false);
+        } };
+        showWindow({ walkman }, size);
+        QVariantMap args;
+        if (withBook)
+            args = { { QStringLiteral("bookId"), QStringLiteral("b1") },
+                { QStringLiteral("bookName"), QStringLiteral("基础俄语") } };
+        push(QStringLiteral("/walkman"), args);
+        auto *page = currentPage<WalkmanPage>();
+        controller = fw::Container::instance().tryFind<WalkmanController>();
+        if (withBook)
+            testsupport::waitUntil([&] { return controller && controller->words.size() == 4; });
+        testsupport::spinEvents(20);
+        return page;
+    }
+
+    template <typename T> T *sheetOnTop() const { return qobject_cast<T *>(window->modalLayer()->topContent()); }
+
+    void fling(QWidget *area, qreal velocity)
+    {
+        const QPoint start = area->rect().center();
+        const int dy = int(velocity * 0.05); // 50 ms of drag
+        QMouseEvent press(
+            QEvent::MouseButtonPress, start, area->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
+        press.setTimestamp(1000);
+        QCoreApplication::sendEvent(area, &press);
+        const QPoint end = start + QPoint(0, dy);
+        QMouseEvent move(QEvent::MouseMove, end, area->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        move.setTimestamp(1050);
+        QCoreApplication::sendEvent(area, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, area->mapToGlobal(end), Qt::LeftButton, {}, {});
+        release.setTimestamp(1050);
+        QCoreApplication::sendEvent(area, &release);
+    }
+
+    std::shared_ptr<FakeSpeech> speech;
+    WalkmanController *controller = nullptr;
+    FakeAssetAudio audio;
+};
+
+} // namespace
+
+TEST_F(WalkmanPageTest, LayoutFollowsTheWindowSizeAndOrientation)
+{
+    struct Case {
+        QSize size;
+        WalkmanPage::Body body;
+        bool tablet;
+        int disc;
+    } cases[] = {
+        { QSize(1280, 720), WalkmanPage::Body::large, false, RecordPlayer::largeSize },
+        { QSize(800, 1000), WalkmanPage::Body::small, true, RecordPlayer::largeSize },
+        { QSize(1300, 1400), WalkmanPage::Body::small, false, RecordPlayer::smallSize },
+        { QSize(500, 300), WalkmanPage::Body::small, false, RecordPlayer::smallSize },
+    };
+    for (const Case &c : cases) {
+        WalkmanPage *page = openWalkman(c.size);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->body(), c.body) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(page->tabletSizes(), c.tablet) << c.size.width();
+        auto *player = page->findChild<RecordPlayer *>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->discSize(), c.disc) << c.size.width();
+        replaceAll(QStringLiteral("/blank"));
+        window.reset();
+        testsupport::spinEvents(0);
+    }
+}
+
+TEST_F(WalkmanPageTest, ScreenshotsInBothThemesAndSizes)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (QSize size : { QSize(1280, 720), QSize(800, 1000) }) {
+            WalkmanPage *page = openWalkman(size);
+            ASSERT_NE(page, nullptr);
+            controller->updateConfig(controller->config().copyWith({ .repeatCount = 3 }));
+            testsupport::spinEvents(20);
+            const QString name
+                = QStringLiteral("walkman_%1x%2_%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+            screenshot(QStringLiteral("walkman"), name, nullptr, 80);
+            replaceAll(QStringLiteral("/blank"));
+            window.reset();
+            testsupport::spinEvents(0);
+        }
+    }
+}
+
+TEST_F(WalkmanPageTest, CardsShowTheCurrentWordAndThePosition)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    auto *info = page->findChild<WordInfo *>();
+    auto *progress = page->findChild<WalkmanProgress *>();
+    ASSERT_TRUE(info && progress);
+    EXPECT_EQ(info->shownWord(), QStringLiteral("здравствуйте"));
+    EXPECT_TRUE(info->hasPronunciation());
+    EXPECT_TRUE(info->hasExample());
+    EXPECT_EQ(progress->positionText(), QStringLiteral("1 / 24"));
+    EXPECT_EQ(progress->repeatText(), QString()) << "one repetition: no repetition row";
+
+    controller->currentIndex.set(1);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(info->shownWord(), QStringLiteral("спасибо"));
+    EXPECT_FALSE(info->hasPronunciation());
+    EXPECT_FALSE(info->hasExample());
+    EXPECT_EQ(progress->positionText(), QStringLiteral("2 / 24"));
+
+    controller->updateConfig(controller->config().copyWith({ .repeatCount = 3 }));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(progress->repeatText(), QStringLiteral("1 / 3"));
+
+    const QRect before = progress->geometry();
+    WalkmanConfig hidden = WalkmanConfig::fromJson(Json::parse(R"({"showWordInfo":false,"repeatCount":3})"));
+    controller->updateConfig(hidden);
+    testsupport::spinEvents(300);
+    EXPECT_EQ(info->targetOpacity(), 0.0);
+    EXPECT_EQ(progress->geometry(), before) << "the hidden card keeps its place";
+}
+
+TEST_F(WalkmanPageTest, TheCentreButtonStartsPausesAndResumesAndFlingsSwitchWords)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    controller->updateConfig(controller->config().copyWith({ .autoPlayNext = false, .spellLettersEnabled = true }));
+    auto *centre = page->findChild<QAbstractButton *>(QStringLiteral("centreButton"));
+    ASSERT_NE(centre, nullptr);
+    QTest::mouseClick(centre, Qt::LeftButton);
+    testsupport::waitUntil([&] { return controller->playbackState.value() == PlaybackState::playing; });
+    EXPECT_EQ(controller->playbackState.value(), PlaybackState::playing);
+    QTest::mouseClick(centre, Qt::LeftButton);
+    EXPECT_EQ(controller->playbackState.value(), PlaybackState::paused);
+    QTest::mouseClick(centre, Qt::LeftButton);
+    EXPECT_EQ(controller->playbackState.value(), PlaybackState::playing);
+    auto *record = page->findChild<RecordPlayer *>();
+    ASSERT_NE(record, nullptr);
+    testsupport::spinEvents(350);
+    EXPECT_EQ(record->armAngle(), 18) << "the arm lies on the record while playing";
+    EXPECT_TRUE(record->wavesRunning());
+
+    QWidget *area = page->findChild<QWidget *>(QStringLiteral("walkmanSmall"));
+    ASSERT_NE(area, nullptr);
+    const int index = controller->currentIndex.value();
+    fling(area, -400);
+    EXPECT_EQ(controller->currentIndex.value(), index) << "400 px/s is no fling";
+    fling(area, -600);
+    EXPECT_EQ(controller->currentIndex.value(), index + 1);
+    fling(area, 600);
+    EXPECT_EQ(controller->currentIndex.value(), index);
+    testsupport::spinEvents(350);
+    EXPECT_EQ(record->armAngle(), 54) << "a switch without autoPlayNext stops: the arm swings off";
+    EXPECT_FALSE(record->wavesRunning());
+    EXPECT_EQ(record->wavePhase(), 0);
+}
+
+TEST_F(WalkmanPageTest, OnlyTheDiscRepaintsAsTheRecordTurns)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    auto *record = page->findChild<RecordPlayer *>();
+    ASSERT_NE(record, nullptr);
+    testsupport::spinEvents(30);
+    const int paints = record->discPaints();
+    controller->recordRotation.set(90);
+    testsupport::spinEvents(30);
+    EXPECT_GT(record->discPaints(), paints);
+    const std::pair<qreal, int> grooves[] = { { 126, 38 }, { 144, 43 } };
+    for (const auto &[radius, count] : grooves) {
+        const QList<qreal> radii = RecordPlayer::grooveRadii(radius);
+        EXPECT_EQ(radii.size(), count);
+        EXPECT_NEAR(radii.first(), 0.35 * radius, 1e-9);
+        EXPECT_NEAR(radii.last(), 0.35 * radius + 2 * (count - 1), 1e-9);
+    }
+}
+
+TEST_F(WalkmanPageTest, TheSettingsSheetHandsEveryStepOver)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    page->_showSettingsDialog();
+    testsupport::spinEvents(20);
+    auto *sheet = sheetOnTop<WalkmanSettingsBottomSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->shownValues(), QStringList({ "1 次", "1.0x", "1 秒" }));
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_settings_sheet"), nullptr, 40);
+    for (int v = 2; v <= 4; ++v)
+        sheet->repeatSlider()->setValue(v);
+    EXPECT_EQ(controller->config().repeatCount, 4);
+    testsupport::waitUntil(
+        [&] { return testsupport::toastMessages(window.get()).contains(QStringLiteral("设置已保存")); });
+    EXPECT_TRUE(testsupport::toastMessages(window.get()).contains(QStringLiteral("设置已保存")));
+    sheet->speedSlider()->setValue(1);
+    EXPECT_DOUBLE_EQ(controller->config().playbackSpeed, 0.75);
+    sheet->intervalSlider()->setValue(0);
+    EXPECT_EQ(sheet->shownValues(), QStringList({ "4 次", "0.8x", "0 秒" }));
+    QTest::mouseClick(sheet->switches()[2], Qt::LeftButton);
+    EXPECT_TRUE(controller->config().skipExamples);
+    EXPECT_TRUE(sheet->switches()[2]->isOn());
+
+    controller->updateConfig(WalkmanConfig::fromJson(Json::parse(R"({"showWordInfo":false})")));
+    sheet->restoreDefaults();
+    EXPECT_EQ(controller->config(), WalkmanConfig()) << "the defaults turn word details back on too";
+    EXPECT_EQ(sheet->shownValues(), QStringList({ "1 次", "1.0x", "1 秒" }));
+
+    const std::pair<double, const char *> speeds[]
+        = { { 0.5, "0.5x" }, { 0.75, "0.8x" }, { 1.25, "1.3x" }, { 1.75, "1.8x" }, { 2.0, "2.0x" } };
+    for (const auto &[speed, text] : speeds)
+        EXPECT_EQ(WalkmanSettingsBottomSheet::speedText(speed), QString::fromLatin1(text));
+}
+
+TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
+{
+    setDark(true);
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    page->chooseWords();
+    testsupport::spinEvents(20);
+    auto *picker = sheetOnTop<WalkmanWordPickerBottomSheet>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->headerTitle(), QStringLiteral("基础俄语"));
+    const QStringList badges = picker->badgeValues();
+    ASSERT_EQ(badges.size(), 3);
+    EXPECT_EQ(badges.mid(0, 2), QStringList({ "4", "24" }));
+    EXPECT_TRUE(badges[2].startsWith(QStringLiteral("здрав")) && badges[2].endsWith(QChar(0x2026)))
+        << "the current word's badge is narrow: the word is cut with an ellipsis";
+    EXPECT_TRUE(picker->isCurrentRow(0));
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_word_picker_dark"), nullptr, 40);
+
+    struct Case {
+        QString query;
+        QList<int> rows;
+        bool clear;
+    } cases[] = {
+        { QStringLiteral("   "), { 0, 1, 2, 3 }, false },
+        { QStringLiteral("МОСК"), { 2 }, true },
+        { QStringLiteral("谢"), { 1 }, true },
+        { QStringLiteral("зз"), {}, true },
+    };
+    for (const Case &c : cases) {
+        picker->searchField()->setText(c.query);
+        testsupport::spinEvents(5);
+        EXPECT_EQ(picker->rows(), c.rows) << c.query.toStdString();
+        EXPECT_EQ(picker->clearButton()->isVisibleTo(picker), c.clear) << c.query.toStdString();
+    }
+    EXPECT_EQ(picker->areaState(), QStringLiteral("empty"));
+    EXPECT_EQ(picker->emptyText(), QStringLiteral("没有找到“зз”相关的单词"));
+    picker->searchField()->setText(QStringLiteral("книг"));
+    testsupport::spinEvents(5);
+    EXPECT_FALSE(picker->showsLoadingRow()) << "no loading row under a query";
+    picker->chooseRow(0);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(controller->currentIndex.value(), 3) << "the match's place in the whole list";
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+}
+
+TEST_F(WalkmanPageTest, WithoutWordsTheListActionOpensTheSelector)
+{
+    server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"),
+        Response::json(R"({"code":2000,"data":[{"wordbookId":"b1","title":"基础俄语","category":"基础俄语"}]})"));
+    WalkmanPage *page = openWalkman(QSize(1280, 720), false);
+    ASSERT_NE(page, nullptr);
+    testsupport::waitUntil([&] { return window->modalLayer()->hasOpen(); });
+    ASSERT_TRUE(window->modalLayer()->hasOpen()) << "first entry without a book shows the selector";
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(page->body(), WalkmanPage::Body::empty);
+    EXPECT_TRUE(testsupport::toastMessages(window.get()).contains(QStringLiteral("请先选择词书")));
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_empty_1280x720_light"), nullptr, 40);
+    page->chooseWords();
+    testsupport::waitUntil([&] { return window->modalLayer()->hasOpen(); });
+    EXPECT_EQ(window->modalLayer()->topContent()->objectName(), QStringLiteral("wordbookSelectorSheet"))
+        << "the selector, not the word picker";
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
+}
