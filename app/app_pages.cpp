@@ -13,13 +13,13 @@
 #include "modules/dev/dev_page.h"
 #include "modules/dev/test_input_page.h"
 #include "modules/dev/tts_test_page.h"
-#include "modules/feeds/feeds_binding.h"
 #include "modules/dialect_map/dialect_map_binding.h"
 #include "modules/dialect_map/dialect_map_page.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/favorites/favorites_binding.h"
 #include "modules/favorites/pages/favorite_words_page.h"
+#include "modules/feeds/feeds_binding.h"
 #include "modules/grammar/grammar_binding.h"
 #include "modules/grammar/grammar_detail_page.h"
 #include "modules/grammar/grammar_page.h"
@@ -29,6 +29,9 @@
 #include "modules/handwriting/handwriting_practice_page.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
+#include "modules/learning_record/learning_record_binding.h"
+#include "modules/learning_record/pages/learning_record_page.h"
+#include "modules/learning_record/pages/word_detail_page.h"
 #include "modules/login/auth_binding.h"
 #include "modules/login/login_page.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
@@ -46,9 +49,9 @@
 #include "modules/morphology/stress/stress_binding.h"
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
+#include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/reading/detail/reading_detail_binding.h"
 #include "modules/reading/reading_binding.h"
-#include "modules/pronunciation/pronunciation_panels.h"
 #include "modules/register/register_page.h"
 #include "modules/retrieve_password/forgot_password_page.h"
 #include "modules/settings/about/about_binding.h"
@@ -87,8 +90,8 @@ using fw::RouteContext;
 using fw::RoutePage;
 
 /// A route whose feature is not built yet: its page says so under the feature's name.
-RoutePage coming(const QString &name, const QString &featureName,
-                 QList<std::shared_ptr<fw::Middleware>> middlewares = {})
+RoutePage coming(
+    const QString &name, const QString &featureName, QList<std::shared_ptr<fw::Middleware>> middlewares = {})
 {
     RoutePage page;
     page.name = name;
@@ -98,15 +101,15 @@ RoutePage coming(const QString &name, const QString &featureName,
 }
 
 /// A placeholder page over a feature whose controller already runs.
-[[maybe_unused]] RoutePage comingWithBindings(const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
+[[maybe_unused]] RoutePage comingWithBindings(
+    const QString &name, const QString &featureName, QList<fw::RouteBinding> bindings)
 {
     RoutePage page = coming(name, featureName);
     page.bindings = std::move(bindings);
     return page;
 }
 
-template <typename Page>
-RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
+template <typename Page> RoutePage built(const QString &name, QList<fw::RouteBinding> bindings = {})
 {
     RoutePage page;
     page.name = name;
@@ -122,7 +125,7 @@ RoutePage pronunciationRuleDetail()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new PronunciationRuleDetailPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&PronunciationBinding::dependencies};
+    page.bindings = { &PronunciationBinding::dependencies };
     return page;
 }
 
@@ -133,7 +136,7 @@ RoutePage grammarDetail()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new GrammarDetailPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&GrammarBinding::dependencies};
+    page.bindings = { &GrammarBinding::dependencies };
     return page;
 }
 
@@ -144,7 +147,7 @@ RoutePage grammarTest()
     page.page = [](const RouteContext &context) -> QWidget * {
         return new GrammarTestPage(context.parameters.value(QStringLiteral("id")));
     };
-    page.bindings = {&GrammarBinding::dependencies};
+    page.bindings = { &GrammarBinding::dependencies };
     return page;
 }
 
@@ -153,7 +156,7 @@ RoutePage splash()
     RoutePage page;
     page.name = Routes::splash;
     page.page = &SplashPage::build;
-    page.bindings = {&SplashBinding::dependencies};
+    page.bindings = { &SplashBinding::dependencies };
     return page;
 }
 
@@ -162,7 +165,7 @@ RoutePage termsAgreement()
     RoutePage page;
     page.name = Routes::termsAgreement;
     page.page = &TermsAgreementPage::build;
-    page.bindings = {&TermsAgreementBinding::dependencies};
+    page.bindings = { &TermsAgreementBinding::dependencies };
     return page;
 }
 
@@ -171,14 +174,14 @@ RoutePage announcementDetail()
     RoutePage page;
     page.name = Routes::announcementDetail;
     page.page = [](const RouteContext &context) -> QWidget * { return new AnnouncementDetailPage(context.parameters); };
-    page.bindings = {&AnnouncementDetailBinding::dependencies};
+    page.bindings = { &AnnouncementDetailBinding::dependencies };
     return page;
 }
 
 RoutePage announcementList()
 {
-    RoutePage page = built<AnnouncementPage>(Routes::announcement, {&AnnouncementBinding::dependencies});
-    page.middlewares = {std::make_shared<AnnouncementMiddleware>()};
+    RoutePage page = built<AnnouncementPage>(Routes::announcement, { &AnnouncementBinding::dependencies });
+    page.middlewares = { std::make_shared<AnnouncementMiddleware>() };
     return page;
 }
 
@@ -257,8 +260,9 @@ QList<RoutePage> makeTable()
         built<PronunciationRulesPage>(R::pronunciationRules, { &PronunciationBinding::dependencies }),
         built<PronunciationPracticePage>(R::pronunciationPractice, { &PronunciationBinding::dependencies }),
         pronunciationRuleDetail(),
-        coming(R::learningRecord, QStringLiteral("学习记录")),
-        coming(R::learningRecordDetail, QStringLiteral("单词详情")),
+        built<LearningRecordPage>(R::learningRecord, { &LearningRecordBinding::dependencies }),
+        built<WordDetailPage>(
+            R::learningRecordDetail, { &LearningRecordBinding::dependencies, &WordDetailBinding::dependencies }),
         coming(R::bookResources, QStringLiteral("图书资源")),
         coming(R::questMap, QStringLiteral("闯关地图")),
         coming(R::questLearning, QStringLiteral("闯关学习")),
