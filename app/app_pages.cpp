@@ -32,6 +32,8 @@
 #include "modules/learning_record/learning_record_binding.h"
 #include "modules/learning_record/pages/learning_record_page.h"
 #include "modules/learning_record/pages/word_detail_page.h"
+#include "modules/listening_training/listening_training_binding.h"
+#include "modules/listening_training/pages/listening_wordbook_selection_page.h"
 #include "modules/login/auth_binding.h"
 #include "modules/login/login_page.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
@@ -239,7 +241,8 @@ QList<RoutePage> makeTable()
         built<MorphologyAnalysisPage>(R::morphologyAnalysis, { &MorphologyAnalysisBinding::dependencies }),
         built<DialectMapPage>(R::dialectMap, { &DialectMapBinding::dependencies }),
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
-        coming(R::listeningTraining, QStringLiteral("听力训练")),
+        built<ListeningWordbookSelectionPage>(
+            R::listeningTraining, { &ListeningTrainingSelectionBinding::dependencies }),
         ReadingDetailBinding::route(),
         built<DictionaryPage>(R::dictionary, { &DictionaryBinding::dependencies }),
         built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
