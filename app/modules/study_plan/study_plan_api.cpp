@@ -3,6 +3,16 @@
 #include "base/api/vocabulary_api.h"
 #include "utils/log_utils.h"
 
+namespace {
+
+// Each kind of line has its own throttle key, so a request and its answer are both kept.
+void studyPlanLog(const QString &message, const QString &kind)
+{
+    LogUtils::printLog(QStringLiteral("StudyPlanApi"), message, kind);
+}
+
+} // namespace
+
 TodayWordDto TodayWordDto::fromLearningWord(const LearningWordData &word)
 {
     TodayWordDto dto;
@@ -13,30 +23,60 @@ TodayWordDto TodayWordDto::fromLearningWord(const LearningWordData &word)
     dto.exampleSentence = word.exampleSentence.value_or(QString());
     dto.exampleTranslation = word.exampleTranslation.value_or(QString());
     dto.partOfSpeech = word.partOfSpeech;
-    dto.distractors = word.distractors.value_or(QStringList());
+    dto.distractors = word.distractors;
     return dto;
 }
 
 QCoro::Task<TodayWordsPage> StudyPlanApi::getWords(
-    QString wordbookId, bool review, QString learningMode, int page, int goal, bool randomMode)
+    QString bookId, bool isReview, QString learningMode, int page, int goal, bool randomMode)
 {
-    Q_UNUSED(page);
     TodayWordsPage result;
     try {
+        studyPlanLog(QStringLiteral("请求%1: bookId=%2, mode=%3, goal=%4, page=%5")
+                         .arg(isReview ? QStringLiteral("复习词") : QStringLiteral("新学词"), bookId, learningMode)
+                         .arg(goal)
+                         .arg(page),
+            QStringLiteral("getWords.request"));
         VocabularyApi api(m_http);
         QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> request
-            = api.getLearningWords(wordbookId, learningMode, goal, review, randomMode);
+            = api.getLearningWords(bookId, learningMode, goal, isReview, randomMode);
         HttpResponse<ApiResponse<LearningWordsResponse>> response = co_await std::move(request);
-        if (response.data && response.data->data) {
-            const LearningWordsResponse &data = *response.data->data;
-            result.total = data.totalCount;
-            for (const LearningWordData &word : data.words)
+        const LearningWordsResponse *data = response.data && response.data->data ? &*response.data->data : nullptr;
+        if (data) {
+            for (const LearningWordData &word : data->words)
                 result.words.append(TodayWordDto::fromLearningWord(word));
+            result.total = int(data->totalCount);
+        } else {
+            result.total = int(result.words.size());
         }
+        studyPlanLog(QStringLiteral("服务返回: total=%1, 本次条数=%2").arg(result.total).arg(result.words.size()),
+            QStringLiteral("getWords.answer"));
     } catch (const std::exception &e) {
-        LogUtils::printLog(
-            QStringLiteral("StudyPlanApi"), QStringLiteral("获取今日单词失败: ") + QString::fromUtf8(e.what()));
+        studyPlanLog(
+            QStringLiteral("getWords error: ") + QString::fromUtf8(e.what()), QStringLiteral("getWords.error"));
         result = {};
     }
     co_return result;
+}
+
+QCoro::Task<QList<WordbookBrief>> StudyPlanApi::getUserWordbooks()
+{
+    QList<WordbookBrief> books;
+    try {
+        VocabularyApi api(m_http);
+        QCoro::Task<HttpResponse<ApiResponse<QList<Wordbook>>>> request = api.getUserWordbooks();
+        HttpResponse<ApiResponse<QList<Wordbook>>> response = co_await std::move(request);
+        if (response.data && response.data->data) {
+            for (const Wordbook &book : *response.data->data) {
+                if (!book.wordbookId || book.wordbookId->isEmpty())
+                    continue;
+                books.append({ *book.wordbookId, book.title.value_or(QString()), book.category });
+            }
+        }
+    } catch (const std::exception &e) {
+        studyPlanLog(QStringLiteral("getUserWordbooks error: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("getUserWordbooks.error"));
+        books.clear();
+    }
+    co_return books;
 }

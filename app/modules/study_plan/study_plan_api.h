@@ -1,23 +1,31 @@
 #pragma once
 
+#include "modules/study_plan/data_source_type.h"
 #include "modules/study_plan/today_word_dto.h"
 
+#include <QList>
 #include <QString>
 
 #include <QCoroTask>
 
 class HttpUtils;
 
-/// Today's words of a wordbook, through the learning-words call.
+/// Today's words of a wordbook and the user's wordbooks. Keeps no state and never throws: every
+/// failure is logged and becomes an empty answer.
 class StudyPlanApi {
 public:
     /// `http` null: the client singleton.
     explicit StudyPlanApi(HttpUtils *http = nullptr) : m_http(http) { }
 
-    /// POST "/api/learning/words" with `goal` as the learning goal; the page number is not sent.
-    /// The data's words whatever the envelope code; any failure gives an empty page. Never throws.
+    /// POST "/api/learning/words" with `goal` as the learning goal and `learningMode` as a wire
+    /// name. The page number is only logged: the server has no paging for today's words. The data's
+    /// words whatever the envelope code; total is the data's count, or 0 without data.
     QCoro::Task<TodayWordsPage> getWords(
-        QString wordbookId, bool review, QString learningMode, int page, int goal, bool randomMode = true);
+        QString bookId, bool isReview, QString learningMode, int page, int goal, bool randomMode = true);
+
+    /// POST "/api/wordbooks/userWordbooks": the user's books in server order, those without an id
+    /// left out.
+    QCoro::Task<QList<WordbookBrief>> getUserWordbooks();
 
 private:
     HttpUtils *m_http;

@@ -14,16 +14,27 @@ struct TodayWordDto {
     QString word;
     QString translation;
     QString pronunciation; ///< "" when the server has none
-    QString exampleSentence;
-    QString exampleTranslation;
+    QString exampleSentence; ///< "" when there is none
+    QString exampleTranslation; ///< "" when there is none
     std::optional<QString> partOfSpeech;
-    QStringList distractors;
+    /// Wrong answer options from the server; none when it sent none.
+    std::optional<QStringList> distractors;
 
     static TodayWordDto fromLearningWord(const LearningWordData &word);
+    bool operator==(const TodayWordDto &) const = default;
 };
 
 /// One page of today's words.
 struct TodayWordsPage {
-    qint64 total = 0;
+    int total = 0; ///< the server's total for the request
     QList<TodayWordDto> words;
+};
+
+/// One of the user's wordbooks, as pickers list them.
+struct WordbookBrief {
+    QString bookId; ///< never empty
+    QString bookName; ///< "" when the book has no title
+    std::optional<QString> category;
+
+    bool operator==(const WordbookBrief &) const = default;
 };

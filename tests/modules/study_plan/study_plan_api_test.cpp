@@ -1,0 +1,124 @@
+#include "support/controller_harness.h"
+
+#include "modules/study_plan/study_plan_api.h"
+
+namespace {
+
+using testsupport::Response;
+
+QByteArray envelope(const Json &data, int code = 2000)
+{
+    Json e{ { "success", code == 2000 }, { "code", code }, { "message", "ok" } };
+    if (!data.is_null())
+        e["data"] = data;
+    return QByteArray::fromStdString(e.dump());
+}
+
+class StudyPlanApiTest : public ControllerHarness {
+protected:
+    void answerWords(const Response &answer) { server->on("POST", QStringLiteral("/api/learning/words"), answer); }
+    void answerBooks(const Response &answer)
+    {
+        server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), answer);
+    }
+    StudyPlanApi api;
+};
+
+} // namespace
+
+TEST_F(StudyPlanApiTest, TodaysWordsAreAskedWithTheGoalAndMappedFieldByField)
+{
+    LogCapture log(QStringLiteral("StudyPlanApi"));
+    answerWords(Response::json(envelope(Json::parse(R"({"totalCount": 42, "words": [
+        {"wordId": "w1", "word": "дом", "translation": "房子", "pronunciation": "dom", "partOfSpeech": "名词",
+         "examples": "Мой дом.", "exampleTranslation": "我的家。", "distractors": ["猫", "狗"]},
+        {"wordId": "w2", "word": "кот", "translation": "猫"}]})"))));
+
+    const TodayWordsPage page = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("combined"), 3, 15));
+
+    EXPECT_EQ(server->lastRequest().body,
+        R"({"wordbookId":"b1","learningMode":"combined","learningGoal":15,"review":false,"randomMode":true})")
+        << "the page number is not sent";
+    EXPECT_EQ(page.total, 42);
+    ASSERT_EQ(page.words.size(), 2);
+    const TodayWordDto &full = page.words[0];
+    EXPECT_EQ(full.id, QStringLiteral("w1"));
+    EXPECT_EQ(full.word, QStringLiteral("дом"));
+    EXPECT_EQ(full.translation, QStringLiteral("房子"));
+    EXPECT_EQ(full.pronunciation, QStringLiteral("dom"));
+    EXPECT_EQ(full.exampleSentence, QStringLiteral("Мой дом."));
+    EXPECT_EQ(full.exampleTranslation, QStringLiteral("我的家。"));
+    EXPECT_EQ(full.partOfSpeech, QStringLiteral("名词"));
+    EXPECT_EQ(full.distractors, (QStringList{ QStringLiteral("猫"), QStringLiteral("狗") }));
+    const TodayWordDto &bare = page.words[1];
+    EXPECT_TRUE(bare.pronunciation.isEmpty());
+    EXPECT_TRUE(bare.exampleSentence.isEmpty());
+    EXPECT_TRUE(bare.exampleTranslation.isEmpty());
+    EXPECT_FALSE(bare.partOfSpeech.has_value());
+    EXPECT_FALSE(bare.distractors.has_value()) << "no distractors sent is not an empty list";
+    EXPECT_EQ(log.messages(),
+        (QStringList{ QStringLiteral("请求新学词: bookId=b1, mode=combined, goal=15, page=3"),
+            QStringLiteral("服务返回: total=42, 本次条数=2") }));
+}
+
+TEST_F(StudyPlanApiTest, ReviewWordsAskForTodaysReviews)
+{
+    LogCapture log(QStringLiteral("StudyPlanApi"));
+    answerWords(Response::json(envelope(Json::array())));
+    runTask(api.getWords(QStringLiteral("b2"), true, QStringLiteral("traditional"), 1, 20));
+    EXPECT_EQ(server->lastRequest().body,
+        R"({"wordbookId":"b2","learningMode":"traditional","learningGoal":20,)"
+        R"("review":true,"randomMode":true,"reviewByToday":true})");
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("请求复习词: bookId=b2")), 1);
+}
+
+TEST_F(StudyPlanApiTest, BadAnswersGiveAnEmptyPageAndNeverThrow)
+{
+    const Json oneWord
+        = Json::parse(R"({"totalCount": 7, "words": [{"wordId": "w1", "word": "да", "translation": "是"}]})");
+    struct Case {
+        const char *name;
+        Response answer;
+        int total;
+        int words;
+    } cases[] = {
+        { "error code with data: the data is taken", Response::json(envelope(oneWord, 5001)), 7, 1 },
+        { "envelope without data", Response::json(envelope(Json())), 0, 0 },
+        { "not JSON", Response::json("<html>oops"), 0, 0 },
+        { "data of the wrong shape", Response::json(envelope(Json("words"))), 0, 0 },
+        { "server error", Response::json(500, envelope(oneWord, 5000)), 7, 1 },
+        { "connection closed", Response::closeWithoutAnswer(), 0, 0 },
+        { "empty body", Response::json(""), 0, 0 },
+    };
+    for (const Case &c : cases) {
+        answerWords(c.answer);
+        const TodayWordsPage page
+            = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
+        EXPECT_EQ(page.total, c.total) << c.name;
+        EXPECT_EQ(page.words.size(), c.words) << c.name;
+    }
+}
+
+TEST_F(StudyPlanApiTest, UserWordbooksKeepServerOrderAndDropBooksWithoutId)
+{
+    answerBooks(Response::json(envelope(Json::parse(R"([
+        {"wordbookId": "b2", "title": "商务俄语", "category": "商务"},
+        {"title": "没有编号"},
+        {"wordbookId": "", "title": "空编号"},
+        {"wordbookId": "b1"}])"))));
+    const QList<WordbookBrief> books = runTask(api.getUserWordbooks());
+    EXPECT_EQ(server->lastRequest().body, "{}");
+    ASSERT_EQ(books.size(), 2);
+    EXPECT_EQ(books[0], (WordbookBrief{ QStringLiteral("b2"), QStringLiteral("商务俄语"), QStringLiteral("商务") }));
+    EXPECT_EQ(books[1], (WordbookBrief{ QStringLiteral("b1"), QString(), std::nullopt }));
+}
+
+TEST_F(StudyPlanApiTest, UserWordbooksFailuresGiveAnEmptyList)
+{
+    const Response answers[] = { Response::json(envelope(Json())), Response::json("[not json"),
+        Response::json(envelope(Json::object())), Response::closeWithoutAnswer() };
+    for (const Response &answer : answers) {
+        answerBooks(answer);
+        EXPECT_TRUE(runTask(api.getUserWordbooks()).isEmpty());
+    }
+}
