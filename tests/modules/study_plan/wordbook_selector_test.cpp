@@ -1,0 +1,150 @@
+#include "support/app_harness.h"
+
+#include "design/icons.h"
+#include "framework/modal_layer.h"
+#include "modules/study_plan/wordbook_cover.h"
+#include "modules/study_plan/wordbook_selector_page.h"
+#include "utils/sp_service.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using testsupport::Response;
+
+QByteArray books(const char *list)
+{
+    return QByteArray(R"({"code":2000,"message":"ok","data":)") + list + "}";
+}
+
+class WordbookSelectorTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startServices();
+        useOfflineProbe();
+        useFakeServer();
+        quietUi();
+        showBareWindow(QSize(800, 900));
+    }
+
+    /// Opens the sheet and waits for its book list.
+    WordbookSelectorPage *open(const QByteArray &answer)
+    {
+        server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"), Response::json(answer));
+        result.reset();
+        done = false;
+        fw::fireAndForget(run(this), QStringLiteral("test.selector"));
+        auto *sheet = qobject_cast<WordbookSelectorPage *>(window->modalLayer()->topContent());
+        if (sheet)
+            testsupport::waitUntil(
+                [&] { return !fw::Container::instance().find<WordbookSelectorController>().isLoading.value(); });
+        testsupport::spinEvents(0);
+        return sheet;
+    }
+    static QCoro::Task<> run(WordbookSelectorTest *self)
+    {
+        QCoro::Task<std::optional<QVariantMap>> shown = WordbookSelectorPage::show();
+        self->result = co_await std::move(shown);
+        self->done = true;
+    }
+    void tap(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+    std::optional<QVariantMap> result;
+    bool done = false;
+};
+
+} // namespace
+
+TEST_F(WordbookSelectorTest, ACardAnswersTheSelectionsOfThatMoment)
+{
+    WordbookSelectorPage *sheet = open(books(R"([{"wordbookId":"b1","title":"基础俄语词汇大全","category":"基础俄语"},
+        {"wordbookId":"b2","title":"商务"}])"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->bookCards().size(), 2);
+    EXPECT_TRUE(sheet->modeOptions()[0]->isSelected());
+    EXPECT_TRUE(sheet->sourceOptions()[0]->isSelected());
+    screenshot(QStringLiteral("study_plan"), QStringLiteral("wordbook_selector_light"));
+
+    tap(sheet->bookCards()[1]);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    const std::optional<WordbookSelection> plain = WordbookSelection::fromResult(*result);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->bookId, QStringLiteral("b2"));
+    EXPECT_EQ(plain->bookName, QStringLiteral("商务"));
+    EXPECT_EQ(plain->learningMode, LearningMode::traditional);
+    EXPECT_EQ(plain->dataSource, DataSourceType::newWords);
+    EXPECT_FALSE(fw::Container::instance().isRegistered<WordbookSelectorController>())
+        << "the controller goes with the sheet";
+
+    sheet = open(books(R"([{"wordbookId":"b1","title":"基础俄语词汇大全","category":"基础俄语"}])"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->modeOptions()[0]->isSelected()) << "each opening starts afresh";
+    tap(sheet->sourceOptions()[1]);
+    tap(sheet->modeOptions()[2]);
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(sheet->sourceOptions()[1]->isSelected());
+    EXPECT_FALSE(sheet->sourceOptions()[0]->isSelected());
+    tap(sheet->bookCards()[0]);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    const std::optional<WordbookSelection> chosen = WordbookSelection::fromResult(*result);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->dataSource, DataSourceType::review);
+    EXPECT_EQ(chosen->learningMode, LearningMode::sentenceFlashcard);
+    EXPECT_EQ(result->value(QStringLiteral("bookName")).toString(), QStringLiteral("基础俄语词汇大全"));
+}
+
+TEST_F(WordbookSelectorTest, DismissingAnswersNothingAndAnEmptyListSaysWhereToAddBooks)
+{
+    setDark(true);
+    WordbookSelectorPage *sheet = open(books("[]"));
+    ASSERT_NE(sheet, nullptr);
+    auto *empty = sheet->findChild<QLabel *>(QStringLiteral("emptyBooks"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("暂无可用词书，请在词书商店添加词书"));
+    screenshot(QStringLiteral("study_plan"), QStringLiteral("wordbook_selector_empty_dark"));
+    window->modalLayer()->dismissTop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_FALSE(result.has_value());
+
+    sheet = open(R"({"code":500,"message":"boom"})");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(sheet->findChild<QLabel *>(QStringLiteral("emptyBooks")), nullptr)
+        << "a failed list shows the empty text";
+    window->modalLayer()->dismissTop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+}
+
+TEST(WordbookCoverTest, ShortTitlesAndIconsFollowTheFirstMatchingRule)
+{
+    EXPECT_EQ(WordbookCover::shortTitle(QStringLiteral("基础俄语词汇大全")), QStringLiteral("基础俄语词汇..."));
+    EXPECT_EQ(WordbookCover::shortTitle(QStringLiteral("六个字的书名")), QStringLiteral("六个字的书名"));
+    EXPECT_EQ(WordbookCover::shortTitle(QString()), QString());
+    EXPECT_EQ(WordbookCover::shortTitle(QStringLiteral("👨‍👩‍👧‍👦👍🏽ёжик!!")),
+        QStringLiteral("👨‍👩‍👧‍👦👍🏽ёжик..."))
+        << "joined emoji count as one character";
+
+    const std::pair<std::optional<QString>, IconName> icons[] = {
+        { QStringLiteral("基础俄语"), Icons::school },
+        { QStringLiteral("初中"), Icons::school },
+        { QStringLiteral("高中必修"), Icons::school },
+        { QStringLiteral("大学俄语四级"), Icons::school },
+        { QStringLiteral("外贸函电"), Icons::business_center },
+        { QStringLiteral("大学商务"), Icons::business_center },
+        { QStringLiteral("用户分享"), Icons::share },
+        { QStringLiteral("  BasicVudedin "), Icons::school },
+        { QStringLiteral("JuniorHigh"), Icons::school },
+        { QStringLiteral("Business"), Icons::business_center },
+        { QStringLiteral("business english"), Icons::book },
+        { QStringLiteral("日常生活"), Icons::book },
+        { std::nullopt, Icons::book },
+    };
+    for (const auto &[category, icon] : icons)
+        EXPECT_EQ(WordbookCover::icon(category), icon) << category.value_or(QStringLiteral("none")).toStdString();
+    EXPECT_EQ(WordbookCover::color(std::nullopt), WordbookCover::color(QStringLiteral("其它")));
+    EXPECT_NE(WordbookCover::color(QStringLiteral("基础俄语")), WordbookCover::color(std::nullopt));
+}
