@@ -2,8 +2,8 @@
 
 #include "base/optimized_base_controller.h"
 #include "framework/observable.h"
-#include "modules/listening_training/models/listening_data_source.h"
 #include "modules/listening_training/models/listening_training_models.h"
+#include "modules/study_plan/data_source_type.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -2,7 +2,6 @@
 
 #include "config/routes.h"
 #include "design/icons.h"
-#include "design/wordbook_theme_color.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -10,6 +9,7 @@
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/pages/listening_training_page.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "modules/study_plan/wordbook_cover.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -153,7 +153,7 @@ QWidget *bookCard(const UserWordbook &book, bool selected, bool dark, std::funct
     auto *row = new QHBoxLayout(c);
     row->setContentsMargins(12, 12, 14, 12);
     row->setSpacing(12);
-    const QColor theme = mapThemeColor(book.category);
+    const QColor theme = WordbookCover::color(book.category);
     auto *cover = new QWidget;
     cover->setObjectName(QStringLiteral("cover"));
     cover->setFixedSize(60, 80);
@@ -162,7 +162,7 @@ QWidget *bookCard(const UserWordbook &book, bool selected, bool dark, std::funct
         "#cover { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); border-radius: 10px; }")
                              .arg(theme.name(QColor::HexArgb), P::tint(theme, 0.8).name(QColor::HexArgb)));
     auto *cl = new QVBoxLayout(cover);
-    cl->addWidget(new GlyphIcon(Icons::menu_book, 26, P::onFill()), 0, Qt::AlignCenter);
+    cl->addWidget(new GlyphIcon(WordbookCover::icon(book.category), 26, P::onFill()), 0, Qt::AlignCenter);
     row->addWidget(cover);
     auto *texts = new QVBoxLayout;
     QLabel *title = FavoritesUi::label(book.title, 15, QFont::Bold, DesignTokens::mainText(dark));

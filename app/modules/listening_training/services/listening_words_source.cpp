@@ -1,37 +1,17 @@
 #include "modules/listening_training/services/listening_words_source.h"
 
-#include "base/api/vocabulary_api.h"
-#include "utils/log_utils.h"
+#include "modules/study_plan/study_plan_api.h"
 
 QCoro::Task<ListeningWordsPage> fetchListeningWords(
     QString wordbookId, bool review, QString learningMode, int page, int pageSize)
 {
+    // The study-plan client never throws: a failure is an empty page.
+    StudyPlanApi api;
+    QCoro::Task<TodayWordsPage> call = api.getWords(wordbookId, review, learningMode, page, pageSize);
+    const TodayWordsPage today = co_await std::move(call);
     ListeningWordsPage out;
-    std::exception_ptr error;
-    try {
-        LogUtils::printLog(ListeningTrainingService::tag,
-            QStringLiteral("请求%1: bookId=%2, mode=%3, goal=%4, page=%5")
-                .arg(review ? QStringLiteral("复习词") : QStringLiteral("新学词"), wordbookId, learningMode)
-                .arg(pageSize)
-                .arg(page));
-        VocabularyApi api;
-        QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> call
-            = api.getLearningWords(wordbookId, learningMode, pageSize, review);
-        const HttpResponse<ApiResponse<LearningWordsResponse>> response = co_await std::move(call);
-        if (response.data && response.data->data) {
-            const LearningWordsResponse &data = *response.data->data;
-            for (const LearningWordData &w : data.words)
-                out.words << ListeningSourceWord{ w.wordId, w.word, w.translation,
-                    w.exampleSentence.value_or(QString()), w.exampleTranslation.value_or(QString()) };
-            out.total = int(data.totalCount);
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        LogUtils::printLog(
-            ListeningTrainingService::tag, QStringLiteral("getWords error: ") + envelopelog::errorText(error));
-        out = ListeningWordsPage{};
-    }
+    out.total = today.total;
+    for (const TodayWordDto &w : today.words)
+        out.words << ListeningSourceWord{ w.id, w.word, w.translation, w.exampleSentence, w.exampleTranslation };
     co_return out;
 }
