@@ -219,8 +219,7 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         screenshot(QStringLiteral("learning_record"), QStringLiteral("record_settings_sheet") + theme);
         testsupport::spinEvents(30);
         screenshot(QStringLiteral("learning_record"), QStringLiteral("copied_snackbar") + theme);
-        for (QWidget *open : window->modalLayer()->findChildren<QWidget *>(QStringLiteral("favoriteSettingsSheet")))
-            window->modalLayer()->close(open);
+        window->modalLayer()->dismissAll();
         nav().back();
         testsupport::spinEvents(30);
         fw::Container::instance().remove<WordDetailController>({}, true);

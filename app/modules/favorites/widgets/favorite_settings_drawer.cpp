@@ -89,7 +89,8 @@ QCoro::Task<> FavoriteSettingsDrawer::showModeSheet(QString title, bool accentBa
         co_return;
     const bool dark = DesignTokens::isDark();
     QWidget *sheet = FavoritesUi::panel(24, FavoritesPalette::card(dark), FavoritesPalette::cardBorder(dark));
-    sheet->setObjectName(QStringLiteral("favoriteSettingsSheet"));
+    // A property, not the object name: the panel's style sheet selects it by its own name.
+    sheet->setProperty("role", QStringLiteral("favoriteSettingsSheet"));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 24);
     column->setSpacing(10);

@@ -298,7 +298,7 @@ void WordDetailPage::openMoreOptions()
         return;
     const bool dark = DesignTokens::isDark();
     QWidget *sheet = FavoritesUi::panel(24, P::card(dark), P::cardBorder(dark));
-    sheet->setObjectName(QStringLiteral("wordMoreSheet"));
+    sheet->setProperty("role", QStringLiteral("wordMoreSheet"));
     auto *col = new QVBoxLayout(sheet);
     col->setContentsMargins(20, 10, 20, 24);
     col->setSpacing(4);

@@ -108,7 +108,7 @@ QCoro::Task<> ErrorAnswerBottomSheet::show(ListeningTrainingController *controll
     const ListeningQuestion question = *controller->currentQuestion();
     const QString answer = controller->userAnswer();
     QWidget *sheet = FavoritesUi::panel(24, DesignTokens::cardColor(dark), P::border(dark));
-    sheet->setObjectName(QStringLiteral("errorAnswerSheet"));
+    sheet->setProperty("role", QStringLiteral("errorAnswerSheet"));
     auto *col = new QVBoxLayout(sheet);
     col->setContentsMargins(20, 10, 20, 24);
     col->setSpacing(14);

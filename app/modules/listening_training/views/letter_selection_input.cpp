@@ -246,7 +246,7 @@ QWidget *LetterSelectionInput::_buildOptionPool()
 QWidget *LetterSelectionInput::_buildSuccessFeedback()
 {
     QWidget *box = FavoritesUi::panel(12, P::tint(P::success(), 0.1), P::tint(P::success(), 0.4));
-    box->setObjectName(QStringLiteral("letterSuccess"));
+    box->setProperty("role", QStringLiteral("letterSuccess"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(new GlyphIcon(Icons::auto_awesome, 18, P::success()));

@@ -16,7 +16,7 @@ QCoro::Task<std::optional<QString>> ListeningSummaryDialog::show(QStringList lin
         co_return std::nullopt;
     const bool dark = DesignTokens::isDark();
     QWidget *body = FavoritesUi::panel(20, DesignTokens::cardColor(dark), DesignTokens::cardBorder(dark));
-    body->setObjectName(QStringLiteral("listeningSummary"));
+    body->setProperty("role", QStringLiteral("listeningSummary"));
     body->setMinimumWidth(300);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(24, 20, 24, 16);
