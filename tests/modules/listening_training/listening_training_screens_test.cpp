@@ -84,7 +84,7 @@ TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
     }
 }
 
-TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTheWrongAnswerSheet)
+TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
 {
     for (const bool dark : { false, true }) {
         setDark(dark);
@@ -100,7 +100,7 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTheWrongAnswerSheet)
         testsupport::spinEvents(30);
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_keyboard") + theme(dark));
 
-        // A wrong typed answer: the sheet opens 500 ms later.
+        // A wrong typed answer, entered with Enter.
         auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
         ASSERT_NE(field, nullptr);
         QTest::keyClicks(field, QStringLiteral("zz"));
