@@ -31,6 +31,11 @@
 #include "modules/handwriting/handwriting_practice_page.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
+#include "modules/learning_record/learning_record_binding.h"
+#include "modules/learning_record/pages/learning_record_page.h"
+#include "modules/learning_record/pages/word_detail_page.h"
+#include "modules/listening_training/listening_training_binding.h"
+#include "modules/listening_training/pages/listening_wordbook_selection_page.h"
 #include "modules/login/auth_binding.h"
 #include "modules/login/login_page.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
@@ -240,7 +245,8 @@ QList<RoutePage> makeTable()
         built<MorphologyAnalysisPage>(R::morphologyAnalysis, { &MorphologyAnalysisBinding::dependencies }),
         built<DialectMapPage>(R::dialectMap, { &DialectMapBinding::dependencies }),
         built<AlphabetPage>(R::alphabet, { &AlphabetBinding::dependencies }),
-        coming(R::listeningTraining, QStringLiteral("听力训练")),
+        built<ListeningWordbookSelectionPage>(
+            R::listeningTraining, { &ListeningTrainingSelectionBinding::dependencies }),
         ReadingDetailBinding::route(),
         built<DictionaryPage>(R::dictionary, { &DictionaryBinding::dependencies }),
         built<ProfileEditPage>(R::profileEdit, { &ProfileEditBinding::dependencies }),
@@ -262,8 +268,9 @@ QList<RoutePage> makeTable()
         built<PronunciationRulesPage>(R::pronunciationRules, { &PronunciationBinding::dependencies }),
         built<PronunciationPracticePage>(R::pronunciationPractice, { &PronunciationBinding::dependencies }),
         pronunciationRuleDetail(),
-        coming(R::learningRecord, QStringLiteral("学习记录")),
-        coming(R::learningRecordDetail, QStringLiteral("单词详情")),
+        built<LearningRecordPage>(R::learningRecord, { &LearningRecordBinding::dependencies }),
+        built<WordDetailPage>(
+            R::learningRecordDetail, { &LearningRecordBinding::dependencies, &WordDetailBinding::dependencies }),
         coming(R::bookResources, QStringLiteral("图书资源")),
         coming(R::questMap, QStringLiteral("闯关地图")),
         coming(R::questLearning, QStringLiteral("闯关学习")),

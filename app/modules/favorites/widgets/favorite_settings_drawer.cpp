@@ -70,20 +70,43 @@ QWidget *FavoriteSettingsDrawer::_buildOption(const QString &currentMode, IconNa
 
 QCoro::Task<> FavoriteSettingsDrawer::show(FavoriteWordsController *controller)
 {
+    if (!controller)
+        co_return;
+    QPointer<FavoriteWordsController> guard(controller);
+    QCoro::Task<> shown
+        = showModeSheet(QStringLiteral("预览设置"), false, controller, &controller->hideMode, [guard](QString mode) {
+              if (guard)
+                  fw::fireAndForget(guard->setHideMode(mode), QStringLiteral("FavoriteSettingsDrawer.setHideMode"));
+          });
+    co_await std::move(shown);
+}
+
+QCoro::Task<> FavoriteSettingsDrawer::showModeSheet(QString title, bool accentBar, QObject *owner,
+    const fw::Observable<QString> *mode, std::function<void(QString)> choose)
+{
     fw::AppWindow *window = fw::AppWindow::current();
-    if (!window || !controller)
+    if (!window || !owner || !mode)
         co_return;
     const bool dark = DesignTokens::isDark();
     QWidget *sheet = FavoritesUi::panel(24, FavoritesPalette::card(dark), FavoritesPalette::cardBorder(dark));
-    sheet->setObjectName(QStringLiteral("favoriteSettingsSheet"));
+    // A property, not the object name: the panel's style sheet selects it by its own name.
+    sheet->setProperty("role", QStringLiteral("favoriteSettingsSheet"));
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 24);
     column->setSpacing(10);
     QWidget *handle = FavoritesUi::panel(2, FavoritesPalette::tint(FavoritesPalette::grey(), 0.3), Qt::transparent, 0);
     handle->setFixedSize(40, 4);
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addWidget(
-        FavoritesUi::label(QStringLiteral("预览设置"), 18, QFont::DemiBold, DesignTokens::mainText(dark)));
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    if (accentBar) {
+        QWidget *bar = FavoritesUi::panel(2, DesignTokens::primary(), Qt::transparent, 0);
+        bar->setFixedSize(4, 18);
+        header->addWidget(bar);
+    }
+    header->addWidget(FavoritesUi::label(title, 18, QFont::DemiBold, DesignTokens::mainText(dark)));
+    header->addStretch(1);
+    column->addLayout(header);
     column->addWidget(FavoritesUi::label(
         QStringLiteral("自定义单词卡片显示方式"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
     auto *options = new QWidget;
@@ -91,7 +114,7 @@ QCoro::Task<> FavoriteSettingsDrawer::show(FavoriteWordsController *controller)
     optionColumn->setContentsMargins(0, 6, 0, 0);
     optionColumn->setSpacing(10);
     column->addWidget(options);
-    QPointer<FavoriteWordsController> guard(controller);
+    QPointer<QObject> guard(owner);
     QPointer<QWidget> self(sheet);
     struct Option {
         QString title, subtitle, value;
@@ -102,7 +125,7 @@ QCoro::Task<> FavoriteSettingsDrawer::show(FavoriteWordsController *controller)
         { QStringLiteral("隐藏中文"), QStringLiteral("点击卡片查看中文释义"), chineseMode, Icons::translate },
         { QStringLiteral("隐藏俄语"), QStringLiteral("点击卡片查看俄语单词"), rerororMode, Icons::abc } };
     // The marks follow the mode while the sheet is open.
-    const auto rebuild = [optionColumn, all, guard, self, dark] {
+    const auto rebuild = [optionColumn, all, guard, self, dark, mode, choose] {
         while (QLayoutItem *item = optionColumn->takeAt(0)) {
             if (QWidget *w = item->widget())
                 w->deleteLater();
@@ -113,18 +136,17 @@ QCoro::Task<> FavoriteSettingsDrawer::show(FavoriteWordsController *controller)
         for (const Option &o : all) {
             const QString value = o.value;
             optionColumn->addWidget(_buildOption(
-                guard->hideMode(), o.icon, dark,
-                [guard, self, value] {
+                mode->value(), o.icon, dark,
+                [guard, self, value, choose] {
                     if (guard)
-                        fw::fireAndForget(
-                            guard->setHideMode(value), QStringLiteral("FavoriteSettingsDrawer.setHideMode"));
+                        choose(value);
                     FavoritesUi::closeOverlay(self);
                 },
                 o.subtitle, o.title, o.value));
         }
     };
     rebuild();
-    fw::Worker watch = fw::bindView(sheet, { controller->hideMode.notifier() }, rebuild);
+    fw::Worker watch = fw::bindView(sheet, { mode->notifier() }, rebuild);
     fw::ModalOptions options_;
     options_.style = fw::ModalOptions::Style::BottomSheet;
     QCoro::Task<std::optional<QVariant>> shown = window->modalLayer()->present(sheet, options_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/icon_name.h"
+#include "framework/observable.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,8 +12,8 @@
 
 class FavoriteWordsController;
 
-/// The favourites page's display-settings sheet, and its option card that other display sheets
-/// (quick review, learning record) share.
+/// The favourites page's display-settings sheet; its sheet of hide modes and its option card are
+/// shared by the other display sheets (quick review, learning record).
 class FavoriteSettingsDrawer {
 public:
     static inline const QString noneMode = QStringLiteral("none");
@@ -21,6 +22,11 @@ public:
 
     /// Opens the sheet; a tap on an option stores the mode and closes it.
     static QCoro::Task<> show(FavoriteWordsController *controller);
+    /// The sheet of the three hide modes over `mode`, titled `title` (after an accent bar with
+    /// `accentBar`): a tap on an option hands its mode to `choose` and closes the sheet. Completes
+    /// when the sheet closes; nothing opens without a window or once `owner` is gone.
+    static QCoro::Task<> showModeSheet(QString title, bool accentBar, QObject *owner,
+        const fw::Observable<QString> *mode, std::function<void(QString)> choose);
     /// One selectable option card: selected (primary border, check mark) when `value` equals
     /// `currentMode`; a tap runs `onTap`. Keeps no state: rebuild it when the mode changes.
     static QWidget *_buildOption(const QString &currentMode, IconName icon, bool isDark, std::function<void()> onTap,

@@ -1,0 +1,255 @@
+#include "modules/listening_training/views/letter_selection_input.h"
+
+#include "design/icons.h"
+#include "framework/platform/haptics.h"
+#include "modules/favorites/widgets/favorites_ui.h"
+#include "modules/listening_training/controllers/listening_training_controller.h"
+#include "modules/listening_training/views/listening_palette.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/tap_area.h"
+#include "widgets/wrap_row.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace P = ListeningPalette;
+
+void haptic(fw::Haptics::Kind kind)
+{
+    try {
+        fw::Haptics::instance().perform(kind);
+    } catch (...) {
+        // A missing haptic is no reason to drop the tap.
+    }
+}
+
+QWidget *iconButton(IconName icon, const QString &label, bool isDanger, std::function<void()> onTap)
+{
+    const QColor colour = isDanger ? P::danger() : DesignTokens::primary();
+    auto *b = new TapArea;
+    b->setObjectName(QStringLiteral("letterButton"));
+    b->setProperty("buttonLabel", label);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAttribute(Qt::WA_StyledBackground);
+    b->setStyleSheet(QStringLiteral("#letterButton { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                         .arg(P::tint(colour, 0.1).name(QColor::HexArgb), P::tint(colour, 0.3).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(b);
+    row->setContentsMargins(8, 4, 10, 4);
+    row->setSpacing(4);
+    row->addWidget(new GlyphIcon(icon, 14, colour));
+    row->addWidget(FavoritesUi::label(label, 12, QFont::DemiBold, colour));
+    b->onTap = std::move(onTap);
+    return b;
+}
+
+} // namespace
+
+LetterSelectionInput::LetterSelectionInput(ListeningTrainingController *controller, bool isDark, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_dark(isDark)
+{
+    setObjectName(QStringLiteral("answerArea"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#answerArea { background: %1; border: 1px solid %2; border-radius: 20px; }")
+            .arg(DesignTokens::cardColor(m_dark).name(QColor::HexArgb), P::border(m_dark).name(QColor::HexArgb)));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(18, 16, 18, 18);
+    m_column->setSpacing(14);
+    if (m_controller) {
+        ListeningTrainingController &c = *m_controller;
+        fw::bindView(this,
+            { c.currentQuestion.notifier(), c.userAnswer.notifier(), c.isAnswered.notifier(),
+                c.answerStatus.notifier() },
+            [this] { _rebuild(); });
+    }
+    _rebuild();
+}
+
+void LetterSelectionInput::_initializeLetters(const QString &text)
+{
+    m_pool.clear();
+    for (const QChar ch : text)
+        m_pool << QString(ch);
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (qsizetype i = m_pool.size() - 1; i > 0; --i)
+        m_pool.swapItemsAt(i, qsizetype(random->bounded(int(i + 1))));
+    m_selectedLetters.clear();
+    m_selectedIndices.clear();
+}
+
+void LetterSelectionInput::_writeAnswer()
+{
+    if (!m_controller)
+        return;
+    m_writing = true;
+    m_controller->setAnswerText(m_selectedLetters.join(QString()));
+    m_writing = false;
+    _rebuild();
+}
+
+void LetterSelectionInput::_selectLetter(int position)
+{
+    if (position < 0 || position >= m_pool.size() || m_selectedIndices.contains(position))
+        return;
+    haptic(fw::Haptics::Kind::lightImpact);
+    m_selectedIndices << position;
+    m_selectedLetters << m_pool[position];
+    _writeAnswer();
+}
+
+void LetterSelectionInput::_removeLastLetter()
+{
+    if (m_selectedIndices.isEmpty())
+        return;
+    haptic(fw::Haptics::Kind::lightImpact);
+    m_selectedIndices.removeLast();
+    m_selectedLetters.removeLast();
+    _writeAnswer();
+}
+
+void LetterSelectionInput::_clearAllSelections()
+{
+    if (m_selectedIndices.isEmpty())
+        return;
+    haptic(fw::Haptics::Kind::mediumImpact);
+    m_selectedIndices.clear();
+    m_selectedLetters.clear();
+    _writeAnswer();
+}
+
+void LetterSelectionInput::_rebuild()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (!m_controller || !m_controller->currentQuestion())
+        return;
+    ListeningTrainingController &c = *m_controller;
+    const ListeningQuestion &q = *c.currentQuestion();
+    if (m_questionId != q.id) {
+        m_questionId = q.id;
+        _initializeLetters(q.text);
+    }
+    // The controller emptied the answer (a retry): a new shuffle and an empty selection.
+    if (!m_writing && c.userAnswer().isEmpty() && !m_selectedIndices.isEmpty() && !c.isAnswered())
+        _initializeLetters(q.text);
+
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
+    tile->setFixedSize(32, 32);
+    auto *tl = new QVBoxLayout(tile);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(new GlyphIcon(Icons::spellcheck, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    row->addWidget(FavoritesUi::label(QStringLiteral("顺序拼写"), 16, QFont::DemiBold, DesignTokens::mainText(m_dark)));
+    row->addStretch(1);
+    if (!c.isAnswered()) {
+        QPointer<LetterSelectionInput> self(this);
+        // Queued: a tap rebuilds the button it landed on.
+        const auto later = [self](void (LetterSelectionInput::*fn)()) {
+            return [self, fn] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, fn] {
+                        if (self)
+                            (self.data()->*fn)();
+                    },
+                    Qt::QueuedConnection);
+            };
+        };
+        row->addWidget(iconButton(
+            Icons::refresh, QStringLiteral("重置"), false, later(&LetterSelectionInput::_clearAllSelections)));
+        row->addWidget(
+            iconButton(Icons::clear, QStringLiteral("删除"), true, later(&LetterSelectionInput::_removeLastLetter)));
+    }
+    m_column->addWidget(header);
+    m_column->addWidget(_buildSlots(int(q.text.size())));
+    if (!c.isAnswered())
+        m_column->addWidget(_buildOptionPool());
+    else if (c.answerStatus() == ListeningAnswerStatus::correct)
+        m_column->addWidget(_buildSuccessFeedback());
+}
+
+QWidget *LetterSelectionInput::_buildSlots(int count)
+{
+    auto *wrap = new WrapRow(6, 8);
+    wrap->setObjectName(QStringLiteral("letterSlots"));
+    for (int i = 0; i < count; ++i) {
+        const bool filled = i < m_selectedLetters.size();
+        QLabel *slot
+            = FavoritesUi::label(filled ? m_selectedLetters[i] : QString(), 20, QFont::Bold, DesignTokens::primary());
+        slot->setObjectName(QStringLiteral("letterSlot"));
+        slot->setAlignment(Qt::AlignCenter);
+        slot->setFixedSize(36, 44);
+        slot->setStyleSheet(filled
+                ? QStringLiteral("background: %1; border: 1.5px solid %2; border-radius: 8px;")
+                      .arg(P::tint(DesignTokens::primary(), 0.1).name(QColor::HexArgb),
+                          DesignTokens::primary().name(QColor::HexArgb))
+                : QStringLiteral("background: %1; border-radius: 8px;").arg(P::faint(m_dark).name(QColor::HexArgb)));
+        wrap->addWidget(slot);
+    }
+    return wrap;
+}
+
+QWidget *LetterSelectionInput::_buildOptionPool()
+{
+    auto *wrap = new WrapRow(10, 12);
+    wrap->setObjectName(QStringLiteral("letterPool"));
+    QPointer<LetterSelectionInput> self(this);
+    for (int i = 0; i < m_pool.size(); ++i) {
+        const bool used = m_selectedIndices.contains(i);
+        auto *tile = new TapArea;
+        tile->setObjectName(QStringLiteral("letterTile"));
+        tile->setProperty("position", i);
+        tile->setFixedSize(48, 52);
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(
+            QStringLiteral("#letterTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                .arg(DesignTokens::cardColor(m_dark).name(QColor::HexArgb), P::border(m_dark).name(QColor::HexArgb)));
+        auto *l = new QVBoxLayout(tile);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(
+            FavoritesUi::label(m_pool[i], 22, QFont::Black, DesignTokens::mainText(m_dark)), 0, Qt::AlignCenter);
+        if (used) {
+            auto *fade = new QGraphicsOpacityEffect(tile);
+            fade->setOpacity(0.2);
+            tile->setGraphicsEffect(fade);
+        } else {
+            tile->setCursor(Qt::PointingHandCursor);
+            tile->onTap = [self, i] {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, i] {
+                        if (self)
+                            self->_selectLetter(i);
+                    },
+                    Qt::QueuedConnection);
+            };
+        }
+        wrap->addWidget(tile);
+    }
+    return wrap;
+}
+
+QWidget *LetterSelectionInput::_buildSuccessFeedback()
+{
+    QWidget *box = FavoritesUi::panel(12, P::tint(P::success(), 0.1), P::tint(P::success(), 0.4));
+    box->setProperty("role", QStringLiteral("letterSuccess"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addWidget(new GlyphIcon(Icons::auto_awesome, 18, P::success()));
+    row->addWidget(FavoritesUi::label(QStringLiteral("拼写完全正确！"), 15, QFont::DemiBold, P::success()), 1);
+    return box;
+}

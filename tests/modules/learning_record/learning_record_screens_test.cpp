@@ -1,0 +1,229 @@
+#include "learning_record_fixture.h"
+
+#include "config/routes.h"
+#include "framework/app_window.h"
+#include "framework/modal_layer.h"
+#include "modules/learning_record/learning_record_binding.h"
+#include "modules/learning_record/pages/learning_record_page.h"
+#include "modules/learning_record/pages/word_detail_page.h"
+#include "modules/learning_record/views/filter_bar.h"
+#include "modules/learning_record/views/learned_word_item_card.h"
+#include "modules/learning_record/views/word_detail_sections.h"
+#include "support/doubles/fake_speech.h"
+#include "utils/screen_utils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using namespace recordtest;
+
+/// Labels under `root` whose text contains `part`.
+int labelsSaying(const QWidget *root, const QString &part)
+{
+    int n = 0;
+    for (const QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root) && l->text().contains(part))
+            ++n;
+    return n;
+}
+
+void tap(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4));
+    testsupport::spinEvents(20);
+}
+
+class LearningRecordScreensTest : public RecordFixture {
+protected:
+    void SetUp() override
+    {
+        RecordFixture::SetUp();
+        quietUi();
+    }
+
+    fw::RoutePage listRoute() const
+    {
+        fw::RoutePage p;
+        p.name = Routes::learningRecord;
+        p.page = [](const fw::RouteContext &) -> QWidget * { return new LearningRecordPage; };
+        p.bindings = { &LearningRecordBinding::dependencies };
+        return p;
+    }
+    fw::RoutePage detailRoute() const
+    {
+        fw::RoutePage p;
+        p.name = Routes::learningRecordDetail;
+        p.page = [](const fw::RouteContext &) -> QWidget * { return new WordDetailPage; };
+        p.bindings
+            = { &LearningRecordBinding::dependencies, [](const fw::RouteContext &context) {
+                   // The app's speech is not up in this test: the pager speaks to a fake.
+                   WordDetailDependencies d;
+                   d.speech = std::make_shared<FakeSpeech>();
+                   d.autoPlay = [] { return false; };
+                   const QVariant arguments = context.arguments;
+                   fw::Container::instance().lazyPut<WordDetailController>(
+                       [arguments, d] { return std::make_unique<WordDetailController>(arguments, d); }, {}, false);
+               } };
+        return p;
+    }
+
+    void showAt(QSize size)
+    {
+        showWindow({ listRoute(), detailRoute() }, size);
+        window->resize(size);
+        testsupport::spinEvents(0);
+        ScreenUtils &screen = ScreenUtils::instance();
+        const bool large = size.width() >= ScreenUtils::tabletMinWidth;
+        for (int i = 0; i < 20 && screen.isLargeScreen() != large; ++i) {
+            screen.didChangeMetrics();
+            clock->clock.advance(ScreenUtils::metricsSettleMs + 10);
+            testsupport::spinEvents(0);
+        }
+    }
+
+    LearningRecordPage *openList(QVariant arguments = {})
+    {
+        push(Routes::learningRecord, arguments);
+        auto *page = currentPage<LearningRecordPage>();
+        EXPECT_NE(page, nullptr);
+        LearningRecordController &c = find<LearningRecordController>();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
+        testsupport::spinEvents(30);
+        return page;
+    }
+};
+
+TEST_F(LearningRecordScreensTest, ANarrowListPagesByTwentyAndATapOpensTheSharedPager)
+{
+    answerPages(45);
+    showAt(QSize(420, 760));
+    LearningRecordPage *page = openList();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isWide());
+    EXPECT_EQ(page->cards().size(), 20);
+    EXPECT_EQ(page->filterBar()->countText(), QStringLiteral("共 45 个单词"));
+    EXPECT_EQ(labelsSaying(page, QStringLiteral("加载更多...")), 1);
+
+    // Scrolling near the end asks for the next page once, however often it moves there.
+    QScrollBar *bar = page->listArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    bar->setValue(bar->maximum() - 10);
+    ASSERT_TRUE(settle(find<LearningRecordController>(), 2));
+    testsupport::spinEvents(30);
+    EXPECT_EQ(requests(), 2);
+    EXPECT_EQ(page->cards().size(), 40);
+
+    LearningRecordController &record = find<LearningRecordController>();
+    page->_onWordTap(2);
+    testsupport::spinEvents(30);
+    EXPECT_EQ(record.currentWordIndex(), 2);
+    auto *pager = currentPage<WordDetailPage>();
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->counterText(), QStringLiteral("3/40"));
+    EXPECT_EQ(&find<WordDetailController>().recordController()->learnedWords, &record.learnedWords);
+    EXPECT_GT(labelsSaying(pager->currentPageContent(), QStringLiteral(u"слово3")), 0);
+}
+
+TEST_F(LearningRecordScreensTest, ChipsFilterTheListAndTheEmptyAndErrorViewsShow)
+{
+    server->onHandler("POST", path, [](const Request &r) {
+        const Json body = bodyOf(r);
+        if (body["masteredOnly"] == true)
+            return Response::json(envelope(page(1, 0)));
+        if (body["reviewOnly"] == true)
+            return Response::json(500, "{}");
+        return Response::json(envelope(page(1, 3)));
+    });
+    showAt(QSize(420, 760));
+    LearningRecordPage *page = openList();
+    EXPECT_EQ(page->filterBar()->selectedChips(), QStringList{ QStringLiteral("全部") });
+    tap(page->filterBar()->chip(QStringLiteral("已掌握")));
+    LearningRecordController &c = find<LearningRecordController>();
+    ASSERT_TRUE(settle(c, 2));
+    testsupport::spinEvents(30);
+    EXPECT_EQ(page->filterBar()->selectedChips(), QStringList{ QStringLiteral("已掌握") });
+    EXPECT_EQ(labelsSaying(page, QStringLiteral("暂无学习记录")), 1);
+    EXPECT_EQ(page->filterBar()->countText(), QStringLiteral("共 0 个单词"));
+
+    tap(page->filterBar()->chip(QStringLiteral("需复习")));
+    ASSERT_TRUE(settle(c, 3));
+    testsupport::spinEvents(30);
+    EXPECT_EQ(labelsSaying(page, LearningRecordController::failedText), 1);
+    screenshot(QStringLiteral("learning_record"), QStringLiteral("record_error_light"));
+}
+
+TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneSharedFlag)
+{
+    answerPages(3);
+    showAt(QSize(420, 760));
+    LearningRecordPage *page = openList();
+    LearningRecordController &c = find<LearningRecordController>();
+    runTask(c.setHideMode(LearningRecordController::chineseMode));
+    testsupport::spinEvents(30);
+    LearnedWordItemCard *first = page->cards().first();
+    EXPECT_TRUE(first->shownTranslation().isEmpty());
+    EXPECT_EQ(first->shownWord(), QStringLiteral(u"слово1"));
+    tap(first->coverTarget());
+    EXPECT_EQ(first->shownTranslation(), QStringLiteral("释义1"));
+    EXPECT_EQ(c.currentWordIndex(), 0); // a reveal is no word tap
+    EXPECT_EQ(currentPage<LearningRecordPage>(), page);
+
+    runTask(c.setHideMode(LearningRecordController::rerororMode));
+    testsupport::spinEvents(30);
+    EXPECT_EQ(page->cards().first(), first);
+    EXPECT_EQ(first->shownWord(), QStringLiteral(u"слово1")); // the flag is shared
+    EXPECT_TRUE(page->cards().at(1)->shownWord().isEmpty());
+    EXPECT_EQ(first->dateText(), QStringLiteral("2小时前"));
+
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        nav().back();
+        testsupport::spinEvents(30);
+        page = openList();
+        screenshot(QStringLiteral("learning_record"), QStringLiteral("record_narrow_reroror") + theme);
+    }
+}
+
+TEST_F(LearningRecordScreensTest, AWideWindowShowsTheTappedWordInThePane)
+{
+    answerPages(3);
+    showAt(QSize(1280, 760));
+    LearningRecordPage *page = openList();
+    ASSERT_TRUE(page->isWide());
+    LearningRecordController &c = find<LearningRecordController>();
+    EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral(u"слово1")), 1);
+    page->_onWordTap(2);
+    testsupport::spinEvents(30);
+    EXPECT_EQ(currentPage<LearningRecordPage>(), page);
+    EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral(u"слово3")), 1);
+    EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral("简单")), 1);
+    EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral("第 3 阶段")), 1);
+    runTask(c.setHideMode(LearningRecordController::chineseMode));
+    testsupport::spinEvents(30);
+    auto *hidden = page->detailPane()->findChild<ClickableTranslationWidget *>(QStringLiteral("word_translation_w3"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isTextVisible());
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        nav().back();
+        testsupport::spinEvents(30);
+        page = openList();
+        const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        screenshot(QStringLiteral("learning_record"), QStringLiteral("record_wide") + theme);
+        page->_showFilterOptions();
+        testsupport::spinEvents(60);
+        screenshot(QStringLiteral("learning_record"), QStringLiteral("record_wide_filter_dialog") + theme);
+        window->modalLayer()->close(window->modalLayer()->findChild<QWidget *>(QStringLiteral("filterDialog")));
+        testsupport::spinEvents(60);
+    }
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "listening_fixture.h"
+
+#include "config/routes.h"
+#include "framework/app_window.h"
+#include "framework/modal_layer.h"
+#include "framework/platform/haptics.h"
+#include "modules/listening_training/pages/listening_training_page.h"
+#include "modules/listening_training/pages/listening_wordbook_selection_page.h"
+#include "modules/listening_training/views/letter_selection_input.h"
+#include "modules/listening_training/views/listening_cards.h"
+#include "utils/screen_utils.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using listeningtest::ListeningFixture;
+
+class ListeningScreensTest : public ListeningFixture {
+protected:
+    void showAt(QSize size)
+    {
+        fw::RoutePage selection;
+        selection.name = Routes::listeningTraining;
+        selection.page = [](const fw::RouteContext &) -> QWidget * { return new ListeningWordbookSelectionPage; };
+        showWindow({ selection }, size);
+        window->resize(size);
+        testsupport::spinEvents(0);
+        ScreenUtils &screen = ScreenUtils::instance();
+        const bool large = size.width() >= ScreenUtils::tabletMinWidth;
+        for (int i = 0; i < 20 && screen.isLargeScreen() != large; ++i) {
+            screen.didChangeMetrics();
+            clock->clock.advance(ScreenUtils::metricsSettleMs + 10);
+            testsupport::spinEvents(0);
+        }
+    }
+
+    ListeningWordbookSelectionPage *openSelection()
+    {
+        push(Routes::listeningTraining);
+        testsupport::spinEvents(30);
+        return currentPage<ListeningWordbookSelectionPage>();
+    }
+
+    /// Starts from the selection page and waits for the training page on top.
+    ListeningTrainingPage *startRun(ListeningWordbookSelectionPage *selection, ListeningTrainingController &c)
+    {
+        c.selectWordbook(c.wordbooks()[0]);
+        testsupport::spinEvents(20);
+        selection->startPressed();
+        EXPECT_TRUE(testsupport::waitUntil([] { return currentPage<ListeningTrainingPage>() != nullptr; }));
+        testsupport::spinEvents(40);
+        return currentPage<ListeningTrainingPage>();
+    }
+
+    static QString theme(bool dark) { return dark ? QStringLiteral("_dark") : QStringLiteral("_light"); }
+};
+
+TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
+{
+    for (const bool dark : { false, true }) {
+        for (const QSize size : { QSize(420, 860), QSize(1280, 760) }) {
+            setDark(dark);
+            showAt(size);
+            ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }));
+            ListeningWordbookSelectionPage *page = openSelection();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->isLarge(), size.width() >= 600);
+            EXPECT_FALSE(page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool());
+            QTest::mouseClick(page->control(QStringLiteral("基础词汇")), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseClick(page->control(QStringLiteral("句子听写")), Qt::LeftButton, {}, QPoint(5, 5));
+            testsupport::spinEvents(40);
+            EXPECT_EQ(c.questionType(), ListeningQuestionType::sentence);
+            EXPECT_TRUE(page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool());
+            screenshot(QStringLiteral("listening_training"),
+                QStringLiteral("selection_") + (page->isLarge() ? QStringLiteral("large") : QStringLiteral("phone"))
+                    + theme(dark));
+            nav().back();
+            testsupport::spinEvents(20);
+            fw::Container::instance().remove<ListeningTrainingController>({}, true);
+            fw::Container::instance().remove<ListeningTrainingService>({}, true);
+        }
+    }
+}
+
+TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
+{
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        showAt(QSize(420, 860));
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом") }));
+        ListeningTrainingPage *page = startRun(openSelection(), c);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->state(), QStringLiteral("phone"));
+        EXPECT_EQ(page->bottomGap(), 32);
+        page->setBottomInset(300);
+        EXPECT_EQ(page->bottomGap(), 10);
+        page->setBottomInset(0);
+        testsupport::spinEvents(30);
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_keyboard") + theme(dark));
+
+        // A wrong typed answer, entered with Enter.
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, QStringLiteral("zz"));
+        EXPECT_EQ(c.userAnswer(), QStringLiteral("zz"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(c.canRetry());
+        testsupport::spinEvents(10);
+        c.nextQuestion();
+        testsupport::spinEvents(30);
+        EXPECT_EQ(c.currentQuestionNumber(), 2);
+
+        // Tiles: tapping every tile in the order of the text builds the answer.
+        c.toggleInputMode();
+        testsupport::spinEvents(40);
+        auto *tiles = page->findChild<LetterSelectionInput *>();
+        ASSERT_NE(tiles, nullptr);
+        const QString text = c.currentQuestion()->text;
+        fw::Haptics::instance().clearRequests();
+        tiles->_removeLastLetter(); // nothing selected: nothing, no haptic
+        EXPECT_TRUE(fw::Haptics::instance().requests().isEmpty());
+        for (const QChar ch : text) {
+            for (int i = 0; i < tiles->pool().size(); ++i)
+                if (tiles->pool()[i] == QString(ch) && !tiles->selectedIndices().contains(i)) {
+                    tiles->_selectLetter(i);
+                    break;
+                }
+        }
+        EXPECT_EQ(c.userAnswer(), text);
+        EXPECT_EQ(fw::Haptics::instance().requests().size(), text.size());
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_tiles") + theme(dark));
+        c.submitAnswer();
+        EXPECT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);
+        takeToastsFromWindow(false);
+
+        // The tablet layout from a landscape window whose body is wider than 700.
+        window->resize(1280, 760);
+        testsupport::spinEvents(60);
+        EXPECT_EQ(page->state(), QStringLiteral("tablet"));
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_tablet") + theme(dark));
+        c.toggleInputMode();
+        nav().back();
+        nav().back();
+        testsupport::spinEvents(30);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
+TEST_F(ListeningScreensTest, TilesFollowTheTextOneEachAndAResetReshuffles)
+{
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"мама") }));
+    c.toggleInputMode();
+    c.selectWordbook(c.wordbooks()[0]);
+    ASSERT_TRUE(runTask(c.startTraining()));
+    LetterSelectionInput tiles(&c, false);
+    EXPECT_EQ(tiles.pool().size(), 4);
+    QStringList sorted = tiles.pool();
+    sorted.sort();
+    EXPECT_EQ(sorted,
+        (QStringList{ QStringLiteral(u"а"), QStringLiteral(u"а"), QStringLiteral(u"м"), QStringLiteral(u"м") }));
+    tiles._selectLetter(0);
+    tiles._selectLetter(0); // used: nothing
+    tiles._selectLetter(1);
+    EXPECT_EQ(tiles.selectedIndices(), (QList<int>{ 0, 1 }));
+    tiles._removeLastLetter();
+    EXPECT_EQ(c.userAnswer(), tiles.pool()[0]);
+    tiles._selectLetter(1); // freed again
+    EXPECT_EQ(tiles.selectedLetters().size(), 2);
+    fw::Haptics::instance().clearRequests();
+    tiles._clearAllSelections();
+    EXPECT_EQ(fw::Haptics::instance().requests(), QList<fw::Haptics::Kind>{ fw::Haptics::Kind::mediumImpact });
+    EXPECT_TRUE(c.userAnswer().isEmpty());
+
+    // A wrong answer, then a retry: a new shuffle with nothing selected.
+    tiles._selectLetter(2);
+    c.submitAnswer();
+    c.retryAnswer();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(tiles.selectedIndices().isEmpty());
+    EXPECT_EQ(tiles.pool().size(), 4);
+}
+
+} // namespace
