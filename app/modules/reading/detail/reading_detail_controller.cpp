@@ -393,47 +393,28 @@ QCoro::Task<> ReadingDetailController::_runChain(quint64 chain, bool isLooping)
     // for an hour holds one frame.
     while (self && _chainAlive(chain)) {
         std::optional<NextStep> next;
-        if (isPrecisionMode()) {
-            std::optional<QString> failure;
-            try {
-                auto step = _playNextParagraphPrecision(chain, looping);
-                next = co_await std::move(step);
-            } catch (...) {
-                failure = fw::describeException(std::current_exception());
+        const bool precise = isPrecisionMode();
+        std::optional<QString> failure;
+        try {
+            auto step = precise ? _playNextParagraphPrecision(chain, looping) : _playNextParagraph(chain, looping);
+            next = co_await std::move(step);
+        } catch (...) {
+            failure = fw::describeException(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            LogUtils::printErrorStack(
+                (precise ? QStringLiteral("精准播放失败: ") : QStringLiteral("播放段落失败: ")) + *failure, *failure,
+                precise ? QStringLiteral("ReadingDetailController._playNextParagraphPrecision")
+                        : QStringLiteral("ReadingDetailController._playNextParagraph"));
+            ToastUtils::showError(
+                (precise ? QStringLiteral("播放失败: ") : QStringLiteral("播放段落失败: ")) + *failure);
+            if (chain == m_chain) {
+                auto stopping = stopAudio();
+                co_await std::move(stopping);
             }
-            if (!self)
-                co_return;
-            if (failure) {
-                LogUtils::printErrorStack(QStringLiteral("精准播放失败: ") + *failure, *failure,
-                    QStringLiteral("ReadingDetailController._playNextParagraphPrecision"));
-                ToastUtils::showError(QStringLiteral("播放失败: ") + *failure);
-                if (chain == m_chain) {
-                    auto stopping = stopAudio();
-                    co_await std::move(stopping);
-                }
-                co_return;
-            }
-        } else {
-            std::optional<QString> failure;
-            try {
-                auto step = _playNextParagraph(chain, looping);
-                next = co_await std::move(step);
-            } catch (...) {
-                failure = fw::describeException(std::current_exception());
-            }
-            if (!self)
-                co_return;
-            if (failure) {
-                LogUtils::printErrorStack(QStringLiteral("播放段落失败: ") + *failure, *failure,
-                    QStringLiteral("ReadingDetailController._playNextParagraph"));
-                ToastUtils::showError(QStringLiteral("播放段落失败: ") + *failure);
-                if (chain == m_chain) {
-                    _stopWordTracking();
-                    auto stopping = stopAudio();
-                    co_await std::move(stopping);
-                }
-                co_return;
-            }
+            co_return;
         }
         if (!next)
             co_return;
@@ -441,21 +422,30 @@ QCoro::Task<> ReadingDetailController::_runChain(quint64 chain, bool isLooping)
     }
 }
 
-QCoro::Task<std::optional<ReadingDetailController::NextStep>> ReadingDetailController::_playNextParagraph(
-    quint64 chain, bool isLooping)
+std::optional<int> ReadingDetailController::_enterParagraph(quint64 chain, bool isLooping)
 {
-    QPointer<ReadingDetailController> self(this);
     if (paragraphs.isEmpty())
-        co_return std::nullopt;
+        return std::nullopt;
     if (!isLooping)
         currentParagraphIndex.set(currentParagraphIndex() + 1);
     const int index = currentParagraphIndex();
     if (index >= paragraphs.size()) {
         _completePlayback();
-        co_return std::nullopt;
+        return std::nullopt;
     }
     if (index < 0 || !_chainAlive(chain))
+        return std::nullopt;
+    return index;
+}
+
+QCoro::Task<std::optional<ReadingDetailController::NextStep>> ReadingDetailController::_playNextParagraph(
+    quint64 chain, bool isLooping)
+{
+    QPointer<ReadingDetailController> self(this);
+    const std::optional<int> next = _enterParagraph(chain, isLooping);
+    if (!next)
         co_return std::nullopt;
+    const int index = *next;
     const QString text = paragraphs()[index];
     const int number = index + 1;
     _applyPlaybackRate();
@@ -566,17 +556,10 @@ QCoro::Task<std::optional<ReadingDetailController::NextStep>> ReadingDetailContr
     quint64 chain, bool isLooping)
 {
     QPointer<ReadingDetailController> self(this);
-    if (paragraphs.isEmpty())
+    const std::optional<int> next = _enterParagraph(chain, isLooping);
+    if (!next)
         co_return std::nullopt;
-    if (!isLooping)
-        currentParagraphIndex.set(currentParagraphIndex() + 1);
-    const int index = currentParagraphIndex();
-    if (index >= paragraphs.size()) {
-        _completePlayback();
-        co_return std::nullopt;
-    }
-    if (index < 0 || !_chainAlive(chain))
-        co_return std::nullopt;
+    const int index = *next;
     const QString text = paragraphs()[index];
     const int number = index + 1;
     _applyPlaybackRate();
@@ -1420,8 +1403,8 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
                 ToastUtils::showSuccess(
                     QStringLiteral("评测完成，得分: ") + QString::number(FollowReadingResult::points(result.overall)));
             else
-                LogUtils::printLog(
-                    kReadingDetailTag, QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()), {}, LogLevel::warn);
+                LogUtils::printLog(kReadingDetailTag,
+                    QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()), {}, LogLevel::warn);
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());

@@ -207,6 +207,9 @@ private:
     bool _chainAlive(quint64 chain) const;
     void _endChain();
     QCoro::Task<> _runChain(quint64 chain, bool isLooping);
+    /// The opening of both chain steps: advance unless looping, complete past the end; the index
+    /// to read, or none (no paragraphs, completed, or the chain has ended).
+    std::optional<int> _enterParagraph(quint64 chain, bool isLooping);
     QCoro::Task<std::optional<NextStep>> _playNextParagraph(quint64 chain, bool isLooping);
     QCoro::Task<std::optional<NextStep>> _playNextParagraphPrecision(quint64 chain, bool isLooping);
     QCoro::Task<> _waitForParagraphCompletion(quint64 chain, int number);
