@@ -12,6 +12,18 @@ GlyphButton::GlyphButton(IconName glyph, qreal iconSize, QColor colour, int side
     setCursor(Qt::PointingHandCursor);
 }
 
+void GlyphButton::setGlyph(IconName glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void GlyphButton::setColour(const QColor &colour)
+{
+    m_colour = colour;
+    update();
+}
+
 void GlyphButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

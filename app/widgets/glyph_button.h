@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "design/app_icon.h"
 #include <QColor>
 #include <QWidget>
@@ -13,6 +12,8 @@ public:
 
     IconName glyph() const { return m_glyph; }
     QColor colour() const { return m_colour; }
+    void setGlyph(IconName glyph);
+    void setColour(const QColor &colour);
 
 Q_SIGNALS:
     void clicked();

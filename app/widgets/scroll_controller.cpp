@@ -22,6 +22,11 @@ void ScrollController::attach(QAbstractScrollArea *area)
     report(bar->value(), bar->maximum());
 }
 
+QAbstractScrollArea *ScrollController::area() const
+{
+    return m_area.data();
+}
+
 void ScrollController::report(double offset, double maxScrollExtent)
 {
     m_offset = offset;

@@ -15,6 +15,7 @@ public:
     /// Follows `area`'s vertical bar (one area at a time; attaching another replaces it).
     void attach(QAbstractScrollArea *area);
     bool hasClients() const { return !m_area.isNull(); }
+    QAbstractScrollArea *area() const;
 
     double offset() const { return m_offset; }
     double maxScrollExtent() const { return m_maxExtent; }

@@ -50,4 +50,19 @@ inline QColor barTrack(bool dark)
 {
     return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 15);
 }
+/// The readers' dialog: the recording panel and the start and stop buttons.
+inline QColor dialogRecording()
+{
+    return QColor(0xEF, 0x53, 0x50);
+}
+/// The dialog's finished-recording panel and the "播放录音" button.
+inline QColor dialogDone()
+{
+    return QColor(0x10, 0xB9, 0x81);
+}
+/// The dialog's failure panel.
+inline QColor dialogFailure()
+{
+    return QColor(0xF4, 0x43, 0x36);
+}
 } // namespace FollowReadingPalette

@@ -60,7 +60,7 @@ void followReadingTextColour(QLabel *label, const QColor &colour)
 }
 } // namespace
 
-FollowReadingResultPanel::FollowReadingResultPanel(QWidget *parent) : QWidget(parent)
+FollowReadingResultPanel::FollowReadingResultPanel(Bars bars, QWidget *parent) : QWidget(parent), m_bars(bars)
 {
     setObjectName(QStringLiteral("followReadingResult"));
     auto *column = new QVBoxLayout(this);
@@ -107,22 +107,42 @@ FollowReadingResultPanel::FollowReadingResultPanel(QWidget *parent) : QWidget(pa
     header->addWidget(m_badge);
     scoreColumn->addLayout(header);
 
-    m_pronunciationRow = new QWidget(m_score);
-    auto *barRow = new QHBoxLayout(m_pronunciationRow);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    barRow->setSpacing(12);
-    m_pronunciationTitle = new QLabel(QStringLiteral("发音准确度"), m_pronunciationRow);
-    AppFont::setScaledFont(m_pronunciationTitle, 13);
-    barRow->addWidget(m_pronunciationTitle);
-    m_bar = new FollowReadingScoreBar(m_pronunciationRow);
-    barRow->addWidget(m_bar, 1, Qt::AlignVCenter);
-    m_pronunciationValue = new QLabel(m_pronunciationRow);
-    m_pronunciationValue->setObjectName(QStringLiteral("followReadingPronunciation"));
-    m_pronunciationValue->setMinimumWidth(28);
-    m_pronunciationValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    AppFont::setScaledFont(m_pronunciationValue, 13, QFont::DemiBold);
-    barRow->addWidget(m_pronunciationValue);
-    scoreColumn->addWidget(m_pronunciationRow);
+    struct BarSpec {
+        QString title;
+        std::optional<double> FollowReadingResult::*score;
+    };
+    QList<BarSpec> specs{ { QStringLiteral("发音准确度"), &FollowReadingResult::pronunciation } };
+    if (m_bars == Bars::allFour) {
+        auto *divider = new QWidget(m_score);
+        divider->setObjectName(QStringLiteral("followReadingDivider"));
+        divider->setFixedHeight(1);
+        scoreColumn->addWidget(divider);
+        specs << BarSpec{ QStringLiteral("流利度"), &FollowReadingResult::fluency }
+              << BarSpec{ QStringLiteral("完整度"), &FollowReadingResult::completeness }
+              << BarSpec{ QStringLiteral("韵律度"), &FollowReadingResult::prosody };
+    }
+    for (const BarSpec &spec : specs) {
+        BarRow r;
+        r.score = spec.score;
+        r.row = new QWidget(m_score);
+        auto *barRow = new QHBoxLayout(r.row);
+        barRow->setContentsMargins(0, 0, 0, 0);
+        barRow->setSpacing(12);
+        r.title = new QLabel(spec.title, r.row);
+        r.title->setMinimumWidth(m_bars == Bars::allFour ? 72 : 0);
+        AppFont::setScaledFont(r.title, 13);
+        barRow->addWidget(r.title);
+        r.bar = new FollowReadingScoreBar(r.row);
+        barRow->addWidget(r.bar, 1, Qt::AlignVCenter);
+        r.value = new QLabel(r.row);
+        r.value->setMinimumWidth(28);
+        r.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AppFont::setScaledFont(r.value, 13, QFont::DemiBold);
+        barRow->addWidget(r.value);
+        scoreColumn->addWidget(r.row);
+        m_rows << r;
+    }
+    m_rows[0].value->setObjectName(QStringLiteral("followReadingPronunciation"));
     column->addWidget(m_score);
 
     ThemeWatch::onThemeChanged(this, [this] { _restyle(); });
@@ -144,9 +164,11 @@ void FollowReadingResultPanel::setResult(const std::optional<FollowReadingResult
     if (scored) {
         m_points->setText(result->scoreText());
         m_grade->setText(FollowReadingResult::gradeLabel(result->grade()));
-        m_pronunciationRow->setVisible(result->pronunciation.has_value());
-        if (result->pronunciation)
-            m_pronunciationValue->setText(QString::number(FollowReadingResult::points(result->pronunciation)));
+        for (const BarRow &r : m_rows) {
+            const std::optional<double> score = (*result).*(r.score);
+            r.row->setVisible(m_bars == Bars::allFour || score.has_value());
+            r.value->setText(QString::number(FollowReadingResult::points(score)));
+        }
     }
     _restyle();
 }
@@ -166,11 +188,25 @@ void FollowReadingResultPanel::_restyle()
     followReadingTextColour(m_scoreTitle, DesignTokens::mainText(dark));
     followReadingTextColour(m_points, bandText);
     followReadingTextColour(m_grade, bandText);
-    followReadingTextColour(m_pronunciationTitle, DesignTokens::secondaryText(dark));
-    followReadingTextColour(m_pronunciationValue, bandText);
-    if (m_result && m_result->pronunciation)
-        m_bar->setValue(*m_result->pronunciation, band);
-    m_bar->update();
+    if (auto *divider = m_score->findChild<QWidget *>(QStringLiteral("followReadingDivider")))
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(withOpacity(band, 0.3).name(QColor::HexArgb)));
+    for (const BarRow &r : m_rows) {
+        followReadingTextColour(r.title, DesignTokens::secondaryText(dark));
+        followReadingTextColour(r.value, bandText);
+        const std::optional<double> score = m_result ? (*m_result).*(r.score) : std::nullopt;
+        r.bar->setValue(score.value_or(0), band);
+    }
+}
+
+QList<QPair<QString, int>> FollowReadingResultPanel::shownBars() const
+{
+    QList<QPair<QString, int>> out;
+    if (!m_result || m_result->hasError)
+        return out;
+    for (const BarRow &r : m_rows)
+        if (!r.row->isHidden())
+            out.append({ r.title->text(), FollowReadingResult::points((*m_result).*(r.score)) });
+    return out;
 }
 
 void FollowReadingResultPanel::resizeEvent(QResizeEvent *event)

@@ -11,6 +11,7 @@
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/detail/widgets/article_detail_views.h"
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
+#include "modules/reading/detail/widgets/reading_controls_widget.h"
 #include "modules/reading/widgets/font_settings_dialog.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/app_background.h"
@@ -253,6 +254,9 @@ QWidget *ReadingDetailPage::buildScrollColumn(const Article &article, bool table
     scroll->setWidget(content);
     // setWidget turns the background on; the page background shows through.
     content->setAutoFillBackground(false);
+    // The article column is the one the read-aloud keeps the spoken paragraph in view on.
+    if (m_controller)
+        m_controller->scrollController.attach(scroll);
     // Dragging the scroll bar is the user's scrolling; the controller's own scrolling is not.
     QPointer<ReadingDetailController> c = m_controller;
     connect(scroll->verticalScrollBar(), &QScrollBar::sliderPressed, this, [c] {

@@ -42,6 +42,16 @@ inline QColor darkParagraphBackground()
 {
     return QColor(0xFF1C1C1E);
 }
+/// The reading controls' playing dot.
+inline QColor playingGreen()
+{
+    return QColor(0xFF10B981);
+}
+/// The intensive player's text in light mode.
+inline QColor slate()
+{
+    return QColor(0xFF2C3E50);
+}
 inline QColor white()
 {
     return QColor(0xFFFFFFFF);

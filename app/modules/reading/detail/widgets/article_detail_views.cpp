@@ -8,6 +8,7 @@
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/reading/detail/reading_detail_controller.h"
+#include "modules/reading/detail/widgets/reading_controls_widget.h"
 #include "modules/reading/widgets/optimized_article_card.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/glyph_icon.h"
@@ -169,39 +170,6 @@ private:
     bool m_tablet;
 };
 
-/// The read / stop pill of the plain read-aloud panel.
-class ControlsPillButton : public QAbstractButton {
-public:
-    ControlsPillButton()
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(32);
-    }
-    void setStop(bool stop)
-    {
-        m_stop = stop;
-        const QFontMetricsF metrics(AppFont::font(14, QFont::Bold));
-        setFixedWidth(int(metrics.horizontalAdvance(text())) + 28);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(pill, m_stop ? ReadingPalette::stopRed() : DesignTokens::primary());
-        p.setFont(AppFont::font(14, QFont::Bold));
-        p.setPen(ReadingPalette::white());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_stop = false;
-};
-
 } // namespace
 
 ArticleHeroSection::ArticleHeroSection(Article article, bool isTablet, QWidget *parent)
@@ -346,61 +314,6 @@ void RelatedArticlesWidget::openCard(int index)
     const Article article = m_controller->relatedArticles()[index];
     fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::readingDetail, QVariant::fromValue(article)),
         QStringLiteral("RelatedArticlesWidget.open"));
-}
-
-ReadingControlsWidget::ReadingControlsWidget(
-    Article article, bool isTablet, ReadingDetailController *controller, bool isCompact, QWidget *parent)
-    : QWidget(parent), m_article(std::move(article)), m_controller(controller)
-{
-    setObjectName(QStringLiteral("ReadingControlsWidget"));
-    auto *row = new QHBoxLayout(this);
-    const int inset = isCompact ? 12 : (isTablet ? 20 : 16);
-    row->setContentsMargins(inset, inset, inset, inset);
-    m_status = detailLabel(QString(), 14, QFont::Medium, DesignTokens::mainText(DesignTokens::isDark()));
-    row->addWidget(new GlyphIcon(Icons::headphones, 20, DesignTokens::primary()));
-    row->addWidget(m_status, 1);
-    auto *button = new ControlsPillButton;
-    button->setObjectName(QStringLiteral("readingControlsButton"));
-    m_button = button;
-    row->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this, [this] {
-        if (!m_controller)
-            return;
-        if (m_controller->isPlaying())
-            fw::fireAndForget(m_controller->stopAudio(), QStringLiteral("ReadingControlsWidget.stop"));
-        else
-            fw::fireAndForget(m_controller->readArticle(m_article), QStringLiteral("ReadingControlsWidget.read"));
-    });
-    if (m_controller)
-        fw::bindView(this,
-            { m_controller->isPlaying.notifier(), m_controller->isCompleted.notifier(),
-                m_controller->playbackStatus.notifier() },
-            [this] { sync(); });
-    sync();
-}
-
-void ReadingControlsWidget::sync()
-{
-    const bool playing = m_controller && m_controller->isPlaying();
-    const QString status = m_controller ? m_controller->playbackStatus() : QString();
-    m_status->setText(!status.isEmpty()
-            ? status
-            : (m_controller && m_controller->isCompleted() ? QStringLiteral("朗读完成") : QStringLiteral("准备朗读")));
-    auto *button = static_cast<ControlsPillButton *>(m_button);
-    button->setText(playing ? QStringLiteral("停止") : QStringLiteral("朗读全文"));
-    button->setStop(playing);
-}
-
-void ReadingControlsWidget::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = DesignTokens::isDark();
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-    p.fillPath(panel, withOpacity(DesignTokens::cardColor(dark), 0.9));
-    p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
-    p.drawPath(panel);
 }
 
 ReadingDetailSidebar::ReadingDetailSidebar(Article article, ReadingDetailController *controller, QWidget *parent)

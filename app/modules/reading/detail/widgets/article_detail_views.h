@@ -52,25 +52,6 @@ private:
     Shown m_shown = Shown::nothing;
 };
 
-/// The read-aloud slot: a plain panel with the status and one read / stop button until the full
-/// read-aloud controls arrive.
-class ReadingControlsWidget : public QWidget {
-    Q_OBJECT
-public:
-    ReadingControlsWidget(
-        Article article, bool isTablet, ReadingDetailController *controller, bool isCompact, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void sync();
-    Article m_article;
-    QPointer<ReadingDetailController> m_controller;
-    QLabel *m_status = nullptr;
-    QWidget *m_button = nullptr;
-};
-
 /// The fixed side panel of the tablet layout: article information, the read-aloud panel and the
 /// size slider with the translation switch.
 class ReadingDetailSidebar : public QWidget {

@@ -264,12 +264,14 @@ void ArticleParagraphWidget::rebuildButtons()
         { Icons::mic, QStringLiteral("跟读"), false, false,
             [c, index, text] {
                 if (c)
-                    c->startFollowReading(index, text);
+                    fw::fireAndForget(
+                        c->startFollowReading(index, text), QStringLiteral("ArticleParagraphWidget.follow"));
             } },
         { Icons::headphones, QStringLiteral("精听"), intensive, false,
             [c, index] {
                 if (c)
-                    c->startIntensiveListening(index);
+                    fw::fireAndForget(
+                        c->startIntensiveListening(index), QStringLiteral("ArticleParagraphWidget.intensive"));
             } },
         { ownFlag ? Icons::visibility_off : Icons::translate, ownFlag ? QStringLiteral("隐藏") : QStringLiteral("翻译"),
             ownFlag, true,
