@@ -258,7 +258,7 @@ QWidget *TranslateGrammarCard::_buildResult()
     if (!data.overallComment.isEmpty()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new GlyphIcon(Icons::chat, 18, DesignTokens::primary()), 0, Qt::AlignTop);
+        row->addWidget(new GlyphIcon(Icons::chat_bubble_outline, 18, DesignTokens::primary()), 0, Qt::AlignTop);
         QLabel *comment = Parts::label(data.overallComment, 14, QFont::Normal, DesignTokens::mainText(dark));
         comment->setObjectName(QStringLiteral("translateGrammarComment"));
         row->addWidget(comment, 1);

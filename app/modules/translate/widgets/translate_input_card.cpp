@@ -63,7 +63,7 @@ QPushButton *translateSelector(const QString &caption, QLabel **name, bool dark)
     *name = Parts::label(QString(), 15, QFont::Bold, DesignTokens::mainText(dark), false);
     (*name)->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(*name, 1);
-    auto *unfold = new GlyphIcon(Icons::expand_more, 20, DesignTokens::secondaryText(dark));
+    auto *unfold = new GlyphIcon(Icons::unfold_more, 20, DesignTokens::secondaryText(dark));
     unfold->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(unfold);
     column->addLayout(line);
