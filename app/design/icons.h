@@ -49,7 +49,9 @@
     X(card_giftcard, 0xe8f6) \
     X(cast_for_education, 0xefec) \
     X(category, 0xe574) \
+    X(celebration, 0xea65) \
     X(chat, 0xe0b7) \
+    X(chat_bubble_outline, 0xe0cb) \
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
     X(check_circle_outline, 0xe92d) \
@@ -147,6 +149,7 @@
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
+    X(mic_none, 0xe02a) \
     X(more_horiz, 0xe5d3) \
     X(more_vert, 0xe5d4) \
     X(movie, 0xe02c) \
@@ -161,6 +164,7 @@
     X(park, 0xea63) \
     X(pause, 0xe034) \
     X(people, 0xe7fb) \
+    X(people_outline, 0xe7fc) \
     X(person, 0xe7fd) \
     X(person_add, 0xe7fe) \
     X(person_add_alt_1, 0xef65) \
@@ -185,10 +189,13 @@
     X(radio, 0xe03e) \
     X(radio_button_checked, 0xe837) \
     X(radio_button_unchecked, 0xe836) \
+    X(rate_review, 0xe560) \
     X(record_voice_over, 0xe91f) \
     X(redo, 0xe15a) \
     X(refresh, 0xe5d5) \
+    X(reorder, 0xe8fe) \
     X(repeat, 0xe040) \
+    X(report_problem, 0xe8b2) \
     X(restart_alt, 0xf053) \
     X(restore, 0xe8b3) \
     X(rocket_launch, 0xeb9b) \
@@ -238,6 +245,7 @@
     X(trending_up, 0xe8e5) \
     X(tune, 0xe429) \
     X(undo, 0xe166) \
+    X(unfold_more, 0xe5d7) \
     X(upload_file, 0xe9fc) \
     X(vibration, 0xe62d) \
     X(visibility, 0xe8f4) \

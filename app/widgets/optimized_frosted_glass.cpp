@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "widgets/app_background.h"
 #include "widgets/image_blur.h"
 
@@ -11,13 +12,13 @@
 #include <QVBoxLayout>
 
 OptimizedFrostedGlass::OptimizedFrostedGlass(QWidget *child, std::optional<QSize> size, qreal borderRadius,
-                                             std::optional<QColor> color, QMargins padding, QWidget *parent)
-    : QWidget(parent)
-    , m_radius(borderRadius)
-    , m_color(color)
-    , m_dark(DesignTokens::isDark()) // read once, when the panel is built
+    std::optional<QColor> color, QMargins padding, QWidget *parent)
+    : QWidget(parent), m_radius(borderRadius), m_color(color)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The fill, highlight and border follow the theme of the moment; the blur follows the
+    // background, which tells its own change.
+    ThemeWatch::onThemeChanged(this, [this] { update(); });
     if (size)
         setFixedSize(*size);
     auto *layout = new QVBoxLayout(this);
@@ -30,7 +31,7 @@ QColor OptimizedFrostedGlass::fillColor() const
 {
     if (m_color)
         return *m_color;
-    return m_dark ? withOpacity(QColor(Palette::darkCard), 0.6) : withOpacity(Qt::white, 0.6);
+    return DesignTokens::isDark() ? withOpacity(QColor(Palette::darkCard), 0.6) : withOpacity(Qt::white, 0.6);
 }
 
 bool OptimizedFrostedGlass::event(QEvent *event)
@@ -87,7 +88,8 @@ const QImage &OptimizedFrostedGlass::backdrop()
     const int pad = int(blurSigma * 3);
     const qreal dpr = page.devicePixelRatio();
     const QRect padded = area.adjusted(-pad, -pad, pad, pad).intersected(m_background->rect());
-    const QImage source = page.copy(QRectF(QPointF(padded.topLeft()) * dpr, QSizeF(padded.size()) * dpr).toRect()).toImage();
+    const QImage source
+        = page.copy(QRectF(QPointF(padded.topLeft()) * dpr, QSizeF(padded.size()) * dpr).toRect()).toImage();
     const QImage blurred = ImageBlur::gaussian(source, blurSigma);
     const QPoint inPadded = area.topLeft() - padded.topLeft();
     m_blurred = blurred.copy(QRectF(QPointF(inPadded) * dpr, QSizeF(area.size()) * dpr).toRect());
@@ -103,6 +105,7 @@ void OptimizedFrostedGlass::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = DesignTokens::isDark();
     const QRectF box = rect();
     // The drop shadow would fall outside the panel's bounds, which a widget cannot paint; inside
     // them it would only show as dark corners, so it is left out.
@@ -116,11 +119,11 @@ void OptimizedFrostedGlass::paintEvent(QPaintEvent *)
     p.fillPath(shape, fillColor());
     // Top highlight: a soft white glow along the upper edge.
     QLinearGradient highlight(box.topLeft(), QPointF(box.left(), box.top() + 12));
-    highlight.setColorAt(0, withOpacity(Qt::white, m_dark ? 0.05 : 0.8));
+    highlight.setColorAt(0, withOpacity(Qt::white, dark ? 0.05 : 0.8));
     highlight.setColorAt(1, withOpacity(Qt::white, 0));
     p.fillRect(QRectF(box.left(), box.top(), box.width(), 12), highlight);
     p.restore();
-    p.setPen(QPen(withOpacity(Qt::white, m_dark ? 0.15 : 0.6), 1));
+    p.setPen(QPen(withOpacity(Qt::white, dark ? 0.15 : 0.6), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_radius - 0.5, m_radius - 0.5);
 }

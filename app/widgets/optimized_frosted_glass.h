@@ -22,10 +22,10 @@ public:
     static constexpr qreal blurSigma = 10;
 
     explicit OptimizedFrostedGlass(QWidget *child = nullptr, std::optional<QSize> size = std::nullopt,
-                                   qreal borderRadius = 24, std::optional<QColor> color = std::nullopt,
-                                   QMargins padding = QMargins(), QWidget *parent = nullptr);
+        qreal borderRadius = 24, std::optional<QColor> color = std::nullopt, QMargins padding = QMargins(),
+        QWidget *parent = nullptr);
 
-    /// The fill in use (the given colour, else the dark or light default).
+    /// The fill in use (the given colour, else the current theme's dark or light default).
     QColor fillColor() const;
     /// How many times the blurred backdrop has been made.
     int blurCount() const { return m_blurCount; }
@@ -43,7 +43,6 @@ private:
 
     qreal m_radius;
     std::optional<QColor> m_color;
-    bool m_dark;
     QPointer<AppBackground> m_background;
     QImage m_blurred;
     QRect m_blurredFor;

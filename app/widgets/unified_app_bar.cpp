@@ -220,9 +220,11 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
             fill.setColorAt(0, primary);
             fill.setColorAt(1, withOpacity(primary, 0.8));
             p.fillPath(boxPath, fill);
-            if (!m_fields.leading)
-                AppIcon::paint(
-                    p, Icons::arrow_back_ios, QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), Qt::white);
+            if (!m_fields.leading) {
+                // The glyph's ink sits right of its em box's middle: centre the ink, not the box.
+                const QPointF inkMiddle = AppIcon::outline(Icons::arrow_back_ios, 18).boundingRect().center();
+                AppIcon::paint(p, Icons::arrow_back_ios, QRectF(box.center() - inkMiddle, QSizeF(18, 18)), Qt::white);
+            }
         }
         const QFont f = titleFont(font(), 16, 600, 0.5);
         p.setFont(f);

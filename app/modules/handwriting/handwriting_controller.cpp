@@ -106,16 +106,10 @@ QCoro::Task<> HandwritingController::shareAsImage()
     if (!self)
         co_return;
 
-    QString path;
-    QString failure;
-    try {
-        const QImage image = HandwritingExport::capture(previewKey, HandwritingExport::pixelRatio, true);
-        path = HandwritingExport::writeTempPng(image, HandwritingExport::generatorPrefix);
-    } catch (...) {
-        failure = fw::describeException(std::current_exception());
-    }
-    if (!failure.isEmpty()) {
-        ToastUtils::showError(QStringLiteral("分享时出现错误: ") + failure);
+    const HandwritingExport::Written written
+        = HandwritingExport::exportPng(previewKey, true, HandwritingExport::generatorPrefix);
+    if (!written.ok()) {
+        ToastUtils::showError(QStringLiteral("分享时出现错误: ") + written.failure);
         m_exporting = false;
         co_return;
     }
@@ -123,13 +117,8 @@ QCoro::Task<> HandwritingController::shareAsImage()
     const QString text = inputText();
     const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
     const QString firstLine = lineEnd < 0 ? text : text.left(lineEnd);
-    const QStringList files{ path };
-    auto onError = [](const QString &error) {
-        LogUtils::printLog(tag, QStringLiteral("手写体分享失败: ") + error, {}, LogLevel::error);
-    };
-    auto onSuccess = [] { LogUtils::printLog(tag, QStringLiteral("手写体分享成功")); };
-    auto sharing = ShareUtils::shareFiles(files, onError, onSuccess, QStringLiteral("俄语手写体分享"),
-        QStringLiteral("我的俄语手写体练习 - ") + firstLine);
+    auto sharing = HandwritingExport::sharePng(
+        written.path, QStringLiteral("手写体"), QStringLiteral("我的俄语手写体练习 - ") + firstLine, tag);
     co_await std::move(sharing);
     if (self)
         m_exporting = false;

@@ -4,6 +4,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "utils/log_utils.h"
+#include "utils/share_utils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,30 @@ QString HandwritingExport::writeTempPng(const QImage &image, const QString &pref
     if (!writer.write(image))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, writer.errorString()).toStdString());
     return path;
+}
+
+HandwritingExport::Written HandwritingExport::exportPng(QWidget *region, bool transparent, const QString &prefix)
+{
+    Written written;
+    try {
+        written.path = writeTempPng(capture(region, pixelRatio, transparent), prefix);
+    } catch (...) {
+        written.failure = fw::describeException(std::current_exception());
+        written.path.clear();
+    }
+    return written;
+}
+
+QCoro::Task<> HandwritingExport::sharePng(QString path, QString what, QString text, QString tag)
+{
+    const QStringList files{ path };
+    auto onError = [tag, what](const QString &error) {
+        LogUtils::printLog(tag, what + QStringLiteral("分享失败: ") + error, {}, LogLevel::error);
+    };
+    auto onSuccess = [tag, what] { LogUtils::printLog(tag, what + QStringLiteral("分享成功")); };
+    auto sharing = ShareUtils::shareFiles(
+        files, onError, onSuccess, QStringLiteral("俄语") + what + QStringLiteral("分享"), text);
+    co_await std::move(sharing);
 }
 
 int HandwritingExport::removeStaleFiles()

@@ -129,28 +129,17 @@ QCoro::Task<> HandwritingPracticeController::sharePractice()
     if (!self)
         co_return;
 
-    QString path;
-    QString failure;
-    try {
-        const QImage image = HandwritingExport::capture(canvasKey, HandwritingExport::pixelRatio, false);
-        path = HandwritingExport::writeTempPng(image, HandwritingExport::practicePrefix);
-    } catch (...) {
-        failure = fw::describeException(std::current_exception());
-    }
-    if (!failure.isEmpty()) {
-        LogUtils::printLog(tag, QStringLiteral("手写练习导出失败: ") + failure, {}, LogLevel::error);
+    const HandwritingExport::Written written
+        = HandwritingExport::exportPng(canvasKey, false, HandwritingExport::practicePrefix);
+    if (!written.ok()) {
+        LogUtils::printLog(tag, QStringLiteral("手写练习导出失败: ") + written.failure, {}, LogLevel::error);
         ToastUtils::showError(QStringLiteral("分享失败，请稍后重试"));
         m_exporting = false;
         co_return;
     }
 
-    const QStringList files{ path };
-    auto onError = [](const QString &error) {
-        LogUtils::printLog(tag, QStringLiteral("手写练习分享失败: ") + error, {}, LogLevel::error);
-    };
-    auto onSuccess = [] { LogUtils::printLog(tag, QStringLiteral("手写练习分享成功")); };
-    auto sharing = ShareUtils::shareFiles(files, onError, onSuccess, QStringLiteral("俄语手写练习分享"),
-        QStringLiteral("我的俄语手写练习 - ") + currentText());
+    auto sharing = HandwritingExport::sharePng(
+        written.path, QStringLiteral("手写练习"), QStringLiteral("我的俄语手写练习 - ") + currentText(), tag);
     co_await std::move(sharing);
     if (self)
         m_exporting = false;

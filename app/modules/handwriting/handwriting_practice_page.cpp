@@ -21,7 +21,9 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/ink_ripple.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/shadow_under.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 
@@ -30,6 +32,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
@@ -39,7 +42,8 @@
 
 namespace {
 
-/// The rounded card the canvas sits in; the canvas is clipped to its corners.
+/// The rounded card the canvas sits in (its deep shadow is a `ShadowUnder`); the canvas is
+/// clipped to its corners.
 class PracticeCanvasCard : public QWidget {
 public:
     static constexpr qreal radius = 24;
@@ -71,10 +75,10 @@ protected:
     }
 };
 
-/// One capsule button: a white icon over a white bold label.
+/// One capsule button: a white icon over a white bold label, with a rounded ink ripple.
 class PracticeCapsuleButton : public QAbstractButton {
 public:
-    PracticeCapsuleButton(IconName glyph, const QString &label) : m_glyph(glyph)
+    PracticeCapsuleButton(IconName glyph, const QString &label) : m_glyph(glyph), m_ink(new InkRipple(this))
     {
         setText(label);
         setObjectName(QStringLiteral("capsule_") + label);
@@ -82,18 +86,28 @@ public:
         setFixedHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    InkRipple *ink() const { return m_ink; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QAbstractButton::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton)
+            m_ink->press(event->position());
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_ink->release();
+        QAbstractButton::mouseReleaseEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
-        if (isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(HandwritingPalette::white(0.15));
-            p.drawRoundedRect(r.adjusted(4, 2, -4, -2), 14, 14);
-        }
+        QPainterPath inkShape;
+        inkShape.addRoundedRect(r.adjusted(4, 2, -4, -2), 14, 14);
+        m_ink->paint(p, inkShape, HandwritingPalette::white(0.25));
         AppIcon::paint(p, m_glyph, QRectF(r.center().x() - 11, r.top() + 8, 22, 22), HandwritingPalette::white());
         p.setFont(AppFont::font(10, QFont::Bold));
         p.setPen(HandwritingPalette::white());
@@ -102,11 +116,14 @@ protected:
 
 private:
     IconName m_glyph;
+    InkRipple *m_ink;
 };
 
-/// The capsule's ground: the primary colour with fully rounded ends and an emphasis shadow.
+/// The capsule's ground: the primary colour with fully rounded ends (its emphasis shadow is a
+/// `ShadowUnder`).
 class PracticeCapsule : public QWidget {
 public:
+    static constexpr qreal radius = 32;
     PracticeCapsule()
     {
         setObjectName(QStringLiteral("practiceCapsule"));
@@ -121,7 +138,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(DesignTokens::primary());
-        p.drawRoundedRect(QRectF(rect()), 32, 32);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
     }
 };
 
@@ -245,6 +262,8 @@ HandwritingPracticePage::HandwritingPracticePage(QWidget *parent) : QWidget(pare
     m_canvas = new DrawingCanvas(m_controller);
     m_card = new PracticeCanvasCard(m_canvas);
     m_card->setParent(m_stage);
+    new ShadowUnder(m_card, PracticeCanvasCard::radius,
+        [] { return DesignTokens::getDynamicShadow(DesignTokens::isDark(), BoxShadowType::deep); });
     if (m_controller)
         m_controller->canvasKey = m_canvas;
 
@@ -260,6 +279,8 @@ HandwritingPracticePage::HandwritingPracticePage(QWidget *parent) : QWidget(pare
         m_toolGlass->setParent(m_stage);
         m_capsule = _capsule();
         m_capsule->setParent(m_stage);
+        new ShadowUnder(m_capsule, PracticeCapsule::radius,
+            [] { return DesignTokens::getDynamicShadow(DesignTokens::isDark(), BoxShadowType::emphasis); });
     }
     m_stage->installEventFilter(this);
     _place();

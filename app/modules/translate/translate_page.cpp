@@ -8,8 +8,10 @@
 #include "modules/translate/widgets/translate_input_card.h"
 #include "modules/translate/widgets/translate_result_card.h"
 #include "utils/screen_utils.h"
+#include "widgets/animated_size_box.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/fade_rise.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -46,7 +48,7 @@ TranslatePage::TranslatePage(QWidget *parent) : QWidget(parent)
     ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
     if (m_controller) {
         fw::bindView(this, { m_controller->showResult.notifier(), m_controller->targetLanguage.notifier() },
-            [this] { _syncResult(); });
+            [this] { _syncResult(true); });
     }
 }
 
@@ -93,8 +95,15 @@ void TranslatePage::_rebuild()
         scrollColumn->setContentsMargins(16, 16, 16, 0);
         scrollColumn->setSpacing(16);
         scrollColumn->addWidget(m_input);
-        scrollColumn->addWidget(results);
-        scrollColumn->addWidget(m_empty);
+        // The result area changes its height smoothly between the empty state and the result.
+        auto *area = new QWidget;
+        auto *areaColumn = new QVBoxLayout(area);
+        areaColumn->setContentsMargins(0, 0, 0, 0);
+        areaColumn->setSpacing(0);
+        areaColumn->addWidget(results);
+        areaColumn->addWidget(m_empty);
+        m_resultHolder = new AnimatedSizeBox(area, resultAreaMs);
+        scrollColumn->addWidget(m_resultHolder);
         scrollColumn->addSpacing(100);
         scrollColumn->addStretch(1);
         auto *layout = new QVBoxLayout(m_body);
@@ -135,13 +144,14 @@ void TranslatePage::_rebuild()
         layout->addWidget(centre, 100);
         layout->addStretch(1);
     }
-    _syncResult();
+    _syncResult(false);
 }
 
-void TranslatePage::_syncResult()
+void TranslatePage::_syncResult(bool animate)
 {
     if (!m_controller || !m_resultSlot)
         return;
+    const int heightBefore = m_resultHolder ? m_resultHolder->height() : 0;
     QLayout *slot = m_resultSlot->layout();
     while (QLayoutItem *item = slot->takeAt(0)) {
         delete item->widget();
@@ -157,4 +167,10 @@ void TranslatePage::_syncResult()
         m_resultArea->setVisible(show);
     if (m_empty)
         m_empty->setVisible(!show);
+    if (!animate)
+        return;
+    if (m_result)
+        FadeRise::enter(m_result, resultEnterMs, 20);
+    if (m_resultHolder && m_resultHolder->isVisible())
+        m_resultHolder->animateFrom(heightBefore);
 }

@@ -3,6 +3,7 @@
 #include "modules/translate/widgets/translate_grammar_card.h"
 #include "modules/translate/widgets/translate_input_card.h"
 #include "modules/translate/widgets/translate_result_card.h"
+#include "widgets/animated_size_box.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,8 @@ class TranslatePage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxContentWidth = 1400;
+    static constexpr int resultEnterMs = 500;
+    static constexpr int resultAreaMs = 350;
 
     explicit TranslatePage(QWidget *parent = nullptr);
 
@@ -27,13 +30,15 @@ public:
     TranslateResultCard *resultCard() const { return m_result; }
     TranslateGrammarCard *grammarCard() const { return m_grammar; }
     TranslateEmptyState *emptyState() const { return m_empty; }
+    /// The compact layout's result area (result or empty state); null in the large one.
+    AnimatedSizeBox *resultArea() const { return m_resultHolder; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _rebuild();
-    void _syncResult();
+    void _syncResult(bool animate);
 
     QPointer<TranslateController> m_controller;
     QWidget *m_bodyHolder = nullptr;
@@ -45,6 +50,7 @@ private:
     QPointer<TranslateGrammarCard> m_grammar;
     QPointer<TranslateEmptyState> m_empty;
     QPointer<QWidget> m_resultArea;
+    QPointer<AnimatedSizeBox> m_resultHolder;
     bool m_large = false;
     bool m_built = false;
 };

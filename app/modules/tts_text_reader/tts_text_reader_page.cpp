@@ -23,12 +23,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
-#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -51,12 +52,41 @@ void ttsSetColour(QWidget *widget, const QColor &colour)
     widget->setPalette(pal);
 }
 
+/// Gives every paragraph of `edit` the 1.6 line height. A new paragraph takes the format of the
+/// one it was split from, but a replaced text starts plain: only then is the format merged in,
+/// quietly (no change signal, so no loop through the binding) and without an undo step of its own.
+void ttsKeepLineHeight(QTextEdit *edit)
+{
+    QTextDocument *doc = edit->document();
+    bool missing = false;
+    for (QTextBlock block = doc->begin(); block.isValid() && !missing; block = block.next())
+        missing = block.blockFormat().lineHeightType() != QTextBlockFormat::ProportionalHeight;
+    if (!missing)
+        return;
+    QSignalBlocker quiet(edit);
+    QTextBlockFormat format;
+    format.setLineHeight(kTtsLineHeight * 100, QTextBlockFormat::ProportionalHeight);
+    QTextCursor all(doc);
+    const bool freshHistory = doc->availableUndoSteps() == 0;
+    if (freshHistory)
+        doc->setUndoRedoEnabled(false);
+    else
+        all.joinPreviousEditBlock();
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    if (freshHistory)
+        doc->setUndoRedoEnabled(true);
+    else
+        all.endEditBlock();
+}
+
 /// Keeps `edit` and `input` in step both ways; a rewrite by the controller (a cut back at the
 /// limit) leaves the cursor at the end of the new text.
-void ttsBindEditor(QPlainTextEdit *edit, TextInputController *input)
+void ttsBindEditor(QTextEdit *edit, TextInputController *input)
 {
     edit->setPlainText(input->text());
-    QObject::connect(edit, &QPlainTextEdit::textChanged, input, [edit, input] {
+    ttsKeepLineHeight(edit);
+    QObject::connect(edit, &QTextEdit::textChanged, input, [edit, input] {
         const QString text = edit->toPlainText();
         if (text != input->text())
             input->setText(text);
@@ -66,13 +96,17 @@ void ttsBindEditor(QPlainTextEdit *edit, TextInputController *input)
             edit->setPlainText(input->text());
             edit->moveCursor(QTextCursor::End);
         }
+        ttsKeepLineHeight(edit);
     });
     QObject::connect(input, &TextInputController::textChanged, edit, [edit](const QString &text) {
         if (edit->toPlainText() == text)
             return;
-        QSignalBlocker quiet(edit);
-        edit->setPlainText(text);
-        edit->moveCursor(QTextCursor::End);
+        {
+            QSignalBlocker quiet(edit);
+            edit->setPlainText(text);
+            edit->moveCursor(QTextCursor::End);
+        }
+        ttsKeepLineHeight(edit);
     });
 }
 
@@ -84,14 +118,35 @@ TtsModeSwitcher::TtsModeSwitcher(TtsTextReaderController *controller, QWidget *p
     setObjectName(QStringLiteral("TtsModeSwitcher"));
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
+    m_split = controller && controller->isSplitMode() ? 1 : 0;
     if (controller)
-        fw::bindView(this, { controller->isSplitMode.notifier() }, [this] { update(); });
+        fw::bindView(this, { controller->isSplitMode.notifier() }, [this] { _slide(); });
     ThemeWatch::onThemeChanged(this, [this] { update(); });
 }
 
 QPoint TtsModeSwitcher::tabCentre(int tab) const
 {
     return QPoint(width() / 4 + tab * width() / 2, height() / 2);
+}
+
+void TtsModeSwitcher::_slide()
+{
+    const qreal target = m_controller && m_controller->isSplitMode() ? 1 : 0;
+    delete m_animation;
+    if (target == m_split) {
+        update();
+        return;
+    }
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(slideMs);
+    m_animation->setStartValue(m_split);
+    m_animation->setEndValue(target);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_split = v.toReal();
+        update();
+    });
+    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TtsModeSwitcher::paintEvent(QPaintEvent *)
@@ -105,22 +160,23 @@ void TtsModeSwitcher::paintEvent(QPaintEvent *)
     p.setBrush(bar);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(outer, 16, 16);
-    const bool split = m_controller && m_controller->isSplitMode();
     const QRectF inner = outer.adjusted(4, 4, -4, -4);
     const qreal half = inner.width() / 2;
-    const QRectF tabs[2] = { QRectF(inner.left(), inner.top(), half, inner.height()),
-        QRectF(inner.left() + half, inner.top(), half, inner.height()) };
+    // The accent pill slides between the tabs; each label blends towards white as it arrives.
+    p.setPen(Qt::NoPen);
+    p.setBrush(DesignTokens::primary());
+    p.drawRoundedRect(QRectF(inner.left() + half * m_split, inner.top(), half, inner.height()), 12, 12);
     const QString labels[2] = { QStringLiteral("混合模式"), QStringLiteral("分段模式") };
+    const QColor idle = DesignTokens::secondaryText(dark);
+    const QColor on = TtsTextReaderPalette::onAccent();
     for (int i = 0; i < 2; ++i) {
-        const bool selected = (i == 1) == split;
-        if (selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(DesignTokens::primary());
-            p.drawRoundedRect(tabs[i], 12, 12);
-        }
-        p.setFont(AppFont::font(14, selected ? QFont::Bold : QFont::Normal));
-        p.setPen(selected ? TtsTextReaderPalette::onAccent() : DesignTokens::secondaryText(dark));
-        p.drawText(tabs[i], Qt::AlignCenter, labels[i]);
+        const qreal selected = i == 1 ? m_split : 1 - m_split;
+        const QRectF tab(inner.left() + i * half, inner.top(), half, inner.height());
+        p.setFont(AppFont::font(14, selected >= 0.5 ? QFont::Bold : QFont::Normal));
+        p.setPen(QColor::fromRgbF(idle.redF() + (on.redF() - idle.redF()) * selected,
+            idle.greenF() + (on.greenF() - idle.greenF()) * selected,
+            idle.blueF() + (on.blueF() - idle.blueF()) * selected));
+        p.drawText(tab, Qt::AlignCenter, labels[i]);
     }
 }
 
@@ -233,7 +289,7 @@ QWidget *TtsTextReaderPage::_buildInputView()
     return makeTransparentScrollArea(content);
 }
 
-QWidget *TtsTextReaderPage::_inputCard(const QString &title, const QString &hint, QPlainTextEdit **editor)
+QWidget *TtsTextReaderPage::_inputCard(const QString &title, const QString &hint, QTextEdit **editor)
 {
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
@@ -249,8 +305,9 @@ QWidget *TtsTextReaderPage::_inputCard(const QString &title, const QString &hint
         head->addWidget(label, 1);
         column->addLayout(head);
     }
-    auto *edit = new QPlainTextEdit;
+    auto *edit = new QTextEdit;
     edit->setObjectName(QStringLiteral("ttsEditor"));
+    edit->setAcceptRichText(false);
     edit->setFrameShape(QFrame::NoFrame);
     edit->setPlaceholderText(hint);
     QFont font = AppFont::font(kTtsEditorPixelSize);
@@ -259,6 +316,7 @@ QWidget *TtsTextReaderPage::_inputCard(const QString &title, const QString &hint
     edit->setMinimumHeight(line * 8 + 8);
     edit->setMaximumHeight(line * 12 + 8);
     edit->setTabChangesFocus(true);
+    ttsKeepLineHeight(edit);
     column->addWidget(edit);
     QLabel *counter = ttsLabel(QString(), 12);
     counter->setObjectName(QStringLiteral("ttsCounter"));
@@ -372,7 +430,7 @@ void TtsTextReaderPage::_syncLayout()
     }
     QColor hint = DesignTokens::secondaryText(dark);
     hint.setAlphaF(0.5f);
-    for (QPlainTextEdit *edit : { m_mixedEdit, m_zhEdit, m_ruEdit }) {
+    for (QTextEdit *edit : { m_mixedEdit, m_zhEdit, m_ruEdit }) {
         QPalette pal = edit->palette();
         pal.setColor(QPalette::Text, DesignTokens::mainText(dark));
         pal.setColor(QPalette::PlaceholderText, hint);

@@ -3,12 +3,13 @@
 #include "modules/tts_text_reader/tts_text_reader_controller.h"
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 class OptimizedFrostedGlass;
 class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
+class QTextEdit;
 class QVBoxLayout;
 class TtsControlPanel;
 class TtsModeSwitcher;
@@ -28,9 +29,9 @@ public:
     UnifiedAppBar *appBar() const { return m_appBar; }
     TtsControlPanel *controlPanel() const { return m_panel; }
     TtsModeSwitcher *modeSwitcher() const { return m_switcher; }
-    QPlainTextEdit *mixedEditor() const { return m_mixedEdit; }
-    QPlainTextEdit *zhEditor() const { return m_zhEdit; }
-    QPlainTextEdit *ruEditor() const { return m_ruEdit; }
+    QTextEdit *mixedEditor() const { return m_mixedEdit; }
+    QTextEdit *zhEditor() const { return m_zhEdit; }
+    QTextEdit *ruEditor() const { return m_ruEdit; }
     QLabel *progressLine() const { return m_progressLine; }
     /// True while the reading view is on screen.
     bool showsReadingView() const;
@@ -44,7 +45,7 @@ protected:
 private:
     QWidget *_buildInputView();
     QWidget *_buildReadingView();
-    QWidget *_inputCard(const QString &title, const QString &hint, QPlainTextEdit **editor);
+    QWidget *_inputCard(const QString &title, const QString &hint, QTextEdit **editor);
     void _syncMode();
     void _syncReading(bool animate);
     void _syncCounters();
@@ -61,9 +62,9 @@ private:
     QWidget *m_mixedCard = nullptr;
     QWidget *m_zhCard = nullptr;
     QWidget *m_ruCard = nullptr;
-    QPlainTextEdit *m_mixedEdit = nullptr;
-    QPlainTextEdit *m_zhEdit = nullptr;
-    QPlainTextEdit *m_ruEdit = nullptr;
+    QTextEdit *m_mixedEdit = nullptr;
+    QTextEdit *m_zhEdit = nullptr;
+    QTextEdit *m_ruEdit = nullptr;
     QList<QLabel *> m_counters;
     QLabel *m_progressLine = nullptr;
     TtsControlPanel *m_panel = nullptr;
@@ -75,14 +76,23 @@ private:
 class TtsModeSwitcher : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int slideMs = 200;
+
     explicit TtsModeSwitcher(TtsTextReaderController *controller, QWidget *parent = nullptr);
     /// Where a tap on tab 0 (mixed) or 1 (split) lands, in this widget's coordinates.
     QPoint tabCentre(int tab) const;
+    /// Where the accent pill stands: 0 on the mixed tab, 1 on the split one, between while sliding.
+    qreal pillPosition() const { return m_split; }
+    QVariantAnimation *slideAnimation() const { return m_animation; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void _slide();
+
     QPointer<TtsTextReaderController> m_controller;
+    QPointer<QVariantAnimation> m_animation;
+    qreal m_split = 0;
 };

@@ -182,7 +182,7 @@ void PronunciationTabBar::paintEvent(QPaintEvent *)
         const qreal total = 16 + 6 + labelW + (badge.isEmpty() ? 0 : 4 + badgeW);
         qreal x = box.center().x() - total / 2;
         const qreal cy = box.center().y();
-        AppIcon::paint(p, i == 0 ? Icons::people : Icons::mic, QRectF(x, cy - 8, 16, 16), ink);
+        AppIcon::paint(p, i == 0 ? Icons::people_outline : Icons::mic_none, QRectF(x, cy - 8, 16, 16), ink);
         x += 22;
         p.setFont(labelFont);
         p.setPen(ink);

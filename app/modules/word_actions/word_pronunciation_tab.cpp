@@ -163,7 +163,7 @@ void WordPronunciationTab::rebuild()
             m_contentState = QStringLiteral("empty");
             if (own)
                 column->addWidget(new PronunciationEmptyState(
-                    Icons::mic, QStringLiteral("暂无我的发音"), QStringLiteral("点击上方按钮录制你的发音"), m_dark));
+                    Icons::mic_none, QStringLiteral("暂无我的发音"), QStringLiteral("点击上方按钮录制你的发音"), m_dark));
             else
                 column->addWidget(new PronunciationEmptyState(Icons::volume_up, QStringLiteral("暂无发音"),
                     QStringLiteral("还没有人分享发音，快来抢沙发！"), m_dark));

@@ -14,8 +14,10 @@
 #include "modules/handwriting/widgets/handwriting_text_view.h"
 #include "modules/handwriting/widgets/practice_toolbar.h"
 #include "support/clock_pump.h"
+#include "support/frozen_animation_clock.h"
 #include "support/log_capture.h"
 #include "utils/screen_utils.h"
+#include "widgets/ink_ripple.h"
 #include "widgets/unified_app_bar.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -321,6 +324,61 @@ TEST_F(HandwritingPagesTest, TheCapsuleUndoesRedoesAndResets)
     const QRect card = page->canvasCard()->geometry();
     EXPECT_EQ(card.top(), 100);
     EXPECT_EQ(page->canvasCard()->parentWidget()->height() - card.bottom() - 1, 100);
+}
+
+// The card and the capsule cast their shadows onto the page around them (a widget cannot paint
+// outside itself, so a sibling does), and a capsule button answers a press with spreading ink.
+TEST_F(HandwritingPagesTest, TheCardAndCapsuleCastShadowsAndTheCapsuleInks)
+{
+    auto *page = open<HandwritingPracticePage>(Routes::handwritingPractice);
+    ASSERT_NE(page, nullptr);
+    testsupport::spinEvents(10);
+    testsupport::FrozenAnimationClock frozen;
+    QWidget *stage = page->canvasCard()->parentWidget();
+    const QImage shot = stage->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    auto lightness = [&](QPoint at) { return shot.pixelColor((QPointF(at) * ratio).toPoint()).lightness(); };
+    struct Caster {
+        const char *name;
+        QWidget *widget;
+    };
+    for (const Caster &c : { Caster{ "card", page->canvasCard() }, Caster{ "capsule", page->capsule() } }) {
+        SCOPED_TRACE(c.name);
+        const QRect box = c.widget->geometry();
+        // Just under the shape the page is darker than on the same column beside the shadow.
+        const QPoint under(box.center().x(), box.bottom() + 4);
+        const QPoint clear(2, box.bottom() + 4);
+        EXPECT_LT(lightness(under), lightness(clear) - 3);
+    }
+
+    auto *undo = static_cast<QAbstractButton *>(page->capsuleButton(QStringLiteral("撤销")));
+    ASSERT_NE(undo, nullptr);
+    const QImage calm = undo->grab().toImage();
+    const QPoint at(undo->width() / 2, undo->height() / 2);
+    auto *ink = undo->findChild<InkRipple *>();
+    ASSERT_NE(ink, nullptr);
+    QTest::mousePress(undo, Qt::LeftButton, {}, at);
+    ASSERT_NE(ink->spreadAnimation(), nullptr);
+    ink->spreadAnimation()->setCurrentTime(InkRipple::spreadMs / 10);
+    const QImage inked = undo->grab().toImage();
+    // Between the icon and the label, a little left of the press.
+    const QPoint probe = (QPointF(at.x() - 8, at.y() + 3) * inked.devicePixelRatio()).toPoint();
+    EXPECT_GT(inked.pixelColor(probe).lightness(), calm.pixelColor(probe).lightness()) << "ink near the press";
+    const QPoint edge = (QPointF(6, at.y()) * inked.devicePixelRatio()).toPoint();
+    EXPECT_EQ(inked.pixelColor(edge), calm.pixelColor(edge)) << "not yet at the far edge";
+    // Let go early: the ink spreads on to the edges, then fades.
+    QTest::mouseRelease(undo, Qt::LeftButton, {}, at);
+    EXPECT_EQ(ink->strength(), 1.0);
+    ink->spreadAnimation()->setCurrentTime(InkRipple::spreadMs);
+    EXPECT_EQ(ink->spread(), 1.0);
+    ASSERT_NE(ink->fadeAnimation(), nullptr);
+    ink->fadeAnimation()->setCurrentTime(InkRipple::fadeMs / 2);
+    EXPECT_GT(ink->strength(), 0.0);
+    EXPECT_LT(ink->strength(), 1.0);
+    ink->fadeAnimation()->setCurrentTime(InkRipple::fadeMs);
+    EXPECT_FALSE(ink->isVisible());
+    const QImage after = undo->grab().toImage();
+    EXPECT_EQ(after.pixelColor(probe), calm.pixelColor(probe)) << "the ink has faded";
 }
 
 TEST_F(HandwritingPagesTest, PopoversShowTheBrushAndTheGridControlsAgree)

@@ -10,6 +10,9 @@
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/doubles/fake_speech.h"
+#include "support/frozen_animation_clock.h"
+#include "widgets/animated_size_box.h"
+#include "widgets/fade_rise.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -189,6 +194,113 @@ TEST_F(TranslatePageTest, ARerororResultHasTappableWordsTheThreeActionsAndTheGra
         }
         setDark(false);
     }
+}
+
+// Every change of the page moves smoothly: the button blends its look (300 ms) and fades its new
+// content in (250 ms); the result card (500 ms, 20 px), the grade's loading panel (400 ms, 12 px)
+// and its card (500 ms, 20 px) fade in while rising; the compact result area changes its height
+// over 350 ms.
+TEST_F(TranslatePageTest, ChangesFadeRiseAndBlendInsteadOfJumping)
+{
+    testsupport::FrozenAnimationClock frozen;
+    TranslateActionButton *button = page->actionButton();
+    EXPECT_EQ(button->liveness(), 0.0);
+    page->inputCard()->field()->setPlainText(QStringLiteral("我需要买点东西。"));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(button->liveness(), 0.0) << "the gradient blends in, it does not jump";
+    ASSERT_TRUE(button->decorationAnimation());
+    EXPECT_EQ(button->decorationAnimation()->duration(), TranslateActionButton::decorationMs);
+    button->decorationAnimation()->setCurrentTime(TranslateActionButton::decorationMs / 2);
+    EXPECT_GT(button->liveness(), 0.0);
+    EXPECT_LT(button->liveness(), 1.0);
+    button->decorationAnimation()->setCurrentTime(TranslateActionButton::decorationMs);
+    EXPECT_EQ(button->liveness(), 1.0);
+
+    server->on("POST", kTpGrammar, Response::json(tpGrade(0, 0)).withDelay(300));
+    server->on("POST", kTpPath, Response::json(tpTranslation(QStringLiteral("Мне нужно что-то купить."))));
+    const int emptyHeight = page->resultArea()->height();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !controller->isTranslating(); }));
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(page->resultCard());
+    ASSERT_EQ(page->grammarCard()->shows(), TranslateGrammarCard::Shows::loading);
+
+    struct Entrance {
+        const char *name;
+        QWidget *widget;
+        qreal rise;
+        int ms;
+    };
+    const Entrance entering[] = {
+        { "result card", page->resultCard(), 20, TranslatePage::resultEnterMs },
+        { "grade loading", page->grammarCard()->shownPanel(), 12, TranslateGrammarCard::loadingEnterMs },
+    };
+    for (const Entrance &e : entering) {
+        SCOPED_TRACE(e.name);
+        auto *effect = qobject_cast<FadeRiseEffect *>(e.widget->graphicsEffect());
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(effect->opacity(), 0.0);
+        EXPECT_EQ(effect->drop(), e.rise);
+    }
+    AnimatedSizeBox *box = page->resultArea();
+    QVariantAnimation *area = box->animation();
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->duration(), TranslatePage::resultAreaMs);
+    const int finalHeight = box->content()->heightForWidth(box->width());
+    ASSERT_NE(finalHeight, emptyHeight);
+    EXPECT_EQ(box->height(), emptyHeight) << "it starts from the old height";
+    ASSERT_TRUE(button->contentAnimation());
+    EXPECT_EQ(button->contentAnimation()->duration(), TranslateActionButton::contentMs);
+    EXPECT_LT(button->contentProgress(), 1.0) << "the ready content fades back in";
+
+    // Halfway through each.
+    area->setCurrentTime(TranslatePage::resultAreaMs / 2);
+    for (const Entrance &e : entering) {
+        SCOPED_TRACE(e.name);
+        QVariantAnimation *entrance = FadeRise::running(e.widget);
+        ASSERT_TRUE(entrance);
+        EXPECT_EQ(entrance->duration(), e.ms);
+        entrance->setCurrentTime(e.ms / 2);
+        auto *effect = qobject_cast<FadeRiseEffect *>(e.widget->graphicsEffect());
+        ASSERT_TRUE(effect);
+        EXPECT_GT(effect->opacity(), 0.0);
+        EXPECT_LT(effect->opacity(), 1.0);
+        EXPECT_GT(effect->drop(), 0.0);
+        EXPECT_LT(effect->drop(), e.rise);
+    }
+    testsupport::spinEvents(0);
+    EXPECT_GT(box->height(), std::min(emptyHeight, finalHeight));
+    EXPECT_LT(box->height(), std::max(emptyHeight, finalHeight));
+    EXPECT_EQ(box->content()->height(), finalHeight) << "the content is clipped, never squeezed";
+
+    // And at their ends.
+    for (const Entrance &e : entering)
+        FadeRise::running(e.widget)->setCurrentTime(e.ms);
+    area->setCurrentTime(TranslatePage::resultAreaMs);
+    button->contentAnimation()->setCurrentTime(TranslateActionButton::contentMs);
+    testsupport::spinEvents(0);
+    for (const Entrance &e : entering)
+        EXPECT_EQ(e.widget->graphicsEffect(), nullptr) << e.name << " settled";
+    EXPECT_EQ(box->animation(), nullptr);
+    EXPECT_EQ(box->height(), box->content()->height()) << "the area fits its content again";
+    EXPECT_EQ(button->contentProgress(), 1.0);
+
+    ASSERT_TRUE(
+        testsupport::waitUntil([this] { return page->grammarCard()->shows() == TranslateGrammarCard::Shows::result; }));
+    testsupport::spinEvents(10);
+    QWidget *grade = page->grammarCard()->shownPanel();
+    auto *effect = qobject_cast<FadeRiseEffect *>(grade->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->drop(), 20.0);
+    ASSERT_TRUE(FadeRise::running(grade));
+    EXPECT_EQ(FadeRise::running(grade)->duration(), TranslateGrammarCard::resultEnterMs);
+    FadeRise::running(grade)->setCurrentTime(TranslateGrammarCard::resultEnterMs);
+    EXPECT_EQ(grade->graphicsEffect(), nullptr);
+    // A theme switch redraws the card in place: nothing enters again.
+    setDark(true);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(page->grammarCard()->shownPanel()->graphicsEffect(), nullptr);
+    setDark(false);
 }
 
 TEST_F(TranslatePageTest, OtherTargetsShowPlainTextAndFewerActions)

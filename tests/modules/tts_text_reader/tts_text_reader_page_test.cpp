@@ -6,16 +6,20 @@
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
+#include "support/frozen_animation_clock.h"
 #include "utils/screen_utils.h"
 #include "widgets/unified_app_bar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,6 +109,88 @@ TEST_F(TtsTextReaderPageTest, TheModeTabsSwapTheBoxesAndTheCounterFollows)
     EXPECT_FALSE(page->controller()->isSplitMode());
     EXPECT_EQ(page->mixedEditor()->toPlainText(), QStringLiteral("你好мир")) << "the mixed text stayed";
     EXPECT_EQ(counterText(page), QStringLiteral("5 / 1000"));
+}
+
+// The pill slides to the tapped tab over 200 ms instead of jumping there.
+TEST_F(TtsTextReaderPageTest, TheAccentPillSlidesToTheTappedTab)
+{
+    TtsTextReaderPage *page = open();
+    ASSERT_NE(page, nullptr);
+    testsupport::FrozenAnimationClock frozen;
+    TtsModeSwitcher *tabs = page->modeSwitcher();
+    EXPECT_EQ(tabs->pillPosition(), 0.0);
+    for (const int tab : { 1, 0 }) {
+        SCOPED_TRACE(tab);
+        click(tabs, tabs->tabCentre(tab));
+        QVariantAnimation *slide = tabs->slideAnimation();
+        ASSERT_NE(slide, nullptr);
+        EXPECT_EQ(slide->duration(), TtsModeSwitcher::slideMs);
+        EXPECT_EQ(tabs->pillPosition(), double(1 - tab)) << "not there at once";
+        slide->setCurrentTime(TtsModeSwitcher::slideMs / 2);
+        EXPECT_GT(tabs->pillPosition(), 0.0);
+        EXPECT_LT(tabs->pillPosition(), 1.0);
+        slide->setCurrentTime(TtsModeSwitcher::slideMs);
+        EXPECT_EQ(tabs->pillPosition(), double(tab));
+        testsupport::spinEvents(0);
+        EXPECT_EQ(tabs->slideAnimation(), nullptr) << "done";
+    }
+}
+
+// Lines stand 1.6 apart in every box, however the text came in: typed, replaced by a paste,
+// set by the controller, or cut back at the limit.
+TEST_F(TtsTextReaderPageTest, EveryLineOfTheBoxesKeepsItsLineHeight)
+{
+    TtsTextReaderPage *page = open();
+    ASSERT_NE(page, nullptr);
+    struct Arrival {
+        const char *name;
+        std::function<void(TtsTextReaderPage *)> bring;
+        QTextEdit *(TtsTextReaderPage::*editor)() const;
+    };
+    const QList<Arrival> arrivals = {
+        { "typed", [](TtsTextReaderPage *p) { p->mixedEditor()->insertPlainText(QStringLiteral("один\nдва\nтри")); },
+            &TtsTextReaderPage::mixedEditor },
+        { "replaced", [](TtsTextReaderPage *p) { p->mixedEditor()->setPlainText(QStringLiteral("甲\n乙\n丙")); },
+            &TtsTextReaderPage::mixedEditor },
+        { "set by the controller",
+            [](TtsTextReaderPage *p) {
+                p->controller()->isSplitMode.set(true);
+                p->controller()->ruController.setText(QStringLiteral("а\nб\nв"));
+            },
+            &TtsTextReaderPage::ruEditor },
+        { "cut back",
+            [](TtsTextReaderPage *p) {
+                p->zhEditor()->setPlainText(QStringLiteral("一\n二\n") + QString(1200, u'三'));
+            },
+            &TtsTextReaderPage::zhEditor },
+    };
+    for (const Arrival &a : arrivals) {
+        SCOPED_TRACE(a.name);
+        a.bring(page);
+        testsupport::spinEvents(0);
+        QTextEdit *edit = (page->*a.editor)();
+        QTextDocument *doc = edit->document();
+        ASSERT_GE(doc->blockCount(), 3);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+            EXPECT_EQ(block.blockFormat().lineHeight(), 160.0);
+        }
+        const qreal pitch = doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(1)).top()
+            - doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(0)).top();
+        EXPECT_GE(pitch, QFontMetricsF(edit->font()).height() * 1.5) << "lines stand apart";
+        EXPECT_LE(edit->toPlainText().size(), TtsTextReaderController::maxChars);
+    }
+    // Typing keeps the format and leaves the history as it was: one undo takes the typing back.
+    QTextEdit *edit = page->mixedEditor();
+    edit->moveCursor(QTextCursor::End);
+    const QString before = edit->toPlainText();
+    edit->insertPlainText(QStringLiteral("\nдальше"));
+    testsupport::spinEvents(0);
+    EXPECT_EQ(edit->document()->lastBlock().blockFormat().lineHeight(), 160.0);
+    EXPECT_EQ(page->controller()->mixedController.text(), edit->toPlainText());
+    edit->undo();
+    testsupport::spinEvents(0);
+    EXPECT_EQ(edit->toPlainText(), before);
 }
 
 TEST_F(TtsTextReaderPageTest, ALongPasteIsCutBackInTheBoxWithTheCursorAtTheEnd)

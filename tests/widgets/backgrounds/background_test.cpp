@@ -176,3 +176,32 @@ TEST(TabletContainer, CentresAtTheMaximumWidthFrom600On)
 }
 
 } // namespace
+
+// A panel made in one theme takes the other one's fill as soon as the theme switches, both ways.
+TEST_F(BackgroundTest, FrostedGlassFollowsALiveThemeSwitch)
+{
+    for (const bool startDark : { false, true }) {
+        SCOPED_TRACE(startDark ? "dark to light" : "light to dark");
+        setDark(startDark);
+        AppBackground background;
+        background.resize(400, 300);
+        auto *glass = new OptimizedFrostedGlass(nullptr, QSize(200, 100));
+        glass->setParent(&background);
+        glass->move(100, 100);
+        background.show();
+        render(background);
+        const QColor before = glass->fillColor();
+        const int lightnessBefore = glass->grab().toImage().pixelColor(100, 50).lightness();
+        setDark(!startDark);
+        EXPECT_NE(glass->fillColor(), before);
+        const int lightnessAfter = glass->grab().toImage().pixelColor(100, 50).lightness();
+        if (startDark)
+            EXPECT_GT(lightnessAfter, lightnessBefore + 40) << "light panels in the light theme";
+        else
+            EXPECT_LT(lightnessAfter, lightnessBefore - 40) << "dark panels in the dark theme";
+        // A colour of its own stays whatever the theme.
+        OptimizedFrostedGlass tinted(nullptr, QSize(50, 50), 12, QColor(10, 20, 30, 128));
+        setDark(startDark);
+        EXPECT_EQ(tinted.fillColor(), QColor(10, 20, 30, 128));
+    }
+}

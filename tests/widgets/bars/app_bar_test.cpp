@@ -6,9 +6,13 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/unified_app_bar_button.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -172,3 +176,60 @@ TEST_F(AppBarTest, ButtonTooltipAndTint)
 }
 
 } // namespace
+
+namespace {
+
+/// The box of white ink inside `box` of a picture of the bar (the leading box is a primary
+/// gradient, its icon white).
+QRectF appBarInkBounds(const QImage &image, const QRect &box)
+{
+    const qreal ratio = image.devicePixelRatio();
+    QRectF bounds;
+    for (int y = int(box.top() * ratio); y < int((box.bottom() + 1) * ratio); ++y) {
+        for (int x = int(box.left() * ratio); x < int((box.right() + 1) * ratio); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            // Whiteness above the gradient: the icon's coverage.
+            const qreal ink = std::max(0.0, std::min({ c.redF(), c.greenF(), c.blueF() }) - 0.55) / 0.45;
+            if (ink > 0.1)
+                bounds |= QRectF(x, y, 1, 1);
+        }
+    }
+    return QRectF(bounds.topLeft() / ratio, bounds.size() / ratio);
+}
+
+} // namespace
+
+// The back arrow (whose ink sits left of its em box's middle) and a leading widget stand in the
+// middle of the leading box.
+TEST_F(AppBarTest, TheLeadingIconStandsInTheMiddleOfItsBox)
+{
+    struct Case {
+        const char *label;
+        int leadingSize; // 0: the bar's own back arrow
+        qreal tolerance; // an odd size cannot sit closer than half a pixel
+    };
+    for (const Case &c :
+        { Case{ "back arrow", 0, 0.3 }, Case{ "even widget", 20, 0.01 }, Case{ "odd widget", 21, 0.51 } }) {
+        SCOPED_TRACE(c.label);
+        UnifiedAppBarFields f;
+        f.title = QStringLiteral("标题");
+        if (c.leadingSize > 0) {
+            auto *leading = new QWidget;
+            leading->setFixedSize(c.leadingSize, c.leadingSize);
+            leading->setAutoFillBackground(true);
+            QPalette pal = leading->palette();
+            pal.setColor(QPalette::Window, Qt::white);
+            leading->setPalette(pal);
+            f.leading = leading;
+        }
+        UnifiedAppBar bar(std::move(f));
+        bar.resize(600, 80);
+        const QImage image = bar.grab().toImage();
+        const QRect box = bar.leadingRect();
+        const QRectF ink = appBarInkBounds(image, box);
+        ASSERT_FALSE(ink.isEmpty());
+        const QPointF middle = QRectF(box).center();
+        EXPECT_NEAR(ink.center().x(), middle.x(), c.tolerance) << ink.left() << "–" << ink.right();
+        EXPECT_NEAR(ink.center().y(), middle.y(), c.tolerance) << ink.top() << "–" << ink.bottom();
+    }
+}

@@ -443,7 +443,7 @@ TextCheckOverallCommentCard::TextCheckOverallCommentCard(const TextCheckControll
     const TextCheckData data = controller.checkResult().value_or(TextCheckData{});
     QVBoxLayout *column = textCheckCardFrame(this, dark);
     column->addLayout(textCheckHeader(
-        new GlyphIcon(Icons::assessment, 20, DesignTokens::primary()), QStringLiteral("总体评价"), dark));
+        new GlyphIcon(Icons::rate_review, 20, DesignTokens::primary()), QStringLiteral("总体评价"), dark));
     column->addWidget(Parts::label(data.overallComment, 14, QFont::Normal, DesignTokens::mainText(dark)));
 }
 

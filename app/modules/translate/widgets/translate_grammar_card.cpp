@@ -10,6 +10,7 @@
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/translate_palette.h"
 #include "utils/toast_utils.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/rounded_panel.h"
@@ -137,9 +138,11 @@ TranslateGrammarCard::TranslateGrammarCard(TranslateController &controller, QWid
 
 void TranslateGrammarCard::_rebuild()
 {
+    const Shows before = m_shows;
     Parts::clear(m_column);
     m_copy = nullptr;
     m_shows = Shows::nothing;
+    QWidget *shown = nullptr;
     if (m_controller) {
         const bool dark = DesignTokens::isDark();
         if (m_controller->isGrammarChecking()) {
@@ -156,12 +159,24 @@ void TranslateGrammarCard::_rebuild()
             row->addStretch(1);
             column->addLayout(row);
             m_column->addWidget(panel);
+            shown = panel;
         } else if (m_controller->showGrammarResult() && m_controller->grammarCheckResult()) {
             m_shows = Shows::result;
-            m_column->addWidget(_buildResult());
+            shown = _buildResult();
+            m_column->addWidget(shown);
         }
     }
     setVisible(m_shows != Shows::nothing);
+    // A new state comes in; the first build (a page rebuilt for a theme or layout), a theme
+    // switch or a repeated value only draw.
+    const bool first = !m_built;
+    m_built = true;
+    if (shown && m_shows != before && !first) {
+        if (m_shows == Shows::loading)
+            FadeRise::enter(shown, loadingEnterMs, 12);
+        else
+            FadeRise::enter(shown, resultEnterMs, 20);
+    }
 }
 
 QWidget *TranslateGrammarCard::_buildResult()
@@ -243,7 +258,7 @@ QWidget *TranslateGrammarCard::_buildResult()
     if (!data.overallComment.isEmpty()) {
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new GlyphIcon(Icons::chat, 18, DesignTokens::primary()), 0, Qt::AlignTop);
+        row->addWidget(new GlyphIcon(Icons::chat_bubble_outline, 18, DesignTokens::primary()), 0, Qt::AlignTop);
         QLabel *comment = Parts::label(data.overallComment, 14, QFont::Normal, DesignTokens::mainText(dark));
         comment->setObjectName(QStringLiteral("translateGrammarComment"));
         row->addWidget(comment, 1);
@@ -267,4 +282,10 @@ QWidget *TranslateGrammarCard::_buildResult()
         }
     }
     return card;
+}
+
+QWidget *TranslateGrammarCard::shownPanel() const
+{
+    QLayoutItem *item = m_column->count() > 0 ? m_column->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
 }

@@ -13,6 +13,8 @@ class TranslateGrammarCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int listedErrors = 5;
+    static constexpr int loadingEnterMs = 400;
+    static constexpr int resultEnterMs = 500;
 
     enum class Shows { nothing, loading, result };
 
@@ -20,6 +22,8 @@ public:
     Shows shows() const { return m_shows; }
     /// The copy chip of the corrected-text section, or null.
     QWidget *copyChip() const { return m_copy; }
+    /// The loading panel or result card shown now, or null.
+    QWidget *shownPanel() const;
 
 private:
     void _rebuild();
@@ -29,4 +33,5 @@ private:
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_copy;
     Shows m_shows = Shows::nothing;
+    bool m_built = false;
 };

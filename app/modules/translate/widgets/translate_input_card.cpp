@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +63,7 @@ QPushButton *translateSelector(const QString &caption, QLabel **name, bool dark)
     *name = Parts::label(QString(), 15, QFont::Bold, DesignTokens::mainText(dark), false);
     (*name)->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(*name, 1);
-    auto *unfold = new GlyphIcon(Icons::expand_more, 20, DesignTokens::secondaryText(dark));
+    auto *unfold = new GlyphIcon(Icons::unfold_more, 20, DesignTokens::secondaryText(dark));
     unfold->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(unfold);
     column->addLayout(line);
@@ -254,6 +256,9 @@ TranslateActionButton::TranslateActionButton(TranslateController &controller, QW
     AppFont::setScaledFont(this, 17, QFont::Bold);
     m_spinner = new ProgressSpinner(20, 2.5, DesignTokens::cardColor(false), this);
     m_spinner->hide();
+    m_spinnerFade = new QGraphicsOpacityEffect(m_spinner);
+    m_spinnerFade->setOpacity(1);
+    m_spinner->setGraphicsEffect(m_spinnerFade);
     QPointer<TranslateController> c(m_controller);
     connect(this, &QAbstractButton::clicked, this, [c] {
         if (c && !c->isTranslating() && !c->isSourceTextEmpty())
@@ -277,11 +282,43 @@ QSize TranslateActionButton::sizeHint() const
 void TranslateActionButton::_sync()
 {
     const bool translating = isTranslating();
-    setEnabled(m_controller && !translating && !m_controller->isSourceTextEmpty());
+    const bool live = m_controller && !translating && !m_controller->isSourceTextEmpty();
+    const bool first = !m_synced;
+    const bool contentChanged = translating != m_shownTranslating;
+    m_synced = true;
+    m_shownTranslating = translating;
+    setEnabled(live);
     setText(translating ? QStringLiteral("正在智能翻译...") : QStringLiteral("立即翻译"));
     m_spinner->setVisible(translating);
     resizeEvent(nullptr);
+    // The gradient and shadow blend to the new state; new content fades and grows in.
+    const qreal liveTarget = live ? 1 : 0;
+    if (first) {
+        m_live = liveTarget;
+    } else if (liveTarget != m_live) {
+        _animate(m_decorAnimation, m_live, liveTarget, decorationMs, &m_live);
+    }
+    if (!first && contentChanged) {
+        m_content = 0;
+        _animate(m_contentAnimation, 0, 1, contentMs, &m_content);
+    }
     update();
+}
+
+void TranslateActionButton::_animate(QPointer<QVariantAnimation> &slot, qreal from, qreal to, int ms, qreal *value)
+{
+    delete slot;
+    slot = new QVariantAnimation(this);
+    slot->setDuration(ms);
+    slot->setStartValue(from);
+    slot->setEndValue(to);
+    slot->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(slot, &QVariantAnimation::valueChanged, this, [this, value](const QVariant &v) {
+        *value = v.toReal();
+        m_spinnerFade->setOpacity(m_content);
+        update();
+    });
+    slot->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TranslateActionButton::resizeEvent(QResizeEvent *event)
@@ -292,28 +329,43 @@ void TranslateActionButton::resizeEvent(QResizeEvent *event)
     m_spinner->move((width() - textWidth) / 2 - 32, (height() - m_spinner->height()) / 2);
 }
 
+namespace {
+
+QColor translateBlend(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace
+
 void TranslateActionButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    const bool live = isEnabled();
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -6);
-    if (live)
-        BoxShadowPainter::paint(p, box, 18, DesignTokens::getDynamicShadow(dark, BoxShadowType::light));
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    if (live) {
-        fill.setColorAt(0, DesignTokens::primary());
-        fill.setColorAt(1, DesignTokens::secondary());
-    } else {
-        fill.setColorAt(0, TranslatePalette::idleStart(dark));
-        fill.setColorAt(1, TranslatePalette::idleEnd(dark));
+    if (m_live > 0) {
+        QList<BoxShadow> shadows = DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
+        for (BoxShadow &shadow : shadows)
+            shadow.colour.setAlphaF(shadow.colour.alphaF() * m_live);
+        BoxShadowPainter::paint(p, box, 18, shadows);
     }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, translateBlend(TranslatePalette::idleStart(dark), DesignTokens::primary(), m_live));
+    fill.setColorAt(1, translateBlend(TranslatePalette::idleEnd(dark), DesignTokens::secondary(), m_live));
     QPainterPath shape;
     shape.addRoundedRect(box, 18, 18);
     p.fillPath(shape, fill);
+
+    // The content, fading and growing in after a change of state.
+    p.setOpacity(m_content);
+    const qreal scale = 0.8 + 0.2 * m_content;
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
     QColor ink = DesignTokens::cardColor(false);
-    if (!live && !isTranslating())
+    if (!isEnabled() && !isTranslating())
         ink.setAlphaF(0.7);
     p.setPen(ink);
     p.setFont(font());

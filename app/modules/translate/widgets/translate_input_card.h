@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "widgets/glyph_button.h"
 class ProgressSpinner;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -56,9 +58,17 @@ class TranslateActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int buttonHeight = 58;
+    static constexpr int contentMs = 250;
+    static constexpr int decorationMs = 300;
 
     explicit TranslateActionButton(TranslateController &controller, QWidget *parent = nullptr);
     bool isTranslating() const;
+    /// How far the look is from grey (0) to the live gradient with its shadow (1).
+    qreal liveness() const { return m_live; }
+    /// How far new content has faded and grown in (1 when settled).
+    qreal contentProgress() const { return m_content; }
+    QVariantAnimation *decorationAnimation() const { return m_decorAnimation; }
+    QVariantAnimation *contentAnimation() const { return m_contentAnimation; }
     QSize sizeHint() const override;
 
 protected:
@@ -67,9 +77,17 @@ protected:
 
 private:
     void _sync();
+    void _animate(QPointer<QVariantAnimation> &slot, qreal from, qreal to, int ms, qreal *value);
 
     QPointer<TranslateController> m_controller;
     ProgressSpinner *m_spinner = nullptr;
+    QGraphicsOpacityEffect *m_spinnerFade = nullptr;
+    QPointer<QVariantAnimation> m_decorAnimation;
+    QPointer<QVariantAnimation> m_contentAnimation;
+    qreal m_live = 0;
+    qreal m_content = 1;
+    bool m_shownTranslating = false;
+    bool m_synced = false;
 };
 
 /// The stand-in for a result: a sparkle, "输入文本，开始智能翻译" and the service line.

@@ -395,7 +395,7 @@ QWidget *StudySettingsPageItems::_buildGreetingBannerToggle()
         return sp ? sp->getBool(kGreetingKey, true) : true;
     };
     return new SettingsToggleRow(QStringLiteral("显示欢迎提示"), QStringLiteral("进入应用时显示\"又来学俄语了吗\"等问候语"),
-                                 Icons::chat, ToggleSource{read, {}}, [read] {
+                                 Icons::chat_bubble_outline, ToggleSource{read, {}}, [read] {
                                      if (SpService *sp = SpService::ready())
                                          fw::fireAndForget(sp->setBool(kGreetingKey, !read()),
                                                            QStringLiteral("StudySettingsPage.greeting"));

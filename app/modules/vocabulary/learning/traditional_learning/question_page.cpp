@@ -25,7 +25,7 @@ QuestionPage::QuestionPage(TraditionalLearningController &controller, QWidget *p
             fw::fireAndForget(c->slashCurrentWord(), QStringLiteral("QuestionPage.slash"));
     });
     auto *feedback = new UnifiedAppBarButton(
-        Icons::warning, [this] { _onFeedback(); }, QStringLiteral("反馈错误"));
+        Icons::report_problem, [this] { _onFeedback(); }, QStringLiteral("反馈错误"));
     feedback->setObjectName(QStringLiteral("feedbackAction"));
     v->addWidget(traditionalAppBar(QStringLiteral("传统学习"), Icons::school,
         { slash, feedback, traditionalProgressBox(_getProgressText(controller)) }, [c] {

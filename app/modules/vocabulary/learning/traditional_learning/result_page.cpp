@@ -62,7 +62,7 @@ ResultPage::ResultPage(TraditionalLearningController &controller, bool withSecti
     v->setSpacing(0);
     QPointer<TraditionalLearningController> c(&controller);
     auto *feedback = new UnifiedAppBarButton(
-        Icons::warning, [this, correct] { _showFeedbackDialog(correct); }, QStringLiteral("反馈错误"));
+        Icons::report_problem, [this, correct] { _showFeedbackDialog(correct); }, QStringLiteral("反馈错误"));
     feedback->setObjectName(QStringLiteral("feedbackAction"));
     v->addWidget(traditionalAppBar(QStringLiteral("学习结果"), Icons::school,
         { feedback, resultModeBadge(controller.isReviewMode().value()),

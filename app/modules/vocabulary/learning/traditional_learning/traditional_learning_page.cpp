@@ -231,7 +231,7 @@ QWidget *TraditionalLearningPage::_buildSentenceReconstructionView()
                     c->skipSentenceReconstruction();
             });
     };
-    QWidget *bar = traditionalAppBar(QStringLiteral("句子练习"), Icons::sort, { skipArea }, [c] {
+    QWidget *bar = traditionalAppBar(QStringLiteral("句子练习"), Icons::reorder, { skipArea }, [c] {
         if (c)
             c->backAndSaveRecords();
     });
@@ -296,7 +296,7 @@ QWidget *TraditionalLearningPage::_buildCompletionView()
                 QStringLiteral("TraditionalLearningPage.share"));
     };
     QPointer<TraditionalLearningController> back(&c);
-    return traditionalFramed(traditionalAppBar(QStringLiteral("学习完成"), Icons::emoji_events, {},
+    return traditionalFramed(traditionalAppBar(QStringLiteral("学习完成"), Icons::celebration, {},
                                  [back] {
                                      if (back)
                                          back->backAndSaveRecords();
