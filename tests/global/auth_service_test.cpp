@@ -103,6 +103,8 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
                                   QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
                                   QStringLiteral("学习设置控制器已清理"),
                                   QStringLiteral("排行榜缓存已清理"),
+                                  // The learning record says goodbye in its own words.
+                                  QStringLiteral("onClose: Controller disposed"),
                                   // The favourites controller is a page controller too.
                                   QStringLiteral("Controller disposed"), QStringLiteral("用户相关控制器已清理"),
                                   QStringLiteral("用户登出，所有状态已清理")}));
