@@ -1,8 +1,12 @@
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 
+#include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/navigator.h"
 #include "modules/vocabulary/widgets/learning_empty_state_palette.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -312,4 +316,42 @@ QPushButton *LearningEmptyState::_buildReturnButton()
     });
     m_buttons.append(button);
     return button;
+}
+
+LearningEmptyState::Params LearningEmptyState::forReason(
+    LearningEmptyReason reason, const std::array<ReasonTexts, 4> &texts, std::function<void()> onBack)
+{
+    Params params;
+    params.isReview = false;
+    params.onBack = std::move(onBack);
+    params.colors = { DesignTokens::primary(), DesignTokens::secondary() };
+    params.showAppBar = false;
+    const ReasonTexts &t = texts.at(std::size_t(reason));
+    params.title = t.title;
+    params.subtitle = t.subtitle;
+    switch (reason) {
+    case LearningEmptyReason::dailyGoalCompleted:
+        params.type = EmptyStateType::completed;
+        params.icon = Icons::flag;
+        params.primaryButtonText = QStringLiteral("先去复习");
+        params.primaryButtonIcon = Icons::home;
+        params.onAdjustTarget = [] {
+            fw::fireAndForget(
+                fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("LearningEmptyState"));
+        };
+        break;
+    case LearningEmptyReason::noReviewContent:
+        params.type = EmptyStateType::noReview;
+        params.icon = Icons::calendar_today;
+        break;
+    case LearningEmptyReason::noLearningContent:
+        params.type = EmptyStateType::noContent;
+        params.icon = Icons::menu_book;
+        break;
+    case LearningEmptyReason::unknown:
+        params.type = EmptyStateType::noContent;
+        params.icon = Icons::wifi_off;
+        break;
+    }
+    return params;
 }

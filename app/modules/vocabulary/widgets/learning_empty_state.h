@@ -1,12 +1,14 @@
 #pragma once
 
 #include "design/icon_name.h"
+#include "modules/vocabulary/models/learning_progress.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -37,6 +39,18 @@ public:
     };
 
     explicit LearningEmptyState(Params params, QWidget *parent = nullptr);
+
+    /// A screen's title and subtitle for one reason.
+    struct ReasonTexts {
+        QString title;
+        QString subtitle;
+    };
+    /// The state a learning screen shows for `reason`, with its texts (indexed by the reason):
+    /// goal met (flag, "先去复习" with a home icon, the goal adjustment opening the study
+    /// settings), nothing due (calendar), no content (book) or a failed load (network off); the
+    /// scheme's two colours, no review flag and no app bar of its own.
+    static Params forReason(
+        LearningEmptyReason reason, const std::array<ReasonTexts, 4> &texts, std::function<void()> onBack);
 
     const Params &params() const { return m_params; }
 

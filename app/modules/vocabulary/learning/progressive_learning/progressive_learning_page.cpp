@@ -346,48 +346,20 @@ QWidget *ProgressiveLearningPage::_buildEmptyState()
 {
     const LearningEmptyReason reason = m_controller.emptyReason().value_or(LearningEmptyReason::unknown);
     QPointer<ProgressiveLearningPage> self = this;
-    LearningEmptyState::Params params;
-    params.onBack = [self] {
-        if (self && fw::Navigator::instance().canBack())
-            self->_leave();
-    };
-    params.colors = { DesignTokens::primary(), DesignTokens::secondary() };
-    params.showAppBar = false;
-    params.isReview = false;
-    switch (reason) {
-    case LearningEmptyReason::dailyGoalCompleted:
-        params.type = EmptyStateType::completed;
-        params.title = QStringLiteral("今日学习目标已达上限");
-        params.subtitle
-            = QStringLiteral("您已经完成今日的学习计划\n休息一下或先去复习巩固。🌸\n可前往学习设置调整每日学习目标💗");
-        params.icon = Icons::flag;
-        params.primaryButtonText = QStringLiteral("先去复习");
-        params.primaryButtonIcon = Icons::home;
-        params.onAdjustTarget = [] {
-            fw::fireAndForget(
-                fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("ProgressiveLearningPage"));
-        };
-        break;
-    case LearningEmptyReason::noReviewContent:
-        params.type = EmptyStateType::noReview;
-        params.title = QStringLiteral("当前没有需要复习的内容");
-        params.subtitle = QStringLiteral("系统会在合适的时间提醒你复习，耐心等待即可～");
-        params.icon = Icons::calendar_today;
-        break;
-    case LearningEmptyReason::noLearningContent:
-        params.type = EmptyStateType::noContent;
-        params.title = QStringLiteral("暂无新的学习内容");
-        params.subtitle = QStringLiteral("该词书暂无可学习单词，试试切换其他词书或稍后再来。");
-        params.icon = Icons::menu_book;
-        break;
-    case LearningEmptyReason::unknown:
-        params.type = EmptyStateType::noContent;
-        params.title = QStringLiteral("学习内容加载失败");
-        params.subtitle = QStringLiteral("可能是网络波动导致，请稍后重试或返回学习计划页面。");
-        params.icon = Icons::wifi_off;
-        break;
-    }
-    return new LearningEmptyState(params);
+    return new LearningEmptyState(LearningEmptyState::forReason(reason,
+        { { { QStringLiteral("今日学习目标已达上限"),
+                QStringLiteral(
+                    "您已经完成今日的学习计划\n休息一下或先去复习巩固。🌸\n可前往学习设置调整每日学习目标💗") },
+            { QStringLiteral("当前没有需要复习的内容"),
+                QStringLiteral("系统会在合适的时间提醒你复习，耐心等待即可～") },
+            { QStringLiteral("暂无新的学习内容"),
+                QStringLiteral("该词书暂无可学习单词，试试切换其他词书或稍后再来。") },
+            { QStringLiteral("学习内容加载失败"),
+                QStringLiteral("可能是网络波动导致，请稍后重试或返回学习计划页面。") } } },
+        [self] {
+            if (self && fw::Navigator::instance().canBack())
+                self->_leave();
+        }));
 }
 
 QWidget *ProgressiveLearningPage::_buildCompletedView()

@@ -188,48 +188,22 @@ QWidget *TraditionalLearningPage::_buildLoadingView(const QString &message)
 QWidget *TraditionalLearningPage::_buildEmptyState(LearningEmptyReason reason)
 {
     QPointer<TraditionalLearningController> c(&m_controller);
-    LearningEmptyState::Params params;
-    params.isReview = false;
-    params.onBack = [c] {
-        if (c)
-            c->backAndSaveRecords();
-    };
-    params.colors = { DesignTokens::primary(), DesignTokens::secondary() };
+    LearningEmptyState::Params params = LearningEmptyState::forReason(reason,
+        { { { QStringLiteral("今日学习目标已完成"),
+                QStringLiteral(
+                    "您已经完成今日的学习计划\n休息一下或先去复习巩固。🌸\n可前往学习设置调整每日学习目标💗") },
+            { QStringLiteral("当前没有需要复习的单词"),
+                QStringLiteral("所有单词都还记得很牢固，等到复习时间再来看看吧～") },
+            { QStringLiteral("暂无新的学习内容"),
+                QStringLiteral("该词书暂时没有可学习的单词，试试切换其他词书或稍后再来。") },
+            { QStringLiteral("学习内容加载失败"),
+                QStringLiteral("可能是网络波动导致，请稍后重试，或返回重新进入学习。") } } },
+        [c] {
+            if (c)
+                c->backAndSaveRecords();
+        });
     params.showAppBar = true;
     params.appBarTitle = QStringLiteral("传统学习");
-    switch (reason) {
-    case LearningEmptyReason::dailyGoalCompleted:
-        params.type = EmptyStateType::completed;
-        params.title = QStringLiteral("今日学习目标已完成");
-        params.subtitle
-            = QStringLiteral("您已经完成今日的学习计划\n休息一下或先去复习巩固。🌸\n可前往学习设置调整每日学习目标💗");
-        params.icon = Icons::flag;
-        params.primaryButtonText = QStringLiteral("先去复习");
-        params.primaryButtonIcon = Icons::home;
-        params.onAdjustTarget = [] {
-            fw::fireAndForget(
-                fw::Navigator::instance().toNamed(Routes::studySettings), QStringLiteral("TraditionalLearningPage"));
-        };
-        break;
-    case LearningEmptyReason::noReviewContent:
-        params.type = EmptyStateType::noReview;
-        params.title = QStringLiteral("当前没有需要复习的单词");
-        params.subtitle = QStringLiteral("所有单词都还记得很牢固，等到复习时间再来看看吧～");
-        params.icon = Icons::calendar_today;
-        break;
-    case LearningEmptyReason::noLearningContent:
-        params.type = EmptyStateType::noContent;
-        params.title = QStringLiteral("暂无新的学习内容");
-        params.subtitle = QStringLiteral("该词书暂时没有可学习的单词，试试切换其他词书或稍后再来。");
-        params.icon = Icons::menu_book;
-        break;
-    case LearningEmptyReason::unknown:
-        params.type = EmptyStateType::noContent;
-        params.title = QStringLiteral("学习内容加载失败");
-        params.subtitle = QStringLiteral("可能是网络波动导致，请稍后重试，或返回重新进入学习。");
-        params.icon = Icons::wifi_off;
-        break;
-    }
     return new LearningEmptyState(params);
 }
 
