@@ -152,9 +152,7 @@ void FlashcardLearningBody::_rebuild()
         key += QString::number(int(*c.emptyReason()));
     if (m_kind == ViewKind::deck)
         key += QStringLiteral(":%1:%2:%3").arg(c.currentIndex()).arg(c.flashcards.size()).arg(c.isBrainwashMode());
-    if (m_kind == ViewKind::deck && key == m_key && m_view)
-        return;
-    if (m_kind != ViewKind::deck && key == m_key && m_view)
+    if (key == m_key && m_view)
         return;
     m_key = key;
     m_front = nullptr;

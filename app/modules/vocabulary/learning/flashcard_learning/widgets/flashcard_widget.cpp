@@ -384,8 +384,8 @@ void FlashcardWidget::_paintTopLabel(QPainter &p, const QRectF &card) const
     }
     if (_flipValue >= 0.5 || m_config.flashcard.progressLabel.isEmpty())
         return;
-    // At rest the live label shows; a moving picture is taken without it, so it is drawn here.
-    if (!_isDragging && !m_previewMode)
+    // A dragged card's picture is taken without its label, so the label is drawn here.
+    if (!_isDragging)
         return;
     QFont font = AppFont::font(12, QFont::DemiBold);
     const QString text = m_config.flashcard.progressLabel;
