@@ -76,6 +76,8 @@
 #include "modules/translate/translate_page.h"
 #include "modules/tts_text_reader/tts_text_reader_binding.h"
 #include "modules/tts_text_reader/tts_text_reader_page.h"
+#include "modules/vocabulary/learning/flashcard_learning/flashcard_learning_binding.h"
+#include "modules/vocabulary/learning/flashcard_learning/flashcard_learning_page.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_page.h"
 #include "modules/vocabulary/learning/traditional_learning/traditional_learning_binding.h"
@@ -235,7 +237,7 @@ QList<RoutePage> makeTable()
         grammarDetail(),
         grammarTest(),
         built<TraditionalLearningPage>(R::traditionalLearning, { &TraditionalLearningBinding::dependencies }),
-        coming(R::flashcardLearning, QStringLiteral("闪卡学习")),
+        built<FlashcardLearningPage>(R::flashcardLearning, { &FlashcardLearningBinding::dependencies }),
         built<ProgressiveLearningPage>(R::progressiveLearning, { &ProgressiveLearningBinding::dependencies }),
         built<WordbookWordsPage>(R::wordbookWords, { &WordbookWordsBinding::dependencies }),
         built<HandwritingPage>(R::handwriting, { &HandwritingBinding::dependencies }),

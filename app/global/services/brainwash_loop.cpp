@@ -64,6 +64,7 @@ QCoro::Task<> BrainwashLoop::startBrainwash(QList<BrainwashLoopWord> words, QSet
         co_return;
     }
     m_words = words;
+    const QList<int> previous = m_selected;
     m_selected = _resolveSelection(int(m_words.size()), set);
     selectedCount.set(int(m_selected.size()));
     isBrainwashMode.set(true);
@@ -75,7 +76,9 @@ QCoro::Task<> BrainwashLoop::startBrainwash(QList<BrainwashLoopWord> words, QSet
     for (int i : m_selected)
         chosen << m_words[i];
     _preloadAudios(chosen);
-    QCoro::Task<> starting = _startBackgroundBrainwash(m_selected, chosen, 0);
+    const int start
+        = resumesUnchangedSelection && previous == m_selected && m_lastQueueIndex >= 1 ? m_lastQueueIndex : 0;
+    QCoro::Task<> starting = _startBackgroundBrainwash(m_selected, chosen, start);
     co_await std::move(starting);
 }
 
@@ -156,8 +159,8 @@ void BrainwashLoop::_listenToBackgroundPlayback()
                 _endCheck();
         });
     }));
-    // The current text is mirrored by the player's status; the watcher keeps the seven in step.
-    m_subscriptions.push_back(player->currentText.subscribe(this, [](const QString &) {}));
+    m_subscriptions.push_back(player->currentText.subscribe(
+        this, [this](const QString &text) { _deliver([this, text] { currentText.set(text); }); }));
 }
 
 void BrainwashLoop::_endCheck()
@@ -171,6 +174,8 @@ void BrainwashLoop::_endCheck()
     }
     if (m_lastQueueLength >= 1 && m_lastQueueIndex >= m_lastQueueLength - 1 && total == 0) {
         stopBrainwash();
+        if (onFinished)
+            onFinished();
         ToastUtils::showSuccess(m_texts.finishedToast);
         return;
     }
@@ -216,6 +221,7 @@ void BrainwashLoop::stopBrainwash()
     isPaused.set(false);
     currentWordIndex.set(0);
     currentRepeatIndex.set(0);
+    currentText.set(QString());
     isPlayingReroror.set(true);
     m_lastQueueIndex = 0;
     m_lastQueueLength = 0;
@@ -239,6 +245,8 @@ void BrainwashLoop::_setupSpeedListener()
             return;
         if (BackgroundAudioService *player = brainwashPlayer())
             player->updatePlaybackSpeed(speed);
+        if (onSpeedChanged)
+            onSpeedChanged(speed);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <vector>
 
 /// One word of a looped playback: its Reroror and Chinese text and the record id.
@@ -47,6 +48,14 @@ public:
     fw::Observable<int> currentWordIndex{ 0 };
     fw::Observable<int> currentRepeatIndex{ 0 };
     fw::Observable<bool> isPlayingReroror{ true };
+    fw::Observable<QString> currentText;
+
+    /// Runs once a selection has been played through, before the finished toast.
+    std::function<void()> onFinished;
+    /// Runs on each speed change while the mode is on, after the player was told.
+    std::function<void(double)> onSpeedChanged;
+    /// A new start with an unchanged selection goes on from the last queue position.
+    bool resumesUnchangedSelection = false;
 
     /// count < 1 → {}; a non-empty set → its members in 0 … count − 1; an empty set → all of them.
     static QList<int> _resolveSelection(int count, const QSet<int> &set);
@@ -62,7 +71,7 @@ public:
     QCoro::Task<> pauseBrainwash();
     QCoro::Task<> resumeBrainwash();
     /// Ends the run at once; the player is told without waiting.
-    void stopBrainwash();
+    virtual void stopBrainwash();
     QVariantMap getBackgroundPlaybackInfo() const;
 
     /// Drops the player watchers (a route's close: the playback itself goes on).

@@ -24,25 +24,6 @@ namespace {
 
 using FavoritesUi::ButtonKind;
 
-QWidget *brainwashTile(const QString &badge, const QString &text, const QColor &colour, bool speaking, bool dark)
-{
-    QWidget *tile = FavoritesUi::panel(12, speaking ? colour : FavoritesPalette::tint(colour, 0.1), Qt::transparent, 0);
-    auto *col = new QVBoxLayout(tile);
-    col->setContentsMargins(12, 10, 12, 10);
-    auto *top = new QHBoxLayout;
-    top->addWidget(FavoritesUi::label(badge, 12, QFont::DemiBold, speaking ? FavoritesPalette::onFill() : colour));
-    top->addStretch(1);
-    if (speaking)
-        top->addWidget(new GlyphIcon(Icons::volume_up, 14, FavoritesPalette::onFill()));
-    col->addLayout(top);
-    QLabel *body = FavoritesUi::label(text, 15, speaking ? QFont::Bold : QFont::Normal,
-        speaking ? FavoritesPalette::onFill() : DesignTokens::mainText(dark));
-    body->setWordWrap(true);
-    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 2 + 2);
-    col->addWidget(body);
-    return tile;
-}
-
 } // namespace
 
 FavoriteWordsBrainwashDialog::FavoriteWordsBrainwashDialog(FavoriteWordsController *controller, QWidget *parent)
@@ -248,9 +229,11 @@ QWidget *FavoriteWordsBrainwashDialog::_buildProgress()
     tiles->setSpacing(8);
     const bool reroror = c.brainwashIsPlayingReroror();
     tiles->addWidget(
-        brainwashTile(QStringLiteral("俄"), word.wordText, FavoritesPalette::rerororTile(), reroror, dark), 1);
-    tiles->addWidget(
-        brainwashTile(QStringLiteral("中"), word.translation, FavoritesPalette::chineseTile(), !reroror, dark), 1);
+        FavoritesUi::brainwashTile(QStringLiteral("俄"), word.wordText, FavoritesPalette::rerororTile(), reroror, dark),
+        1);
+    tiles->addWidget(FavoritesUi::brainwashTile(
+                         QStringLiteral("中"), word.translation, FavoritesPalette::chineseTile(), !reroror, dark),
+        1);
     col->addLayout(tiles);
     return box;
 }

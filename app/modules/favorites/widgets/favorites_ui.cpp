@@ -106,6 +106,25 @@ QWidget *dialogFrame(
     return frame;
 }
 
+QWidget *brainwashTile(const QString &badge, const QString &text, const QColor &colour, bool speaking, bool dark)
+{
+    QWidget *tile = panel(12, speaking ? colour : FavoritesPalette::tint(colour, 0.1), Qt::transparent, 0);
+    auto *col = new QVBoxLayout(tile);
+    col->setContentsMargins(12, 10, 12, 10);
+    auto *top = new QHBoxLayout;
+    top->addWidget(label(badge, 12, QFont::DemiBold, speaking ? FavoritesPalette::onFill() : colour));
+    top->addStretch(1);
+    if (speaking)
+        top->addWidget(new GlyphIcon(Icons::volume_up, 14, FavoritesPalette::onFill()));
+    col->addLayout(top);
+    QLabel *body = label(text, 15, speaking ? QFont::Bold : QFont::Normal,
+        speaking ? FavoritesPalette::onFill() : DesignTokens::mainText(dark));
+    body->setWordWrap(true);
+    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 2 + 2);
+    col->addWidget(body);
+    return tile;
+}
+
 void closeOverlay(QWidget *content)
 {
     if (fw::AppWindow *window = fw::AppWindow::current())

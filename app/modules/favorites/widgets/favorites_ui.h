@@ -23,6 +23,9 @@ QWidget *panel(int radius, const QColor &fill, const QColor &border, int borderW
 /// A centred dialog frame, at most 400 wide: icon, title and a close button over `body`.
 QWidget *dialogFrame(
     IconName icon, const QColor &iconColour, const QString &title, QWidget *body, std::function<void()> onClose);
+/// One language box of a loop playback's progress: its badge ("俄" or "中") and text; the box being
+/// spoken is filled in `colour` with a speaker mark, the other a light tint of it.
+QWidget *brainwashTile(const QString &badge, const QString &text, const QColor &colour, bool speaking, bool dark);
 /// Closes the modal overlay that holds `content` (a dialog or sheet), when one does.
 void closeOverlay(QWidget *content);
 } // namespace FavoritesUi

@@ -43,7 +43,7 @@ void sentenceHaptic(fw::Haptics::Kind kind)
     }
 }
 
-QLabel *sentenceLabel(const QString &text, qreal px, int weight, const QColor &colour)
+QLabel *stageSentenceLabel(const QString &text, qreal px, int weight, const QColor &colour)
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
@@ -382,15 +382,15 @@ void SentenceReconstructionStage::_showHintDrawer()
     column->setSpacing(14);
     auto *header = new QHBoxLayout;
     header->addWidget(new GlyphIcon(Icons::lightbulb, 24, ProgressiveStagePalette::orange(), sheet));
-    header->addWidget(sentenceLabel(QStringLiteral("正确答案"), 18, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    header->addWidget(stageSentenceLabel(QStringLiteral("正确答案"), 18, QFont::Bold, DesignTokens::mainText(dark)), 1);
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("hintClose"));
     close->setIcon(AppIcon::icon(Icons::close, DesignTokens::secondaryText(dark)));
     close->setFlat(true);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(sentenceLabel(QStringLiteral("俄语句子"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
-    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 18,
+    column->addWidget(stageSentenceLabel(QStringLiteral("俄语句子"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
+    QLabel *sentence = stageSentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 18,
         QFont::DemiBold, DesignTokens::primary());
     sentence->setObjectName(QStringLiteral("hintSentence"));
     column->addWidget(sentence);
@@ -455,7 +455,7 @@ QWidget *SentenceReconstructionStage::_buildInstructionCard(bool isDark)
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(12);
     row->addWidget(new GlyphIcon(Icons::translate, 22, DesignTokens::primary(), card), 0, Qt::AlignTop);
-    QLabel *text = sentenceLabel(translation && !translation->isEmpty() ? *translation : QStringLiteral("暂无翻译"), 17,
+    QLabel *text = stageSentenceLabel(translation && !translation->isEmpty() ? *translation : QStringLiteral("暂无翻译"), 17,
         QFont::Medium, DesignTokens::mainText(isDark));
     text->setObjectName(QStringLiteral("instructionText"));
     row->addWidget(text, 1);
@@ -478,7 +478,7 @@ QWidget *SentenceReconstructionStage::_buildAnswerArea(bool isDark)
     outer->setContentsMargins(14, 14, 14, 14);
     if (_selectedWords.isEmpty()) {
         QLabel *hint
-            = sentenceLabel(QStringLiteral("从下方选择单词"), 15, QFont::Normal, DesignTokens::secondaryText(isDark));
+            = stageSentenceLabel(QStringLiteral("从下方选择单词"), 15, QFont::Normal, DesignTokens::secondaryText(isDark));
         hint->setObjectName(QStringLiteral("answerHint"));
         hint->setAlignment(Qt::AlignCenter);
         outer->addWidget(hint);
@@ -560,9 +560,9 @@ QWidget *SentenceReconstructionStage::_buildCorrectAnswerHint()
     column->setContentsMargins(16, 12, 16, 14);
     auto *header = new QHBoxLayout;
     header->addWidget(new GlyphIcon(Icons::info, 18, ProgressiveStagePalette::orange(), box));
-    header->addWidget(sentenceLabel(QStringLiteral("正确答案"), 14, QFont::Bold, ProgressiveStagePalette::orange()), 1);
+    header->addWidget(stageSentenceLabel(QStringLiteral("正确答案"), 14, QFont::Bold, ProgressiveStagePalette::orange()), 1);
     column->addLayout(header);
-    QLabel *sentence = sentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 16,
+    QLabel *sentence = stageSentenceLabel(WordDetailStageWidgets::breakable(_correctOrder.join(QLatin1Char(' '))), 16,
         QFont::Medium, DesignTokens::mainText(dark));
     sentence->setObjectName(QStringLiteral("correctSentence"));
     column->addWidget(sentence);

@@ -4,20 +4,16 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/container.h"
-#include "modules/dictionary/widgets/case_relation_widget.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_shadow_host.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
+#include "modules/vocabulary/widgets/learning_word_sections.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
-#include "modules/word_notes/word_note_widget.h"
 #include "widgets/glyph_icon.h"
-#include "widgets/learning/declension_widget.h"
-#include "widgets/learning/word_follow_reading_widget.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_stress_widget.h"
 
@@ -47,26 +43,6 @@ QLabel *resultLabel(const QString &text, qreal size, int weight, const QColor &c
 void resultOpenLookup(const QString &word)
 {
     WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(word);
-}
-
-bool resultMorphologyOn()
-{
-    try {
-        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
-        return !settings || settings->isMorphologyAnalysisEnabled.value();
-    } catch (const std::exception &) {
-        return true;
-    }
-}
-
-bool resultSharingOn()
-{
-    try {
-        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
-        return !settings || settings->isPronunciationSharingEnabled.value();
-    } catch (const std::exception &) {
-        return true;
-    }
 }
 
 // The word card: its fill, then the verdict and primary glows (the host beneath paints the
@@ -202,37 +178,13 @@ void LearningResultWidget::_rebuild()
 
 QList<QWidget *> LearningResultWidget::_buildSections(int gap)
 {
-    QList<QWidget *> out;
     if (!m_params.withSections)
-        return out;
-    const bool ru = isRerororWord();
-    const bool hasId = m_params.wordId && !m_params.wordId->isEmpty();
-    const auto spaced = [gap](QWidget *w) {
+        return {};
+    QList<QWidget *> out = LearningWordSections::build(
+        { m_params.word, m_params.language, m_params.partOfSpeech, m_params.wordId, m_params.onPlayAudio, gap })
+                               .inOrder();
+    for (QWidget *w : out)
         w->setContentsMargins(0, gap / 2, 0, gap / 2);
-        return w;
-    };
-    if (ru)
-        out.append(spaced(new WordFollowReadingWidget(m_params.word, m_params.language, m_params.onPlayAudio)));
-    if (hasId && resultSharingOn()) {
-        auto *tab = new WordPronunciationTab(*m_params.wordId, m_params.word);
-        tab->setObjectName(QStringLiteral("pronunciation_") + *m_params.wordId);
-        tab->setMaximumHeight(350);
-        out.append(spaced(tab));
-    }
-    if (ru)
-        out.append(spaced(new CaseRelationSimpleWidget(m_params.word, m_params.partOfSpeech)));
-    if (hasId)
-        out.append(spaced(new WordNoteWidget(*m_params.wordId, m_params.word, true, gap)));
-    if (ru && resultMorphologyOn()) {
-        auto *frame = new TraditionalBox(18);
-        frame->setObjectName(QStringLiteral("morphologySection"));
-        frame->setFill(withOpacity(DesignTokens::primary(), 0.05), withOpacity(DesignTokens::secondary(), 0.05));
-        frame->setBorder(withOpacity(DesignTokens::primary(), 0.15), 1);
-        auto *fv = new QVBoxLayout(frame);
-        fv->setContentsMargins(12, 12, 12, 12);
-        fv->addWidget(new DeclensionWidget(m_params.word));
-        out.append(spaced(frame));
-    }
     return out;
 }
 

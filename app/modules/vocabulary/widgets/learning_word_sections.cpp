@@ -1,0 +1,74 @@
+#include "modules/vocabulary/widgets/learning_word_sections.h"
+
+#include "design/design_tokens.h"
+#include "framework/container.h"
+#include "modules/dictionary/widgets/case_relation_widget.h"
+#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
+#include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "modules/word_actions/word_pronunciation_tab.h"
+#include "modules/word_notes/word_note_widget.h"
+#include "widgets/learning/declension_widget.h"
+#include "widgets/learning/word_follow_reading_widget.h"
+
+#include <QVBoxLayout>
+
+bool LearningWordSections::isMorphologyAnalysisEnabled()
+{
+    try {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        return !settings || settings->isMorphologyAnalysisEnabled.value();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+bool LearningWordSections::isPronunciationSharingEnabled()
+{
+    try {
+        auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
+        return !settings || settings->isPronunciationSharingEnabled.value();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+LearningWordSections LearningWordSections::build(const Params &p)
+{
+    LearningWordSections out;
+    const bool ru = p.language == QStringLiteral("ru") && TraditionalLearningDataService::hasCyrillic(p.word);
+    const bool hasId = p.wordId && !p.wordId->isEmpty();
+    if (ru)
+        out.followReading = new WordFollowReadingWidget(p.word, p.language, p.onPlayAudio);
+    if (hasId && isPronunciationSharingEnabled()) {
+        auto *tab = new WordPronunciationTab(*p.wordId, p.word);
+        tab->setObjectName(QStringLiteral("pronunciation_") + *p.wordId);
+        tab->setMaximumHeight(350);
+        out.recordings = tab;
+    }
+    if (ru)
+        out.caseRelation = new CaseRelationSimpleWidget(p.word, p.partOfSpeech);
+    if (hasId)
+        out.notes = new WordNoteWidget(*p.wordId, p.word, true, p.gap);
+    if (ru && isMorphologyAnalysisEnabled()) {
+        auto *frame = new TraditionalBox(18);
+        frame->setObjectName(QStringLiteral("morphologySection"));
+        frame->setFill(withOpacity(DesignTokens::primary(), 0.05), withOpacity(DesignTokens::secondary(), 0.05));
+        frame->setBorder(withOpacity(DesignTokens::primary(), 0.15), 1);
+        auto *fv = new QVBoxLayout(frame);
+        fv->setContentsMargins(12, 12, 12, 12);
+        fv->addWidget(new DeclensionWidget(p.word));
+        out.morphology = frame;
+    }
+    return out;
+}
+
+QList<QWidget *> LearningWordSections::inOrder() const
+{
+    QList<QWidget *> out;
+    for (QWidget *w : { followReading, recordings, caseRelation, notes, morphology })
+        if (w)
+            out.append(w);
+    return out;
+}
