@@ -266,6 +266,9 @@ TEST_F(CustomWordbookScreensTest, WordSearchInBothModesPhoneAndTablet)
 
 TEST_F(CustomWordbookScreensTest, BatchResultsSelectAllAndAddThroughTheSharedController)
 {
+    // The results page closes itself after adding, so it needs a page beneath it to go back to.
+    replaceAll(QStringLiteral("/blank"));
+    testsupport::spinEvents(30);
     const CustomWordbook b = book(QStringLiteral("s1"), 5);
     controller->batchInputController.set(QStringLiteral("кот\nпёс|кит"));
     auto *page = pushPage<BatchSearchResultsPage>([] {
