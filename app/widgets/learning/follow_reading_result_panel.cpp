@@ -107,28 +107,28 @@ FollowReadingResultPanel::FollowReadingResultPanel(Bars bars, QWidget *parent) :
     header->addWidget(m_badge);
     scoreColumn->addLayout(header);
 
-    struct BarSpec {
+    struct BarLine {
         QString title;
         std::optional<double> FollowReadingResult::*score;
     };
-    QList<BarSpec> specs{ { QStringLiteral("发音准确度"), &FollowReadingResult::pronunciation } };
+    QList<BarLine> lines{ { QStringLiteral("发音准确度"), &FollowReadingResult::pronunciation } };
     if (m_bars == Bars::allFour) {
         auto *divider = new QWidget(m_score);
         divider->setObjectName(QStringLiteral("followReadingDivider"));
         divider->setFixedHeight(1);
         scoreColumn->addWidget(divider);
-        specs << BarSpec{ QStringLiteral("流利度"), &FollowReadingResult::fluency }
-              << BarSpec{ QStringLiteral("完整度"), &FollowReadingResult::completeness }
-              << BarSpec{ QStringLiteral("韵律度"), &FollowReadingResult::prosody };
+        lines << BarLine{ QStringLiteral("流利度"), &FollowReadingResult::fluency }
+              << BarLine{ QStringLiteral("完整度"), &FollowReadingResult::completeness }
+              << BarLine{ QStringLiteral("韵律度"), &FollowReadingResult::prosody };
     }
-    for (const BarSpec &spec : specs) {
+    for (const BarLine &line : lines) {
         BarRow r;
-        r.score = spec.score;
+        r.score = line.score;
         r.row = new QWidget(m_score);
         auto *barRow = new QHBoxLayout(r.row);
         barRow->setContentsMargins(0, 0, 0, 0);
         barRow->setSpacing(12);
-        r.title = new QLabel(spec.title, r.row);
+        r.title = new QLabel(line.title, r.row);
         r.title->setMinimumWidth(m_bars == Bars::allFour ? 72 : 0);
         AppFont::setScaledFont(r.title, 13);
         barRow->addWidget(r.title);
