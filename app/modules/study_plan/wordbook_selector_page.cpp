@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QLabel *heading(const QString &text, bool dark)
@@ -84,19 +86,17 @@ private:
 } // namespace
 
 SelectorOption::SelectorOption(const QString &label, std::optional<IconName> icon, bool dark, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon), m_dark(dark)
+    : QAbstractButton(parent), m_icon(icon), m_dark(dark),
+      m_blend(new SelectionBlend(false, this, [this] { update(); }))
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFont(AppFont::font(14, QFont::Medium));
 }
 
-void SelectorOption::setSelected(bool selected)
+void SelectorOption::setSelected(bool selected, bool animated)
 {
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
+    m_blend->setSelected(selected, animated);
 }
 
 QSize SelectorOption::sizeHint() const
@@ -115,8 +115,14 @@ void SelectorOption::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -2);
     const qreal radius = m_icon ? 16 : box.height() / 2;
-    QColor textColour = DesignTokens::mainText(m_dark);
-    if (m_selected) {
+    const qreal t = m_blend->value();
+    // The plain look, with the gradient and its glow laid over it as far as the blend has gone.
+    p.setPen(QPen(DesignTokens::getThemeBorderColor(m_dark), 1));
+    p.setBrush(DesignTokens::cardColor(m_dark));
+    p.drawRoundedRect(box, radius, radius);
+    if (t > 0) {
+        p.save();
+        p.setOpacity(t);
         QColor glow = DesignTokens::primary();
         glow.setAlphaF(0.25f);
         p.setPen(Qt::NoPen);
@@ -124,19 +130,15 @@ void SelectorOption::paintEvent(QPaintEvent *)
         p.drawRoundedRect(box.translated(0, 2), radius, radius);
         p.setBrush(selectedFill(box));
         p.drawRoundedRect(box, radius, radius);
-        textColour = Qt::white;
-    } else {
-        p.setPen(QPen(DesignTokens::getThemeBorderColor(m_dark), 1));
-        p.setBrush(DesignTokens::cardColor(m_dark));
-        p.drawRoundedRect(box, radius, radius);
+        p.restore();
     }
     QFont f = font();
-    f.setBold(m_selected);
+    f.setBold(m_blend->isSelected());
     p.setFont(f);
-    p.setPen(textColour);
+    p.setPen(SelectionBlend::mix(DesignTokens::mainText(m_dark), Qt::white, t));
     if (m_icon) {
         const QRectF iconBox(box.center().x() - 12, box.top() + 10, 24, 24);
-        AppIcon::paint(p, *m_icon, iconBox, m_selected ? QColor(Qt::white) : DesignTokens::primary());
+        AppIcon::paint(p, *m_icon, iconBox, SelectionBlend::mix(DesignTokens::primary(), Qt::white, t));
         p.drawText(QRectF(box.left(), iconBox.bottom() + 2, box.width(), box.bottom() - iconBox.bottom() - 4),
             Qt::AlignCenter, text());
     } else {
@@ -205,10 +207,12 @@ void WordbookSelectorPage::_refreshSelections()
 {
     if (!m_controller)
         return;
+    // The sheet opens with its selections in place; later changes blend.
+    const bool animated = std::exchange(m_selectionsShown, true);
     for (int i = 0; i < m_modeOptions.size(); ++i)
-        m_modeOptions[i]->setSelected(allLearningModes()[i] == m_controller->selectedLearningMode.value());
+        m_modeOptions[i]->setSelected(allLearningModes()[i] == m_controller->selectedLearningMode.value(), animated);
     for (int i = 0; i < m_sourceOptions.size(); ++i)
-        m_sourceOptions[i]->setSelected(allDataSourceTypes()[i] == m_controller->selectedDataSource.value());
+        m_sourceOptions[i]->setSelected(allDataSourceTypes()[i] == m_controller->selectedDataSource.value(), animated);
 }
 
 void WordbookSelectorPage::_rebuildContent()

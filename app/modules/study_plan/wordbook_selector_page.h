@@ -3,6 +3,7 @@
 #include "design/icon_name.h"
 #include "modules/study_plan/sheet_panel.h"
 #include "modules/study_plan/wordbook_selector_controller.h"
+#include "widgets/selection_blend.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -15,14 +16,17 @@
 class QVBoxLayout;
 
 /// A choice button of the selector: filled with the primary-to-secondary gradient and bold white
-/// text while selected, plain with a thin border otherwise; with an icon it shows it above the label.
+/// text while selected, plain with a thin border otherwise, blending between the two when the
+/// selection changes; with an icon it shows it above the label.
 class SelectorOption : public QAbstractButton {
     Q_OBJECT
 public:
     SelectorOption(const QString &label, std::optional<IconName> icon, bool dark, QWidget *parent = nullptr);
 
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected, bool animated = true);
+    bool isSelected() const { return m_blend->isSelected(); }
+    /// 0 plain, 1 selected; between the two while the look changes.
+    qreal selection() const { return m_blend->value(); }
     QSize sizeHint() const override;
 
 protected:
@@ -31,7 +35,7 @@ protected:
 private:
     std::optional<IconName> m_icon;
     bool m_dark;
-    bool m_selected = false;
+    SelectionBlend *m_blend;
 };
 
 /// The wordbook selector sheet: a learning mode, a word source and one of the user's wordbooks.
@@ -65,4 +69,5 @@ private:
     QList<SelectorOption *> m_sourceOptions;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_body = nullptr;
+    bool m_selectionsShown = false;
 };

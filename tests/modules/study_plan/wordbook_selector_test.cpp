@@ -119,6 +119,37 @@ TEST_F(WordbookSelectorTest, DismissingAnswersNothingAndAnEmptyListSaysWhereToAd
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
 }
 
+TEST_F(WordbookSelectorTest, ChoicesBlendToTheirNewLookOverTwoHundredMilliseconds)
+{
+    WordbookSelectorPage *sheet = open(books(R"([{"wordbookId":"b1","title":"基础俄语"}])"));
+    ASSERT_NE(sheet, nullptr);
+    SelectorOption *traditional = sheet->modeOptions()[0];
+    SelectorOption *progressive = sheet->modeOptions()[3];
+    EXPECT_EQ(traditional->selection(), 1.0) << "the sheet opens with its choices in place";
+    EXPECT_EQ(progressive->selection(), 0.0);
+
+    tap(progressive);
+    // The looks pass through mixed steps instead of jumping.
+    bool mixedSeen = false;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const qreal t = progressive->selection();
+            mixedSeen = mixedSeen || (t > 0 && t < 1 && traditional->selection() > 0);
+            return t == 1.0 && traditional->selection() == 0.0;
+        },
+        SelectionBlend::durationMs + 1000));
+    EXPECT_TRUE(mixedSeen);
+    EXPECT_TRUE(progressive->isSelected());
+    EXPECT_FALSE(traditional->isSelected());
+
+    tap(sheet->sourceOptions()[2]);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return sheet->sourceOptions()[2]->selection() == 1.0; }, SelectionBlend::durationMs + 1000));
+    EXPECT_EQ(sheet->sourceOptions()[0]->selection(), 0.0);
+    window->modalLayer()->dismissTop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+}
+
 TEST(WordbookCoverTest, ShortTitlesAndIconsFollowTheFirstMatchingRule)
 {
     EXPECT_EQ(WordbookCover::shortTitle(QStringLiteral("基础俄语词汇大全")), QStringLiteral("基础俄语词汇..."));

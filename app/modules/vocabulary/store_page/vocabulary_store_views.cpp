@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <QVBoxLayout>
 #include <utility>
@@ -118,36 +117,21 @@ QWidget *storeChip(const QString &name, bool selected, bool wasSelected, bool da
 } // namespace
 
 VocabularyStoreChoice::VocabularyStoreChoice(Look look, bool selected, bool wasSelected, QWidget *parent)
-    : QWidget(parent), m_look(std::move(look)), m_selection(wasSelected ? 1 : 0)
+    : QWidget(parent), m_look(std::move(look)), m_blend(new SelectionBlend(wasSelected, this, [this] { update(); }))
 {
     setCursor(Qt::PointingHandCursor);
-    if (selected == wasSelected)
-        return;
-    auto *blend = new QVariantAnimation(this);
-    blend->setDuration(animationMs);
-    blend->setStartValue(m_selection);
-    blend->setEndValue(selected ? 1.0 : 0.0);
-    blend->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_selection = v.toReal();
-        update();
-    });
-    blend->start(QAbstractAnimation::DeleteWhenStopped);
+    m_blend->setSelected(selected);
 }
 
 void VocabularyStoreChoice::paintEvent(QPaintEvent *)
 {
-    const auto mix = [t = m_selection](const QColor &a, const QColor &b) {
-        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-            float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
-            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-    };
+    const qreal t = m_blend->value();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
-    p.fillPath(path, mix(m_look.fill, m_look.selectedFill));
-    p.setPen(QPen(mix(m_look.border, m_look.selectedBorder), 1));
+    p.fillPath(path, SelectionBlend::mix(m_look.fill, m_look.selectedFill, t));
+    p.setPen(QPen(SelectionBlend::mix(m_look.border, m_look.selectedBorder, t), 1));
     p.drawPath(path);
 }
 

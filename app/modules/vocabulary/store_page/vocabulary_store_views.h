@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "widgets/selection_blend.h"
+
 #include <functional>
 #include <optional>
 
@@ -31,7 +33,7 @@ private:
 class VocabularyStoreChoice : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int animationMs = 200;
+    static constexpr int animationMs = SelectionBlend::durationMs;
     struct Look {
         qreal radius = 12;
         QColor fill, border, selectedFill, selectedBorder;
@@ -41,7 +43,7 @@ public:
 
     std::function<void()> onTap;
     /// 0 plain, 1 selected; between the two while the blend runs.
-    qreal selection() const { return m_selection; }
+    qreal selection() const { return m_blend->value(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,7 +51,7 @@ protected:
 
 private:
     Look m_look;
-    qreal m_selection;
+    SelectionBlend *m_blend;
 };
 
 /// The label of the current category choice: "全部", else the chosen name, else the selector's text.

@@ -13,6 +13,7 @@
 #include "modules/walkman/walkman_controller.h"
 #include "widgets/page_loading.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/selection_blend.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +27,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 enum PickerRole { wordRole = Qt::UserRole + 1, translationRole, currentRole, numberRole, loadingRole };
 
 // Paints one word row: the number in a tinted circle, the word over its translation and a play or
-// equalizer glyph; the current word's row is tinted with a primary border.
+// equalizer glyph; the current word's row is tinted with a primary border, blended in and out as
+// far as `selection` (0 plain, 1 current) says.
 class WordTileDelegate : public QStyledItemDelegate {
 public:
-    explicit WordTileDelegate(bool dark, QObject *parent) : QStyledItemDelegate(parent), m_dark(dark) { }
+    WordTileDelegate(bool dark, std::function<qreal(int row)> selection, QObject *parent)
+        : QStyledItemDelegate(parent), m_dark(dark), m_selection(std::move(selection))
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -55,8 +63,18 @@ public:
             return;
         }
         const bool current = index.data(currentRole).toBool();
-        p->setPen(QPen(current ? primary : DesignTokens::getThemeBorderColor(m_dark), 1));
-        p->setBrush(current ? WalkmanStyle::withAlpha(primary, 0.12) : QBrush(DesignTokens::cardColor(m_dark)));
+        const qreal t = m_selection(index.row());
+        if (!m_dark && t < 1) {
+            // The plain rows' soft shadow, fading as the current look comes in.
+            p->setPen(Qt::NoPen);
+            p->setBrush(WalkmanStyle::withAlpha(Qt::black, 0.05 * (1 - t)));
+            p->drawRoundedRect(box.translated(0, 3), 18, 18);
+        }
+        const QColor plainFill = DesignTokens::cardColor(m_dark);
+        p->setPen(QPen(SelectionBlend::mix(DesignTokens::getThemeBorderColor(m_dark), primary, t), 1));
+        p->setBrush(plainFill);
+        p->drawRoundedRect(box, 18, 18);
+        p->setBrush(WalkmanStyle::withAlpha(primary, 0.12 * t));
         p->drawRoundedRect(box, 18, 18);
         const QRectF circle(box.left() + 12, box.center().y() - 20, 40, 40);
         p->setPen(Qt::NoPen);
@@ -87,6 +105,7 @@ public:
 
 private:
     bool m_dark;
+    std::function<qreal(int)> m_selection;
 };
 
 } // namespace
@@ -154,7 +173,8 @@ WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setItemDelegate(new WordTileDelegate(m_dark, m_list));
+    m_list->setItemDelegate(new WordTileDelegate(
+        m_dark, [this](int row) { return rowSelection(row); }, m_list));
     m_model = new QStandardItemModel(this);
     m_list->setModel(m_model);
     m_area->addWidget(m_loadingView);
@@ -170,6 +190,8 @@ WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
         fw::bindView(this,
             { query.notifier(), m_controller->words.notifier(), m_controller->isLoadingWords.notifier() },
             [this] { _rebuildList(); });
+        // The highlight follows the word playing while the sheet is open.
+        fw::ever(m_controller->currentIndex, this, [this](int) { _markCurrentRows(m_listShown); });
         fw::fireAndForget(m_controller->preloadAllWords(), QStringLiteral("WalkmanWordPicker.preloadAll"));
     }
     _rebuildList();
@@ -269,18 +291,15 @@ void WalkmanWordPickerBottomSheet::_rebuildList()
         m_area->setCurrentWidget(m_emptyView);
         return;
     }
-    QHash<QString, int> firstPosition;
-    for (int i = 0; i < words.size(); ++i)
-        firstPosition.insert(words[i].wordId, firstPosition.value(words[i].wordId, i));
     for (int r = 0; r < m_rows.size(); ++r) {
         const WalkmanWord &w = words[m_rows[r]];
         auto *item = new QStandardItem;
         item->setData(w.word, wordRole);
         item->setData(w.translation, translationRole);
         item->setData(QString::number(r + 1), numberRole);
-        item->setData(firstPosition.value(w.wordId) == m_controller->currentIndex.value(), currentRole);
         m_model->appendRow(item);
     }
+    _markCurrentRows(std::exchange(m_listShown, true));
     if (q.isEmpty() && m_controller->hasMoreData()) {
         auto *item = new QStandardItem;
         item->setData(true, loadingRole);
@@ -289,6 +308,36 @@ void WalkmanWordPickerBottomSheet::_rebuildList()
         m_loadingRow = true;
     }
     m_area->setCurrentWidget(m_list);
+}
+
+void WalkmanWordPickerBottomSheet::_markCurrentRows(bool animated)
+{
+    if (!m_controller)
+        return;
+    // A row is current when the first word with its id sits at the current index.
+    const QList<WalkmanWord> &words = m_controller->words.value();
+    const int currentIndex = m_controller->currentIndex.value();
+    QHash<QString, int> firstPosition;
+    for (int i = 0; i < words.size(); ++i)
+        firstPosition.insert(words[i].wordId, firstPosition.value(words[i].wordId, i));
+    QSet<int> now;
+    for (int i = 0; i < words.size(); ++i)
+        if (firstPosition.value(words[i].wordId) == currentIndex)
+            now.insert(i);
+    const auto blendFor = [this](int position, bool wasCurrent) {
+        auto it = m_tileBlends.find(position);
+        if (it == m_tileBlends.end())
+            it = m_tileBlends.insert(
+                position, new SelectionBlend(wasCurrent, this, [this] { m_list->viewport()->update(); }));
+        return *it;
+    };
+    for (int position : now - m_currentPositions)
+        blendFor(position, false)->setSelected(true, animated);
+    for (int position : m_currentPositions - now)
+        blendFor(position, true)->setSelected(false, animated);
+    m_currentPositions = now;
+    for (int r = 0; r < m_rows.size() && r < m_model->rowCount(); ++r)
+        m_model->item(r)->setData(now.contains(m_rows[r]), currentRole);
 }
 
 void WalkmanWordPickerBottomSheet::_maybeLoadMore()
@@ -329,6 +378,14 @@ QStringList WalkmanWordPickerBottomSheet::badgeValues() const
 bool WalkmanWordPickerBottomSheet::isCurrentRow(int i) const
 {
     return i >= 0 && i < m_model->rowCount() && m_model->item(i)->data(currentRole).toBool();
+}
+
+qreal WalkmanWordPickerBottomSheet::rowSelection(int i) const
+{
+    const int position = m_rows.value(i, -1);
+    if (const SelectionBlend *blend = m_tileBlends.value(position))
+        return blend->value();
+    return m_currentPositions.contains(position) ? 1 : 0;
 }
 
 void WalkmanWordPickerBottomSheet::chooseRow(int i)

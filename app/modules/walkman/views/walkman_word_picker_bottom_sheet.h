@@ -3,8 +3,10 @@
 #include "framework/observable.h"
 #include "modules/study_plan/sheet_panel.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 class QLabel;
 class QLineEdit;
@@ -12,6 +14,7 @@ class QListView;
 class QStackedLayout;
 class QStandardItemModel;
 class QToolButton;
+class SelectionBlend;
 class WalkmanController;
 
 /// The walkman's loaded words with a search field; a row jumps to its word. Further pages load as
@@ -38,6 +41,8 @@ public:
     QStringList badgeValues() const;
     /// Whether row `i` is the current word.
     bool isCurrentRow(int i) const;
+    /// How far row `i` shows the current word's look: 0 plain, 1 current, between while it changes.
+    qreal rowSelection(int i) const;
     void chooseRow(int i);
 
 Q_SIGNALS:
@@ -47,6 +52,7 @@ private:
     QWidget *_buildHeader();
     void _rebuildList();
     void _maybeLoadMore();
+    void _markCurrentRows(bool animated);
 
     QPointer<WalkmanController> m_controller;
     bool m_dark;
@@ -62,6 +68,10 @@ private:
     QList<QLabel *> m_badges;
     QList<int> m_rows;
     bool m_loadingRow = false;
+    // Positions in `words` shown as current, and the looks of the rows that changed.
+    QSet<int> m_currentPositions;
+    QHash<int, SelectionBlend *> m_tileBlends;
+    bool m_listShown = false;
 };
 
 /// Opens the word picker of the registered walkman, or the wordbook selector while it has no words.

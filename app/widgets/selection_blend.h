@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+#include <functional>
+
+class QVariantAnimation;
+
+/// A selection shown between 0 (plain) and 1 (selected): a change of the selection blends the
+/// value towards its new end over `durationMs`, calling `onChange` at each step so the owner
+/// repaints. Chips, choice rows and list tiles mix their plain and selected colours with it.
+class SelectionBlend : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int durationMs = 200;
+
+    SelectionBlend(bool selected, QObject *parent, std::function<void()> onChange);
+
+    /// Blends from the value shown now (or, not `animated`, jumps to the end); nothing happens
+    /// when the selection is unchanged.
+    void setSelected(bool selected, bool animated = true);
+    bool isSelected() const { return m_selected; }
+    /// 0 plain, 1 selected; between the two while the blend runs.
+    qreal value() const { return m_value; }
+    bool isRunning() const;
+
+    /// `a` at 0, `b` at 1, channel by channel (alpha too) between.
+    static QColor mix(const QColor &a, const QColor &b, qreal t);
+
+private:
+    std::function<void()> m_onChange;
+    QVariantAnimation *m_animation = nullptr;
+    bool m_selected;
+    qreal m_value;
+};
