@@ -241,7 +241,8 @@ QWidget *WalkmanPage::_buildControlBar(bool large)
     auto *bar = new RoundedPanel;
     bar->setObjectName(QStringLiteral("walkmanControlBar"));
     RoundedPanel::Style style;
-    style.fill = WalkmanStyle::withAlpha(DesignTokens::cardColor(dark), dark ? 0.9 : 0.94);
+    // Nearly opaque: the cards scrolling under the bar must not show through its controls.
+    style.fill = WalkmanStyle::withAlpha(DesignTokens::cardColor(dark), 0.98);
     style.border = DesignTokens::getThemeBorderColor(dark);
     style.borderWidth = 1;
     style.radius = 32;
@@ -431,6 +432,6 @@ void WalkmanPage::_showSettingsDialog()
 QCoro::Task<> WalkmanPage::_handleWordTap(QString word)
 {
     LogUtils::printLog(QStringLiteral("WalkmanPage"), QStringLiteral("点击查询单词: ") + word);
-    WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(word);
-    co_return;
+    QCoro::Task<> shown = WordQueryBottomSheetManager::instance().showWordQueryBottomSheet(word);
+    co_await std::move(shown);
 }

@@ -20,11 +20,16 @@ WordQueryBottomSheet *WordQueryBottomSheetManager::openSheet() const
 
 void WordQueryBottomSheetManager::openWordQueryBottomSheet(const QString &word)
 {
+    fw::fireAndForget(showWordQueryBottomSheet(word), QStringLiteral("WordQueryBottomSheetManager"));
+}
+
+QCoro::Task<> WordQueryBottomSheetManager::showWordQueryBottomSheet(QString word)
+{
     LogUtils::printLog(QStringLiteral("WordQueryBottomSheetManager"), QStringLiteral("打开单词查询底部弹窗: ") + word);
     m_lastWord = word;
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window)
-        return;
+        co_return;
     auto *sheet = new WordQueryBottomSheet(word);
     sheet->setFixedHeight(int(window->height() * WordQueryBottomSheet::heightRatio));
     m_sheet = sheet;
@@ -32,5 +37,6 @@ void WordQueryBottomSheetManager::openWordQueryBottomSheet(const QString &word)
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 1.0;
     options.barrierColor = WordQuerySheetPalette::barrier();
-    fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("WordQueryBottomSheetManager"));
+    QCoro::Task<std::optional<QVariant>> shown = window->modalLayer()->present(sheet, options);
+    co_await std::move(shown);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoroTask>
+
 class WordQueryBottomSheet;
 
 /// Opens the word lookup sheet for a word; one instance for the process.
@@ -13,6 +15,8 @@ public:
 
     /// Shows the sheet as a modal bottom sheet; returns once it is open (not when it closes).
     void openWordQueryBottomSheet(const QString &word);
+    /// Shows the sheet as above; completes when it has closed (at once without a window).
+    QCoro::Task<> showWordQueryBottomSheet(QString word);
     /// The last word looked up (tests).
     QString lastWord() const { return m_lastWord; }
     /// The sheet opened last, while it is open.

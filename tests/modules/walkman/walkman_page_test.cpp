@@ -14,8 +14,11 @@
 #include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/walkman/walkman_controller.h"
 #include "modules/walkman/walkman_page.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/app_harness.h"
+#include "support/clock_pump.h"
 #include "support/toasts.h"
+#include "widgets/selection_blend.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -144,12 +147,77 @@ TEST_F(WalkmanPageTest, ScreenshotsInBothThemesAndSizes)
             testsupport::spinEvents(20);
             const QString name
                 = QStringLiteral("walkman_%1x%2_%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+            // The load and save toasts pass; the shots show the page alone.
+            testsupport::takeToasts(window.get(), false);
             screenshot(QStringLiteral("walkman"), name, nullptr, 80);
+
+            controller->currentIndex.set(2);
+            runTask(controller->startPlayback());
+            ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return controller->recordRotation.value() >= 60; }));
+            auto *record = page->findChild<RecordPlayer *>();
+            ASSERT_NE(record, nullptr);
+            testsupport::waitUntil([&] { return record->armAngle() == RecordPlayer::playingArmAngle; }, 2000);
+            testsupport::spinEvents(400);
+            EXPECT_EQ(controller->playbackState.value(), PlaybackState::playing);
+            EXPECT_TRUE(record->wavesRunning());
+            testsupport::takeToasts(window.get(), false);
+            screenshot(QStringLiteral("walkman"), name + QStringLiteral("_playing"), nullptr, 40);
+            controller->stopPlayback();
             replaceAll(QStringLiteral("/blank"));
             window.reset();
             testsupport::spinEvents(0);
         }
     }
+}
+
+TEST_F(WalkmanPageTest, TheArmStaysInsideThePlayerAtEveryAngle)
+{
+    for (bool large : { true, false }) {
+        RecordPlayer player(large);
+        const int s = player.discSize();
+        const QRect platter = player.platterRect();
+        EXPECT_EQ(platter.size(), QSize(s, s));
+        EXPECT_EQ(player.width(), s + 100) << "the turntable's box keeps its width";
+        EXPECT_EQ(platter.bottom(), player.height() - 1) << "the room for the arm is above the turntable";
+        EXPECT_EQ(platter.center().x(), player.rect().center().x());
+        for (qreal a = RecordPlayer::playingArmAngle; a <= RecordPlayer::idleArmAngle; a += 3) {
+            const QRectF arm = player.armRect(a);
+            EXPECT_TRUE(QRectF(player.rect()).contains(arm)) << s << " px at " << a << "°: " << arm.top() << ","
+                                                             << arm.left() << " " << arm.width() << "x" << arm.height();
+        }
+        EXPECT_LT(player.armRect(RecordPlayer::idleArmAngle).top(), platter.top())
+            << "swung off, the arm rises above the record";
+        EXPECT_GT(player.armRect(RecordPlayer::playingArmAngle).bottom(), platter.top() + s / 4)
+            << "playing, its head lies on the record";
+    }
+}
+
+TEST_F(WalkmanPageTest, AWordTapWaitsForTheLookupSheetToClose)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    auto *info = page->findChild<WordInfo *>();
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton, {}, info->rect().center());
+    testsupport::spinEvents(20);
+    EXPECT_EQ(WordQueryBottomSheetManager::instance().lastWord(), QStringLiteral("здравствуйте"))
+        << "the card looks up the word shown";
+    ASSERT_NE(WordQueryBottomSheetManager::instance().openSheet(), nullptr);
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
+
+    bool done = false;
+    QCoro::Task<> tap = [](WalkmanPage *p, bool *finished) -> QCoro::Task<> {
+        QCoro::Task<> looked = p->_handleWordTap(QStringLiteral("спасибо"));
+        co_await std::move(looked);
+        *finished = true;
+    }(page, &done);
+    testsupport::spinEvents(50);
+    ASSERT_NE(WordQueryBottomSheetManager::instance().openSheet(), nullptr);
+    EXPECT_EQ(WordQueryBottomSheetManager::instance().lastWord(), QStringLiteral("спасибо"));
+    EXPECT_FALSE(done) << "an open sheet holds the tap";
+    window->modalLayer()->dismissTop();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 2000)) << "closing the sheet ends it";
 }
 
 TEST_F(WalkmanPageTest, CardsShowTheCurrentWordAndThePosition)
@@ -317,6 +385,40 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     testsupport::spinEvents(20);
     EXPECT_EQ(controller->currentIndex.value(), 3) << "the match's place in the whole list";
     EXPECT_FALSE(window->modalLayer()->hasOpen());
+}
+
+TEST_F(WalkmanPageTest, WordTilesBlendIntoAndOutOfTheCurrentLook)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    page->chooseWords();
+    testsupport::spinEvents(20);
+    auto *picker = sheetOnTop<WalkmanWordPickerBottomSheet>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->rowSelection(0), 1.0) << "the sheet opens with the current row in place";
+    EXPECT_EQ(picker->rowSelection(1), 0.0);
+
+    // The word playing moves on while the sheet is open.
+    controller->currentIndex.set(1);
+    EXPECT_TRUE(picker->isCurrentRow(1));
+    EXPECT_FALSE(picker->isCurrentRow(0));
+    bool mixedSeen = false;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const qreal in = picker->rowSelection(1);
+            const qreal out = picker->rowSelection(0);
+            mixedSeen = mixedSeen || (in > 0 && in < 1 && out > 0 && out < 1);
+            return in == 1.0 && out == 0.0;
+        },
+        SelectionBlend::durationMs + 1000));
+    EXPECT_TRUE(mixedSeen) << "the looks change over the blend, not at once";
+
+    picker->searchField()->setText(QStringLiteral("спас"));
+    testsupport::spinEvents(5);
+    EXPECT_EQ(picker->rows(), QList<int>({ 1 }));
+    EXPECT_EQ(picker->rowSelection(0), 1.0) << "a query keeps the current look without a blend";
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
 }
 
 TEST_F(WalkmanPageTest, WithoutWordsTheListActionOpensTheSelector)

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -121,21 +122,40 @@ public:
 
     bool shouldRepaint(const _TonearmPainter &) const { return false; }
 
+    static constexpr qreal armWidth = 4;
+    static constexpr qreal pivotRadius = 8;
+    static constexpr qreal headRadius = 6;
+    static QPointF pivot(QSizeF size) { return { 0.8 * size.width(), 0 }; }
+    static QPointF head(QSizeF size) { return { 0.2 * size.width(), 0.8 * size.height() }; }
+    static QPainterPath arm(QSizeF size)
+    {
+        QPainterPath path;
+        path.moveTo(pivot(size));
+        path.quadTo(0.5 * size.width(), 0.3 * size.height(), head(size).x(), head(size).y());
+        return path;
+    }
+    /// Everything the painter covers: the stroked arm and the two discs.
+    static QPainterPath outline(QSizeF size)
+    {
+        QPainterPathStroker stroker;
+        stroker.setWidth(armWidth);
+        stroker.setCapStyle(Qt::RoundCap);
+        QPainterPath all = stroker.createStroke(arm(size));
+        all.addEllipse(pivot(size), pivotRadius, pivotRadius);
+        all.addEllipse(head(size), headRadius, headRadius);
+        return all;
+    }
+
     void paint(QPainter &p, QSizeF size) const
     {
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = size.width();
-        const qreal h = size.height();
-        QPainterPath arm;
-        arm.moveTo(0.8 * w, 0);
-        arm.quadTo(0.5 * w, 0.3 * h, 0.2 * w, 0.8 * h);
-        QPen pen(WalkmanStyle::withAlpha(armColor, dark ? 0.8 : 0.7), 4);
+        QPen pen(WalkmanStyle::withAlpha(armColor, dark ? 0.8 : 0.7), armWidth);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(arm);
-        discFill(p, QPointF(0.8 * w, 0), 8, WalkmanStyle::withAlpha(armColor, dark ? 0.9 : 0.8));
-        discFill(p, QPointF(0.2 * w, 0.8 * h), 6, armColor);
+        p.drawPath(arm(size));
+        discFill(p, pivot(size), pivotRadius, WalkmanStyle::withAlpha(armColor, dark ? 0.9 : 0.8));
+        discFill(p, head(size), headRadius, armColor);
     }
 };
 
@@ -261,8 +281,8 @@ protected:
 
 class RecordPlayer::Tonearm : public QWidget {
 public:
-    Tonearm(RecordPlayer *owner, QSize box, bool dark)
-        : QWidget(owner), m_owner(owner), m_box(box), m_painter{ DesignTokens::primary(), dark }
+    Tonearm(RecordPlayer *owner, QSize box, QPointF pivot, bool dark)
+        : QWidget(owner), m_owner(owner), m_box(box), m_pivot(pivot), m_painter{ DesignTokens::primary(), dark }
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -271,9 +291,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        // Turned clockwise about the box's top-right corner, which sits at this widget's top right.
-        const QPointF pivot(width() - 10, 0);
-        p.translate(pivot);
+        // Turned clockwise about the arm box's top-right corner: the turntable box's top edge,
+        // 10 from its right.
+        p.translate(m_pivot);
         p.rotate(m_owner->m_armAngle);
         p.translate(-m_box.width(), 0);
         m_painter.paint(p, QSizeF(m_box));
@@ -282,6 +302,7 @@ protected:
 private:
     RecordPlayer *m_owner;
     QSize m_box;
+    QPointF m_pivot;
     _TonearmPainter m_painter;
 };
 
@@ -344,9 +365,10 @@ RecordPlayer::RecordPlayer(bool large, QWidget *parent)
       m_size(large ? largeSize : smallSize), m_dark(DesignTokens::isDark())
 {
     setObjectName(QStringLiteral("recordPlayer"));
-    setFixedSize(m_size + 100, m_size);
     const int s = m_size;
-    const QPoint centre((s + 100) / 2, s / 2);
+    m_headroom = headroom(s);
+    setFixedSize(s + 100, m_headroom + s);
+    const QPoint centre((s + 100) / 2, m_headroom + s / 2);
 
     auto *waves = new _PulsingWaves(this, s, m_dark);
     const int waveBox = int(s * 0.98 * 1.25) + 4;
@@ -354,7 +376,8 @@ RecordPlayer::RecordPlayer(bool large, QWidget *parent)
     m_waves = waves;
 
     auto *platter = new Platter(this, s);
-    platter->move(centre.x() - s / 2, 0);
+    platter->move(centre.x() - s / 2, m_headroom);
+    m_platter = platter;
     const int discSide = int(0.9 * s);
     m_disc = new Disc(platter, discSide, m_dark);
     m_disc->move((s - discSide) / 2, (s - discSide) / 2);
@@ -363,7 +386,7 @@ RecordPlayer::RecordPlayer(bool large, QWidget *parent)
     m_button = button;
 
     const QSize armBox(int(0.45 * s), int(0.6 * s));
-    m_arm = new Tonearm(this, armBox, m_dark);
+    m_arm = new Tonearm(this, armBox, QPointF(width() - 10, m_headroom), m_dark);
     m_arm->setGeometry(rect());
 
     m_waveAnimation = new QVariantAnimation(this);
@@ -385,7 +408,7 @@ RecordPlayer::RecordPlayer(bool large, QWidget *parent)
     if (m_controller) {
         m_disc->setAngle(m_controller->recordRotation.value());
         const bool playing = m_controller->playbackState.value() == PlaybackState::playing;
-        m_armAngle = playing ? 18 : 54;
+        m_armAngle = playing ? playingArmAngle : idleArmAngle;
         button->setPlaying(playing);
         if (playing)
             m_waveAnimation->start();
@@ -399,7 +422,7 @@ void RecordPlayer::_applyState(PlaybackState state)
 {
     const bool playing = state == PlaybackState::playing;
     static_cast<CenterButton *>(m_button)->setPlaying(playing);
-    const qreal target = playing ? 18 : 54;
+    const qreal target = playing ? playingArmAngle : idleArmAngle;
     if (target != m_armAngle) {
         m_armAnimation->stop();
         m_armAnimation->setStartValue(m_armAngle);
@@ -413,6 +436,34 @@ void RecordPlayer::_applyState(PlaybackState state)
         m_phase = 0;
         m_waves->update();
     }
+}
+
+QRectF RecordPlayer::_armBounds(int size, qreal degrees)
+{
+    const QSizeF box(int(0.45 * size), int(0.6 * size));
+    QTransform turn;
+    turn.rotate(degrees);
+    turn.translate(-box.width(), 0);
+    return turn.map(_TonearmPainter::outline(box)).boundingRect();
+}
+
+int RecordPlayer::headroom(int size)
+{
+    // The arm rises highest where it swings furthest; keep room for every angle it passes.
+    qreal top = 0;
+    for (qreal a = playingArmAngle; a <= idleArmAngle; a += 1)
+        top = qMin(top, _armBounds(size, a).top());
+    return int(std::ceil(-top)) + 1;
+}
+
+QRectF RecordPlayer::armRect(qreal degrees) const
+{
+    return _armBounds(m_size, degrees).translated(width() - 10, m_headroom);
+}
+
+QRect RecordPlayer::platterRect() const
+{
+    return m_platter->geometry();
 }
 
 bool RecordPlayer::wavesRunning() const

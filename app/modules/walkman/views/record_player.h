@@ -13,6 +13,8 @@ class WalkmanController;
 /// The turntable of the walkman page: a vinyl disc turned by the controller's angle, a tonearm
 /// on the record while playing, three rings pulsing behind the platter and a play/pause button
 /// at the centre. Only the disc follows the angle; it draws a cached picture of itself rotated.
+/// The turntable's box is (S + 100) × S; above it the player keeps room for the arm swung off
+/// the record, which rises over the box's top edge.
 class RecordPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     static constexpr int smallSize = 280;
     static constexpr int wavePeriodMs = 2400;
     static constexpr int armTurnMs = 300;
+    static constexpr qreal playingArmAngle = 18;
+    static constexpr qreal idleArmAngle = 54;
 
     explicit RecordPlayer(bool large, QWidget *parent = nullptr);
 
@@ -31,6 +35,12 @@ public:
 
     /// The arm's turn in degrees now (18 while playing, 54 otherwise, animated between).
     qreal armAngle() const { return m_armAngle; }
+    /// Where the arm paints, in the player's coordinates, when turned by `degrees`.
+    QRectF armRect(qreal degrees) const;
+    /// The room kept above the turntable's box for the arm of a player of size `size`.
+    static int headroom(int size);
+    /// The platter's place in the player.
+    QRect platterRect() const;
     bool wavesRunning() const;
     qreal wavePhase() const { return m_phase; }
     /// How many times the disc widget has painted.
@@ -47,13 +57,17 @@ private:
     class CenterButton;
 
     void _applyState(PlaybackState state);
+    /// The arm's painted outline about its pivot (the arm box's top-right corner), turned.
+    static QRectF _armBounds(int size, qreal degrees);
 
     QPointer<WalkmanController> m_controller;
     int m_size;
     bool m_dark;
-    qreal m_armAngle = 54;
+    qreal m_armAngle = idleArmAngle;
     qreal m_phase = 0;
+    int m_headroom = 0;
     QWidget *m_waves = nullptr;
+    QWidget *m_platter = nullptr;
     QVariantAnimation *m_waveAnimation = nullptr;
     QVariantAnimation *m_armAnimation = nullptr;
     Disc *m_disc = nullptr;
