@@ -3,9 +3,13 @@
 #include "support/clock_pump.h"
 
 #include "framework/navigator.h"
+#include "global/services/tts_preload_manager.h"
+#include "modules/alphabet/alphabet_controller.h"
 #include "modules/walkman/services/walkman_index_sync_manager.h"
+#include "modules/walkman/services/walkman_letter_spelling_service.h"
 #include "modules/walkman/services/walkman_playback_manager.h"
 #include "modules/walkman/walkman_binding.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -246,4 +250,75 @@ TEST_F(WalkmanControllerTest, EmptyListsAndBadIndexesOnlyLog)
     EXPECT_EQ(c.learningModeLabel(), QStringLiteral("传统模式"));
     EXPECT_EQ(c.dataSourceLabel(), QStringLiteral("新学词"));
     EXPECT_EQ(c.currentPlayOrderTotal(), 3);
+}
+
+TEST_F(WalkmanControllerTest, LettersPlayTheirRecordingsUnderTheAlphabetsType)
+{
+    WalkmanController &c = makeController();
+    audio.allAssetsExist = true;
+    ASSERT_FALSE(fw::Container::instance().isRegistered<AlphabetController>());
+    bool ok = false;
+    bool done = false;
+    QCoro::Task<> spelling = [](WalkmanLetterSpellingService *s, bool *result, bool *finished) -> QCoro::Task<> {
+        const QString word = QStringLiteral("ёЪ");
+        QCoro::Task<bool> played = s->playLetterSpellingSequence(word);
+        *result = co_await std::move(played);
+        *finished = true;
+    }(c.letterSpellingService(), &ok, &done);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == 1; }));
+    EXPECT_EQ(audio.played.last(), QStringLiteral("audio/fayingtwo/E_diaeresis.m4a"))
+        << "ё is found through the lower-case form of Ё";
+    EXPECT_TRUE(fw::Container::instance().isRegistered<AlphabetController>()) << "the first spelled word made one";
+    audio.finish();
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == 2; }));
+    EXPECT_EQ(audio.played.last(), QStringLiteral("audio/zimump3/Ъ.mp3")) << "Ъ has no human recording";
+    EXPECT_FALSE(done) << "each letter waits for its sound to end";
+    audio.finish();
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return done; }));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(speech->spokenTexts().isEmpty()) << "recorded letters need no speech";
+}
+
+TEST_F(WalkmanControllerTest, AWordWithoutCyrillicLettersGoesStraightOnToItsTranslation)
+{
+    WalkmanController &c = makeController();
+    loadBook(QByteArray(R"({"code":2000,"data":{"totalCount":2,"words":[
+        {"wordId":"x","word":"SMS","translation":"短信"},{"wordId":"y","word":"да","translation":"是"}]}})"));
+    setConfig({ .spellLettersEnabled = true });
+    LogCapture log(QStringLiteral("WalkmanLetterSpellingService"));
+    runTask(c.startPlayback());
+    run(300 + 500 + 20);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("清理后单词为空: SMS")), 1);
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "SMS", "短信" })) << "nothing is spelled, nothing hangs";
+    EXPECT_EQ(c.currentItemType.value(), PlaybackItemType::chineseTranslation);
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+}
+
+TEST_F(WalkmanControllerTest, SpeechIsPreloadedForTheFirstWordsAndForTheWordComingNext)
+{
+    fw::Container::instance().put<TtsPreloadManager>(std::make_unique<TtsPreloadManager>(speech));
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(14, 0, 0, true));
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return speech->preloads.size() >= 5; }));
+    run(3000);
+    const QStringList first = speech->preloadedTexts();
+    EXPECT_LE(first.size(), TtsPreloadManager::maxLearningWords) << "a first batch preloads a bounded share";
+    EXPECT_EQ(first.mid(0, 4), QStringList({ "слово0", "词0", "пример0", "例0" }));
+    EXPECT_FALSE(first.contains(QStringLiteral("слово11")));
+
+    // Locally, the word after the one ending is asked for before it starts.
+    setConfig({ .skipExamples = true, .spellLettersEnabled = true, .wordInterval = 0 });
+    speech->itemMs = 100;
+    c.currentIndex.set(10);
+    runTask(c.startPlayback());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return c.currentIndex.value() == 11; }));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return speech->preloadedTexts().contains(QStringLiteral("слово11")); }, 3000));
+    const QStringList spoken = speech->spokenTexts();
+    EXPECT_FALSE(spoken.contains(QStringLiteral("слово11"))) << "preloaded ahead of its start";
+    const QStringList rest{ "词11", "пример11", "例11" };
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        const QStringList preloaded = speech->preloadedTexts();
+        return std::all_of(rest.begin(), rest.end(), [&](const QString &t) { return preloaded.contains(t); });
+    })) << "all four texts of the coming word";
 }
