@@ -18,9 +18,11 @@
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
 #include "support/toasts.h"
+#include "widgets/loading_animation.h"
 #include "widgets/selection_blend.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -316,6 +318,7 @@ TEST_F(WalkmanPageTest, TheSettingsSheetHandsEveryStepOver)
     auto *sheet = sheetOnTop<WalkmanSettingsBottomSheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->shownValues(), QStringList({ "1 次", "1.0x", "1 秒" }));
+    testsupport::takeToasts(window.get(), false);
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_settings_sheet"), nullptr, 40);
     for (int v = 2; v <= 4; ++v)
         sheet->repeatSlider()->setValue(v);
@@ -340,6 +343,16 @@ TEST_F(WalkmanPageTest, TheSettingsSheetHandsEveryStepOver)
         = { { 0.5, "0.5x" }, { 0.75, "0.8x" }, { 1.25, "1.3x" }, { 1.75, "1.8x" }, { 2.0, "2.0x" } };
     for (const auto &[speed, text] : speeds)
         EXPECT_EQ(WalkmanSettingsBottomSheet::speedText(speed), QString::fromLatin1(text));
+
+    window->modalLayer()->dismissTop();
+    setDark(true);
+    testsupport::spinEvents(20);
+    page->_showSettingsDialog();
+    testsupport::spinEvents(20);
+    ASSERT_NE(sheetOnTop<WalkmanSettingsBottomSheet>(), nullptr);
+    testsupport::takeToasts(window.get(), false);
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_settings_sheet_dark"), nullptr, 40);
+    window->modalLayer()->dismissTop();
 }
 
 TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
@@ -358,6 +371,11 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     EXPECT_TRUE(badges[2].startsWith(QStringLiteral("здрав")) && badges[2].endsWith(QChar(0x2026)))
         << "the current word's badge is narrow: the word is cut with an ellipsis";
     EXPECT_TRUE(picker->isCurrentRow(0));
+    ASSERT_TRUE(picker->showsLoadingRow()) << "more words are to come";
+    auto *more = picker->list()->findChild<QWidget *>(QStringLiteral("loadingMoreRow"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_NE(more->findChild<LoadingAnimation *>(), nullptr) << "the row below the words is an animated loader";
+    testsupport::takeToasts(window.get(), false);
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_word_picker_dark"), nullptr, 40);
 
     struct Case {
@@ -412,6 +430,8 @@ TEST_F(WalkmanPageTest, WordTilesBlendIntoAndOutOfTheCurrentLook)
         },
         SelectionBlend::durationMs + 1000));
     EXPECT_TRUE(mixedSeen) << "the looks change over the blend, not at once";
+    testsupport::takeToasts(window.get(), false);
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_word_picker_light"), nullptr, 40);
 
     picker->searchField()->setText(QStringLiteral("спас"));
     testsupport::spinEvents(5);

@@ -11,6 +11,7 @@
 #include "modules/walkman/views/walkman_style.h"
 #include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/walkman_controller.h"
+#include "widgets/loading_animation.h"
 #include "widgets/page_loading.h"
 #include "widgets/rounded_panel.h"
 #include "widgets/selection_blend.h"
@@ -56,9 +57,7 @@ public:
         const QRectF box = QRectF(option.rect).adjusted(2, 0, -2, -12);
         const QColor primary = DesignTokens::primary();
         if (index.data(loadingRole).toBool()) {
-            p->setPen(DesignTokens::secondaryText(m_dark));
-            p->setFont(AppFont::font(13));
-            p->drawText(QRectF(option.rect), Qt::AlignCenter, QStringLiteral("正在加载更多..."));
+            // The row's own widget shows the loader.
             p->restore();
             return;
         }
@@ -306,6 +305,17 @@ void WalkmanWordPickerBottomSheet::_rebuildList()
         item->setFlags(Qt::NoItemFlags);
         m_model->appendRow(item);
         m_loadingRow = true;
+        auto *more = new QWidget;
+        more->setObjectName(QStringLiteral("loadingMoreRow"));
+        auto *row = new QHBoxLayout(more);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        row->addWidget(new LoadingAnimation(LoadingType::circular, LoadingSize::small));
+        row->addWidget(
+            walkmanText(QStringLiteral("正在加载更多..."), 13, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+        row->addStretch(1);
+        m_list->setIndexWidget(item->index(), more);
     }
     m_area->setCurrentWidget(m_list);
 }
