@@ -86,6 +86,13 @@ protected:
     }
 
     template <typename T> T *sheetOnTop() const { return qobject_cast<T *>(window->modalLayer()->topContent()); }
+    /// Opens a sheet of the page through `open` and answers it once it is on top.
+    template <typename T> T *openSheet(const std::function<void()> &open) const
+    {
+        open();
+        testsupport::spinEvents(20);
+        return sheetOnTop<T>();
+    }
 
     void fling(QWidget *area, qreal velocity)
     {
@@ -313,9 +320,7 @@ TEST_F(WalkmanPageTest, TheSettingsSheetHandsEveryStepOver)
 {
     WalkmanPage *page = openWalkman(QSize(800, 1000));
     ASSERT_NE(page, nullptr);
-    page->_showSettingsDialog();
-    testsupport::spinEvents(20);
-    auto *sheet = sheetOnTop<WalkmanSettingsBottomSheet>();
+    auto *sheet = openSheet<WalkmanSettingsBottomSheet>([page] { page->_showSettingsDialog(); });
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->shownValues(), QStringList({ "1 次", "1.0x", "1 秒" }));
     testsupport::takeToasts(window.get(), false);
@@ -347,9 +352,7 @@ TEST_F(WalkmanPageTest, TheSettingsSheetHandsEveryStepOver)
     window->modalLayer()->dismissTop();
     setDark(true);
     testsupport::spinEvents(20);
-    page->_showSettingsDialog();
-    testsupport::spinEvents(20);
-    ASSERT_NE(sheetOnTop<WalkmanSettingsBottomSheet>(), nullptr);
+    ASSERT_NE(openSheet<WalkmanSettingsBottomSheet>([page] { page->_showSettingsDialog(); }), nullptr);
     testsupport::takeToasts(window.get(), false);
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_settings_sheet_dark"), nullptr, 40);
     window->modalLayer()->dismissTop();
@@ -360,9 +363,7 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     setDark(true);
     WalkmanPage *page = openWalkman(QSize(800, 1000));
     ASSERT_NE(page, nullptr);
-    page->chooseWords();
-    testsupport::spinEvents(20);
-    auto *picker = sheetOnTop<WalkmanWordPickerBottomSheet>();
+    auto *picker = openSheet<WalkmanWordPickerBottomSheet>([page] { page->chooseWords(); });
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->headerTitle(), QStringLiteral("基础俄语"));
     const QStringList badges = picker->badgeValues();
@@ -409,9 +410,7 @@ TEST_F(WalkmanPageTest, WordTilesBlendIntoAndOutOfTheCurrentLook)
 {
     WalkmanPage *page = openWalkman(QSize(800, 1000));
     ASSERT_NE(page, nullptr);
-    page->chooseWords();
-    testsupport::spinEvents(20);
-    auto *picker = sheetOnTop<WalkmanWordPickerBottomSheet>();
+    auto *picker = openSheet<WalkmanWordPickerBottomSheet>([page] { page->chooseWords(); });
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->rowSelection(0), 1.0) << "the sheet opens with the current row in place";
     EXPECT_EQ(picker->rowSelection(1), 0.0);
