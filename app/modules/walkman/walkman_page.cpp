@@ -226,8 +226,11 @@ QWidget *WalkmanPage::_buildEmptyState(bool tablet)
     button->setIcon(AppIcon::icon(Icons::book, Qt::white));
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFont::font(15, QFont::DemiBold));
+    // A radius above half the height is dropped by the style engine: the height is fixed to match.
+    button->setFixedHeight(44);
+    button->setIconSize(QSize(18, 18));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
-                                         " padding: 10px 28px; }")
+                                         " padding: 0 28px; }")
                               .arg(DesignTokens::primary().name(), QColor(Qt::white).name()));
     connect(button, &QPushButton::clicked, this, [this] { chooseWords(); });
     column->addWidget(button, 0, Qt::AlignHCenter);

@@ -453,6 +453,11 @@ TEST_F(WalkmanPageTest, WithoutWordsTheListActionOpensTheSelector)
     EXPECT_EQ(page->body(), WalkmanPage::Body::empty);
     EXPECT_TRUE(testsupport::toastMessages(window.get()).contains(QStringLiteral("请先选择词书")));
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_empty_1280x720_light"), nullptr, 40);
+    setDark(true);
+    testsupport::spinEvents(20);
+    testsupport::takeToasts(window.get(), false);
+    EXPECT_EQ(page->body(), WalkmanPage::Body::empty);
+    screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_empty_1280x720_dark"), nullptr, 40);
     page->chooseWords();
     testsupport::waitUntil([&] { return window->modalLayer()->hasOpen(); });
     EXPECT_EQ(window->modalLayer()->topContent()->objectName(), QStringLiteral("wordbookSelectorSheet"))
