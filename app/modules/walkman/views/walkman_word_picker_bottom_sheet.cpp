@@ -15,6 +15,7 @@
 #include "widgets/page_loading.h"
 #include "widgets/rounded_panel.h"
 #include "widgets/selection_blend.h"
+#include "widgets/wrap_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,8 +211,7 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
     m_title = walkmanText(c && c->hasSelectedBook() ? c->bookName() : QStringLiteral("尚未选择词书"), 20, QFont::Bold,
         DesignTokens::mainText(m_dark));
     column->addWidget(m_title);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto *chips = new WrapRow(8, 8);
     const QPair<IconName, QString> chipData[] = { { Icons::album, c ? c->learningModeLabel() : QString() },
         { Icons::auto_awesome, c ? c->dataSourceLabel() : QString() } };
     for (const auto &[glyph, text] : chipData) {
@@ -231,8 +231,7 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
         row->addWidget(walkmanText(text, 13, QFont::DemiBold, DesignTokens::mainText(m_dark)));
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chips);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(12);
     const std::optional<WalkmanWord> current = c ? c->currentWord() : std::nullopt;
