@@ -75,6 +75,7 @@ TEST_F(AuthServiceTest, SignOutWithNoPerUserControllersRegistered)
 
 TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
 {
+    useFakeServer(); // the controllers' start-up requests stay on this machine
     AuthService &auth = registerAuth();
     UserManager &manager = UserManager::instance();
     const QString uuid = manager.getUuid();
@@ -90,15 +91,18 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     registerController<LearningRecordController>();
     registerController<FavoriteWordsController>();
     registerController<LearningStatisticsController>();
-    testsupport::spinEvents(20); // the controllers' start-up lines are logged before the sign-out starts
+    ASSERT_TRUE(testsupport::runQueuedCalls()); // the controllers' start-up has run
 
+    // The sign-out waits for nothing, so its lines are all in when the call returns. They are read
+    // before the event loop turns again: the replies to the start-up's requests land at any time
+    // and log lines of their own.
     LogCapture log;
-    runTask(auth.signOut());
-    testsupport::spinEvents(0);
-
+    QCoro::Task<> signingOut = auth.signOut();
+    ASSERT_TRUE(signingOut.isReady());
     QStringList order;
     for (const LogCapture::Line &line : log.lines)
         order << line.message;
+    runTask(std::move(signingOut));
     EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
                                   QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
                                   QStringLiteral("学习设置控制器已清理"),
