@@ -12,6 +12,7 @@
 #include "global/services/theme_service.h"
 #include "modules/vocabulary/store_page/vocabulary_store_controller.h"
 #include "modules/vocabulary/store_page/vocabulary_store_palette.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
@@ -38,24 +39,7 @@ const QString kStoreViewsAll = QStringLiteral("全部");
 
 QLabel *storeViewLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, AppFont::font(size, weight), size);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
-
-void storeViewsClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 QPushButton *storeFilledButton(const QString &text, std::optional<IconName> icon, std::function<void()> onClick)
@@ -244,7 +228,7 @@ QString DynamicFilterChipsWidget::badgeText() const
 
 void DynamicFilterChipsWidget::_rebuild()
 {
-    storeViewsClear(m_body);
+    clearVocabularyLayout(m_body);
     m_names.clear();
     const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();
@@ -342,7 +326,7 @@ VocabularyStoreSidebar::VocabularyStoreSidebar(VocabularyStoreController *contro
 
 void VocabularyStoreSidebar::_buildCategoryList()
 {
-    storeViewsClear(m_list);
+    clearVocabularyLayout(m_list);
     m_names.clear();
     const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();
