@@ -13,6 +13,12 @@ namespace {
 
 class AuthServiceTest : public SessionTest {
 protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        useFakeServer(); // what the controllers ask at start-up and sign-in stays on this machine
+    }
+
     AuthService &registerAuth()
     {
         return fw::Container::instance().put<AuthService>(std::make_unique<AuthService>());
@@ -75,7 +81,6 @@ TEST_F(AuthServiceTest, SignOutWithNoPerUserControllersRegistered)
 
 TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
 {
-    useFakeServer(); // the controllers' start-up requests stay on this machine
     AuthService &auth = registerAuth();
     UserManager &manager = UserManager::instance();
     const QString uuid = manager.getUuid();
