@@ -10,6 +10,7 @@
 #include "modules/favorites/widgets/favorite_word_button.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_palette.h"
 #include "modules/vocabulary/widgets/learning_word_sections.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/sp_service.h"
@@ -29,12 +30,7 @@ namespace {
 
 QLabel *flashcardLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, size, weight);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 void flashcardOpenLookup(const QString &word)
