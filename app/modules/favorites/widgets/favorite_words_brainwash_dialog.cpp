@@ -175,30 +175,23 @@ QCoro::Task<> FavoriteWordsBrainwashDialog::chooseWords()
 {
     if (!m_controller)
         co_return;
-    QPointer<FavoriteWordsController> c = m_controller;
     QList<BrainwashSelectableItem> items;
-    for (const FavoriteWordResponse &w : c->favoriteWords.value())
+    for (const FavoriteWordResponse &w : m_controller->favoriteWords.value())
         items << BrainwashSelectableItem{ w.wordText, w.translation,
             !w.wordText.isEmpty() || !w.translation.isEmpty() };
-    QCoro::Task<std::optional<QSet<int>>> choosing = showBrainwashWordSelectorSheet(
-        c->getBrainwashSelectedIndices(), items, QStringLiteral("选择要洗脑的收藏单词"));
-    const std::optional<QSet<int>> chosen = co_await std::move(choosing);
-    if (chosen && c)
-        c->setBrainwashSelectedIndices(*chosen);
+    QCoro::Task<> choosing
+        = FavoritesUi::chooseBrainwashWords(m_controller.data(), items, QStringLiteral("选择要洗脑的收藏单词"));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> FavoriteWordsBrainwashDialog::start()
 {
     if (!m_controller || m_starting)
         co_return;
-    QPointer<FavoriteWordsBrainwashDialog> self(this);
-    QPointer<FavoriteWordsController> c = m_controller;
-    m_starting = true;
-    _rebuild();
-    QCoro::Task<> starting = c->startBrainwash(c->getBrainwashSelectedIndices());
-    co_await std::move(starting);
-    if (!self)
-        co_return;
-    m_starting = false;
-    _rebuild();
+    const auto setStarting = [this](bool on) {
+        m_starting = on;
+        _rebuild();
+    };
+    QCoro::Task<> run = FavoritesUi::startBrainwashRun(this, m_controller.data(), setStarting);
+    co_await std::move(run);
 }

@@ -2,6 +2,7 @@
 
 #include "design/icon_name.h"
 #include "framework/async.h"
+#include "widgets/brainwash_word_selector_sheet.h"
 
 #include <QColor>
 #include <QIcon>
@@ -11,7 +12,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoroTask>
+
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -81,5 +85,31 @@ BrainwashActions brainwashActionsOf(Dialog *dialog, Controller *controller, bool
             fw::fireAndForget(self->start(), tag + QStringLiteral(".start"));
     };
     return a;
+}
+
+/// The word chooser over `items`, then the choice handed to `controller` while it is still there.
+template <typename Controller>
+QCoro::Task<> chooseBrainwashWords(Controller *controller, QList<BrainwashSelectableItem> items, QString title)
+{
+    QPointer<Controller> c(controller);
+    QCoro::Task<std::optional<QSet<int>>> choosing
+        = showBrainwashWordSelectorSheet(c->getBrainwashSelectedIndices(), std::move(items), std::move(title));
+    const std::optional<QSet<int>> chosen = co_await std::move(choosing);
+    if (chosen && c)
+        c->setBrainwashSelectedIndices(*chosen);
+}
+
+/// "开始": `setStarting(true)` while `controller` starts a run over the chosen words, then
+/// `setStarting(false)` unless `dialog` has gone meanwhile.
+template <typename Dialog, typename Controller>
+QCoro::Task<> startBrainwashRun(Dialog *dialog, Controller *controller, std::function<void(bool)> setStarting)
+{
+    QPointer<Dialog> self(dialog);
+    QPointer<Controller> c(controller);
+    setStarting(true);
+    QCoro::Task<> starting = c->startBrainwash(c->getBrainwashSelectedIndices());
+    co_await std::move(starting);
+    if (self)
+        setStarting(false);
 }
 } // namespace FavoritesUi

@@ -228,29 +228,22 @@ QCoro::Task<> BrainwashSettingsDialog::chooseWords()
 {
     if (!m_controller || m_controller->isBrainwashMode())
         co_return;
-    QPointer<FlashcardController> c = m_controller;
     QList<BrainwashSelectableItem> items;
-    for (const FlashcardData &card : c->flashcards.value())
+    for (const FlashcardData &card : m_controller->flashcards.value())
         items << BrainwashSelectableItem{ card.word, card.translation, !card.word.isEmpty() };
-    QCoro::Task<std::optional<QSet<int>>> choosing
-        = showBrainwashWordSelectorSheet(c->getBrainwashSelectedIndices(), items, QStringLiteral("选择要洗脑的单词"));
-    const std::optional<QSet<int>> chosen = co_await std::move(choosing);
-    if (chosen && c)
-        c->setBrainwashSelectedIndices(*chosen);
+    QCoro::Task<> choosing
+        = FavoritesUi::chooseBrainwashWords(m_controller.data(), items, QStringLiteral("选择要洗脑的单词"));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> BrainwashSettingsDialog::start()
 {
     if (!m_controller || m_starting)
         co_return;
-    QPointer<BrainwashSettingsDialog> self(this);
-    QPointer<FlashcardController> c = m_controller;
-    m_starting = true;
-    _rebuild();
-    QCoro::Task<> starting = c->startBrainwash(c->getBrainwashSelectedIndices());
-    co_await std::move(starting);
-    if (!self)
-        co_return;
-    m_starting = false;
-    _rebuild();
+    const auto setStarting = [this](bool on) {
+        m_starting = on;
+        _rebuild();
+    };
+    QCoro::Task<> run = FavoritesUi::startBrainwashRun(this, m_controller.data(), setStarting);
+    co_await std::move(run);
 }
