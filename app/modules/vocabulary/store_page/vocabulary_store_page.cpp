@@ -125,17 +125,7 @@ QWidget *VocabularyStorePage::_buildMobileLayout()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(4);
-    QPointer<VocabularyStoreController> c = m_controller;
-    column->addWidget(new VocabularySearchBarWidget(
-        c ? c->searchQuery() : QString(),
-        [c](const QString &text) {
-            if (c)
-                c->updateSearchQuery(text);
-        },
-        [c] {
-            if (c)
-                fw::fireAndForget(c->refreshData(), QStringLiteral("VocabularyStorePage.refresh"));
-        }));
+    column->addWidget(VocabularySearchBarWidget::forStore(m_controller, QStringLiteral("VocabularyStorePage.refresh")));
     column->addWidget(new DynamicFilterChipsWidget(m_controller));
     auto *books = new QWidget;
     m_bookArea = new QVBoxLayout(books);

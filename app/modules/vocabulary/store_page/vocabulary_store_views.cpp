@@ -166,6 +166,23 @@ void vocabularyStoreSelect(VocabularyStoreController *controller, const QString 
     });
 }
 
+VocabularySearchBarWidget *VocabularySearchBarWidget::forStore(
+    VocabularyStoreController *controller, const QString &taskTag, std::optional<QString> hintText)
+{
+    QPointer<VocabularyStoreController> c = controller;
+    return new VocabularySearchBarWidget(
+        c ? c->searchQuery() : QString(),
+        [c](const QString &text) {
+            if (c)
+                c->updateSearchQuery(text);
+        },
+        [c, taskTag] {
+            if (c)
+                fw::fireAndForget(c->refreshData(), taskTag);
+        },
+        std::move(hintText));
+}
+
 VocabularySearchBarWidget::VocabularySearchBarWidget(const QString &searchQuery,
     std::function<void(const QString &)> onSearchChanged, std::function<void()> onRefresh,
     std::optional<QString> hintText, QWidget *parent)
@@ -292,18 +309,8 @@ VocabularyStoreSidebar::VocabularyStoreSidebar(VocabularyStoreController *contro
     };
     header->addWidget(refresh);
     column->addLayout(header);
-    QPointer<VocabularyStoreController> c = m_controller;
-    column->addWidget(new VocabularySearchBarWidget(
-        c ? c->searchQuery() : QString(),
-        [c](const QString &text) {
-            if (c)
-                c->updateSearchQuery(text);
-        },
-        [c] {
-            if (c)
-                fw::fireAndForget(c->refreshData(), QStringLiteral("VocabularyStoreSidebar.search.refresh"));
-        },
-        QStringLiteral("搜索词书...")));
+    column->addWidget(VocabularySearchBarWidget::forStore(
+        m_controller, QStringLiteral("VocabularyStoreSidebar.search.refresh"), QStringLiteral("搜索词书...")));
     QLabel *label = storeViewLabel(QStringLiteral("分类浏览"), 13, QFont::DemiBold, DesignTokens::secondaryText(dark));
     label->setContentsMargins(8, 4, 0, 0);
     column->addWidget(label);
