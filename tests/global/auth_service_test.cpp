@@ -13,6 +13,12 @@ namespace {
 
 class AuthServiceTest : public SessionTest {
 protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        useFakeServer(); // what the controllers ask at start-up and sign-in stays on this machine
+    }
+
     AuthService &registerAuth()
     {
         return fw::Container::instance().put<AuthService>(std::make_unique<AuthService>());
@@ -90,15 +96,18 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     registerController<LearningRecordController>();
     registerController<FavoriteWordsController>();
     registerController<LearningStatisticsController>();
-    testsupport::spinEvents(20); // the controllers' start-up lines are logged before the sign-out starts
+    ASSERT_TRUE(testsupport::runQueuedCalls()); // the controllers' start-up has run
 
+    // The sign-out waits for nothing, so its lines are all in when the call returns. They are read
+    // before the event loop turns again: the replies to the start-up's requests land at any time
+    // and log lines of their own.
     LogCapture log;
-    runTask(auth.signOut());
-    testsupport::spinEvents(0);
-
+    QCoro::Task<> signingOut = auth.signOut();
+    ASSERT_TRUE(signingOut.isReady());
     QStringList order;
     for (const LogCapture::Line &line : log.lines)
         order << line.message;
+    runTask(std::move(signingOut));
     EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
                                   QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
                                   QStringLiteral("学习设置控制器已清理"),

@@ -1,21 +1,16 @@
 #include "modules/translate/translate_page.h"
 
-#include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/observable.h"
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/widgets/translate_grammar_card.h"
 #include "modules/translate/widgets/translate_input_card.h"
 #include "modules/translate/widgets/translate_result_card.h"
-#include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
-#include "widgets/app_background.h"
-#include "widgets/app_bar_factory.h"
 #include "widgets/fade_rise.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,56 +21,26 @@ constexpr int kTranslateLargeEmptyHeight = 500;
 
 } // namespace
 
-TranslatePage::TranslatePage(QWidget *parent) : QWidget(parent)
+TranslatePage::TranslatePage(QWidget *parent)
+    : TextToolPage(QStringLiteral("TranslatePage"), QStringLiteral("智能翻译"), parent)
 {
-    setObjectName(QStringLiteral("TranslatePage"));
     m_controller = fw::Container::instance().tryFind<TranslateController>();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("智能翻译")));
-    m_bodyHolder = new QWidget;
-    auto *holderRow = new QHBoxLayout(m_bodyHolder);
-    holderRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_bodyHolder, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
-
-    m_large = width() >= ScreenUtils::tabletMinWidth;
-    _rebuild();
-    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
+    startBuilding();
     if (m_controller) {
         fw::bindView(this, { m_controller->showResult.notifier(), m_controller->targetLanguage.notifier() },
             [this] { _syncResult(true); });
     }
 }
 
-void TranslatePage::resizeEvent(QResizeEvent *event)
+void TranslatePage::buildBody(QWidget *body)
 {
-    QWidget::resizeEvent(event);
-    // The page fills the window, so its width is the window's width class.
-    const bool large = event->size().width() >= ScreenUtils::tabletMinWidth;
-    if (large != m_large || !m_built) {
-        m_large = large;
-        _rebuild();
-    }
-}
-
-void TranslatePage::_rebuild()
-{
-    delete m_body;
-    m_body = nullptr;
     if (!m_controller)
         return;
-    m_built = true;
-    m_body = new QWidget;
-    m_bodyHolder->layout()->addWidget(m_body);
+    const bool large = isWideLayout();
     m_input = new TranslateInputCard(*m_controller);
     m_action = new TranslateActionButton(*m_controller);
     m_grammar = new TranslateGrammarCard(*m_controller);
-    m_empty = new TranslateEmptyState(m_large ? kTranslateLargeEmptyHeight : kTranslateCompactEmptyHeight);
+    m_empty = new TranslateEmptyState(large ? kTranslateLargeEmptyHeight : kTranslateCompactEmptyHeight);
 
     // The result area: the result card (made on each change) over the grammar card.
     auto *results = new QWidget;
@@ -89,7 +54,7 @@ void TranslatePage::_rebuild()
     resultLayout->addWidget(m_grammar);
     m_resultArea = results;
 
-    if (!m_large) {
+    if (!large) {
         auto *content = new QWidget;
         auto *scrollColumn = new QVBoxLayout(content);
         scrollColumn->setContentsMargins(16, 16, 16, 0);
@@ -106,7 +71,7 @@ void TranslatePage::_rebuild()
         scrollColumn->addWidget(m_resultHolder);
         scrollColumn->addSpacing(100);
         scrollColumn->addStretch(1);
-        auto *layout = new QVBoxLayout(m_body);
+        auto *layout = new QVBoxLayout(body);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         layout->addWidget(makeTransparentScrollArea(content), 1);
@@ -131,18 +96,7 @@ void TranslatePage::_rebuild()
         rightLayout->addWidget(results);
         rightLayout->addWidget(m_empty);
         rightLayout->addStretch(1);
-        auto *centre = new QWidget;
-        centre->setMaximumWidth(maxContentWidth);
-        auto *row = new QHBoxLayout(centre);
-        row->setContentsMargins(24, 20, 24, 0);
-        row->setSpacing(48);
-        row->addWidget(makeTransparentScrollArea(left), 5);
-        row->addWidget(makeTransparentScrollArea(right), 6);
-        auto *layout = new QHBoxLayout(m_body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch(1);
-        layout->addWidget(centre, 100);
-        layout->addStretch(1);
+        centredRow(body, maxContentWidth, 48, makeTransparentScrollArea(left), makeTransparentScrollArea(right));
     }
     _syncResult(false);
 }

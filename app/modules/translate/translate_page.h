@@ -1,12 +1,12 @@
 #pragma once
 
+#include "modules/text_check/widgets/text_tool_page.h"
 #include "modules/translate/widgets/translate_grammar_card.h"
 #include "modules/translate/widgets/translate_input_card.h"
 #include "modules/translate/widgets/translate_result_card.h"
 #include "widgets/animated_size_box.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class TranslateController;
 
@@ -14,7 +14,7 @@ class TranslateController;
 /// bottom bar holding the translate button; large ones centre a 5 : 6 row, at most 1400 wide:
 /// the input and its button left, the result and its grammar card (or the empty state) right.
 /// The page keeps no state: a layout or theme switch rebuilds it from the controller.
-class TranslatePage : public QWidget {
+class TranslatePage : public TextToolPage {
     Q_OBJECT
 public:
     static constexpr int maxContentWidth = 1400;
@@ -23,7 +23,7 @@ public:
 
     explicit TranslatePage(QWidget *parent = nullptr);
 
-    bool isLarge() const { return m_large; }
+    bool isLarge() const { return isWideLayout(); }
     TranslateInputCard *inputCard() const { return m_input; }
     TranslateActionButton *actionButton() const { return m_action; }
     /// The result card shown now, or null.
@@ -34,15 +34,12 @@ public:
     AnimatedSizeBox *resultArea() const { return m_resultHolder; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void buildBody(QWidget *body) override;
 
 private:
-    void _rebuild();
     void _syncResult(bool animate);
 
     QPointer<TranslateController> m_controller;
-    QWidget *m_bodyHolder = nullptr;
-    QWidget *m_body = nullptr;
     QPointer<TranslateInputCard> m_input;
     QPointer<TranslateActionButton> m_action;
     QPointer<QWidget> m_resultSlot;
@@ -51,6 +48,4 @@ private:
     QPointer<TranslateEmptyState> m_empty;
     QPointer<QWidget> m_resultArea;
     QPointer<AnimatedSizeBox> m_resultHolder;
-    bool m_large = false;
-    bool m_built = false;
 };

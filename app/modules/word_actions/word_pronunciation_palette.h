@@ -44,13 +44,14 @@ inline QColor recordingRed(qreal alpha = 1.0)
     return withAlpha(QColor(0xEF, 0x44, 0x44), alpha);
 }
 
+// In the dark the tab is the theme's card, and the rows and bars on it are lighter layers of it.
 inline QColor card(bool dark)
 {
-    return dark ? QColor(0x1C, 0x1C, 0x1E) : QColor(255, 255, 255);
+    return dark ? DesignTokens::cardColor(true) : QColor(255, 255, 255);
 }
 inline QColor cardBorder(bool dark)
 {
-    return dark ? white(0.08) : black(0.05);
+    return dark ? DesignTokens::cardBorder(true) : black(0.05);
 }
 inline QColor tabBarFill(bool dark)
 {
@@ -66,7 +67,7 @@ inline QColor tabIdle(bool dark)
 }
 inline QColor itemFill(bool dark)
 {
-    return dark ? QColor(0x2C, 0x2C, 0x2E) : grey50();
+    return dark ? white(0.05) : grey50();
 }
 inline QColor itemBorder(bool dark)
 {
@@ -74,7 +75,7 @@ inline QColor itemBorder(bool dark)
 }
 inline QColor barFill(bool dark)
 {
-    return dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(255, 255, 255);
+    return dark ? white(0.08) : QColor(255, 255, 255);
 }
 inline QColor barBorder(bool dark)
 {

@@ -47,8 +47,17 @@ AppSnackbar *AppSnackbar::show(const SnackbarOptions &options)
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->toastLayer())
         return nullptr;
+    fw::ToastLayer *layer = window->toastLayer();
+    // The same words again (a second copy within the first bar's time) replace the bar shown
+    // rather than stacking a twin above it; the new one runs its full time.
+    for (QWidget *toast : layer->toasts()) {
+        const auto *shown = qobject_cast<AppSnackbar *>(toast);
+        if (shown && shown->options().title == options.title && shown->options().message == options.message
+            && shown->options().edge == options.edge)
+            layer->dismiss(toast);
+    }
     auto *bar = new AppSnackbar(options);
-    window->toastLayer()->showSnackbar(bar, options.durationMs, options.edge, options.margin);
+    layer->showSnackbar(bar, options.durationMs, options.edge, options.margin);
     return bar;
 }
 

@@ -6,9 +6,13 @@
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/favorites_binding.h"
 #include "modules/favorites/services/favorite_words_brainwash_service.h"
+#include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
 #include "support/doubles/fake_wake_lock.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -26,6 +30,15 @@ Json favPage(int current, int pages, int total, int perPage, int firstId)
             QStringLiteral("释义%1").arg(id), id % 2 ? 1 : 2));
     }
     return favtest::page(records, current, pages, total);
+}
+
+/// The child `name` of `root` in use: a view built again on every change hides the old views.
+template <typename W> W *inUse(const QWidget &root, const char *name)
+{
+    for (W *w : root.findChildren<W *>(QString::fromLatin1(name)))
+        if (!w->isHidden())
+            return w;
+    return nullptr;
 }
 
 class FavoriteWordsControllerTest : public favtest::FavoritesFixture {
@@ -261,6 +274,50 @@ TEST_F(FavoriteWordsControllerTest, TheLoopLoadsEveryPageThenPlaysInOrderPausesR
         (QStringList{
             QStringLiteral(u"слово3"), QStringLiteral("释义3"), QStringLiteral(u"слово6"), QStringLiteral("释义6") }));
     EXPECT_EQ(loop.selectedIndices(), (QList<int>{ 2, 5 }));
+}
+
+TEST_F(FavoriteWordsControllerTest, TheLoopDialogStartsOnceThenPausesResumesAndStopsTheRun)
+{
+    answerPagesByCategory();
+    auto speech = std::make_shared<FakeSpeech>();
+    fw::Container::instance().put<BackgroundAudioService>(
+        std::make_unique<BackgroundAudioService>(speech, std::make_unique<fw::FakeWakeLock>()));
+    FavoriteWordsController &c = open();
+    c.setBrainwashRepeatCount(1);
+    FavoriteWordsBrainwashDialog dialog(&c);
+    const auto button = [&dialog](const char *name) { return inUse<QPushButton>(dialog, name); };
+    const auto title = [&dialog] {
+        QLabel *label = inUse<QLabel>(dialog, "brainwashTitle");
+        return label ? label->text() : QString();
+    };
+    const auto toggleSays = [&](const QString &text) {
+        QPushButton *toggle = button("brainwashPauseToggle");
+        return toggle && toggle->text() == text;
+    };
+    EXPECT_EQ(title(), QStringLiteral("收藏单词洗脑"));
+    ASSERT_TRUE(button("brainwashStart"));
+
+    button("brainwashStart")->click();
+    // Starting loads the pages not loaded yet; meanwhile "开始" cannot be tapped again.
+    ASSERT_TRUE(button("brainwashStart"));
+    EXPECT_FALSE(button("brainwashStart")->isEnabled());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return title() == QStringLiteral("收藏洗脑进行中"); }));
+    EXPECT_TRUE(c.isBrainwashMode());
+    EXPECT_EQ(c.brainwashSelectedCount(), 45);
+    ASSERT_TRUE(toggleSays(QStringLiteral("暂停")));
+
+    button("brainwashPauseToggle")->click();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return c.isBrainwashPaused() && toggleSays(QStringLiteral("继续")); }));
+    button("brainwashPauseToggle")->click();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c.isBrainwashPaused() && toggleSays(QStringLiteral("暂停")); }));
+
+    ASSERT_TRUE(button("brainwashStop"));
+    button("brainwashStop")->click();
+    EXPECT_FALSE(c.isBrainwashMode());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return title() == QStringLiteral("收藏单词洗脑"); }));
+    EXPECT_TRUE(button("brainwashStart")->isEnabled());
 }
 
 TEST(BrainwashSelection, ResolvesAgainstTheListLength)

@@ -32,7 +32,7 @@ inline ProgressiveWordPtr rated(
     return ProgressiveLearningWord::create(data)->copyWith(results);
 }
 
-inline QStringList idsOf(const QList<ProgressiveWordPtr> &words)
+inline QStringList wordIdsOf(const QList<ProgressiveWordPtr> &words)
 {
     QStringList ids;
     for (const ProgressiveWordPtr &w : words)

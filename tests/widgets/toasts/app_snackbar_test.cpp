@@ -65,4 +65,29 @@ TEST_F(AppSnackbarTest, AClickDismissesItAtOnce)
     EXPECT_EQ(window->toastLayer()->count(), 0);
 }
 
+TEST_F(AppSnackbarTest, TheSameWordsAgainReplaceTheBarShownAndOtherWordsStack)
+{
+    SnackbarOptions copied;
+    copied.title = QStringLiteral("已复制");
+    copied.message = QStringLiteral("привет");
+    copied.colour = DesignTokens::primary();
+    copied.durationMs = 2000;
+    QPointer<AppSnackbar> first = AppSnackbar::show(copied);
+    ASSERT_TRUE(first);
+    QPointer<AppSnackbar> second = AppSnackbar::show(copied);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(window->toastLayer()->toasts(), QList<QWidget *>{ second.data() });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }, 2000));
+    EXPECT_EQ(second->geometry().bottom() + 1, window->height() - copied.margin) << "the new bar sits at the edge";
+
+    // Another word, or the same words at the other edge, is news of its own.
+    SnackbarOptions other = copied;
+    other.message = QStringLiteral("пока");
+    QPointer<AppSnackbar> third = AppSnackbar::show(other);
+    SnackbarOptions atTop = copied;
+    atTop.edge = fw::SnackbarEdge::Top;
+    QPointer<AppSnackbar> fourth = AppSnackbar::show(atTop);
+    EXPECT_EQ(window->toastLayer()->toasts(), (QList<QWidget *>{ second.data(), third.data(), fourth.data() }));
+}
+
 } // namespace

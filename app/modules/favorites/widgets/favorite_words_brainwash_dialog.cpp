@@ -29,17 +29,7 @@ using FavoritesUi::ButtonKind;
 FavoriteWordsBrainwashDialog::FavoriteWordsBrainwashDialog(FavoriteWordsController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
-    setObjectName(QStringLiteral("favoriteBrainwashDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    const bool dark = DesignTokens::isDark();
-    setStyleSheet(
-        QStringLiteral("#favoriteBrainwashDialog { background: %1; border: 1px solid %2; border-radius: 20px; }")
-            .arg(FavoritesPalette::card(dark).name(QColor::HexArgb),
-                FavoritesPalette::cardBorder(dark).name(QColor::HexArgb)));
-    setFixedWidth(368);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 20, 24, 20);
-    m_column->setSpacing(12);
+    m_column = FavoritesUi::brainwashFrame(this, QStringLiteral("favoriteBrainwashDialog"), 368);
     if (m_controller && m_controller->brainwash()) {
         FavoriteWordsBrainwashService &s = *m_controller->brainwash();
         m_watch = fw::bindView(this,
@@ -63,73 +53,16 @@ QCoro::Task<> FavoriteWordsBrainwashDialog::present(FavoriteWordsController *con
 
 void FavoriteWordsBrainwashDialog::_rebuild()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        else if (QLayout *l = item->layout())
-            while (QLayoutItem *inner = l->takeAt(0)) {
-                if (QWidget *w = inner->widget())
-                    w->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
+    FavoritesUi::clearColumn(m_column);
     if (!m_controller)
         return;
-    const bool dark = DesignTokens::isDark();
     const bool running = m_controller->isBrainwashMode();
-    auto *title = new QHBoxLayout;
-    title->addWidget(new GlyphIcon(Icons::psychology, 24, DesignTokens::primary()));
-    QLabel *titleText = FavoritesUi::label(running ? QStringLiteral("收藏洗脑进行中") : QStringLiteral("收藏单词洗脑"),
-        18, QFont::DemiBold, DesignTokens::mainText(dark));
-    titleText->setObjectName(QStringLiteral("brainwashTitle"));
-    title->addWidget(titleText, 1);
-    m_column->addLayout(title);
-    if (running) {
-        m_column->addWidget(_buildProgress());
-        QWidget *rule = FavoritesUi::panel(0, DesignTokens::divider(dark), Qt::transparent, 0);
-        rule->setFixedHeight(1);
-        m_column->addWidget(rule);
-    }
+    FavoritesUi::brainwashHead(m_column, running ? QStringLiteral("收藏洗脑进行中") : QStringLiteral("收藏单词洗脑"),
+        running ? _buildProgress() : nullptr);
     m_column->addWidget(_buildSettings());
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    QPointer<FavoriteWordsBrainwashDialog> self(this);
-    QPointer<FavoriteWordsController> c = m_controller;
-    actions->addWidget(
-        FavoritesUi::button(QStringLiteral("关闭"), ButtonKind::text, [self] { FavoritesUi::closeOverlay(self); }));
-    actions->addStretch(1);
-    if (running) {
-        QPushButton *stop = FavoritesUi::button(QStringLiteral("停止"), ButtonKind::danger, [self, c] {
-            if (c)
-                c->stopBrainwash();
-            FavoritesUi::closeOverlay(self);
-        });
-        stop->setObjectName(QStringLiteral("brainwashStop"));
-        actions->addWidget(stop);
-        const bool paused = m_controller->isBrainwashPaused();
-        QPushButton *toggle = FavoritesUi::button(
-            paused ? QStringLiteral("继续") : QStringLiteral("暂停"), ButtonKind::filled, [c, paused] {
-                if (!c)
-                    return;
-                if (paused)
-                    fw::fireAndForget(c->resumeBrainwash(), QStringLiteral("FavoriteWordsBrainwashDialog.resume"));
-                else
-                    fw::fireAndForget(c->pauseBrainwash(), QStringLiteral("FavoriteWordsBrainwashDialog.pause"));
-            });
-        toggle->setIcon(QIcon());
-        toggle->setObjectName(QStringLiteral("brainwashPauseToggle"));
-        actions->addWidget(toggle);
-    } else {
-        QPushButton *start = FavoritesUi::button(QStringLiteral("开始"), ButtonKind::filled, [self] {
-            if (self)
-                fw::fireAndForget(self->start(), QStringLiteral("FavoriteWordsBrainwashDialog.start"));
-        });
-        start->setObjectName(QStringLiteral("brainwashStart"));
-        start->setEnabled(!m_starting);
-        actions->addWidget(start);
-    }
-    m_column->addLayout(actions);
+    FavoritesUi::BrainwashActions actions = FavoritesUi::brainwashActionsOf(
+        this, m_controller.data(), m_starting, QStringLiteral("FavoriteWordsBrainwashDialog"));
+    m_column->addLayout(FavoritesUi::brainwashActions(actions));
 }
 
 QWidget *FavoriteWordsBrainwashDialog::_buildSettings()
@@ -242,30 +175,23 @@ QCoro::Task<> FavoriteWordsBrainwashDialog::chooseWords()
 {
     if (!m_controller)
         co_return;
-    QPointer<FavoriteWordsController> c = m_controller;
     QList<BrainwashSelectableItem> items;
-    for (const FavoriteWordResponse &w : c->favoriteWords.value())
+    for (const FavoriteWordResponse &w : m_controller->favoriteWords.value())
         items << BrainwashSelectableItem{ w.wordText, w.translation,
             !w.wordText.isEmpty() || !w.translation.isEmpty() };
-    QCoro::Task<std::optional<QSet<int>>> choosing = showBrainwashWordSelectorSheet(
-        c->getBrainwashSelectedIndices(), items, QStringLiteral("选择要洗脑的收藏单词"));
-    const std::optional<QSet<int>> chosen = co_await std::move(choosing);
-    if (chosen && c)
-        c->setBrainwashSelectedIndices(*chosen);
+    QCoro::Task<> choosing
+        = FavoritesUi::chooseBrainwashWords(m_controller.data(), items, QStringLiteral("选择要洗脑的收藏单词"));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> FavoriteWordsBrainwashDialog::start()
 {
     if (!m_controller || m_starting)
         co_return;
-    QPointer<FavoriteWordsBrainwashDialog> self(this);
-    QPointer<FavoriteWordsController> c = m_controller;
-    m_starting = true;
-    _rebuild();
-    QCoro::Task<> starting = c->startBrainwash(c->getBrainwashSelectedIndices());
-    co_await std::move(starting);
-    if (!self)
-        co_return;
-    m_starting = false;
-    _rebuild();
+    const auto setStarting = [this](bool on) {
+        m_starting = on;
+        _rebuild();
+    };
+    QCoro::Task<> run = FavoritesUi::startBrainwashRun(this, m_controller.data(), setStarting);
+    co_await std::move(run);
 }

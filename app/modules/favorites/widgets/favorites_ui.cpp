@@ -131,4 +131,83 @@ void closeOverlay(QWidget *content)
         window->modalLayer()->close(content);
 }
 
+QVBoxLayout *brainwashFrame(QWidget *dialog, const QString &objectName, int width)
+{
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    const bool dark = DesignTokens::isDark();
+    dialog->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }")
+                              .arg(objectName, FavoritesPalette::card(dark).name(QColor::HexArgb),
+                                  FavoritesPalette::cardBorder(dark).name(QColor::HexArgb)));
+    dialog->setFixedWidth(width);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(12);
+    return column;
+}
+
+void clearColumn(QVBoxLayout *column)
+{
+    const auto drop = [](QLayoutItem *item) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+    };
+    while (QLayoutItem *item = column->takeAt(0)) {
+        drop(item);
+        if (QLayout *l = item->layout()) {
+            while (QLayoutItem *inner = l->takeAt(0)) {
+                drop(inner);
+                delete inner;
+            }
+        }
+        delete item;
+    }
+}
+
+void brainwashHead(QVBoxLayout *column, const QString &title, QWidget *progress)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *row = new QHBoxLayout;
+    row->addWidget(new GlyphIcon(Icons::psychology, 24, DesignTokens::primary()));
+    QLabel *text = label(title, 18, QFont::DemiBold, DesignTokens::mainText(dark));
+    text->setObjectName(QStringLiteral("brainwashTitle"));
+    row->addWidget(text, 1);
+    column->addLayout(row);
+    if (!progress)
+        return;
+    column->addWidget(progress);
+    QWidget *rule = panel(0, DesignTokens::divider(dark), Qt::transparent, 0);
+    rule->setFixedHeight(1);
+    column->addWidget(rule);
+}
+
+QHBoxLayout *brainwashActions(const BrainwashActions &a)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    QPushButton *close = button(QStringLiteral("关闭"), ButtonKind::text, a.close);
+    close->setObjectName(QStringLiteral("brainwashClose"));
+    row->addWidget(close);
+    row->addStretch(1);
+    if (a.running) {
+        QPushButton *stop = button(QStringLiteral("停止"), ButtonKind::danger, a.stop);
+        stop->setObjectName(QStringLiteral("brainwashStop"));
+        row->addWidget(stop);
+        QPushButton *toggle = button(a.paused ? QStringLiteral("继续") : QStringLiteral("暂停"), ButtonKind::filled,
+            a.paused ? a.resume : a.pause);
+        toggle->setIcon(a.paused ? a.playIcon : a.pauseIcon);
+        toggle->setObjectName(QStringLiteral("brainwashPauseToggle"));
+        row->addWidget(toggle);
+    } else {
+        QPushButton *start = button(QStringLiteral("开始"), ButtonKind::filled, a.start);
+        start->setIcon(a.playIcon);
+        start->setObjectName(QStringLiteral("brainwashStart"));
+        start->setEnabled(!a.starting);
+        row->addWidget(start);
+    }
+    return row;
+}
+
 } // namespace FavoritesUi

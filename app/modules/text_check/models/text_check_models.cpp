@@ -1,5 +1,7 @@
 #include "modules/text_check/models/text_check_models.h"
 
+#include "modules/text_check/models/tool_envelope.h"
+
 Json TextCheckRequest::toJson() const
 {
     Json out = Json::object();
@@ -63,12 +65,8 @@ Json TextCheckData::toJson() const
 
 TextCheckResponse TextCheckResponse::fromJson(const Json &json)
 {
-    const Json &obj = jsonread::object(json, "envelope");
     TextCheckResponse response;
-    response.success = jsonread::boolean(obj, "success");
-    response.message = jsonread::text(obj, "message");
-    response.code = jsonread::integer(obj, "code");
-    response.data = jsonread::optRecord<TextCheckData>(obj, "data");
+    readToolEnvelope(json, response);
     return response;
 }
 

@@ -6,24 +6,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
-#include <exception>
-
 namespace {
-
-/// The lenient envelope (so session-ending codes still sign out in the client) and the parsed
-/// body, read strictly afterwards.
-struct TextCheckWireAnswer : BaseModel {
-    std::optional<Json> body;
-};
-
-TextCheckWireAnswer textCheckWireAnswer(const Json *body)
-{
-    TextCheckWireAnswer answer;
-    static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
-    if (body)
-        answer.body = *body;
-    return answer;
-}
 
 void textCheckLog(const QString &message)
 {
@@ -35,25 +18,9 @@ void textCheckOutcome(const QString &message, LogLevel level)
     LogUtils::printLog(TextCheckApiService::logTag, message, TextCheckApiService::outcomeTag, level);
 }
 
-QString textCheckStatusText(const std::optional<int> &status)
-{
-    return status ? QString::number(*status) : QStringLiteral("null");
-}
-
-/// A 400 answer: the server's own envelope, or the status text when its body is not one.
-TextCheckResponse textCheckRefusal(const Json &body, const QString &statusText)
-{
-    try {
-        return TextCheckResponse::fromJson(body);
-    } catch (const std::exception &) {
-        TextCheckResponse response = TextCheckResponse::failure(statusText, 400);
-        return response;
-    }
-}
-
 } // namespace
 
-TextCheckApiService::TextCheckApiService(HttpUtils &http, QObject *parent) : QObject(parent), m_http(http)
+TextCheckApiService::TextCheckApiService(HttpUtils &http, QObject *parent) : TextToolClient(http, parent)
 {
 }
 
@@ -71,18 +38,18 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
         const QString bodyText = toQString(body.dump());
         textCheckLog(QStringLiteral("开始检查文本: ") + bodyText);
         textCheckLog(QStringLiteral("请求体: ") + bodyText);
-        PostArgs<TextCheckWireAnswer> args;
+        PostArgs<WireAnswer> args;
         args.contentType = QStringLiteral("application/json");
-        args.decoder = &textCheckWireAnswer;
-        const HttpResponse<TextCheckWireAnswer> response = co_await m_http.post(path, body, std::move(args));
-        textCheckLog(QStringLiteral("响应状态码: ") + textCheckStatusText(response.statusCode));
+        args.decoder = &wireAnswer;
+        const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        textCheckLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
         const std::optional<Json> answer = response.data ? response.data->body : std::nullopt;
         if (!response.isOk()) {
             textCheckOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
-                    + textCheckStatusText(response.statusCode) + QStringLiteral(")"),
+                    + statusText(response.statusCode) + QStringLiteral(")"),
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
-                co_return textCheckRefusal(*answer, response.statusMessage);
+                co_return refusal<TextCheckResponse>(*answer, response.statusMessage);
             co_return TextCheckResponse::failure(response.statusMessage, response.statusCode.value_or(500));
         }
         if (!answer) {

@@ -1,5 +1,7 @@
 #include "modules/translate/models/translation_models.h"
 
+#include "modules/text_check/models/tool_envelope.h"
+
 Json TranslationRequest::toJson() const
 {
     Json out = Json::object();
@@ -32,12 +34,8 @@ Json TranslationData::toJson() const
 
 TranslationResponse TranslationResponse::fromJson(const Json &json)
 {
-    const Json &obj = jsonread::object(json, "envelope");
     TranslationResponse response;
-    response.success = jsonread::boolean(obj, "success");
-    response.message = jsonread::text(obj, "message");
-    response.code = jsonread::integer(obj, "code");
-    response.data = jsonread::optRecord<TranslationData>(obj, "data");
+    const Json &obj = readToolEnvelope(json, response);
     if (const Json *extra = jsonread::member(obj, "extra"))
         response.extra = jsonread::object(*extra, "extra");
     return response;

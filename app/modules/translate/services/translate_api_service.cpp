@@ -6,24 +6,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
-#include <exception>
-
 namespace {
-
-/// The lenient envelope (so session-ending codes still sign out in the client) and the parsed
-/// body, read strictly afterwards.
-struct TranslateWireAnswer : BaseModel {
-    std::optional<Json> body;
-};
-
-TranslateWireAnswer translateWireAnswer(const Json *body)
-{
-    TranslateWireAnswer answer;
-    static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
-    if (body)
-        answer.body = *body;
-    return answer;
-}
 
 void translateLog(const QString &message, LogLevel level = LogLevel::info)
 {
@@ -35,11 +18,6 @@ void translateOutcome(const QString &message, LogLevel level)
     LogUtils::printLog(TranslateApiService::logTag, message, TranslateApiService::outcomeTag, level);
 }
 
-QString translateStatusText(const std::optional<int> &status)
-{
-    return status ? QString::number(*status) : QStringLiteral("null");
-}
-
 /// The translation as the success line shows it: at most 50 characters, then "...".
 QString translatePreview(const QString &text)
 {
@@ -47,19 +25,9 @@ QString translatePreview(const QString &text)
     return text.size() > kLimit ? text.left(kLimit) + QStringLiteral("...") : text;
 }
 
-/// A 400 answer: the server's own envelope, or the status text when its body is not one.
-TranslationResponse translateRefusal(const Json &body, const QString &statusText)
-{
-    try {
-        return TranslationResponse::fromJson(body);
-    } catch (const std::exception &) {
-        return TranslationResponse::failure(statusText, 400);
-    }
-}
-
 } // namespace
 
-TranslateApiService::TranslateApiService(HttpUtils &http, QObject *parent) : QObject(parent), m_http(http)
+TranslateApiService::TranslateApiService(HttpUtils &http, QObject *parent) : TextToolClient(http, parent)
 {
 }
 
@@ -77,18 +45,18 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
         const QString bodyText = toQString(body.dump());
         translateLog(QStringLiteral("开始翻译: ") + bodyText);
         translateLog(QStringLiteral("请求体: ") + bodyText);
-        PostArgs<TranslateWireAnswer> args;
+        PostArgs<WireAnswer> args;
         args.contentType = QStringLiteral("application/json");
-        args.decoder = &translateWireAnswer;
-        const HttpResponse<TranslateWireAnswer> response = co_await m_http.post(path, body, std::move(args));
-        translateLog(QStringLiteral("响应状态码: ") + translateStatusText(response.statusCode));
+        args.decoder = &wireAnswer;
+        const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        translateLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
         const std::optional<Json> answer = response.data ? response.data->body : std::nullopt;
         if (!response.isOk()) {
             translateOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
-                    + translateStatusText(response.statusCode) + QStringLiteral(")"),
+                    + statusText(response.statusCode) + QStringLiteral(")"),
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
-                co_return translateRefusal(*answer, response.statusMessage);
+                co_return refusal<TranslationResponse>(*answer, response.statusMessage);
             co_return TranslationResponse::failure(response.statusMessage, response.statusCode.value_or(500));
         }
         if (!answer) {

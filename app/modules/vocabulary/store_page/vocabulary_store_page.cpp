@@ -14,6 +14,7 @@
 #include "modules/vocabulary/store_page/vocabulary_store_controller.h"
 #include "modules/vocabulary/store_page/vocabulary_store_palette.h"
 #include "modules/vocabulary/store_page/vocabulary_store_views.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/dialog_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -43,18 +44,6 @@ bool storePageSignedIn()
     return auth && auth->isLoggedInValue();
 }
 
-void storePageClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            storePageClear(inner);
-        delete item;
-    }
-}
 } // namespace
 
 VocabularyStorePage::VocabularyStorePage(QWidget *parent) : QWidget(parent)
@@ -136,17 +125,7 @@ QWidget *VocabularyStorePage::_buildMobileLayout()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(4);
-    QPointer<VocabularyStoreController> c = m_controller;
-    column->addWidget(new VocabularySearchBarWidget(
-        c ? c->searchQuery() : QString(),
-        [c](const QString &text) {
-            if (c)
-                c->updateSearchQuery(text);
-        },
-        [c] {
-            if (c)
-                fw::fireAndForget(c->refreshData(), QStringLiteral("VocabularyStorePage.refresh"));
-        }));
+    column->addWidget(VocabularySearchBarWidget::forStore(m_controller, QStringLiteral("VocabularyStorePage.refresh")));
     column->addWidget(new DynamicFilterChipsWidget(m_controller));
     auto *books = new QWidget;
     m_bookArea = new QVBoxLayout(books);
@@ -211,7 +190,7 @@ void VocabularyStorePage::_rebuildBooks()
 {
     if (!m_bookArea)
         return;
-    storePageClear(m_bookArea);
+    clearVocabularyLayout(m_bookArea);
     m_grid = nullptr;
     m_loadingMore = nullptr;
     if (!m_controller)

@@ -12,6 +12,7 @@
 #include "global/services/theme_service.h"
 #include "modules/vocabulary/store_page/vocabulary_store_controller.h"
 #include "modules/vocabulary/store_page/vocabulary_store_palette.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
@@ -37,24 +38,7 @@ const QString kStoreViewsAll = QStringLiteral("全部");
 
 QLabel *storeViewLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, AppFont::font(size, weight), size);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
-
-void storeViewsClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 QPushButton *storeFilledButton(const QString &text, std::optional<IconName> icon, std::function<void()> onClick)
@@ -166,6 +150,23 @@ void vocabularyStoreSelect(VocabularyStoreController *controller, const QString 
     });
 }
 
+VocabularySearchBarWidget *VocabularySearchBarWidget::forStore(
+    VocabularyStoreController *controller, const QString &taskTag, std::optional<QString> hintText)
+{
+    QPointer<VocabularyStoreController> c = controller;
+    return new VocabularySearchBarWidget(
+        c ? c->searchQuery() : QString(),
+        [c](const QString &text) {
+            if (c)
+                c->updateSearchQuery(text);
+        },
+        [c, taskTag] {
+            if (c)
+                fw::fireAndForget(c->refreshData(), taskTag);
+        },
+        std::move(hintText));
+}
+
 VocabularySearchBarWidget::VocabularySearchBarWidget(const QString &searchQuery,
     std::function<void(const QString &)> onSearchChanged, std::function<void()> onRefresh,
     std::optional<QString> hintText, QWidget *parent)
@@ -228,7 +229,7 @@ QString DynamicFilterChipsWidget::badgeText() const
 
 void DynamicFilterChipsWidget::_rebuild()
 {
-    storeViewsClear(m_body);
+    clearVocabularyLayout(m_body);
     m_names.clear();
     const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();
@@ -292,18 +293,8 @@ VocabularyStoreSidebar::VocabularyStoreSidebar(VocabularyStoreController *contro
     };
     header->addWidget(refresh);
     column->addLayout(header);
-    QPointer<VocabularyStoreController> c = m_controller;
-    column->addWidget(new VocabularySearchBarWidget(
-        c ? c->searchQuery() : QString(),
-        [c](const QString &text) {
-            if (c)
-                c->updateSearchQuery(text);
-        },
-        [c] {
-            if (c)
-                fw::fireAndForget(c->refreshData(), QStringLiteral("VocabularyStoreSidebar.search.refresh"));
-        },
-        QStringLiteral("搜索词书...")));
+    column->addWidget(VocabularySearchBarWidget::forStore(
+        m_controller, QStringLiteral("VocabularyStoreSidebar.search.refresh"), QStringLiteral("搜索词书...")));
     QLabel *label = storeViewLabel(QStringLiteral("分类浏览"), 13, QFont::DemiBold, DesignTokens::secondaryText(dark));
     label->setContentsMargins(8, 4, 0, 0);
     column->addWidget(label);
@@ -326,7 +317,7 @@ VocabularyStoreSidebar::VocabularyStoreSidebar(VocabularyStoreController *contro
 
 void VocabularyStoreSidebar::_buildCategoryList()
 {
-    storeViewsClear(m_list);
+    clearVocabularyLayout(m_list);
     m_names.clear();
     const QString previous = std::exchange(m_selected, QString());
     const bool dark = DesignTokens::isDark();

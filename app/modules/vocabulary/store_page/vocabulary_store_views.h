@@ -22,6 +22,10 @@ class VocabularySearchBarWidget : public QWidget {
 public:
     VocabularySearchBarWidget(const QString &searchQuery, std::function<void(const QString &)> onSearchChanged,
         std::function<void()> onRefresh, std::optional<QString> hintText = std::nullopt, QWidget *parent = nullptr);
+    /// The field over `controller`'s query: edits search, the refresh reloads the store; the
+    /// reload's task is logged under `taskTag`.
+    static VocabularySearchBarWidget *forStore(
+        VocabularyStoreController *controller, const QString &taskTag, std::optional<QString> hintText = std::nullopt);
     UnifiedSearchBar *bar() const { return m_bar; }
 
 private:

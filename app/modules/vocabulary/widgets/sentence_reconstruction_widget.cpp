@@ -1,6 +1,5 @@
 #include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
 
-#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -10,6 +9,7 @@
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/effects/effect_random.h"
 #include "widgets/transparent_scroll_area.h"
@@ -28,12 +28,7 @@ namespace {
 
 QLabel *sentenceLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, size, weight);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 /// A bank chip: tap to place, or drag it onto a slot.

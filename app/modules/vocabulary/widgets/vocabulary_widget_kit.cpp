@@ -140,6 +140,20 @@ void setVocabularyLabelColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
+void clearVocabularyLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearVocabularyLayout(inner);
+        }
+        delete item;
+    }
+}
+
 QColor vocabularyAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));

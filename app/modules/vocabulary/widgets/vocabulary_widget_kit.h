@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QVBoxLayout;
 
 /// A rounded, optionally tappable box the wordbooks tab builds its cards, chips and buttons from:
@@ -48,6 +49,10 @@ private:
 QLabel *vocabularyLabel(
     const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal, QWidget *parent = nullptr);
 void setVocabularyLabelColour(QLabel *label, const QColor &colour);
+
+/// Empties `layout` before it is filled again, nested layouts included: the old views leave the
+/// screen at once and are deleted later.
+void clearVocabularyLayout(QLayout *layout);
 
 /// A label of at most `lines` lines that ends in an ellipsis when its text is longer: QLabel
 /// wraps or clips, it never adds the ellipsis itself. The full text is its tool tip.

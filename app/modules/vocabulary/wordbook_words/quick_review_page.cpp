@@ -10,6 +10,7 @@
 #include "framework/navigator.h"
 #include "global/services/theme_service.h"
 #include "modules/favorites/widgets/favorite_settings_drawer.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/vocabulary/wordbook_words/quick_review_views.h"
 #include "modules/vocabulary/wordbook_words/wordbook_audio_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_controller.h"
@@ -146,14 +147,7 @@ void QuickReviewPage::_rebuildBody()
     if (!m_controller || !m_body)
         return;
     WordbookWordsController &c = *m_controller;
-    while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearVocabularyLayout(m_body);
     m_wordPage = nullptr;
     m_progress->setText(QStringLiteral("%1/%2").arg(c.currentQuickIndex() + 1).arg(c.quickReviewWords.size()));
     const bool dark = DesignTokens::isDark();

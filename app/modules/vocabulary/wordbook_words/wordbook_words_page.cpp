@@ -6,6 +6,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/services/theme_service.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/vocabulary/wordbook_words/quick_review_page.h"
 #include "modules/vocabulary/wordbook_words/wordbook_audio_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_controller.h"
@@ -54,18 +55,6 @@ void wordsTileLook(QWidget *tile, IconName icon, const QColor &fill)
     if (auto *glyph = tile->findChild<GlyphIcon *>()) {
         glyph->setGlyph(icon);
         glyph->setColour(WordsPal::onFill());
-    }
-}
-
-void wordsClear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
     }
 }
 
@@ -242,14 +231,14 @@ void WordbookWordsPage::_rebuild()
         return;
     }
     m_stack->setCurrentIndex(2);
-    wordsClear(m_headerSlot);
+    clearVocabularyLayout(m_headerSlot);
     if (c.wordbookInfo())
         m_headerSlot->addWidget(new WordbookInfoHeader(*c.wordbookInfo()));
     const bool empty = c.words.isEmpty();
     m_state = empty ? QStringLiteral("empty") : QStringLiteral("list");
     m_scroll->setVisible(!empty);
     m_emptyView->setVisible(empty);
-    wordsClear(m_cards);
+    clearVocabularyLayout(m_cards);
     if (empty)
         return;
     QPointer<WordbookWordsController> controller = m_controller;

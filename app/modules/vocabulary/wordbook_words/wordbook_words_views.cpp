@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_palette.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
@@ -47,12 +48,7 @@ QString wordbookDifficultyText(const QString &difficulty)
 
 QLabel *wordbookLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, AppFont::font(size, weight), size);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 QWidget *wordbookChip(const QString &text, const QColor &colour, bool fill, qreal size)

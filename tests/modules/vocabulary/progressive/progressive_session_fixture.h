@@ -1,28 +1,17 @@
 #pragma once
 
-#include "support/controller_harness.h"
+#include "support/learning_session_fixture.h"
 
-#include "base/json.h"
 #include "framework/container.h"
-#include "global/global.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
-#include "support/doubles/fake_speech.h"
-#include "utils/sp_service.h"
 #include "widgets/effects/effect_random.h"
 
 #include <QSet>
 
 /// A progressive run against the fake server: a signed-in learner, a fixed seed, a fake speech
 /// road and the manual clock, with a driver that answers each stage as a plan says.
-class ProgressiveSessionTest : public ControllerHarness {
+class ProgressiveSessionTest : public LearningSessionTest {
 public:
-    /// {"id", "word", "translation", "examples"} entries as the server sends them.
-    struct Entry {
-        QString id;
-        QString word;
-        QString translation;
-        QString example;
-    };
     /// How the learner answers.
     struct Plan {
         QMap<QString, UserChoice> ratings; // missing: unknown
@@ -33,39 +22,12 @@ public:
     };
 
 protected:
-    static inline const QString kWords = QStringLiteral("/api/learning/words");
-    static inline const QString kRecords = QStringLiteral("/api/learning/updateRecords");
-    static inline const QString kSlash = QStringLiteral("/api/learning/slashWords");
     static inline const QString kSingle = QStringLiteral("/api/learning/records/single");
-    static inline const QString kBook = QStringLiteral("book-1");
 
     void SetUp() override
     {
-        ControllerHarness::SetUp();
-        signIn({ .userId = QStringLiteral("u-1") });
-        server->on("POST", kRecords, testsupport::Response::json(R"({"code":2000,"success":true,"data":true})"));
-        server->on("POST", kSlash, testsupport::Response::json(R"({"code":2000,"success":true,"data":null})"));
+        LearningSessionTest::SetUp();
         server->on("POST", kSingle, testsupport::Response::json(R"({"code":2000,"data":null})"));
-        server->on("POST", QStringLiteral("/api/check-in/learning-data/update"),
-            testsupport::Response::json(R"({"code":2000})"));
-        auto flag = std::make_unique<fw::Observable<bool>>(false);
-        completed = flag.get();
-        fw::Container::instance().put<fw::Observable<bool>>(std::move(flag), Global::learningCompletedTag, true);
-    }
-
-    void serveWords(const QList<Entry> &entries)
-    {
-        Json words = Json::array();
-        for (const Entry &e : entries) {
-            Json w = { { "wordId", toStdString(e.id) }, { "word", toStdString(e.word) },
-                { "translation", toStdString(e.translation) } };
-            if (!e.example.isEmpty())
-                w["examples"] = toStdString(e.example);
-            words.push_back(w);
-        }
-        const Json body
-            = { { "code", 2000 }, { "success", true }, { "message", "ok" }, { "data", { { "words", words } } } };
-        server->on("POST", kWords, testsupport::Response::json(QByteArray::fromStdString(body.dump())));
     }
 
     ProgressiveLearningController &open(bool review = false)
@@ -89,20 +51,8 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        testsupport::spinEvents(0);
-        testsupport::spinEvents(0);
-    }
-    /// Moves the clock on in small steps, letting the event loop run between them.
-    void step(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 50) {
-            clock->clock.advance(qMin<qint64>(50, ms - done));
-            testsupport::spinEvents(0);
-        }
-        settle();
-    }
+    /// Steps of 50 ms: the stages' pauses are multiples of it.
+    void step(qint64 ms) { LearningSessionTest::step(ms, 50); }
 
     /// Answers whatever the current stage asks, once.
     void playOnce(const Plan &plan)
@@ -204,38 +154,5 @@ protected:
         ASSERT_TRUE(controller->isCompleted.value()) << "the run did not end";
     }
 
-    QList<Json> bodiesOf(const QString &path) const
-    {
-        QList<Json> out;
-        for (const testsupport::Request &r : server->requests("POST", path))
-            out.append(Json::parse(r.body.toStdString()));
-        return out;
-    }
-    static QStringList textsOf(const Json &list)
-    {
-        QStringList out;
-        for (const Json &v : list)
-            out.append(QString::fromStdString(v.get<std::string>()));
-        return out;
-    }
-    static QList<bool> flagsOf(const Json &list)
-    {
-        QList<bool> out;
-        for (const Json &v : list)
-            out.append(v.get<bool>());
-        return out;
-    }
-
-    static QCoro::Task<std::optional<bool>> answerSlash(ProgressiveSessionTest *test, QString word)
-    {
-        test->slashAsked.append(word);
-        co_return test->slashAnswer;
-    }
-
-    std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
-    /// What the slash confirmation answers, and the words it was asked about.
-    std::optional<bool> slashAnswer = true;
-    QStringList slashAsked;
     ProgressiveLearningController *controller = nullptr;
-    fw::Observable<bool> *completed = nullptr;
 };

@@ -11,9 +11,9 @@
 
 namespace {
 
-using progressivetest::idsOf;
 using progressivetest::rated;
 using progressivetest::word;
+using progressivetest::wordIdsOf;
 using Changes = ProgressiveLearningWord::Changes;
 
 const LearningWordData kA = word(QStringLiteral("a"), QStringLiteral("дом"), QStringLiteral("房子"));
@@ -29,7 +29,7 @@ ProgressiveLearningGroup groupOf(QList<ProgressiveWordPtr> words, LearningStage 
 
 QSet<QString> idSet(const QList<ProgressiveWordPtr> &words)
 {
-    const QStringList ids = idsOf(words);
+    const QStringList ids = wordIdsOf(words);
     return QSet<QString>(ids.begin(), ids.end());
 }
 
@@ -121,16 +121,16 @@ TEST(ProgressiveStageMachine, StageListsAreStableWithinAStageAndReshuffledForThe
         words.append(rated(word(QString::number(i), QStringLiteral("слово") + QString::number(i), QStringLiteral("词")),
             UserChoice::unknown));
     ProgressiveLearningGroup group = groupOf(words, LearningStage::listening, 11);
-    const QStringList first = idsOf(group.getWordsForCurrentStage());
-    EXPECT_EQ(idsOf(group.getWordsForCurrentStage()), first) << "the cached list keeps its order";
-    EXPECT_NE(first, idsOf(words)) << "a non-detail stage is shuffled";
+    const QStringList first = wordIdsOf(group.getWordsForCurrentStage());
+    EXPECT_EQ(wordIdsOf(group.getWordsForCurrentStage()), first) << "the cached list keeps its order";
+    EXPECT_NE(first, wordIdsOf(words)) << "a non-detail stage is shuffled";
     group.moveToNextStage(); // multiple choice
-    const QStringList next = idsOf(group.getWordsForCurrentStage());
+    const QStringList next = wordIdsOf(group.getWordsForCurrentStage());
     EXPECT_EQ(QSet<QString>(next.begin(), next.end()), QSet<QString>(first.begin(), first.end()));
     EXPECT_NE(next, first) << "the next stage is shuffled afresh";
 
     ProgressiveLearningGroup detail = groupOf(words, LearningStage::wordDetail);
-    EXPECT_EQ(idsOf(detail.getWordsForCurrentStage()), idsOf(words)) << "word detail keeps book order";
+    EXPECT_EQ(wordIdsOf(detail.getWordsForCurrentStage()), wordIdsOf(words)) << "word detail keeps book order";
     // A rating replaces the word: the detail stage sees it at once, a cached stage list keeps the old one.
     Changes know;
     know.userChoice = UserChoice::know;
@@ -138,7 +138,7 @@ TEST(ProgressiveStageMachine, StageListsAreStableWithinAStageAndReshuffledForThe
     ASSERT_TRUE(detail.replace(words.first(), replacement));
     EXPECT_EQ(detail.currentWord(), replacement);
     group.replace(group.words.at(0), replacement);
-    EXPECT_EQ(idsOf(group.getWordsForCurrentStage()), next);
+    EXPECT_EQ(wordIdsOf(group.getWordsForCurrentStage()), next);
 }
 
 TEST(ProgressiveStageMachine, IndexMovesAndCopiesKeepTheirBounds)

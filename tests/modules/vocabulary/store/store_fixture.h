@@ -57,7 +57,7 @@ inline QByteArray catalogue(const Json &groups, int code = 2000)
     return QByteArray::fromStdString(Json{ { "code", code }, { "success", code == 2000 }, { "data", groups } }.dump());
 }
 
-inline QStringList idsOf(const QList<Wordbook> &list)
+inline QStringList bookIdsOf(const QList<Wordbook> &list)
 {
     QStringList ids;
     for (const Wordbook &b : list)

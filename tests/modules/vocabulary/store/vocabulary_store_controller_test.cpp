@@ -36,7 +36,7 @@ TEST_F(VocabularyStoreControllerTest, OnlyIntegerPublicAndReviewedBooksAreShown)
     signInUser();
     VocabularyStoreController &c = open();
     selectCategoryByNameAndWait(c, QStringLiteral("基础俄语"));
-    QStringList ids = idsOf(c.vocabularyBooks());
+    QStringList ids = bookIdsOf(c.vocabularyBooks());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QStringList{ "shown-caps", "shown-cn", "shown-one" }));
     EXPECT_EQ(c.categories(), QStringList{ "基础俄语" });
@@ -69,7 +69,7 @@ TEST_F(VocabularyStoreControllerTest, PagesOfTwentyEndWhenAPageIsShort)
         EXPECT_EQ(sizes, t.pageSizes);
         EXPECT_EQ(more, t.hasMoreAfter);
         // "全部" pages over one shuffled order: every book exactly once.
-        const QStringList ids = idsOf(c.vocabularyBooks());
+        const QStringList ids = bookIdsOf(c.vocabularyBooks());
         EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), t.books);
         EXPECT_EQ(ids.size(), t.books);
         EXPECT_EQ(count(kAllPath), 1);
@@ -83,7 +83,7 @@ TEST_F(VocabularyStoreControllerTest, AllIsShuffledOncePerCatalogueOrCategory)
     server->on("POST", kAllPath, Response::json(catalogue(Json::array({ books(30) }))));
     signInUser();
     VocabularyStoreController &c = open();
-    const QStringList firstOrder = idsOf(c.vocabularyBooks());
+    const QStringList firstOrder = bookIdsOf(c.vocabularyBooks());
     QStringList sorted = firstOrder;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NE(firstOrder, sorted) << "seeded shuffle left the catalogue order";
@@ -91,11 +91,11 @@ TEST_F(VocabularyStoreControllerTest, AllIsShuffledOncePerCatalogueOrCategory)
     // A search keeps the order; only a category change draws a new one.
     c.updateSearchQuery(QStringLiteral("词书"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-    EXPECT_EQ(idsOf(c.vocabularyBooks()), firstOrder);
+    EXPECT_EQ(bookIdsOf(c.vocabularyBooks()), firstOrder);
     c.updateSearchQuery(QString());
     c.selectCategory();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-    EXPECT_NE(idsOf(c.vocabularyBooks()), firstOrder);
+    EXPECT_NE(bookIdsOf(c.vocabularyBooks()), firstOrder);
 }
 
 TEST_F(VocabularyStoreControllerTest, CategoriesSearchAndTheScrollTrigger)
@@ -111,7 +111,7 @@ TEST_F(VocabularyStoreControllerTest, CategoriesSearchAndTheScrollTrigger)
     EXPECT_EQ(c.categories(), (QStringList{ "商务俄语", "基础俄语", "其它" }));
 
     selectCategoryByNameAndWait(c, QStringLiteral("其它"));
-    QStringList ids = idsOf(c.vocabularyBooks());
+    QStringList ids = bookIdsOf(c.vocabularyBooks());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (QStringList{ "o1", "own-none" }));
     EXPECT_EQ(c.selectedCategory(), VocabularyCategory::other);
@@ -120,13 +120,13 @@ TEST_F(VocabularyStoreControllerTest, CategoriesSearchAndTheScrollTrigger)
     c.selectCategory();
     c.updateSearchQuery(QStringLiteral("MEETING"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-    EXPECT_EQ(idsOf(c.vocabularyBooks()), QStringList{ "m1" });
+    EXPECT_EQ(bookIdsOf(c.vocabularyBooks()), QStringList{ "m1" });
     c.updateSearchQuery(QStringLiteral("商业"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-    EXPECT_EQ(idsOf(c.vocabularyBooks()), QStringList{ "own-biz" });
+    EXPECT_EQ(bookIdsOf(c.vocabularyBooks()), QStringList{ "own-biz" });
 
     // The enum filter maps the book's own category when the group has none.
-    EXPECT_EQ(idsOf(c.getVocabularyBooks(VocabularyCategory::business, std::nullopt, 1, 20, std::nullopt)),
+    EXPECT_EQ(bookIdsOf(c.getVocabularyBooks(VocabularyCategory::business, std::nullopt, 1, 20, std::nullopt)),
         (QStringList{ "own-biz" }));
 
     c.updateSearchQuery(QString());

@@ -35,18 +35,8 @@ const QList<BrainwashSettingsDialog::SpeedPreset> &BrainwashSettingsDialog::spee
 BrainwashSettingsDialog::BrainwashSettingsDialog(FlashcardController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
-    setObjectName(QStringLiteral("brainwashSettingsDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    const bool dark = DesignTokens::isDark();
-    setStyleSheet(
-        QStringLiteral("#brainwashSettingsDialog { background: %1; border: 1px solid %2; border-radius: 20px; }")
-            .arg(FavoritesPalette::card(dark).name(QColor::HexArgb),
-                FavoritesPalette::cardBorder(dark).name(QColor::HexArgb)));
     // 300 of content and the frame's padding.
-    setFixedWidth(348);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 20, 24, 20);
-    m_column->setSpacing(12);
+    m_column = FavoritesUi::brainwashFrame(this, QStringLiteral("brainwashSettingsDialog"), 348);
     if (m_controller) {
         FlashcardBrainwashService &s = m_controller->brainwashService();
         s.setOpenDialog(this);
@@ -72,81 +62,20 @@ QCoro::Task<> BrainwashSettingsDialog::present(FlashcardController *controller)
 
 void BrainwashSettingsDialog::_rebuild()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *l = item->layout()) {
-            while (QLayoutItem *inner = l->takeAt(0)) {
-                if (QWidget *w = inner->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    FavoritesUi::clearColumn(m_column);
     if (!m_controller)
         return;
-    const bool dark = DesignTokens::isDark();
     const bool running = m_controller->isBrainwashMode();
-    auto *title = new QHBoxLayout;
-    title->addWidget(new GlyphIcon(Icons::psychology, 24, DesignTokens::primary()));
-    QLabel *titleText = FavoritesUi::label(running ? QStringLiteral("洗脑进行中") : QStringLiteral("单词洗脑"), 18,
-        QFont::DemiBold, DesignTokens::mainText(dark));
-    titleText->setObjectName(QStringLiteral("brainwashTitle"));
-    title->addWidget(titleText, 1);
-    m_column->addLayout(title);
-    if (running) {
-        m_column->addWidget(_buildProgress());
-        QWidget *rule = FavoritesUi::panel(0, DesignTokens::divider(dark), Qt::transparent, 0);
-        rule->setFixedHeight(1);
-        m_column->addWidget(rule);
-    }
+    FavoritesUi::brainwashHead(m_column, running ? QStringLiteral("洗脑进行中") : QStringLiteral("单词洗脑"),
+        running ? _buildProgress() : nullptr);
     m_column->addWidget(_buildSettings());
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    QPointer<BrainwashSettingsDialog> self(this);
-    QPointer<FlashcardController> c = m_controller;
-    QPushButton *close
-        = FavoritesUi::button(QStringLiteral("关闭"), ButtonKind::text, [self] { FavoritesUi::closeOverlay(self); });
-    close->setObjectName(QStringLiteral("brainwashClose"));
-    actions->addWidget(close);
-    actions->addStretch(1);
-    if (running) {
-        QPushButton *stop = FavoritesUi::button(QStringLiteral("停止"), ButtonKind::danger, [self, c] {
-            if (c)
-                c->stopBrainwash();
-            FavoritesUi::closeOverlay(self);
-        });
-        stop->setObjectName(QStringLiteral("brainwashStop"));
-        actions->addWidget(stop);
-        const bool paused = m_controller->isBrainwashPaused();
-        QPushButton *toggle = FavoritesUi::button(
-            paused ? QStringLiteral("继续") : QStringLiteral("暂停"), ButtonKind::filled, [c, paused] {
-                if (!c)
-                    return;
-                if (paused)
-                    fw::fireAndForget(c->resumeBrainwash(), QStringLiteral("BrainwashSettingsDialog.resume"));
-                else
-                    fw::fireAndForget(c->pauseBrainwash(), QStringLiteral("BrainwashSettingsDialog.pause"));
-            });
-        toggle->setIcon(AppIcon::icon(paused ? Icons::play_arrow : Icons::pause, FlashcardPalette::white()));
-        toggle->setObjectName(QStringLiteral("brainwashPauseToggle"));
-        actions->addWidget(toggle);
-    } else {
-        QPushButton *start = FavoritesUi::button(QStringLiteral("开始"), ButtonKind::filled, [self] {
-            if (self)
-                fw::fireAndForget(self->start(), QStringLiteral("BrainwashSettingsDialog.start"));
-        });
-        start->setIcon(AppIcon::icon(Icons::play_arrow, FlashcardPalette::white()));
-        start->setObjectName(QStringLiteral("brainwashStart"));
-        start->setEnabled(!m_starting);
-        actions->addWidget(start);
-    }
-    m_column->addLayout(actions);
+    FavoritesUi::BrainwashActions actions = FavoritesUi::brainwashActionsOf(
+        this, m_controller.data(), m_starting, QStringLiteral("BrainwashSettingsDialog"));
+    actions.playIcon = AppIcon::icon(Icons::play_arrow, FlashcardPalette::white());
+    actions.pauseIcon = AppIcon::icon(Icons::pause, FlashcardPalette::white());
+    m_column->addLayout(FavoritesUi::brainwashActions(actions));
     // The other view is taller or shorter: centred again at its new size.
+    QPointer<BrainwashSettingsDialog> self(this);
     QTimer::singleShot(0, this, [self] {
         QWidget *host = self ? self->parentWidget() : nullptr;
         if (!host)
@@ -299,29 +228,22 @@ QCoro::Task<> BrainwashSettingsDialog::chooseWords()
 {
     if (!m_controller || m_controller->isBrainwashMode())
         co_return;
-    QPointer<FlashcardController> c = m_controller;
     QList<BrainwashSelectableItem> items;
-    for (const FlashcardData &card : c->flashcards.value())
+    for (const FlashcardData &card : m_controller->flashcards.value())
         items << BrainwashSelectableItem{ card.word, card.translation, !card.word.isEmpty() };
-    QCoro::Task<std::optional<QSet<int>>> choosing
-        = showBrainwashWordSelectorSheet(c->getBrainwashSelectedIndices(), items, QStringLiteral("选择要洗脑的单词"));
-    const std::optional<QSet<int>> chosen = co_await std::move(choosing);
-    if (chosen && c)
-        c->setBrainwashSelectedIndices(*chosen);
+    QCoro::Task<> choosing
+        = FavoritesUi::chooseBrainwashWords(m_controller.data(), items, QStringLiteral("选择要洗脑的单词"));
+    co_await std::move(choosing);
 }
 
 QCoro::Task<> BrainwashSettingsDialog::start()
 {
     if (!m_controller || m_starting)
         co_return;
-    QPointer<BrainwashSettingsDialog> self(this);
-    QPointer<FlashcardController> c = m_controller;
-    m_starting = true;
-    _rebuild();
-    QCoro::Task<> starting = c->startBrainwash(c->getBrainwashSelectedIndices());
-    co_await std::move(starting);
-    if (!self)
-        co_return;
-    m_starting = false;
-    _rebuild();
+    const auto setStarting = [this](bool on) {
+        m_starting = on;
+        _rebuild();
+    };
+    QCoro::Task<> run = FavoritesUi::startBrainwashRun(this, m_controller.data(), setStarting);
+    co_await std::move(run);
 }

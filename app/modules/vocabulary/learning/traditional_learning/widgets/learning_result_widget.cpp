@@ -1,6 +1,5 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/learning_result_widget.h"
 
-#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/container.h"
@@ -8,8 +7,9 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_shadow_host.h"
-#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/learning_word_sections.h"
+#include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
@@ -32,12 +32,7 @@ namespace {
 
 QLabel *resultLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, size, weight);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 void resultOpenLookup(const QString &word)

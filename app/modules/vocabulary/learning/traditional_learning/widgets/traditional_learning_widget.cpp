@@ -6,6 +6,7 @@
 #include "framework/platform/haptics.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
@@ -24,12 +25,7 @@ namespace {
 
 QLabel *questionLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
-    auto *label = new QLabel(text);
-    AppFont::setScaledFont(label, size, weight);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return vocabularyLabel(text, size, colour, weight);
 }
 
 QScrollArea *questionScroll(QWidget *content)
