@@ -289,9 +289,18 @@ TEST_F(ReadingAloudViewsTest, Shots)
         c->playMode.set(PlayMode::loopSingle);
         c->playbackStatus.set(QStringLiteral("句间停顿 3秒..."));
     });
-    player()->tapClose();
-    spinEvents(30);
-    shootBoth(QStringLiteral("intensive_exit"), nullptr);
+    // The exit question takes the theme it is asked in.
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        spinEvents(40);
+        player()->tapClose();
+        spinEvents(40);
+        screenshot(QStringLiteral("reading"),
+            QStringLiteral("intensive_exit_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), nullptr, 60);
+        window->modalLayer()->dismissTop();
+        spinEvents(10);
+    }
+    setDark(false);
     window->modalLayer()->dismissAll();
     spinEvents(30);
 

@@ -185,6 +185,7 @@ TEST_F(ReadingFollowTest, TheDialogSitsOverABlurOfThePageUnderIt)
     spinEvents(10);
     ASSERT_GT(shown->geometry().top(), 40);
     const QImage over = window->grab().toImage();
+    screenshot(QStringLiteral("reading"), QStringLiteral("follow_dialog_backdrop"), nullptr, 30);
     EXPECT_LT(step(over), 60) << "the edge is blurred under the dialog";
     EXPECT_LT(over.pixelColor(window->width() - 5, 20).lightness(), 250) << "and tinted";
     window->modalLayer()->dismissAll();
