@@ -1,6 +1,5 @@
 #include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 
-#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/modal_layer.h"
@@ -10,24 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *intensiveExitLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setWeight(weight);
-    AppFont::setScaledFont(label, f, pixelSize);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 IntensiveExitDialog::IntensiveExitDialog(bool isDark, QWidget *parent)
     : DialogCard(DialogPalette::forMode(isDark), 0, parent)
@@ -40,14 +21,14 @@ IntensiveExitDialog::IntensiveExitDialog(bool isDark, QWidget *parent)
     titleRow->setSpacing(12);
     m_icon = new TintedGlyphBox(Icons::exit_to_app, p.warning, iconBox, 10, 20);
     titleRow->addWidget(m_icon);
-    m_title = intensiveExitLabel(QStringLiteral("退出精听"), titlePx, QFont::Bold, p.title);
-    m_title->setObjectName(QStringLiteral("title"));
+    m_title = textLabel(QStringLiteral("退出精听"), QStringLiteral("title"), titlePx, QFont::Bold, p.title,
+        Qt::AlignLeft | Qt::AlignVCenter);
     titleRow->addWidget(m_title, 1);
     column()->addLayout(titleRow);
     column()->addSpacing(16);
 
-    m_message = intensiveExitLabel(QStringLiteral("确定要退出精听模式吗？"), messagePx, QFont::Normal, p.body);
-    m_message->setObjectName(QStringLiteral("message"));
+    m_message = textLabel(QStringLiteral("确定要退出精听模式吗？"), QStringLiteral("message"), messagePx, QFont::Normal,
+        p.body, Qt::AlignLeft | Qt::AlignVCenter);
     column()->addWidget(m_message);
     column()->addSpacing(24);
     addButtons(new DialogButton(QStringLiteral("取消"), DialogButton::Kind::secondary, p),
