@@ -13,6 +13,8 @@ struct DialogPalette {
     QColor secondaryLabel;
     QColor primaryLabel;
     QColor danger;
+    /// Deep orange, for a confirmation that ends something without losing anything.
+    QColor warning;
     /// Right-hand end of the slash-word gradient (the left end is the primary colour).
     QColor gradientEnd;
     /// Laid over a button's fill while it is pressed or hovered.
@@ -31,6 +33,7 @@ struct DialogPalette {
         p.secondaryLabel = p.body;
         p.primaryLabel = Qt::white;
         p.danger = QColor::fromRgba(0xFFF44336);
+        p.warning = QColor::fromRgba(0xFFFF5722);
         p.gradientEnd = QColor::fromRgba(0xFFE67E22);
         p.pressedOverlay = QColor(0, 0, 0, 30);
         p.hoverOverlay = QColor(0, 0, 0, 12);

@@ -87,6 +87,7 @@
     X(equalizer, 0xe01d) \
     X(error, 0xe000) \
     X(error_outline, 0xe001) \
+    X(exit_to_app, 0xe879) \
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
     X(explore, 0xe87a) \
@@ -154,6 +155,7 @@
     X(more_vert, 0xe5d4) \
     X(movie, 0xe02c) \
     X(music_note, 0xe405) \
+    X(my_location, 0xe55c) \
     X(note, 0xe06f) \
     X(notifications, 0xe7f4) \
     X(notifications_off, 0xe7f6) \
@@ -195,6 +197,8 @@
     X(refresh, 0xe5d5) \
     X(reorder, 0xe8fe) \
     X(repeat, 0xe040) \
+    X(repeat_one, 0xe041) \
+    X(replay, 0xe042) \
     X(report_problem, 0xe8b2) \
     X(restart_alt, 0xf053) \
     X(restore, 0xe8b3) \
@@ -215,6 +219,7 @@
     X(shopping_bag, 0xf1cc) \
     X(shuffle, 0xe043) \
     X(skip_next, 0xe044) \
+    X(skip_previous, 0xe045) \
     X(smart_toy, 0xf06c) \
     X(sort, 0xe164) \
     X(speaker, 0xe32d) \

@@ -3,12 +3,14 @@
 #include "framework/completion.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct ModalOptions {
     bool backDismissible = true;
     /// Bottom sheets: the largest share of the window height they may take.
     qreal maxHeightRatio = 9.0 / 16.0;
+    /// How long the overlay takes to come in and to go (a sheet slides up and down, the scrim
+    /// fades); 0 shows and removes it at once. The result is given at the start of the going,
+    /// and a picture of the content, not the content itself, goes out: the content is deleted as
+    /// without animation.
+    int openDurationMs = 0;
+    int closeDurationMs = 0;
+    /// Turns a picture of what lies under the layer into the backdrop drawn under the barrier
+    /// colour (a blur), made once when the overlay opens; without it the page shows through.
+    std::function<QImage(const QImage &)> backdrop;
 };
 
 /// The window layer for dialogs and bottom sheets: in-window overlays over a dimming scrim,
@@ -57,6 +68,8 @@ public:
     /// overlay is open (back input is then used up, dismissed or not).
     bool handleBack();
     void dismissAll();
+    /// True while an overlay is coming in or going out.
+    bool isAnimating() const;
 
 Q_SIGNALS:
     void openCountChanged(int count);
@@ -66,6 +79,7 @@ protected:
 
 private:
     class Scrim;
+    class Departure;
     struct Overlay {
         Scrim *scrim = nullptr;
         QPointer<QWidget> content;
@@ -76,10 +90,18 @@ private:
 
     void finish(std::size_t index, std::optional<QVariant> value);
     void placeContent(const Overlay &overlay) const;
+    QRect restingRect(QWidget *content, const ModalOptions &options) const;
     void scrimClicked(Scrim *scrim);
     void scrimGone(Scrim *scrim);
+    /// What the window shows under the layer: the siblings below it and the overlays open now.
+    QImage pictureUnder() const;
+    void animateIn(Overlay &overlay);
+    void animateOut(const Overlay &overlay);
+    void departureDone(Departure *departure);
+    void updateVisibility();
 
     std::vector<Overlay> m_overlays;
+    std::vector<Departure *> m_departures;
 };
 
 } // namespace fw

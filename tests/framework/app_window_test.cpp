@@ -290,6 +290,78 @@ TEST_F(AppWindowTest, ToastsStackWithoutOverlapAndLeaveAfterTheirTime)
     EXPECT_FALSE(toasts->isVisible());
 }
 
+TEST_F(AppWindowTest, SheetsWithTimesSlideInAndOutAndTheResultComesAtOnce)
+{
+    struct Case {
+        int openMs;
+        int closeMs;
+    };
+    for (const Case c : { Case{ 0, 0 }, Case{ 300, 250 } }) {
+        SCOPED_TRACE(c.openMs);
+        ModalOptions options;
+        options.style = ModalOptions::Style::BottomSheet;
+        options.maxHeightRatio = 0.5;
+        options.openDurationMs = c.openMs;
+        options.closeDurationMs = c.closeMs;
+        fw::ModalLayer *layer = window.modalLayer();
+        QPointer<QLabel> sheet = block("sheet", "background:#ddd;", { 100, 500 });
+        auto result = layer->present(sheet, options);
+        const QRect resting(0, 360, 1280, 360);
+        if (c.openMs == 0) {
+            EXPECT_EQ(sheet->geometry(), resting);
+            EXPECT_FALSE(layer->isAnimating());
+        } else {
+            EXPECT_GT(sheet->y(), resting.y()) << "it starts below its place";
+            EXPECT_TRUE(layer->isAnimating());
+            ASSERT_TRUE(waitUntil([&] { return !layer->isAnimating(); }, 3000));
+            EXPECT_EQ(sheet->geometry(), resting);
+        }
+
+        // The result and the input are back at once; the sheet is deleted as without animation
+        // and only its picture goes on moving out.
+        layer->close(sheet, 7);
+        EXPECT_EQ(runTask(std::move(result), 2000), std::optional<QVariant>(7));
+        EXPECT_FALSE(layer->hasOpen());
+        EXPECT_EQ(window.childAt(QPoint(10, 10)), page());
+        EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); }, 2000));
+        EXPECT_EQ(layer->isAnimating(), c.closeMs > 0);
+        ASSERT_TRUE(waitUntil([&] { return !layer->isAnimating() && !layer->isVisible(); }, 3000));
+    }
+}
+
+TEST_F(AppWindowTest, ABackdropIsMadeOnceFromThePageUnderTheLayer)
+{
+    // A toast above the layer is not part of what lies under it.
+    QLabel *toast = block("toast", "background:#333; color:white;", { 220, 44 });
+    window.toastLayer()->show(toast, Qt::AlignTop | Qt::AlignHCenter, 5000);
+    testsupport::spinEvents(5);
+    const QPoint toastCentre = toast->geometry().center();
+    int made = 0;
+    QImage seen;
+    ModalOptions options;
+    options.barrierColor = Qt::transparent;
+    options.backdrop = [&](const QImage &under) {
+        ++made;
+        seen = under;
+        QImage painted(under.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(QColor("#ff0000"));
+        return painted;
+    };
+    auto *dialog = block("dialog", "background:white;", { 300, 160 });
+    auto result = window.modalLayer()->present(dialog, options);
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(seen.size(), window.size());
+    EXPECT_EQ(seen.pixelColor(20, 20), QColor("#fff4e0")) << "the page";
+    EXPECT_EQ(seen.pixelColor(toastCentre), QColor("#fff4e0")) << "not the toast";
+    window.resize(1000, 600);
+    testsupport::spinEvents(5);
+    EXPECT_EQ(made, 1) << "made once per open";
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20, 300), QColor("#ff0000")) << "drawn over the whole layer";
+    window.modalLayer()->close(dialog);
+    runTask(std::move(result), 2000);
+}
+
 TEST(ModalLayerTest, WindowDestroyedWithAnOpenOverlayCompletesItAsDismissed)
 {
     auto *window = new fw::AppWindow;

@@ -3,6 +3,8 @@
 #include "framework/platform/fake_engine_channel.h"
 #include "utils/log_utils.h"
 
+#include <QPointer>
+
 #include <exception>
 #include <utility>
 
@@ -140,6 +142,25 @@ QCoro::Task<KYEngineStatus> SpeechEvalPlugin::getEngineStatus()
     if (reply.typeId() != QMetaType::QString)
         throw fw::SpeechEvalChannelError(QStringLiteral("INVALID_REPLY"), QStringLiteral("引擎状态的回复不是文本"));
     co_return reply.toString() == QLatin1String("true") ? KYEngineStatus::INITIALIZED : KYEngineStatus::UNINITIALIZED;
+}
+
+QCoro::Task<> SpeechEvalPlugin::ensureEngine(
+    QObject *context, std::function<void()> onReady, std::function<void()> onFailed)
+{
+    QPointer<SpeechEvalPlugin> self(this);
+    QPointer<QObject> owner(context);
+    const KYEngineStatus status = co_await getEngineStatus();
+    if (!self || !owner)
+        co_return;
+    if (status == KYEngineStatus::INITIALIZED) {
+        speechEvalRun(onReady);
+        co_return;
+    }
+    OnInitEngineListener listener;
+    listener.onInitEngineSuccess = std::move(onReady);
+    listener.onInitEngineFailed = onFailed ? std::move(onFailed) : [] {};
+    const KYEngineSetting setting;
+    co_await initEngine(setting, listener);
 }
 
 QCoro::Task<QVariant> SpeechEvalPlugin::start(KYRecordSetting setting, OnRecordListener listener)

@@ -95,6 +95,11 @@ public:
     QCoro::Task<QVariant> initEngine(KYEngineSetting setting, OnInitEngineListener listener);
     /// The reply "true" is INITIALIZED, any other text UNINITIALIZED; a reply that is no text throws.
     QCoro::Task<KYEngineStatus> getEngineStatus();
+    /// Makes sure the engine is started on behalf of `context`: asks its status and, unless it is
+    /// INITIALIZED or `context` is gone by then, starts it with the default settings. `onReady`
+    /// runs when the engine is or becomes ready, `onFailed` when its start-up fails. Throws what
+    /// the calls throw.
+    QCoro::Task<> ensureEngine(QObject *context, std::function<void()> onReady, std::function<void()> onFailed = {});
     /// Makes `listener` the current record listener (telling the one it replaces) and starts an
     /// evaluation of `setting`; the score comes later as "onScore".
     QCoro::Task<QVariant> start(KYRecordSetting setting, OnRecordListener listener);

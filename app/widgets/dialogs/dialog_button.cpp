@@ -30,6 +30,8 @@ QColor DialogButton::fillColour() const
         return m_palette.secondaryFill;
     case Kind::danger:
         return m_palette.danger;
+    case Kind::warning:
+        return m_palette.warning;
     case Kind::primary:
     case Kind::gradient:
         return m_primary;

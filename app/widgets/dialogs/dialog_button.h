@@ -12,6 +12,7 @@ public:
         secondary, ///< grey (light) or faint white (dark) fill
         primary,   ///< the scheme's primary colour
         danger,    ///< red
+        warning,   ///< deep orange
         gradient,  ///< primary to orange, left to right
     };
 

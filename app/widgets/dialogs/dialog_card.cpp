@@ -1,11 +1,13 @@
 #include "widgets/dialogs/dialog_card.h"
 
+#include "design/app_font.h"
 #include "design/box_shadow.h"
 #include "widgets/dialogs/dialog_button.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -93,4 +95,21 @@ void DialogCard::keyPressEvent(QKeyEvent *event)
     DialogButton *target = (focused == m_cancel || focused == m_confirm) ? focused : m_confirm;
     if (target && target->isEnabled())
         target->click();
+}
+
+QLabel *DialogCard::textLabel(
+    const QString &text, const QString &name, int pixelSize, int weight, const QColor &colour, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    QFont f = label->font();
+    f.setWeight(QFont::Weight(weight));
+    AppFont::setScaledFont(label, f, pixelSize);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }

@@ -6,6 +6,7 @@
 
 class DialogButton;
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 /// The base of the confirmation dialogs: a centred, rounded card with a soft shadow, a column
@@ -40,6 +41,9 @@ protected:
     DialogCard(const DialogPalette &palette, int topOverhang, QWidget *parent = nullptr);
 
     QVBoxLayout *column() const { return m_column; }
+    /// A word-wrapped plain-text label of the card in `colour`.
+    static QLabel *textLabel(const QString &text, const QString &name, int pixelSize, int weight, const QColor &colour,
+        Qt::Alignment alignment = Qt::AlignCenter);
     /// Adds the button row at the bottom of the column; call once, after the content.
     void addButtons(DialogButton *cancel, DialogButton *confirm);
     int shadowReach() const { return m_reach; }

@@ -7,6 +7,7 @@
 #include "framework/modal_layer.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/image_blur.h"
 #include "widgets/learning/follow_reading_palette.h"
 #include "widgets/learning/follow_reading_result_panel.h"
 #include "widgets/pill_button.h"
@@ -353,6 +354,13 @@ QCoro::Task<> FollowReadingDialog::present(fw::AppWindow *window, FollowReadingD
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::Dialog;
     options.barrierDismissible = true;
+    options.barrierColor = FollowReadingPalette::backdropScrim();
+    options.backdrop = [](const QImage &under) {
+        // Blurred at half size: a blur this wide loses nothing there and costs a quarter.
+        QImage half = under.scaled(under.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        half.setDevicePixelRatio(under.devicePixelRatio() / 2);
+        return ImageBlur::gaussian(half, backdropBlurSigma);
+    };
     QPointer<fw::ModalLayer> layer = window->modalLayer();
     QWidget *content = dialog;
     auto presenting = layer->present(content, options);

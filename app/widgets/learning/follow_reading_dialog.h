@@ -35,6 +35,8 @@ public:
     static constexpr qreal widthShare = 0.9;
     static constexpr qreal heightShare = 0.85;
     static constexpr int refTextMaxHeight = 150;
+    /// The blur of the page under the dialog.
+    static constexpr qreal backdropBlurSigma = 12;
 
     /// What the recording panel shows.
     enum class Status { recording, hint, recorded };

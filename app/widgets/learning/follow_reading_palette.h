@@ -65,4 +65,9 @@ inline QColor dialogFailure()
 {
     return QColor(0xF4, 0x43, 0x36);
 }
+/// The readers' dialog: the tint over its blurred backdrop.
+inline QColor backdropScrim()
+{
+    return QColor(0, 0, 0, 90);
+}
 } // namespace FollowReadingPalette

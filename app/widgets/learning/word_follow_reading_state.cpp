@@ -103,22 +103,12 @@ QCoro::Task<> WordFollowReadingState::_initSDK()
     QPointer<WordFollowReadingState> self = this;
     QString failure;
     try {
-        SpeechEvalPlugin &plugin = SpeechEvalPlugin::instance();
-        const KYEngineStatus status = co_await plugin.getEngineStatus();
-        if (!self)
-            co_return;
-        if (status == KYEngineStatus::INITIALIZED) {
-            isSdkInitialized.set(true);
-            co_return;
-        }
-        OnInitEngineListener listener;
-        listener.onInitEngineSuccess = [self] {
+        auto ready = [self] {
             if (self)
                 self->isSdkInitialized.set(true);
         };
-        listener.onInitEngineFailed = [] {};
-        const KYEngineSetting setting;
-        co_await plugin.initEngine(setting, listener);
+        auto starting = SpeechEvalPlugin::instance().ensureEngine(this, ready);
+        co_await std::move(starting);
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }

@@ -4,17 +4,23 @@
 #include "reading_fixture.h"
 
 #include "design/design_tokens.h"
+#include "design/icons.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "global/services/app_audio_service.h"
 #include "modules/reading/detail/reading_detail_controller.h"
+#include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/reading/detail/widgets/intensive_listening_player.h"
 #include "modules/reading/detail/widgets/reading_controls_widget.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
+#include "widgets/dialogs/dialog_button.h"
 #include "widgets/learning/follow_reading_dialog.h"
+#include "widgets/tinted_glyph_box.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QSlider>
 
 namespace {
@@ -177,6 +183,42 @@ TEST_F(ReadingAloudViewsTest, ClosingTheSheetResetsModesAndStops)
     EXPECT_GE(speech->stopCalls, 1);
 }
 
+TEST_F(ReadingAloudViewsTest, TheSheetSlidesAndTheExitQuestionWarnsInDeepOrange)
+{
+    fw::ModalLayer *layer = window->modalLayer();
+    c->toggleIntensivePlayer();
+    ASSERT_NE(player(), nullptr);
+    EXPECT_TRUE(layer->isAnimating()) << "the sheet comes in";
+    const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !layer->isAnimating(); }));
+    EXPECT_GE(since.elapsed(), ReadingDetailController::intensiveOpenMs - 50);
+    EXPECT_EQ(player()->geometry().bottom(), layer->height() - 1) << "at rest on the bottom edge";
+
+    player()->tapClose();
+    spinEvents(30);
+    auto *question = qobject_cast<IntensiveExitDialog *>(layer->topContent());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->titleLabel()->text(), QStringLiteral("退出精听"));
+    EXPECT_EQ(question->messageLabel()->text(), QStringLiteral("确定要退出精听模式吗？"));
+    EXPECT_EQ(question->icon()->glyph(), Icons::exit_to_app);
+    EXPECT_EQ(question->cancelButton()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(question->confirmButton()->text(), QStringLiteral("确认退出"));
+    EXPECT_EQ(question->confirmButton()->fillColour(), QColor(0xFF, 0x57, 0x22));
+    EXPECT_EQ(question->confirmButton()->labelColour(), QColor(Qt::white));
+
+    // "确认退出": the controller hears of the close at once; the sheet's picture goes on sliding out.
+    question->confirmButton()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c->isIntensivePlayerOpen(); }));
+    EXPECT_FALSE(layer->hasOpen());
+    EXPECT_TRUE(layer->isAnimating()) << "the sheet goes out";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !layer->isAnimating(); }));
+    EXPECT_FALSE(layer->isVisible());
+}
+
 TEST_F(ReadingAloudViewsTest, ControlsShowProgressAndCallTheController)
 {
     ReadingControlsWidget full(viewsArticle(), false, c.get(), false, window.get());
@@ -240,13 +282,25 @@ TEST_F(ReadingAloudViewsTest, Shots)
 {
     // The intensive sheet with a highlighted word and a pause status.
     c->toggleIntensivePlayer();
-    spinEvents(30);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->modalLayer()->isAnimating(); }));
     shootBoth(QStringLiteral("intensive_player"), nullptr, [&] {
         c->currentWordIndex.set(2);
         c->intervalSeconds.set(3);
         c->playMode.set(PlayMode::loopSingle);
         c->playbackStatus.set(QStringLiteral("句间停顿 3秒..."));
     });
+    // The exit question takes the theme it is asked in.
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        spinEvents(40);
+        player()->tapClose();
+        spinEvents(40);
+        screenshot(QStringLiteral("reading"),
+            QStringLiteral("intensive_exit_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), nullptr, 60);
+        window->modalLayer()->dismissTop();
+        spinEvents(10);
+    }
+    setDark(false);
     window->modalLayer()->dismissAll();
     spinEvents(30);
 

@@ -156,6 +156,43 @@ TEST(FollowReadingDialogRulesTest, ClockText)
         EXPECT_EQ(FollowReadingDialog::clockText(seconds), text) << seconds;
 }
 
+TEST_F(ReadingFollowTest, TheDialogSitsOverABlurOfThePageUnderIt)
+{
+    // A hard black and white edge on the page, above where the card sits.
+    QWidget edge(window->routeHost());
+    edge.setGeometry(0, 0, window->width(), 40);
+    edge.setAutoFillBackground(true);
+    QPalette palette = edge.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    edge.setPalette(palette);
+    QWidget dark(&edge);
+    dark.setGeometry(0, 0, window->width() / 2, 40);
+    dark.setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, Qt::black);
+    dark.setPalette(palette);
+    edge.show();
+    edge.raise();
+    spinEvents(5);
+    const int middle = window->width() / 2;
+    const auto step = [&](const QImage &image) {
+        return std::abs(image.pixelColor(middle + 3, 20).lightness() - image.pixelColor(middle - 4, 20).lightness());
+    };
+    ASSERT_GT(step(window->grab().toImage()), 200) << "sharp before";
+
+    open();
+    FollowReadingDialog *shown = openDialog();
+    ASSERT_NE(shown, nullptr);
+    spinEvents(10);
+    ASSERT_GT(shown->geometry().top(), 40);
+    const QImage over = window->grab().toImage();
+    screenshot(QStringLiteral("reading"), QStringLiteral("follow_dialog_backdrop"), nullptr, 30);
+    EXPECT_LT(step(over), 60) << "the edge is blurred under the dialog";
+    EXPECT_LT(over.pixelColor(window->width() - 5, 20).lightness(), 250) << "and tinted";
+    window->modalLayer()->dismissAll();
+    spinEvents(10);
+    EXPECT_GT(step(window->grab().toImage()), 200) << "the page itself is untouched";
+}
+
 TEST_F(ReadingFollowTest, ScoresAreShownInTheirBandAndOnlyPresentOnesAreSaved)
 {
     struct Case {

@@ -228,6 +228,9 @@ TEST_F(FollowReadingCardTest, TheEngineModeFollowsTheWordCountAndTheTextIsSentUn
         = { { "дом", "word.eval.ru", 1 }, { "  дом  ", "word.eval.ru", 1 }, { "добрый день", "sent.eval.ru", 2 },
               { "добрый \t  день ", "sent.eval.ru", 2 }, { "Я читаю книгу.", "sent.eval.ru", 3 } };
     engine->initialized = true;
+    // Each card closes while recording, which stops the engine: a score coming back then would
+    // still be saved and announced after this test has ended, in the next one.
+    engine->scoreAfterStop.reset();
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         LogCapture log(WordFollowReadingState::logTag);
@@ -273,6 +276,9 @@ TEST_F(FollowReadingCardTest, UnusableScoreTextsShowTheFailurePanel)
             QStringLiteral("评测失败: 解析结果失败: 评测结果格式错误：overall不是数字") },
     };
     engine->initialized = true;
+    // Each card closes while recording, which stops the engine: a score coming back then would
+    // still be saved and announced after this test has ended, in the next one.
+    engine->scoreAfterStop.reset();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log(WordFollowReadingState::logTag);

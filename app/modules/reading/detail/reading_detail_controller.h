@@ -77,6 +77,8 @@ public:
     static constexpr qint64 completedDelayMs = 2000;
     static constexpr qint64 precisionRestartMs = 200;
     static constexpr qint64 recordingTickMs = 1000;
+    static constexpr int intensiveOpenMs = 300;
+    static constexpr int intensiveCloseMs = 250;
 
     /// `parameterId` is the route parameter "id"; `argument` the navigation argument. Null
     /// services: the shared article service, the app's speech road and preload manager.
@@ -193,6 +195,8 @@ public:
     static FontSettings themed(const FontSettings &settings, bool dark);
 
 private:
+    static inline const QString logTag = QStringLiteral("ReadingDetailController");
+
     /// What a chain step decides: end the chain, or take the next step (looping or advancing).
     struct NextStep {
         bool isLooping = false;
@@ -207,6 +211,8 @@ private:
     bool _chainAlive(quint64 chain) const;
     void _endChain();
     QCoro::Task<> _runChain(quint64 chain, bool isLooping);
+    /// Stops the speech and reads on from the next paragraph, or from the one before with `back`.
+    QCoro::Task<> _skipParagraph(bool back);
     /// The opening of both chain steps: advance unless looping, complete past the end; the index
     /// to read, or none (no paragraphs, completed, or the chain has ended).
     std::optional<int> _enterParagraph(quint64 chain, bool isLooping);

@@ -10,10 +10,9 @@
 #include "framework/modal_layer.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
-#include "modules/reading/detail/widgets/read_aloud_icons.h"
+#include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
-#include "utils/dialog_utils.h"
 #include "widgets/glyph_button.h"
 #include "widgets/gradient_circle.h"
 #include "widgets/tap_area.h"
@@ -199,7 +198,7 @@ void IntensiveListeningPlayer::_build()
     m_speed->setMinimumHeight(32);
     connect(m_speed, &QToolButton::clicked, this, [this] { _showSpeedMenu(); });
     modes->addWidget(m_speed);
-    m_precision = new GlyphButton(ReadAloudIcons::my_location, 22, intensiveInactive(false), 40);
+    m_precision = new GlyphButton(Icons::my_location, 22, intensiveInactive(false), 40);
     connect(m_precision, &GlyphButton::clicked, this, [this] { tapPrecision(); });
     modes->addWidget(m_precision);
     modes->addStretch(1);
@@ -212,7 +211,7 @@ void IntensiveListeningPlayer::_build()
     auto *transport = new QHBoxLayout;
     transport->setSpacing(32);
     transport->addStretch(1);
-    auto *previous = new GlyphButton(ReadAloudIcons::skip_previous, 36, intensiveInactive(DesignTokens::isDark()), 48);
+    auto *previous = new GlyphButton(Icons::skip_previous, 36, intensiveInactive(DesignTokens::isDark()), 48);
     previous->setObjectName(QStringLiteral("intensivePrevious"));
     m_previous = previous;
     connect(previous, &GlyphButton::clicked, this, [this] { tapPrevious(); });
@@ -279,7 +278,7 @@ void IntensiveListeningPlayer::_syncModes()
     const QColor primary = DesignTokens::primary();
     const QColor inactive = intensiveInactive(dark);
     const bool loop = m_controller->playMode() == PlayMode::loopSingle;
-    m_playMode->setGlyph(loop ? ReadAloudIcons::repeat_one : Icons::repeat);
+    m_playMode->setGlyph(loop ? Icons::repeat_one : Icons::repeat);
     m_playMode->setColour(loop ? primary : inactive);
     m_playMode->setToolTip(loop ? QStringLiteral("单句循环") : QStringLiteral("顺序播放"));
     const int interval = m_controller->intervalSeconds();
@@ -397,18 +396,14 @@ void IntensiveListeningPlayer::tapClose()
 {
     QPointer<IntensiveListeningPlayer> self(this);
     auto asking = [](QPointer<IntensiveListeningPlayer> player) -> QCoro::Task<> {
-        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
-        std::function<void()> onConfirm = [player] {
-            if (player)
-                player->_closeSheet();
-        };
-        const QString confirm = QStringLiteral("确认退出");
-        const QString message = QStringLiteral("确定要退出精听模式吗？");
-        const QString title = QStringLiteral("退出精听");
-        const QString cancel = QStringLiteral("取消");
+        fw::AppWindow *window = fw::AppWindow::current();
+        QPointer<fw::ModalLayer> layer = window ? window->modalLayer() : nullptr;
+        // The question never reports an error; a failed close is let go.
         try {
-            auto shown = DialogUtils::showConfirmDialog(confirm, message, onConfirm, title, cancel, true);
-            co_await std::move(shown);
+            auto asked = IntensiveExitDialog::ask(layer);
+            const std::optional<bool> answer = co_await std::move(asked);
+            if (answer == true && player)
+                player->_closeSheet();
         } catch (...) {
         }
     };

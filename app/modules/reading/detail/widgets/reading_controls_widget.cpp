@@ -5,7 +5,6 @@
 #include "design/icons.h"
 #include "framework/async.h"
 #include "modules/reading/detail/reading_detail_controller.h"
-#include "modules/reading/detail/widgets/read_aloud_icons.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
@@ -218,7 +217,7 @@ void ReadingControlsWidget::_buildFull()
     controls->setSpacing(m_tablet ? 32 : 24);
     controls->addStretch(1);
     const qreal icon = m_tablet ? 32 : 28;
-    auto *previous = new GlyphButton(ReadAloudIcons::skip_previous, icon, DesignTokens::mainText(dark), int(icon) + 16);
+    auto *previous = new GlyphButton(Icons::skip_previous, icon, DesignTokens::mainText(dark), int(icon) + 16);
     previous->setObjectName(QStringLiteral("readingPrevious"));
     connect(previous, &GlyphButton::clicked, this, [this] { tapPrevious(); });
     controls->addWidget(previous, 0, Qt::AlignVCenter);
@@ -286,8 +285,8 @@ void ReadingControlsWidget::_buildCompact()
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->addStretch(1);
-    controls->addWidget(controlsLabelledButton(
-        ReadAloudIcons::skip_previous, QStringLiteral("上一段"), dark, [this] { tapPrevious(); }));
+    controls->addWidget(
+        controlsLabelledButton(Icons::skip_previous, QStringLiteral("上一段"), dark, [this] { tapPrevious(); }));
     controls->addStretch(1);
     QWidget *playArea = nullptr;
     m_play = controlsPlayButton(56, playArea, [this] { tapPlay(); });
@@ -338,7 +337,7 @@ void ReadingControlsWidget::_sync()
 
     m_title->setText(playing ? QStringLiteral("正在朗读") : QStringLiteral("准备就绪"));
     m_bar->setValue(progressValue(index, count), m_compact && !playing ? DesignTokens::secondaryText(dark) : primary);
-    m_play->setGlyph(completed ? ReadAloudIcons::replay : (playing ? Icons::pause : Icons::play_arrow));
+    m_play->setGlyph(completed ? Icons::replay : (playing ? Icons::pause : Icons::play_arrow));
     {
         const QSignalBlocker block(m_slider);
         m_slider->setValue(int(std::lround(rate / 0.05)));
@@ -435,7 +434,7 @@ double ReadingControlsWidget::progress() const
 QString ReadingControlsWidget::playGlyphName() const
 {
     const IconName glyph = m_play->glyph();
-    if (glyph == ReadAloudIcons::replay)
+    if (glyph == Icons::replay)
         return QStringLiteral("replay");
     return glyph == Icons::pause ? QStringLiteral("pause") : QStringLiteral("play");
 }
