@@ -10,6 +10,8 @@
 #include "modules/listening_training/views/listening_cards.h"
 #include "utils/screen_utils.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -55,6 +57,52 @@ protected:
     }
 
     static QString theme(bool dark) { return dark ? QStringLiteral("_dark") : QStringLiteral("_light"); }
+
+    /// Types a wrong answer into the field and enters it with Return.
+    static void answerWrongWithEnter(ListeningTrainingPage *page)
+    {
+        testsupport::spinEvents(20);
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("zz"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    static int labelsSaying(const QWidget *root, const QString &text)
+    {
+        int n = 0;
+        for (const QLabel *l : root->findChildren<QLabel *>())
+            if (l->isVisibleTo(root) && l->text() == text)
+                ++n;
+        return n;
+    }
+
+    static QWidget *sheetButton(const QWidget *sheet, const QString &label)
+    {
+        for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("sheetButton")))
+            if (w->property("buttonLabel") == label)
+                return w;
+        return nullptr;
+    }
+
+    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    {
+        for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("answerBox")))
+            if (w->property("boxLabel") == label)
+                return w->findChild<QLabel *>(QStringLiteral("answerBoxText"));
+        return nullptr;
+    }
+    static QString boxText(const QWidget *sheet, const QString &label)
+    {
+        QLabel *l = boxLabel(sheet, label);
+        return l ? l->text() : QString();
+    }
+    static bool boxStruckOut(const QWidget *sheet, const QString &label)
+    {
+        QLabel *l = boxLabel(sheet, label);
+        return l && l->font().strikeOut();
+    }
 };
 
 TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
@@ -182,6 +230,113 @@ TEST_F(ListeningScreensTest, TilesFollowTheTextOneEachAndAResetReshuffles)
     testsupport::spinEvents(20);
     EXPECT_TRUE(tiles.selectedIndices().isEmpty());
     EXPECT_EQ(tiles.pool().size(), 4);
+}
+
+TEST_F(ListeningScreensTest, AWrongAnswerOpensTheSheetWhichStaysUntilNextIsClicked)
+{
+    showAt(QSize(420, 860));
+    fw::ModalLayer *modals = window->modalLayer();
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом") }));
+        ListeningTrainingPage *page = startRun(openSelection(), c);
+        ASSERT_NE(page, nullptr);
+        const ListeningQuestion question = *c.currentQuestion();
+        answerWrongWithEnter(page);
+        clock->clock.advance(ListeningTrainingPage::sheetDelayMs - 10);
+        testsupport::spinEvents(10);
+        EXPECT_FALSE(modals->hasOpen());
+        clock->clock.advance(10);
+        testsupport::spinEvents(10);
+        ASSERT_TRUE(modals->hasOpen());
+        QWidget *sheet = modals->topContent();
+        EXPECT_EQ(sheet->property("role").toString(), QStringLiteral("errorAnswerSheet"));
+        EXPECT_TRUE(page->isErrorSheetOpen());
+        EXPECT_EQ(labelsSaying(sheet, QStringLiteral("还需要再努力一下")), 1);
+        EXPECT_EQ(boxText(sheet, QStringLiteral("您的输入")), QStringLiteral("zz"));
+        EXPECT_TRUE(boxStruckOut(sheet, QStringLiteral("您的输入")));
+        EXPECT_EQ(boxText(sheet, QStringLiteral("正确答案")), question.text);
+        EXPECT_FALSE(boxStruckOut(sheet, QStringLiteral("正确答案")));
+        EXPECT_EQ(labelsSaying(sheet, QStringLiteral("翻译: ") + *question.translation), 1);
+
+        // Neither an Enter still held from the answer, a release left from an earlier tap nor
+        // time passing closes it.
+        QWidget *next = sheetButton(sheet, QStringLiteral("下一题"));
+        ASSERT_NE(next, nullptr);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(10, 10));
+        clock->clock.advance(5000);
+        testsupport::spinEvents(30);
+        EXPECT_EQ(modals->topContent(), sheet);
+        EXPECT_EQ(c.currentQuestionNumber(), 1);
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_wrong_sheet") + theme(dark));
+
+        QTest::mouseClick(next, Qt::LeftButton, {}, QPoint(10, 10));
+        testsupport::spinEvents(20);
+        EXPECT_FALSE(modals->hasOpen());
+        EXPECT_FALSE(page->isErrorSheetOpen());
+        EXPECT_EQ(c.currentQuestionNumber(), 2);
+        EXPECT_FALSE(c.isAnswered());
+        nav().back();
+        nav().back();
+        testsupport::spinEvents(30);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
+TEST_F(ListeningScreensTest, TheSheetWaitsForTheSameQuestionStillWrongAndADismissKeepsItAnswered)
+{
+    showAt(QSize(420, 860));
+    fw::ModalLayer *modals = window->modalLayer();
+    ListeningTrainingController &c
+        = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом"), QStringLiteral(u"кот") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+
+    // A retry within the wait: the question is open again, so no sheet.
+    answerWrongWithEnter(page);
+    c.retryAnswer();
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(modals->hasOpen());
+
+    // Wrong again after the retry: a new sheet; dismissing it calls neither button's action.
+    answerWrongWithEnter(page);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(modals->hasOpen());
+    modals->dismissTop();
+    testsupport::spinEvents(20);
+    EXPECT_FALSE(page->isErrorSheetOpen());
+    EXPECT_TRUE(c.isAnswered());
+    EXPECT_EQ(c.currentQuestionNumber(), 1);
+    ASSERT_NE(page->actionButtons()->button(QStringLiteral("继续训练")), nullptr);
+
+    // "重新填写" in the sheet reopens the question.
+    c.nextQuestion();
+    testsupport::spinEvents(30);
+    answerWrongWithEnter(page);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(modals->hasOpen());
+    QTest::mouseClick(
+        sheetButton(modals->topContent(), QStringLiteral("重新填写")), Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::spinEvents(20);
+    EXPECT_FALSE(modals->hasOpen());
+    EXPECT_FALSE(c.isAnswered());
+    EXPECT_TRUE(c.userAnswer().isEmpty());
+    EXPECT_EQ(c.currentQuestionNumber(), 2);
+
+    // Moving on within the wait: another question is current, so no sheet.
+    answerWrongWithEnter(page);
+    c.nextQuestion();
+    testsupport::spinEvents(30);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(modals->hasOpen());
+    EXPECT_EQ(c.currentQuestionNumber(), 3);
 }
 
 } // namespace
