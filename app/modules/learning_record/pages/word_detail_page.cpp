@@ -12,6 +12,7 @@
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "modules/learning_record/views/word_detail_sections.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/word_notes/word_note_widget.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -37,17 +38,7 @@ namespace {
 
 namespace P = LearningRecordPalette;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 QWidget *sheetRow(IconName icon, const QString &title, bool dark, std::function<void()> onTap)
 {

@@ -9,6 +9,7 @@
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learned_word_item_card.h"
 #include "modules/learning_record/views/learning_record_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
@@ -43,17 +44,7 @@ QVBoxLayout *cardLayout(QWidget *card, const QString &objectName)
     return col;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 QLabel *pillLabel(const QString &text, qreal size, int weight, const QColor &fg, const QColor &bg, int radius)
 {

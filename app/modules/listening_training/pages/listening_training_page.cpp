@@ -12,6 +12,7 @@
 #include "modules/listening_training/views/error_answer_bottom_sheet.h"
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -30,17 +31,7 @@
 
 namespace {
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 QCoro::Task<> showSheet(QPointer<ListeningTrainingPage> page, QPointer<ListeningTrainingController> controller,
     std::function<void()> onNext, std::function<void()> closed)

@@ -9,6 +9,7 @@
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/pages/listening_training_page.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/study_plan/wordbook_cover.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
@@ -28,31 +29,8 @@ namespace {
 
 namespace P = ListeningPalette;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-std::function<void()> later(QObject *context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    return [guard, fn] {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, fn] {
-                if (guard)
-                    fn();
-            },
-            Qt::QueuedConnection);
-    };
-}
+using ViewRebuild::clearLayout;
+using ViewRebuild::later;
 
 QWidget *card(bool dark)
 {

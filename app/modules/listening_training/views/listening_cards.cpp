@@ -6,6 +6,7 @@
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
@@ -23,32 +24,8 @@ namespace {
 
 namespace P = ListeningPalette;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-/// Runs `fn` on the next turn: a tap must not rebuild the widget it landed on under itself.
-std::function<void()> later(QObject *context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    return [guard, fn] {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, fn] {
-                if (guard)
-                    fn();
-            },
-            Qt::QueuedConnection);
-    };
-}
+using ViewRebuild::clearLayout;
+using ViewRebuild::later;
 
 void styleCard(QWidget *w, const QString &name, bool dark)
 {
