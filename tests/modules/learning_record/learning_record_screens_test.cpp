@@ -23,16 +23,6 @@ namespace {
 
 using namespace recordtest;
 
-/// Labels under `root` whose text contains `part`.
-int labelsSaying(const QWidget *root, const QString &part)
-{
-    int n = 0;
-    for (const QLabel *l : root->findChildren<QLabel *>())
-        if (l->isVisibleTo(root) && l->text().contains(part))
-            ++n;
-    return n;
-}
-
 /// Lets the views catch up with their controllers. A coalesced rebuild, the showing of the widgets
 /// it added and the layout that gives the list its scroll range each take a further turn of the
 /// event loop, which a wall-clock wait alone does not promise on a loaded machine.

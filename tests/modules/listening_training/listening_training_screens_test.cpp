@@ -9,11 +9,16 @@
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
 #include "utils/screen_utils.h"
+#include "widgets/animated_size_box.h"
+#include "widgets/fade_rise.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -337,6 +342,92 @@ TEST_F(ListeningScreensTest, TheSheetWaitsForTheSameQuestionStillWrongAndADismis
     testsupport::spinEvents(10);
     EXPECT_FALSE(modals->hasOpen());
     EXPECT_EQ(c.currentQuestionNumber(), 3);
+}
+
+TEST_F(ListeningScreensTest, CardsFadeNewContentInAndTilesMoveToTheirOpacity)
+{
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"мама"), QStringLiteral(u"дом") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+    auto *card = page->findChild<QuestionCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->contentKey(), QStringLiteral("audio"));
+    EXPECT_EQ(FadeRise::running(card->content()), nullptr); // the first content just shows
+
+    // Another kind of content fades in, growing from 0.98.
+    c.toggleWordDetails();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    EXPECT_EQ(card->contentKey(), QStringLiteral("details"));
+    QVariantAnimation *fade = FadeRise::running(card->content());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), QuestionCard::contentFadeMs);
+    auto *effect = qobject_cast<FadeRiseEffect *>(card->content()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->scale(), QuestionCard::contentFromScale);
+    fade->setCurrentTime(QuestionCard::contentFadeMs);
+    EXPECT_EQ(card->content()->graphicsEffect(), nullptr);
+
+    // The details' panel closes and opens again by moving the height of its box.
+    testsupport::spinEvents(20);
+    auto *box = card->findChild<AnimatedSizeBox *>(QStringLiteral("detailsPanelBox"));
+    auto *toggle = card->findChild<QWidget *>(QStringLiteral("detailsToggle"));
+    ASSERT_TRUE(box && toggle);
+    const int open = box->height();
+    EXPECT_GT(open, 0);
+    for (const bool closing : { true, false }) {
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_NE(box->animation(), nullptr);
+        EXPECT_EQ(box->animation()->duration(), QuestionCard::detailsPanelMs);
+        box->animation()->setCurrentTime(QuestionCard::detailsPanelMs / 2);
+        testsupport::spinEvents(10);
+        EXPECT_GT(box->height(), 0);
+        EXPECT_LT(box->height(), open);
+        box->animation()->setCurrentTime(QuestionCard::detailsPanelMs);
+        testsupport::spinEvents(10);
+        EXPECT_EQ(box->height(), closing ? 0 : open);
+    }
+
+    // A tapped tile fades to 0.2 and a freed one back; the slot it fills fades in.
+    c.toggleInputMode();
+    testsupport::spinEvents(30);
+    auto *tiles = page->findChild<LetterSelectionInput *>();
+    ASSERT_NE(tiles, nullptr);
+    const auto tileAt = [tiles](int position) -> QWidget * {
+        for (QWidget *t : tiles->findChildren<QWidget *>(QStringLiteral("letterTile")))
+            if (t->isVisibleTo(tiles) && t->property("position") == position)
+                return t;
+        return nullptr;
+    };
+    tiles->_selectLetter(1);
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    QWidget *used = tileAt(1);
+    ASSERT_NE(used, nullptr);
+    auto *move = used->findChild<QPropertyAnimation *>(QStringLiteral("tileFade"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->duration(), LetterSelectionInput::changeMs);
+    move->setCurrentTime(LetterSelectionInput::changeMs);
+    EXPECT_DOUBLE_EQ(
+        static_cast<QGraphicsOpacityEffect *>(used->graphicsEffect())->opacity(), LetterSelectionInput::usedOpacity);
+    EXPECT_EQ(tileAt(0)->findChild<QPropertyAnimation *>(QStringLiteral("tileFade")), nullptr);
+    QWidget *slot = nullptr;
+    for (QWidget *w : tiles->findChildren<QWidget *>(QStringLiteral("letterSlot")))
+        if (w->isVisibleTo(tiles) && !slot)
+            slot = w;
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(FadeRise::running(slot), nullptr);
+    EXPECT_EQ(FadeRise::running(slot)->duration(), LetterSelectionInput::changeMs);
+
+    tiles->_removeLastLetter();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    QWidget *freed = tileAt(1);
+    move = freed->findChild<QPropertyAnimation *>(QStringLiteral("tileFade"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_DOUBLE_EQ(move->startValue().toDouble(), LetterSelectionInput::usedOpacity);
+    move->setCurrentTime(LetterSelectionInput::changeMs);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(freed->graphicsEffect(), nullptr); // fully back: no effect left
+    c.toggleInputMode();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
 #include "widgets/tap_area.h"
@@ -291,8 +292,13 @@ ExampleTranslationToggle::ExampleTranslationToggle(
         QStringLiteral("#exampleToggleBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(P::tint(P::exampleBlue(), 0.08).name(QColor::HexArgb),
                 P::tint(P::exampleBlue(), 0.3).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(area);
-    row->setContentsMargins(12, 8, 12, 8);
+    auto *areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(12, 8, 12, 8);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("exampleToggleContent"));
+    areaColumn->addWidget(m_content);
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (revealed) {
         QLabel *text = FavoritesUi::label(translation, 14, QFont::Normal, DesignTokens::secondaryText(dark));
@@ -360,13 +366,19 @@ void ExampleSection::_rebuildTranslation()
         return;
     if (m_controller->hideTranslation()) {
         QPointer<WordDetailController> guard = m_controller;
-        m_translation->addWidget(
-            new ExampleTranslationToggle(*m_word.exampleTranslation, m_controller->showExampleTranslation(), [guard] {
-                if (guard)
-                    guard->toggleExampleTranslation();
-            }));
+        const bool revealed = m_controller->showExampleTranslation();
+        auto *toggle = new ExampleTranslationToggle(*m_word.exampleTranslation, revealed, [guard] {
+            if (guard)
+                guard->toggleExampleTranslation();
+        });
+        m_translation->addWidget(toggle);
+        // A tap between prompt and translation cross-fades; the first showing does not.
+        if (m_toggleRevealed && *m_toggleRevealed != revealed)
+            FadeRise::enter(toggle->content(), ExampleTranslationToggle::fadeMs, 0);
+        m_toggleRevealed = revealed;
         return;
     }
+    m_toggleRevealed.reset();
     QLabel *text = FavoritesUi::label(
         *m_word.exampleTranslation, 14, QFont::Normal, DesignTokens::secondaryText(DesignTokens::isDark()));
     text->setObjectName(QStringLiteral("exampleTranslationText"));
@@ -395,10 +407,14 @@ ExpandableSection::ExpandableSection(IconName icon, const QColor &iconColour, co
     col->addWidget(header);
     col->addWidget(m_body);
     const auto apply = [this, arrow] {
+        const bool opening = m_expanded->value() && m_body->isHidden();
         m_body->setVisible(m_expanded->value());
         arrow->setGlyph(m_expanded->value() ? Icons::expand_less : Icons::expand_more);
+        if (opening)
+            FadeRise::enter(m_body, bodyFadeMs, 0);
     };
-    apply();
+    m_body->setVisible(m_expanded->value());
+    arrow->setGlyph(m_expanded->value() ? Icons::expand_less : Icons::expand_more);
     fw::bindView(this, { expanded.notifier() }, apply);
 }
 

@@ -9,7 +9,9 @@
 #include "modules/listening_training/views/view_rebuild.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/animated_size_box.h"
 #include "widgets/audio_play_button.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
 
@@ -138,6 +140,7 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     col->addWidget(lookup);
     col->addWidget(bigPlay(c, 48), 0, Qt::AlignHCenter);
     auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("detailsPanel"));
     auto *pl = new QVBoxLayout(panel);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(6);
@@ -147,7 +150,14 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     pl->addWidget(FavoritesUi::label(QStringLiteral("提示"), 11, QFont::Bold, DesignTokens::primary()));
     pl->addWidget(FavoritesUi::label(
         QStringLiteral("尝试模仿发音，注意重音位置。"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
-    col->addWidget(panel);
+    // The panel sits in a holder that takes no height once it is hidden; the box moves between.
+    auto *holder = new QWidget;
+    auto *hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(panel);
+    auto *sizeBox = new AnimatedSizeBox(holder, QuestionCard::detailsPanelMs);
+    sizeBox->setObjectName(QStringLiteral("detailsPanelBox"));
+    col->addWidget(sizeBox);
     auto *toggle = new TapArea;
     toggle->setObjectName(QStringLiteral("detailsToggle"));
     toggle->setCursor(Qt::PointingHandCursor);
@@ -160,9 +170,11 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     tl->addWidget(chevron);
     tl->addWidget(toggleText);
     tl->addStretch(1);
-    toggle->onTap = [panel, chevron, toggleText] {
-        const bool expand = !panel->isVisible();
+    toggle->onTap = [panel, sizeBox, chevron, toggleText] {
+        const bool expand = panel->isHidden();
+        const int from = sizeBox->height();
         panel->setVisible(expand);
+        sizeBox->animateFrom(from);
         chevron->setGlyph(expand ? Icons::expand_less : Icons::expand_more);
         toggleText->setText(expand ? QStringLiteral("收起详情") : QStringLiteral("展开详情"));
     };
@@ -243,8 +255,27 @@ QuestionCard::QuestionCard(ListeningTrainingController *controller, bool isDark,
 void QuestionCard::_rebuild()
 {
     clearLayout(m_column);
-    if (!m_controller || !m_controller->currentQuestion())
+    m_content = nullptr;
+    const QString previousKey = m_key;
+    if (!m_controller || !m_controller->currentQuestion()) {
+        m_key.clear();
         return;
+    }
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("questionContent"));
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_column->addWidget(m_content);
+    _fillContent(column);
+    // Another kind of content fades in as it grows into place; a new question of the same kind
+    // simply shows.
+    if (!previousKey.isEmpty() && previousKey != m_key)
+        FadeRise::enter(m_content, contentFadeMs, 0, QEasingCurve::InOutCubic, contentFromScale);
+}
+
+void QuestionCard::_fillContent(QVBoxLayout *column)
+{
     ListeningTrainingController &c = *m_controller;
     auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
     const bool meaning = settings && settings->isListeningSpellingModeMeaning();
@@ -268,28 +299,28 @@ void QuestionCard::_rebuild()
     };
     if (c.showWordDetails()) {
         m_key = QStringLiteral("details");
-        m_column->addWidget(wordDetailsContent(&c, m_dark));
+        column->addWidget(wordDetailsContent(&c, m_dark));
         return;
     }
     if (meaning) {
         m_key = QStringLiteral("meaning");
-        m_column->addWidget(badge(QStringLiteral("意思拼写")), 0, Qt::AlignHCenter);
+        column->addWidget(badge(QStringLiteral("意思拼写")), 0, Qt::AlignHCenter);
         QLabel *t = FavoritesUi::label(c.currentQuestion()->translation.value_or(QStringLiteral("暂无翻译")), 24,
             QFont::Bold, DesignTokens::mainText(m_dark));
         t->setObjectName(QStringLiteral("meaningText"));
         t->setAlignment(Qt::AlignCenter);
         t->setWordWrap(true);
-        m_column->addWidget(t);
+        column->addWidget(t);
         QLabel *hint = FavoritesUi::label(
             QStringLiteral("根据意思拼写俄语单词"), 12, QFont::Normal, DesignTokens::secondaryText(m_dark));
         hint->setAlignment(Qt::AlignCenter);
-        m_column->addWidget(hint);
+        column->addWidget(hint);
     } else {
         m_key = QStringLiteral("audio");
-        m_column->addWidget(badge(QStringLiteral("听音拼写")), 0, Qt::AlignHCenter);
-        m_column->addWidget(bigPlay(&c, 72), 0, Qt::AlignHCenter);
+        column->addWidget(badge(QStringLiteral("听音拼写")), 0, Qt::AlignHCenter);
+        column->addWidget(bigPlay(&c, 72), 0, Qt::AlignHCenter);
     }
-    m_column->addWidget(detailsButton(), 0, Qt::AlignHCenter);
+    column->addWidget(detailsButton(), 0, Qt::AlignHCenter);
 }
 
 AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool isDark, QWidget *parent)

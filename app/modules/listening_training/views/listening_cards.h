@@ -34,15 +34,24 @@ private:
 class QuestionCard : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int contentFadeMs = 300;
+    static constexpr qreal contentFromScale = 0.98;
+    /// The details' panel opens and closes over this long.
+    static constexpr int detailsPanelMs = 300;
+
     QuestionCard(ListeningTrainingController *controller, bool isDark, QWidget *parent = nullptr);
     /// "audio", "meaning" or "details".
     QString contentKey() const { return m_key; }
+    /// The content on show; null without a question.
+    QWidget *content() const { return m_content; }
 
 private:
     void _rebuild();
+    void _fillContent(QVBoxLayout *column);
     QPointer<ListeningTrainingController> m_controller;
     bool m_dark;
     QVBoxLayout *m_column = nullptr;
+    QWidget *m_content = nullptr;
     QString m_key;
 };
 
