@@ -4,6 +4,7 @@
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/page_transition.h"
+#include "framework/toast_layer.h"
 #include "modules/learning_record/learning_record_binding.h"
 #include "modules/learning_record/models/learning_record_dates.h"
 #include "modules/learning_record/pages/learning_record_page.h"
@@ -14,6 +15,7 @@
 #include "support/doubles/fake_speech.h"
 #include "utils/sp_service.h"
 #include "widgets/fade_rise.h"
+#include "widgets/toasts/app_snackbar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -224,6 +226,9 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         testsupport::spinEvents(30);
         screenshot(QStringLiteral("learning_record"), QStringLiteral("copied_snackbar") + theme);
         window->modalLayer()->dismissAll();
+        for (QWidget *bar : window->toastLayer()->findChildren<AppSnackbar *>()) // its 2 s are real time
+            window->toastLayer()->dismiss(bar);
+        testsupport::spinEvents(30);
         nav().back();
         testsupport::spinEvents(30);
         fw::Container::instance().remove<WordDetailController>({}, true);

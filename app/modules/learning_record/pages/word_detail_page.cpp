@@ -13,6 +13,7 @@
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "modules/learning_record/views/word_detail_sections.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/word_notes/word_note_widget.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -92,21 +93,12 @@ WordDetailPage::WordDetailPage(QWidget *parent) : QWidget(parent)
                 self->openMoreOptions();
         },
         QStringLiteral("更多"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body = ViewRebuild::framePage(
+        this, AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
     // The word pages come and go inside one host that keeps its place, so a turn can slide.
     m_pager = new QStackedWidget;
     m_pager->setObjectName(QStringLiteral("wordPager"));
     m_body->addWidget(m_pager);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
 
     if (m_controller) {
         WordDetailController &c = *m_controller;

@@ -51,10 +51,6 @@ ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ListeningTrainingPage"));
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
     const bool dark = DesignTokens::isDark();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *settings = new UnifiedAppBarButton(
         Icons::settings,
         [] {
@@ -65,14 +61,9 @@ ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
     m_modeHolder = new QWidget;
     auto *mh = new QHBoxLayout(m_modeHolder);
     mh->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(AppBarFactory::standard(
-        QStringLiteral("听力训练"), { settings, m_modeHolder }, new CompactProgressBar(m_controller, dark)));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_body = ViewRebuild::framePage(this,
+        AppBarFactory::standard(
+            QStringLiteral("听力训练"), { settings, m_modeHolder }, new CompactProgressBar(m_controller, dark)));
     if (m_controller) {
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,

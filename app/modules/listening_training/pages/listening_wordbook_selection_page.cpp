@@ -196,17 +196,7 @@ ListeningWordbookSelectionPage::ListeningWordbookSelectionPage(QWidget *parent) 
 {
     setObjectName(QStringLiteral("ListeningWordbookSelectionPage"));
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("听力训练")));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_body = ViewRebuild::framePage(this, AppBarFactory::standard(QStringLiteral("听力训练")));
     if (m_controller) {
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,
