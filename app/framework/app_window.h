@@ -25,7 +25,7 @@ public:
     explicit AppWindow(QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    /// The main window (the oldest one alive), or null.
+    /// The main window (the first one alive), or null.
     static AppWindow *current();
 
     QStackedWidget *routeHost() const { return m_routeHost; }
