@@ -291,6 +291,11 @@ TEST_F(WordDetailScreensTest, PageTurnsSlideAndRevealsFadeIn)
     auto *stats = page->currentPageContent()->findChild<LearningStatsSection *>();
     ASSERT_NE(stats, nullptr);
     expectFadeIn(stats->body(), ExpandableSection::bodyFadeMs);
+    // Its arrow turns half a turn.
+    auto *turn = stats->findChild<QVariantAnimation *>(QStringLiteral("arrowTurn"));
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->duration(), ExpandableSection::arrowTurnMs);
+    EXPECT_DOUBLE_EQ(turn->endValue().toDouble(), 180.0);
     d.toggleStatsExpanded();
     ASSERT_TRUE(testsupport::runQueuedCalls());
     EXPECT_TRUE(stats->body()->isHidden());

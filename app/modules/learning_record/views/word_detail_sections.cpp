@@ -1,5 +1,6 @@
 #include "modules/learning_record/views/word_detail_sections.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -24,7 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -386,6 +389,59 @@ void ExampleSection::_rebuildTranslation()
     m_translation->addWidget(text);
 }
 
+namespace {
+
+/// The down arrow of an expandable card: it turns half a turn while the card is open.
+class TurningArrow : public QWidget {
+public:
+    TurningArrow(qreal size, QColor colour) : m_colour(std::move(colour))
+    {
+        setObjectName(QStringLiteral("sectionArrow"));
+        setFixedSize(int(size), int(size));
+    }
+
+    qreal angle() const { return m_angle; }
+    /// Turns to its open or closed angle; `animated` over `ExpandableSection::arrowTurnMs`.
+    void turnTo(bool open, bool animated)
+    {
+        const qreal target = open ? 180 : 0;
+        delete m_turn;
+        if (!animated) {
+            m_angle = target;
+            update();
+            return;
+        }
+        m_turn = new QVariantAnimation(this);
+        m_turn->setObjectName(QStringLiteral("arrowTurn"));
+        m_turn->setDuration(ExpandableSection::arrowTurnMs);
+        m_turn->setStartValue(m_angle);
+        m_turn->setEndValue(target);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toReal();
+            update();
+        });
+        m_turn->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(rect().center());
+        painter.rotate(m_angle);
+        painter.translate(-rect().center());
+        AppIcon::paint(painter, Icons::expand_more, rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+    qreal m_angle = 0;
+    QPointer<QVariantAnimation> m_turn;
+};
+
+} // namespace
+
 ExpandableSection::ExpandableSection(IconName icon, const QColor &iconColour, const QString &title, QWidget *body,
     const fw::Observable<bool> &expanded, std::function<void()> toggle, QWidget *parent)
     : QWidget(parent), m_body(body), m_expanded(&expanded)
@@ -401,20 +457,21 @@ ExpandableSection::ExpandableSection(IconName icon, const QColor &iconColour, co
     row->addWidget(new GlyphIcon(icon, 20, iconColour));
     row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
     row->addStretch(1);
-    auto *arrow = new GlyphIcon(Icons::expand_more, 22, DesignTokens::secondaryText(dark));
+    auto *arrow = new TurningArrow(22, DesignTokens::secondaryText(dark));
     row->addWidget(arrow);
     header->onTap = std::move(toggle);
     col->addWidget(header);
     col->addWidget(m_body);
     const auto apply = [this, arrow] {
-        const bool opening = m_expanded->value() && m_body->isHidden();
-        m_body->setVisible(m_expanded->value());
-        arrow->setGlyph(m_expanded->value() ? Icons::expand_less : Icons::expand_more);
+        const bool open = m_expanded->value();
+        const bool opening = open && m_body->isHidden();
+        m_body->setVisible(open);
+        arrow->turnTo(open, true);
         if (opening)
             FadeRise::enter(m_body, bodyFadeMs, 0);
     };
     m_body->setVisible(m_expanded->value());
-    arrow->setGlyph(m_expanded->value() ? Icons::expand_less : Icons::expand_more);
+    arrow->turnTo(m_expanded->value(), false);
     fw::bindView(this, { expanded.notifier() }, apply);
 }
 

@@ -86,8 +86,9 @@ private:
 class ExpandableSection : public QWidget {
     Q_OBJECT
 public:
-    /// An opening body fades in over this long.
+    /// An opening body fades in over this long; the header's arrow turns as long.
     static constexpr int bodyFadeMs = 200;
+    static constexpr int arrowTurnMs = 200;
 
     QWidget *body() const { return m_body; }
     bool isExpanded() const;
