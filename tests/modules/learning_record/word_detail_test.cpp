@@ -296,6 +296,8 @@ TEST_F(WordDetailScreensTest, PageTurnsSlideAndRevealsFadeIn)
     ASSERT_NE(turn, nullptr);
     EXPECT_EQ(turn->duration(), ExpandableSection::arrowTurnMs);
     EXPECT_DOUBLE_EQ(turn->endValue().toDouble(), 180.0);
+    turn->setCurrentTime(ExpandableSection::arrowTurnMs);
+    screenshot(QStringLiteral("learning_record"), QStringLiteral("word_detail_stats_open"), stats, 0);
     d.toggleStatsExpanded();
     ASSERT_TRUE(testsupport::runQueuedCalls());
     EXPECT_TRUE(stats->body()->isHidden());
