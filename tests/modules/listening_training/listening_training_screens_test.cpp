@@ -12,6 +12,7 @@
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -62,6 +63,14 @@ protected:
     }
 
     static QString theme(bool dark) { return dark ? QStringLiteral("_dark") : QStringLiteral("_light"); }
+
+    /// Runs every animation under `root` to its end, so a shot shows the settled screen.
+    static void finishAnimations(QWidget *root)
+    {
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+            a->setCurrentTime(a->totalDuration());
+        testsupport::spinEvents(0);
+    }
 
     /// Types a wrong answer into the field and enters it with Return.
     static void answerWrongWithEnter(ListeningTrainingPage *page)
@@ -154,6 +163,7 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_keyboard") + theme(dark));
 
         // A wrong typed answer, entered with Enter.
+        const QString text0 = c.currentQuestion()->text;
         auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
         ASSERT_NE(field, nullptr);
         QTest::keyClicks(field, QStringLiteral("zz"));
@@ -164,6 +174,7 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         c.nextQuestion();
         testsupport::spinEvents(30);
         EXPECT_EQ(c.currentQuestionNumber(), 2);
+        EXPECT_EQ(takeToastsFromWindow(false), QStringList{ QStringLiteral("正确答案: ") + text0 });
 
         // Tiles: tapping every tile in the order of the text builds the answer.
         c.toggleInputMode();
@@ -183,6 +194,8 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         }
         EXPECT_EQ(c.userAnswer(), text);
         EXPECT_EQ(fw::Haptics::instance().requests().size(), text.size());
+        ASSERT_TRUE(testsupport::runQueuedCalls());
+        finishAnimations(page);
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_tiles") + theme(dark));
         c.submitAnswer();
         EXPECT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);

@@ -4,6 +4,7 @@
 #include "framework/platform/haptics.h"
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
+#include "modules/listening_training/views/listening_cards.h"
 #include "modules/listening_training/views/listening_palette.h"
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
@@ -162,18 +163,8 @@ void LetterSelectionInput::_rebuild()
     if (!m_writing && c.userAnswer().isEmpty() && !m_selectedIndices.isEmpty() && !c.isAnswered())
         _initializeLetters(q.text);
 
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
-    tile->setFixedSize(32, 32);
-    auto *tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(new GlyphIcon(Icons::spellcheck, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
-    row->addWidget(tile);
-    row->addWidget(FavoritesUi::label(QStringLiteral("顺序拼写"), 16, QFont::DemiBold, DesignTokens::mainText(m_dark)));
-    row->addStretch(1);
+    QWidget *header = ListeningCards::cardHeader(Icons::spellcheck, QStringLiteral("顺序拼写"), m_dark);
+    auto *row = static_cast<QHBoxLayout *>(header->layout());
     if (!c.isAnswered()) {
         QPointer<LetterSelectionInput> self(this);
         // Queued: a tap rebuilds the button it landed on.

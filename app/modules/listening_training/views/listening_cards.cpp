@@ -38,23 +38,6 @@ void styleCard(QWidget *w, const QString &name, bool dark)
             .arg(name, DesignTokens::cardColor(dark).name(QColor::HexArgb), P::border(dark).name(QColor::HexArgb)));
 }
 
-QWidget *headerRow(IconName icon, const QString &title, bool dark)
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
-    tile->setFixedSize(32, 32);
-    auto *tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(new GlyphIcon(icon, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
-    row->addWidget(tile);
-    row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
-    row->addStretch(1);
-    return header;
-}
-
 QCoro::Task<> speakQuestion(QPointer<ListeningTrainingController> controller)
 {
     if (!controller)
@@ -183,6 +166,23 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
 }
 
 } // namespace
+
+QWidget *ListeningCards::cardHeader(IconName icon, const QString &title, bool dark)
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
+    tile->setFixedSize(32, 32);
+    auto *tl = new QVBoxLayout(tile);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(new GlyphIcon(icon, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
+    row->addStretch(1);
+    return header;
+}
 
 CompactProgressBar::CompactProgressBar(ListeningTrainingController *controller, bool isDark, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_dark(isDark)
@@ -330,7 +330,7 @@ AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool i
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 16, 18, 18);
     col->setSpacing(12);
-    col->addWidget(headerRow(Icons::keyboard, QStringLiteral("拼写输入"), m_dark));
+    col->addWidget(ListeningCards::cardHeader(Icons::keyboard, QStringLiteral("拼写输入"), m_dark));
     auto *fieldRow = new QHBoxLayout;
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("answerField"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +11,12 @@ class QVBoxLayout;
 
 /// The views of the dictation page besides the letter tiles. None holds training state: each
 /// reads the controller it is given and rebuilds when the fields it shows change.
+
+/// The head row of an answer card: its icon in a tinted square and its title, then a stretch, so
+/// what is added to its row lines up at the right.
+namespace ListeningCards {
+QWidget *cardHeader(IconName icon, const QString &title, bool isDark);
+}
 
 /// The strip under the app bar: book, running accuracy, counter and a thin progress bar.
 class CompactProgressBar : public QWidget {
