@@ -14,6 +14,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -400,6 +401,23 @@ TEST_F(ListeningScreensTest, CardsFadeNewContentInAndTilesMoveToTheirOpacity)
         testsupport::spinEvents(10);
         EXPECT_EQ(box->height(), closing ? 0 : open);
     }
+
+    // The main button's glow comes up as it turns usable, and moves on as it changes.
+    QWidget *check = page->actionButtons()->button(QStringLiteral("检查答案"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->findChild<QPropertyAnimation *>(QStringLiteral("glowChange")), nullptr);
+    EXPECT_EQ(static_cast<QGraphicsDropShadowEffect *>(check->graphicsEffect())->color().alpha(), 0);
+    c.setAnswerText(QStringLiteral("x"));
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    check = page->actionButtons()->button(QStringLiteral("检查答案"));
+    auto *glow = check->findChild<QPropertyAnimation *>(QStringLiteral("glowChange"));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->duration(), ActionButtons::glowChangeMs);
+    EXPECT_EQ(glow->startValue().value<QColor>().alpha(), 0);
+    glow->setCurrentTime(ActionButtons::glowChangeMs);
+    EXPECT_GT(static_cast<QGraphicsDropShadowEffect *>(check->graphicsEffect())->color().alpha(), 0);
+    c.setAnswerText(QString());
+    testsupport::spinEvents(20);
 
     // A tapped tile fades to 0.2 and a freed one back; the slot it fills fades in.
     c.toggleInputMode();

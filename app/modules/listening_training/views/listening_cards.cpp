@@ -15,11 +15,13 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -412,7 +414,8 @@ ActionButtons::ActionButtons(ListeningTrainingController *controller, bool isDar
 {
     setObjectName(QStringLiteral("actionButtons"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // Room below for the main button's glow, which paints only inside this box.
+    m_column->setContentsMargins(0, 0, 0, 16);
     m_column->setSpacing(20);
     if (m_controller)
         fw::bindView(this,
@@ -491,6 +494,24 @@ void ActionButtons::_rebuild()
     ml->addWidget(new GlyphIcon(answered ? Icons::arrow_forward : Icons::check_circle, 20, P::onFill()));
     ml->addWidget(FavoritesUi::label(label, 16, QFont::Bold, P::onFill()));
     ml->addStretch(1);
+    // The glow follows the button's colour and fades from the one it had before: primary while
+    // the answer can be checked, green once answered, none while the button is inert.
+    QColor glow = enabled ? P::tint(fill, 0.35) : QColor(Qt::transparent);
+    auto *shadow = new QGraphicsDropShadowEffect(main);
+    shadow->setObjectName(QStringLiteral("mainGlow"));
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 6);
+    shadow->setColor(glow);
+    main->setGraphicsEffect(shadow);
+    if (m_glow.isValid() && m_glow != glow) {
+        auto *fade = new QPropertyAnimation(shadow, "color", main);
+        fade->setObjectName(QStringLiteral("glowChange"));
+        fade->setDuration(glowChangeMs);
+        fade->setStartValue(m_glow);
+        fade->setEndValue(glow);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    m_glow = glow;
     if (enabled) {
         main->setCursor(Qt::PointingHandCursor);
         main->onTap = later(this, [guard, answered] {

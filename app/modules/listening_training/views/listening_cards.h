@@ -2,6 +2,7 @@
 
 #include "design/icon_name.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,6 +86,9 @@ private:
 class ActionButtons : public QWidget {
     Q_OBJECT
 public:
+    /// The main button's glow moves to its new colour over this long.
+    static constexpr int glowChangeMs = 300;
+
     ActionButtons(ListeningTrainingController *controller, bool isDark, QWidget *parent = nullptr);
     /// The button showing `label`; null when none.
     QWidget *button(const QString &label) const;
@@ -94,4 +98,5 @@ private:
     QPointer<ListeningTrainingController> m_controller;
     bool m_dark;
     QVBoxLayout *m_column = nullptr;
+    QColor m_glow;
 };
