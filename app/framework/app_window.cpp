@@ -20,8 +20,9 @@ namespace {
 // replacing its window) the next oldest takes over.
 QList<AppWindow *> &liveWindows()
 {
-    static QList<AppWindow *> windows;
-    return windows;
+    // Never destroyed: a window that outlives the statics must still be able to leave the list.
+    static auto *windows = new QList<AppWindow *>;
+    return *windows;
 }
 
 QHash<const QObject *, BackGuard> &backGuards()
