@@ -9,13 +9,21 @@
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QList>
 #include <QMouseEvent>
 #include <QStackedWidget>
 
 namespace fw {
 
 namespace {
-QPointer<AppWindow> s_current;
+// Every window alive, oldest first: the oldest is the main one, and when it goes (a test
+// replacing its window) the next oldest takes over.
+QList<AppWindow *> &liveWindows()
+{
+    // Never destroyed: a window that outlives the statics must still be able to leave the list.
+    static auto *windows = new QList<AppWindow *>;
+    return *windows;
+}
 
 QHash<const QObject *, BackGuard> &backGuards()
 {
@@ -66,19 +74,19 @@ AppWindow::AppWindow(QWidget *parent) : QWidget(parent)
     m_toasts = new ToastLayer(this);
     layoutLayers();
     installEventFilter(this);
-    if (!s_current)
-        s_current = this;
+    liveWindows().append(this);
 }
 
 AppWindow::~AppWindow()
 {
+    liveWindows().removeAll(this);
     if (m_navigator && m_navigator->host() == m_routeHost)
         m_navigator->setHost(nullptr);
 }
 
 AppWindow *AppWindow::current()
 {
-    return s_current.data();
+    return liveWindows().isEmpty() ? nullptr : liveWindows().first();
 }
 
 Navigator *AppWindow::navigator() const

@@ -85,6 +85,23 @@ protected:
     AppWindow window;
 };
 
+TEST(AppWindowMainTest, TheNextOldestWindowTakesOverWhenTheMainOneGoes)
+{
+    // A test replacing its window makes the new one before the old one goes: overlays must still
+    // find a window to open in.
+    ASSERT_EQ(AppWindow::current(), nullptr);
+    auto first = std::make_unique<AppWindow>();
+    auto second = std::make_unique<AppWindow>();
+    auto third = std::make_unique<AppWindow>();
+    EXPECT_EQ(AppWindow::current(), first.get());
+    second.reset();
+    EXPECT_EQ(AppWindow::current(), first.get());
+    first.reset();
+    EXPECT_EQ(AppWindow::current(), third.get());
+    third.reset();
+    EXPECT_EQ(AppWindow::current(), nullptr);
+}
+
 TEST_F(AppWindowTest, LayersFillTheWindowInStackingOrder)
 {
     EXPECT_EQ(AppWindow::current(), &window);

@@ -107,6 +107,8 @@ TEST_F(LearningRecordControllerTest, BadPagesFailTheLoadAndKeepWhatWasLoaded)
         { "success false", envelope(page(1, 3), false), 200 },
         { "not JSON", QByteArray("<html>oops</html>"), 200 },
         { "a server error", envelope(page(1, 3)), 500 },
+        { "no such page", QByteArray("{}"), 404 },
+        { "an empty body", QByteArray(), 200 },
     };
     answerPages(3);
     LearningRecordController &c = open();

@@ -10,6 +10,8 @@
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/services/learning_record_api.h"
 
+#include <QLabel>
+
 namespace recordtest {
 
 using testsupport::Request;
@@ -45,6 +47,16 @@ inline Json page(int pageNo, int total, int pageSize = 20)
     return Json{ { "learnedWords", words }, { "totalCount", total }, { "currentPage", pageNo },
         { "pageSize", pageSize }, { "totalPages", pages }, { "hasNext", pageNo < pages },
         { "hasPrevious", pageNo > 1 } };
+}
+
+/// Labels under `root` whose text contains `part`.
+inline int labelsSaying(const QWidget *root, const QString &part)
+{
+    int n = 0;
+    for (const QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root) && l->text().contains(part))
+            ++n;
+    return n;
 }
 
 inline Json bodyOf(const Request &r)

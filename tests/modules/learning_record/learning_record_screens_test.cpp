@@ -23,21 +23,23 @@ namespace {
 
 using namespace recordtest;
 
-/// Labels under `root` whose text contains `part`.
-int labelsSaying(const QWidget *root, const QString &part)
+/// Lets the views catch up with their controllers. A coalesced rebuild, the showing of the widgets
+/// it added and the layout that gives the list its scroll range each take a further turn of the
+/// event loop, which a wall-clock wait alone does not promise on a loaded machine.
+void settleViews()
 {
-    int n = 0;
-    for (const QLabel *l : root->findChildren<QLabel *>())
-        if (l->isVisibleTo(root) && l->text().contains(part))
-            ++n;
-    return n;
+    testsupport::spinEvents(30);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(testsupport::runQueuedCalls());
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void tap(QWidget *w)
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4));
-    testsupport::spinEvents(20);
+    settleViews();
 }
 
 class LearningRecordScreensTest : public RecordFixture {
@@ -95,7 +97,7 @@ protected:
         EXPECT_NE(page, nullptr);
         LearningRecordController &c = find<LearningRecordController>();
         EXPECT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-        testsupport::spinEvents(30);
+        settleViews();
         return page;
     }
 };
@@ -113,16 +115,17 @@ TEST_F(LearningRecordScreensTest, ANarrowListPagesByTwentyAndATapOpensTheSharedP
 
     // Scrolling near the end asks for the next page once, however often it moves there.
     QScrollBar *bar = page->listArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), LearningRecordPage::loadMoreDistance);
     bar->setValue(bar->maximum());
     bar->setValue(bar->maximum() - 10);
     ASSERT_TRUE(settle(find<LearningRecordController>(), 2));
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(requests(), 2);
     EXPECT_EQ(page->cards().size(), 40);
 
     LearningRecordController &record = find<LearningRecordController>();
     page->_onWordTap(2);
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(record.currentWordIndex(), 2);
     auto *pager = currentPage<WordDetailPage>();
     ASSERT_NE(pager, nullptr);
@@ -147,14 +150,14 @@ TEST_F(LearningRecordScreensTest, ChipsFilterTheListAndTheEmptyAndErrorViewsShow
     tap(page->filterBar()->chip(QStringLiteral("已掌握")));
     LearningRecordController &c = find<LearningRecordController>();
     ASSERT_TRUE(settle(c, 2));
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(page->filterBar()->selectedChips(), QStringList{ QStringLiteral("已掌握") });
     EXPECT_EQ(labelsSaying(page, QStringLiteral("暂无学习记录")), 1);
     EXPECT_EQ(page->filterBar()->countText(), QStringLiteral("共 0 个单词"));
 
     tap(page->filterBar()->chip(QStringLiteral("需复习")));
     ASSERT_TRUE(settle(c, 3));
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(labelsSaying(page, LearningRecordController::failedText), 1);
     screenshot(QStringLiteral("learning_record"), QStringLiteral("record_error_light"));
 }
@@ -166,7 +169,7 @@ TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneShared
     LearningRecordPage *page = openList();
     LearningRecordController &c = find<LearningRecordController>();
     runTask(c.setHideMode(LearningRecordController::chineseMode));
-    testsupport::spinEvents(30);
+    settleViews();
     LearnedWordItemCard *first = page->cards().first();
     EXPECT_TRUE(first->shownTranslation().isEmpty());
     EXPECT_EQ(first->shownWord(), QStringLiteral(u"слово1"));
@@ -176,7 +179,7 @@ TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneShared
     EXPECT_EQ(currentPage<LearningRecordPage>(), page);
 
     runTask(c.setHideMode(LearningRecordController::rerororMode));
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(page->cards().first(), first);
     EXPECT_EQ(first->shownWord(), QStringLiteral(u"слово1")); // the flag is shared
     EXPECT_TRUE(page->cards().at(1)->shownWord().isEmpty());
@@ -186,7 +189,7 @@ TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneShared
         setDark(dark);
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         nav().back();
-        testsupport::spinEvents(30);
+        settleViews();
         page = openList();
         screenshot(QStringLiteral("learning_record"), QStringLiteral("record_narrow_reroror") + theme);
     }
@@ -201,20 +204,20 @@ TEST_F(LearningRecordScreensTest, AWideWindowShowsTheTappedWordInThePane)
     LearningRecordController &c = find<LearningRecordController>();
     EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral(u"слово1")), 1);
     page->_onWordTap(2);
-    testsupport::spinEvents(30);
+    settleViews();
     EXPECT_EQ(currentPage<LearningRecordPage>(), page);
     EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral(u"слово3")), 1);
     EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral("简单")), 1);
     EXPECT_EQ(labelsSaying(page->detailPane(), QStringLiteral("第 3 阶段")), 1);
     runTask(c.setHideMode(LearningRecordController::chineseMode));
-    testsupport::spinEvents(30);
+    settleViews();
     auto *hidden = page->detailPane()->findChild<ClickableTranslationWidget *>(QStringLiteral("word_translation_w3"));
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isTextVisible());
     for (const bool dark : { false, true }) {
         setDark(dark);
         nav().back();
-        testsupport::spinEvents(30);
+        settleViews();
         page = openList();
         const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
         screenshot(QStringLiteral("learning_record"), QStringLiteral("record_wide") + theme);

@@ -3,19 +3,25 @@
 #include "config/routes.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
+#include "framework/page_transition.h"
+#include "framework/toast_layer.h"
 #include "modules/learning_record/learning_record_binding.h"
 #include "modules/learning_record/models/learning_record_dates.h"
 #include "modules/learning_record/pages/learning_record_page.h"
 #include "modules/learning_record/pages/word_detail_page.h"
+#include "modules/learning_record/views/learned_word_item_card.h"
 #include "modules/learning_record/views/learning_record_settings_drawer.h"
 #include "modules/learning_record/views/word_detail_sections.h"
 #include "support/doubles/fake_speech.h"
 #include "utils/sp_service.h"
+#include "widgets/fade_rise.h"
+#include "widgets/toasts/app_snackbar.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QVariantMap>
 
 namespace {
@@ -220,12 +226,107 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         testsupport::spinEvents(30);
         screenshot(QStringLiteral("learning_record"), QStringLiteral("copied_snackbar") + theme);
         window->modalLayer()->dismissAll();
+        for (QWidget *bar : window->toastLayer()->findChildren<AppSnackbar *>()) // its 2 s are real time
+            window->toastLayer()->dismiss(bar);
+        testsupport::spinEvents(30);
         nav().back();
         testsupport::spinEvents(30);
         fw::Container::instance().remove<WordDetailController>({}, true);
         fw::Container::instance().remove<LearningRecordController>({}, true);
         server->clearRequests();
     }
+}
+
+/// The visible widget of type `T` under `root` (a rebuilt one's predecessor may linger hidden).
+template <typename T> T *shown(const QWidget *root)
+{
+    for (T *w : root->findChildren<T *>())
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+/// `w` fades in over `ms`; run to its end, the fade leaves no effect behind.
+void expectFadeIn(QWidget *w, int ms)
+{
+    ASSERT_NE(w, nullptr);
+    QVariantAnimation *fade = FadeRise::running(w);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), ms);
+    fade->setCurrentTime(ms);
+    EXPECT_EQ(w->graphicsEffect(), nullptr);
+}
+
+TEST_F(WordDetailScreensTest, PageTurnsSlideAndRevealsFadeIn)
+{
+    fw::RoutePage route;
+    route.name = Routes::learningRecordDetail;
+    route.page = [](const fw::RouteContext &) -> QWidget * { return new WordDetailPage; };
+    showWindow({ route }, QSize(420, 900));
+    WordDetailController &d = openPager(3, at(0), false);
+    push(Routes::learningRecordDetail);
+    auto *page = currentPage<WordDetailPage>();
+    ASSERT_NE(page, nullptr);
+    testsupport::spinEvents(60);
+    EXPECT_EQ(page->slideAnimation(), nullptr); // the first page just shows
+
+    // Forward and back: the old page slides while the new one is already in place beneath.
+    for (const int index : { 1, 0 }) {
+        page->showPage(index);
+        ASSERT_TRUE(testsupport::runQueuedCalls());
+        QAbstractAnimation *slide = page->slideAnimation();
+        ASSERT_NE(slide, nullptr) << index;
+        EXPECT_EQ(slide->duration(), fw::PageTransition::defaultSlideMs);
+        EXPECT_GT(labelsSaying(page->currentPageContent(), QStringLiteral(u"слово%1").arg(index + 1)), 0);
+        slide->setCurrentTime(slide->duration() / 2);
+        screenshot(QStringLiteral("learning_record"), QStringLiteral("word_detail_turn_%1").arg(index), nullptr, 0);
+        slide->setCurrentTime(slide->duration());
+        testsupport::spinEvents(10);
+        EXPECT_EQ(page->slideAnimation(), nullptr) << index;
+    }
+
+    // Opening a section fades its body in; closing it simply hides it.
+    d.toggleStatsExpanded();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    auto *stats = page->currentPageContent()->findChild<LearningStatsSection *>();
+    ASSERT_NE(stats, nullptr);
+    expectFadeIn(stats->body(), ExpandableSection::bodyFadeMs);
+    // Its arrow turns half a turn.
+    auto *turn = stats->findChild<QVariantAnimation *>(QStringLiteral("arrowTurn"));
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->duration(), ExpandableSection::arrowTurnMs);
+    EXPECT_DOUBLE_EQ(turn->endValue().toDouble(), 180.0);
+    turn->setCurrentTime(ExpandableSection::arrowTurnMs);
+    screenshot(QStringLiteral("learning_record"), QStringLiteral("word_detail_stats_open"), stats, 0);
+    d.toggleStatsExpanded();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    EXPECT_TRUE(stats->body()->isHidden());
+    EXPECT_EQ(FadeRise::running(stats->body()), nullptr);
+
+    // With translations hidden: the covered translation and the example's toggle cross-fade.
+    runTask(d.toggleHideTranslation());
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    testsupport::spinEvents(10);
+    auto *hidden = shown<HiddenTranslation>(page->currentPageContent());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(FadeRise::running(hidden->content()), nullptr);
+    hidden->flip();
+    expectFadeIn(hidden->content(), HiddenTranslation::flipFadeMs);
+    auto *toggle = shown<ExampleTranslationToggle>(page->currentPageContent());
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(FadeRise::running(toggle->content()), nullptr);
+    d.toggleExampleTranslation();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    testsupport::spinEvents(10);
+    toggle = shown<ExampleTranslationToggle>(page->currentPageContent());
+    ASSERT_NE(toggle, nullptr);
+    expectFadeIn(toggle->content(), ExampleTranslationToggle::fadeMs);
+
+    ClickableTranslationWidget line(QStringLiteral("书"));
+    line.flip();
+    expectFadeIn(line.textLabel(), ClickableTranslationWidget::flipFadeMs);
+    line.flip();
+    expectFadeIn(line.promptLabel()->parentWidget(), ClickableTranslationWidget::flipFadeMs);
 }
 
 } // namespace

@@ -9,9 +9,18 @@
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
 #include "utils/screen_utils.h"
+#include "widgets/animated_size_box.h"
+#include "widgets/fade_rise.h"
 
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -55,6 +64,60 @@ protected:
     }
 
     static QString theme(bool dark) { return dark ? QStringLiteral("_dark") : QStringLiteral("_light"); }
+
+    /// Runs every animation under `root` to its end, so a shot shows the settled screen.
+    static void finishAnimations(QWidget *root)
+    {
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+            a->setCurrentTime(a->totalDuration());
+        testsupport::spinEvents(0);
+    }
+
+    /// Types a wrong answer into the field and enters it with Return.
+    static void answerWrongWithEnter(ListeningTrainingPage *page)
+    {
+        testsupport::spinEvents(20);
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("zz"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    static int labelsSaying(const QWidget *root, const QString &text)
+    {
+        int n = 0;
+        for (const QLabel *l : root->findChildren<QLabel *>())
+            if (l->isVisibleTo(root) && l->text() == text)
+                ++n;
+        return n;
+    }
+
+    static QWidget *sheetButton(const QWidget *sheet, const QString &label)
+    {
+        for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("sheetButton")))
+            if (w->property("buttonLabel") == label)
+                return w;
+        return nullptr;
+    }
+
+    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    {
+        for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("answerBox")))
+            if (w->property("boxLabel") == label)
+                return w->findChild<QLabel *>(QStringLiteral("answerBoxText"));
+        return nullptr;
+    }
+    static QString boxText(const QWidget *sheet, const QString &label)
+    {
+        QLabel *l = boxLabel(sheet, label);
+        return l ? l->text() : QString();
+    }
+    static bool boxStruckOut(const QWidget *sheet, const QString &label)
+    {
+        QLabel *l = boxLabel(sheet, label);
+        return l && l->font().strikeOut();
+    }
 };
 
 TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
@@ -101,6 +164,7 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_keyboard") + theme(dark));
 
         // A wrong typed answer, entered with Enter.
+        const QString text0 = c.currentQuestion()->text;
         auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
         ASSERT_NE(field, nullptr);
         QTest::keyClicks(field, QStringLiteral("zz"));
@@ -111,6 +175,7 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         c.nextQuestion();
         testsupport::spinEvents(30);
         EXPECT_EQ(c.currentQuestionNumber(), 2);
+        EXPECT_EQ(takeToastsFromWindow(false), QStringList{ QStringLiteral("正确答案: ") + text0 });
 
         // Tiles: tapping every tile in the order of the text builds the answer.
         c.toggleInputMode();
@@ -130,6 +195,8 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         }
         EXPECT_EQ(c.userAnswer(), text);
         EXPECT_EQ(fw::Haptics::instance().requests().size(), text.size());
+        ASSERT_TRUE(testsupport::runQueuedCalls());
+        finishAnimations(page);
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_tiles") + theme(dark));
         c.submitAnswer();
         EXPECT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);
@@ -182,6 +249,216 @@ TEST_F(ListeningScreensTest, TilesFollowTheTextOneEachAndAResetReshuffles)
     testsupport::spinEvents(20);
     EXPECT_TRUE(tiles.selectedIndices().isEmpty());
     EXPECT_EQ(tiles.pool().size(), 4);
+}
+
+TEST_F(ListeningScreensTest, AWrongAnswerOpensTheSheetWhichStaysUntilNextIsClicked)
+{
+    showAt(QSize(420, 860));
+    fw::ModalLayer *modals = window->modalLayer();
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом") }));
+        ListeningTrainingPage *page = startRun(openSelection(), c);
+        ASSERT_NE(page, nullptr);
+        const ListeningQuestion question = *c.currentQuestion();
+        answerWrongWithEnter(page);
+        clock->clock.advance(ListeningTrainingPage::sheetDelayMs - 10);
+        testsupport::spinEvents(10);
+        EXPECT_FALSE(modals->hasOpen());
+        clock->clock.advance(10);
+        testsupport::spinEvents(10);
+        ASSERT_TRUE(modals->hasOpen());
+        QWidget *sheet = modals->topContent();
+        EXPECT_EQ(sheet->property("role").toString(), QStringLiteral("errorAnswerSheet"));
+        EXPECT_TRUE(page->isErrorSheetOpen());
+        EXPECT_EQ(labelsSaying(sheet, QStringLiteral("还需要再努力一下")), 1);
+        EXPECT_EQ(boxText(sheet, QStringLiteral("您的输入")), QStringLiteral("zz"));
+        EXPECT_TRUE(boxStruckOut(sheet, QStringLiteral("您的输入")));
+        EXPECT_EQ(boxText(sheet, QStringLiteral("正确答案")), question.text);
+        EXPECT_FALSE(boxStruckOut(sheet, QStringLiteral("正确答案")));
+        EXPECT_EQ(labelsSaying(sheet, QStringLiteral("翻译: ") + *question.translation), 1);
+
+        // Neither an Enter still held from the answer, a release left from an earlier tap nor
+        // time passing closes it.
+        QWidget *next = sheetButton(sheet, QStringLiteral("下一题"));
+        ASSERT_NE(next, nullptr);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(10, 10));
+        clock->clock.advance(5000);
+        testsupport::spinEvents(30);
+        EXPECT_EQ(modals->topContent(), sheet);
+        EXPECT_EQ(c.currentQuestionNumber(), 1);
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_wrong_sheet") + theme(dark));
+
+        QTest::mouseClick(next, Qt::LeftButton, {}, QPoint(10, 10));
+        testsupport::spinEvents(20);
+        EXPECT_FALSE(modals->hasOpen());
+        EXPECT_FALSE(page->isErrorSheetOpen());
+        EXPECT_EQ(c.currentQuestionNumber(), 2);
+        EXPECT_FALSE(c.isAnswered());
+        nav().back();
+        nav().back();
+        testsupport::spinEvents(30);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
+TEST_F(ListeningScreensTest, TheSheetWaitsForTheSameQuestionStillWrongAndADismissKeepsItAnswered)
+{
+    showAt(QSize(420, 860));
+    fw::ModalLayer *modals = window->modalLayer();
+    ListeningTrainingController &c
+        = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом"), QStringLiteral(u"кот") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+
+    // A retry within the wait: the question is open again, so no sheet.
+    answerWrongWithEnter(page);
+    c.retryAnswer();
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(modals->hasOpen());
+
+    // Wrong again after the retry: a new sheet; dismissing it calls neither button's action.
+    answerWrongWithEnter(page);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(modals->hasOpen());
+    modals->dismissTop();
+    testsupport::spinEvents(20);
+    EXPECT_FALSE(page->isErrorSheetOpen());
+    EXPECT_TRUE(c.isAnswered());
+    EXPECT_EQ(c.currentQuestionNumber(), 1);
+    ASSERT_NE(page->actionButtons()->button(QStringLiteral("继续训练")), nullptr);
+
+    // "重新填写" in the sheet reopens the question.
+    c.nextQuestion();
+    testsupport::spinEvents(30);
+    answerWrongWithEnter(page);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(modals->hasOpen());
+    QTest::mouseClick(
+        sheetButton(modals->topContent(), QStringLiteral("重新填写")), Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::spinEvents(20);
+    EXPECT_FALSE(modals->hasOpen());
+    EXPECT_FALSE(c.isAnswered());
+    EXPECT_TRUE(c.userAnswer().isEmpty());
+    EXPECT_EQ(c.currentQuestionNumber(), 2);
+
+    // Moving on within the wait: another question is current, so no sheet.
+    answerWrongWithEnter(page);
+    c.nextQuestion();
+    testsupport::spinEvents(30);
+    clock->clock.advance(ListeningTrainingPage::sheetDelayMs + 10);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(modals->hasOpen());
+    EXPECT_EQ(c.currentQuestionNumber(), 3);
+}
+
+TEST_F(ListeningScreensTest, CardsFadeNewContentInAndTilesMoveToTheirOpacity)
+{
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"мама"), QStringLiteral(u"дом") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+    auto *card = page->findChild<QuestionCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->contentKey(), QStringLiteral("audio"));
+    EXPECT_EQ(FadeRise::running(card->content()), nullptr); // the first content just shows
+
+    // Another kind of content fades in, growing from 0.98.
+    c.toggleWordDetails();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    EXPECT_EQ(card->contentKey(), QStringLiteral("details"));
+    QVariantAnimation *fade = FadeRise::running(card->content());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), QuestionCard::contentFadeMs);
+    auto *effect = qobject_cast<FadeRiseEffect *>(card->content()->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_DOUBLE_EQ(effect->scale(), QuestionCard::contentFromScale);
+    fade->setCurrentTime(QuestionCard::contentFadeMs);
+    EXPECT_EQ(card->content()->graphicsEffect(), nullptr);
+
+    // The details' panel closes and opens again by moving the height of its box.
+    testsupport::spinEvents(20);
+    auto *box = card->findChild<AnimatedSizeBox *>(QStringLiteral("detailsPanelBox"));
+    auto *toggle = card->findChild<QWidget *>(QStringLiteral("detailsToggle"));
+    ASSERT_TRUE(box && toggle);
+    const int open = box->height();
+    EXPECT_GT(open, 0);
+    for (const bool closing : { true, false }) {
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_NE(box->animation(), nullptr);
+        EXPECT_EQ(box->animation()->duration(), QuestionCard::detailsPanelMs);
+        box->animation()->setCurrentTime(QuestionCard::detailsPanelMs / 2);
+        testsupport::spinEvents(10);
+        EXPECT_GT(box->height(), 0);
+        EXPECT_LT(box->height(), open);
+        box->animation()->setCurrentTime(QuestionCard::detailsPanelMs);
+        testsupport::spinEvents(10);
+        EXPECT_EQ(box->height(), closing ? 0 : open);
+    }
+
+    // The main button's glow comes up as it turns usable, and moves on as it changes.
+    QWidget *check = page->actionButtons()->button(QStringLiteral("检查答案"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->findChild<QPropertyAnimation *>(QStringLiteral("glowChange")), nullptr);
+    EXPECT_EQ(static_cast<QGraphicsDropShadowEffect *>(check->graphicsEffect())->color().alpha(), 0);
+    c.setAnswerText(QStringLiteral("x"));
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    check = page->actionButtons()->button(QStringLiteral("检查答案"));
+    auto *glow = check->findChild<QPropertyAnimation *>(QStringLiteral("glowChange"));
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->duration(), ActionButtons::glowChangeMs);
+    EXPECT_EQ(glow->startValue().value<QColor>().alpha(), 0);
+    glow->setCurrentTime(ActionButtons::glowChangeMs);
+    EXPECT_GT(static_cast<QGraphicsDropShadowEffect *>(check->graphicsEffect())->color().alpha(), 0);
+    c.setAnswerText(QString());
+    testsupport::spinEvents(20);
+
+    // A tapped tile fades to 0.2 and a freed one back; the slot it fills fades in.
+    c.toggleInputMode();
+    testsupport::spinEvents(30);
+    auto *tiles = page->findChild<LetterSelectionInput *>();
+    ASSERT_NE(tiles, nullptr);
+    const auto tileAt = [tiles](int position) -> QWidget * {
+        for (QWidget *t : tiles->findChildren<QWidget *>(QStringLiteral("letterTile")))
+            if (t->isVisibleTo(tiles) && t->property("position") == position)
+                return t;
+        return nullptr;
+    };
+    tiles->_selectLetter(1);
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    QWidget *used = tileAt(1);
+    ASSERT_NE(used, nullptr);
+    auto *move = used->findChild<QPropertyAnimation *>(QStringLiteral("tileFade"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->duration(), LetterSelectionInput::changeMs);
+    move->setCurrentTime(LetterSelectionInput::changeMs);
+    EXPECT_DOUBLE_EQ(
+        static_cast<QGraphicsOpacityEffect *>(used->graphicsEffect())->opacity(), LetterSelectionInput::usedOpacity);
+    EXPECT_EQ(tileAt(0)->findChild<QPropertyAnimation *>(QStringLiteral("tileFade")), nullptr);
+    QWidget *slot = nullptr;
+    for (QWidget *w : tiles->findChildren<QWidget *>(QStringLiteral("letterSlot")))
+        if (w->isVisibleTo(tiles) && !slot)
+            slot = w;
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(FadeRise::running(slot), nullptr);
+    EXPECT_EQ(FadeRise::running(slot)->duration(), LetterSelectionInput::changeMs);
+
+    tiles->_removeLastLetter();
+    ASSERT_TRUE(testsupport::runQueuedCalls());
+    QWidget *freed = tileAt(1);
+    move = freed->findChild<QPropertyAnimation *>(QStringLiteral("tileFade"));
+    ASSERT_NE(move, nullptr);
+    EXPECT_DOUBLE_EQ(move->startValue().toDouble(), LetterSelectionInput::usedOpacity);
+    move->setCurrentTime(LetterSelectionInput::changeMs);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(freed->graphicsEffect(), nullptr); // fully back: no effect left
+    c.toggleInputMode();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "modules/learning_record/views/learned_word_item_card.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "modules/learning_record/views/learning_record_settings_drawer.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -49,17 +50,7 @@ QCoro::Task<> recordRefresh(QPointer<LearningRecordController> controller)
     co_await std::move(refreshing);
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 /// A centred icon over one or two lines, for the empty, error and no-selection views.
 QWidget *centredState(IconName icon, const QString &title, const QString &hint, const QString &objectName)

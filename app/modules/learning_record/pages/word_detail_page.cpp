@@ -7,11 +7,13 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "framework/page_transition.h"
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "modules/learning_record/views/word_detail_sections.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/word_notes/word_note_widget.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -30,24 +32,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 
 namespace P = LearningRecordPalette;
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
 
 QWidget *sheetRow(IconName icon, const QString &title, bool dark, std::function<void()> onTap)
 {
@@ -102,17 +93,12 @@ WordDetailPage::WordDetailPage(QWidget *parent) : QWidget(parent)
                 self->openMoreOptions();
         },
         QStringLiteral("更多"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_body = ViewRebuild::framePage(
+        this, AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
+    // The word pages come and go inside one host that keeps its place, so a turn can slide.
+    m_pager = new QStackedWidget;
+    m_pager->setObjectName(QStringLiteral("wordPager"));
+    m_body->addWidget(m_pager);
 
     if (m_controller) {
         WordDetailController &c = *m_controller;
@@ -179,12 +165,28 @@ void WordDetailPage::_rebuildBody()
         m_shownCount = count;
         return;
     }
-    clearLayout(m_body);
+    // From one word to another the old page slides away: next comes in from the right, the
+    // previous one is uncovered as the old page leaves to the right.
+    const bool slide = word && m_pageContent && index != m_shownIndex && m_pager->isVisible();
+    const bool forward = index > m_shownIndex;
+    const QPixmap leaving = slide ? m_pager->grab() : QPixmap();
+    while (m_pager->count() > 0) {
+        QWidget *old = m_pager->widget(0);
+        m_pager->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    if (m_empty) {
+        m_empty->hide();
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
     m_pageContent = nullptr;
     m_shownIndex = index;
     m_shownCount = count;
     const bool dark = DesignTokens::isDark();
     if (!word) {
+        m_pager->hide();
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("wordDetailEmpty"));
         auto *col = new QVBoxLayout(empty);
@@ -206,8 +208,10 @@ void WordDetailPage::_rebuildBody()
         col->addWidget(back, 0, Qt::AlignHCenter);
         col->addStretch(2);
         m_body->addWidget(empty);
+        m_empty = empty;
         return;
     }
+    m_pager->show();
     WordDetailController *c = m_controller;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("wordPage"));
@@ -228,7 +232,10 @@ void WordDetailPage::_rebuildBody()
     scroll->viewport()->installEventFilter(this);
     content->installEventFilter(this);
     m_pageContent = content;
-    m_body->addWidget(scroll);
+    m_pager->addWidget(scroll);
+    m_pager->setCurrentWidget(scroll);
+    if (slide)
+        m_slide = fw::PageTransition::play(m_pager, leaving, fw::Transition::Slide, !forward);
 }
 
 void WordDetailPage::showPage(int index)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 class UnifiedAppBarButton;
 class WordDetailController;
@@ -26,6 +28,8 @@ public:
     /// The page on show (its scroll area's content); null in the empty state.
     QWidget *currentPageContent() const { return m_pageContent; }
     bool showsEmptyState() const;
+    /// The slide of the last page turn while it runs, else null.
+    QAbstractAnimation *slideAnimation() const { return m_slide; }
 
     void showPage(int index);
     /// Opens the more-options sheet; nothing without a current word.
@@ -46,6 +50,9 @@ private:
     QLabel *m_counter = nullptr;
     UnifiedAppBarButton *m_hideButton = nullptr;
     QVBoxLayout *m_body = nullptr;
+    QStackedWidget *m_pager = nullptr;
+    QWidget *m_empty = nullptr;
+    QPointer<QAbstractAnimation> m_slide;
     QWidget *m_pageContent = nullptr;
     int m_shownIndex = -1;
     int m_shownCount = -1;

@@ -7,6 +7,7 @@
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/models/learning_record_dates.h"
 #include "modules/learning_record/views/learning_record_palette.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -75,6 +76,7 @@ void ClickableTranslationWidget::flip()
 {
     m_visible = !m_visible;
     m_stack->setCurrentIndex(m_visible ? 1 : 0);
+    FadeRise::enter(m_stack->currentWidget(), flipFadeMs, 0);
 }
 
 HiddenTranslation::HiddenTranslation(QString translation, std::optional<QString> label, QWidget *parent)
@@ -98,16 +100,25 @@ void HiddenTranslation::flip()
 {
     m_shown = !m_shown;
     _build();
+    FadeRise::enter(m_content, flipFadeMs, 0);
 }
 
 void HiddenTranslation::_build()
 {
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const bool dark = DesignTokens::isDark();
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("hiddenTranslationContent"));
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_column->addWidget(m_content);
     if (!m_shown) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
@@ -119,7 +130,7 @@ void HiddenTranslation::_build()
         auto *holder = new QWidget;
         holder->setObjectName(QStringLiteral("hiddenPrompt"));
         holder->setLayout(row);
-        m_column->addWidget(holder);
+        column->addWidget(holder);
         return;
     }
     if (m_label && !m_label->isEmpty()) {
@@ -128,12 +139,12 @@ void HiddenTranslation::_build()
         badge->setContentsMargins(8, 2, 8, 2);
         badge->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 6px;").arg(DesignTokens::primary().name(QColor::HexArgb)));
-        m_column->addWidget(badge, 0, Qt::AlignLeft);
+        column->addWidget(badge, 0, Qt::AlignLeft);
     }
     QLabel *text = FavoritesUi::label(m_translation, 20, QFont::DemiBold, DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("hiddenTranslationText"));
     text->setWordWrap(true);
-    m_column->addWidget(text);
+    column->addWidget(text);
 }
 
 LearnedWordItemCard::LearnedWordItemCard(LearnedWordDto word, std::function<void()> tap, QWidget *parent)

@@ -22,6 +22,7 @@ class ClickableTranslationWidget : public TapArea {
     Q_OBJECT
 public:
     static constexpr qreal defaultFontSize = 20;
+    static constexpr int flipFadeMs = 300;
 
     explicit ClickableTranslationWidget(
         QString text, std::optional<qreal> fontSize = std::nullopt, QWidget *parent = nullptr);
@@ -46,8 +47,12 @@ public:
     explicit HiddenTranslation(
         QString translation, std::optional<QString> label = std::nullopt, QWidget *parent = nullptr);
 
+    static constexpr int flipFadeMs = 200;
+
     bool isShown() const { return m_shown; }
     void flip();
+    /// What the card shows now: the prompt or the translation.
+    QWidget *content() const { return m_content; }
 
 private:
     void _build();
@@ -56,6 +61,7 @@ private:
     std::optional<QString> m_label;
     bool m_shown = false;
     QVBoxLayout *m_column = nullptr;
+    QWidget *m_content = nullptr;
 };
 
 /// One learned word of the list: the word, its stage, its translation, its book and when it was

@@ -1,5 +1,6 @@
 #include "modules/learning_record/views/word_detail_sections.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -9,10 +10,12 @@
 #include "modules/learning_record/controllers/word_detail_controller.h"
 #include "modules/learning_record/views/learned_word_item_card.h"
 #include "modules/learning_record/views/learning_record_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
 #include "widgets/tap_area.h"
@@ -22,7 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -43,17 +48,7 @@ QVBoxLayout *cardLayout(QWidget *card, const QString &objectName)
     return col;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 QLabel *pillLabel(const QString &text, qreal size, int weight, const QColor &fg, const QColor &bg, int radius)
 {
@@ -300,8 +295,13 @@ ExampleTranslationToggle::ExampleTranslationToggle(
         QStringLiteral("#exampleToggleBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
             .arg(P::tint(P::exampleBlue(), 0.08).name(QColor::HexArgb),
                 P::tint(P::exampleBlue(), 0.3).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(area);
-    row->setContentsMargins(12, 8, 12, 8);
+    auto *areaColumn = new QVBoxLayout(area);
+    areaColumn->setContentsMargins(12, 8, 12, 8);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("exampleToggleContent"));
+    areaColumn->addWidget(m_content);
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (revealed) {
         QLabel *text = FavoritesUi::label(translation, 14, QFont::Normal, DesignTokens::secondaryText(dark));
@@ -369,19 +369,78 @@ void ExampleSection::_rebuildTranslation()
         return;
     if (m_controller->hideTranslation()) {
         QPointer<WordDetailController> guard = m_controller;
-        m_translation->addWidget(
-            new ExampleTranslationToggle(*m_word.exampleTranslation, m_controller->showExampleTranslation(), [guard] {
-                if (guard)
-                    guard->toggleExampleTranslation();
-            }));
+        const bool revealed = m_controller->showExampleTranslation();
+        auto *toggle = new ExampleTranslationToggle(*m_word.exampleTranslation, revealed, [guard] {
+            if (guard)
+                guard->toggleExampleTranslation();
+        });
+        m_translation->addWidget(toggle);
+        // A tap between prompt and translation cross-fades; the first showing does not.
+        if (m_toggleRevealed && *m_toggleRevealed != revealed)
+            FadeRise::enter(toggle->content(), ExampleTranslationToggle::fadeMs, 0);
+        m_toggleRevealed = revealed;
         return;
     }
+    m_toggleRevealed.reset();
     QLabel *text = FavoritesUi::label(
         *m_word.exampleTranslation, 14, QFont::Normal, DesignTokens::secondaryText(DesignTokens::isDark()));
     text->setObjectName(QStringLiteral("exampleTranslationText"));
     text->setWordWrap(true);
     m_translation->addWidget(text);
 }
+
+namespace {
+
+/// The down arrow of an expandable card: it turns half a turn while the card is open.
+class TurningArrow : public QWidget {
+public:
+    TurningArrow(qreal size, QColor colour) : m_colour(std::move(colour))
+    {
+        setObjectName(QStringLiteral("sectionArrow"));
+        setFixedSize(int(size), int(size));
+    }
+
+    qreal angle() const { return m_angle; }
+    /// Turns to its open or closed angle; `animated` over `ExpandableSection::arrowTurnMs`.
+    void turnTo(bool open, bool animated)
+    {
+        const qreal target = open ? 180 : 0;
+        delete m_turn;
+        if (!animated) {
+            m_angle = target;
+            update();
+            return;
+        }
+        m_turn = new QVariantAnimation(this);
+        m_turn->setObjectName(QStringLiteral("arrowTurn"));
+        m_turn->setDuration(ExpandableSection::arrowTurnMs);
+        m_turn->setStartValue(m_angle);
+        m_turn->setEndValue(target);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toReal();
+            update();
+        });
+        m_turn->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(rect().center());
+        painter.rotate(m_angle);
+        painter.translate(-rect().center());
+        AppIcon::paint(painter, Icons::expand_more, rect(), m_colour);
+    }
+
+private:
+    QColor m_colour;
+    qreal m_angle = 0;
+    QPointer<QVariantAnimation> m_turn;
+};
+
+} // namespace
 
 ExpandableSection::ExpandableSection(IconName icon, const QColor &iconColour, const QString &title, QWidget *body,
     const fw::Observable<bool> &expanded, std::function<void()> toggle, QWidget *parent)
@@ -398,16 +457,21 @@ ExpandableSection::ExpandableSection(IconName icon, const QColor &iconColour, co
     row->addWidget(new GlyphIcon(icon, 20, iconColour));
     row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
     row->addStretch(1);
-    auto *arrow = new GlyphIcon(Icons::expand_more, 22, DesignTokens::secondaryText(dark));
+    auto *arrow = new TurningArrow(22, DesignTokens::secondaryText(dark));
     row->addWidget(arrow);
     header->onTap = std::move(toggle);
     col->addWidget(header);
     col->addWidget(m_body);
     const auto apply = [this, arrow] {
-        m_body->setVisible(m_expanded->value());
-        arrow->setGlyph(m_expanded->value() ? Icons::expand_less : Icons::expand_more);
+        const bool open = m_expanded->value();
+        const bool opening = open && m_body->isHidden();
+        m_body->setVisible(open);
+        arrow->turnTo(open, true);
+        if (opening)
+            FadeRise::enter(m_body, bodyFadeMs, 0);
     };
-    apply();
+    m_body->setVisible(m_expanded->value());
+    arrow->turnTo(m_expanded->value(), false);
     fw::bindView(this, { expanded.notifier() }, apply);
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class WordDetailController;
 class QVBoxLayout;
@@ -56,8 +57,15 @@ public:
 class ExampleTranslationToggle : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int fadeMs = 200;
+
     ExampleTranslationToggle(
         const QString &translation, bool revealed, std::function<void()> onTap, QWidget *parent = nullptr);
+    /// The prompt or the translation, inside the box.
+    QWidget *content() const { return m_content; }
+
+private:
+    QWidget *m_content = nullptr;
 };
 
 /// The example sentence with its play button and its translation (hidden with the translations).
@@ -71,12 +79,17 @@ private:
     LearnedWordDto m_word;
     QPointer<WordDetailController> m_controller;
     QVBoxLayout *m_translation = nullptr;
+    std::optional<bool> m_toggleRevealed;
 };
 
 /// An expandable card: its header toggles, its body shows only while expanded.
 class ExpandableSection : public QWidget {
     Q_OBJECT
 public:
+    /// An opening body fades in over this long; the header's arrow turns as long.
+    static constexpr int bodyFadeMs = 200;
+    static constexpr int arrowTurnMs = 200;
+
     QWidget *body() const { return m_body; }
     bool isExpanded() const;
 

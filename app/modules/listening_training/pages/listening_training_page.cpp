@@ -12,6 +12,7 @@
 #include "modules/listening_training/views/error_answer_bottom_sheet.h"
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -30,17 +31,7 @@
 
 namespace {
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
+using ViewRebuild::clearLayout;
 
 QCoro::Task<> showSheet(QPointer<ListeningTrainingPage> page, QPointer<ListeningTrainingController> controller,
     std::function<void()> onNext, std::function<void()> closed)
@@ -60,10 +51,6 @@ ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ListeningTrainingPage"));
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
     const bool dark = DesignTokens::isDark();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *settings = new UnifiedAppBarButton(
         Icons::settings,
         [] {
@@ -74,14 +61,9 @@ ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
     m_modeHolder = new QWidget;
     auto *mh = new QHBoxLayout(m_modeHolder);
     mh->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(AppBarFactory::standard(
-        QStringLiteral("听力训练"), { settings, m_modeHolder }, new CompactProgressBar(m_controller, dark)));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_body = ViewRebuild::framePage(this,
+        AppBarFactory::standard(
+            QStringLiteral("听力训练"), { settings, m_modeHolder }, new CompactProgressBar(m_controller, dark)));
     if (m_controller) {
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,

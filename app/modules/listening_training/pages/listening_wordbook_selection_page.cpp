@@ -9,6 +9,7 @@
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/pages/listening_training_page.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/study_plan/wordbook_cover.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
@@ -28,31 +29,8 @@ namespace {
 
 namespace P = ListeningPalette;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-std::function<void()> later(QObject *context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    return [guard, fn] {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, fn] {
-                if (guard)
-                    fn();
-            },
-            Qt::QueuedConnection);
-    };
-}
+using ViewRebuild::clearLayout;
+using ViewRebuild::later;
 
 QWidget *card(bool dark)
 {
@@ -218,17 +196,7 @@ ListeningWordbookSelectionPage::ListeningWordbookSelectionPage(QWidget *parent) 
 {
     setObjectName(QStringLiteral("ListeningWordbookSelectionPage"));
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("听力训练")));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_body = ViewRebuild::framePage(this, AppBarFactory::standard(QStringLiteral("听力训练")));
     if (m_controller) {
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,

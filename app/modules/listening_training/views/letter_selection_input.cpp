@@ -4,7 +4,9 @@
 #include "framework/platform/haptics.h"
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
+#include "modules/listening_training/views/listening_cards.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
 #include "widgets/wrap_row.h"
@@ -12,7 +14,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,6 +84,8 @@ void LetterSelectionInput::_initializeLetters(const QString &text)
         m_pool.swapItemsAt(i, qsizetype(random->bounded(int(i + 1))));
     m_selectedLetters.clear();
     m_selectedIndices.clear();
+    m_changedTiles.clear();
+    m_changedSlot = -1;
 }
 
 void LetterSelectionInput::_writeAnswer()
@@ -90,6 +96,15 @@ void LetterSelectionInput::_writeAnswer()
     m_controller->setAnswerText(m_selectedLetters.join(QString()));
     m_writing = false;
     _rebuild();
+    // The answer's change rebuilds the view once more this turn: the change stays marked until
+    // then, so the tiles on show are the ones that animate it.
+    const int change = ++m_changeSerial;
+    QTimer::singleShot(0, this, [this, change] {
+        if (change != m_changeSerial)
+            return;
+        m_changedTiles.clear();
+        m_changedSlot = -1;
+    });
 }
 
 void LetterSelectionInput::_selectLetter(int position)
@@ -99,6 +114,8 @@ void LetterSelectionInput::_selectLetter(int position)
     haptic(fw::Haptics::Kind::lightImpact);
     m_selectedIndices << position;
     m_selectedLetters << m_pool[position];
+    m_changedTiles = { position };
+    m_changedSlot = int(m_selectedLetters.size()) - 1;
     _writeAnswer();
 }
 
@@ -107,8 +124,9 @@ void LetterSelectionInput::_removeLastLetter()
     if (m_selectedIndices.isEmpty())
         return;
     haptic(fw::Haptics::Kind::lightImpact);
-    m_selectedIndices.removeLast();
+    m_changedTiles = { m_selectedIndices.takeLast() };
     m_selectedLetters.removeLast();
+    m_changedSlot = int(m_selectedLetters.size());
     _writeAnswer();
 }
 
@@ -117,6 +135,8 @@ void LetterSelectionInput::_clearAllSelections()
     if (m_selectedIndices.isEmpty())
         return;
     haptic(fw::Haptics::Kind::mediumImpact);
+    m_changedTiles = m_selectedIndices;
+    m_changedSlot = -1;
     m_selectedIndices.clear();
     m_selectedLetters.clear();
     _writeAnswer();
@@ -143,18 +163,8 @@ void LetterSelectionInput::_rebuild()
     if (!m_writing && c.userAnswer().isEmpty() && !m_selectedIndices.isEmpty() && !c.isAnswered())
         _initializeLetters(q.text);
 
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
-    tile->setFixedSize(32, 32);
-    auto *tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(new GlyphIcon(Icons::spellcheck, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
-    row->addWidget(tile);
-    row->addWidget(FavoritesUi::label(QStringLiteral("顺序拼写"), 16, QFont::DemiBold, DesignTokens::mainText(m_dark)));
-    row->addStretch(1);
+    QWidget *header = ListeningCards::cardHeader(Icons::spellcheck, QStringLiteral("顺序拼写"), m_dark);
+    auto *row = static_cast<QHBoxLayout *>(header->layout());
     if (!c.isAnswered()) {
         QPointer<LetterSelectionInput> self(this);
         // Queued: a tap rebuilds the button it landed on.
@@ -193,6 +203,8 @@ QWidget *LetterSelectionInput::_buildSlots(int count)
         slot->setObjectName(QStringLiteral("letterSlot"));
         slot->setAlignment(Qt::AlignCenter);
         slot->setFixedSize(36, 44);
+        if (i == m_changedSlot)
+            FadeRise::enter(slot, changeMs, 0, QEasingCurve::OutCubic, 0.9);
         slot->setStyleSheet(filled
                 ? QStringLiteral("background: %1; border: 1.5px solid %2; border-radius: 8px;")
                       .arg(P::tint(DesignTokens::primary(), 0.1).name(QColor::HexArgb),
@@ -222,11 +234,24 @@ QWidget *LetterSelectionInput::_buildOptionPool()
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(
             FavoritesUi::label(m_pool[i], 22, QFont::Black, DesignTokens::mainText(m_dark)), 0, Qt::AlignCenter);
-        if (used) {
+        // A tile that was just used or freed moves to its opacity instead of jumping there.
+        const bool changed = m_changedTiles.contains(i);
+        if (used || changed) {
             auto *fade = new QGraphicsOpacityEffect(tile);
-            fade->setOpacity(0.2);
+            fade->setOpacity(used ? usedOpacity : 1.0);
             tile->setGraphicsEffect(fade);
-        } else {
+            if (changed) {
+                auto *move = new QPropertyAnimation(fade, "opacity", tile);
+                move->setObjectName(QStringLiteral("tileFade"));
+                move->setDuration(changeMs);
+                move->setStartValue(used ? 1.0 : usedOpacity);
+                move->setEndValue(used ? usedOpacity : 1.0);
+                if (!used)
+                    connect(move, &QPropertyAnimation::finished, tile, [tile] { tile->setGraphicsEffect(nullptr); });
+                move->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        if (!used) {
             tile->setCursor(Qt::PointingHandCursor);
             tile->onTap = [self, i] {
                 QMetaObject::invokeMethod(

@@ -16,6 +16,10 @@ class QVBoxLayout;
 class LetterSelectionInput : public QWidget {
     Q_OBJECT
 public:
+    /// A used tile fades to this; a tile or slot changes over `changeMs`.
+    static constexpr qreal usedOpacity = 0.2;
+    static constexpr int changeMs = 200;
+
     LetterSelectionInput(ListeningTrainingController *controller, bool isDark, QWidget *parent = nullptr);
 
     const QStringList &pool() const { return m_pool; }
@@ -42,4 +46,8 @@ private:
     QList<int> m_selectedIndices;
     QVBoxLayout *m_column = nullptr;
     bool m_writing = false;
+    // What the last tap changed, animated by the next rebuild.
+    QList<int> m_changedTiles;
+    int m_changedSlot = -1;
+    int m_changeSerial = 0;
 };

@@ -6,49 +6,30 @@
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/views/listening_palette.h"
+#include "modules/listening_training/views/view_rebuild.h"
 #include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/animated_size_box.h"
 #include "widgets/audio_play_button.h"
+#include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/tap_area.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
 
 namespace P = ListeningPalette;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
-/// Runs `fn` on the next turn: a tap must not rebuild the widget it landed on under itself.
-std::function<void()> later(QObject *context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    return [guard, fn] {
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [guard, fn] {
-                if (guard)
-                    fn();
-            },
-            Qt::QueuedConnection);
-    };
-}
+using ViewRebuild::clearLayout;
+using ViewRebuild::later;
 
 void styleCard(QWidget *w, const QString &name, bool dark)
 {
@@ -57,23 +38,6 @@ void styleCard(QWidget *w, const QString &name, bool dark)
     w->setStyleSheet(
         QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }")
             .arg(name, DesignTokens::cardColor(dark).name(QColor::HexArgb), P::border(dark).name(QColor::HexArgb)));
-}
-
-QWidget *headerRow(IconName icon, const QString &title, bool dark)
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
-    tile->setFixedSize(32, 32);
-    auto *tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(new GlyphIcon(icon, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
-    row->addWidget(tile);
-    row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
-    row->addStretch(1);
-    return header;
 }
 
 QCoro::Task<> speakQuestion(QPointer<ListeningTrainingController> controller)
@@ -161,6 +125,7 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     col->addWidget(lookup);
     col->addWidget(bigPlay(c, 48), 0, Qt::AlignHCenter);
     auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("detailsPanel"));
     auto *pl = new QVBoxLayout(panel);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(6);
@@ -170,7 +135,14 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     pl->addWidget(FavoritesUi::label(QStringLiteral("提示"), 11, QFont::Bold, DesignTokens::primary()));
     pl->addWidget(FavoritesUi::label(
         QStringLiteral("尝试模仿发音，注意重音位置。"), 13, QFont::Normal, DesignTokens::secondaryText(dark)));
-    col->addWidget(panel);
+    // The panel sits in a holder that takes no height once it is hidden; the box moves between.
+    auto *holder = new QWidget;
+    auto *hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(panel);
+    auto *sizeBox = new AnimatedSizeBox(holder, QuestionCard::detailsPanelMs);
+    sizeBox->setObjectName(QStringLiteral("detailsPanelBox"));
+    col->addWidget(sizeBox);
     auto *toggle = new TapArea;
     toggle->setObjectName(QStringLiteral("detailsToggle"));
     toggle->setCursor(Qt::PointingHandCursor);
@@ -183,9 +155,11 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
     tl->addWidget(chevron);
     tl->addWidget(toggleText);
     tl->addStretch(1);
-    toggle->onTap = [panel, chevron, toggleText] {
-        const bool expand = !panel->isVisible();
+    toggle->onTap = [panel, sizeBox, chevron, toggleText] {
+        const bool expand = panel->isHidden();
+        const int from = sizeBox->height();
         panel->setVisible(expand);
+        sizeBox->animateFrom(from);
         chevron->setGlyph(expand ? Icons::expand_less : Icons::expand_more);
         toggleText->setText(expand ? QStringLiteral("收起详情") : QStringLiteral("展开详情"));
     };
@@ -194,6 +168,23 @@ QWidget *wordDetailsContent(ListeningTrainingController *c, bool dark)
 }
 
 } // namespace
+
+QWidget *ListeningCards::cardHeader(IconName icon, const QString &title, bool dark)
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    QWidget *tile = FavoritesUi::panel(8, P::tint(DesignTokens::primary(), 0.12), Qt::transparent, 0);
+    tile->setFixedSize(32, 32);
+    auto *tl = new QVBoxLayout(tile);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(new GlyphIcon(icon, 18, DesignTokens::primary()), 0, Qt::AlignCenter);
+    row->addWidget(tile);
+    row->addWidget(FavoritesUi::label(title, 16, QFont::DemiBold, DesignTokens::mainText(dark)));
+    row->addStretch(1);
+    return header;
+}
 
 CompactProgressBar::CompactProgressBar(ListeningTrainingController *controller, bool isDark, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_dark(isDark)
@@ -266,8 +257,27 @@ QuestionCard::QuestionCard(ListeningTrainingController *controller, bool isDark,
 void QuestionCard::_rebuild()
 {
     clearLayout(m_column);
-    if (!m_controller || !m_controller->currentQuestion())
+    m_content = nullptr;
+    const QString previousKey = m_key;
+    if (!m_controller || !m_controller->currentQuestion()) {
+        m_key.clear();
         return;
+    }
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("questionContent"));
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_column->addWidget(m_content);
+    _fillContent(column);
+    // Another kind of content fades in as it grows into place; a new question of the same kind
+    // simply shows.
+    if (!previousKey.isEmpty() && previousKey != m_key)
+        FadeRise::enter(m_content, contentFadeMs, 0, QEasingCurve::InOutCubic, contentFromScale);
+}
+
+void QuestionCard::_fillContent(QVBoxLayout *column)
+{
     ListeningTrainingController &c = *m_controller;
     auto *settings = fw::Container::instance().tryFind<StudySettingsController>();
     const bool meaning = settings && settings->isListeningSpellingModeMeaning();
@@ -291,28 +301,28 @@ void QuestionCard::_rebuild()
     };
     if (c.showWordDetails()) {
         m_key = QStringLiteral("details");
-        m_column->addWidget(wordDetailsContent(&c, m_dark));
+        column->addWidget(wordDetailsContent(&c, m_dark));
         return;
     }
     if (meaning) {
         m_key = QStringLiteral("meaning");
-        m_column->addWidget(badge(QStringLiteral("意思拼写")), 0, Qt::AlignHCenter);
+        column->addWidget(badge(QStringLiteral("意思拼写")), 0, Qt::AlignHCenter);
         QLabel *t = FavoritesUi::label(c.currentQuestion()->translation.value_or(QStringLiteral("暂无翻译")), 24,
             QFont::Bold, DesignTokens::mainText(m_dark));
         t->setObjectName(QStringLiteral("meaningText"));
         t->setAlignment(Qt::AlignCenter);
         t->setWordWrap(true);
-        m_column->addWidget(t);
+        column->addWidget(t);
         QLabel *hint = FavoritesUi::label(
             QStringLiteral("根据意思拼写俄语单词"), 12, QFont::Normal, DesignTokens::secondaryText(m_dark));
         hint->setAlignment(Qt::AlignCenter);
-        m_column->addWidget(hint);
+        column->addWidget(hint);
     } else {
         m_key = QStringLiteral("audio");
-        m_column->addWidget(badge(QStringLiteral("听音拼写")), 0, Qt::AlignHCenter);
-        m_column->addWidget(bigPlay(&c, 72), 0, Qt::AlignHCenter);
+        column->addWidget(badge(QStringLiteral("听音拼写")), 0, Qt::AlignHCenter);
+        column->addWidget(bigPlay(&c, 72), 0, Qt::AlignHCenter);
     }
-    m_column->addWidget(detailsButton(), 0, Qt::AlignHCenter);
+    column->addWidget(detailsButton(), 0, Qt::AlignHCenter);
 }
 
 AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool isDark, QWidget *parent)
@@ -322,7 +332,7 @@ AnswerInputCard::AnswerInputCard(ListeningTrainingController *controller, bool i
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 16, 18, 18);
     col->setSpacing(12);
-    col->addWidget(headerRow(Icons::keyboard, QStringLiteral("拼写输入"), m_dark));
+    col->addWidget(ListeningCards::cardHeader(Icons::keyboard, QStringLiteral("拼写输入"), m_dark));
     auto *fieldRow = new QHBoxLayout;
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("answerField"));
@@ -404,7 +414,8 @@ ActionButtons::ActionButtons(ListeningTrainingController *controller, bool isDar
 {
     setObjectName(QStringLiteral("actionButtons"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // Room below for the main button's glow, which paints only inside this box.
+    m_column->setContentsMargins(0, 0, 0, 16);
     m_column->setSpacing(20);
     if (m_controller)
         fw::bindView(this,
@@ -483,6 +494,24 @@ void ActionButtons::_rebuild()
     ml->addWidget(new GlyphIcon(answered ? Icons::arrow_forward : Icons::check_circle, 20, P::onFill()));
     ml->addWidget(FavoritesUi::label(label, 16, QFont::Bold, P::onFill()));
     ml->addStretch(1);
+    // The glow follows the button's colour and fades from the one it had before: primary while
+    // the answer can be checked, green once answered, none while the button is inert.
+    QColor glow = enabled ? P::tint(fill, 0.35) : QColor(Qt::transparent);
+    auto *shadow = new QGraphicsDropShadowEffect(main);
+    shadow->setObjectName(QStringLiteral("mainGlow"));
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 6);
+    shadow->setColor(glow);
+    main->setGraphicsEffect(shadow);
+    if (m_glow.isValid() && m_glow != glow) {
+        auto *fade = new QPropertyAnimation(shadow, "color", main);
+        fade->setObjectName(QStringLiteral("glowChange"));
+        fade->setDuration(glowChangeMs);
+        fade->setStartValue(m_glow);
+        fade->setEndValue(glow);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    m_glow = glow;
     if (enabled) {
         main->setCursor(Qt::PointingHandCursor);
         main->onTap = later(this, [guard, answered] {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design/icon_name.h"
+
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,6 +12,12 @@ class QVBoxLayout;
 
 /// The views of the dictation page besides the letter tiles. None holds training state: each
 /// reads the controller it is given and rebuilds when the fields it shows change.
+
+/// The head row of an answer card: its icon in a tinted square and its title, then a stretch, so
+/// what is added to its row lines up at the right.
+namespace ListeningCards {
+QWidget *cardHeader(IconName icon, const QString &title, bool isDark);
+}
 
 /// The strip under the app bar: book, running accuracy, counter and a thin progress bar.
 class CompactProgressBar : public QWidget {
@@ -34,15 +43,24 @@ private:
 class QuestionCard : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int contentFadeMs = 300;
+    static constexpr qreal contentFromScale = 0.98;
+    /// The details' panel opens and closes over this long.
+    static constexpr int detailsPanelMs = 300;
+
     QuestionCard(ListeningTrainingController *controller, bool isDark, QWidget *parent = nullptr);
     /// "audio", "meaning" or "details".
     QString contentKey() const { return m_key; }
+    /// The content on show; null without a question.
+    QWidget *content() const { return m_content; }
 
 private:
     void _rebuild();
+    void _fillContent(QVBoxLayout *column);
     QPointer<ListeningTrainingController> m_controller;
     bool m_dark;
     QVBoxLayout *m_column = nullptr;
+    QWidget *m_content = nullptr;
     QString m_key;
 };
 
@@ -68,6 +86,9 @@ private:
 class ActionButtons : public QWidget {
     Q_OBJECT
 public:
+    /// The main button's glow moves to its new colour over this long.
+    static constexpr int glowChangeMs = 300;
+
     ActionButtons(ListeningTrainingController *controller, bool isDark, QWidget *parent = nullptr);
     /// The button showing `label`; null when none.
     QWidget *button(const QString &label) const;
@@ -77,4 +98,5 @@ private:
     QPointer<ListeningTrainingController> m_controller;
     bool m_dark;
     QVBoxLayout *m_column = nullptr;
+    QColor m_glow;
 };
