@@ -2,6 +2,7 @@
 
 #include "base/http_utils.h"
 #include "framework/async.h"
+#include "support/log_capture.h"
 
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_fast_switch_manager.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
@@ -301,8 +302,12 @@ TEST_F(TraditionalSessionTest, SlashCases)
         const QString slashed = t.currentQuestion()->wordId;
         if (c.answeredThenNext)
             answer(true);
+        LogCapture toasts;
         fw::fireAndForget(t.slashCurrentWord(), QStringLiteral("test"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kSlash) == before + 1; }));
+        // The reply can land well after the request on a loaded machine; the clock must not move on
+        // before the controller has read it (its success toast) and begun its settle wait.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return toasts.countContaining(QStringLiteral("斩词成功")) == 1; }));
         settle();
         if (c.answeredThenNext) {
             t.handleNextFromResult();
