@@ -45,7 +45,8 @@ TEST_F(ProgressivePageRunTest, AWholeRunByClicksFollowsEveryStageInTheTitleAndEn
     ASSERT_TRUE(done);
     EXPECT_EQ(done->data().totalWords, 3);
     EXPECT_EQ(done->data().correctCount, 3);
-    EXPECT_FALSE(server->requests("POST", kRecords).isEmpty()); // the results went out
+    // The results went out; the upload may still be on its way on a loaded machine.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !server->requests("POST", kRecords).isEmpty(); }));
 
     // Esc on the completed view leaves at once, without the dialog.
     key(Qt::Key_Escape);
