@@ -244,8 +244,8 @@ QWidget *WalkmanPage::_buildControlBar(bool large)
     auto *bar = new RoundedPanel;
     bar->setObjectName(QStringLiteral("walkmanControlBar"));
     RoundedPanel::Style style;
-    // Nearly opaque: the cards scrolling under the bar must not show through its controls.
-    style.fill = WalkmanStyle::withAlpha(DesignTokens::cardColor(dark), 0.98);
+    // Opaque: the cards scrolling under the bar must not show through its controls.
+    style.fill = DesignTokens::cardColor(dark);
     style.border = DesignTokens::getThemeBorderColor(dark);
     style.borderWidth = 1;
     style.radius = 32;
