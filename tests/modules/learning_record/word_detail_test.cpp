@@ -225,6 +225,12 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         screenshot(QStringLiteral("learning_record"), QStringLiteral("word_detail_more_sheet") + theme);
         copyFromSheet();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"слово3"));
+        const QList<AppSnackbar *> bars = window->toastLayer()->findChildren<AppSnackbar *>();
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars[0]->options().title, QStringLiteral("已复制"));
+        EXPECT_EQ(bars[0]->options().message, QStringLiteral(u"слово3"));
+        EXPECT_EQ(bars[0]->options().durationMs, 2000);
+        EXPECT_EQ(bars[0]->options().edge, fw::SnackbarEdge::Bottom);
 
         LearningRecordSettingsDrawer::show(&find<LearningRecordController>());
         testsupport::spinEvents(60);
