@@ -8,6 +8,7 @@
 #include "modules/listening_training/pages/listening_wordbook_selection_page.h"
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
@@ -101,12 +102,17 @@ protected:
         return nullptr;
     }
 
-    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    static QWidget *answerBox(const QWidget *sheet, const QString &label)
     {
         for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("answerBox")))
             if (w->property("boxLabel") == label)
-                return w->findChild<QLabel *>(QStringLiteral("answerBoxText"));
+                return w;
         return nullptr;
+    }
+    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    {
+        QWidget *box = answerBox(sheet, label);
+        return box ? box->findChild<QLabel *>(QStringLiteral("answerBoxText")) : nullptr;
     }
     static QString boxText(const QWidget *sheet, const QString &label)
     {
@@ -285,11 +291,24 @@ TEST_F(ListeningScreensTest, AWrongAnswerOpensTheSheetWhichStaysUntilNextIsClick
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(10, 10));
+        QWidget *correctBox = answerBox(sheet, QStringLiteral("正确答案"));
+        ASSERT_NE(correctBox, nullptr);
+        QTest::mouseRelease(correctBox, Qt::LeftButton, {}, QPoint(10, 10));
         clock->clock.advance(5000);
         testsupport::spinEvents(30);
         EXPECT_EQ(modals->topContent(), sheet);
+        EXPECT_EQ(wordQueryBottomSheetManager().openSheet(), nullptr);
         EXPECT_EQ(c.currentQuestionNumber(), 1);
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_wrong_sheet") + theme(dark));
+
+        // A whole click on the box looks the correct text up, over the sheet.
+        QTest::mouseClick(correctBox, Qt::LeftButton, {}, QPoint(10, 10));
+        testsupport::spinEvents(20);
+        ASSERT_NE(wordQueryBottomSheetManager().openSheet(), nullptr);
+        EXPECT_EQ(wordQueryBottomSheetManager().lastWord(), question.text);
+        modals->dismissTop();
+        testsupport::spinEvents(20);
+        EXPECT_EQ(modals->topContent(), sheet);
 
         QTest::mouseClick(next, Qt::LeftButton, {}, QPoint(10, 10));
         testsupport::spinEvents(20);
