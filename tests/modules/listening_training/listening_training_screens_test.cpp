@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -215,6 +216,51 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_tablet") + theme(dark));
         c.toggleInputMode();
         nav().back();
+        nav().back();
+        testsupport::spinEvents(30);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
+TEST_F(ListeningScreensTest, AfterARestartTheEndedStateSendsBackToTheSelectionPage)
+{
+    showAt(QSize(420, 860));
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }));
+        ListeningWordbookSelectionPage *selection = openSelection();
+        ASSERT_NE(selection, nullptr);
+        ListeningTrainingPage *page = startRun(selection, c);
+        ASSERT_NE(page, nullptr);
+        const QStringList stack = nav().stackLocations();
+
+        // The last question skipped, the summary's "重新开始": the run is gone, the page stays.
+        summaryChoice = ListeningSummaryDialog::restart;
+        c.skipCurrentQuestion();
+        testsupport::spinEvents(40);
+        ASSERT_EQ(summaries.size(), 1);
+        EXPECT_EQ(page->state(), QStringLiteral("ended"));
+        EXPECT_EQ(currentPage<ListeningTrainingPage>(), page);
+        EXPECT_EQ(labelsSaying(page, QStringLiteral("训练会话已结束")), 1);
+        EXPECT_EQ(labelsSaying(page, QStringLiteral("请返回重新开始训练")), 1);
+        takeToastsFromWindow(false);
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_ended") + theme(dark));
+
+        QPushButton *back = nullptr;
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->isVisibleTo(page) && b->text() == QStringLiteral("返回"))
+                back = b;
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        testsupport::spinEvents(40);
+        EXPECT_EQ(currentPage<ListeningWordbookSelectionPage>(), selection);
+        ASSERT_GE(stack.size(), 2);
+        EXPECT_EQ(nav().stackLocations(), stack.mid(0, stack.size() - 1));
+        EXPECT_EQ(nav().currentRoute(), Routes::listeningTraining);
+        EXPECT_EQ(&find<ListeningTrainingController>(), &c); // the route's controller stays
+
+        summaries.clear();
         nav().back();
         testsupport::spinEvents(30);
         fw::Container::instance().remove<ListeningTrainingController>({}, true);
