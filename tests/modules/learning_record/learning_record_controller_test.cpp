@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -318,6 +319,26 @@ TEST_F(LearningRecordControllerTest, OnlyTheNewestReloadIsAppliedAndAnOlderFurth
     EXPECT_EQ(c.totalCount(), 2);
     EXPECT_FALSE(c.isLoadingMore());
     EXPECT_FALSE(c.hasNext());
+}
+
+TEST_F(LearningRecordControllerTest, AControllerClosedDuringALoadAppliesNothing)
+{
+    answerPages(3);
+    LearningRecordController &c = open();
+    answerPages(5, 300);
+    c.setMasteredOnly(true);
+    ASSERT_TRUE(server->waitForRequests(2));
+    LogCapture log(LearningRecordController::tag);
+    QPointer<LearningRecordController> guard(&c);
+    fw::Container::instance().remove<LearningRecordController>({}, true);
+    ASSERT_TRUE(guard.isNull());
+    testsupport::spinEvents(500); // the answer arrives
+    clock->clock.advance(LearningRecordController::learningEventsDelayMs);
+    learningCompleted().set(true);
+    testsupport::spinEvents(50);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("📋 前端显示")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("加载学习记录异常")), 0);
+    EXPECT_EQ(requests(), 2);
 }
 
 TEST_F(LearningRecordControllerTest, TheSummaryCountsDueWordsByTheClock)
