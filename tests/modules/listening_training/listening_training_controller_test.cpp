@@ -15,8 +15,19 @@ TEST_F(ListeningTrainingControllerTest, AWordRunSpeaksScoresRetriesSkipsAndSumsU
     start(c);
     ASSERT_TRUE(c.isTraining());
     EXPECT_EQ(c.totalQuestions(), 2);
-    EXPECT_TRUE(speech->spoken.isEmpty()); // not before 500 ms
-    letItSpeak();
+    // The playback begins 500 ms after the question: it stops the speech, waits 50 ms, speaks.
+    const int stopsBefore = speech->stopCalls;
+    clock->clock.advance(ListeningTrainingController::autoPlayDelayMs - 1);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->stopCalls, stopsBefore);
+    clock->clock.advance(1);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->stopCalls, stopsBefore + 1);
+    clock->clock.advance(ListeningTrainingController::speakPauseMs - 1);
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    clock->clock.advance(1);
+    testsupport::spinEvents(0);
     ASSERT_EQ(speech->spoken.size(), 1);
     EXPECT_EQ(speech->spoken[0].text, c.currentQuestion()->text);
     EXPECT_EQ(speech->spoken[0].language, QStringLiteral("ru"));
