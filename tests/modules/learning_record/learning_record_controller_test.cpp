@@ -3,6 +3,7 @@
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -318,6 +319,62 @@ TEST_F(LearningRecordControllerTest, OnlyTheNewestReloadIsAppliedAndAnOlderFurth
     EXPECT_EQ(c.totalCount(), 2);
     EXPECT_FALSE(c.isLoadingMore());
     EXPECT_FALSE(c.hasNext());
+}
+
+TEST_F(LearningRecordControllerTest, OfTwoFullReloadsOnlyTheNewerAnswerIsApplied)
+{
+    // The "traditional" and the "flashcard" list differ in length; one of them answers late.
+    struct Case {
+        const char *name;
+        int traditionalDelayMs;
+        int flashcardDelayMs;
+    };
+    const QList<Case> cases{ { "the older answers last", 400, 0 }, { "the newer answers last", 0, 400 } };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        answerPages(3);
+        LearningRecordController &c = open();
+        server->onHandler("POST", path, [k](const Request &r) {
+            const bool traditional = bodyOf(r).value("learningMode", "") == "traditional";
+            return Response::json(envelope(page(1, traditional ? 7 : 2)))
+                .withDelay(traditional ? k.traditionalDelayMs : k.flashcardDelayMs);
+        });
+        const int sent = requests();
+        c.setLearningModeFilter(QStringLiteral("traditional"));
+        c.setLearningModeFilter(QStringLiteral("flashcard"));
+        ASSERT_TRUE(server->waitForRequests(sent + 2));
+        testsupport::spinEvents(100); // the quick answer is in
+        if (k.flashcardDelayMs > 0) { // the newer is still out: still loading, nothing applied
+            EXPECT_TRUE(c.isLoading());
+            EXPECT_EQ(c.learnedWords.size(), 3);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
+        testsupport::spinEvents(500); // both have answered
+        EXPECT_FALSE(c.isLoading());
+        EXPECT_EQ(c.learnedWords.size(), 2);
+        EXPECT_EQ(c.totalCount(), 2);
+        fw::Container::instance().remove<LearningRecordController>({}, true);
+    }
+}
+
+TEST_F(LearningRecordControllerTest, AControllerClosedDuringALoadAppliesNothing)
+{
+    answerPages(3);
+    LearningRecordController &c = open();
+    answerPages(5, 300);
+    c.setMasteredOnly(true);
+    ASSERT_TRUE(server->waitForRequests(2));
+    LogCapture log(LearningRecordController::tag);
+    QPointer<LearningRecordController> guard(&c);
+    fw::Container::instance().remove<LearningRecordController>({}, true);
+    ASSERT_TRUE(guard.isNull());
+    testsupport::spinEvents(500); // the answer arrives
+    clock->clock.advance(LearningRecordController::learningEventsDelayMs);
+    learningCompleted().set(true);
+    testsupport::spinEvents(50);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("📋 前端显示")), 0);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("加载学习记录异常")), 0);
+    EXPECT_EQ(requests(), 2);
 }
 
 TEST_F(LearningRecordControllerTest, TheSummaryCountsDueWordsByTheClock)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -193,6 +194,128 @@ TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneShared
         page = openList();
         screenshot(QStringLiteral("learning_record"), QStringLiteral("record_narrow_reroror") + theme);
     }
+}
+
+/// The open filter dialog, else null.
+QWidget *filterDialog(const fw::AppWindow &window)
+{
+    QWidget *top = window.modalLayer()->hasOpen() ? window.modalLayer()->topContent() : nullptr;
+    return top && top->objectName() == QStringLiteral("filterDialog") ? top : nullptr;
+}
+
+/// The dialog's pill `title`; "全部" is taken from section `section` (0: mode, 1: mastered, 2: review).
+QWidget *filterOption(const QWidget *dialog, const QString &title, int section = 0)
+{
+    int seen = 0;
+    for (QWidget *w : dialog->findChildren<QWidget *>())
+        if (w->isVisibleTo(dialog) && w->property("optionTitle") == title && seen++ == section)
+            return w;
+    return nullptr;
+}
+
+/// Titles of the selected pills, in section order.
+QStringList selectedOptions(const QWidget *dialog)
+{
+    QStringList out;
+    for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("filterOptionSelected")))
+        if (w->isVisibleTo(dialog))
+            out << w->property("optionTitle").toString();
+    return out;
+}
+
+QPushButton *dialogButton(const QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+TEST_F(LearningRecordScreensTest, TheFilterDialogsButtonsCancelApplyAndClear)
+{
+    answerPages(3);
+    showAt(QSize(420, 760));
+    LearningRecordPage *page = openList();
+    LearningRecordController &c = find<LearningRecordController>();
+    const QStringList none{ QStringLiteral("全部"), QStringLiteral("全部"), QStringLiteral("全部") };
+    const auto openDialog = [&]() -> QWidget * {
+        page->_showFilterOptions();
+        settleViews();
+        return filterDialog(*window);
+    };
+
+    // A tapped option reloads at once; "取消" only closes, the choice stays in effect.
+    QWidget *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(selectedOptions(dialog), none);
+    tap(filterOption(dialog, QStringLiteral("已掌握")));
+    ASSERT_TRUE(settle(c, 2));
+    settleViews();
+    EXPECT_EQ(selectedOptions(dialog),
+        (QStringList{ QStringLiteral("全部"), QStringLiteral("已掌握"), QStringLiteral("全部") }));
+    tap(filterOption(dialog, QStringLiteral("需要复习")));
+    ASSERT_TRUE(settle(c, 3));
+    settleViews();
+    EXPECT_EQ(selectedOptions(dialog),
+        (QStringList{ QStringLiteral("全部"), QStringLiteral("全部"), QStringLiteral("需要复习") }));
+    tap(filterOption(dialog, QStringLiteral("已掌握")));
+    ASSERT_TRUE(settle(c, 4));
+    tap(dialogButton(dialog, QStringLiteral("取消")));
+    testsupport::spinEvents(100);
+    EXPECT_EQ(filterDialog(*window), nullptr);
+    EXPECT_EQ(requests(), 4);
+    EXPECT_TRUE(c.masteredOnly());
+    EXPECT_FALSE(c.reviewOnly());
+    EXPECT_EQ(page->filterBar()->selectedChips(), QStringList{ QStringLiteral("已掌握") });
+
+    // "应用筛选" closes, then reloads page 1 once more under the chosen filters.
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        nav().back();
+        settleViews();
+        page = openList();
+        dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        screenshot(QStringLiteral("learning_record"),
+            QStringLiteral("record_narrow_filter_dialog")
+                + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+        window->modalLayer()->close(dialog);
+        settleViews();
+    }
+    LearningRecordController &reopened = find<LearningRecordController>();
+    server->clearRequests();
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    tap(filterOption(dialog, QStringLiteral("卡片模式")));
+    ASSERT_TRUE(settle(reopened, 1));
+    tap(dialogButton(dialog, QStringLiteral("应用筛选")));
+    EXPECT_EQ(filterDialog(*window), nullptr);
+    ASSERT_TRUE(settle(reopened, 2));
+    ASSERT_EQ(requests(), 2);
+    for (const Request &r : server->requests("POST", path)) {
+        const Json body = bodyOf(r);
+        EXPECT_EQ(body.value("learningMode", ""), "flashcard");
+        EXPECT_EQ(body["page"], 1);
+    }
+
+    // "清除全部" drops every filter and reloads.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(selectedOptions(dialog), QStringList{ QStringLiteral("卡片模式") } + none.mid(1));
+    tap(dialogButton(dialog, QStringLiteral("清除全部")));
+    EXPECT_EQ(filterDialog(*window), nullptr);
+    ASSERT_TRUE(settle(reopened, 3));
+    EXPECT_EQ(requests(), 3);
+    const Json cleared = bodyOf(server->lastRequest());
+    EXPECT_FALSE(cleared.contains("learningMode"));
+    EXPECT_EQ(cleared["masteredOnly"], false);
+    EXPECT_EQ(cleared["reviewOnly"], false);
+    EXPECT_FALSE(reopened.learningModeFilter().has_value());
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(selectedOptions(dialog), none);
+    window->modalLayer()->close(dialog);
+    settleViews();
 }
 
 TEST_F(LearningRecordScreensTest, AWideWindowShowsTheTappedWordInThePane)

@@ -179,6 +179,18 @@ protected:
         WordDetailTest::SetUp();
         quietUi();
     }
+
+    /// Taps "复制单词" in the open more-options sheet.
+    void copyFromSheet()
+    {
+        QWidget *copy = nullptr;
+        for (QWidget *w : window->findChildren<QWidget *>(QStringLiteral("moreOption")))
+            if (w->isVisible() && w->property("optionTitle") == QStringLiteral("复制单词"))
+                copy = w;
+        ASSERT_NE(copy, nullptr);
+        QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(5, 5));
+        testsupport::spinEvents(30);
+    }
 };
 
 TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothThemes)
@@ -211,14 +223,14 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         page->openMoreOptions();
         testsupport::spinEvents(60);
         screenshot(QStringLiteral("learning_record"), QStringLiteral("word_detail_more_sheet") + theme);
-        QWidget *copy = nullptr;
-        for (QWidget *w : window->findChildren<QWidget *>(QStringLiteral("moreOption")))
-            if (w->property("optionTitle") == QStringLiteral("复制单词"))
-                copy = w;
-        ASSERT_NE(copy, nullptr);
-        QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(5, 5));
-        testsupport::spinEvents(30);
+        copyFromSheet();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"слово3"));
+        const QList<AppSnackbar *> bars = window->toastLayer()->findChildren<AppSnackbar *>();
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars[0]->options().title, QStringLiteral("已复制"));
+        EXPECT_EQ(bars[0]->options().message, QStringLiteral(u"слово3"));
+        EXPECT_EQ(bars[0]->options().durationMs, 2000);
+        EXPECT_EQ(bars[0]->options().edge, fw::SnackbarEdge::Bottom);
 
         LearningRecordSettingsDrawer::show(&find<LearningRecordController>());
         testsupport::spinEvents(60);
@@ -234,6 +246,65 @@ TEST_F(WordDetailScreensTest, ThePagerPageItsSheetAndTheSettingsSheetInBothTheme
         fw::Container::instance().remove<WordDetailController>({}, true);
         fw::Container::instance().remove<LearningRecordController>({}, true);
         server->clearRequests();
+    }
+}
+
+TEST_F(WordDetailScreensTest, AReloadThatChangesTheWordAtTheIndexShowsThatWord)
+{
+    fw::RoutePage route;
+    route.name = Routes::learningRecordDetail;
+    route.page = [](const fw::RouteContext &) -> QWidget * { return new WordDetailPage; };
+    showWindow({ route }, QSize(420, 900));
+    openPager(3, at(0), false);
+    push(Routes::learningRecordDetail);
+    auto *page = currentPage<WordDetailPage>();
+    ASSERT_NE(page, nullptr);
+    testsupport::spinEvents(60);
+    ASSERT_GT(labelsSaying(page->currentPageContent(), QStringLiteral(u"слово1")), 0);
+    LearningRecordController &record = find<LearningRecordController>();
+    clock->clock.advance(LearningRecordController::learningEventsDelayMs);
+
+    // A finished learning run puts a new word on top (the list keeps its length), then the same
+    // word comes back mastered.
+    struct Step {
+        const char *name;
+        bool mastered;
+        QString badge;
+    };
+    const QList<Step> steps{ { "a new word on top", false, QStringLiteral("初步认识") },
+        { "the same word, now mastered", true, QStringLiteral("已掌握") } };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const bool mastered = step.mastered;
+        server->onHandler("POST", path, [mastered](const Request &) {
+            Json reloaded = recordtest::page(1, 3);
+            reloaded["learnedWords"].erase(reloaded["learnedWords"].end() - 1);
+            reloaded["learnedWords"].insert(reloaded["learnedWords"].begin(), word(99, mastered, 1));
+            return Response::json(envelope(reloaded));
+        });
+        const int sent = requests();
+        learningCompleted().set(false);
+        learningCompleted().set(true);
+        ASSERT_TRUE(settle(record, sent + 1));
+        testsupport::spinEvents(30);
+        EXPECT_EQ(page->counterText(), QStringLiteral("1/3"));
+        QWidget *content = page->currentPageContent();
+        ASSERT_NE(content, nullptr);
+        EXPECT_GT(labelsSaying(content, QStringLiteral(u"слово99")), 0);
+        EXPECT_EQ(labelsSaying(content, QStringLiteral(u"слово1")), 0);
+        auto *bar = content->findChild<MasteryProgressBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(labelsSaying(bar, step.badge), 1);
+
+        // The sheet acts on the word the page shows.
+        page->openMoreOptions();
+        testsupport::spinEvents(60);
+        copyFromSheet();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(u"слово99"));
+        window->modalLayer()->dismissAll();
+        for (QWidget *snack : window->toastLayer()->findChildren<AppSnackbar *>())
+            window->toastLayer()->dismiss(snack);
+        testsupport::spinEvents(30);
     }
 }
 

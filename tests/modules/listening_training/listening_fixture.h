@@ -5,6 +5,7 @@
 #include "framework/container.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/services/listening_training_service.h"
+#include "modules/listening_training/services/listening_words_source.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
 #include "support/doubles/fake_speech.h"
 #include "widgets/effects/effect_random.h"
@@ -45,6 +46,8 @@ protected:
                 co_return ListeningWordsPage{};
             co_return ListeningWordsPage{ words, int(words.size()) };
         };
+        if (wordsFromServer)
+            sd.fetchWords = &fetchListeningWords;
         fw::Container &c = fw::Container::instance();
         ListeningTrainingService &service
             = c.put<ListeningTrainingService>(std::make_unique<ListeningTrainingService>(sd));
@@ -88,6 +91,8 @@ protected:
     }
 
     std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
+    /// Today's words come from the fake server's "/api/learning/words" instead of `open`'s list.
+    bool wordsFromServer = false;
     bool meaningMode = false;
     std::optional<QString> summaryChoice;
     QList<QStringList> summaries;

@@ -1,5 +1,9 @@
 #include "listening_fixture.h"
 
+#include "support/log_capture.h"
+
+#include <QPointer>
+
 namespace {
 
 using ListeningTrainingControllerTest = listeningtest::ListeningFixture;
@@ -11,8 +15,19 @@ TEST_F(ListeningTrainingControllerTest, AWordRunSpeaksScoresRetriesSkipsAndSumsU
     start(c);
     ASSERT_TRUE(c.isTraining());
     EXPECT_EQ(c.totalQuestions(), 2);
-    EXPECT_TRUE(speech->spoken.isEmpty()); // not before 500 ms
-    letItSpeak();
+    // The playback begins 500 ms after the question: it stops the speech, waits 50 ms, speaks.
+    const int stopsBefore = speech->stopCalls;
+    clock->clock.advance(ListeningTrainingController::autoPlayDelayMs - 1);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->stopCalls, stopsBefore);
+    clock->clock.advance(1);
+    testsupport::spinEvents(0);
+    EXPECT_EQ(speech->stopCalls, stopsBefore + 1);
+    clock->clock.advance(ListeningTrainingController::speakPauseMs - 1);
+    testsupport::spinEvents(0);
+    EXPECT_TRUE(speech->spoken.isEmpty());
+    clock->clock.advance(1);
+    testsupport::spinEvents(0);
     ASSERT_EQ(speech->spoken.size(), 1);
     EXPECT_EQ(speech->spoken[0].text, c.currentQuestion()->text);
     EXPECT_EQ(speech->spoken[0].language, QStringLiteral("ru"));
@@ -135,6 +150,67 @@ TEST_F(ListeningTrainingControllerTest, AClosedControllerSpeaksNoMore)
     letItSpeak();
     EXPECT_TRUE(speech->spoken.isEmpty());
     EXPECT_GE(speech->stopCalls, 1);
+}
+
+TEST_F(ListeningTrainingControllerTest, AControllerClosedMidWayStartsNothingSpeaksNothingAndSaysNothing)
+{
+    const QString wordsPath = QStringLiteral("/api/learning/words");
+    server->on("POST", wordsPath,
+        Response::json(R"({"code":2000,"success":true,"data":{"totalCount":1,"words":[)"
+                       R"({"wordId":"w1","word":"дом","translation":"房子"}]}})")
+            .withDelay(200));
+    struct Case {
+        const char *name;
+        bool fromServer;
+        qint64 stopMs;
+        /// Brings the open controller to the moment it is closed.
+        std::function<void(ListeningTrainingController &)> reach;
+    };
+    const QList<Case> cases{
+        { "while the server builds the questions", true, 0,
+            [this, wordsPath](ListeningTrainingController &c) {
+                c.selectWordbook(c.wordbooks()[0]);
+                fw::fireAndForget(c.startTraining(), QStringLiteral("test"));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", wordsPath) > 0; }));
+            } },
+        { "while the speech stops", false, 30,
+            [this](ListeningTrainingController &c) {
+                start(c);
+                clock->clock.advance(ListeningTrainingController::autoPlayDelayMs);
+                testsupport::spinEvents(0);
+                ASSERT_EQ(speech->stopCalls, 1);
+            } },
+        { "in the pause before speaking", false, 0,
+            [this](ListeningTrainingController &c) {
+                start(c);
+                clock->clock.advance(ListeningTrainingController::autoPlayDelayMs);
+                testsupport::spinEvents(0);
+                ASSERT_EQ(speech->stopCalls, 1);
+            } },
+    };
+    const QStringList toasts{ QStringLiteral("开始训练失败，请稍后重试"), QStringLiteral("音频播放失败，请稍后重试"),
+        QStringLiteral("播放音频失败") };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        server->clearRequests();
+        speech = std::make_shared<FakeSpeech>();
+        speech->stopMs = k.stopMs;
+        wordsFromServer = k.fromServer;
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"книга") }));
+        k.reach(c);
+        LogCapture log(ListeningTrainingController::tag);
+        QPointer<ListeningTrainingController> guard(&c);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        ASSERT_TRUE(guard.isNull());
+        testsupport::spinEvents(300); // the server's answer arrives
+        clock->clock.advance(5000);
+        testsupport::spinEvents(10);
+        EXPECT_TRUE(speech->spoken.isEmpty());
+        EXPECT_EQ(log.countStartingWith(QStringLiteral("开始训练")), 0);
+        for (const QString &toast : toasts)
+            EXPECT_EQ(toastsWithoutWindowSaying(toast), 0) << toast.toStdString();
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
 }
 
 TEST_F(ListeningTrainingControllerTest, SigningOutClearsTheRun)

@@ -8,6 +8,7 @@
 #include "modules/listening_training/pages/listening_wordbook_selection_page.h"
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
+#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -101,12 +103,17 @@ protected:
         return nullptr;
     }
 
-    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    static QWidget *answerBox(const QWidget *sheet, const QString &label)
     {
         for (QWidget *w : sheet->findChildren<QWidget *>(QStringLiteral("answerBox")))
             if (w->property("boxLabel") == label)
-                return w->findChild<QLabel *>(QStringLiteral("answerBoxText"));
+                return w;
         return nullptr;
+    }
+    static QLabel *boxLabel(const QWidget *sheet, const QString &label)
+    {
+        QWidget *box = answerBox(sheet, label);
+        return box ? box->findChild<QLabel *>(QStringLiteral("answerBoxText")) : nullptr;
     }
     static QString boxText(const QWidget *sheet, const QString &label)
     {
@@ -216,6 +223,51 @@ TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
     }
 }
 
+TEST_F(ListeningScreensTest, AfterARestartTheEndedStateSendsBackToTheSelectionPage)
+{
+    showAt(QSize(420, 860));
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }));
+        ListeningWordbookSelectionPage *selection = openSelection();
+        ASSERT_NE(selection, nullptr);
+        ListeningTrainingPage *page = startRun(selection, c);
+        ASSERT_NE(page, nullptr);
+        const QStringList stack = nav().stackLocations();
+
+        // The last question skipped, the summary's "重新开始": the run is gone, the page stays.
+        summaryChoice = ListeningSummaryDialog::restart;
+        c.skipCurrentQuestion();
+        testsupport::spinEvents(40);
+        ASSERT_EQ(summaries.size(), 1);
+        EXPECT_EQ(page->state(), QStringLiteral("ended"));
+        EXPECT_EQ(currentPage<ListeningTrainingPage>(), page);
+        EXPECT_EQ(labelsSaying(page, QStringLiteral("训练会话已结束")), 1);
+        EXPECT_EQ(labelsSaying(page, QStringLiteral("请返回重新开始训练")), 1);
+        takeToastsFromWindow(false);
+        screenshot(QStringLiteral("listening_training"), QStringLiteral("training_ended") + theme(dark));
+
+        QPushButton *back = nullptr;
+        for (QPushButton *b : page->findChildren<QPushButton *>())
+            if (b->isVisibleTo(page) && b->text() == QStringLiteral("返回"))
+                back = b;
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        testsupport::spinEvents(40);
+        EXPECT_EQ(currentPage<ListeningWordbookSelectionPage>(), selection);
+        ASSERT_GE(stack.size(), 2);
+        EXPECT_EQ(nav().stackLocations(), stack.mid(0, stack.size() - 1));
+        EXPECT_EQ(nav().currentRoute(), Routes::listeningTraining);
+        EXPECT_EQ(&find<ListeningTrainingController>(), &c); // the route's controller stays
+
+        summaries.clear();
+        nav().back();
+        testsupport::spinEvents(30);
+        fw::Container::instance().remove<ListeningTrainingController>({}, true);
+        fw::Container::instance().remove<ListeningTrainingService>({}, true);
+    }
+}
+
 TEST_F(ListeningScreensTest, TilesFollowTheTextOneEachAndAResetReshuffles)
 {
     showAt(QSize(420, 860));
@@ -285,11 +337,24 @@ TEST_F(ListeningScreensTest, AWrongAnswerOpensTheSheetWhichStaysUntilNextIsClick
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(10, 10));
+        QWidget *correctBox = answerBox(sheet, QStringLiteral("正确答案"));
+        ASSERT_NE(correctBox, nullptr);
+        QTest::mouseRelease(correctBox, Qt::LeftButton, {}, QPoint(10, 10));
         clock->clock.advance(5000);
         testsupport::spinEvents(30);
         EXPECT_EQ(modals->topContent(), sheet);
+        EXPECT_EQ(wordQueryBottomSheetManager().openSheet(), nullptr);
         EXPECT_EQ(c.currentQuestionNumber(), 1);
         screenshot(QStringLiteral("listening_training"), QStringLiteral("training_wrong_sheet") + theme(dark));
+
+        // A whole click on the box looks the correct text up, over the sheet.
+        QTest::mouseClick(correctBox, Qt::LeftButton, {}, QPoint(10, 10));
+        testsupport::spinEvents(20);
+        ASSERT_NE(wordQueryBottomSheetManager().openSheet(), nullptr);
+        EXPECT_EQ(wordQueryBottomSheetManager().lastWord(), question.text);
+        modals->dismissTop();
+        testsupport::spinEvents(20);
+        EXPECT_EQ(modals->topContent(), sheet);
 
         QTest::mouseClick(next, Qt::LeftButton, {}, QPoint(10, 10));
         testsupport::spinEvents(20);

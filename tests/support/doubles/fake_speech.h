@@ -26,7 +26,7 @@ public:
 
     QCoro::Task<bool> speak(QString text, QString language, std::optional<double> customRate) override
     {
-        spoken.append({text, language, customRate});
+        spoken.append({ text, language, customRate });
         if (failSpeak)
             co_return false;
         ++m_generation;
@@ -52,8 +52,9 @@ public:
     {
         ++stopCalls;
         ++m_generation;
+        if (stopMs > 0)
+            co_await fw::Clock::instance().sleep(stopMs);
         state = TtsState::stopped;
-        co_return;
     }
     QCoro::Task<> pause() override
     {
@@ -69,10 +70,10 @@ public:
             state = TtsState::playing;
         co_return;
     }
-    QCoro::Task<bool> preloadAudio(QString text, QString language, std::optional<QString> voice,
-                                   std::optional<double>) override
+    QCoro::Task<bool> preloadAudio(
+        QString text, QString language, std::optional<QString> voice, std::optional<double>) override
     {
-        preloads.append({text, language, voice});
+        preloads.append({ text, language, voice });
         if (preloadMs > 0)
             co_await fw::Clock::instance().sleep(preloadMs);
         co_return preloadResult;
@@ -116,6 +117,8 @@ public:
     std::optional<TtsEngineType> engine = TtsEngineType::edgeTtsV2;
     QSet<QString> readyModels;
     qint64 preloadMs = 0;
+    /// Clock time a stop takes before it completes.
+    qint64 stopMs = 0;
     bool preloadResult = true;
     int stopCalls = 0;
     int pauseCalls = 0;

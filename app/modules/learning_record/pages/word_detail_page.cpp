@@ -159,12 +159,10 @@ void WordDetailPage::_rebuildBody()
 {
     const std::optional<LearnedWordDto> word = m_controller ? m_controller->currentWord() : std::nullopt;
     const int index = m_controller ? m_controller->currentIndex() : -1;
-    const int count = m_controller ? m_controller->totalCount() : 0;
-    // A grown list keeps the page on show as it is.
-    if (word && m_pageContent && index == m_shownIndex && count >= m_shownCount) {
-        m_shownCount = count;
+    // A grown list keeps the page on show as it is; a reload that put another word (or a changed
+    // record) at this index brings a new page, so the page and the counter, sheet and copy agree.
+    if (word && m_pageContent && index == m_shownIndex && m_shownWord == word)
         return;
-    }
     // From one word to another the old page slides away: next comes in from the right, the
     // previous one is uncovered as the old page leaves to the right.
     const bool slide = word && m_pageContent && index != m_shownIndex && m_pager->isVisible();
@@ -183,7 +181,7 @@ void WordDetailPage::_rebuildBody()
     }
     m_pageContent = nullptr;
     m_shownIndex = index;
-    m_shownCount = count;
+    m_shownWord = word;
     const bool dark = DesignTokens::isDark();
     if (!word) {
         m_pager->hide();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "modules/learning_record/models/learned_word_dto.h"
+
 #include <QAbstractAnimation>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -55,6 +59,6 @@ private:
     QPointer<QAbstractAnimation> m_slide;
     QWidget *m_pageContent = nullptr;
     int m_shownIndex = -1;
-    int m_shownCount = -1;
+    std::optional<LearnedWordDto> m_shownWord;
     int m_dragStartX = -1;
 };

@@ -19,9 +19,10 @@ namespace {
 
 namespace P = ListeningPalette;
 
-/// A button of the sheet: it acts on a click that began on it, so a release left over from the
-/// tap that opened the sheet does not press a button that appeared under the pointer.
-class SheetButton : public TapArea {
+/// A tappable part of the sheet (its buttons, the correct answer's box): it acts on a click that
+/// began on it, so a release left over from the tap that opened the sheet does not press what
+/// appeared under the pointer.
+class SheetTapArea : public TapArea {
 public:
     using TapArea::TapArea;
 
@@ -29,7 +30,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_pressed = event->button() == Qt::LeftButton;
-        event->accept();
+        // An area that acts on nothing leaves the press to the sheet beneath.
+        if (onTap)
+            event->accept();
+        else
+            TapArea::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -46,7 +51,7 @@ private:
 QWidget *answerBox(const QString &label, const QString &text, const QColor &colour, bool dark, bool isCrossed,
     std::function<void()> onTap)
 {
-    auto *box = new TapArea;
+    auto *box = new SheetTapArea;
     box->setObjectName(QStringLiteral("answerBox"));
     box->setProperty("boxLabel", label);
     box->setAttribute(Qt::WA_StyledBackground);
@@ -78,7 +83,7 @@ QWidget *answerBox(const QString &label, const QString &text, const QColor &colo
 
 QWidget *actionButton(IconName icon, bool dark, bool primary, const QString &label, std::function<void()> action)
 {
-    auto *b = new SheetButton;
+    auto *b = new SheetTapArea;
     b->setObjectName(QStringLiteral("sheetButton"));
     b->setProperty("buttonLabel", label);
     b->setFixedHeight(56);
