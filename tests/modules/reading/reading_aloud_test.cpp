@@ -430,20 +430,29 @@ TEST_F(ReadingAloudTest, AnEndedChainTakesNoFurtherStep)
 
 TEST_F(ReadingAloudTest, PrecisionSwitchRestartsAfterItsStopUnlessSomethingCameBetween)
 {
-    enum class Between { nothing, stop, newChain, close };
-    for (Between between : { Between::nothing, Between::stop, Between::newChain, Between::close }) {
+    // duringTheStop: a new chain begins while the switch's own stop is still returning.
+    enum class Between { nothing, stop, newChain, close, newChainDuringTheStop };
+    for (Between between :
+        { Between::nothing, Between::stop, Between::newChain, Between::close, Between::newChainDuringTheStop }) {
         open(QStringLiteral("Раз два три четыре пять шесть\n\nСемь"));
         speech->spoken.clear();
         speech->itemMs = 1000;
         c->currentParagraphIndex.set(0);
         start(c->togglePlayPause());
         ASSERT_TRUE(pump([&] { return c->currentWordIndex() == 1; }));
+        speech->holdNextStop = between == Between::newChainDuringTheStop;
         start(c->togglePrecisionMode());
         spinEvents(5);
         EXPECT_FALSE(c->isPrecisionMode());
         EXPECT_FALSE(c->isPlaying());
         const qsizetype before = speech->spoken.size();
         pass(100, 10);
+        if (between == Between::newChainDuringTheStop) {
+            ASSERT_TRUE(speech->stopHeld());
+            start(c->playNext());
+            ASSERT_TRUE(pump([&] { return speech->spoken.size() == before + 1; }));
+            speech->releaseStop();
+        }
         if (between == Between::stop)
             drive(c->stopAudio());
         if (between == Between::newChain) {
@@ -465,6 +474,7 @@ TEST_F(ReadingAloudTest, PrecisionSwitchRestartsAfterItsStopUnlessSomethingCameB
             EXPECT_FALSE(c->isPlaying());
             break;
         case Between::newChain:
+        case Between::newChainDuringTheStop:
             EXPECT_TRUE(c->isPlaying()) << "the restart does not pause the new chain";
             EXPECT_EQ(speech->spoken.size(), before + 1);
             break;

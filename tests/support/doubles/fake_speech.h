@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
+
+#include <QCoroTimer>
 
 #include <optional>
 
@@ -26,7 +29,7 @@ public:
 
     QCoro::Task<bool> speak(QString text, QString language, std::optional<double> customRate) override
     {
-        spoken.append({text, language, customRate});
+        spoken.append({ text, language, customRate });
         if (failSpeak)
             co_return false;
         ++m_generation;
@@ -53,7 +56,21 @@ public:
         ++stopCalls;
         ++m_generation;
         state = TtsState::stopped;
-        co_return;
+        if (!holdNextStop)
+            co_return;
+        // The speech is silent at once; the call itself returns only when the test says so.
+        holdNextStop = false;
+        m_stopGate.setSingleShot(true);
+        m_stopGate.start(std::chrono::hours(24));
+        co_await m_stopGate;
+    }
+    /// A stop held by `holdNextStop` is waiting for `releaseStop`.
+    bool stopHeld() const { return m_stopGate.isActive(); }
+    /// Lets the held stop return on the next event-loop turn.
+    void releaseStop()
+    {
+        if (m_stopGate.isActive())
+            m_stopGate.start(0);
     }
     QCoro::Task<> pause() override
     {
@@ -69,10 +86,10 @@ public:
             state = TtsState::playing;
         co_return;
     }
-    QCoro::Task<bool> preloadAudio(QString text, QString language, std::optional<QString> voice,
-                                   std::optional<double>) override
+    QCoro::Task<bool> preloadAudio(
+        QString text, QString language, std::optional<QString> voice, std::optional<double>) override
     {
-        preloads.append({text, language, voice});
+        preloads.append({ text, language, voice });
         if (preloadMs > 0)
             co_await fw::Clock::instance().sleep(preloadMs);
         co_return preloadResult;
@@ -109,6 +126,8 @@ public:
 
     qint64 itemMs = 300;
     bool failSpeak = false;
+    /// The next stop silences the speech but returns only at `releaseStop`.
+    bool holdNextStop = false;
     bool startsPlaying = true;
     TtsState state = TtsState::stopped;
     double storedRate = 0.0;
@@ -138,5 +157,6 @@ private:
     }
 
     QObject m_context;
+    QTimer m_stopGate;
     quint64 m_generation = 0;
 };
