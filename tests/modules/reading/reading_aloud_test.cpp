@@ -502,6 +502,36 @@ TEST_F(ReadingAloudTest, AChainBegunWithinTheCompletionStepIsNotMarkedCompleted)
     EXPECT_TRUE(c->isCompleted());
 }
 
+TEST_F(ReadingAloudTest, PrecisionSwitchRestartsTwoHundredMillisecondsAfterItsStopReturns)
+{
+    open(QStringLiteral("Раз два три четыре пять шесть\n\nСемь"));
+    speech->itemMs = 1000;
+    c->currentParagraphIndex.set(0);
+    start(c->togglePlayPause());
+    ASSERT_TRUE(pump([&] { return c->currentWordIndex() == 1; }));
+    speech->holdNextStop = true;
+    start(c->togglePrecisionMode());
+    spinEvents(5);
+    ASSERT_TRUE(speech->stopHeld());
+    const qsizetype before = speech->spoken.size();
+    // A slow stop: the 200 ms count from its return, not from the switch.
+    pass(500, 10);
+    EXPECT_EQ(speech->spoken.size(), before);
+    speech->releaseStop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !speech->stopHeld(); }));
+    spinEvents(5);
+    clock->clock.advance(199);
+    spinEvents(5);
+    EXPECT_EQ(speech->spoken.size(), before) << "nothing restarted at 199 ms";
+    EXPECT_FALSE(c->isPlaying());
+    clock->clock.advance(1);
+    spinEvents(5);
+    ASSERT_EQ(speech->spoken.size(), before + 1) << "restarted at 200 ms";
+    EXPECT_EQ(speech->spoken.last().text, c->paragraphs()[0]);
+    EXPECT_TRUE(c->isPlaying());
+    drive(c->stopAudio());
+}
+
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)
 {
     // An article without paragraphs: nothing speaks, nothing stays "playing".
