@@ -532,6 +532,27 @@ TEST_F(ReadingAloudTest, PrecisionSwitchRestartsTwoHundredMillisecondsAfterItsSt
     drive(c->stopAudio());
 }
 
+TEST_F(ReadingAloudTest, PreloadsTheNextThreeParagraphsInEitherMode)
+{
+    const QString five
+        = QStringLiteral("Первый абзац.\n\nВторой абзац.\n\nТретий абзац.\n\nЧетвёртый абзац.\n\nПятый абзац.");
+    for (bool precision : { false, true }) {
+        open(five);
+        preloaded.clear();
+        if (precision) {
+            c->currentParagraphIndex.set(0);
+            start(c->togglePlayPause());
+        } else {
+            start(c->readArticle(*c->article()));
+        }
+        ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+        const QStringList p = c->paragraphs();
+        ASSERT_EQ(p.size(), 5);
+        EXPECT_EQ(preloaded, (QList<QStringList>{ p.mid(1, 3), p.mid(2, 3), p.mid(3, 2), p.mid(4, 1) }))
+            << "precision " << precision;
+    }
+}
+
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)
 {
     // An article without paragraphs: nothing speaks, nothing stays "playing".
