@@ -177,6 +177,15 @@ TEST_F(ReadingAloudTest, SequenceReadsToCompletionThenStartsAgainAtTheFirstParag
     start(c->readArticle(*c->article()));
     EXPECT_FALSE(c->isPrecisionMode()) << "a whole reading is paragraph by paragraph";
     ASSERT_TRUE(pump([&] { return audio->foregroundActive(); }));
+    // The notification shows an article being read, not the walkman it defaults to.
+    ASSERT_FALSE(media->nowPlaying.isEmpty());
+    ASSERT_TRUE(media->nowPlaying.last().has_value());
+    const fw::MediaItem shown = *media->nowPlaying.last();
+    EXPECT_EQ(shown.id, QStringLiteral("article-playing"));
+    EXPECT_EQ(shown.album, QStringLiteral("Zorvik阅读"));
+    EXPECT_EQ(shown.displayDescription, QStringLiteral("正在朗读文章内容"));
+    EXPECT_EQ(shown.displaySubtitle, QStringLiteral("文章朗读中"));
+    EXPECT_EQ(shown.title, QStringLiteral("Чтение"));
     ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
     EXPECT_EQ(speech->spokenTexts(), c->paragraphs());
     EXPECT_FALSE(c->isPlaying());
