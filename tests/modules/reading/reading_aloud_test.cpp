@@ -13,6 +13,10 @@
 #include "support/doubles/fake_media_notification.h"
 #include "support/doubles/fake_speech.h"
 
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 using testsupport::spinEvents;
@@ -560,6 +564,66 @@ TEST_F(ReadingAloudTest, PreloadsTheNextThreeParagraphsInEitherMode)
         EXPECT_EQ(preloaded, (QList<QStringList>{ p.mid(1, 3), p.mid(2, 3), p.mid(3, 2), p.mid(4, 1) }))
             << "precision " << precision;
     }
+}
+
+TEST_F(ReadingAloudTest, ScrollsAtMostEvery300MsAndNeverWhileTheUserDrags)
+{
+    QScrollArea area;
+    auto *content = new QWidget;
+    content->setFixedSize(300, 3000);
+    area.setWidget(content);
+    area.resize(320, 100);
+    area.show();
+    spinEvents(5);
+    QScrollBar *bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    // Each scroll animates in real time: jump to its end to see where the view went.
+    auto settled = [&] {
+        for (QPropertyAnimation *a : bar->findChildren<QPropertyAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                a->setCurrentTime(a->duration());
+        return bar->value();
+    };
+    const QString five = QStringLiteral("Раз.\n\nДва.\n\nТри.\n\nЧетыре.\n\nПять.");
+    struct Step {
+        qint64 at;
+        int value;
+    };
+    // Paragraphs start about 130 ms apart: the view follows the first and the fourth only.
+    open(five);
+    c->scrollController.attach(&area);
+    speech->itemMs = 120;
+    start(c->readArticle(*c->article()));
+    QList<Step> steps;
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == k; }, 2));
+        steps << Step{ now(), settled() };
+    }
+    ASSERT_LT(steps[2].at - steps[0].at, ReadingDetailController::scrollThrottleMs);
+    ASSERT_GE(steps[3].at - steps[0].at, ReadingDetailController::scrollThrottleMs);
+    ASSERT_LT(steps[4].at - steps[3].at, ReadingDetailController::scrollThrottleMs);
+    EXPECT_GT(steps[0].value, 0) << "the first paragraph is scrolled to";
+    EXPECT_EQ(steps[1].value, steps[0].value);
+    EXPECT_EQ(steps[2].value, steps[0].value);
+    EXPECT_GT(steps[3].value, steps[2].value) << "300 ms on, the view follows again";
+    EXPECT_EQ(steps[4].value, steps[3].value);
+    ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+
+    // While the user drags, paragraphs far apart move nothing; once the drag ends the view follows.
+    open(five);
+    c->scrollController.attach(&area);
+    bar->setValue(0);
+    speech->itemMs = 500;
+    c->isUserScrolling.set(true);
+    start(c->readArticle(*c->article()));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == k; }, 2));
+        EXPECT_EQ(settled(), 0) << "paragraph " << k;
+    }
+    c->isUserScrolling.set(false);
+    ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == 3; }, 2));
+    EXPECT_GT(settled(), 0);
+    drive(c->stopAudio());
 }
 
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)
