@@ -626,6 +626,20 @@ TEST_F(ReadingAloudTest, ScrollsAtMostEvery300MsAndNeverWhileTheUserDrags)
     drive(c->stopAudio());
 }
 
+TEST_F(ReadingAloudTest, APageClosedWithinTheCompletionStepIsNeverMarkedCompleted)
+{
+    open();
+    start(c->readArticle(*c->article()));
+    ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+    pass(500);
+    c->onClose();
+    int changes = 0;
+    c->isCompleted.subscribe(c.get(), [&](const bool &) { ++changes; });
+    pass(2500, 50);
+    EXPECT_FALSE(c->isCompleted());
+    EXPECT_EQ(changes, 0) << "the completion step fires nothing into a closed page";
+}
+
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)
 {
     // An article without paragraphs: nothing speaks, nothing stays "playing".
