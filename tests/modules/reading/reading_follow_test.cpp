@@ -18,6 +18,7 @@
 #include "widgets/toasts/toast_bar.h"
 
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 
 namespace {
@@ -293,6 +294,46 @@ TEST_F(ReadingFollowTest, AFailedSaveKeepsTheScoresWithoutASuccessToast)
         ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
     }
     EXPECT_EQ(toastsSaying(QStringLiteral("评测完成，得分: 77")), 0);
+}
+
+TEST_F(ReadingFollowTest, ADialogClosedDuringTheSaveGetsNoScoreToast)
+{
+    server->on("POST", FollowReadingApi::savePath, Response::json(R"({"success":true,"code":2000})").withDelay(300));
+    struct Case {
+        bool closeDuringSave;
+        int overall;
+    };
+    open();
+    // Left open, the slow save ends in the toast; how long that took bounds the wait below.
+    qint64 saveMs = 0;
+    for (const Case &k : { Case{ false, 88 }, Case{ true, 66 } }) {
+        engine->scoreAfterStop = score({ { "overall", double(k.overall) } });
+        const QString toast = QStringLiteral("评测完成，得分: %1").arg(k.overall);
+        const qsizetype savesBefore = saved().size();
+        ASSERT_NE(openDialog(), nullptr);
+        ASSERT_TRUE(dialog()->press(QStringLiteral("跟读测评")));
+        ASSERT_TRUE(pump([&] { return c->isRecording(); }));
+        spinEvents(5);
+        ASSERT_TRUE(dialog()->press(QStringLiteral("停止测评")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return saved().size() == savesBefore + 1; }));
+        QElapsedTimer since;
+        since.start();
+        if (!k.closeDuringSave) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return toastsSaying(toast) == 1; }));
+            saveMs = since.elapsed();
+            window->modalLayer()->dismissTop();
+            ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
+            continue;
+        }
+        window->modalLayer()->dismissTop();
+        ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
+        EXPECT_FALSE(testsupport::waitUntil([&] { return toastsSaying(toast) > 0; }, int(3 * saveMs + 500)))
+            << "the closed dialog's score is not announced";
+        EXPECT_FALSE(c->evaluationResult().has_value());
+        EXPECT_FALSE(c->isEvaluating());
+    }
+    EXPECT_EQ(saved().size(), 2) << "the save itself goes through";
+    EXPECT_EQ(saved().last()["overallScore"], 66.0);
 }
 
 TEST_F(ReadingFollowTest, ALateScoreIsDroppedOnceTheDialogOrThePageHasClosed)
