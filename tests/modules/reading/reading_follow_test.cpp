@@ -11,6 +11,7 @@
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
+#include "support/log_capture.h"
 #include "widgets/learning/follow_reading_dialog.h"
 #include "widgets/learning/follow_reading_result_panel.h"
 
@@ -278,11 +279,18 @@ TEST_F(ReadingFollowTest, UnreadableScoresShowTheFailureAndSaveNothing)
 
 TEST_F(ReadingFollowTest, AFailedSaveKeepsTheScoresWithoutASuccessToast)
 {
-    const std::vector<Response> answers{ Response::json(500, R"({"success":false,"code":500})"),
-        Response::json(R"({"success":false,"code":6001,"message":"保存失败"})") };
+    struct Case {
+        Response answer;
+        QString logged;
+    };
+    const std::vector<Case> cases{ { Response::json(500, R"({"success":false,"code":500})"),
+                                       QStringLiteral("保存跟读记录失败: ") },
+        { Response::json(R"({"success":false,"code":6001,"message":"保存失败"})"),
+            QStringLiteral("保存跟读记录失败: 保存失败") } };
     open();
-    for (const Response &answer : answers) {
-        server->on("POST", FollowReadingApi::savePath, answer);
+    for (const Case &k : cases) {
+        LogCapture log(QStringLiteral("ReadingDetailController"));
+        server->on("POST", FollowReadingApi::savePath, k.answer);
         engine->scoreAfterStop = score({ { "overall", 77 } });
         ASSERT_NE(openDialog(), nullptr);
         recordOnce();
@@ -290,6 +298,9 @@ TEST_F(ReadingFollowTest, AFailedSaveKeepsTheScoresWithoutASuccessToast)
         EXPECT_FALSE(c->evaluationResult()->hasError);
         EXPECT_EQ(c->evaluationResult()->overall, std::optional<double>(77));
         EXPECT_EQ(badge(), QStringLiteral("77 分 中等"));
+        EXPECT_EQ(log.countStartingWith(QStringLiteral("保存跟读记录失败: ")), 1);
+        ASSERT_NE(log.first(k.logged), nullptr) << k.logged.toStdString();
+        EXPECT_EQ(log.first(k.logged)->level, LogLevel::warn);
         window->modalLayer()->dismissTop();
         ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
     }

@@ -232,8 +232,9 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
                     ToastUtils::showSuccess(QStringLiteral("评测完成，得分: ")
                         + QString::number(FollowReadingResult::points(result.overall)));
             } else {
-                LogUtils::printLog(logTag, QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()), {},
-                    LogLevel::warn);
+                // Its own key: the stop's line just before would otherwise throttle it away.
+                LogUtils::printLog(logTag, QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()),
+                    QStringLiteral("saveRecord"), LogLevel::warn);
             }
         }
     } catch (...) {
