@@ -13,6 +13,10 @@
 #include "support/doubles/fake_media_notification.h"
 #include "support/doubles/fake_speech.h"
 
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace {
 
 using testsupport::spinEvents;
@@ -177,6 +181,15 @@ TEST_F(ReadingAloudTest, SequenceReadsToCompletionThenStartsAgainAtTheFirstParag
     start(c->readArticle(*c->article()));
     EXPECT_FALSE(c->isPrecisionMode()) << "a whole reading is paragraph by paragraph";
     ASSERT_TRUE(pump([&] { return audio->foregroundActive(); }));
+    // The notification shows an article being read, not the walkman it defaults to.
+    ASSERT_FALSE(media->nowPlaying.isEmpty());
+    ASSERT_TRUE(media->nowPlaying.last().has_value());
+    const fw::MediaItem shown = *media->nowPlaying.last();
+    EXPECT_EQ(shown.id, QStringLiteral("article-playing"));
+    EXPECT_EQ(shown.album, QStringLiteral("Zorvik阅读"));
+    EXPECT_EQ(shown.displayDescription, QStringLiteral("正在朗读文章内容"));
+    EXPECT_EQ(shown.displaySubtitle, QStringLiteral("文章朗读中"));
+    EXPECT_EQ(shown.title, QStringLiteral("Чтение"));
     ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
     EXPECT_EQ(speech->spokenTexts(), c->paragraphs());
     EXPECT_FALSE(c->isPlaying());
@@ -430,20 +443,29 @@ TEST_F(ReadingAloudTest, AnEndedChainTakesNoFurtherStep)
 
 TEST_F(ReadingAloudTest, PrecisionSwitchRestartsAfterItsStopUnlessSomethingCameBetween)
 {
-    enum class Between { nothing, stop, newChain, close };
-    for (Between between : { Between::nothing, Between::stop, Between::newChain, Between::close }) {
+    // duringTheStop: a new chain begins while the switch's own stop is still returning.
+    enum class Between { nothing, stop, newChain, close, newChainDuringTheStop };
+    for (Between between :
+        { Between::nothing, Between::stop, Between::newChain, Between::close, Between::newChainDuringTheStop }) {
         open(QStringLiteral("Раз два три четыре пять шесть\n\nСемь"));
         speech->spoken.clear();
         speech->itemMs = 1000;
         c->currentParagraphIndex.set(0);
         start(c->togglePlayPause());
         ASSERT_TRUE(pump([&] { return c->currentWordIndex() == 1; }));
+        speech->holdNextStop = between == Between::newChainDuringTheStop;
         start(c->togglePrecisionMode());
         spinEvents(5);
         EXPECT_FALSE(c->isPrecisionMode());
         EXPECT_FALSE(c->isPlaying());
         const qsizetype before = speech->spoken.size();
         pass(100, 10);
+        if (between == Between::newChainDuringTheStop) {
+            ASSERT_TRUE(speech->stopHeld());
+            start(c->playNext());
+            ASSERT_TRUE(pump([&] { return speech->spoken.size() == before + 1; }));
+            speech->releaseStop();
+        }
         if (between == Between::stop)
             drive(c->stopAudio());
         if (between == Between::newChain) {
@@ -465,6 +487,7 @@ TEST_F(ReadingAloudTest, PrecisionSwitchRestartsAfterItsStopUnlessSomethingCameB
             EXPECT_FALSE(c->isPlaying());
             break;
         case Between::newChain:
+        case Between::newChainDuringTheStop:
             EXPECT_TRUE(c->isPlaying()) << "the restart does not pause the new chain";
             EXPECT_EQ(speech->spoken.size(), before + 1);
             break;
@@ -490,6 +513,131 @@ TEST_F(ReadingAloudTest, AChainBegunWithinTheCompletionStepIsNotMarkedCompleted)
     drive(c->stopAudio());
     pass(2100, 50);
     EXPECT_TRUE(c->isCompleted());
+}
+
+TEST_F(ReadingAloudTest, PrecisionSwitchRestartsTwoHundredMillisecondsAfterItsStopReturns)
+{
+    open(QStringLiteral("Раз два три четыре пять шесть\n\nСемь"));
+    speech->itemMs = 1000;
+    c->currentParagraphIndex.set(0);
+    start(c->togglePlayPause());
+    ASSERT_TRUE(pump([&] { return c->currentWordIndex() == 1; }));
+    speech->holdNextStop = true;
+    start(c->togglePrecisionMode());
+    spinEvents(5);
+    ASSERT_TRUE(speech->stopHeld());
+    const qsizetype before = speech->spoken.size();
+    // A slow stop: the 200 ms count from its return, not from the switch.
+    pass(500, 10);
+    EXPECT_EQ(speech->spoken.size(), before);
+    speech->releaseStop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !speech->stopHeld(); }));
+    spinEvents(5);
+    clock->clock.advance(199);
+    spinEvents(5);
+    EXPECT_EQ(speech->spoken.size(), before) << "nothing restarted at 199 ms";
+    EXPECT_FALSE(c->isPlaying());
+    clock->clock.advance(1);
+    spinEvents(5);
+    ASSERT_EQ(speech->spoken.size(), before + 1) << "restarted at 200 ms";
+    EXPECT_EQ(speech->spoken.last().text, c->paragraphs()[0]);
+    EXPECT_TRUE(c->isPlaying());
+    drive(c->stopAudio());
+}
+
+TEST_F(ReadingAloudTest, PreloadsTheNextThreeParagraphsInEitherMode)
+{
+    const QString five
+        = QStringLiteral("Первый абзац.\n\nВторой абзац.\n\nТретий абзац.\n\nЧетвёртый абзац.\n\nПятый абзац.");
+    for (bool precision : { false, true }) {
+        open(five);
+        preloaded.clear();
+        if (precision) {
+            c->currentParagraphIndex.set(0);
+            start(c->togglePlayPause());
+        } else {
+            start(c->readArticle(*c->article()));
+        }
+        ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+        const QStringList p = c->paragraphs();
+        ASSERT_EQ(p.size(), 5);
+        EXPECT_EQ(preloaded, (QList<QStringList>{ p.mid(1, 3), p.mid(2, 3), p.mid(3, 2), p.mid(4, 1) }))
+            << "precision " << precision;
+    }
+}
+
+TEST_F(ReadingAloudTest, ScrollsAtMostEvery300MsAndNeverWhileTheUserDrags)
+{
+    QScrollArea area;
+    auto *content = new QWidget;
+    content->setFixedSize(300, 3000);
+    area.setWidget(content);
+    area.resize(320, 100);
+    area.show();
+    spinEvents(5);
+    QScrollBar *bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    // Each scroll animates in real time: jump to its end to see where the view went.
+    auto settled = [&] {
+        for (QPropertyAnimation *a : bar->findChildren<QPropertyAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                a->setCurrentTime(a->duration());
+        return bar->value();
+    };
+    const QString five = QStringLiteral("Раз.\n\nДва.\n\nТри.\n\nЧетыре.\n\nПять.");
+    struct Step {
+        qint64 at;
+        int value;
+    };
+    // Paragraphs start about 130 ms apart: the view follows the first and the fourth only.
+    open(five);
+    c->scrollController.attach(&area);
+    speech->itemMs = 120;
+    start(c->readArticle(*c->article()));
+    QList<Step> steps;
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == k; }, 2));
+        steps << Step{ now(), settled() };
+    }
+    ASSERT_LT(steps[2].at - steps[0].at, ReadingDetailController::scrollThrottleMs);
+    ASSERT_GE(steps[3].at - steps[0].at, ReadingDetailController::scrollThrottleMs);
+    ASSERT_LT(steps[4].at - steps[3].at, ReadingDetailController::scrollThrottleMs);
+    EXPECT_GT(steps[0].value, 0) << "the first paragraph is scrolled to";
+    EXPECT_EQ(steps[1].value, steps[0].value);
+    EXPECT_EQ(steps[2].value, steps[0].value);
+    EXPECT_GT(steps[3].value, steps[2].value) << "300 ms on, the view follows again";
+    EXPECT_EQ(steps[4].value, steps[3].value);
+    ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+
+    // While the user drags, paragraphs far apart move nothing; once the drag ends the view follows.
+    open(five);
+    c->scrollController.attach(&area);
+    bar->setValue(0);
+    speech->itemMs = 500;
+    c->isUserScrolling.set(true);
+    start(c->readArticle(*c->article()));
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == k; }, 2));
+        EXPECT_EQ(settled(), 0) << "paragraph " << k;
+    }
+    c->isUserScrolling.set(false);
+    ASSERT_TRUE(pump([&] { return c->highlightedParagraphIndex() == 3; }, 2));
+    EXPECT_GT(settled(), 0);
+    drive(c->stopAudio());
+}
+
+TEST_F(ReadingAloudTest, APageClosedWithinTheCompletionStepIsNeverMarkedCompleted)
+{
+    open();
+    start(c->readArticle(*c->article()));
+    ASSERT_TRUE(pump([&] { return c->playbackStatus() == QStringLiteral("朗读完成"); }));
+    pass(500);
+    c->onClose();
+    int changes = 0;
+    c->isCompleted.subscribe(c.get(), [&](const bool &) { ++changes; });
+    pass(2500, 50);
+    EXPECT_FALSE(c->isCompleted());
+    EXPECT_EQ(changes, 0) << "the completion step fires nothing into a closed page";
 }
 
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)

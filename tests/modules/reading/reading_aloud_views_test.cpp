@@ -22,6 +22,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
 
 namespace {
 
@@ -155,6 +159,42 @@ TEST_F(ReadingAloudViewsTest, IntensivePlayerShowsTheControllersState)
     spinEvents(10);
     player()->tapWord(3);
     EXPECT_EQ(WordQueryBottomSheetManager::instance().lastWord(), QStringLiteral("Красной"));
+}
+
+TEST_F(ReadingAloudViewsTest, IntensiveWordsAreDottedUnderlinedInTheFaintInkOfTheTheme)
+{
+    c->toggleIntensivePlayer();
+    spinEvents(30);
+    ASSERT_NE(player(), nullptr);
+    c->currentParagraphIndex.set(1);
+    c->currentWordIndex.set(2);
+    const QStringList words = ReadingDetailController::wordsOf(c->paragraphs()[1]);
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        spinEvents(30);
+        auto *label = player()->findChild<QLabel *>(QStringLiteral("intensiveParagraph"));
+        ASSERT_NE(label, nullptr);
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
+        QStringList underlined;
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment piece = it.fragment();
+                const QTextCharFormat format = piece.charFormat();
+                if (!format.isAnchor()) {
+                    EXPECT_EQ(format.underlineStyle(), QTextCharFormat::NoUnderline) << piece.text().toStdString();
+                    continue;
+                }
+                underlined << piece.text();
+                EXPECT_EQ(format.underlineStyle(), QTextCharFormat::DotLine) << piece.text().toStdString();
+                const QColor line = format.underlineColor();
+                EXPECT_EQ(line.rgb(), ink.rgb()) << "dark " << dark;
+                EXPECT_NEAR(line.alphaF(), 0.2, 0.01) << "dark " << dark;
+            }
+        EXPECT_EQ(underlined, words) << "every word, the highlighted one too, and nothing else";
+    }
+    setDark(false);
 }
 
 TEST_F(ReadingAloudViewsTest, ClosingTheSheetResetsModesAndStops)

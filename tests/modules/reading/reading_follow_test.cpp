@@ -11,6 +11,7 @@
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
+#include "support/log_capture.h"
 #include "widgets/learning/follow_reading_dialog.h"
 #include "widgets/learning/follow_reading_result_panel.h"
 
@@ -18,6 +19,7 @@
 #include "widgets/toasts/toast_bar.h"
 
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 
 namespace {
@@ -277,11 +279,18 @@ TEST_F(ReadingFollowTest, UnreadableScoresShowTheFailureAndSaveNothing)
 
 TEST_F(ReadingFollowTest, AFailedSaveKeepsTheScoresWithoutASuccessToast)
 {
-    const std::vector<Response> answers{ Response::json(500, R"({"success":false,"code":500})"),
-        Response::json(R"({"success":false,"code":6001,"message":"保存失败"})") };
+    struct Case {
+        Response answer;
+        QString logged;
+    };
+    const std::vector<Case> cases{ { Response::json(500, R"({"success":false,"code":500})"),
+                                       QStringLiteral("保存跟读记录失败: ") },
+        { Response::json(R"({"success":false,"code":6001,"message":"保存失败"})"),
+            QStringLiteral("保存跟读记录失败: 保存失败") } };
     open();
-    for (const Response &answer : answers) {
-        server->on("POST", FollowReadingApi::savePath, answer);
+    for (const Case &k : cases) {
+        LogCapture log(QStringLiteral("ReadingDetailController"));
+        server->on("POST", FollowReadingApi::savePath, k.answer);
         engine->scoreAfterStop = score({ { "overall", 77 } });
         ASSERT_NE(openDialog(), nullptr);
         recordOnce();
@@ -289,10 +298,53 @@ TEST_F(ReadingFollowTest, AFailedSaveKeepsTheScoresWithoutASuccessToast)
         EXPECT_FALSE(c->evaluationResult()->hasError);
         EXPECT_EQ(c->evaluationResult()->overall, std::optional<double>(77));
         EXPECT_EQ(badge(), QStringLiteral("77 分 中等"));
+        EXPECT_EQ(log.countStartingWith(QStringLiteral("保存跟读记录失败: ")), 1);
+        ASSERT_NE(log.first(k.logged), nullptr) << k.logged.toStdString();
+        EXPECT_EQ(log.first(k.logged)->level, LogLevel::warn);
         window->modalLayer()->dismissTop();
         ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
     }
     EXPECT_EQ(toastsSaying(QStringLiteral("评测完成，得分: 77")), 0);
+}
+
+TEST_F(ReadingFollowTest, ADialogClosedDuringTheSaveGetsNoScoreToast)
+{
+    server->on("POST", FollowReadingApi::savePath, Response::json(R"({"success":true,"code":2000})").withDelay(300));
+    struct Case {
+        bool closeDuringSave;
+        int overall;
+    };
+    open();
+    // Left open, the slow save ends in the toast; how long that took bounds the wait below.
+    qint64 saveMs = 0;
+    for (const Case &k : { Case{ false, 88 }, Case{ true, 66 } }) {
+        engine->scoreAfterStop = score({ { "overall", double(k.overall) } });
+        const QString toast = QStringLiteral("评测完成，得分: %1").arg(k.overall);
+        const qsizetype savesBefore = saved().size();
+        ASSERT_NE(openDialog(), nullptr);
+        ASSERT_TRUE(dialog()->press(QStringLiteral("跟读测评")));
+        ASSERT_TRUE(pump([&] { return c->isRecording(); }));
+        spinEvents(5);
+        ASSERT_TRUE(dialog()->press(QStringLiteral("停止测评")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return saved().size() == savesBefore + 1; }));
+        QElapsedTimer since;
+        since.start();
+        if (!k.closeDuringSave) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return toastsSaying(toast) == 1; }));
+            saveMs = since.elapsed();
+            window->modalLayer()->dismissTop();
+            ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
+            continue;
+        }
+        window->modalLayer()->dismissTop();
+        ASSERT_TRUE(pump([&] { return !c->refText.has_value(); }));
+        EXPECT_FALSE(testsupport::waitUntil([&] { return toastsSaying(toast) > 0; }, int(3 * saveMs + 500)))
+            << "the closed dialog's score is not announced";
+        EXPECT_FALSE(c->evaluationResult().has_value());
+        EXPECT_FALSE(c->isEvaluating());
+    }
+    EXPECT_EQ(saved().size(), 2) << "the save itself goes through";
+    EXPECT_EQ(saved().last()["overallScore"], 66.0);
 }
 
 TEST_F(ReadingFollowTest, ALateScoreIsDroppedOnceTheDialogOrThePageHasClosed)

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
+
+#include <QCoroTimer>
 
 #include <optional>
 
@@ -55,6 +58,21 @@ public:
         if (stopMs > 0)
             co_await fw::Clock::instance().sleep(stopMs);
         state = TtsState::stopped;
+        if (!holdNextStop)
+            co_return;
+        // The speech is silent now; the call itself returns only when the test says so.
+        holdNextStop = false;
+        m_stopGate.setSingleShot(true);
+        m_stopGate.start(std::chrono::hours(24));
+        co_await m_stopGate;
+    }
+    /// A stop held by `holdNextStop` is waiting for `releaseStop`.
+    bool stopHeld() const { return m_stopGate.isActive(); }
+    /// Lets the held stop return on the next event-loop turn.
+    void releaseStop()
+    {
+        if (m_stopGate.isActive())
+            m_stopGate.start(0);
     }
     QCoro::Task<> pause() override
     {
@@ -110,6 +128,8 @@ public:
 
     qint64 itemMs = 300;
     bool failSpeak = false;
+    /// The next stop silences the speech but returns only at `releaseStop`.
+    bool holdNextStop = false;
     bool startsPlaying = true;
     TtsState state = TtsState::stopped;
     double storedRate = 0.0;
@@ -141,5 +161,6 @@ private:
     }
 
     QObject m_context;
+    QTimer m_stopGate;
     quint64 m_generation = 0;
 };

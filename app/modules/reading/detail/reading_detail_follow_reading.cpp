@@ -224,12 +224,18 @@ QCoro::Task<> ReadingDetailController::_scoreAndSave(QString resultText, quint64
             const ApiResponse<Json> reply = co_await std::move(saving);
             if (!self)
                 co_return;
-            if (reply.isOk() || reply.success.value_or(false))
-                ToastUtils::showSuccess(
-                    QStringLiteral("评测完成，得分: ") + QString::number(FollowReadingResult::points(result.overall)));
-            else
-                LogUtils::printLog(logTag, QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()), {},
-                    LogLevel::warn);
+            // A dialog closed (or a new attempt begun) while the save was on its way keeps the
+            // save, but its score is no longer on show: no toast for it.
+            const bool current = !closed() && attempt == m_recordAttempt;
+            if (reply.isOk() || reply.success.value_or(false)) {
+                if (current)
+                    ToastUtils::showSuccess(QStringLiteral("评测完成，得分: ")
+                        + QString::number(FollowReadingResult::points(result.overall)));
+            } else {
+                // Its own key: the stop's line just before would otherwise throttle it away.
+                LogUtils::printLog(logTag, QStringLiteral("保存跟读记录失败: ") + reply.message.value_or(QString()),
+                    QStringLiteral("saveRecord"), LogLevel::warn);
+            }
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());

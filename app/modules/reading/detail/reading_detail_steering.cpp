@@ -282,12 +282,13 @@ QCoro::Task<> ReadingDetailController::togglePrecisionMode()
     if (!isPlaying())
         co_return;
     auto stopping = stopAudio(false);
-    co_await std::move(stopping);
-    if (!self || closed())
-        co_return;
-    // A stop, a new chain or the close within the 200 ms moves the generation on: the restart
-    // would undo that stop, pause the new chain or speak after close.
+    // The stop ends the chain before its first wait. A stop, a new chain or the close from here
+    // on (during the stop's own waits too) moves the generation on: the restart would undo that
+    // stop, pause the new chain or speak after close.
     const quint64 stoppedAt = m_chain;
+    co_await std::move(stopping);
+    if (!self || closed() || stoppedAt != m_chain)
+        co_return;
     co_await fw::Clock::instance().sleep(precisionRestartMs);
     if (!self || closed() || stoppedAt != m_chain)
         co_return;

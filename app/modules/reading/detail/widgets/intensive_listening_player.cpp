@@ -106,6 +106,11 @@ QString IntensiveListeningPlayer::paragraphHtml(const QString &paragraph, int hi
 {
     const QColor base = dark ? ReadingPalette::white() : ReadingPalette::slate();
     const QColor primary = DesignTokens::primary();
+    // A faint dotted line marks every word as tappable; Qt's rich text takes the line style and
+    // its own colour, so the word keeps its ink.
+    const QString dotted
+        = QStringLiteral("text-underline-style:dotted; text-decoration-color:%1;")
+              .arg(withOpacity(dark ? ReadingPalette::white() : ReadingPalette::black(), 0.2).name(QColor::HexArgb));
     QString html = QStringLiteral("<div align=\"center\" style=\"font-family:'Roboto','%1'; font-size:%2px; "
                                   "font-weight:500; color:%3; line-height:160%;\">")
                        .arg(AppFont::families().join(QStringLiteral("','")).toHtmlEscaped())
@@ -120,13 +125,13 @@ QString IntensiveListeningPlayer::paragraphHtml(const QString &paragraph, int hi
             continue;
         }
         const bool on = wordIndex == highlighted;
-        html += on ? QStringLiteral("<a href=\"w%1\" style=\"color:%2; font-weight:700; background-color:%3; "
-                                    "text-decoration:none;\">%4</a>")
-                         .arg(wordIndex)
-                         .arg(primary.name(), withOpacity(primary, 0.15).name(QColor::HexArgb), escaped)
-                   : QStringLiteral("<a href=\"w%1\" style=\"color:%2; font-weight:500; text-decoration:none;\">%3</a>")
-                         .arg(wordIndex)
-                         .arg(base.name(), escaped);
+        html += on
+            ? QStringLiteral("<a href=\"w%1\" style=\"color:%2; font-weight:700; background-color:%3; %4\">%5</a>")
+                  .arg(wordIndex)
+                  .arg(primary.name(), withOpacity(primary, 0.15).name(QColor::HexArgb), dotted, escaped)
+            : QStringLiteral("<a href=\"w%1\" style=\"color:%2; font-weight:500; %3\">%4</a>")
+                  .arg(wordIndex)
+                  .arg(base.name(), dotted, escaped);
         ++wordIndex;
     }
     return html + QStringLiteral("</div>");
