@@ -15,6 +15,7 @@
 #include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
+#include "support/toasts.h"
 #include "widgets/dialogs/dialog_button.h"
 #include "widgets/learning/follow_reading_dialog.h"
 #include "widgets/tinted_glyph_box.h"
@@ -373,7 +374,8 @@ TEST_F(ReadingAloudViewsTest, Shots)
     setDark(false);
     c->isPlaying.set(false);
 
-    // The follow-reading dialog: ready, recording, scored and failed.
+    // The follow-reading dialog: ready, recording, scored and failed, without the sheet's toast.
+    testsupport::takeToasts(window.get(), false);
     fw::fireAndForget(c->startFollowReading(0, c->paragraphs()[0]), QStringLiteral("test"));
     spinEvents(30);
     ASSERT_NE(qobject_cast<FollowReadingDialog *>(window->modalLayer()->topContent()), nullptr);
