@@ -230,6 +230,8 @@ private:
     void _applyPlaybackRate();
     void _completePlayback();
     void _markStopped(bool clearHighlight);
+    /// Logs a failed operation under `where` and tells the learner: "<what>: <failure>".
+    static void _reportFailure(const QString &what, const QString &failure, const QString &where);
     TtsAudioPlayer *_player() const;
     std::shared_ptr<SpeechPlayback> _speech();
     QCoro::Task<> _initFollowReadingSDK();

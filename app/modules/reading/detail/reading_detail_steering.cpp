@@ -65,9 +65,7 @@ QCoro::Task<> ReadingDetailController::readArticle(Article a)
     }
     if (!self || !failure)
         co_return;
-    LogUtils::printErrorStack(
-        QStringLiteral("朗读失败: ") + *failure, *failure, QStringLiteral("ReadingDetailController.readArticle"));
-    ToastUtils::showError(QStringLiteral("朗读失败: ") + *failure);
+    _reportFailure(QStringLiteral("朗读失败"), *failure, QStringLiteral("readArticle"));
     auto stopping = stopAudio();
     co_await std::move(stopping);
 }
@@ -99,9 +97,7 @@ QCoro::Task<> ReadingDetailController::readParagraph(QString text)
     if (!self || closed() || chain != m_chain)
         co_return;
     if (failure) {
-        LogUtils::printErrorStack(QStringLiteral("段落朗读失败: ") + *failure, *failure,
-            QStringLiteral("ReadingDetailController.readParagraph"));
-        ToastUtils::showError(QStringLiteral("段落朗读失败: ") + *failure);
+        _reportFailure(QStringLiteral("段落朗读失败"), *failure, QStringLiteral("readParagraph"));
     } else if (started) {
         ToastUtils::showInfo(QStringLiteral("正在朗读当前段落"));
         co_return;
@@ -226,9 +222,14 @@ QCoro::Task<> ReadingDetailController::playPreviousParagraph()
     }
     if (!self || !failure)
         co_return;
-    LogUtils::printErrorStack(QStringLiteral("播放上一段失败: ") + *failure, *failure,
-        QStringLiteral("ReadingDetailController.playPreviousParagraph"));
-    ToastUtils::showError(QStringLiteral("播放上一段失败: ") + *failure);
+    _reportFailure(QStringLiteral("播放上一段失败"), *failure, QStringLiteral("playPreviousParagraph"));
+}
+
+void ReadingDetailController::_reportFailure(const QString &what, const QString &failure, const QString &where)
+{
+    const QString text = what + QStringLiteral(": ") + failure;
+    LogUtils::printErrorStack(text, failure, QStringLiteral("ReadingDetailController.") + where);
+    ToastUtils::showError(text);
 }
 
 void ReadingDetailController::resetPlayback()
