@@ -103,7 +103,8 @@ TEST_F(WalkmanControllerTest, LocalPauseAndResumeGoOnFromAGapAndFromMidWord)
     EXPECT_TRUE(wakeLock->isEnabled()) << "pausing keeps the lock";
     c.resumePlayback();
     run(200 + 500 + 20);
-    EXPECT_EQ(speech->spokenTexts().size(), 2) << "the word ends after resume and the letters follow";
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "с л о в о" }))
+        << "the word ends after resume, it does not start over, and the letters follow";
 
     // Now in the 500 ms gap after the spaced letters' translation.
     run(300 + 300 + 100);
@@ -115,6 +116,67 @@ TEST_F(WalkmanControllerTest, LocalPauseAndResumeGoOnFromAGapAndFromMidWord)
     run(20);
     EXPECT_EQ(speech->spokenTexts().size(), spokenBefore + 1) << "resume goes on with the step that was due";
     EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("пример0"));
+
+    // The next word's letters from recordings end while paused, and with them the chain: with no
+    // step pending, resume plays the current item, the letters, again.
+    audio.allAssetsExist = true;
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == 1; }));
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    c.pausePlayback();
+    for (qsizetype letters = 1; letters < 5; ++letters) {
+        audio.finish();
+        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == letters + 1; }));
+    }
+    audio.finish();
+    run(2000);
+    const QStringList spokenWhilePaused = speech->spokenTexts();
+    EXPECT_EQ(audio.played.size(), 5) << "nothing follows the letters while paused";
+    c.resumePlayback();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return audio.played.size() == 6; }, 3000))
+        << "resume with nothing pending replays the letters";
+    EXPECT_EQ(audio.played.last(), audio.played.first());
+    EXPECT_EQ(speech->spokenTexts(), spokenWhilePaused);
+}
+
+TEST_F(WalkmanControllerTest, AManualSwitchDuringSpeechLeavesPauseAndResumeIntact)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    setConfig({ .spellLettersEnabled = true });
+    audio.allAssetsExist = true;
+    speech->itemMs = 300;
+    runTask(c.startPlayback());
+    run(100);
+    // The switch stops the chain while the word's speech is still awaited.
+    c.nextWord();
+    run(WalkmanController::switchStartDelayMs + 20);
+    ASSERT_EQ(speech->spokenTexts(), QStringList({ "слово0", "слово1" }));
+
+    c.pausePlayback();
+    run(1000);
+    c.resumePlayback();
+    run(300 + 500 + 50);
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "слово1" }))
+        << "resumed mid-speech, the word goes on and is not spoken again";
+    ASSERT_EQ(audio.played.size(), 1) << "its letters follow";
+
+    c.pausePlayback();
+    for (qsizetype letters = 1; letters <= 5; ++letters) {
+        audio.finish();
+        run(20);
+    }
+    EXPECT_EQ(audio.played.size(), 5);
+    c.resumePlayback();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return audio.played.size() == 6; }, 3000))
+        << "letters that ended while paused play again: resume is not silent";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    for (int letter = 0; letter < 5; ++letter) {
+        audio.finish();
+        run(20);
+    }
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("词1")) << "and the word goes on to its translation";
 }
 
 TEST_F(WalkmanControllerTest, ASwitchWhilePausedStartsTheChosenWordAfterTheDelay)
