@@ -418,6 +418,12 @@ QCoro::Task<> WalkmanController::preloadAllWords()
     QPointer<WalkmanController> self(this);
     m_preloadingAll = true;
     while (self && !m_closing && _dataLoader->hasMoreData) {
+        if (_dataLoader->isLoadingNextPage) {
+            // A page someone else started is on its way: wait for it instead of giving up.
+            QCoro::Task<> settled = _dataLoader->whenNextPageSettled();
+            co_await std::move(settled);
+            continue;
+        }
         const qsizetype before = words.size();
         QCoro::Task<> next = _dataLoader->loadNextPage();
         co_await std::move(next);

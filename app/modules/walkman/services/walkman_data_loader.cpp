@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 const QString kLoaderTag = QStringLiteral("WalkmanDataLoader");
 
@@ -31,6 +33,27 @@ WalkmanDataLoader::WalkmanDataLoader(Callbacks callbacks, HttpUtils *http, QObje
     : QObject(parent), m_cb(std::move(callbacks)), m_http(http), studyPlanApi(http),
       m_openSelector(&WordbookSelectorPage::show)
 {
+}
+
+WalkmanDataLoader::~WalkmanDataLoader()
+{
+    // A waiter resumes and finds its owner gone.
+    _settleNextPage();
+}
+
+QCoro::Task<> WalkmanDataLoader::whenNextPageSettled()
+{
+    if (!isLoadingNextPage)
+        co_return;
+    fw::Completion<bool> settled;
+    m_pageWaiters.append(settled);
+    co_await fw::Completion<bool>::wait(settled);
+}
+
+void WalkmanDataLoader::_settleNextPage()
+{
+    for (fw::Completion<bool> &waiter : std::exchange(m_pageWaiters, {}))
+        waiter.complete(true);
 }
 
 QCoro::Task<> WalkmanDataLoader::initDataFlow(QVariant routeArguments)
@@ -300,6 +323,7 @@ QCoro::Task<> WalkmanDataLoader::loadNextPage()
     isLoadingNextPage = false;
     if (m_cb.onLoadingNextPageChanged)
         m_cb.onLoadingNextPageChanged(false);
+    _settleNextPage();
 }
 
 QCoro::Task<> WalkmanDataLoader::_loadAllWordsNextPage()
