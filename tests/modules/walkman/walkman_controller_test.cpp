@@ -270,26 +270,39 @@ TEST_F(WalkmanControllerTest, ALocalFallBackGoesOnLocallyAfterAWordSwitch)
 
 TEST_F(WalkmanControllerTest, ClosingWhilePlayingStopsEverythingAndNothingFiresLater)
 {
-    registerAudioService();
+    AppAudioService &service = registerAudioService();
     WalkmanController &c = makeController();
     loadBook(wordsAnswer(3));
     setConfig({ .repeatCount = 2 });
     runTask(c.startPlayback());
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return find<AppAudioService>().queuePlaying.value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return service.queuePlaying.value(); }));
     run(100);
     EXPECT_TRUE(c.isRotating());
     EXPECT_TRUE(c.indexSyncManager()->isPolling());
     EXPECT_TRUE(wakeLock->isEnabled());
     c.updateConfig(c.config().copyWith({ .repeatCount = 3 })); // a restart is now 200 ms away
     const int stops = speech->stopCalls;
-    fw::Container::instance().remove<WalkmanController>(QString(), true);
-    controller = nullptr;
+    // What the route's release runs before it deletes the controller.
+    c.onClose();
     EXPECT_GT(speech->stopCalls, stops);
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !find<AppAudioService>().queuePlaying.value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !service.queuePlaying.value(); }));
     const int spoken = int(speech->spokenTexts().size());
+    const double angle = c.recordRotation.value();
+    const int index = c.currentIndex.value();
+    // A poll still running would carry the page to the word of the service's item.
+    service.queueIndex.set(4);
     run(2000);
     EXPECT_EQ(speech->spokenTexts().size(), spoken) << "no delayed restart after close";
+    EXPECT_EQ(c.recordRotation.value(), angle) << "the record stands still";
+    EXPECT_FALSE(c.isRotating());
+    EXPECT_FALSE(c.indexSyncManager()->isPolling());
+    EXPECT_EQ(c.currentIndex.value(), index) << "no poll moved the current word";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle);
+    EXPECT_FALSE(wakeLock->isEnabled()) << "the screen lock is released";
     EXPECT_GE(media->stopCalls, 1);
+    fw::Container::instance().remove<WalkmanController>(QString(), true);
+    controller = nullptr;
+    wakeLock = nullptr;
 }
 
 TEST_F(WalkmanControllerTest, EmptyListsAndBadIndexesOnlyLog)
