@@ -127,5 +127,6 @@ private:
     WalkmanTicker m_rotation;
     WalkmanTicker m_delayed;
     bool m_preloadingAll = false;
+    bool m_starting = false;
     bool m_closing = false;
 };

@@ -305,6 +305,37 @@ TEST_F(WalkmanControllerTest, ClosingWhilePlayingStopsEverythingAndNothingFiresL
     wakeLock = nullptr;
 }
 
+TEST_F(WalkmanControllerTest, ASecondStartWhileTheServiceStartsIsIgnored)
+{
+    AppAudioService &service = registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(2));
+    LogCapture log(QStringLiteral("WalkmanController"));
+    run(300); // past the log's throttle window of the loading lines
+    // The first start waits for the media service, which another caller is bringing up.
+    std::optional<QCoro::Task<>> first;
+    media->onStart = [&] { first.emplace(c.startPlayback()); };
+    runTask(AppAudioService::ensureInitialized());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle) << "the first start is still waiting";
+    runTask(c.startPlayback());
+    EXPECT_EQ(log.countStartingWith(QStringLiteral(" 正在启动播放，忽略重复请求")), 1);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        return c.playbackState.value() == PlaybackState::idle && !service.queuePlaying.value()
+            && speech->spokenTexts().size() >= 4;
+    }));
+    runTask(std::move(*first));
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "词0", "слово1", "词1" }))
+        << "one queue, spoken once through: no second queue restarted it";
+
+    // Once the start is through, a later one is not held back; it starts at the word last spoken.
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    runTask(c.startPlayback());
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return speech->spokenTexts().size() > 4; }));
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("слово1"));
+}
+
 TEST_F(WalkmanControllerTest, EmptyListsAndBadIndexesOnlyLog)
 {
     WalkmanController &c = makeController();
