@@ -4,6 +4,7 @@
 
 #include "framework/modal_layer.h"
 #include "modules/study_plan/wordbook_selector_controller.h"
+#include "utils/log_utils.h"
 #include "widgets/dialogs/dialog_card.h"
 
 namespace {
@@ -71,6 +72,11 @@ TEST_F(WalkmanLoaderTest, FirstLoadsReportEachKindOfAnswer)
             QStringLiteral("词书暂无单词"), 0 },
         { "wrongly shaped data", DataSourceType::allWords, Response::json(R"({"code":2000,"data":{"words":"none"}})"),
             QStringLiteral("加载失败，请重试"), 0 },
+        // No toast at all.
+        { "all words, not JSON", DataSourceType::allWords, Response::json("<html>"), QString(), 0 },
+        { "all words, a JSON list", DataSourceType::allWords, Response::json("[1]"), QString(), 0 },
+        { "all words, JSON null", DataSourceType::allWords, Response::json("null"), QString(), 0 },
+        { "all words, no body", DataSourceType::allWords, Response::json(""), QStringLiteral("加载失败"), 0 },
     };
     WalkmanController &c = makeController();
     for (const Case &kase : cases) {
@@ -79,8 +85,14 @@ TEST_F(WalkmanLoaderTest, FirstLoadsReportEachKindOfAnswer)
         server->on("POST", QStringLiteral("/api/wordbooks/words"), kase.answer);
         loader().bookId = QStringLiteral("b1");
         loader().dataSource = kase.source;
+        // A toast nobody sees is only logged, and the log drops a repeated line.
+        LogUtils::resetFilters();
+        const int toastsBefore = toastsSaying(kase.toast);
         runTask(loader().loadWords());
-        EXPECT_GE(toastsSaying(kase.toast), 1) << kase.name;
+        if (kase.toast.isEmpty())
+            EXPECT_EQ(toastsSaying(kase.toast), toastsBefore) << kase.name << ": no toast at all";
+        else
+            EXPECT_GT(toastsSaying(kase.toast), toastsBefore) << kase.name;
         EXPECT_EQ(c.words.size(), kase.words) << kase.name;
         EXPECT_FALSE(c.isLoadingWords.value()) << kase.name;
     }

@@ -233,13 +233,14 @@ QCoro::Task<> WalkmanDataLoader::_loadAllWordsFirstPage()
         const HttpResponse<Json> response = co_await std::move(request);
         if (!self)
             co_return;
-        if (response.body.isEmpty() || !response.data || response.data->is_null()) {
+        if (response.body.isEmpty()) {
             ToastUtils::showError(QStringLiteral("加载失败"));
             co_return;
         }
-        const Json &body = *response.data;
-        if (!body.is_object())
+        // A body that is not a JSON object is not an answer to this request: the words shown stay.
+        if (!response.data || !response.data->is_object())
             co_return;
+        const Json &body = *response.data;
         const Json *code = jsonread::member(body, "code");
         if (code && !(code->is_number_integer() && code->get<qint64>() == 2000)) {
             const Json *message = jsonread::member(body, "message");
