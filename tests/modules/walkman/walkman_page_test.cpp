@@ -308,6 +308,29 @@ TEST_F(WalkmanPageTest, OnlyTheDiscRepaintsAsTheRecordTurns)
     controller->recordRotation.set(90);
     testsupport::spinEvents(30);
     EXPECT_GT(record->discPaints(), paints);
+
+    // The arm's widget covers only the box it sweeps, all of the arm at both of its angles.
+    const QRect arm = record->armWidgetRect();
+    for (qreal angle : { RecordPlayer::playingArmAngle, RecordPlayer::idleArmAngle })
+        EXPECT_TRUE(QRectF(arm).contains(record->armRect(angle))) << angle;
+    EXPECT_LT(arm.width() * arm.height(), record->width() * record->height() / 2);
+    // Turning, with the arm at rest: each tick repaints the disc, and the arm is not drawn again.
+    for (PlaybackState state : { PlaybackState::idle, PlaybackState::playing }) {
+        const qreal angle
+            = state == PlaybackState::playing ? RecordPlayer::playingArmAngle : RecordPlayer::idleArmAngle;
+        controller->playbackState.set(state);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return record->armAngle() == angle; }, 2000));
+        testsupport::spinEvents(30);
+        const int discBefore = record->discPaints();
+        const int armRenders = record->armRenders();
+        for (int tick = 1; tick <= 5; ++tick) {
+            controller->recordRotation.set(90 + tick * WalkmanController::rotationStep);
+            testsupport::spinEvents(WalkmanController::rotationMs);
+        }
+        EXPECT_GE(record->discPaints(), discBefore + 5) << "the disc follows every tick";
+        EXPECT_EQ(record->armRenders(), armRenders) << "the arm is only composited, never redrawn";
+    }
+    controller->playbackState.set(PlaybackState::idle);
     const std::pair<qreal, int> grooves[] = { { 126, 38 }, { 144, 43 } };
     for (const auto &[radius, count] : grooves) {
         const QList<qreal> radii = RecordPlayer::grooveRadii(radius);
