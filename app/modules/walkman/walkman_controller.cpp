@@ -189,6 +189,12 @@ QCoro::Task<> WalkmanController::startPlayback()
         walkmanLog(QStringLiteral(" 已在播放状态，忽略重复请求"));
         co_return;
     }
+    // Until the foreground service answers the state is not yet playing: a second tap or a
+    // delayed start then would hand over a second queue.
+    if (m_starting) {
+        walkmanLog(QStringLiteral(" 正在启动播放，忽略重复请求"));
+        co_return;
+    }
     if (!_playbackManager->enableWakelock())
         walkmanLog(QStringLiteral(" 息屏播放启用失败，继续播放"));
     if (config().spellLettersEnabled) {
@@ -197,9 +203,13 @@ QCoro::Task<> WalkmanController::startPlayback()
         walkmanLog(QStringLiteral(" 本地字母拼读模式已启动"));
         co_return;
     }
+    m_starting = true;
     QCoro::Task<bool> foreground = _startForegroundService();
     const bool started = co_await std::move(foreground);
-    if (!self || m_closing)
+    if (!self)
+        co_return;
+    m_starting = false;
+    if (m_closing)
         co_return;
     if (!started) {
         walkmanLog(QStringLiteral(" 前台服务不可用，使用本地播放"));
@@ -418,6 +428,12 @@ QCoro::Task<> WalkmanController::preloadAllWords()
     QPointer<WalkmanController> self(this);
     m_preloadingAll = true;
     while (self && !m_closing && _dataLoader->hasMoreData) {
+        if (_dataLoader->isLoadingNextPage) {
+            // A page someone else started is on its way: wait for it instead of giving up.
+            QCoro::Task<> settled = _dataLoader->whenNextPageSettled();
+            co_await std::move(settled);
+            continue;
+        }
         const qsizetype before = words.size();
         QCoro::Task<> next = _dataLoader->loadNextPage();
         co_await std::move(next);

@@ -65,9 +65,10 @@ public:
     void previousWord();
     QCoro::Task<> jumpToWord(int index);
     QCoro::Task<> loadMoreWords();
-    /// Loads the remaining pages one after another. One loop at a time; it ends when no more is
-    /// reported, after a page that added no word (the study plan may repeat its answer for ever),
-    /// and when the controller closes.
+    /// Loads the remaining pages one after another. One loop at a time; a page already loading is
+    /// waited for, not doubled. It ends when no more is reported, after a page that added no word
+    /// (the study plan may repeat its answer for ever, a failed page is kept for later), and when
+    /// the controller closes.
     QCoro::Task<> preloadAllWords();
     QCoro::Task<> openWordbookSelector();
     void updateConfig(WalkmanConfig config);
@@ -126,5 +127,6 @@ private:
     WalkmanTicker m_rotation;
     WalkmanTicker m_delayed;
     bool m_preloadingAll = false;
+    bool m_starting = false;
     bool m_closing = false;
 };

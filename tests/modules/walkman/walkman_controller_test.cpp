@@ -103,7 +103,8 @@ TEST_F(WalkmanControllerTest, LocalPauseAndResumeGoOnFromAGapAndFromMidWord)
     EXPECT_TRUE(wakeLock->isEnabled()) << "pausing keeps the lock";
     c.resumePlayback();
     run(200 + 500 + 20);
-    EXPECT_EQ(speech->spokenTexts().size(), 2) << "the word ends after resume and the letters follow";
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "с л о в о" }))
+        << "the word ends after resume, it does not start over, and the letters follow";
 
     // Now in the 500 ms gap after the spaced letters' translation.
     run(300 + 300 + 100);
@@ -115,6 +116,67 @@ TEST_F(WalkmanControllerTest, LocalPauseAndResumeGoOnFromAGapAndFromMidWord)
     run(20);
     EXPECT_EQ(speech->spokenTexts().size(), spokenBefore + 1) << "resume goes on with the step that was due";
     EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("пример0"));
+
+    // The next word's letters from recordings end while paused, and with them the chain: with no
+    // step pending, resume plays the current item, the letters, again.
+    audio.allAssetsExist = true;
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == 1; }));
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    c.pausePlayback();
+    for (qsizetype letters = 1; letters < 5; ++letters) {
+        audio.finish();
+        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == letters + 1; }));
+    }
+    audio.finish();
+    run(2000);
+    const QStringList spokenWhilePaused = speech->spokenTexts();
+    EXPECT_EQ(audio.played.size(), 5) << "nothing follows the letters while paused";
+    c.resumePlayback();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return audio.played.size() == 6; }, 3000))
+        << "resume with nothing pending replays the letters";
+    EXPECT_EQ(audio.played.last(), audio.played.first());
+    EXPECT_EQ(speech->spokenTexts(), spokenWhilePaused);
+}
+
+TEST_F(WalkmanControllerTest, AManualSwitchDuringSpeechLeavesPauseAndResumeIntact)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3));
+    setConfig({ .spellLettersEnabled = true });
+    audio.allAssetsExist = true;
+    speech->itemMs = 300;
+    runTask(c.startPlayback());
+    run(100);
+    // The switch stops the chain while the word's speech is still awaited.
+    c.nextWord();
+    run(WalkmanController::switchStartDelayMs + 20);
+    ASSERT_EQ(speech->spokenTexts(), QStringList({ "слово0", "слово1" }));
+
+    c.pausePlayback();
+    run(1000);
+    c.resumePlayback();
+    run(300 + 500 + 50);
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "слово1" }))
+        << "resumed mid-speech, the word goes on and is not spoken again";
+    ASSERT_EQ(audio.played.size(), 1) << "its letters follow";
+
+    c.pausePlayback();
+    for (qsizetype letters = 1; letters <= 5; ++letters) {
+        audio.finish();
+        run(20);
+    }
+    EXPECT_EQ(audio.played.size(), 5);
+    c.resumePlayback();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return audio.played.size() == 6; }, 3000))
+        << "letters that ended while paused play again: resume is not silent";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    for (int letter = 0; letter < 5; ++letter) {
+        audio.finish();
+        run(20);
+    }
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("词1")) << "and the word goes on to its translation";
 }
 
 TEST_F(WalkmanControllerTest, ASwitchWhilePausedStartsTheChosenWordAfterTheDelay)
@@ -208,26 +270,70 @@ TEST_F(WalkmanControllerTest, ALocalFallBackGoesOnLocallyAfterAWordSwitch)
 
 TEST_F(WalkmanControllerTest, ClosingWhilePlayingStopsEverythingAndNothingFiresLater)
 {
-    registerAudioService();
+    AppAudioService &service = registerAudioService();
     WalkmanController &c = makeController();
     loadBook(wordsAnswer(3));
     setConfig({ .repeatCount = 2 });
     runTask(c.startPlayback());
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return find<AppAudioService>().queuePlaying.value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return service.queuePlaying.value(); }));
     run(100);
     EXPECT_TRUE(c.isRotating());
     EXPECT_TRUE(c.indexSyncManager()->isPolling());
     EXPECT_TRUE(wakeLock->isEnabled());
     c.updateConfig(c.config().copyWith({ .repeatCount = 3 })); // a restart is now 200 ms away
     const int stops = speech->stopCalls;
-    fw::Container::instance().remove<WalkmanController>(QString(), true);
-    controller = nullptr;
+    // What the route's release runs before it deletes the controller.
+    c.onClose();
     EXPECT_GT(speech->stopCalls, stops);
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !find<AppAudioService>().queuePlaying.value(); }));
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !service.queuePlaying.value(); }));
     const int spoken = int(speech->spokenTexts().size());
+    const double angle = c.recordRotation.value();
+    const int index = c.currentIndex.value();
+    // A poll still running would carry the page to the word of the service's item.
+    service.queueIndex.set(4);
     run(2000);
     EXPECT_EQ(speech->spokenTexts().size(), spoken) << "no delayed restart after close";
+    EXPECT_EQ(c.recordRotation.value(), angle) << "the record stands still";
+    EXPECT_FALSE(c.isRotating());
+    EXPECT_FALSE(c.indexSyncManager()->isPolling());
+    EXPECT_EQ(c.currentIndex.value(), index) << "no poll moved the current word";
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle);
+    EXPECT_FALSE(wakeLock->isEnabled()) << "the screen lock is released";
     EXPECT_GE(media->stopCalls, 1);
+    fw::Container::instance().remove<WalkmanController>(QString(), true);
+    controller = nullptr;
+    wakeLock = nullptr;
+}
+
+TEST_F(WalkmanControllerTest, ASecondStartWhileTheServiceStartsIsIgnored)
+{
+    AppAudioService &service = registerAudioService();
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(2));
+    LogCapture log(QStringLiteral("WalkmanController"));
+    run(300); // past the log's throttle window of the loading lines
+    // The first start waits for the media service, which another caller is bringing up.
+    std::optional<QCoro::Task<>> first;
+    media->onStart = [&] { first.emplace(c.startPlayback()); };
+    runTask(AppAudioService::ensureInitialized());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::idle) << "the first start is still waiting";
+    runTask(c.startPlayback());
+    EXPECT_EQ(log.countStartingWith(QStringLiteral(" 正在启动播放，忽略重复请求")), 1);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        return c.playbackState.value() == PlaybackState::idle && !service.queuePlaying.value()
+            && speech->spokenTexts().size() >= 4;
+    }));
+    runTask(std::move(*first));
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "词0", "слово1", "词1" }))
+        << "one queue, spoken once through: no second queue restarted it";
+
+    // Once the start is through, a later one is not held back; it starts at the word last spoken.
+    EXPECT_EQ(c.currentIndex.value(), 1);
+    runTask(c.startPlayback());
+    EXPECT_EQ(c.playbackState.value(), PlaybackState::playing);
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return speech->spokenTexts().size() > 4; }));
+    EXPECT_EQ(speech->spokenTexts().last(), QStringLiteral("слово1"));
 }
 
 TEST_F(WalkmanControllerTest, EmptyListsAndBadIndexesOnlyLog)

@@ -1,7 +1,10 @@
 #include "walkman_fixture.h"
 
+#include "support/clock_pump.h"
+
 #include "framework/modal_layer.h"
 #include "modules/study_plan/wordbook_selector_controller.h"
+#include "utils/log_utils.h"
 #include "widgets/dialogs/dialog_card.h"
 
 namespace {
@@ -69,6 +72,11 @@ TEST_F(WalkmanLoaderTest, FirstLoadsReportEachKindOfAnswer)
             QStringLiteral("词书暂无单词"), 0 },
         { "wrongly shaped data", DataSourceType::allWords, Response::json(R"({"code":2000,"data":{"words":"none"}})"),
             QStringLiteral("加载失败，请重试"), 0 },
+        // No toast at all.
+        { "all words, not JSON", DataSourceType::allWords, Response::json("<html>"), QString(), 0 },
+        { "all words, a JSON list", DataSourceType::allWords, Response::json("[1]"), QString(), 0 },
+        { "all words, JSON null", DataSourceType::allWords, Response::json("null"), QString(), 0 },
+        { "all words, no body", DataSourceType::allWords, Response::json(""), QStringLiteral("加载失败"), 0 },
     };
     WalkmanController &c = makeController();
     for (const Case &kase : cases) {
@@ -77,8 +85,14 @@ TEST_F(WalkmanLoaderTest, FirstLoadsReportEachKindOfAnswer)
         server->on("POST", QStringLiteral("/api/wordbooks/words"), kase.answer);
         loader().bookId = QStringLiteral("b1");
         loader().dataSource = kase.source;
+        // A toast nobody sees is only logged, and the log drops a repeated line.
+        LogUtils::resetFilters();
+        const int toastsBefore = toastsSaying(kase.toast);
         runTask(loader().loadWords());
-        EXPECT_GE(toastsSaying(kase.toast), 1) << kase.name;
+        if (kase.toast.isEmpty())
+            EXPECT_EQ(toastsSaying(kase.toast), toastsBefore) << kase.name << ": no toast at all";
+        else
+            EXPECT_GT(toastsSaying(kase.toast), toastsBefore) << kase.name;
         EXPECT_EQ(c.words.size(), kase.words) << kase.name;
         EXPECT_FALSE(c.isLoadingWords.value()) << kase.name;
     }
@@ -172,4 +186,74 @@ TEST_F(WalkmanLoaderTest, PreloadAllWordsIsSingleFlightAndEndsWhenAPageAddsNothi
     EXPECT_TRUE(c.hasMoreData());
     runTask(c.jumpToWord(50));
     EXPECT_EQ(c.currentIndex.value(), 0) << "beyond what exists only logs";
+}
+
+TEST_F(WalkmanLoaderTest, PreloadAllWordsWaitsForAPageAlreadyLoadingAndThenGoesOn)
+{
+    WalkmanController &c = makeController();
+    loadBook(wordsAnswer(3, 9));
+    // Each later request brings three new words, slowly; the fourth finds none.
+    int page = 0;
+    server->onHandler("POST", QStringLiteral("/api/learning/words"), [&page](const testsupport::Request &) {
+        ++page;
+        return Response::json(page < 3 ? wordsAnswer(3, 9, 3 * page) : wordsAnswer(0)).withDelay(30);
+    });
+    QCoro::Task<> running = c.loadMoreWords();
+    ASSERT_TRUE(server->waitForRequests(2));
+    QCoro::Task<> all = c.preloadAllWords();
+    testsupport::spinEvents(10);
+    EXPECT_EQ(wordRequests(), 2) << "no second page while one is on its way";
+    EXPECT_TRUE(c.isPreloadingAll());
+    runTask(std::move(running));
+    // The loop's pauses between pages run on the clock.
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c.isPreloadingAll(); }));
+    runTask(std::move(all));
+    EXPECT_EQ(c.words.size(), 9) << "after the running page, the loop went on to the end";
+    EXPECT_EQ(wordRequests(), 4);
+    EXPECT_FALSE(c.hasMoreData());
+    EXPECT_FALSE(c.isPreloadingAll());
+}
+
+TEST_F(WalkmanLoaderTest, PreloadAllWordsEndsOnAFailedPageAndOnClose)
+{
+    WalkmanController &c = makeController();
+    loader().bookId = QStringLiteral("b1");
+    loader().dataSource = DataSourceType::allWords;
+    server->on("POST", QStringLiteral("/api/wordbooks/words"),
+        Response::json(R"({"code":2000,"data":{"words":[{"wordId":"a","word":"да","translation":"是"}],)"
+                       R"("totalCount":40,"hasNext":true}})"));
+    runTask(loader().loadWords());
+    ASSERT_EQ(c.words.size(), 1);
+    const auto pageRequests = [this] { return server->requestCount("POST", QStringLiteral("/api/wordbooks/words")); };
+
+    // A page that cannot be read stays to be asked again later; the loop does not spin on it.
+    server->on("POST", QStringLiteral("/api/wordbooks/words"),
+        Response::json(R"({"code":2000,"data":{"words":[{"wordId":7}],"totalCount":"x"}})"));
+    runTask(c.preloadAllWords());
+    EXPECT_EQ(pageRequests(), 2);
+    EXPECT_TRUE(c.hasMoreData());
+    EXPECT_FALSE(c.isPreloadingAll());
+
+    // Every page adds a word; the controller closes while the second one is on its way.
+    int next = 0;
+    server->onHandler("POST", QStringLiteral("/api/wordbooks/words"), [&next](const testsupport::Request &) {
+        const std::string id = "p" + std::to_string(++next);
+        const Json body{ { "code", 2000 },
+            { "data",
+                { { "words", Json::array({ { { "wordId", id }, { "word", "слово" }, { "translation", "词" } } }) },
+                    { "totalCount", 40 }, { "hasNext", true } } } };
+        return Response::json(QByteArray::fromStdString(body.dump())).withDelay(30);
+    });
+    QCoro::Task<> all = c.preloadAllWords();
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return pageRequests() == 4; }));
+    const int seen = pageRequests();
+    EXPECT_EQ(c.words.size(), 2) << "the first page of the loop came, the second is on its way";
+    fw::Container::instance().remove<WalkmanController>(QString(), true);
+    controller = nullptr;
+    runTask(std::move(all));
+    for (int i = 0; i < 20; ++i) {
+        testsupport::spinEvents(10);
+        clock->clock.advance(10);
+    }
+    EXPECT_EQ(pageRequests(), seen) << "no page is asked for after the close";
 }

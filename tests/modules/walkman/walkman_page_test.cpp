@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -307,6 +308,29 @@ TEST_F(WalkmanPageTest, OnlyTheDiscRepaintsAsTheRecordTurns)
     controller->recordRotation.set(90);
     testsupport::spinEvents(30);
     EXPECT_GT(record->discPaints(), paints);
+
+    // The arm's widget covers only the box it sweeps, all of the arm at both of its angles.
+    const QRect arm = record->armWidgetRect();
+    for (qreal angle : { RecordPlayer::playingArmAngle, RecordPlayer::idleArmAngle })
+        EXPECT_TRUE(QRectF(arm).contains(record->armRect(angle))) << angle;
+    EXPECT_LT(arm.width() * arm.height(), record->width() * record->height() / 2);
+    // Turning, with the arm at rest: each tick repaints the disc, and the arm is not drawn again.
+    for (PlaybackState state : { PlaybackState::idle, PlaybackState::playing }) {
+        const qreal angle
+            = state == PlaybackState::playing ? RecordPlayer::playingArmAngle : RecordPlayer::idleArmAngle;
+        controller->playbackState.set(state);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return record->armAngle() == angle; }, 2000));
+        testsupport::spinEvents(30);
+        const int discBefore = record->discPaints();
+        const int armRenders = record->armRenders();
+        for (int tick = 1; tick <= 5; ++tick) {
+            controller->recordRotation.set(90 + tick * WalkmanController::rotationStep);
+            testsupport::spinEvents(WalkmanController::rotationMs);
+        }
+        EXPECT_GE(record->discPaints(), discBefore + 5) << "the disc follows every tick";
+        EXPECT_EQ(record->armRenders(), armRenders) << "the arm is only composited, never redrawn";
+    }
+    controller->playbackState.set(PlaybackState::idle);
     const std::pair<qreal, int> grooves[] = { { 126, 38 }, { 144, 43 } };
     for (const auto &[radius, count] : grooves) {
         const QList<qreal> radii = RecordPlayer::grooveRadii(radius);
@@ -404,6 +428,68 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     testsupport::spinEvents(20);
     EXPECT_EQ(controller->currentIndex.value(), 3) << "the match's place in the whole list";
     EXPECT_FALSE(window->modalLayer()->hasOpen());
+}
+
+TEST_F(WalkmanPageTest, TheWordPickerKeepsItsPlaceAsBatchesArrive)
+{
+    WalkmanPage *page = openWalkman(QSize(800, 1000));
+    ASSERT_NE(page, nullptr);
+    // Every further page brings 20 new words of a large book.
+    int batch = 0;
+    server->onHandler("POST", QStringLiteral("/api/learning/words"), [&batch](const testsupport::Request &) {
+        Json list = Json::array();
+        for (int i = 0; i < 20; ++i) {
+            const std::string n = std::to_string(100 * ++batch + i);
+            list.push_back({ { "wordId", "n" + n }, { "word", "слово" + n }, { "translation", "词" + n } });
+        }
+        const Json body{ { "code", 2000 }, { "data", { { "totalCount", 500 }, { "words", list } } } };
+        return Response::json(QByteArray::fromStdString(body.dump()));
+    });
+    const auto wordRequests = [this] { return server->requestCount("POST", QStringLiteral("/api/learning/words")); };
+    auto *picker = openSheet<WalkmanWordPickerBottomSheet>([page] { page->chooseWords(); });
+    ASSERT_NE(picker, nullptr);
+    // The background load's first page comes at once; the next waits for its pause on the clock.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker->rows().size() == 24; }));
+    QScrollBar *bar = picker->list()->verticalScrollBar();
+    testsupport::spinEvents(20);
+    ASSERT_GT(bar->maximum(), 600 + WalkmanWordPickerBottomSheet::loadMoreMargin);
+    bar->setValue(600);
+    // The reader's place: the scroll position, the row the keyboard is on, the loading row.
+    picker->list()->setCurrentIndex(picker->list()->model()->index(10, 0));
+    auto *loadingRow = picker->list()->findChild<QWidget *>(QStringLiteral("loadingMoreRow"));
+    ASSERT_NE(loadingRow, nullptr);
+    testsupport::spinEvents(20);
+    const int requests = wordRequests();
+
+    clock->clock.advance(20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker->rows().size() == 44; }));
+    testsupport::spinEvents(20);
+    EXPECT_EQ(wordRequests(), requests + 1);
+    EXPECT_EQ(bar->value(), 600) << "the list did not jump back to the top";
+    EXPECT_EQ(picker->list()->currentIndex().row(), 10) << "the rows shown were kept, not rebuilt";
+    EXPECT_EQ(picker->list()->findChild<QWidget *>(QStringLiteral("loadingMoreRow")), loadingRow);
+    EXPECT_EQ(picker->rows().last(), 43) << "the new words are listed below";
+    EXPECT_TRUE(picker->showsLoadingRow());
+    EXPECT_EQ(picker->list()->model()->rowCount(), 45) << "one loading row, still the last";
+    EXPECT_EQ(picker->list()->model()->index(43, 0).data(Qt::UserRole + 4).toString(), QStringLiteral("44"))
+        << "numbering goes on";
+
+    // Under a query, reaching the end loads nothing more.
+    picker->searchField()->setText(QStringLiteral("слово"));
+    testsupport::spinEvents(5);
+    ASSERT_EQ(picker->rows().size(), 40) << "the loaded words, not the first four";
+    testsupport::spinEvents(20);
+    bar->setValue(bar->maximum());
+    testsupport::spinEvents(50);
+    EXPECT_EQ(wordRequests(), requests + 1) << "no page is asked for while searching";
+    picker->searchField()->clear();
+    testsupport::spinEvents(20);
+    EXPECT_EQ(bar->value(), 0) << "a new query shows its list from the top";
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return wordRequests() == requests + 2; }))
+        << "without a query, the end of the list asks for more";
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
 }
 
 TEST_F(WalkmanPageTest, WordTilesBlendIntoAndOutOfTheCurrentLook)

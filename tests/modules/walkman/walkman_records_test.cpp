@@ -7,6 +7,9 @@
 #include "modules/walkman/services/walkman_queue_builder.h"
 #include "utils/sp_service.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 WalkmanWord word(const QString &id, const QString &text, const QString &translation,
@@ -109,6 +112,30 @@ TEST_F(WalkmanConfigManagerTest, AnUpdateIsStoredAndConfirmedAfterTheStoreAnswer
     WalkmanConfigManager reread;
     reread.loadConfig();
     EXPECT_EQ(reread.config.value().wordInterval, 3);
+}
+
+TEST_F(WalkmanConfigManagerTest, AnUpdateTheStoreRefusesIsReportedAsAFailure)
+{
+    // A store whose folder is a regular file: it keeps values in memory and answers every write
+    // with false.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    fw::Container::instance().remove<SpService>({}, true);
+    auto store = std::make_unique<SpService>(blocker.fileName() + QStringLiteral("/prefs.sqlite"));
+    runTask(store->init());
+    sp = &fw::Container::instance().put<SpService>(std::move(store));
+    ASSERT_FALSE(sp->isPersistent());
+
+    WalkmanConfigManager manager;
+    manager.updateConfig(manager.config.value().copyWith({ .wordInterval = 3 }));
+    EXPECT_EQ(manager.config.value().wordInterval, 3) << "the new settings still apply";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastsSaying(QStringLiteral("设置保存失败")) == 1; }));
+    testsupport::spinEvents(20);
+    EXPECT_EQ(toastsSaying(QStringLiteral("设置已保存")), 0) << "no success for a lost save";
 }
 
 TEST(WalkmanQueueBuilderTest, PlaysFromTheStartWordAndWrapsEachWordRepeated)

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace fw {
@@ -15,6 +16,8 @@ public:
     {
         ++startCalls;
         this->config = config;
+        if (onStart)
+            onStart();
         return !failStart;
     }
     void setPlaybackState(const MediaPlaybackState &state) override { states.append(state); }
@@ -23,6 +26,8 @@ public:
     void stop() override { ++stopCalls; }
 
     bool failStart = false;
+    /// Runs inside `start`, while the media service is still starting.
+    std::function<void()> onStart;
     int startCalls = 0;
     int stopCalls = 0;
     MediaServiceConfig config;

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 const QString kLoaderTag = QStringLiteral("WalkmanDataLoader");
 
@@ -31,6 +33,27 @@ WalkmanDataLoader::WalkmanDataLoader(Callbacks callbacks, HttpUtils *http, QObje
     : QObject(parent), m_cb(std::move(callbacks)), m_http(http), studyPlanApi(http),
       m_openSelector(&WordbookSelectorPage::show)
 {
+}
+
+WalkmanDataLoader::~WalkmanDataLoader()
+{
+    // A waiter resumes and finds its owner gone.
+    _settleNextPage();
+}
+
+QCoro::Task<> WalkmanDataLoader::whenNextPageSettled()
+{
+    if (!isLoadingNextPage)
+        co_return;
+    fw::Completion<bool> settled;
+    m_pageWaiters.append(settled);
+    co_await fw::Completion<bool>::wait(settled);
+}
+
+void WalkmanDataLoader::_settleNextPage()
+{
+    for (fw::Completion<bool> &waiter : std::exchange(m_pageWaiters, {}))
+        waiter.complete(true);
 }
 
 QCoro::Task<> WalkmanDataLoader::initDataFlow(QVariant routeArguments)
@@ -210,13 +233,14 @@ QCoro::Task<> WalkmanDataLoader::_loadAllWordsFirstPage()
         const HttpResponse<Json> response = co_await std::move(request);
         if (!self)
             co_return;
-        if (response.body.isEmpty() || !response.data || response.data->is_null()) {
+        if (response.body.isEmpty()) {
             ToastUtils::showError(QStringLiteral("加载失败"));
             co_return;
         }
-        const Json &body = *response.data;
-        if (!body.is_object())
+        // A body that is not a JSON object is not an answer to this request: the words shown stay.
+        if (!response.data || !response.data->is_object())
             co_return;
+        const Json &body = *response.data;
         const Json *code = jsonread::member(body, "code");
         if (code && !(code->is_number_integer() && code->get<qint64>() == 2000)) {
             const Json *message = jsonread::member(body, "message");
@@ -300,6 +324,7 @@ QCoro::Task<> WalkmanDataLoader::loadNextPage()
     isLoadingNextPage = false;
     if (m_cb.onLoadingNextPageChanged)
         m_cb.onLoadingNextPageChanged(false);
+    _settleNextPage();
 }
 
 QCoro::Task<> WalkmanDataLoader::_loadAllWordsNextPage()

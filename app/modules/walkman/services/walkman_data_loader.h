@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/completion.h"
 #include "modules/study_plan/data_source_type.h"
 #include "modules/study_plan/study_plan_api.h"
 #include "modules/vocabulary/models/learning_mode.h"
@@ -34,6 +35,7 @@ public:
     using SelectorOpener = std::function<QCoro::Task<std::optional<QVariantMap>>()>;
 
     explicit WalkmanDataLoader(Callbacks callbacks, HttpUtils *http = nullptr, QObject *parent = nullptr);
+    ~WalkmanDataLoader() override;
 
     /// Replaces the selector sheet (tests).
     void setSelectorOpener(SelectorOpener opener) { m_openSelector = std::move(opener); }
@@ -44,6 +46,8 @@ public:
     QCoro::Task<> switchToReviewMode();
     /// One further batch; completes when done. Never two at a time.
     QCoro::Task<> loadNextPage();
+    /// Completes when the further batch loading now has ended; at once when none is loading.
+    QCoro::Task<> whenNextPageSettled();
     void checkPreload(int currentIndex, int loadedCount);
     void startAudioPreloading(const QList<WalkmanWord> &words);
     void preloadNextWordAudio(const WalkmanWord &word);
@@ -66,10 +70,12 @@ private:
     QList<WalkmanWord> _fromToday(const QList<TodayWordDto> &words, const QString &tag) const;
     QList<WalkmanWord> _fromWordbook(const Json &data, qint64 *total, bool *hasNext) const;
     void _setHasMore(bool more);
+    void _settleNextPage();
     static QList<QMap<QString, QString>> _speechItems(const WalkmanWord &word);
 
     Callbacks m_cb;
     HttpUtils *m_http;
     StudyPlanApi studyPlanApi;
     SelectorOpener m_openSelector;
+    QList<fw::Completion<bool>> m_pageWaiters;
 };

@@ -124,11 +124,10 @@ QCoro::Task<> WalkmanPlaybackManager::playCurrentItem()
         QCoro::Task<bool> speaking = speech->speak(text, language, std::nullopt);
         spoken = co_await std::move(speaking);
     }
-    if (!self)
+    // A stop in between reset the count for its new chain: only this chain's step may leave it.
+    if (!self || chain != m_chain)
         co_return;
     --m_pending;
-    if (chain != m_chain)
-        co_return;
     if (spoken) {
         fw::fireAndForget(_awaitUtterance(chain, ++m_utterance), QStringLiteral("WalkmanPlaybackManager.wait"));
     } else {
@@ -149,11 +148,11 @@ QCoro::Task<> WalkmanPlaybackManager::_awaitUtterance(quint64 chain, quint64 utt
         if (self)
             playLog(QStringLiteral("播放完成监听异常: ") + QString::fromUtf8(e.what()));
     }
-    if (!self)
+    if (!self || chain != m_chain)
         co_return;
+    // Still this chain's wait even when a newer utterance owns the next step.
     --m_pending;
-    // A newer utterance owns the wait now.
-    if (chain != m_chain || utterance != m_utterance)
+    if (utterance != m_utterance)
         co_return;
     _whenPlaying(chain, [this] { _moveToNextItemInternal(); });
 }

@@ -285,18 +285,38 @@ public:
         : QWidget(owner), m_owner(owner), m_box(box), m_pivot(pivot), m_painter{ DesignTokens::primary(), dark }
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("recordTonearm"));
     }
+    int paints = 0;
+    int renders = 0;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        ++paints;
+        // The disc below repaints 30 times a second and Qt composites the arm over it each time:
+        // that must stay a blit of a picture drawn once per angle and theme.
+        const QColor primary = DesignTokens::primary();
+        const qreal angle = m_owner->m_armAngle;
+        const qreal dpr = devicePixelRatioF();
+        if (m_cache.isNull() || angle != m_cachedAngle || primary != m_painter.armColor
+            || m_cache.devicePixelRatio() != dpr) {
+            ++renders;
+            m_painter.armColor = primary;
+            m_cachedAngle = angle;
+            m_cache = QPixmap(size() * dpr);
+            m_cache.setDevicePixelRatio(dpr);
+            m_cache.fill(Qt::transparent);
+            QPainter cp(&m_cache);
+            // Turned clockwise about the arm box's top-right corner: the turntable box's top
+            // edge, 10 from its right.
+            cp.translate(m_pivot - QPointF(pos()));
+            cp.rotate(angle);
+            cp.translate(-m_box.width(), 0);
+            m_painter.paint(cp, QSizeF(m_box));
+        }
         QPainter p(this);
-        // Turned clockwise about the arm box's top-right corner: the turntable box's top edge,
-        // 10 from its right.
-        p.translate(m_pivot);
-        p.rotate(m_owner->m_armAngle);
-        p.translate(-m_box.width(), 0);
-        m_painter.paint(p, QSizeF(m_box));
+        p.drawPixmap(0, 0, m_cache);
     }
 
 private:
@@ -304,6 +324,8 @@ private:
     QSize m_box;
     QPointF m_pivot;
     _TonearmPainter m_painter;
+    QPixmap m_cache;
+    qreal m_cachedAngle = -1;
 };
 
 class RecordPlayer::CenterButton : public QWidget {
@@ -387,7 +409,12 @@ RecordPlayer::RecordPlayer(bool large, QWidget *parent)
 
     const QSize armBox(int(0.45 * s), int(0.6 * s));
     m_arm = new Tonearm(this, armBox, QPointF(width() - 10, m_headroom), m_dark);
-    m_arm->setGeometry(rect());
+    // Only the box the arm sweeps: the disc's repaints then reach as little of the arm as can be.
+    QRectF swept;
+    for (qreal a = playingArmAngle; a < idleArmAngle; a += 1)
+        swept |= armRect(a);
+    swept |= armRect(idleArmAngle);
+    m_arm->setGeometry(swept.toAlignedRect().adjusted(-1, -1, 1, 1) & rect());
 
     m_waveAnimation = new QVariantAnimation(this);
     m_waveAnimation->setStartValue(0.0);
@@ -474,4 +501,19 @@ bool RecordPlayer::wavesRunning() const
 int RecordPlayer::discPaints() const
 {
     return m_disc->paints;
+}
+
+int RecordPlayer::armPaints() const
+{
+    return m_arm->paints;
+}
+
+int RecordPlayer::armRenders() const
+{
+    return m_arm->renders;
+}
+
+QRect RecordPlayer::armWidgetRect() const
+{
+    return m_arm->geometry();
 }

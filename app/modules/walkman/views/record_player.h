@@ -45,6 +45,11 @@ public:
     qreal wavePhase() const { return m_phase; }
     /// How many times the disc widget has painted.
     int discPaints() const;
+    /// How many times the arm widget has painted, and how many of those drew the arm anew.
+    int armPaints() const;
+    int armRenders() const;
+    /// The arm widget's place in the player: the box the arm sweeps between its two angles.
+    QRect armWidgetRect() const;
     QWidget *centerButton() const { return m_button; }
 
 private:

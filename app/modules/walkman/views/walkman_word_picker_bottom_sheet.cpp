@@ -269,19 +269,26 @@ QWidget *WalkmanWordPickerBottomSheet::_buildHeader()
 void WalkmanWordPickerBottomSheet::_rebuildList()
 {
     m_clear->setVisible(!query.value().isEmpty());
-    m_rows.clear();
-    m_model->clear();
-    m_loadingRow = false;
-    if (!m_controller)
+    if (!m_controller) {
+        _clearList();
         return;
+    }
     const QList<WalkmanWord> &words = m_controller->words.value();
     const QString q = query.value().toLower();
     if (words.isEmpty() && (m_controller->isLoadingWords.value() || m_controller->hasMoreData())) {
+        _clearList();
         m_area->setCurrentWidget(m_loadingView);
         return;
     }
+    // A batch that arrives while the list is read only adds rows below: the list stays where it was.
+    if (q == m_builtQuery && _appendWords(words))
+        return;
+    const bool sameQuery = q == m_builtQuery;
+    const int scroll = m_list->verticalScrollBar()->value();
+    _clearList();
+    m_builtQuery = q;
     for (int i = 0; i < words.size(); ++i) {
-        if (q.isEmpty() || words[i].word.toLower().contains(q) || words[i].translation.toLower().contains(q))
+        if (_matches(words[i], q))
             m_rows.append(i);
     }
     if (m_rows.isEmpty()) {
@@ -289,34 +296,88 @@ void WalkmanWordPickerBottomSheet::_rebuildList()
         m_area->setCurrentWidget(m_emptyView);
         return;
     }
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const WalkmanWord &w = words[m_rows[r]];
-        auto *item = new QStandardItem;
-        item->setData(w.word, wordRole);
-        item->setData(w.translation, translationRole);
-        item->setData(QString::number(r + 1), numberRole);
-        m_model->appendRow(item);
-    }
+    for (const WalkmanWord &w : words)
+        m_builtIds.append(w.wordId);
+    for (int r = 0; r < m_rows.size(); ++r)
+        m_model->appendRow(_wordItem(words[m_rows[r]], r));
     _markCurrentRows(std::exchange(m_listShown, true));
-    if (q.isEmpty() && m_controller->hasMoreData()) {
-        auto *item = new QStandardItem;
-        item->setData(true, loadingRole);
-        item->setFlags(Qt::NoItemFlags);
-        m_model->appendRow(item);
-        m_loadingRow = true;
-        auto *more = new QWidget;
-        more->setObjectName(QStringLiteral("loadingMoreRow"));
-        auto *row = new QHBoxLayout(more);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addStretch(1);
-        row->addWidget(new LoadingAnimation(LoadingType::circular, LoadingSize::small));
-        row->addWidget(
-            walkmanText(QStringLiteral("正在加载更多..."), 13, QFont::Normal, DesignTokens::secondaryText(m_dark)));
-        row->addStretch(1);
-        m_list->setIndexWidget(item->index(), more);
-    }
+    _syncLoadingRow();
     m_area->setCurrentWidget(m_list);
+    // The same list rebuilt (the words changed under it) keeps the reader's place; another
+    // query's list starts at its top.
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(sameQuery ? scroll : 0);
+}
+
+bool WalkmanWordPickerBottomSheet::_appendWords(const QList<WalkmanWord> &words)
+{
+    if (m_area->currentWidget() != m_list || m_builtIds.isEmpty() || words.size() < m_builtIds.size())
+        return false;
+    for (int i = 0; i < m_builtIds.size(); ++i) {
+        if (words[i].wordId != m_builtIds[i])
+            return false;
+    }
+    // New rows go above the loading row, which stays the last one while more is to come.
+    for (int i = int(m_builtIds.size()); i < words.size(); ++i) {
+        m_builtIds.append(words[i].wordId);
+        if (!_matches(words[i], m_builtQuery))
+            continue;
+        m_model->insertRow(int(m_rows.size()), _wordItem(words[i], int(m_rows.size())));
+        m_rows.append(i);
+    }
+    _markCurrentRows(true);
+    _syncLoadingRow();
+    return true;
+}
+
+bool WalkmanWordPickerBottomSheet::_matches(const WalkmanWord &word, const QString &lowerQuery)
+{
+    return lowerQuery.isEmpty() || word.word.toLower().contains(lowerQuery)
+        || word.translation.toLower().contains(lowerQuery);
+}
+
+QStandardItem *WalkmanWordPickerBottomSheet::_wordItem(const WalkmanWord &word, int row)
+{
+    auto *item = new QStandardItem;
+    item->setData(word.word, wordRole);
+    item->setData(word.translation, translationRole);
+    item->setData(QString::number(row + 1), numberRole);
+    return item;
+}
+
+void WalkmanWordPickerBottomSheet::_clearList()
+{
+    m_rows.clear();
+    m_builtIds.clear();
+    m_model->clear();
+    m_loadingRow = false;
+}
+
+void WalkmanWordPickerBottomSheet::_syncLoadingRow()
+{
+    const bool wanted = m_builtQuery.isEmpty() && m_controller && m_controller->hasMoreData();
+    if (wanted == m_loadingRow)
+        return;
+    m_loadingRow = wanted;
+    if (!wanted) {
+        m_model->removeRow(m_model->rowCount() - 1);
+        return;
+    }
+    auto *item = new QStandardItem;
+    item->setData(true, loadingRole);
+    item->setFlags(Qt::NoItemFlags);
+    m_model->appendRow(item);
+    auto *more = new QWidget;
+    more->setObjectName(QStringLiteral("loadingMoreRow"));
+    auto *row = new QHBoxLayout(more);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    row->addWidget(new LoadingAnimation(LoadingType::circular, LoadingSize::small));
+    row->addWidget(
+        walkmanText(QStringLiteral("正在加载更多..."), 13, QFont::Normal, DesignTokens::secondaryText(m_dark)));
+    row->addStretch(1);
+    m_list->setIndexWidget(item->index(), more);
 }
 
 void WalkmanWordPickerBottomSheet::_markCurrentRows(bool animated)

@@ -2,16 +2,19 @@
 
 #include "framework/observable.h"
 #include "modules/study_plan/sheet_panel.h"
+#include "modules/walkman/models/walkman_word.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedLayout;
+class QStandardItem;
 class QStandardItemModel;
 class QToolButton;
 class SelectionBlend;
@@ -51,6 +54,13 @@ Q_SIGNALS:
 private:
     QWidget *_buildHeader();
     void _rebuildList();
+    /// Adds the words appended to `words` since the list was built; false when it changed otherwise.
+    bool _appendWords(const QList<WalkmanWord> &words);
+    static bool _matches(const WalkmanWord &word, const QString &lowerQuery);
+    static QStandardItem *_wordItem(const WalkmanWord &word, int row);
+    void _clearList();
+    /// The loading row below the words, while the query is empty and more is to come.
+    void _syncLoadingRow();
     void _maybeLoadMore();
     void _markCurrentRows(bool animated);
 
@@ -67,6 +77,9 @@ private:
     QLabel *m_title = nullptr;
     QList<QLabel *> m_badges;
     QList<int> m_rows;
+    // What the rows were built from: the query in lower case and the ids of `words` in order.
+    QString m_builtQuery;
+    QStringList m_builtIds;
     bool m_loadingRow = false;
     // Positions in `words` shown as current, and the looks of the rows that changed.
     QSet<int> m_currentPositions;
