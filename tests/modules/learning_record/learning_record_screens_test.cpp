@@ -235,6 +235,8 @@ TEST_F(LearningRecordScreensTest, TheFilterDialogsButtonsCancelApplyAndClear)
 {
     answerPages(3);
     showAt(QSize(420, 760));
+    // The list sits above another page, so going back leaves it and its controller.
+    replaceAll(QStringLiteral("/blank"));
     LearningRecordPage *page = openList();
     LearningRecordController &c = find<LearningRecordController>();
     const QStringList none{ QStringLiteral("全部"), QStringLiteral("全部"), QStringLiteral("全部") };
@@ -295,16 +297,14 @@ TEST_F(LearningRecordScreensTest, TheFilterDialogsButtonsCancelApplyAndClear)
     for (const Request &r : server->requests("POST", path)) {
         const Json body = bodyOf(r);
         EXPECT_EQ(body.value("learningMode", ""), "flashcard");
-        EXPECT_EQ(body["masteredOnly"], true);
+        EXPECT_EQ(body["masteredOnly"], false) << "the list was left, so its filters went with it";
         EXPECT_EQ(body["page"], 1);
     }
 
     // "清除全部" drops every filter and reloads.
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    // "已掌握", kept by "取消" above, is still in effect beside the applied mode.
-    EXPECT_EQ(selectedOptions(dialog),
-        (QStringList{ QStringLiteral("卡片模式"), QStringLiteral("已掌握"), QStringLiteral("全部") }));
+    EXPECT_EQ(selectedOptions(dialog), QStringList{ QStringLiteral("卡片模式") } + none.mid(1));
     tap(dialogButton(dialog, QStringLiteral("清除全部")));
     EXPECT_EQ(filterDialog(*window), nullptr);
     ASSERT_TRUE(settle(reopened, 3));
