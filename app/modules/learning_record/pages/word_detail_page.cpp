@@ -19,6 +19,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/toasts/app_snackbar.h"
 #include "widgets/transparent_scroll_area.h"
@@ -93,8 +94,7 @@ WordDetailPage::WordDetailPage(QWidget *parent) : QWidget(parent)
                 self->openMoreOptions();
         },
         QStringLiteral("更多"));
-    m_body = ViewRebuild::framePage(
-        this, AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
+    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("单词详情"), { counter, hideHolder, more }));
     // The word pages come and go inside one host that keeps its place, so a turn can slide.
     m_pager = new QStackedWidget;
     m_pager->setObjectName(QStringLiteral("wordPager"));

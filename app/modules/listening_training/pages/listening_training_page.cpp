@@ -17,6 +17,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -61,7 +62,7 @@ ListeningTrainingPage::ListeningTrainingPage(QWidget *parent) : QWidget(parent)
     m_modeHolder = new QWidget;
     auto *mh = new QHBoxLayout(m_modeHolder);
     mh->setContentsMargins(0, 0, 0, 0);
-    m_body = ViewRebuild::framePage(this,
+    m_body = framePage(this,
         AppBarFactory::standard(
             QStringLiteral("听力训练"), { settings, m_modeHolder }, new CompactProgressBar(m_controller, dark)));
     if (m_controller) {

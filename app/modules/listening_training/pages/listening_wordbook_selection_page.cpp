@@ -16,6 +16,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -196,7 +197,7 @@ ListeningWordbookSelectionPage::ListeningWordbookSelectionPage(QWidget *parent) 
 {
     setObjectName(QStringLiteral("ListeningWordbookSelectionPage"));
     m_controller = fw::Container::instance().tryFind<ListeningTrainingController>();
-    m_body = ViewRebuild::framePage(this, AppBarFactory::standard(QStringLiteral("听力训练")));
+    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("听力训练")));
     if (m_controller) {
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,

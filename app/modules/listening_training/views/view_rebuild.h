@@ -1,7 +1,5 @@
 #pragma once
 
-#include "widgets/app_background.h"
-
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -41,24 +39,6 @@ inline std::function<void()> later(QObject *context, std::function<void()> fn)
             },
             Qt::QueuedConnection);
     };
-}
-
-/// Lays `page` out as the dictation's pages are: `appBar` over a body on the common background.
-/// Returns the body's layout, which the page fills and refills.
-inline QVBoxLayout *framePage(QWidget *page, QWidget *appBar)
-{
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(appBar);
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(body, 1);
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
-    return body;
 }
 
 } // namespace ViewRebuild

@@ -15,10 +15,10 @@
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "modules/morphology/views/morphology_chip.h"
 #include "utils/screen_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
@@ -189,19 +189,7 @@ StressPage::StressPage(QWidget *parent) : QWidget(parent)
     m_controller = &fw::Container::instance().find<StressController>();
     m_historyButton = new UnifiedAppBarButton(
         Icons::history, [this] { showHistorySheet(); }, QStringLiteral(u"查询历史"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral(u"重音大师"), { m_historyButton }));
-    m_bodyHolder = new QWidget;
-    auto *holderRow = new QHBoxLayout(m_bodyHolder);
-    holderRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_bodyHolder, 1);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_bodyRow = framePage<QHBoxLayout>(this, AppBarFactory::standard(QStringLiteral(u"重音大师"), { m_historyButton }));
 
     m_wide = usesWideLayout(ScreenUtils::instance().isDesktop(), width());
     _rebuildBody();
@@ -278,7 +266,7 @@ void StressPage::_rebuildBody()
     _makeSearchBar();
     m_body = new QWidget;
     m_body->setMaximumWidth(maxBodyWidth);
-    m_bodyHolder->layout()->addWidget(m_body);
+    m_bodyRow->addWidget(m_body);
     auto *row = new QHBoxLayout(m_body);
     row->setContentsMargins(16, 8, 16, 16);
     row->setSpacing(16);

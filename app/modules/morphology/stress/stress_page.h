@@ -4,6 +4,7 @@
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,7 +50,7 @@ private:
     QPointer<UnifiedSearchBar> m_searchBar;
     QPointer<UnifiedAppBarButton> m_historyButton;
     QPointer<GramotaWebViewWidget> m_portal;
-    QPointer<QWidget> m_bodyHolder;
+    QPointer<QHBoxLayout> m_bodyRow;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_content;
     QBoxLayout *m_contentSlot = nullptr;

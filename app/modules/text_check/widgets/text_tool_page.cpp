@@ -2,8 +2,8 @@
 
 #include "design/theme_watch.h"
 #include "utils/screen_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/page_frame.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -12,18 +12,7 @@
 TextToolPage::TextToolPage(const QString &objectName, const QString &title, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(title));
-    m_bodyHolder = new QWidget;
-    auto *holderRow = new QHBoxLayout(m_bodyHolder);
-    holderRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_bodyHolder, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    m_bodyRow = framePage<QHBoxLayout>(this, AppBarFactory::standard(title));
     m_wide = width() >= ScreenUtils::tabletMinWidth;
 }
 
@@ -47,7 +36,7 @@ void TextToolPage::_rebuild()
 {
     delete m_body;
     m_body = new QWidget;
-    m_bodyHolder->layout()->addWidget(m_body);
+    m_bodyRow->addWidget(m_body);
     m_built = true;
     buildBody(m_body);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHBoxLayout>
 #include <QWidget>
 
 /// The frame both language-tool pages share: the standard app bar over the page background and
@@ -27,7 +28,7 @@ protected:
 private:
     void _rebuild();
 
-    QWidget *m_bodyHolder = nullptr;
+    QHBoxLayout *m_bodyRow = nullptr;
     QWidget *m_body = nullptr;
     bool m_wide = false;
     bool m_built = false;
