@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/run_task.h"
+
 #include <QAnimationDriver>
+#include <QCoreApplication>
 
 namespace testsupport {
 
@@ -11,6 +14,27 @@ public:
     FrozenAnimationClock() { install(); }
     ~FrozenAnimationClock() override { uninstall(); }
     qint64 elapsed() const override { return 0; }
+};
+
+/// Qt's animation clock moved by the test alone: every running animation advances by exactly the
+/// time stepped, so a test looks at a blend halfway through however slow the machine is.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock() { install(); }
+    ~SteppedAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms)
+    {
+        // Views update on the next turn, and an animation they start queues the start of the
+        // animation timers: both run before the time moves.
+        runQueuedCalls();
+        QCoreApplication::sendPostedEvents();
+        m_now += ms;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
 };
 
 } // namespace testsupport

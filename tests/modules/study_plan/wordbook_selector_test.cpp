@@ -1,4 +1,5 @@
 #include "support/app_harness.h"
+#include "support/frozen_animation_clock.h"
 
 #include "design/icons.h"
 #include "framework/modal_layer.h"
@@ -128,24 +129,26 @@ TEST_F(WordbookSelectorTest, ChoicesBlendToTheirNewLookOverTwoHundredMillisecond
     EXPECT_EQ(traditional->selection(), 1.0) << "the sheet opens with its choices in place";
     EXPECT_EQ(progressive->selection(), 0.0);
 
-    tap(progressive);
-    // The looks pass through mixed steps instead of jumping.
-    bool mixedSeen = false;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            const qreal t = progressive->selection();
-            mixedSeen = mixedSeen || (t > 0 && t < 1 && traditional->selection() > 0);
-            return t == 1.0 && traditional->selection() == 0.0;
-        },
-        SelectionBlend::durationMs + 1000));
-    EXPECT_TRUE(mixedSeen);
-    EXPECT_TRUE(progressive->isSelected());
-    EXPECT_FALSE(traditional->isSelected());
+    {
+        testsupport::SteppedAnimationClock clock;
+        tap(progressive);
+        // The looks pass through mixed steps instead of jumping.
+        clock.step(SelectionBlend::durationMs / 2);
+        EXPECT_GT(progressive->selection(), 0.0);
+        EXPECT_LT(progressive->selection(), 1.0);
+        EXPECT_GT(traditional->selection(), 0.0);
+        EXPECT_LT(traditional->selection(), 1.0);
+        clock.step(SelectionBlend::durationMs / 2);
+        EXPECT_EQ(progressive->selection(), 1.0);
+        EXPECT_EQ(traditional->selection(), 0.0);
+        EXPECT_TRUE(progressive->isSelected());
+        EXPECT_FALSE(traditional->isSelected());
 
-    tap(sheet->sourceOptions()[2]);
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return sheet->sourceOptions()[2]->selection() == 1.0; }, SelectionBlend::durationMs + 1000));
-    EXPECT_EQ(sheet->sourceOptions()[0]->selection(), 0.0);
+        tap(sheet->sourceOptions()[2]);
+        clock.step(SelectionBlend::durationMs);
+        EXPECT_EQ(sheet->sourceOptions()[2]->selection(), 1.0);
+        EXPECT_EQ(sheet->sourceOptions()[0]->selection(), 0.0);
+    }
     window->modalLayer()->dismissTop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
 }

@@ -2,6 +2,7 @@
 #include "support/doubles/fake_media_notification.h"
 #include "support/doubles/fake_speech.h"
 #include "support/doubles/fake_wake_lock.h"
+#include "support/frozen_animation_clock.h"
 
 #include "framework/container.h"
 #include "framework/modal_layer.h"
@@ -502,19 +503,20 @@ TEST_F(WalkmanPageTest, WordTilesBlendIntoAndOutOfTheCurrentLook)
     EXPECT_EQ(picker->rowSelection(1), 0.0);
 
     // The word playing moves on while the sheet is open.
-    controller->currentIndex.set(1);
-    EXPECT_TRUE(picker->isCurrentRow(1));
-    EXPECT_FALSE(picker->isCurrentRow(0));
-    bool mixedSeen = false;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            const qreal in = picker->rowSelection(1);
-            const qreal out = picker->rowSelection(0);
-            mixedSeen = mixedSeen || (in > 0 && in < 1 && out > 0 && out < 1);
-            return in == 1.0 && out == 0.0;
-        },
-        SelectionBlend::durationMs + 1000));
-    EXPECT_TRUE(mixedSeen) << "the looks change over the blend, not at once";
+    {
+        testsupport::SteppedAnimationClock clock;
+        controller->currentIndex.set(1);
+        EXPECT_TRUE(picker->isCurrentRow(1));
+        EXPECT_FALSE(picker->isCurrentRow(0));
+        clock.step(SelectionBlend::durationMs / 2);
+        for (const int row : { 0, 1 }) {
+            EXPECT_GT(picker->rowSelection(row), 0.0) << "the looks change over the blend, not at once";
+            EXPECT_LT(picker->rowSelection(row), 1.0) << row;
+        }
+        clock.step(SelectionBlend::durationMs / 2);
+        EXPECT_EQ(picker->rowSelection(1), 1.0);
+        EXPECT_EQ(picker->rowSelection(0), 0.0);
+    }
     testsupport::takeToasts(window.get(), false);
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_word_picker_light"), nullptr, 40);
 

@@ -99,19 +99,23 @@ TEST_F(VocabularyStoreScreensTest, ChoosingACategoryMovesTheSelection)
     EXPECT_EQ(chips->chipNames(), (QStringList{ "全部", "商务俄语", "基础俄语", "其它" }));
     EXPECT_EQ(chips->selectedChip(), QStringLiteral("全部"));
     vocabularyStoreSelect(&find<VocabularyStoreController>(), QStringLiteral("商务俄语"));
-    // The chips blend into their new look rather than switch at once.
+    // The chips blend into their new look rather than switch at once. A rebuilt strip shows on
+    // the turn after it is laid out, so a chip is looked for only among the visible ones.
     const auto choice = [&](const char *name) -> VocabularyStoreChoice * {
         for (auto *c : chips->findChildren<VocabularyStoreChoice *>())
             if (c->isVisible() && c->findChild<QLabel *>() && c->findChildren<QLabel *>().last()->text() == name)
                 return c;
         return nullptr;
     };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return chips->selectedChip() == QStringLiteral("商务俄语"); }));
-    ASSERT_NE(choice("商务俄语"), nullptr);
+    const auto selectionOf = [&](const char *name) {
+        VocabularyStoreChoice *c = choice(name);
+        return c ? c->selection() : -1.0;
+    };
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return choice("商务俄语")->selection() == 1.0; }, VocabularyStoreChoice::animationMs + 1000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return choice("全部")->selection() == 0.0; }, 1000));
-    EXPECT_EQ(choice("其它")->selection(), 0.0);
+        [&] { return chips->selectedChip() == QStringLiteral("商务俄语") && choice("商务俄语") != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return selectionOf("商务俄语") == 1.0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return selectionOf("全部") == 0.0; }));
+    EXPECT_EQ(selectionOf("其它"), 0.0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->cards().size() == 2; }));
     testsupport::spinEvents(20);
     EXPECT_EQ(chips->selectedChip(), QStringLiteral("商务俄语"));
