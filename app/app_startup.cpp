@@ -23,6 +23,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/slash_word_dialog.h"
 #include "widgets/learning/declension_widget.h"
+#include "widgets/network_image_cache.h"
 #include "widgets/toasts/toast_bar.h"
 
 namespace {
@@ -39,6 +40,12 @@ QCoro::Task<bool> signOutRegistered()
     co_return true;
 }
 } // namespace
+
+void AppStartup::releaseNetwork()
+{
+    NetworkImageCache::releaseInstance();
+    HttpUtils::releaseInstance();
+}
 
 void AppStartup::installHooks()
 {

@@ -9,6 +9,10 @@ public:
 
     /// Idempotent.
     static void installHooks();
+    /// Ends the process-wide network clients. Runs after the services have closed and before the
+    /// application object goes: Qt runs each client's requests on a thread of its own, and that
+    /// thread must not outlive the application object.
+    static void releaseNetwork();
 
 private:
     static void _installHttpClientHooks();

@@ -98,5 +98,6 @@ int appMain(int &argc, char **argv)
     // Services are closed while the window and the application object still exist.
     fw::Container::instance().reset();
     root.reset();
+    AppStartup::releaseNetwork();
     return code;
 }

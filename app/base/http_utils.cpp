@@ -122,6 +122,11 @@ HttpUtils &HttpUtils::instance()
     return *slot();
 }
 
+void HttpUtils::releaseInstance()
+{
+    delete slot().data();
+}
+
 HttpUtils::HttpUtils() : QObject(QCoreApplication::instance())
 {
     m_timeoutMs = defaultTimeoutMs;

@@ -126,6 +126,9 @@ public:
 
     /// The client, created on first use (owned by the application object).
     static HttpUtils &instance();
+    /// Ends the client, and with it the network thread of its requests, while the application
+    /// object still exists: a socket event reaching that thread after it would crash the exit.
+    static void releaseInstance();
     ~HttpUtils() override;
 
     template <class T>

@@ -69,12 +69,25 @@ NetworkImageCache::NetworkImageCache(QObject *parent) : QObject(parent), m_memor
     m_manager->setCache(m_disk);
 }
 
-NetworkImageCache &NetworkImageCache::instance()
+namespace {
+QPointer<NetworkImageCache> &sharedCache()
 {
     static QPointer<NetworkImageCache> shared;
+    return shared;
+}
+} // namespace
+
+NetworkImageCache &NetworkImageCache::instance()
+{
+    QPointer<NetworkImageCache> &shared = sharedCache();
     if (!shared)
         shared = new NetworkImageCache(QCoreApplication::instance());
     return *shared;
+}
+
+void NetworkImageCache::releaseInstance()
+{
+    delete sharedCache().data();
 }
 
 QString NetworkImageCache::resolveUrl(const QString &address)

@@ -41,6 +41,8 @@ public:
 
     /// The shared loader, created on first use and owned by the application object.
     static NetworkImageCache &instance();
+    /// Ends the loader and its network thread while the application object still exists.
+    static void releaseInstance();
 
     /// Loads the picture at `url` (memory cache, then disk cache or network).
     QCoro::Task<ImageLoadResult> load(QUrl url);

@@ -61,6 +61,7 @@ int main(int argc, char **argv)
         result = RUN_ALL_TESTS();
         testenv::runTeardowns();
         fw::Container::instance().reset();
+        AppStartup::releaseNetwork();
     }
     return result;
 }
