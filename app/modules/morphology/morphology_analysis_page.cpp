@@ -13,10 +13,10 @@
 #include "modules/morphology/views/morphology_result_cards.h"
 #include "utils/input_formatter_binding.h"
 #include "utils/screen_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/page_frame.h"
 #include "widgets/search_loading_widget.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
@@ -38,23 +38,16 @@ MorphologyAnalysisPage::MorphologyAnalysisPage(QWidget *parent) : QWidget(parent
         QStringLiteral(u"复制全部分析"));
     m_help = new UnifiedAppBarButton(
         Icons::help_center, [] { showMorphologyHelpDialog(); }, QStringLiteral(u"使用指南"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral(u"形态解构"), { m_copy, m_help }));
     m_bodyHolder = new QWidget;
     auto *holderRow = new QHBoxLayout(m_bodyHolder);
     holderRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_bodyHolder, 1);
 
     m_widget = new MorphologyAnalysisWidget(
         nullptr, nullptr, [this](const QString &word) { _requery(word); }, this);
     m_widget->hide();
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral(u"形态解构"), { m_copy, m_help }));
+    body->addWidget(m_bodyHolder, 1);
 
     m_desktop = usesDesktopLayout(ScreenUtils::instance().isDesktop(), width());
     _rebuildBody();

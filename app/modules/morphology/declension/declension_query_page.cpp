@@ -11,10 +11,10 @@
 #include "modules/morphology/views/morphology_action_button.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "utils/screen_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,18 +93,11 @@ DeclensionQueryPage::DeclensionQueryPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeclensionQueryPage"));
     m_controller = &fw::Container::instance().find<DeclensionQueryController>();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral(u"变格查询")));
-
-    auto *centre = new QHBoxLayout;
+    auto *centre = framePage<QHBoxLayout>(this, AppBarFactory::standard(QStringLiteral(u"变格查询")));
     m_content = new QWidget;
     if (ScreenUtils::instance().isLargeScreen())
         m_content->setMaximumWidth(maxLargeWidth);
     centre->addWidget(m_content);
-    column->addLayout(centre, 1);
 
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(16, 8, 16, 16);
@@ -146,10 +139,6 @@ DeclensionQueryPage::DeclensionQueryPage(QWidget *parent) : QWidget(parent)
 
     m_resultSlot = new QVBoxLayout;
     content->addLayout(m_resultSlot, 1);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
     _refresh();
     fw::bindView(this,
         { m_controller->isLoading.notifier(), m_controller->resultValue.notifier(), ThemeWatch::themeNotifier() },
