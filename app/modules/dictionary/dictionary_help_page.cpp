@@ -5,10 +5,10 @@
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "modules/settings/contact_settings.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -97,11 +97,7 @@ DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_hel
 {
     setObjectName(QStringLiteral("DictionaryHelpPage"));
     const bool dark = DesignTokens::isDark();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral(u"帮助中心")));
+    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral(u"帮助中心")));
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 12, 16, 24);
@@ -147,10 +143,7 @@ DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_hel
         list->addWidget(MorphologyCardParts::solidCard(tile));
     }
     list->addStretch(1);
-    column->addWidget(makeTransparentScrollArea(content), 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(makeTransparentScrollArea(content), 1);
 }
 
 QList<bool> DictionaryHelpPage::expanded() const

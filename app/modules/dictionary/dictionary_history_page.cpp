@@ -13,10 +13,10 @@
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/glyph_button.h"
+#include "widgets/page_frame.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 #include "widgets/settings_icon_tile.h"
@@ -34,29 +34,23 @@ DictionaryHistoryPage::DictionaryHistoryPage(QWidget *parent)
     : QWidget(parent), _controller(&fw::Container::instance().find<DictionaryController>())
 {
     setObjectName(QStringLiteral("DictionaryHistoryPage"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *clear = new UnifiedAppBarButton(
         Icons::delete_sweep, [this] { _clearHistory(); }, QStringLiteral(u"清空历史"), false,
         QColor::fromRgba(DictionaryPalette::deleteRed));
     clear->setObjectName(QStringLiteral("clearHistory"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral(u"查询历史"), { clear }));
+    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral(u"查询历史"), { clear }));
+    body->setSpacing(0);
     UnifiedSearchBarOptions options;
     options.hintText = QStringLiteral(u"搜索历史记录...");
     options.onChanged = [this](const QString &text) { _searchHistory(text); };
     auto *filter = new UnifiedSearchBar(QString(), options);
     filter->setObjectName(QStringLiteral("historyFilter"));
-    column->addWidget(filter);
+    body->addWidget(filter);
     auto *content = new QWidget;
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(16, 4, 16, 16);
     m_list->setSpacing(0);
-    column->addWidget(makeTransparentScrollArea(content), 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(makeTransparentScrollArea(content), 1);
     fw::bindView(this, { searchText.notifier(), _controller->searchHistory().notifier(), ThemeWatch::themeNotifier() },
         [this] { _buildHistoryContent(); });
     _buildHistoryContent();

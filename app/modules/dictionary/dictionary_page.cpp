@@ -14,10 +14,10 @@
 #include "modules/dictionary/widgets/qianyix_webview_widget.h"
 #include "modules/dictionary/widgets/search_bar_widget.h"
 #include "modules/morphology/views/morphology_card_parts.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/gradient_action_button.h"
+#include "widgets/page_frame.h"
 #include "widgets/search_loading_widget.h"
 #include "widgets/tablet_adaptive_container.h"
 #include "widgets/transparent_scroll_area.h"
@@ -83,10 +83,6 @@ DictionaryPage::DictionaryPage(QWidget *parent)
     : QWidget(parent), m_controller(&fw::Container::instance().find<DictionaryController>())
 {
     setObjectName(QStringLiteral("DictionaryPage"));
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     m_back = new UnifiedAppBarButton(
         Icons::arrow_back, [this] { m_controller->goBackToPreviousQuery(); }, QStringLiteral(u"上一个查询"));
     m_forward = new UnifiedAppBarButton(
@@ -98,8 +94,9 @@ DictionaryPage::DictionaryPage(QWidget *parent)
     history->setObjectName(QStringLiteral("historyButton"));
     help->setObjectName(QStringLiteral("helpButton"));
     auto *leading = new GlyphIcon(Icons::translate, 18, QColor::fromRgba(DictionaryPalette::white));
-    column->addWidget(
+    QVBoxLayout *body = framePage(this,
         AppBarFactory::standard(QStringLiteral(u"俄语词典"), { m_back, m_forward, history, help }, nullptr, leading));
+    body->setSpacing(0);
     // Centred and at most 900 wide; a plain row so the drop-down's height reaches the page.
     m_searchBar = new SearchBarWidget;
     m_searchBar->setMaximumWidth(kDictionaryMaxWidth);
@@ -107,13 +104,10 @@ DictionaryPage::DictionaryPage(QWidget *parent)
     searchRow->addStretch(0);
     searchRow->addWidget(m_searchBar, 1);
     searchRow->addStretch(0);
-    column->addLayout(searchRow);
+    body->addLayout(searchRow);
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_content, 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addLayout(m_content, 1);
 
     const DictionaryController &c = *m_controller;
     fw::bindView(this,
