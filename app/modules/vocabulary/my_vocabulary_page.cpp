@@ -16,9 +16,9 @@
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/dialog_utils.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/page_loading.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -67,28 +67,23 @@ MyVocabularyPage::MyVocabularyPage(QWidget *parent) : QWidget(parent)
     if (!_controller)
         _controller = &container.put<CustomWordbookController>(std::make_unique<CustomWordbookController>(), {}, true);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     m_refreshButton = new UnifiedAppBarButton(Icons::refresh,
         [this] { fw::fireAndForget(_refreshVocabularyBooks(), QStringLiteral("MyVocabularyPage.refresh")); });
     m_refreshButton->setObjectName(QStringLiteral("refreshBooks"));
     auto *add = new UnifiedAppBarButton(Icons::add, [this] { _showCreateVocabularyDialog(); });
     add->setObjectName(QStringLiteral("addBook"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("我的词书"), { m_refreshButton, add }, nullptr,
-        new GlyphIcon(Icons::bookmark, 18, VocabularyPalette::white()), [] { fw::Navigator::instance().back(); }));
+    QVBoxLayout *body = framePage(this,
+        AppBarFactory::standard(QStringLiteral("我的词书"), { m_refreshButton, add }, nullptr,
+            new GlyphIcon(Icons::bookmark, 18, VocabularyPalette::white()), [] { fw::Navigator::instance().back(); }));
+    body->setSpacing(0);
     auto *header = new VocabularyHeaderCard([this] { _showCreateVocabularyDialog(); });
     auto *headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(16, 4, 16, 12);
     headerRow->addWidget(header);
-    column->addLayout(headerRow);
+    body->addLayout(headerRow);
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_bodyLayout, 1);
-    outer->addWidget(new AppBackground(frame));
+    body->addLayout(m_bodyLayout, 1);
 
     auto *fab = new VocabularyPanel(this);
     fab->setObjectName(QStringLiteral("createFab"));

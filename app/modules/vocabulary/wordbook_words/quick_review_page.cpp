@@ -17,9 +17,9 @@
 #include "modules/vocabulary/wordbook_words/wordbook_words_palette.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_views.h"
 #include "utils/log_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -70,21 +70,18 @@ QuickReviewPage::QuickReviewPage(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     m_controller = fw::Container::instance().tryFind<WordbookWordsController>();
     const bool dark = DesignTokens::isDark();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     if (!m_controller) {
-        column->addWidget(AppBarFactory::standard(QStringLiteral("快速刷词")));
-        column->addStretch(1);
-        column->addWidget(new GlyphIcon(Icons::error_outline, 64, WordsPal::red()), 0, Qt::AlignHCenter);
-        column->addWidget(
+        QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("快速刷词")));
+        body->setSpacing(0);
+        body->addStretch(1);
+        body->addWidget(new GlyphIcon(Icons::error_outline, 64, WordsPal::red()), 0, Qt::AlignHCenter);
+        body->addWidget(
             wordbookLabel(QStringLiteral("无法加载快速刷词"), 17, QFont::DemiBold, DesignTokens::mainText(dark)), 0,
             Qt::AlignHCenter);
-        column->addWidget(
+        body->addWidget(
             wordbookLabel(QStringLiteral("请返回重试"), 14, QFont::Normal, DesignTokens::secondaryText(dark)), 0,
             Qt::AlignHCenter);
-        column->addStretch(2);
+        body->addStretch(2);
         m_errorView = true;
     } else {
         auto *chip = new QWidget;
@@ -106,11 +103,9 @@ QuickReviewPage::QuickReviewPage(QWidget *parent) : QWidget(parent)
                     fw::fireAndForget(QuickReviewSettingsDrawer::show(c), QStringLiteral("QuickReviewPage.settings"));
             },
             QStringLiteral("显示设置"));
-        column->addWidget(AppBarFactory::standard(
-            QStringLiteral("快速刷词"), { chip, settings }, nullptr, nullptr, [this] { backFromAppBar(); }));
-        m_body = new QVBoxLayout;
-        m_body->setContentsMargins(0, 0, 0, 0);
-        column->addLayout(m_body, 1);
+        m_body = framePage(this,
+            AppBarFactory::standard(
+                QStringLiteral("快速刷词"), { chip, settings }, nullptr, nullptr, [this] { backFromAppBar(); }));
         m_index = m_controller->currentQuickIndex();
         WordbookWordsController &ctl = *m_controller;
         auto *theme = fw::Container::instance().tryFind<ThemeService>();
@@ -120,9 +115,6 @@ QuickReviewPage::QuickReviewPage(QWidget *parent) : QWidget(parent)
             [this] { _rebuildBody(); });
         _rebuildBody();
     }
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
 }
 
 int QuickReviewPage::pageCount() const

@@ -13,10 +13,10 @@
 #include "modules/vocabulary/wordbook_words/wordbook_words_palette.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_views.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/page_loading.h"
 #include "widgets/scroll_controller.h"
 #include "widgets/tap_area.h"
@@ -104,11 +104,7 @@ WordbookWordsPage::WordbookWordsPage(QWidget *parent) : QWidget(parent)
     actionRow->addWidget(quick);
     actionRow->addWidget(refresh);
 
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("词书单词"), { actions }));
+    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("词书单词"), { actions }));
 
     auto *stackHost = new QWidget;
     m_stack = new QStackedLayout(stackHost);
@@ -172,11 +168,7 @@ WordbookWordsPage::WordbookWordsPage(QWidget *parent) : QWidget(parent)
     emptyColumn->addStretch(2);
     listColumn->addWidget(m_emptyView, 1);
     m_stack->addWidget(m_listPage);
-    column->addWidget(stackHost, 1);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(stackHost, 1);
 
     if (m_controller) {
         WordbookWordsController &c = *m_controller;

@@ -10,9 +10,9 @@
 #include "modules/vocabulary/learning/flashcard_learning/services/flashcard_brainwash_service.h"
 #include "modules/vocabulary/learning/flashcard_learning/views/brainwash_settings_dialog.h"
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_learning_body.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -26,21 +26,14 @@ FlashcardLearningPage::FlashcardLearningPage(QWidget *parent)
     : QWidget(parent), m_controller(fw::Container::instance().find<FlashcardController>())
 {
     setObjectName(QStringLiteral("FlashcardLearningPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
-    auto *v = new QVBoxLayout(frame);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
     m_appBar = _buildAppBar();
-    v->addWidget(m_appBar);
+    QVBoxLayout *body = framePage(this, m_appBar);
     QPointer<FlashcardLearningPage> self(this);
     m_body = new FlashcardLearningBody(&m_controller, [self] {
         if (self)
             self->_showBrainwashSettings();
     });
-    v->addWidget(m_body, 1);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(m_body, 1);
     QPointer<FlashcardController> controller(&m_controller);
     fw::setBackGuard(this, [controller] {
         if (controller)
