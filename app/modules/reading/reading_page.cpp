@@ -9,11 +9,11 @@
 #include "global/services/haptic_feedback_service.h"
 #include "modules/reading/reading_controller.h"
 #include "modules/reading/widgets/optimized_article_card.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/tablet_adaptive_container.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -96,10 +96,6 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
     m_controller = fw::Container::instance().tryFind<ReadingController>();
     QPointer<ReadingController> controller = m_controller;
 
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *refreshButton = new UnifiedAppBarButton(
         Icons::refresh,
         [controller] {
@@ -109,8 +105,9 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
                 fw::fireAndForget(controller->refreshArticles(), QStringLiteral("ReadingPage.refresh"));
         },
         QStringLiteral("刷新文章"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("俄语阅读"), { refreshButton }, nullptr,
-        new GlyphIcon(Icons::menu, 22, DesignTokens::mainText(DesignTokens::isDark()))));
+    QVBoxLayout *body = framePage(this,
+        AppBarFactory::standard(QStringLiteral("俄语阅读"), { refreshButton }, nullptr,
+            new GlyphIcon(Icons::menu, 22, DesignTokens::mainText(DesignTokens::isDark()))));
 
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -158,11 +155,7 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
     // setWidget turns the background on; the page background shows through.
     m_content->setAutoFillBackground(false);
     m_refresh->attach(m_scroll);
-    column->addWidget(new TabletAdaptiveContainer(m_scroll, 1000), 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppBackground(frame));
+    body->addWidget(new TabletAdaptiveContainer(m_scroll, 1000), 1);
 
     if (m_controller) {
         connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {

@@ -18,12 +18,12 @@
 #include "modules/learning_record/views/learning_record_settings_drawer.h"
 #include "modules/listening_training/views/view_rebuild.h"
 #include "utils/screen_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning_record_skeleton.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -161,10 +161,6 @@ LearningRecordPage::LearningRecordPage(QWidget *parent) : QWidget(parent)
     QPointer<LearningRecordController> controller = m_controller;
     QPointer<LearningRecordPage> self(this);
 
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *settings = new UnifiedAppBarButton(
         Icons::tune,
         [controller] {
@@ -181,7 +177,8 @@ LearningRecordPage::LearningRecordPage(QWidget *parent) : QWidget(parent)
         QStringLiteral("筛选/排序"));
     auto *gap = new QWidget;
     gap->setFixedWidth(8);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("学习记录"), { settings, filter, gap }));
+    auto *body
+        = framePage<QHBoxLayout>(this, AppBarFactory::standard(QStringLiteral("学习记录"), { settings, filter, gap }));
 
     // The list body: filter bar above the cards.
     auto *listPane = new QWidget;
@@ -206,7 +203,7 @@ LearningRecordPage::LearningRecordPage(QWidget *parent) : QWidget(parent)
     listColumn->addWidget(m_scroll, 1);
 
     if (!m_wide) {
-        column->addWidget(listPane, 1);
+        body->addWidget(listPane, 1);
     } else {
         auto *centre = new QWidget;
         centre->setMaximumWidth(screen.isDesktop() ? 1400 : 1200);
@@ -226,14 +223,9 @@ LearningRecordPage::LearningRecordPage(QWidget *parent) : QWidget(parent)
         m_paneColumn = new QVBoxLayout(m_pane);
         m_paneColumn->setContentsMargins(0, 0, 0, 0);
         row->addWidget(m_pane, 3);
-        auto *holder = new QHBoxLayout;
-        holder->addWidget(centre);
-        column->addLayout(holder, 1);
+        body->addWidget(centre);
     }
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
     if (m_controller) {
         LearningRecordController &c = *m_controller;
         fw::bindView(this,
