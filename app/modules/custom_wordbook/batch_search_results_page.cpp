@@ -9,10 +9,10 @@
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -32,12 +32,6 @@ BatchSearchResultsPage::BatchSearchResultsPage(
 {
     setObjectName(QStringLiteral("BatchSearchResultsPage"));
     m_controller = &CustomWordbookController::shared();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *chip = new VocabularyPanel;
     chip->setObjectName(QStringLiteral("selectionChip"));
     chip->setRadius(14);
@@ -51,11 +45,7 @@ BatchSearchResultsPage::BatchSearchResultsPage(
     auto *hostRow = new QHBoxLayout(chipHost);
     hostRow->setContentsMargins(0, 0, 16, 0);
     hostRow->addWidget(chip);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("批量搜索结果"), { chipHost }));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    outer->addWidget(new AppBackground(frame));
+    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("批量搜索结果"), { chipHost }));
 
     auto *confirm = new VocabularyPanel(this);
     confirm->setObjectName(QStringLiteral("confirmAdd"));

@@ -12,10 +12,10 @@
 #include "modules/vocabulary/widgets/vocabulary_info_chip.h"
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/dialog_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QComboBox>
@@ -76,19 +76,10 @@ CustomWordbookCreatePage::CustomWordbookCreatePage(std::optional<CustomWordbook>
     if (!isEditMode())
         m_controller->startCreating();
     const bool edit = isEditMode();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *leading = new GlyphIcon(edit ? Icons::edit : Icons::add, 18, Pal::onFill());
-    column->addWidget(AppBarFactory::standard(edit ? QStringLiteral("编辑词书") : QStringLiteral("创建词书"), {},
-        nullptr, leading, [] { fw::Navigator::instance().back(); }));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    outer->addWidget(new AppBackground(frame));
+    m_body = framePage(this,
+        AppBarFactory::standard(edit ? QStringLiteral("编辑词书") : QStringLiteral("创建词书"), {}, nullptr, leading,
+            [] { fw::Navigator::instance().back(); }));
 
     QPointer<CustomWordbookController> controller = m_controller;
     fw::bindView(this,

@@ -10,9 +10,9 @@
 #include "modules/custom_wordbook/views/word_search_bottom_actions.h"
 #include "modules/custom_wordbook/views/word_search_results.h"
 #include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -51,23 +51,14 @@ WordSearchPage::WordSearchPage(CustomWordbook book, QWidget *parent) : QWidget(p
 {
     setObjectName(QStringLiteral("WordSearchPage"));
     m_controller = &CustomWordbookController::shared();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *leading = new GlyphIcon(Icons::search, 18, Pal::onFill());
     auto *chipHost = new QWidget;
     auto *chipRow = new QHBoxLayout(chipHost);
     chipRow->setContentsMargins(0, 0, 16, 0);
     chipRow->addWidget(searchSelectionChip(m_controller, DesignTokens::primary()));
-    column->addWidget(AppBarFactory::standard(
-        QStringLiteral("添加单词"), { chipHost }, nullptr, leading, [] { fw::Navigator::instance().back(); }));
-    m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_body, 1);
-    outer->addWidget(new AppBackground(frame));
+    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("添加单词"), { chipHost }, nullptr, leading, [] {
+        fw::Navigator::instance().back();
+    }));
 
     m_bottom = new WordSearchBottomActions(m_controller, this->book.wordbookId, this);
     QPointer<CustomWordbookController> c = m_controller;
