@@ -15,9 +15,9 @@
 #include "modules/settings/marketing_poster_toggle_widget.h"
 #include "modules/settings/settings_controller.h"
 #include "translations/strings.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QHBoxLayout>
@@ -31,8 +31,7 @@ namespace {
 /// One 50 px entry row; a tap anywhere runs `onTap`.
 class EntryRow : public QWidget {
 public:
-    EntryRow(IconName glyph, const QString &text, bool chevron, std::function<void()> onTap)
-        : m_onTap(std::move(onTap))
+    EntryRow(IconName glyph, const QString &text, bool chevron, std::function<void()> onTap) : m_onTap(std::move(onTap))
     {
         setFixedHeight(50);
         setCursor(Qt::PointingHandCursor);
@@ -88,12 +87,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     if (!m_controller)
         m_controller = new SettingsController(this);
     const Strings &s = Strings::s();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     const QString title = s.setting.left(1).toUpper() + s.setting.mid(1).toLower();
-    column->addWidget(AppBarFactory::standard(title));
+    QVBoxLayout *column = framePage(this, AppBarFactory::standard(title));
+    column->setSpacing(0);
 
     auto *body = new QWidget;
     body->setMaximumWidth(1000);
@@ -145,15 +141,11 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     buttonRow->addWidget(m_account);
     column->addLayout(buttonRow);
     column->addSpacing(50);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
     refresh();
     if (ThemeService *theme = ThemeService::to())
-        fw::bindView(this, {theme->isDarkMode.notifier()}, [this] { refresh(); });
+        fw::bindView(this, { theme->isDarkMode.notifier() }, [this] { refresh(); });
     if (auto *auth = fw::Container::instance().tryFind<AuthService>())
-        fw::bindView(this, {auth->isLoggedIn.notifier()}, [this] { refresh(); });
+        fw::bindView(this, { auth->isLoggedIn.notifier() }, [this] { refresh(); });
     ThemeWatch::onThemeChanged(this, [this] { refresh(); });
 }
 

@@ -12,11 +12,11 @@
 #include "modules/favorites/widgets/favorites_palette.h"
 #include "modules/favorites/widgets/favorites_ui.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/favorite_category_skeleton.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -116,10 +116,6 @@ FavoriteCategoryManagementPage::FavoriteCategoryManagementPage(QWidget *parent) 
 {
     setObjectName(QStringLiteral("FavoriteCategoryManagementPage"));
     m_controller = fw::Container::instance().tryFind<FavoriteCategoryController>();
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QPointer<FavoriteCategoryController> controller = m_controller;
     auto *add = new UnifiedAppBarButton(
         Icons::add,
@@ -129,15 +125,12 @@ FavoriteCategoryManagementPage::FavoriteCategoryManagementPage(QWidget *parent) 
                     showCreateDialog(controller), QStringLiteral("FavoriteCategoryManagementPage.create"));
         },
         QStringLiteral("创建分类"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("收藏分类"), { add }));
+    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("收藏分类"), { add }));
     m_content = new QWidget;
     m_body = new QVBoxLayout(m_content);
     m_body->setContentsMargins(16, 12, 16, 16);
     m_body->setSpacing(12);
-    column->addWidget(makeTransparentScrollArea(m_content), 1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(makeTransparentScrollArea(m_content), 1);
     if (m_controller) {
         auto *theme = fw::Container::instance().tryFind<ThemeService>();
         m_watch = fw::bindView(this,

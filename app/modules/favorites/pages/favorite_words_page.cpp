@@ -13,11 +13,11 @@
 #include "modules/favorites/widgets/favorite_words_brainwash_dialog.h"
 #include "modules/favorites/widgets/favorites_palette.h"
 #include "modules/favorites/widgets/favorites_ui.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/favorite_words_skeleton.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -94,10 +94,6 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("FavoriteWordsPage"));
     m_controller = fw::Container::instance().tryFind<FavoriteWordsController>();
     QPointer<FavoriteWordsController> controller = m_controller;
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto *brainwash = new UnifiedAppBarButton(
         Icons::psychology,
         [controller] {
@@ -121,7 +117,9 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
                 controller->openCategoryManagement();
         },
         QStringLiteral("分类管理"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("我的收藏"), { brainwash, settings, manage }));
+    QVBoxLayout *body
+        = framePage(this, AppBarFactory::standard(QStringLiteral("我的收藏"), { brainwash, settings, manage }));
+    body->setSpacing(0);
 
     m_filter = new QWidget;
     auto *filterColumn = new QVBoxLayout(m_filter);
@@ -129,7 +127,7 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
     filterColumn->setSpacing(8);
     m_chipsRow = new QVBoxLayout;
     filterColumn->addLayout(m_chipsRow);
-    column->addWidget(m_filter);
+    body->addWidget(m_filter);
 
     auto *listBox = new QWidget;
     auto *listColumn = new QVBoxLayout(listBox);
@@ -143,11 +141,7 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
     m_scroll = makeTransparentScrollArea(listBox);
     refresh->attach(m_scroll);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
-    column->addWidget(m_scroll, 1);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppBackground(frame));
+    body->addWidget(m_scroll, 1);
     if (m_controller) {
         FavoriteWordsController &c = *m_controller;
         auto *theme = fw::Container::instance().tryFind<ThemeService>();
