@@ -9,10 +9,10 @@
 #include "modules/webview/views/web_loading_overlay.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
-#include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/page_frame.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>
@@ -75,8 +75,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(DesignTokens::primary(), 0.12));
         p.drawEllipse(rect());
-        const QRectF icon(width() / 2.0 - fallbackGlyph / 2.0, height() / 2.0 - fallbackGlyph / 2.0, fallbackGlyph,
-                          fallbackGlyph);
+        const QRectF icon(
+            width() / 2.0 - fallbackGlyph / 2.0, height() / 2.0 - fallbackGlyph / 2.0, fallbackGlyph, fallbackGlyph);
         AppIcon::paint(p, m_glyph, icon, DesignTokens::primary());
     }
 
@@ -90,23 +90,14 @@ WebViewPage::WebViewPage(QString address, QString pageTitle, QWidget *parent)
     : QWidget(parent), url(std::move(address)), title(std::move(pageTitle))
 {
     setObjectName(QStringLiteral("WebViewPage"));
-    auto *action = new UnifiedAppBarButton(Icons::open_in_browser,
-                                           [this] { _openInExternalBrowser(); }, openInBrowserTooltip);
+    auto *action = new UnifiedAppBarButton(
+        Icons::open_in_browser, [this] { _openInExternalBrowser(); }, openInBrowserTooltip);
     m_browserAction = action;
-    m_appBar = AppBarFactory::standard(title, {action});
+    m_appBar = AppBarFactory::standard(title, { action });
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_appBar);
     auto *body = new QWidget;
-    column->addWidget(body, 1);
+    framePage(this, m_appBar)->addWidget(body, 1);
     buildBody(body);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppBackground(content));
 }
 
 WebViewPage::~WebViewPage()
@@ -216,7 +207,8 @@ void WebViewPage::_openInExternalBrowser()
         const QUrl address(url, QUrl::StrictMode);
         if (!address.isValid())
             throw std::invalid_argument(
-                (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString()).toStdString());
+                (address.errorString().isEmpty() ? QStringLiteral("empty address") : address.errorString())
+                    .toStdString());
         // The browser gets web pages only, never a local file, a script or another program's scheme.
         if (!fw::WebViewFactory::isAllowedUrl(address)) {
             LogUtils::printLog(webViewPageTag, QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ") + url,
