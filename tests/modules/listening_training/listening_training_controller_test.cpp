@@ -166,6 +166,13 @@ TEST_F(ListeningTrainingControllerTest, AControllerClosedMidWayStartsNothingSpea
         /// Brings the open controller to the moment it is closed.
         std::function<void(ListeningTrainingController &)> reach;
     };
+    // The auto-play has begun: the speech is being stopped before the question is spoken.
+    const auto toTheAutoPlay = [this](ListeningTrainingController &c) {
+        start(c);
+        clock->clock.advance(ListeningTrainingController::autoPlayDelayMs);
+        testsupport::spinEvents(0);
+        ASSERT_EQ(speech->stopCalls, 1);
+    };
     const QList<Case> cases{
         { "while the server builds the questions", true, 0,
             [this, wordsPath](ListeningTrainingController &c) {
@@ -173,20 +180,8 @@ TEST_F(ListeningTrainingControllerTest, AControllerClosedMidWayStartsNothingSpea
                 fw::fireAndForget(c.startTraining(), QStringLiteral("test"));
                 ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", wordsPath) > 0; }));
             } },
-        { "while the speech stops", false, 30,
-            [this](ListeningTrainingController &c) {
-                start(c);
-                clock->clock.advance(ListeningTrainingController::autoPlayDelayMs);
-                testsupport::spinEvents(0);
-                ASSERT_EQ(speech->stopCalls, 1);
-            } },
-        { "in the pause before speaking", false, 0,
-            [this](ListeningTrainingController &c) {
-                start(c);
-                clock->clock.advance(ListeningTrainingController::autoPlayDelayMs);
-                testsupport::spinEvents(0);
-                ASSERT_EQ(speech->stopCalls, 1);
-            } },
+        { "while the speech stops", false, 30, toTheAutoPlay },
+        { "in the pause before speaking", false, 0, toTheAutoPlay },
     };
     const QStringList toasts{ QStringLiteral("开始训练失败，请稍后重试"), QStringLiteral("音频播放失败，请稍后重试"),
         QStringLiteral("播放音频失败") };
