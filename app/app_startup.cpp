@@ -2,29 +2,37 @@
 
 #include "base/base_controller.h"
 #include "base/http_utils.h"
+#include "framework/async.h"
 #include "framework/container.h"
 #include "framework/log_sink.h"
 #include "global/auth_service.h"
 #include "global/global.h"
+#include "global/services/home_tabs.h"
+#include "global/services/leaderboard_service.h"
+#include "global/services/network_image_cache.h"
+#include "global/services/study_settings_controller.h"
+#include "global/services/vocabulary_refresh.h"
+#include "global/session_handoffs.h"
 #include "global/user_manager.h"
 #include "modules/annual_report/annual_report_opener.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
+#include "modules/home/home_controller.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
-#include "modules/statistics/services/leaderboard_service.h"
+#include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/webview/web_view_page.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "modules/word_actions/word_query_bottom_sheet.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/account/account_navigation.h"
 #include "widgets/banner/banner_widget.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/slash_word_dialog.h"
 #include "widgets/learning/declension_widget.h"
-#include "widgets/network_image_cache.h"
 #include "widgets/toasts/toast_bar.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
 static_assert(int(LogLevel::debug) == int(fw::LogSeverity::debug) && int(LogLevel::info) == int(fw::LogSeverity::info)
@@ -57,6 +65,7 @@ void AppStartup::installHooks()
     _installHttpClientHooks();
     _installWidgetKit();
     _installKitLinkPages();
+    _installFeatureHooks();
     _installWordCards();
     _registerFeatureSteps();
     _registerSessionHandoffs();
@@ -121,6 +130,34 @@ void AppStartup::_installKitLinkPages()
     pages.openAnnualReport = [](const QString &link, int year) { AnnualReportOpener::open(link, year); };
     pages.webPage = [](const QString &link, const QString &title) -> QWidget * { return new WebViewPage(link, title); };
     BannerWidget::setLinkPages(std::move(pages));
+    AccountNavigation::setWebPageBuilder(
+        [](const QString &url, const QString &title) -> QWidget * { return new WebViewPage(url, title); });
+}
+
+// Features reach the home's tabs and the wordbooks, which sit above them, through these.
+void AppStartup::_installFeatureHooks()
+{
+    HomeTabs::Switcher tabs;
+    tabs.change = [](int index) {
+        HomeController *home = fw::Container::instance().tryFind<HomeController>();
+        if (home)
+            home->changeTabIndex(index);
+        return home != nullptr;
+    };
+    tabs.set = [](int index) {
+        HomeController *home = fw::Container::instance().tryFind<HomeController>();
+        if (home)
+            home->setCurrentTabIndex(index);
+        return home != nullptr;
+    };
+    HomeTabs::setSwitcher(std::move(tabs));
+
+    VocabularyRefresh::setRefresh([](const QString &where) {
+        VocabularyController *vocabulary = fw::Container::instance().tryFind<VocabularyController>();
+        if (vocabulary)
+            fw::fireAndForget(vocabulary->refreshData(), where);
+        return vocabulary != nullptr;
+    });
 }
 
 void AppStartup::_installWordCards()
@@ -132,6 +169,11 @@ void AppStartup::_installWordCards()
     };
     kit.openLookup = [](const QString &word) { wordQueryBottomSheetManager().openWordQueryBottomSheet(word); };
     DeclensionWidget::setKit(std::move(kit));
+
+    WordQueryBottomSheetManager::SheetKit sheet;
+    sheet.build = [](const QString &word) -> QWidget * { return new WordQueryBottomSheet(word); };
+    sheet.heightRatio = WordQueryBottomSheet::heightRatio;
+    WordQueryBottomSheetManager::setSheetKit(std::move(sheet));
 }
 
 void AppStartup::_registerFeatureSteps()
@@ -150,6 +192,8 @@ void AppStartup::_registerSessionHandoffs()
     VocabularyController::registerSessionHandoffs();
     StudySettingsController::registerSessionHandoffs();
     LeaderboardService::registerSessionHandoffs();
+    SessionHandoffRegistry::instance().registerDeletion<LearningStatisticsController>(
+        SessionHandoffRegistry::deleteLearningStatistics, true);
     LearningRecordController::registerSessionHandoffs();
     FavoriteWordsController::registerSessionHandoffs();
 }

@@ -18,6 +18,7 @@ private:
     static void _installHttpClientHooks();
     static void _installWidgetKit();
     static void _installKitLinkPages();
+    static void _installFeatureHooks();
     static void _installWordCards();
     static void _registerFeatureSteps();
     static void _registerSessionHandoffs();

@@ -1,4 +1,4 @@
-#include "modules/word_actions/clickable_word.h"
+#include "widgets/word_lookup/clickable_word.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // writes its whole working copy through the speech service, then the screen lays itself out
 // again and paints.
 #include "framework/container.h"
-#include "support/doubles/fake_audio_backend.h"
 #include "framework/platform/system_color_scheme.h"
+#include "global/services/study_settings_controller.h"
 #include "global/services/theme_service.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
@@ -11,10 +11,10 @@
 #include "global/services/tts/tts_cache_manager.h"
 #include "global/services/tts/tts_engine_factory.h"
 #include "global/services/tts/tts_settings_manager.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "support/doubles/fake_system_color_scheme.h"
 #include "utils/sp_service.h"
 

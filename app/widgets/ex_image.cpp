@@ -1,15 +1,15 @@
 #include "widgets/ex_image.h"
 
-#include "design/app_icon.h"
 #include "design/app_color.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "global/services/network_image_cache.h"
 #include "utils/log_utils.h"
-#include "widgets/progress_spinner.h"
 #include "widgets/default_avatar_widget.h"
-#include "widgets/network_image_cache.h"
 #include "widgets/photo_browser.h"
+#include "widgets/progress_spinner.h"
 
 #include <QMouseEvent>
 #include <QPainter>

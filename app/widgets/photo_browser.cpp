@@ -1,13 +1,13 @@
 #include "widgets/photo_browser.h"
 
-#include "design/app_icon.h"
 #include "design/app_color.h"
+#include "design/app_icon.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "global/services/network_image_cache.h"
 #include "utils/log_utils.h"
 #include "widgets/glyph_button.h"
-#include "widgets/network_image_cache.h"
 #include "widgets/photo_page_view.h"
 #include "widgets/zoomable_image_view.h"
 

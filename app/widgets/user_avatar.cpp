@@ -3,11 +3,11 @@
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "global/services/network_image_cache.h"
 #include "global/user_manager.h"
 #include "utils/app_utils.h"
 #include "utils/log_utils.h"
 #include "widgets/default_avatar_widget.h"
-#include "widgets/network_image_cache.h"
 #include "widgets/progress_spinner.h"
 
 #include <QPainter>

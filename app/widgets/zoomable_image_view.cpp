@@ -1,12 +1,12 @@
 #include "widgets/zoomable_image_view.h"
 
-#include "design/app_icon.h"
 #include "design/app_color.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "global/services/network_image_cache.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/network_image_cache.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>

@@ -4,13 +4,13 @@
 #include "design/app_logo.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_sidebar.h"
-#include "modules/login/views/auth_logo.h"
 #include "modules/settings/about/about_page.h"
 #include "modules/splash/splash_page.h"
 #include "modules/splash/startup_optimizer.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "modules/terms/views/terms_logo.h"
 #include "support/test_env.h"
+#include "widgets/account/auth_logo.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QAbstractButton>

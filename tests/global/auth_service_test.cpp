@@ -3,9 +3,9 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "global/auth_service.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 

@@ -19,6 +19,7 @@
 #include "global/services/learning_record_sync_service.h"
 #include "global/services/network_monitor_service.h"
 #include "global/services/study_reminder_service.h"
+#include "global/services/study_settings_controller.h"
 #include "global/services/theme_service.h"
 #include "global/services/tts/global_tts_request_throttle.h"
 #include "global/services/tts/hybrid_tts_service.h"
@@ -32,7 +33,6 @@
 #include "global/services/user_activity_tracker.h"
 #include "global/services/user_retention_service.h"
 #include "global/services/wechat_login_service.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "utils/sp_service.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The floor check refuses upward includes and lets the rest through, on small planted trees."""
+"""The floor check refuses upward includes and sideways ones between features, and lets the rest
+through, on small planted trees."""
 
 import os
 import subprocess
@@ -18,6 +19,12 @@ global
 modules
 app
 
+[modules]
+login: home
+home:
+"""
+
+EXCEPTIONS = """
 [exceptions]
 """
 
@@ -30,10 +37,10 @@ def run(app_dir, *extra):
 
 
 class CheckFloorsTest(unittest.TestCase):
-    def plant(self, files, exceptions=""):
+    def plant(self, files, exceptions="", modules=""):
         root = tempfile.mkdtemp()
         with open(os.path.join(root, "LAYERS"), "w", encoding="utf-8") as f:
-            f.write(LAYERS + exceptions)
+            f.write(LAYERS + modules + EXCEPTIONS + exceptions)
         for path, text in files.items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -97,11 +104,75 @@ class CheckFloorsTest(unittest.TestCase):
                 ["app/extras/tool.cpp:1: floor extras is not listed in app/LAYERS"],
             ),
         ]
-        for name, extra, exceptions, code, lines in cases:
+        module_files = {
+            "modules/mine/settings.h": "#pragma once\n",
+            "modules/morphology/view.cpp": '#include "global/auth.h"\n',
+        }
+        module_lines = "mine:\nmorphology:\n"
+        cases += [
+            (
+                "an include of a feature the line names passes",
+                dict(module_files, **{"modules/morphology/view.cpp": '#include "modules/mine/settings.h"\n'}),
+                "",
+                0,
+                [],
+                "mine:\nmorphology: mine\n",
+            ),
+            (
+                "an include of a feature the line does not name fails with both modules",
+                dict(module_files, **{"modules/morphology/view.cpp": '#include "global/auth.h"\n\n#include "modules/mine/settings.h"\n'}),
+                "",
+                1,
+                [
+                    "app/modules/morphology/view.cpp:3: includes modules/mine/settings.h "
+                    "(module morphology does not name mine in app/LAYERS [modules])"
+                ],
+                module_lines,
+            ),
+            (
+                "a feature without a line fails",
+                module_files,
+                "",
+                1,
+                ["app/modules/morphology: module morphology has no line in app/LAYERS [modules]"],
+                "mine:\n",
+            ),
+            (
+                "a cycle among the lines fails and names it",
+                dict(
+                    module_files,
+                    **{
+                        "modules/morphology/view.cpp": '#include "modules/mine/settings.h"\n',
+                        "modules/mine/settings.cpp": '#include "modules/morphology/view.cpp"\n',
+                    },
+                ),
+                "",
+                1,
+                ["app/LAYERS:12: modules form a cycle: mine -> morphology -> mine"],
+                "mine: morphology\nmorphology: mine\n",
+            ),
+            (
+                "a named neighbour that is never included fails",
+                module_files,
+                "",
+                1,
+                ["app/LAYERS:13: module morphology names mine but includes nothing of it"],
+                "mine:\nmorphology: mine\n",
+            ),
+            (
+                "a line of a feature that does not exist fails",
+                module_files,
+                "",
+                1,
+                ["app/LAYERS:14: module quests does not exist under app/modules"],
+                "mine:\nmorphology:\nquests:\n",
+            ),
+        ]
+        for name, extra, exceptions, code, lines, *modules in cases:
             with self.subTest(name):
                 files = dict(base_files)
                 files.update(extra)
-                root = self.plant(files, exceptions)
+                root = self.plant(files, exceptions, modules[0] if modules else "")
                 stamp = os.path.join(root, "stamp")
                 got_code, out = run(root, "--stamp", stamp)
                 self.assertEqual(got_code, code, out)

@@ -3,7 +3,7 @@
 
 #include "base/bean/wordbook.h"
 #include "modules/vocabulary/utils/vocabulary_api_utils.h"
-#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
+#include "widgets/learning/vocabulary_mapper_utils.h"
 
 using namespace uploadtest;
 

@@ -8,12 +8,12 @@
 #include "framework/navigator.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/haptic_feedback_service.h"
+#include "global/services/network_image_cache.h"
 #include "global/services/theme_service.h"
 #include "support/app_harness.h"
 #include "support/images.h"
 #include "support/run_task.h"
 #include "utils/log_utils.h"
-#include "widgets/network_image_cache.h"
 
 #include <gtest/gtest.h>
 

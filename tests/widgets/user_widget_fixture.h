@@ -5,6 +5,7 @@
 #include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/platform/system_color_scheme.h"
+#include "global/services/network_image_cache.h"
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
 #include "support/app_harness.h"
@@ -14,7 +15,6 @@
 #include "support/test_env.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
-#include "widgets/network_image_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include "framework/container.h"
 #include "modules/alphabet/alphabet_controller.h"
 #include "modules/alphabet/alphabet_palette.h"
-#include "modules/alphabet/views/phonetics_kit.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/phonetics_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -12,12 +12,12 @@
 #include "modules/alphabet/alphabet_controller.h"
 #include "modules/alphabet/alphabet_detail_page.h"
 #include "modules/alphabet/alphabet_palette.h"
-#include "modules/alphabet/views/phonetics_kit.h"
-#include "modules/mine/widgets/alphabet_settings_widget.h"
+#include "modules/alphabet/widgets/alphabet_settings_widget.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/phonetics_kit.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>

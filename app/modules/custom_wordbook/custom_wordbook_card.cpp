@@ -7,11 +7,11 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
+#include "modules/custom_wordbook/views/vocabulary_book_cover.h"
 #include "modules/custom_wordbook/word_search_page.h"
-#include "modules/vocabulary/widgets/vocabulary_book_cover.h"
-#include "modules/vocabulary/widgets/vocabulary_info_chip.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_info_chip.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>

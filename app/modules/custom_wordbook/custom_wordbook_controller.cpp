@@ -5,10 +5,10 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
+#include "global/services/vocabulary_refresh.h"
 #include "global/user_manager.h"
 #include "modules/custom_wordbook/custom_wordbook_changed_flag.h"
 #include "modules/custom_wordbook/wordbook_input_validator.h"
-#include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -286,9 +286,9 @@ void CustomWordbookController::_refreshVocabularyData()
 {
     try {
         fw::Container &container = fw::Container::instance();
-        if (auto *vocabulary = container.tryFind<VocabularyController>())
-            fw::fireAndForget(vocabulary->refreshData(), QStringLiteral("CustomWordbookController.refresh"));
-        else if (auto *done = container.tryFind<fw::Observable<bool>>(QStringLiteral("learning_completed")))
+        if (VocabularyRefresh::request(QStringLiteral("CustomWordbookController.refresh")))
+            return;
+        if (auto *done = container.tryFind<fw::Observable<bool>>(QStringLiteral("learning_completed")))
             done->set(true);
     } catch (...) {
         customLog(QStringLiteral("刷新数据失败: ") + fw::describeException(std::current_exception()));

@@ -8,14 +8,14 @@
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
 #include "modules/custom_wordbook/word_search_page.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/vocabulary/widgets/vocabulary_info_chip.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/dialog_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_info_chip.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "modules/custom_wordbook/views/word_search_area.h"
 #include "modules/custom_wordbook/views/word_search_bottom_actions.h"
 #include "modules/custom_wordbook/views/word_search_results.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/page_frame.h"
 #include "widgets/transparent_scroll_area.h"
 

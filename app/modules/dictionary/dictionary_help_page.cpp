@@ -1,10 +1,10 @@
 #include "modules/dictionary/dictionary_help_page.h"
 
+#include "config/contact_settings.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
-#include "modules/settings/contact_settings.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"

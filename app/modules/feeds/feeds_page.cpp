@@ -2,6 +2,7 @@
 
 #include "framework/container.h"
 #include "global/services/daily_quote_service.h"
+#include "global/services/home_tabs.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/views/bottom_announcement_list.h"
 #include "modules/feeds/views/daily_inspiration_card.h"
@@ -11,7 +12,6 @@
 #include "modules/feeds/views/king_kong_area.h"
 #include "modules/feeds/views/study_dashboard.h"
 #include "modules/feeds/views/tools_section.h"
-#include "modules/home/home_controller.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
 
@@ -34,8 +34,7 @@ FeedsPage::FeedsPage(QWidget *parent) : QWidget(parent)
                 controller->handleLogoTap();
         },
         [] {
-            if (auto *home = fw::Container::instance().tryFind<HomeController>())
-                home->changeTabIndex(4);
+            HomeTabs::changeTab(4);
         });
     column->addWidget(m_appBar);
     m_scroll = new QScrollArea;

@@ -8,14 +8,14 @@
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/grammar_palette.h"
 #include "modules/grammar/grammar_test_page.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/unified_app_bar_button.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

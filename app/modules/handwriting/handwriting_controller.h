@@ -3,7 +3,7 @@
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "modules/handwriting/paper_style.h"
-#include "modules/login/text_input_controller.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/home_shell_metrics.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +18,7 @@ class QStackedWidget;
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int sidebarMinWidth = 800;
+    static constexpr int sidebarMinWidth = HomeShellMetrics::sidebarMinWidth;
     static constexpr int expandedSidebarMinWidth = 1200;
 
     explicit HomePage(QWidget *parent = nullptr);

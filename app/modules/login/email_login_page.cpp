@@ -2,11 +2,11 @@
 
 #include "config/routes.h"
 #include "framework/container.h"
-#include "modules/login/account_navigation.h"
-#include "modules/login/account_page_frame.h"
 #include "modules/login/login_controller.h"
-#include "modules/login/views/auth_top_bar.h"
 #include "modules/login/views/login_card.h"
+#include "widgets/account/account_navigation.h"
+#include "widgets/account/account_page_frame.h"
+#include "widgets/account/auth_top_bar.h"
 #include "widgets/app_background.h"
 
 #include <QVBoxLayout>
@@ -35,19 +35,10 @@ EmailLoginPage::EmailLoginPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new AppBackground(host));
 }
 
-int EmailLoginPage::cardLimitFor(int width)
-{
-    if (width >= 1200)
-        return 500;
-    if (width >= 600)
-        return 450;
-    return QWIDGETSIZE_MAX;
-}
-
 void EmailLoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_card->setMaximumWidth(cardLimitFor(width()));
+    m_card->setMaximumWidth(accountCardLimitFor(width()));
     if (auto *centre = qobject_cast<QVBoxLayout *>(m_card->parentWidget()->layout()))
         centre->setAlignment(m_card, Qt::AlignHCenter);
 }

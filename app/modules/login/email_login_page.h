@@ -15,8 +15,6 @@ public:
     explicit EmailLoginPage(QWidget *parent = nullptr);
     LoginCard *card() const { return m_card; }
     AuthTopBar *topBar() const { return m_bar; }
-    /// The card's width limit for a window `width` wide (none below 600).
-    static int cardLimitFor(int width);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

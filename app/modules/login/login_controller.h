@@ -2,7 +2,7 @@
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QString>
 

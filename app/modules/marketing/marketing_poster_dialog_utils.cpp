@@ -5,9 +5,9 @@
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "global/services/network_image_cache.h"
 #include "modules/marketing/marketing_poster_service.h"
 #include "utils/log_utils.h"
-#include "widgets/network_image_cache.h"
 
 #include <QLabel>
 #include <QMouseEvent>

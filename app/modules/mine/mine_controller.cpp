@@ -1,15 +1,15 @@
 #include "modules/mine/mine_controller.h"
 
+#include "config/contact_settings.h"
 #include "config/routes.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/auth_service.h"
+#include "global/services/home_tabs.h"
 #include "global/user_manager.h"
-#include "modules/home/home_controller.h"
 #include "modules/mine/services/user_profile_service.h"
-#include "modules/settings/contact_settings.h"
 #include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
@@ -261,9 +261,7 @@ void MineController::_openCustomerService()
 
 void MineController::recordCurrentTabState()
 {
-    if (auto *home = fw::Container::instance().tryFind<HomeController>())
-        home->setCurrentTabIndex(tabIndex);
-    else
+    if (!HomeTabs::setTab(tabIndex))
         mineLog(QStringLiteral("HomeController 未注册，无法记录当前 Tab"), QStringLiteral("recordCurrentTabState"));
 }
 

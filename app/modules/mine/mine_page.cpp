@@ -6,18 +6,17 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
-#include "modules/home/home_page.h"
-#include "modules/home/views/home_bottom_bar.h"
 #include "modules/mine/mine_controller.h"
 #include "modules/mine/views/feature_services_grid.h"
 #include "modules/mine/views/login_cta_card.h"
 #include "modules/mine/views/logout_button.h"
-#include "modules/mine/views/mine_palette.h"
 #include "modules/mine/views/mine_skeleton_widgets.h"
 #include "modules/mine/views/user_profile_card.h"
 #include "utils/screen_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/home_shell_metrics.h"
+#include "widgets/settings/mine_palette.h"
 #include "widgets/tablet_adaptive_container.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -168,6 +167,6 @@ void MinePage::_placeBottomGap()
         return;
     // Narrow windows float the tab bar over the page's foot.
     const QWidget *top = window();
-    const bool bottomBar = top && top->width() < HomePage::sidebarMinWidth;
-    m_bottomGap->setFixedHeight(kMineBottomGap + (bottomBar ? HomeBottomBar::barHeight + 16 : 0));
+    const bool bottomBar = top && top->width() < HomeShellMetrics::sidebarMinWidth;
+    m_bottomGap->setFixedHeight(kMineBottomGap + (bottomBar ? HomeShellMetrics::bottomBarHeight + 16 : 0));
 }

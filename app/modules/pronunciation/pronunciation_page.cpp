@@ -3,12 +3,12 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
-#include "modules/alphabet/views/phonetics_kit.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "modules/pronunciation/pronunciation_palette.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/phonetics_kit.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>

@@ -8,12 +8,12 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "modules/alphabet/views/phonetics_kit.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "modules/pronunciation/pronunciation_palette.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/phonetics_kit.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "modules/alphabet/views/phonetics_kit.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/phonetics_kit.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,17 +1,17 @@
 #include "modules/register/register_controller.h"
 
+#include "base/api/login_api.h"
 #include "base/http_utils.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "global/auth_service.h"
 #include "global/user_manager.h"
-#include "modules/login/account_email_rule.h"
-#include "modules/login/account_navigation.h"
-#include "modules/login/api/login_api.h"
 #include "modules/register/avatar_image_step.h"
 #include "utils/log_utils.h"
 #include "utils/sensitive_words_validator.h"
 #include "utils/toast_utils.h"
+#include "widgets/account/account_email_rule.h"
+#include "widgets/account/account_navigation.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #include "modules/register/register_page.h"
 
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
 #include "modules/register/register_controller.h"
 #include "modules/register/views/register_agreement_section.h"
 #include "modules/register/views/register_form_card.h"
@@ -9,6 +8,7 @@
 #include "modules/register/views/register_navigation_bar.h"
 #include "modules/register/views/register_submit_button.h"
 #include "modules/register/views/register_welcome_section.h"
+#include "widgets/account/account_page_frame.h"
 #include "widgets/app_background.h"
 
 #include <QStackedWidget>

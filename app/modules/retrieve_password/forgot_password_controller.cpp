@@ -1,13 +1,13 @@
 #include "modules/retrieve_password/forgot_password_controller.h"
 
+#include "base/api/login_api.h"
 #include "base/http_utils.h"
 #include "framework/async.h"
 #include "framework/clock.h"
-#include "modules/login/account_email_rule.h"
-#include "modules/login/account_navigation.h"
-#include "modules/login/api/login_api.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/account/account_email_rule.h"
+#include "widgets/account/account_navigation.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "modules/login/code_countdown.h"
+#include "widgets/account/code_countdown.h"
 
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QString>
 

@@ -1,18 +1,17 @@
 #include "modules/retrieve_password/forgot_password_page.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/login/email_login_page.h"
-#include "modules/login/views/account_icon.h"
-#include "modules/login/views/auth_field_box.h"
-#include "modules/login/views/auth_submit_button.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
+#include "widgets/account/account_icon.h"
+#include "widgets/account/account_page_frame.h"
+#include "widgets/account/auth_field_box.h"
+#include "widgets/account/auth_submit_button.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QFrame>
@@ -187,6 +186,6 @@ void ForgotPasswordPage::sync()
 void ForgotPasswordPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int limit = EmailLoginPage::cardLimitFor(width());
+    const int limit = accountCardLimitFor(width());
     m_card->setFixedWidth(std::min(limit, width() - 32));
 }

@@ -5,10 +5,10 @@
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,14 +10,14 @@
 #include "global/auth_service.h"
 #include "global/global.h"
 #include "global/services/theme_service.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "modules/settings/marketing_poster_toggle_widget.h"
 #include "modules/settings/settings_controller.h"
 #include "translations/strings.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_frame.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
-#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 #include "utils/graphemes.h"
+#include "widgets/learning/vocabulary_mapper_utils.h"
 
 #include <QPainter>
 #include <QPainterPath>

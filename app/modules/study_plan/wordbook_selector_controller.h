@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/model/learning_mode.h"
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
 #include "modules/study_plan/data_source_type.h"
 #include "modules/study_plan/study_plan_api.h"
-#include "modules/vocabulary/models/learning_mode.h"
 
 #include <QCoroTask>
 #include <QVariant>

@@ -2,9 +2,9 @@
 
 #include "base/base_controller.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
 #include "modules/text_check/models/text_check_models.h"
 #include "modules/translate/models/translation_models.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QCoroTask>
 

@@ -2,8 +2,8 @@
 
 #include "base/base_controller.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
 #include "modules/tts_text_reader/tts_text_segmenter.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QCoroTask>
 #include <QList>

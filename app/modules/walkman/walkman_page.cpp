@@ -16,7 +16,6 @@
 #include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/walkman/walkman_controller.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
@@ -24,6 +23,7 @@
 #include "widgets/rounded_panel.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractButton>
 #include <QFrame>

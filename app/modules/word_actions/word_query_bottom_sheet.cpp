@@ -11,10 +11,10 @@
 #include "modules/dictionary/widgets/dictionary_result_widget.h"
 #include "modules/dictionary/widgets/qianyix_webview_widget.h"
 #include "modules/dictionary/widgets/search_results_list_widget.h"
-#include "modules/word_actions/word_query_sheet_palette.h"
 #include "utils/log_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/word_lookup/word_query_sheet_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

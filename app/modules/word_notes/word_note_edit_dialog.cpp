@@ -6,7 +6,6 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/mine/widgets/settings_switch.h"
 #include "modules/word_notes/services/word_note_service.h"
 #include "modules/word_notes/word_note_palette.h"
 #include "modules/word_notes/word_note_views.h"
@@ -14,6 +13,7 @@
 #include "utils/log_utils.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>

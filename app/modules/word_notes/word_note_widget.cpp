@@ -6,7 +6,7 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/word_notes/services/word_note_service.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
 #include "modules/word_notes/word_note_palette.h"

@@ -9,9 +9,9 @@
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
+#include "global/services/network_image_cache.h"
 #include "utils/log_utils.h"
 #include "widgets/custom_shimmer_widget.h"
-#include "widgets/network_image_cache.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "modules/alphabet/alphabet_controller.h"
 #include "modules/alphabet/alphabet_detail_page.h"
 #include "modules/alphabet/alphabet_page.h"
-#include "modules/mine/widgets/alphabet_settings_widget.h"
+#include "modules/alphabet/widgets/alphabet_settings_widget.h"
 #include "support/app_harness.h"
 #include "support/doubles/fake_asset_audio.h"
 #include "support/doubles/fake_speech.h"

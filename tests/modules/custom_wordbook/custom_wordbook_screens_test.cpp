@@ -11,8 +11,8 @@
 #include "modules/custom_wordbook/views/word_search_area.h"
 #include "modules/custom_wordbook/views/word_search_bottom_actions.h"
 #include "modules/custom_wordbook/word_search_page.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/vocabulary/widgets/vocabulary_info_chip.h"
+#include "widgets/learning/vocabulary_info_chip.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "modules/dictionary/dictionary_fixture.h"
 
+#include "global/services/study_settings_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/platform/web_view_factory.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/dictionary/dictionary_binding.h"
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/dictionary/dictionary_history_page.h"
@@ -13,7 +14,6 @@
 #include "modules/dictionary/widgets/dictionary_result_widget.h"
 #include "modules/dictionary/widgets/search_bar_widget.h"
 #include "modules/dictionary/widgets/search_results_list_widget.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "widgets/dialogs/dialog_card.h"
 
 #include <QLabel>

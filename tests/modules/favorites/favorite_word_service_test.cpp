@@ -1,6 +1,6 @@
 #include "favorites_fixture.h"
 
-#include "modules/mine/settings/services/feature_cache_clearer.h"
+#include "global/services/feature_cache_clearer.h"
 
 #include <QElapsedTimer>
 

@@ -8,8 +8,8 @@
 #include "modules/favorites/pages/favorite_words_page.h"
 #include "modules/favorites/services/favorite_words_brainwash_service.h"
 #include "modules/favorites/widgets/favorite_word_card.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/brainwash_word_selector_sheet.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "modules/grammar/grammar_test_page.h"
 #include "modules/grammar/services/grammar_bank_repository.h"
 #include "modules/grammar/services/grammar_course_repository.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/app_harness.h"
 #include "support/doubles/fake_speech.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
 #include "widgets/unified_app_bar.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "home_fixture.h"
 #include "modules/announcement/announcement_page.h"
 #include "modules/announcement/views/announcement_card.h"
-#include "modules/home/views/elided_text.h"
+#include "widgets/elided_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,10 +8,11 @@
 #include "modules/listening_training/pages/listening_wordbook_selection_page.h"
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "modules/word_actions/word_query_bottom_sheet.h"
 #include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "account_fixture.h"
 
 #include "modules/login/email_login_page.h"
-#include "modules/login/views/account_icon.h"
-#include "modules/login/views/auth_agreement_row.h"
-#include "modules/login/views/auth_top_bar.h"
-#include "modules/login/views/auth_submit_button.h"
-#include "modules/login/views/email_autocomplete_field.h"
 #include "modules/login/views/login_card.h"
 #include "modules/webview/web_view_page.h"
+#include "widgets/account/account_icon.h"
+#include "widgets/account/auth_agreement_row.h"
+#include "widgets/account/auth_submit_button.h"
+#include "widgets/account/auth_top_bar.h"
+#include "widgets/account/email_autocomplete_field.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
 #include "global/services/morphology/morph_fixture.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/morphology/services/dictionary_morphology_manager.h"
 
 #include <gtest/gtest.h>

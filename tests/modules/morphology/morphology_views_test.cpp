@@ -5,7 +5,7 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/platform/web_view_factory.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/morphology/declension/declension_query_binding.h"
 #include "modules/morphology/declension/declension_query_controller.h"
 #include "modules/morphology/declension/declension_query_page.h"

@@ -12,13 +12,13 @@
 #include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/reading/detail/widgets/intensive_listening_player.h"
 #include "modules/reading/detail/widgets/reading_controls_widget.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_speech.h"
 #include "support/toasts.h"
 #include "widgets/dialogs/dialog_button.h"
 #include "widgets/learning/follow_reading_dialog.h"
 #include "widgets/tinted_glyph_box.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/detail/reading_detail_page.h"
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/doubles/fake_speech.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "modules/login/account_fixture.h"
 #include "support/images.h"
 
-#include "modules/login/views/auth_submit_button.h"
 #include "modules/register/avatar_image_step.h"
 #include "modules/register/views/register_avatar_picker.h"
 #include "modules/register/views/register_fields.h"
 #include "modules/register/views/register_form_content.h"
 #include "modules/register/views/register_invitation_field.h"
 #include "modules/register/views/register_submit_button.h"
+#include "widgets/account/auth_submit_button.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "modules/login/account_fixture.h"
 
-#include "modules/login/views/auth_submit_button.h"
+#include "widgets/account/auth_submit_button.h"
 
 #include <QLineEdit>
 

@@ -7,12 +7,12 @@
 #include "modules/translate/translate_controller.h"
 #include "modules/translate/translate_page.h"
 #include "modules/translate/widgets/translate_language_sheet.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "support/doubles/fake_speech.h"
 #include "support/frozen_animation_clock.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "base/api/model_factories.h"
+#include "base/model/learning_mode.h"
 #include "base/model/learning_words_response.h"
 #include "base/model/wordbook_word_records.h"
-#include "modules/vocabulary/models/learning_mode.h"
 #include "modules/vocabulary/models/learning_progress.h"
 
 #include <gtest/gtest.h>

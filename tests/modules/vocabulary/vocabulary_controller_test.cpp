@@ -2,7 +2,7 @@
 
 #include "base/api/vocabulary_api.h"
 #include "config/routes.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "utils/sp_service.h"
 

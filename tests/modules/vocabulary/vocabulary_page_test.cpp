@@ -15,9 +15,9 @@
 #include "modules/vocabulary/widgets/vocabulary_book_card.h"
 #include "modules/vocabulary/widgets/vocabulary_book_card_builders.h"
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "support/app_services.h"
 #include "utils/sp_service.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
 

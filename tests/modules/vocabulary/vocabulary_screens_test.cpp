@@ -8,10 +8,10 @@
 #include "modules/vocabulary/vocabulary_binding.h"
 #include "modules/vocabulary/vocabulary_page.h"
 #include "modules/vocabulary/widgets/daily_learning_preview_page.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "support/app_services.h"
 #include "utils/sp_service.h"
 #include "widgets/favorite_category_dialog.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
 

@@ -7,7 +7,6 @@
 #include "framework/container.h"
 #include "framework/modal_layer.h"
 #include "global/services/app_audio_service.h"
-#include "modules/mine/widgets/settings_switch.h"
 #include "modules/walkman/services/walkman_data_loader.h"
 #include "modules/walkman/views/record_player.h"
 #include "modules/walkman/views/walkman_cards.h"
@@ -15,12 +14,14 @@
 #include "modules/walkman/views/walkman_word_picker_bottom_sheet.h"
 #include "modules/walkman/walkman_controller.h"
 #include "modules/walkman/walkman_page.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "modules/word_actions/word_query_bottom_sheet.h"
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
 #include "support/toasts.h"
 #include "widgets/loading_animation.h"
 #include "widgets/selection_blend.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QLineEdit>
 #include <QListView>

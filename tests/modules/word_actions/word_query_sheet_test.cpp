@@ -4,7 +4,7 @@
 #include "framework/modal_layer.h"
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
 

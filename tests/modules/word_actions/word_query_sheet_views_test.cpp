@@ -2,9 +2,9 @@
 
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
 #include "framework/toast_layer.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/mine/widgets/settings_switch.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/word_notes/word_note_edit_dialog.h"
 #include "modules/word_notes/word_note_views.h"
 #include "modules/word_notes/word_note_widget.h"
 #include "widgets/dialogs/dialog_card.h"
 #include "widgets/glyph_button.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/toasts/app_snackbar.h"
 
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -13,7 +12,8 @@
 #include "modules/announcement/detail/announcement_detail_controller.h"
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/models/announcement.h"
-#include "modules/home/views/elided_text.h"
+#include "widgets/elided_text.h"
+#include "widgets/glyph_icon.h"
 
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"

@@ -6,9 +6,9 @@
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "global/services/network_image_cache.h"
 #include "modules/announcement/detail/markdown_bounds.h"
 #include "utils/log_utils.h"
-#include "widgets/network_image_cache.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <cmath>

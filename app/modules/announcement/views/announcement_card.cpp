@@ -6,7 +6,7 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
-#include "modules/home/views/elided_text.h"
+#include "widgets/elided_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,9 +8,9 @@
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

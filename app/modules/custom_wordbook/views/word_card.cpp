@@ -4,8 +4,8 @@
 #include "design/icons.h"
 #include "framework/observable.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

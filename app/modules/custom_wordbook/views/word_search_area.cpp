@@ -5,10 +5,10 @@
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
 #include "modules/custom_wordbook/wordbook_input_validator.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/input_formatter_binding.h"
 #include "utils/wordbook_input_formatter.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "framework/async.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>

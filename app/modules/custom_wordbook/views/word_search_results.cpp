@@ -5,8 +5,8 @@
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
 #include "modules/custom_wordbook/views/word_card.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/loading_animation.h"
 #include "widgets/transparent_scroll_area.h"
 

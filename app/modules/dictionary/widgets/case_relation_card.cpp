@@ -10,12 +10,12 @@
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_analysis_styles.h"
 #include "modules/morphology/views/morphology_card_parts.h"
-#include "modules/word_actions/clickable_word.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/word_lookup/clickable_word.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

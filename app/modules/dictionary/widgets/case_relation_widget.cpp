@@ -4,12 +4,12 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/morphology/morphology_service.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/services/dictionary_service.h"
 #include "modules/dictionary/widgets/case_relation_card.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/log_utils.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

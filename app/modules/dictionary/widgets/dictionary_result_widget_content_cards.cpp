@@ -4,7 +4,7 @@
 #include "design/icons.h"
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
-#include "modules/word_actions/clickable_word.h"
+#include "widgets/word_lookup/clickable_word.h"
 #include "widgets/wrap_row.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
+#include "global/services/feature_cache_clearer.h"
 #include "modules/favorites/services/favorite_word_api.h"
-#include "modules/mine/settings/services/feature_cache_clearer.h"
 #include "utils/log_utils.h"
 
 #include <QPointer>

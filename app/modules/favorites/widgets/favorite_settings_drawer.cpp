@@ -6,9 +6,9 @@
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
-#include "modules/favorites/widgets/favorites_palette.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_palette.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>

@@ -10,13 +10,13 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
-#include "modules/favorites/widgets/favorites_palette.h"
-#include "modules/favorites/widgets/favorites_ui.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_palette.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -7,10 +7,10 @@
 #include "framework/modal_layer.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/services/favorite_words_brainwash_service.h"
-#include "modules/favorites/widgets/favorites_palette.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "widgets/brainwash_word_selector_sheet.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_palette.h"
+#include "widgets/learning/favorites_ui.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -4,8 +4,8 @@
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "framework/container.h"
+#include "global/services/home_tabs.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "modules/home/home_controller.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -46,8 +46,8 @@ DiscoveryZone::DiscoveryZone(QWidget *parent) : QWidget(parent)
         connect(card, &QAbstractButton::clicked, card, [route] {
             if (!route.isEmpty()) {
                 openDiscoverRoute(route);
-            } else if (auto *home = fw::Container::instance().tryFind<HomeController>()) {
-                home->changeTabIndex(1);
+            } else {
+                HomeTabs::changeTab(1);
             }
         });
         grid->addWidget(card, i / 2, i % 2);

@@ -4,8 +4,8 @@
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "framework/container.h"
+#include "global/services/home_tabs.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "modules/home/home_controller.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,8 +13,7 @@
 namespace {
 void switchTab(int index)
 {
-    if (auto *home = fw::Container::instance().tryFind<HomeController>())
-        home->changeTabIndex(index);
+    HomeTabs::changeTab(index);
 }
 } // namespace
 

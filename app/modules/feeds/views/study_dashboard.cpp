@@ -7,9 +7,9 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
+#include "global/services/home_tabs.h"
 #include "modules/feeds/views/discover_palette.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "modules/home/home_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "utils/log_utils.h"
 
@@ -81,8 +81,7 @@ QString StudyDashboard::storeRoute()
 
 void StudyDashboard::_switchMode(LearningMode mode)
 {
-    if (auto *home = fw::Container::instance().tryFind<HomeController>())
-        home->changeTabIndex(2);
+    HomeTabs::changeTab(2);
     // Bound to the application: the switch happens even if the tile is gone by then.
     fw::Clock::instance().singleShot(modeSwitchDelayMs, QCoreApplication::instance(), [mode] {
         try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/vocabulary/models/learning_mode.h"
+#include "base/model/learning_mode.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/icon_name.h"
-#include "modules/alphabet/views/phonetics_kit.h"
+#include "widgets/learning/phonetics_kit.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QPointer>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/home_shell_metrics.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +15,7 @@ class QVariantAnimation;
 class HomeBottomBar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 64;
+    static constexpr int barHeight = HomeShellMetrics::bottomBarHeight;
 
     explicit HomeBottomBar(std::function<void(int)> onSelect, QWidget *parent = nullptr);
 

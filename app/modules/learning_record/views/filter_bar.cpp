@@ -2,10 +2,10 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 

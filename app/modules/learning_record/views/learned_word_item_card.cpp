@@ -3,12 +3,12 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/container.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/models/learning_record_dates.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_ui.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

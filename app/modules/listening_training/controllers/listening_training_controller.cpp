@@ -6,11 +6,11 @@
 #include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/speech_playback.h"
+#include "global/services/study_settings_controller.h"
 #include "global/services/tts_preload_manager.h"
 #include "global/user_manager.h"
 #include "modules/listening_training/services/listening_training_service.h"
 #include "modules/listening_training/views/listening_summary_dialog.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 

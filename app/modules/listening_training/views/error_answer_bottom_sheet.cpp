@@ -3,12 +3,12 @@
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/views/listening_palette.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "design/icons.h"
 #include "framework/platform/haptics.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/views/listening_cards.h"
 #include "modules/listening_training/views/listening_palette.h"
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
 #include "widgets/wrap_row.h"
 

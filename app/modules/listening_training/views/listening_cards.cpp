@@ -3,17 +3,17 @@
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/favorites/widgets/favorites_ui.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/listening_training/controllers/listening_training_controller.h"
 #include "modules/listening_training/views/listening_palette.h"
 #include "modules/listening_training/views/view_rebuild.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_ui.h"
 #include "widgets/tap_area.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>

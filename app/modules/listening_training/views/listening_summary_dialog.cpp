@@ -3,7 +3,7 @@
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
-#include "modules/favorites/widgets/favorites_ui.h"
+#include "widgets/learning/favorites_ui.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

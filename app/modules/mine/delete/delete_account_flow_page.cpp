@@ -8,11 +8,11 @@
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
 #include "modules/mine/delete/delete_account_flow_controller.h"
-#include "modules/mine/profile/views/profile_card.h"
+#include "widgets/account/account_page_frame.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "modules/mine/mine_api/mine_api.h"
 
+#include "base/api/login_api.h"
 #include "base/api/model_factories.h"
 #include "base/http_utils.h"
-#include "modules/login/api/login_api.h"
 
 namespace {
 bool hasText(const std::optional<QString> &value)

@@ -1,15 +1,15 @@
 #include "modules/mine/profile/change_email_controller.h"
 
+#include "base/api/login_api.h"
 #include "base/http_utils.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
 #include "global/user_manager.h"
-#include "modules/login/account_email_rule.h"
-#include "modules/login/api/login_api.h"
 #include "modules/mine/mine_api/mine_api.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/account/account_email_rule.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -8,14 +8,14 @@
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/login/views/auth_field_box.h"
-#include "modules/login/views/auth_submit_button.h"
 #include "modules/mine/profile/change_email_controller.h"
-#include "modules/mine/profile/views/profile_card.h"
+#include "widgets/account/account_page_frame.h"
+#include "widgets/account/auth_field_box.h"
+#include "widgets/account/auth_submit_button.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/custom_loading.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

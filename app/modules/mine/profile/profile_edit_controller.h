@@ -2,12 +2,12 @@
 
 #include "base/base_controller.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
 #include "modules/mine/mine_api/mine_api.h"
 #include "modules/mine/models/gender_option_dto.h"
 #include "modules/mine/models/user_gender.h"
 #include "modules/mine/models/user_profile.h"
 #include "modules/mine/services/gender_service.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QDateTime>
 #include <QString>

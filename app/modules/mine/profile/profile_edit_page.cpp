@@ -11,20 +11,20 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/login/views/auth_field_box.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/profile/views/copy_dialog.h"
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 #include "modules/mine/profile/views/profile_avatar_card.h"
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/mine/profile/views/profile_info_row.h"
 #include "modules/mine/profile/views/profile_tap_box.h"
 #include "modules/mine/services/gender_icons.h"
+#include "widgets/account/account_page_frame.h"
+#include "widgets/account/auth_field_box.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

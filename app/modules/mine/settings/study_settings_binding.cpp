@@ -1,7 +1,7 @@
 #include "modules/mine/settings/study_settings_binding.h"
 
 #include "framework/container.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 
 void StudySettingsBinding::dependencies(const fw::RouteContext &)
 {

@@ -2,7 +2,7 @@
 
 #include "design/theme_watch.h"
 #include "framework/container.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/mine/settings/views/setting_category_item.h"
 #include "modules/mine/settings/views/study_settings_page_layout.h"
 #include "modules/mine/settings/views/study_settings_tab_bar.h"

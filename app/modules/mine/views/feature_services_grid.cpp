@@ -5,9 +5,9 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
-#include "modules/mine/views/mine_palette.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "utils/screen_utils.h"
+#include "widgets/settings/mine_palette.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
-#include "modules/mine/views/mine_palette.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/settings/mine_palette.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/tinted_glyph_box.h"
 
 #include <QBoxLayout>

@@ -4,9 +4,9 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
-#include "modules/mine/views/mine_palette.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "utils/dialog_utils.h"
+#include "widgets/settings/mine_palette.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "modules/mine/views/mine_skeleton_widgets.h"
 
 #include "design/design_tokens.h"
-#include "modules/mine/views/mine_palette.h"
 #include "widgets/custom_shimmer_widget.h"
+#include "widgets/settings/mine_palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "modules/mine/views/gender_chip_palette.h"
-#include "modules/mine/views/mine_palette.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/mine_palette.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/user_avatar.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -6,8 +6,8 @@
 #include "design/palette.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
-#include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 

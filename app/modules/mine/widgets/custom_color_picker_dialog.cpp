@@ -8,10 +8,10 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "global/services/theme_service.h"
-#include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 #include "utils/toast_utils.h"
+#include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "modules/mine/widgets/font_size_settings_widget.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "global/services/font_size_scale.h"
 #include "global/services/font_size_service.h"
-#include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 

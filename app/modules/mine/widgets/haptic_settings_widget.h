@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/mine/widgets/settings_toggle_row.h"
+#include "widgets/settings/settings_toggle_row.h"
 
 /// The vibration switch over HapticFeedbackService; empty when the service is not registered.
 class HapticSettingsWidget : public QWidget {

@@ -1,12 +1,12 @@
 #include "modules/mine/widgets/learning_goal_settings_widget.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/async.h"
 #include "global/services/learning_goal_service.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "global/services/study_settings_controller.h"
+#include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 

@@ -1,7 +1,7 @@
 #include "modules/mine/widgets/root_analysis_toggle_widget.h"
 
 #include "design/app_icon.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 
 RootAnalysisToggleWidget::RootAnalysisToggleWidget(StudySettingsController &controller, QWidget *parent)
     : SettingsToggleRow(QStringLiteral("词根分析显示"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/mine/widgets/settings_toggle_row.h"
+#include "widgets/settings/settings_toggle_row.h"
 
 #include <QPointer>
 

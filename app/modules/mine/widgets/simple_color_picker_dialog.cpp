@@ -7,8 +7,8 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/mine/widgets/color_picker_palette.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "utils/log_utils.h"
 #include "utils/reroror_text.h"
 #include "utils/toast_utils.h"

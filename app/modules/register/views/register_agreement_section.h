@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/login/views/auth_agreement_row.h"
+#include "widgets/account/auth_agreement_row.h"
 
 class RegisterController;
 

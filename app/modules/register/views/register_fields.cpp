@@ -3,12 +3,12 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/async.h"
-#include "modules/login/text_input_controller.h"
-#include "modules/login/views/account_icon.h"
-#include "modules/login/views/auth_submit_button.h"
-#include "modules/login/views/email_autocomplete_field.h"
-#include "modules/login/views/email_domains.h"
 #include "modules/register/register_controller.h"
+#include "widgets/account/account_icon.h"
+#include "widgets/account/auth_submit_button.h"
+#include "widgets/account/email_autocomplete_field.h"
+#include "widgets/account/email_domains.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QLineEdit>
 

@@ -2,7 +2,7 @@
 
 // The labelled inputs of the registration form. Boxes are 56 high on wide layouts, 52 on phones.
 
-#include "modules/login/views/auth_field_box.h"
+#include "widgets/account/auth_field_box.h"
 
 #include <QPointer>
 

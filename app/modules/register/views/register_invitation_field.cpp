@@ -1,12 +1,12 @@
 #include "modules/register/views/register_invitation_field.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
-#include "modules/login/text_input_controller.h"
-#include "modules/login/views/account_icon.h"
-#include "modules/login/views/auth_field_box.h"
 #include "modules/register/register_controller.h"
+#include "widgets/account/account_icon.h"
+#include "widgets/account/auth_field_box.h"
+#include "widgets/account/text_input_controller.h"
+#include "widgets/glyph_icon.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "modules/register/views/register_navigation_bar.h"
 
 #include "config/routes.h"
-#include "modules/login/account_navigation.h"
+#include "widgets/account/account_navigation.h"
 
 RegisterNavigationBar::RegisterNavigationBar(QWidget *parent)
     : AuthTopBar(QStringLiteral("已有账号? "), QStringLiteral("立即登录"), [] { AccountNavigation::back(); },

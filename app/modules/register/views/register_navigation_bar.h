@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/login/views/auth_top_bar.h"
+#include "widgets/account/auth_top_bar.h"
 
 /// Back arrow and the "已有账号? " "立即登录" pill, which pushes "/login".
 class RegisterNavigationBar : public AuthTopBar {

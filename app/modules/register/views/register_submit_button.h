@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/login/views/auth_submit_button.h"
+#include "widgets/account/auth_submit_button.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "modules/register/views/register_welcome_section.h"
 
 #include "design/design_tokens.h"
-#include "modules/login/views/auth_logo.h"
+#include "widgets/account/auth_logo.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "modules/dev/dev_page_with_binding.h"
 
+#include "config/contact_settings.h"
 #include "config/routes.h"
 #include "config/server_config.h"
 #include "framework/app_window.h"
@@ -12,7 +13,6 @@
 #include "global/global.h"
 #include "global/services/update_service.h"
 #include "modules/settings/about/developer_access_dialog.h"
-#include "modules/settings/contact_settings.h"
 #include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"

@@ -7,11 +7,11 @@
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/about/about_controller.h"
+#include "widgets/account/account_page_frame.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "modules/settings/help/help_center_controller.h"
 
+#include "config/contact_settings.h"
 #include "framework/async.h"
-#include "modules/settings/contact_settings.h"
 #include "modules/webview/web_view_page.h"
 #include "utils/page_animation_utils.h"
 

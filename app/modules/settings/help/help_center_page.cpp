@@ -8,8 +8,6 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/help/feedback/feedback_binding.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
 #include "modules/settings/help/feedback/feedback_page.h"
@@ -17,10 +15,12 @@
 #include "modules/settings/help/help_center_controller.h"
 #include "modules/settings/help/help_center_style.h"
 #include "utils/toast_utils.h"
+#include "widgets/account/account_page_frame.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/ebbinghaus_algorithm_widget.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>

@@ -8,11 +8,11 @@
 #include "modules/text_check/widgets/text_tool_parts.h"
 #include "modules/translate/models/supported_language.h"
 #include "modules/translate/translate_controller.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

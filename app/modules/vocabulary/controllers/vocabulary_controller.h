@@ -4,9 +4,9 @@
 #include "base/bean/learning_record_bean.h"
 #include "base/http_response.h"
 #include "base/model/api_response.h"
+#include "base/model/learning_mode.h"
 #include "framework/observable.h"
 #include "modules/study_plan/today_word_dto.h"
-#include "modules/vocabulary/models/learning_mode.h"
 #include "modules/vocabulary/models/learning_progress.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "design/wordbook_theme_color.h"
 #include "modules/vocabulary/store_page/vocabulary_store_palette.h"
 #include "modules/vocabulary/widgets/vocabulary_book_card_builders.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/tap_area.h"
 

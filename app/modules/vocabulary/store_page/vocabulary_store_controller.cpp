@@ -6,10 +6,10 @@
 #include "global/user_manager.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/utils/vocabulary_api_utils.h"
-#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/learning/vocabulary_mapper_utils.h"
 #include "widgets/scroll_controller.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "base/base_controller.h"
 #include "base/bean/wordbook.h"
 #include "base/bean/wordbooks_bean.h"
+#include "base/model/vocabulary_category.h"
 #include "framework/observable.h"
 #include "modules/vocabulary/api/vocabulary_store_api.h"
-#include "modules/vocabulary/models/vocabulary_category.h"
 
 #include <QCoroTask>
 #include <QSet>

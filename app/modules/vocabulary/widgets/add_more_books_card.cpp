@@ -4,8 +4,8 @@
 #include "design/icons.h"
 #include "framework/container.h"
 #include "global/services/theme_service.h"
-#include "modules/vocabulary/widgets/vocabulary_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_palette.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

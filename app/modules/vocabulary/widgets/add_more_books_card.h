@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <functional>
 

@@ -3,9 +3,9 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/platform/haptics.h"
-#include "modules/vocabulary/widgets/vocabulary_palette.h"
 #include "utils/log_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_palette.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

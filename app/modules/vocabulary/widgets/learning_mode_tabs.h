@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/vocabulary/models/learning_mode.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+#include "base/model/learning_mode.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "design/design_tokens.h"
 #include "framework/container.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"

@@ -9,9 +9,9 @@
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 

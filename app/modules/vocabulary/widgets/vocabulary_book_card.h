@@ -2,7 +2,7 @@
 
 #include "base/bean/wordbook.h"
 #include "modules/vocabulary/models/learning_progress.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <functional>
 #include <optional>

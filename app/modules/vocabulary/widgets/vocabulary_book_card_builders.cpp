@@ -3,14 +3,14 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/wordbook_theme_color.h"
-#include "modules/vocabulary/utils/vocabulary_book_icon_utils.h"
-#include "modules/vocabulary/utils/vocabulary_mapper_utils.h"
-#include "modules/vocabulary/widgets/vocabulary_book_cover.h"
-#include "modules/vocabulary/widgets/vocabulary_info_chip.h"
-#include "modules/vocabulary/widgets/vocabulary_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
+#include "modules/custom_wordbook/views/vocabulary_book_cover.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_book_icon_utils.h"
+#include "widgets/learning/vocabulary_info_chip.h"
+#include "widgets/learning/vocabulary_mapper_utils.h"
+#include "widgets/learning/vocabulary_palette.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,18 +1,18 @@
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
 
+#include "base/model/learning_mode.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
-#include "modules/vocabulary/models/learning_mode.h"
 #include "modules/vocabulary/widgets/add_more_books_card.h"
 #include "modules/vocabulary/widgets/learning_mode_tabs.h"
-#include "modules/vocabulary/widgets/vocabulary_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "utils/sp_service.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/image_blur.h"
+#include "widgets/learning/vocabulary_palette.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

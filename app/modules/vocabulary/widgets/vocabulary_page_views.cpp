@@ -7,9 +7,9 @@
 #include "framework/navigator.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/widgets/add_more_books_card.h"
-#include "modules/vocabulary/widgets/vocabulary_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_palette.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -8,10 +8,10 @@
 #include "global/user_manager.h"
 #include "modules/vocabulary/wordbook_words/wordbook_audio_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_export_service.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/scroll_controller.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QPointer>
 #include <QVariantMap>

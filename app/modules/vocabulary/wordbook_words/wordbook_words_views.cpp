@@ -4,10 +4,10 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_palette.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/tap_area.h"
 #include "widgets/wrap_row.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/model/learning_mode.h"
 #include "framework/completion.h"
 #include "modules/study_plan/data_source_type.h"
 #include "modules/study_plan/study_plan_api.h"
-#include "modules/vocabulary/models/learning_mode.h"
 #include "modules/walkman/models/walkman_word.h"
 
 #include <QList>

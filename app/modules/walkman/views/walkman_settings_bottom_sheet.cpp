@@ -8,11 +8,11 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
-#include "modules/mine/widgets/settings_switch.h"
 #include "modules/walkman/views/walkman_style.h"
 #include "modules/walkman/views/walkman_text.h"
 #include "modules/walkman/walkman_controller.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "modules/mine/profile/change_email_controller.h"
 #include "modules/mine/profile/profile_edit_controller.h"
-#include "modules/login/views/auth_submit_button.h"
+#include "widgets/account/auth_submit_button.h"
 
 #include <QLineEdit>
 

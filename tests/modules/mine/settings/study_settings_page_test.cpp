@@ -1,4 +1,4 @@
-#include "settings_fixture.h"
+#include "global/services/settings_fixture.h"
 
 #include "config/routes.h"
 #include "design/design_tokens.h"
@@ -13,9 +13,6 @@
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/mine/settings/views/setting_category_item.h"
 #include "modules/mine/settings/views/study_settings_tab_bar.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/mine/widgets/settings_text.h"
-#include "modules/mine/widgets/settings_toggle_row.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
 #include "support/app_services.h"
@@ -23,6 +20,9 @@
 #include "support/layout_probe.h"
 #include "translations/strings.h"
 #include "utils/screen_utils.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/settings/settings_text.h"
+#include "widgets/settings/settings_toggle_row.h"
 #include "widgets/wrap_row.h"
 
 #include <QLabel>

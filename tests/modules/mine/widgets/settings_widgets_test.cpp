@@ -9,7 +9,6 @@
 #include "modules/mine/widgets/font_size_settings_widget.h"
 #include "modules/mine/widgets/learning_goal_settings_widget.h"
 #include "modules/mine/widgets/progressive_words_per_group_widget.h"
-#include "modules/mine/widgets/settings_switch.h"
 #include "modules/mine/widgets/simple_color_picker_dialog.h"
 #include "modules/mine/widgets/tts/hybrid_tts_settings_widget.h"
 #include "modules/mine/widgets/tts/tts_engine_selector.h"
@@ -18,6 +17,7 @@
 #include "modules/settings/marketing_poster_toggle_widget.h"
 #include "modules/settings/settings_page.h"
 #include "support/doubles/fake_system_color_scheme.h"
+#include "widgets/settings/settings_switch.h"
 
 #include <QPushButton>
 #include <QSlider>

@@ -2,10 +2,10 @@
 #include "modules/dev/dev_page_with_binding.h"
 #include "modules/mine/profile/profile_fixture.h"
 
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/about/about_controller.h"
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/webview/web_view_page.h"
+#include "widgets/settings/profile_card.h"
 
 #include <QAbstractButton>
 #include <QLabel>

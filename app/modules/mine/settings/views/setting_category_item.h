@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/mine/settings/controllers/setting_category.h"
+#include "global/services/setting_category.h"
 
 #include <QAbstractButton>
 

@@ -4,7 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/container.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/mine/settings/study_settings_page.h"
 #include "modules/mine/settings/views/setting_category_item.h"
 #include "modules/mine/settings/views/study_settings_page_items.h"

@@ -1,7 +1,6 @@
 #include "modules/mine/settings/views/study_settings_page_utils.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
@@ -10,9 +9,10 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "framework/toast_layer.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
-#include "modules/mine/widgets/settings_glyph_tile.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "global/services/study_settings_controller.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 

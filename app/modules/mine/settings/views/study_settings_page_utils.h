@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/app_icon.h"
-#include "modules/mine/widgets/settings_toggle_row.h"
+#include "widgets/settings/settings_toggle_row.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>

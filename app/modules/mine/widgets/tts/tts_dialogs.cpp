@@ -1,13 +1,13 @@
 #include "modules/mine/widgets/tts/tts_dialogs.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -9,9 +9,9 @@
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/palette.h"
-#include "modules/mine/widgets/settings_text.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,10 +6,10 @@
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
-#include "modules/mine/widgets/settings_switch.h"
-#include "modules/mine/widgets/settings_text.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "framework/async.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/reading_palette.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -12,11 +12,11 @@
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
 #include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/reading/widgets/reading_palette.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_button.h"
 #include "widgets/gradient_circle.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "base/bean/feedback_response_dto.h"
 #include "framework/lifecycle.h"
 #include "framework/observable.h"
-#include "modules/login/text_input_controller.h"
 #include "modules/settings/help/models/feedback_category.h"
+#include "widgets/account/text_input_controller.h"
 
 #include <QColor>
 #include <QString>

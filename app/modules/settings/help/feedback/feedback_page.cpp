@@ -10,13 +10,13 @@
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/login/views/auth_field_box.h"
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
+#include "widgets/account/account_page_frame.h"
+#include "widgets/account/auth_field_box.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/settings/profile_card.h"
 #include "widgets/wrap_row.h"
 
 #include <QLabel>

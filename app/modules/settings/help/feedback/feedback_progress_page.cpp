@@ -8,12 +8,12 @@
 #include "design/design_tokens.h"
 #include "framework/async.h"
 #include "framework/container.h"
-#include "modules/login/account_page_frame.h"
-#include "modules/mine/profile/views/profile_card.h"
 #include "modules/settings/help/feedback/feedback_controller.h"
+#include "widgets/account/account_page_frame.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
+#include "widgets/settings/profile_card.h"
 #include "widgets/unified_sliver_refresh_control.h"
 
 #include <QHBoxLayout>

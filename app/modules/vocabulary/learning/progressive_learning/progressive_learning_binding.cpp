@@ -3,7 +3,7 @@
 #include "config/routes.h"
 #include "framework/container.h"
 #include "framework/route_page.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 

@@ -9,11 +9,11 @@
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_content.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
 #include "widgets/learning/word_follow_reading_widget.h"
 #include "widgets/transparent_scroll_area.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,20 +4,20 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/container.h"
+#include "global/services/study_settings_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
 #include "modules/favorites/widgets/favorite_word_button.h"
-#include "modules/mine/settings/controllers/study_settings_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_screen.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
-#include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "modules/word_notes/word_note_widget.h"
 #include "utils/reroror_to_ipa_converter.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
 #include "widgets/learning/word_follow_reading_widget.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "design/design_tokens.h"
 #include "design/handwriting_fonts.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
-#include "modules/word_actions/clickable_word.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>

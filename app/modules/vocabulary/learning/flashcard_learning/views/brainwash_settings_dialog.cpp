@@ -6,14 +6,14 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/favorites/widgets/favorites_palette.h"
-#include "modules/favorites/widgets/favorites_ui.h"
 #include "modules/vocabulary/learning/flashcard_learning/flashcard_controller.h"
 #include "modules/vocabulary/learning/flashcard_learning/services/flashcard_brainwash_service.h"
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_ui.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_palette.h"
 #include "widgets/brainwash_word_selector_sheet.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/favorites_palette.h"
+#include "widgets/learning/favorites_ui.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

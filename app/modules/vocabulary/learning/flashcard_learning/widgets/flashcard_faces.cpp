@@ -10,14 +10,14 @@
 #include "modules/favorites/widgets/favorite_word_button.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_palette.h"
 #include "modules/vocabulary/widgets/learning_word_sections.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "utils/sp_service.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/handwriting/handwriting_display_widget.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/transparent_scroll_area.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>

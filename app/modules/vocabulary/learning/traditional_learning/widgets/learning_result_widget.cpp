@@ -9,12 +9,12 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_shadow_host.h"
 #include "modules/vocabulary/widgets/learning_word_sections.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
-#include "modules/word_actions/clickable_word.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/transparent_scroll_area.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>

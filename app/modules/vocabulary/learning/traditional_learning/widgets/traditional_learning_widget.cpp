@@ -6,12 +6,12 @@
 #include "framework/platform/haptics.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
-#include "modules/vocabulary/widgets/vocabulary_widget_kit.h"
-#include "modules/word_actions/clickable_word.h"
-#include "modules/word_actions/word_query_bottom_sheet_manager.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/transparent_scroll_area.h"
+#include "widgets/word_lookup/clickable_word.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QEvent>

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+/// Lets a page inside the home switch the home's tab without naming the home, which sits above
+/// it; start-up hands the home's switch over. Each call says whether a home took it.
+namespace HomeTabs {
+
+struct Switcher {
+    /// Selects a tab with the haptic tap of a user's choice.
+    std::function<bool(int index)> change;
+    /// Selects a tab quietly.
+    std::function<bool(int index)> set;
+};
+
+void setSwitcher(Switcher switcher);
+bool changeTab(int index);
+bool setTab(int index);
+
+} // namespace HomeTabs

@@ -1,0 +1,25 @@
+#include "widgets/account/account_page_frame.h"
+
+int accountCardLimitFor(int width)
+{
+    if (width >= 1200)
+        return 500;
+    if (width >= 600)
+        return 450;
+    return QWIDGETSIZE_MAX;
+}
+
+AccountScrollArea::AccountScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page background shows through: nothing between it and the content paints.
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("accountScrollContent"));
+    content->setStyleSheet(QStringLiteral("#accountScrollContent { background: transparent; }"));
+}

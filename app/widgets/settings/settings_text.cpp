@@ -1,0 +1,48 @@
+#include "widgets/settings/settings_text.h"
+
+#include "design/design_tokens.h"
+#include "global/services/font_size_service.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace settingsui {
+
+QFont font(qreal pixelSize, int weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qMax(1, qRound(FontSizeService::scaled(pixelSize))));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QString css(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(wrap);
+    setLabelColour(l, colour);
+    return l;
+}
+
+void setLabelColour(QLabel *label, const QColor &colour)
+{
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+}
+
+QColor titleColour(bool dark)
+{
+    return DesignTokens::mainText(dark);
+}
+
+QColor subtitleColour(bool dark)
+{
+    return DesignTokens::secondaryText(dark);
+}
+
+} // namespace settingsui
