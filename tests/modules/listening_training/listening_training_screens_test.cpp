@@ -142,6 +142,10 @@ TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
             QTest::mouseClick(page->control(QStringLiteral("基础词汇")), Qt::LeftButton, {}, QPoint(5, 5));
             QTest::mouseClick(page->control(QStringLiteral("句子听写")), Qt::LeftButton, {}, QPoint(5, 5));
             testsupport::spinEvents(40);
+            // The page rebuilds on the turn after the choices change; on a loaded machine that
+            // can take longer than the spins above.
+            testsupport::waitUntil(
+                [&] { return page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool(); });
             EXPECT_EQ(c.questionType(), ListeningQuestionType::sentence);
             EXPECT_TRUE(page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool());
             screenshot(QStringLiteral("listening_training"),
