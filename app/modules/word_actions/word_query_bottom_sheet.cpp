@@ -16,7 +16,9 @@
 #include "widgets/loading_animation.h"
 #include "widgets/word_lookup/word_query_sheet_palette.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -137,6 +139,9 @@ WordQueryBottomSheet::TabContent WordQueryBottomSheet::chooseTabContent(int sele
 WordQueryBottomSheet::WordQueryBottomSheet(QString word, QWidget *parent) : QWidget(parent), m_word(std::move(word))
 {
     setObjectName(QStringLiteral("wordQuerySheet"));
+    // A web tab keeps the keys it is given, so Escape would never reach the window: the sheet
+    // watches for it wherever its focus is.
+    qApp->installEventFilter(this);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 8, 0, 0);
     frame->setSpacing(0);
@@ -492,4 +497,19 @@ void WordQueryBottomSheet::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(WordQuerySheetPalette::handle());
     p.drawRoundedRect(handle, 2, 2);
+}
+
+bool WordQueryBottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *target = static_cast<QWidget *>(watched);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || !isAncestorOf(target) || !window() || window() == this)
+        return QWidget::eventFilter(watched, event);
+    // The window's one back input closes the sheet, as an Escape that reached it would.
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &back);
+    return true;
 }
