@@ -1,4 +1,4 @@
-#include "modules/mine/settings/settings_fixture.h"
+#include "global/services/settings_fixture.h"
 
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/font_size_service.h"
