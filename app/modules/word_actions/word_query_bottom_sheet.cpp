@@ -190,7 +190,7 @@ void WordQueryBottomSheet::_initializeController()
         m_watch = fw::bindView(this,
             { c.isSearching.notifier(), c.dictionaryData.notifier(), c.searchQuery.notifier(),
                 c.showingSearchResults.notifier(), c.searchResults.notifier(), c.isFavorited().notifier(),
-                c.isCheckingFavorite().notifier() },
+                c.isCheckingFavorite().notifier(), c.searchFailure.notifier() },
             [this] { _refresh(); });
     }
     _refresh();
@@ -286,7 +286,8 @@ void WordQueryBottomSheet::_refresh()
                     .arg(c.isCheckingFavorite()())
                     .arg(c.searchQuery())
                     .arg(c.searchResults.size())
-                    .arg(m_tabLabels.join(u','));
+                    .arg(m_tabLabels.join(u','))
+            + c.searchFailure();
     }
     const View view = chooseView(s);
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -413,9 +414,15 @@ QWidget *WordQueryBottomSheet::_buildQueryingView()
 QWidget *WordQueryBottomSheet::_buildNoResultView()
 {
     const bool dark = DesignTokens::isDark();
-    QWidget *box = sheetStatusColumn(new GlyphIcon(Icons::search_off, 64, WordQuerySheetPalette::noResultIcon()),
-        sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
-        sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)));
+    // A failed lookup says what failed, not that the word is not there.
+    const QString failure = _dictionaryController ? _dictionaryController->searchFailure() : QString();
+    QWidget *box = failure.isEmpty()
+        ? sheetStatusColumn(new GlyphIcon(Icons::search_off, 64, WordQuerySheetPalette::noResultIcon()),
+            sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
+            sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)))
+        : sheetStatusColumn(new GlyphIcon(Icons::wifi_off, 64, WordQuerySheetPalette::noResultIcon()),
+            sheetLine(failure, 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
+            sheetLine(QString(), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)));
     box->setObjectName(QStringLiteral("wordQueryNoResult"));
     return box;
 }
