@@ -62,7 +62,9 @@ bool takesFocus(QWidget *target)
 
 } // namespace
 
-App::App(QObject *parent) : QObject(parent) {}
+App::App(QObject *parent) : QObject(parent)
+{
+}
 
 App::~App()
 {
@@ -79,12 +81,18 @@ fw::AppWindow *App::window() const
     return m_window.get();
 }
 
+QLocale App::defaultLanguage()
+{
+    // The learners read Chinese: the system's locale does not choose the UI language.
+    return QLocale(QLocale::Chinese, QLocale::China);
+}
+
 QLocale App::getLanguage()
 {
     auto *sp = fw::Container::instance().tryFind<SpService>();
     if (!sp || !sp->isInitialized()) {
         LogUtils::printLog(appTag, QStringLiteral("偏好设置不可用，使用系统语言"), {}, LogLevel::warn);
-        return QLocale::system();
+        return defaultLanguage();
     }
     QString stored;
     try {
@@ -92,7 +100,7 @@ QLocale App::getLanguage()
     } catch (const std::exception &e) {
         LogUtils::printLog(
             appTag, QStringLiteral("语言设置无效，使用系统语言: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
-        return QLocale::system();
+        return defaultLanguage();
     }
     if (stored == QLatin1String("en"))
         return QLocale(QLocale::English);
@@ -100,7 +108,7 @@ QLocale App::getLanguage()
         return QLocale(QLocale::Chinese, QLocale::China);
     if (!stored.isEmpty())
         LogUtils::printLog(appTag, QStringLiteral("未知的语言设置，使用系统语言: ") + stored, {}, LogLevel::warn);
-    return QLocale::system();
+    return defaultLanguage();
 }
 
 void App::start()
@@ -188,8 +196,9 @@ void App::onRouting(const fw::Routing &routing)
             try {
                 co_await h(link);
             } catch (const std::exception &e) {
-                LogUtils::printLog(QStringLiteral("App"), QStringLiteral("处理深度链接失败: ") + QString::fromUtf8(e.what()),
-                                   QStringLiteral("deepLink"), LogLevel::error);
+                LogUtils::printLog(QStringLiteral("App"),
+                    QStringLiteral("处理深度链接失败: ") + QString::fromUtf8(e.what()), QStringLiteral("deepLink"),
+                    LogLevel::error);
             }
         };
         fw::fireAndForget(handle(handler, route), QStringLiteral("App.deepLink"));

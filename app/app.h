@@ -9,7 +9,7 @@
 namespace fw {
 class AppWindow;
 struct Routing;
-}
+} // namespace fw
 
 /// The root application object: the main window with the route table, the first route, the
 /// unknown-route page, the interface language, light/dark styling and the text scale of every page.
@@ -28,9 +28,11 @@ public:
     /// Null before `start`.
     fw::AppWindow *window() const;
 
-    /// The locale to start with: the preference "locale" ("en" or "cn"), else the system locale.
+    /// The locale to start with: the preference "locale" ("en" or "cn"), else `defaultLanguage`.
     /// A value of the wrong kind is logged and counts as absent.
     static QLocale getLanguage();
+    /// The UI language when the learner picked none (or the choice cannot be read): Chinese.
+    static QLocale defaultLanguage();
 
 protected:
     /// A press on a spot that takes no focus ends the editing of the focused field.

@@ -18,9 +18,11 @@
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/home/home_controller.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
+#include "modules/mine/mine_controller.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
+#include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/webview/web_view_page.h"
 #include "modules/word_actions/word_query_bottom_sheet.h"
 #include "utils/dialog_utils.h"
@@ -151,6 +153,8 @@ void AppStartup::_installFeatureHooks()
         return home != nullptr;
     };
     HomeTabs::setSwitcher(std::move(tabs));
+
+    MineController::setMyWordbookOpener([] { MyVocabularyPage::push(); });
 
     VocabularyRefresh::setRefresh([](const QString &where) {
         VocabularyController *vocabulary = fw::Container::instance().tryFind<VocabularyController>();

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr const char *kSecretKeys[] = {"sessionToken", "session-token", "password", "newPassword"};
+// The e-mail address and phone number are personal data: masked as a token is.
+constexpr const char *kSecretKeys[] = { "sessionToken", "session-token", "password", "newPassword", "email", "phone" };
 constexpr qsizetype kKeepEndsMinLength = 16;
 
 bool isPasswordKey(QStringView key)
@@ -99,18 +100,18 @@ QString maskSecrets(const QString &text)
     // Text that is not JSON (truncated bodies, form bodies, query strings).
     static const QRegularExpression quoted(
         QStringLiteral(
-            R"RX("(sessionToken|session-token|password|newPassword|verifyCode|smsCode)"(\s*:\s*)"((?:[^"\\]|\\.)*)("?))RX"),
+            R"RX("(sessionToken|session-token|password|newPassword|email|phone|verifyCode|smsCode)"(\s*:\s*)"((?:[^"\\]|\\.)*)("?))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bare(
         QStringLiteral(
-            R"RX("(sessionToken|session-token|password|newPassword|verifyCode|smsCode)"(\s*:\s*)([^\s,}\]"][^,}\]]*))RX"),
+            R"RX("(sessionToken|session-token|password|newPassword|email|phone|verifyCode|smsCode)"(\s*:\s*)([^\s,}\]"][^,}\]]*))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression header(
         QStringLiteral(R"RX((?<![\w"-])(sessionToken|session-token|password|newPassword)(\s*:\s*)([^\s,;"]+))RX"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pair(
         QStringLiteral(
-            R"RX((?<![\w-])(sessionToken|session-token|password|newPassword|verifyCode|smsCode)=([^&\s]*))RX"),
+            R"RX((?<![\w-])(sessionToken|session-token|password|newPassword|email|phone|verifyCode|smsCode)=([^&\s]*))RX"),
         QRegularExpression::CaseInsensitiveOption);
 
     QString out;

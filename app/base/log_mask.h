@@ -7,7 +7,8 @@
 #include <QStringView>
 
 /// Secrets never reach a log line in full. The secret keys are "sessionToken", "session-token",
-/// "password" and "newPassword" (compared without case, so header names match too).
+/// "password", "newPassword" and the personal "email" and "phone" (compared without case, so
+/// header names match too).
 ///
 /// Form of the mask: a token of 16 characters or more keeps its first and last 4 characters
 /// ("abcd***wxyz") so two sessions can be told apart in a log; shorter values, passwords and

@@ -5,7 +5,8 @@
 namespace {
 
 struct TranslationsState {
-    QLocale locale = QLocale::system();
+    // Chinese until the app applies the learner's choice, whatever the system's locale.
+    QLocale locale = QLocale(QLocale::Chinese, QLocale::China);
     fw::ObservableNotifier notifier;
 };
 

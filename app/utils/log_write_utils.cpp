@@ -31,7 +31,7 @@ QString logWriteUtilsDescribe(const std::exception &e)
 }
 
 struct LogFailure : std::runtime_error {
-    explicit LogFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit LogFailure(const QString &text) : std::runtime_error(text.toStdString()) { }
 };
 
 bool removeEntry(const QFileInfo &entry)
@@ -43,8 +43,8 @@ bool removeEntry(const QFileInfo &entry)
 
 QFileInfoList entriesOf(const QString &dirPath)
 {
-    return QDir(dirPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                       QDir::Unsorted);
+    return QDir(dirPath).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
 }
 } // namespace
 
@@ -88,7 +88,8 @@ void LogWriteUtils::prune(const QString &dirPath, const QString &keepName)
             if (entries[i].fileName() == keepName)
                 continue;
             if (!removeEntry(entries[i]))
-                consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
+                consoleNote(
+                    QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
         }
     } catch (const std::exception &e) {
         consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + logWriteUtilsDescribe(e));
@@ -106,12 +107,16 @@ void LogWriteUtils::init()
         const QString dirPath = QDir(appDir).filePath(QStringLiteral("log"));
         const QString fileName = fileNameFor(fw::Clock::instance().now());
 
+        // The logs tell what the learner did: only the owner may read them.
+        constexpr QFile::Permissions ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
         const QFileInfo dirInfo(dirPath);
         if (dirInfo.isDir()) {
+            QFile::setPermissions(dirPath, ownerOnlyDir);
             prune(dirPath, fileName);
         } else if (dirInfo.exists() || dirInfo.isSymLink()) {
             throw LogFailure(QStringLiteral("not a folder: ") + dirPath);
-        } else if (!QDir(appDir).mkdir(QStringLiteral("log"))) {
+        } else if (!QDir(appDir).mkdir(QStringLiteral("log"), ownerOnlyDir)) {
             throw LogFailure(QStringLiteral("cannot create folder ") + dirPath);
         }
 
@@ -119,9 +124,12 @@ void LogWriteUtils::init()
         if (!QFileInfo(filePath).isFile()) {
             QFile file(filePath);
             // Append mode: an entry that appeared in between is never truncated.
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw LogFailure(QStringLiteral("cannot create ") + filePath + QStringLiteral(": ") + file.errorString());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnlyFile))
+                throw LogFailure(
+                    QStringLiteral("cannot create ") + filePath + QStringLiteral(": ") + file.errorString());
             file.close();
+        } else {
+            QFile::setPermissions(filePath, ownerOnlyFile);
         }
         m_logFilePath = filePath;
         m_logDirPath = dirPath;

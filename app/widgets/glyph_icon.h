@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "design/app_icon.h"
 #include <QColor>
 #include <QWidget>
@@ -15,6 +14,8 @@ public:
     QColor colour() const { return m_colour; }
     void setColour(const QColor &colour);
     void setGlyph(IconName glyph);
+    /// Its fixed square, so layouts and bars that centre by the hint place it where it is drawn.
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -176,7 +176,11 @@ void UnifiedAppBar::layoutParts()
             actions.width(), actions.height());
     }
     if (m_fields.leading && hasLeadingBox()) {
-        const QSize hint = m_fields.leading->sizeHint().boundedTo(QSize(40, 40));
+        // A widget without a hint is centred at the size it has.
+        QSize hint = m_fields.leading->sizeHint();
+        if (!hint.isValid())
+            hint = m_fields.leading->size().expandedTo(m_fields.leading->minimumSize());
+        hint = hint.boundedTo(QSize(40, 40));
         const QRect box = leadingRect();
         m_fields.leading->setGeometry(
             QRect(QPoint(0, 0), hint).translated(box.center() - QPoint(hint.width() / 2 - 1, hint.height() / 2 - 1)));

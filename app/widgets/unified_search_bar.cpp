@@ -23,9 +23,9 @@ constexpr QRgb grey400 = Palette::grey400, grey500 = Palette::grey500, grey600 =
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 /// The text field; it knows whether an input method is composing.
@@ -71,10 +71,7 @@ class SearchActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     SearchActionButton(IconName symbol, bool primary, std::function<QColor()> colour, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-        , m_symbol(symbol)
-        , m_primary(primary)
-        , m_colour(std::move(colour))
+        : QAbstractButton(parent), m_symbol(symbol), m_primary(primary), m_colour(std::move(colour))
     {
         setFixedSize(36, 36);
         setCursor(Qt::PointingHandCursor);
@@ -97,7 +94,13 @@ protected:
         }
         p.drawRoundedRect(box, 12, 12);
         if (isDown())
-            p.fillPath([&] { QPainterPath path; path.addRoundedRect(box, 12, 12); return path; }(), withOpacity(c, 0.12));
+            p.fillPath(
+                [&] {
+                    QPainterPath path;
+                    path.addRoundedRect(box, 12, 12);
+                    return path;
+                }(),
+                withOpacity(c, 0.12));
         AppIcon::paint(p, m_symbol, QRectF(9, 9, 18, 18), m_primary ? QColor(Qt::white) : c);
     }
 
@@ -107,13 +110,37 @@ private:
     std::function<QColor()> m_colour;
 };
 
+/// The field's colours for the current theme.
+void applyFieldColours(QLineEdit *field)
+{
+    const bool dark = DesignTokens::isDark();
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Palette::flatCharcoal));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(dark ? grey500 : grey400));
+    field->setPalette(pal);
+}
+
+/// A style-sheet polish of the field (its own sheet, or a page's) hands back the palette it had
+/// when first polished, so the typed text would keep the old theme's colour: the colours are laid
+/// on again after each polish.
+class FieldColourKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            applyFieldColours(static_cast<QLineEdit *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBarOptions options, QWidget *parent)
-    : QWidget(parent)
-    , m_options(std::move(options))
-    , m_initial(initialValue)
-    , m_lastText(initialValue)
+    : QWidget(parent), m_options(std::move(options)), m_initial(initialValue), m_lastText(initialValue)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -128,13 +155,15 @@ UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBar
     field->setPlaceholderText(m_options.hintText);
     field->setAttribute(Qt::WA_InputMethodEnabled);
     m_field = field;
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    field->installEventFilter(new FieldColourKeeper(field));
     row->addWidget(field, 1);
 
     auto primary = [] { return DesignTokens::primary(); };
     m_clear = new SearchActionButton(Icons::clear, false, [] { return QColor::fromRgba(grey600); });
     m_search = new SearchActionButton(Icons::search, true, primary);
     m_refresh = new SearchActionButton(Icons::refresh, false, primary);
-    for (QAbstractButton *b : {m_clear.data(), m_search.data(), m_refresh.data()})
+    for (QAbstractButton *b : { m_clear.data(), m_search.data(), m_refresh.data() })
         row->addWidget(b, 0, Qt::AlignVCenter);
 
     m_animation = new QVariantAnimation(this);
@@ -274,17 +303,11 @@ void UnifiedSearchBar::syncButtons()
 
 void UnifiedSearchBar::restyle()
 {
-    const bool dark = DesignTokens::isDark();
     QFont f = font();
     f.setPixelSize(16);
     f.setWeight(QFont::Medium);
     m_field->setFont(f);
-    QPalette pal = m_field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Palette::flatCharcoal));
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(dark ? grey500 : grey400));
-    m_field->setPalette(pal);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    applyFieldColours(m_field);
     update();
 }
 
@@ -303,9 +326,9 @@ void UnifiedSearchBar::paintEvent(QPaintEvent *)
     p.translate(-box.center());
 
     const QList<BoxShadow> shadows = {
-        BoxShadow{withOpacity(Qt::black, dark ? 0.15 : 0.08), 16, {0, 4}, 0},
-        BoxShadow{withOpacity(primary, 0.2 * m_focus), 20, {0, 6}, 0},
-        BoxShadow{withOpacity(Qt::white, dark ? 0.05 : 0.8), 8, {0, -2}, 0},
+        BoxShadow{ withOpacity(Qt::black, dark ? 0.15 : 0.08), 16, { 0, 4 }, 0 },
+        BoxShadow{ withOpacity(primary, 0.2 * m_focus), 20, { 0, 6 }, 0 },
+        BoxShadow{ withOpacity(Qt::white, dark ? 0.05 : 0.8), 8, { 0, -2 }, 0 },
     };
     BoxShadowPainter::paint(p, box, 20, shadows);
 

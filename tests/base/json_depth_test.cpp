@@ -92,14 +92,14 @@ TEST(LogMask, VerificationCodesInAnswersAreMaskedButNotTheResultCode)
     };
     const Case cases[] = {
         { R"({"code":2000,"data":{"code":"483920"}})", R"({"code":2000,"data":{"code":"***"}})", "483920" },
-        { R"({"code":2000,"data":{"verifyCode":"483920","email":"a@b.c"}})", R"("verifyCode":"***","email":"a@b.c")",
-            "483920" },
+        { R"({"code":2000,"data":{"verifyCode":"483920","email":"a@b.c"}})", R"("verifyCode":"***","email":"***")",
+            "a@b.c" },
         { R"({"code":2000,"smsCode":483920})", R"({"code":2000,"smsCode":"***"})", "483920" },
         { R"({"code":2000,"data":[{"code":483920}]})", R"("data":[{"code":"***"}])", "483920" },
         { R"({"code":4001,"message":"bad"})", R"({"code":4001,"message":"bad")", "***" },
         // Cut answers (not JSON) still lose a named code.
         { R"({"code":2000,"data":{"verifyCode":"4839201234567890123)", R"("verifyCode":"***)", "4839" },
-        { "email=a%40b.c&verifyCode=483920", "verifyCode=***", "483920" },
+        { "email=a%40b.c&verifyCode=483920", "email=***&verifyCode=***", "483920" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);

@@ -16,9 +16,9 @@ TEST(LogMask, SecretValues)
     EXPECT_EQ(maskSecret(kToken, false), "***");
     EXPECT_EQ(maskSecret("short-token"), "***");
     EXPECT_EQ(maskSecret(""), "***");
-    for (const char *key : {"sessionToken", "session-token", "Session-Token", "password", "newPassword"})
+    for (const char *key : { "sessionToken", "session-token", "Session-Token", "password", "newPassword" })
         EXPECT_TRUE(isSecretKey(QString::fromLatin1(key))) << key;
-    for (const char *key : {"code", "token", "message", "sessionTokenExpiry"})
+    for (const char *key : { "code", "token", "message", "sessionTokenExpiry" })
         EXPECT_FALSE(isSecretKey(QString::fromLatin1(key))) << key;
 }
 
@@ -56,14 +56,14 @@ TEST(LogMask, TextBodies)
         QString text;
         const char *mustContain;
     } cases[] = {
-        {R"({"sessionToken": ")" + kToken + R"(", "code": "123456"})", R"("code":"123456")"},
+        { R"({"sessionToken": ")" + kToken + R"(", "code": "123456"})", R"("code":"123456")" },
         // Truncated JSON is no JSON: the textual rules still catch the token.
-        {R"({"code":2000,"data":{"sessionToken":")" + kToken.left(30), R"("code":2000)"},
-        {R"({"data": {"sessionToken" : ")" + kToken + R"("}, "x": [)", R"("sessionToken" : "AbCd***WxYz")"},
-        {R"({"password": 123456789, "x": 1)", R"("password": "***")"},
-        {"session-token: " + kToken + "\nuuid: 1", "session-token: AbCd***WxYz\nuuid: 1"},
-        {"a=1&sessionToken=" + kToken + "&password=hunter2&b=2", "a=1&sessionToken=AbCd***WxYz&password=***&b=2"},
-        {"nothing secret here", "nothing secret here"},
+        { R"({"code":2000,"data":{"sessionToken":")" + kToken.left(30), R"("code":2000)" },
+        { R"({"data": {"sessionToken" : ")" + kToken + R"("}, "x": [)", R"("sessionToken" : "AbCd***WxYz")" },
+        { R"({"password": 123456789, "x": 1)", R"("password": "***")" },
+        { "session-token: " + kToken + "\nuuid: 1", "session-token: AbCd***WxYz\nuuid: 1" },
+        { "a=1&sessionToken=" + kToken + "&password=hunter2&b=2", "a=1&sessionToken=AbCd***WxYz&password=***&b=2" },
+        { "nothing secret here", "nothing secret here" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -72,5 +72,26 @@ TEST(LogMask, TextBodies)
         EXPECT_FALSE(masked.contains("hunter2"));
         EXPECT_FALSE(masked.contains("123456789"));
         EXPECT_TRUE(masked.contains(QString::fromUtf8(c.mustContain))) << masked.toStdString();
+    }
+}
+
+// The e-mail and phone of a sign-in or user-info answer are personal: never in clear.
+TEST(LogMask, PersonalDataIsMaskedLikeAToken)
+{
+    const Json answer = Json::parse(R"({"code":2000,"message":"ok","data":{"userId":"u-1","nickname":"阿丽娜",
+        "email":"alina.petrova@example.com","phone":"13800138000","sessionToken":"AbCd0123456789SECRETmiddlePartWxYz"}})");
+    const QString dumped = maskedDump(answer);
+    EXPECT_FALSE(dumped.contains("petrova")) << dumped.toStdString();
+    EXPECT_FALSE(dumped.contains("13800138000")) << dumped.toStdString();
+    EXPECT_TRUE(dumped.contains(R"("email":"alin***.com")")) << dumped.toStdString();
+    EXPECT_TRUE(dumped.contains(R"("phone":"***")")) << dumped.toStdString();
+    EXPECT_TRUE(dumped.contains("阿丽娜")) << "a nickname is not personal data";
+    for (const QString &text : { QStringLiteral(R"({"email": "alina.petrova@example.com", "x": [)"),
+             QStringLiteral("a=1&email=alina.petrova@example.com&phone=13800138000"),
+             QStringLiteral(R"({"phone": 13800138000, "x": 1)") }) {
+        SCOPED_TRACE(text.toStdString());
+        const QString masked = maskSecrets(text);
+        EXPECT_FALSE(masked.contains("petrova")) << masked.toStdString();
+        EXPECT_FALSE(masked.contains("13800138000")) << masked.toStdString();
     }
 }

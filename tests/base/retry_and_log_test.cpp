@@ -15,8 +15,7 @@ TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
 {
     fw::ScopedManualClock manual;
     server->onSequence("GET", "/api/flaky",
-                      {Response::json(500, R"({"n":1})"), Response::json(500, R"({"n":2})"),
-                       Response::json(500, R"({"n":3})")});
+        { Response::json(500, R"({"n":1})"), Response::json(500, R"({"n":2})"), Response::json(500, R"({"n":3})") });
     std::optional<HttpResponse<Json>> result;
     auto running = fetchInto(&http(), QStringLiteral("/api/flaky"), &result);
 
@@ -30,7 +29,8 @@ TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return retryLines().size() == 1; }));
     EXPECT_EQ(server->requestCount(), 1);
-    EXPECT_EQ(retryLines()[0], QStringLiteral("第 1 次重试，延迟 2 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
+    EXPECT_EQ(retryLines()[0],
+        QStringLiteral("第 1 次重试，延迟 2 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
 
     manual.clock.advance(1999);
     testsupport::spinEvents(50);
@@ -38,7 +38,8 @@ TEST_F(HttpTest, ThreeServerErrorsMeanThreeRequestsTwoThenFourSecondsApart)
     manual.clock.advance(1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return retryLines().size() == 2; }));
     EXPECT_EQ(server->requestCount(), 2);
-    EXPECT_EQ(retryLines()[1], QStringLiteral("第 2 次重试，延迟 4 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
+    EXPECT_EQ(retryLines()[1],
+        QStringLiteral("第 2 次重试，延迟 4 秒: /api/flaky，状态码: 500，错误: Internal Server Error"));
 
     manual.clock.advance(3999);
     testsupport::spinEvents(50);
@@ -62,10 +63,10 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
         QString expectedLine; // empty: no line of the retry rule at all
     };
     const Case cases[] = {
-        {"unauthorised", 401, true, 0, {}},
-        {"forbidden", 403, true, 0, {}},
-        {"no network", 500, false, 0, QStringLiteral("网络不可用，停止重试: /api/s")},
-        {"started at the limit", 500, true, 2, QStringLiteral("达到最大重试次数 2，停止重试: /api/s")},
+        { "unauthorised", 401, true, 0, {} },
+        { "forbidden", 403, true, 0, {} },
+        { "no network", 500, false, 0, QStringLiteral("网络不可用，停止重试: /api/s") },
+        { "started at the limit", 500, true, 2, QStringLiteral("达到最大重试次数 2，停止重试: /api/s") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +87,7 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
         if (c.expectedLine.isEmpty())
             EXPECT_TRUE(retryRule.isEmpty()) << retryRule.join('\n').toStdString();
         else
-            EXPECT_EQ(retryRule, QStringList{c.expectedLine});
+            EXPECT_EQ(retryRule, QStringList{ c.expectedLine });
     }
 }
 
@@ -100,7 +101,7 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
             .withHeader("x-server-version", "9.1");
     });
     GetArgs<Json> args;
-    args.query = {{"page", "2"}};
+    args.query = { { "page", "2" } };
     getJson("/api/items", args);
 
     const LogCapture::Line *line = responseLine();
@@ -121,12 +122,10 @@ TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
 
 TEST_F(HttpTest, PostBodyIsLoggedAsOneTextWithCredentialsMasked)
 {
-    server->on("POST", "/api/login", Response::json(R"({"success":true,"code":2000,"data":{"sessionToken":"tok-abcdefghijklmnop1234"}})"));
-    const Json body = Json::object({{"phone", "13800000000"},
-                                    {"password", "hunter2"},
-                                    {"newPassword", "hunter3"},
-                                    {"code", "493817"},
-                                    {"sessionToken", "tok-abcdefghijklmnop1234"}});
+    server->on("POST", "/api/login",
+        Response::json(R"({"success":true,"code":2000,"data":{"sessionToken":"tok-abcdefghijklmnop1234"}})"));
+    const Json body = Json::object({ { "phone", "13800000000" }, { "password", "hunter2" },
+        { "newPassword", "hunter3" }, { "code", "493817" }, { "sessionToken", "tok-abcdefghijklmnop1234" } });
     PostArgs<Json> args;
     args.retryCount = 2;
     runTask(http().post<Json>(QStringLiteral("/api/login"), body, args));
@@ -136,9 +135,10 @@ TEST_F(HttpTest, PostBodyIsLoggedAsOneTextWithCredentialsMasked)
     EXPECT_EQ(Json::parse(server->lastRequest().body.toStdString()), body); // the server gets the real body
     const LogCapture::Line *line = responseLine();
     ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->message.contains(QStringLiteral(R"(请求参数:["{\"phone\":\"13800000000\",)")))
+    // The phone number is personal data: masked like the token.
+    EXPECT_TRUE(line->message.contains(QStringLiteral(R"(请求参数:["{\"phone\":\"***\",)")))
         << line->message.toStdString();
-    for (const char *secret : {"hunter2", "hunter3", "493817", "tok-abcdefghijklmnop1234"})
+    for (const char *secret : { "13800000000", "hunter2", "hunter3", "493817", "tok-abcdefghijklmnop1234" })
         EXPECT_FALSE(line->message.contains(QString::fromLatin1(secret))) << secret;
     // The envelope's result code is no secret.
     EXPECT_TRUE(line->message.contains(QStringLiteral(R"("code":2000)")));
@@ -152,8 +152,8 @@ TEST_F(HttpTest, SlowAnswersAreLoggedAtErrorLevel)
         LogLevel level;
         const char *duration;
     };
-    const Case cases[] = {{5000, LogLevel::debug, "接口耗时: 5.00秒 (5000ms)"},
-                          {5001, LogLevel::error, "接口耗时: 5.00秒 (5001ms)"}};
+    const Case cases[] = { { 5000, LogLevel::debug, "接口耗时: 5.00秒 (5000ms)" },
+        { 5001, LogLevel::error, "接口耗时: 5.00秒 (5001ms)" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elapsedMs);
         log->lines.clear();

@@ -14,7 +14,7 @@ using LogWriteTest = LogFixture;
 
 void setMtime(const QString &path, qint64 secs)
 {
-    const timespec times[2] = {{secs, 0}, {secs, 0}};
+    const timespec times[2] = { { secs, 0 }, { secs, 0 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
 }
 
@@ -42,6 +42,33 @@ TEST_F(LogWriteTest, FileIsNamedAfterTheLocalMinuteOfInitialisation)
     EXPECT_TRUE(QFileInfo(writer.logFilePath()).isFile());
 }
 
+// Tests run as root, which reads anything: the mode bits are what is checked.
+TEST_F(LogWriteTest, TheFolderAndTheFilesAreTheOwnersOnly)
+{
+    constexpr QFile::Permissions shared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    constexpr QFile::Permissions wasDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    constexpr QFile::Permissions wasFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    for (bool existing : { false, true }) {
+        SCOPED_TRACE(existing ? "left readable by an earlier start" : "made now");
+        LogWriteUtils::getIns().resetForTests();
+        QDir(logDir()).removeRecursively();
+        if (existing) {
+            ASSERT_TRUE(QDir().mkpath(logDir()));
+            ASSERT_TRUE(QFile::setPermissions(logDir(), wasDir));
+            writeFile(QDir(logDir()).filePath("03-03_09_05.txt"), "earlier\n");
+            ASSERT_TRUE(QFile::setPermissions(QDir(logDir()).filePath("03-03_09_05.txt"), wasFile));
+        }
+        LogWriteUtils::getIns().appendContent(" - A", existing ? "second" : "first");
+        const QString file = LogWriteUtils::getIns().logFilePath();
+        ASSERT_EQ(file, QDir(logDir()).filePath("03-03_09_05.txt"));
+        EXPECT_EQ(QFileInfo(logDir()).permissions() & shared, QFile::Permissions());
+        EXPECT_EQ(QFileInfo(file).permissions() & shared, QFile::Permissions());
+        EXPECT_TRUE(QFileInfo(file).permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    }
+}
+
 TEST_F(LogWriteTest, EntryHoldsTimeTagAndMessageOnly)
 {
     clock.setNowMs(localMs(2025, 7, 14, 14, 3, 7));
@@ -49,8 +76,8 @@ TEST_F(LogWriteTest, EntryHoldsTimeTagAndMessageOnly)
     clock.advance(61'000); // a later minute: the open file keeps being used
     LogWriteUtils::getIns().appendContent(" - Other", "two\nlines");
     EXPECT_EQ(readAll(QDir(logDir()).filePath("07-14_14_03.txt")),
-              QStringLiteral("14:03:07 tag: - HomeController\n 应用恢复到前台\n\n"
-                             "14:04:08 tag: - Other\n two\n lines\n\n"));
+        QStringLiteral("14:03:07 tag: - HomeController\n 应用恢复到前台\n\n"
+                       "14:04:08 tag: - Other\n two\n lines\n\n"));
 }
 
 TEST_F(LogWriteTest, SecondStartInTheSameMinuteAppendsAndALaterOneStartsANewFile)
@@ -60,12 +87,12 @@ TEST_F(LogWriteTest, SecondStartInTheSameMinuteAppendsAndALaterOneStartsANewFile
     clock.advance(20'000);
     LogUtils::printLog("B", "second start");
     EXPECT_EQ(readAll(QDir(logDir()).filePath("03-03_09_05.txt")),
-              QStringLiteral("09:05:07 tag: - A\n first start\n\n09:05:27 tag: - B\n second start\n\n"));
+        QStringLiteral("09:05:07 tag: - A\n first start\n\n09:05:27 tag: - B\n second start\n\n"));
 
     LogWriteUtils::getIns().resetForTests();
     clock.advance(60'000);
     LogUtils::printLog("C", "third start");
-    EXPECT_EQ(namesIn(logDir()), (QStringList{"03-03_09_05.txt", "03-03_09_06.txt"}));
+    EXPECT_EQ(namesIn(logDir()), (QStringList{ "03-03_09_05.txt", "03-03_09_06.txt" }));
 }
 
 TEST_F(LogWriteTest, StartKeepsTheFiveNewestEarlierEntries)
@@ -74,9 +101,9 @@ TEST_F(LogWriteTest, StartKeepsTheFiveNewestEarlierEntries)
     const QDir dir(logDir());
     const qint64 base = 1'600'000'000;
     // Newest first; the fifth and sixth share a time, so the later name wins the last place.
-    const QStringList files = {"02-01_10_00.txt", "01-01_10_00.txt", "02-20_10_00.txt", "02-10_10_00.txt",
-                               "01-15_10_06.txt", "01-15_10_05.txt"};
-    const qint64 ages[] = {0, 10, 20, 30, 40, 40};
+    const QStringList files = { "02-01_10_00.txt", "01-01_10_00.txt", "02-20_10_00.txt", "02-10_10_00.txt",
+        "01-15_10_06.txt", "01-15_10_05.txt" };
+    const qint64 ages[] = { 0, 10, 20, 30, 40, 40 };
     for (int i = 0; i < files.size(); ++i) {
         writeFile(dir.filePath(files[i]), "old\n");
         setMtime(dir.filePath(files[i]), base - ages[i]);
@@ -118,7 +145,8 @@ TEST_F(LogWriteTest, SortNewestFirstOrdersByTimeThenLaterName)
 {
     ASSERT_TRUE(QDir().mkpath(logDir()));
     const QDir dir(logDir());
-    for (const auto &[name, secs] : std::vector<std::pair<QString, qint64>>{{"b", 200}, {"a", 300}, {"c", 200}, {"d", 100}}) {
+    for (const auto &[name, secs] :
+        std::vector<std::pair<QString, qint64>>{ { "b", 200 }, { "a", 300 }, { "c", 200 }, { "d", 100 } }) {
         writeFile(dir.filePath(name), "");
         setMtime(dir.filePath(name), 1'600'000'000 + secs);
     }
@@ -127,7 +155,7 @@ TEST_F(LogWriteTest, SortNewestFirstOrdersByTimeThenLaterName)
     QStringList order;
     for (const QFileInfo &e : entries)
         order << e.fileName();
-    EXPECT_EQ(order, (QStringList{"a", "c", "b", "d"}));
+    EXPECT_EQ(order, (QStringList{ "a", "c", "b", "d" }));
 }
 
 TEST_F(LogWriteTest, ClearThenListGivesTheRecreatedFolderWithOneEmptyFile)
@@ -174,7 +202,7 @@ TEST_F(LogWriteTest, UnwritableLogFolderNeverStopsTheCallerAndIsRetried)
     EXPECT_TRUE(err.contains("LogWriteUtils LogWriteUtils 初始化失败: ")) << err.toStdString();
     EXPECT_TRUE(err.contains("LogWriteUtils 日志写入跳过: 初始化失败")) << err.toStdString();
     EXPECT_TRUE(err.contains("LogWriteUtils 获取日志文件列表失败: 目录路径为空")) << err.toStdString();
-    EXPECT_EQ(seen, QStringList{"A||lost line"});
+    EXPECT_EQ(seen, QStringList{ "A||lost line" });
 
     ASSERT_TRUE(QFile::remove(logDir()));
     clock.advance(300);

@@ -8,6 +8,7 @@
 #include "global/services/tts_preload_manager.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
+#include "utils/toast_utils.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -204,7 +205,10 @@ QCoro::Task<> AlphabetController::playLetterPronunciation()
         co_return;
     QPointer<AlphabetController> self(this);
     const QString letter = currentLetter().letter;
-    const QString path = audioPathFor(currentLetter(), pronunciationType());
+    QString path = audioPathFor(currentLetter(), pronunciationType());
+    // The human recordings may not be installed; the machine ones are built with the app.
+    if (m_audioPlayer && path == currentLetter().humanAudioPath && !m_audioPlayer->hasAsset(path))
+        path = currentLetter().machineAudioPath;
     bool failed = false;
     if (path.isEmpty()) {
         alphabetLog(QStringLiteral("本地音频文件不存在，使用TTS播放: ") + letter);
@@ -239,11 +243,17 @@ QCoro::Task<> AlphabetController::_speakLetter(QString letter)
     std::shared_ptr<SpeechPlayback> speech = m_speech;
     try {
         const double rate = speech->rate();
-        co_await speech->speak(letter, QStringLiteral("ru"), rate);
+        auto speak = speech->speak(letter, QStringLiteral("ru"), rate);
+        const bool spoken = co_await std::move(speak);
+        if (spoken)
+            co_return;
     } catch (...) {
         alphabetError(fw::describeException(std::current_exception()),
             QStringLiteral("AlphabetController playLetterPronunciation TTS备选"));
     }
+    // Neither a recording nor the voice could sound: the learner should not tap on in silence.
+    if (self)
+        ToastUtils::showError(QStringLiteral("发音播放失败"));
 }
 
 QCoro::Task<> AlphabetController::playWordPronunciation(QString word)

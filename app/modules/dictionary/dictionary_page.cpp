@@ -115,7 +115,7 @@ DictionaryPage::DictionaryPage(QWidget *parent)
             c.dictionaryData.notifier(), c.selectedTabIndex.notifier(), c.searchResults.notifier(),
             c.isFavorited().notifier(), c.isCheckingFavorite().notifier(), c.isTogglingFavorite().notifier(),
             c.queryStackManager->currentIndex.notifier(), c.queryStackManager->queryStack.notifier(),
-            c.searchQuery.notifier(), ThemeWatch::themeNotifier() },
+            c.searchQuery.notifier(), c.searchFailure.notifier(), ThemeWatch::themeNotifier() },
         [this] { _refresh(); });
     _refresh();
 }
@@ -192,13 +192,14 @@ void DictionaryPage::_refresh()
     int inner = 0;
     if (view == View::tabs && tab == 0)
         inner = c.isSearching() ? 1 : !c.dictionaryData() ? 2 : 3;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(int(view))
                             .arg(qianyix)
                             .arg(bkrs)
                             .arg(view == View::tabs ? (tab == 0 ? 0 : 1) : -1)
                             .arg(inner)
-                            .arg(DesignTokens::isDark());
+                            .arg(DesignTokens::isDark())
+                            .arg(c.searchFailure());
     if (key != m_builtKey) {
         m_builtKey = key;
         m_view = view;
@@ -328,14 +329,22 @@ QWidget *DictionaryPage::_buildNoResultView()
     content->setMinimumHeight(300);
     auto *column = new QVBoxLayout(content);
     column->addStretch(1);
-    column->addWidget(
-        new GlyphIcon(Icons::search_off, 72, DictionaryPalette::secondaryText(dark)), 0, Qt::AlignHCenter);
-    column->addWidget(MorphologyCardParts::label(
-                          QStringLiteral(u"未找到相关结果"), 17, QFont::DemiBold, DictionaryPalette::primaryText(dark)),
-        0, Qt::AlignHCenter);
-    column->addWidget(MorphologyCardParts::label(QStringLiteral(u"请尝试其他词汇或检查拼写"), 13, QFont::Normal,
+    // A lookup that failed is not a word that is not there: it says what went wrong instead.
+    const QString failure = m_controller->searchFailure();
+    column->addWidget(new GlyphIcon(failure.isEmpty() ? Icons::search_off : Icons::wifi_off, 72,
                           DictionaryPalette::secondaryText(dark)),
         0, Qt::AlignHCenter);
+    QLabel *title = MorphologyCardParts::label(failure.isEmpty() ? QStringLiteral(u"未找到相关结果") : failure, 17,
+        QFont::DemiBold, DictionaryPalette::primaryText(dark));
+    title->setObjectName(QStringLiteral("noResultTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    // One short line: a wrapped label centred in the column would be given one line's height.
+    title->setWordWrap(false);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    if (failure.isEmpty())
+        column->addWidget(MorphologyCardParts::label(QStringLiteral(u"请尝试其他词汇或检查拼写"), 13, QFont::Normal,
+                              DictionaryPalette::secondaryText(dark)),
+            0, Qt::AlignHCenter);
     auto *again = new GradientActionButton(QStringLiteral(u"重新搜索"), 44,
         [this] { fw::fireAndForget(m_controller->searchDictionary(), QStringLiteral("DictionaryPage.retry")); });
     again->setObjectName(QStringLiteral("retrySearch"));

@@ -36,10 +36,22 @@ QString mineStoredUserId()
     return UserManager::instance().userInfo.value().userId.value_or(QString());
 }
 
+std::function<void()> &mineWordbookOpener()
+{
+    static std::function<void()> open;
+    return open;
+}
+
 } // namespace
 
-const QStringList MineController::availableFeatureIds = { QStringLiteral("study_settings"),
+const QStringList MineController::availableFeatureIds = { QStringLiteral("study_record"),
+    QStringLiteral("study_settings"), QStringLiteral("favorite_words"), QStringLiteral("my_wordbook"),
     QStringLiteral("customer_service"), QStringLiteral("about_us"), QStringLiteral("help_center") };
+
+void MineController::setMyWordbookOpener(std::function<void()> open)
+{
+    mineWordbookOpener() = std::move(open);
+}
 
 MineController::MineController(QObject *parent) : BaseController(parent)
 {
@@ -237,6 +249,8 @@ void MineController::handleFeatureServiceTap(const QString &id)
         _open(Routes::about, id);
     } else if (id == QStringLiteral("help_center")) {
         _open(Routes::help, id);
+    } else if (id == QStringLiteral("my_wordbook") && mineWordbookOpener()) {
+        mineWordbookOpener()();
     } else {
         // The word-book shelf and the agent programme come with their own features.
         ToastUtils::showInfo(QStringLiteral("功能开发中"));

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <QCoroTask>
 
@@ -26,6 +27,9 @@ public:
     /// The tiles whose screens the app has today, in display order; the others join the tab as
     /// their features arrive.
     static const QStringList availableFeatureIds;
+    /// Opens the learner's own word books (the word-book feature sits above this one, so the app
+    /// installs it at start-up); without it the tile says "功能开发中".
+    static void setMyWordbookOpener(std::function<void()> open);
 
     explicit MineController(QObject *parent = nullptr);
 

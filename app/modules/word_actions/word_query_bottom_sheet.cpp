@@ -16,7 +16,9 @@
 #include "widgets/loading_animation.h"
 #include "widgets/word_lookup/word_query_sheet_palette.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -137,6 +139,9 @@ WordQueryBottomSheet::TabContent WordQueryBottomSheet::chooseTabContent(int sele
 WordQueryBottomSheet::WordQueryBottomSheet(QString word, QWidget *parent) : QWidget(parent), m_word(std::move(word))
 {
     setObjectName(QStringLiteral("wordQuerySheet"));
+    // A web tab keeps the keys it is given, so Escape would never reach the window: the sheet
+    // watches for it wherever its focus is.
+    qApp->installEventFilter(this);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 8, 0, 0);
     frame->setSpacing(0);
@@ -185,7 +190,7 @@ void WordQueryBottomSheet::_initializeController()
         m_watch = fw::bindView(this,
             { c.isSearching.notifier(), c.dictionaryData.notifier(), c.searchQuery.notifier(),
                 c.showingSearchResults.notifier(), c.searchResults.notifier(), c.isFavorited().notifier(),
-                c.isCheckingFavorite().notifier() },
+                c.isCheckingFavorite().notifier(), c.searchFailure.notifier() },
             [this] { _refresh(); });
     }
     _refresh();
@@ -281,7 +286,8 @@ void WordQueryBottomSheet::_refresh()
                     .arg(c.isCheckingFavorite()())
                     .arg(c.searchQuery())
                     .arg(c.searchResults.size())
-                    .arg(m_tabLabels.join(u','));
+                    .arg(m_tabLabels.join(u','))
+            + c.searchFailure();
     }
     const View view = chooseView(s);
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -408,9 +414,15 @@ QWidget *WordQueryBottomSheet::_buildQueryingView()
 QWidget *WordQueryBottomSheet::_buildNoResultView()
 {
     const bool dark = DesignTokens::isDark();
-    QWidget *box = sheetStatusColumn(new GlyphIcon(Icons::search_off, 64, WordQuerySheetPalette::noResultIcon()),
-        sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
-        sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)));
+    // A failed lookup says what failed, not that the word is not there.
+    const QString failure = _dictionaryController ? _dictionaryController->searchFailure() : QString();
+    QWidget *box = failure.isEmpty()
+        ? sheetStatusColumn(new GlyphIcon(Icons::search_off, 64, WordQuerySheetPalette::noResultIcon()),
+            sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
+            sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)))
+        : sheetStatusColumn(new GlyphIcon(Icons::wifi_off, 64, WordQuerySheetPalette::noResultIcon()),
+            sheetLine(failure, 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
+            sheetLine(QString(), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)));
     box->setObjectName(QStringLiteral("wordQueryNoResult"));
     return box;
 }
@@ -492,4 +504,19 @@ void WordQueryBottomSheet::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(WordQuerySheetPalette::handle());
     p.drawRoundedRect(handle, 2, 2);
+}
+
+bool WordQueryBottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *target = static_cast<QWidget *>(watched);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || !isAncestorOf(target) || !window() || window() == this)
+        return QWidget::eventFilter(watched, event);
+    // The window's one back input closes the sheet, as an Escape that reached it would.
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &back);
+    return true;
 }

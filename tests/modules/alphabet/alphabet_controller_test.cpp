@@ -184,6 +184,41 @@ TEST_F(AlphabetControllerTest, AMissingOrBrokenRecordingIsSpokenInRerororAtTheSt
     EXPECT_EQ(speech->spoken.size(), 3);
 }
 
+// What ships: the machine recordings, built with the app; human ones only where installed.
+TEST_F(AlphabetControllerTest, AMissingHumanRecordingGivesWayToTheMachineOneAndSilenceIsShown)
+{
+    audio.addAsset(QStringLiteral("audio/zimump3/А.mp3"));
+    audio.addAsset(QStringLiteral("audio/zimump3/Б.mp3"));
+    audio.addAsset(QStringLiteral("audio/fayingtwo/Б.m4a"));
+    struct Case {
+        int index;
+        bool speechWorks;
+        const char *played; // "" when nothing played from the assets
+        int spoken;
+        int toasts;
+    };
+    const Case cases[] = {
+        { 0, false, "audio/zimump3/А.mp3", 0, 0 }, // human "А" missing: the machine recording
+        { 1, false, "audio/fayingtwo/Б.m4a", 0, 0 }, // the human recording where it is there
+        { 2, true, "", 1, 0 }, // no recording at all: the voice
+        { 2, false, "", 1, 1 }, // and when the voice fails too, the learner is told
+    };
+    AlphabetController &c = controller();
+    ASSERT_EQ(c.pronunciationType(), QStringLiteral("human"));
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.index);
+        audio.played.clear();
+        speech->spoken.clear();
+        speech->failSpeak = !k.speechWorks;
+        const int before = toastsSaying(QStringLiteral("发音播放失败"));
+        c.currentIndex.set(k.index);
+        runTask(c.playLetterPronunciation());
+        EXPECT_EQ(audio.played.join(QLatin1Char(',')), QString::fromUtf8(k.played));
+        EXPECT_EQ(speech->spoken.size(), k.spoken);
+        EXPECT_EQ(toastsSaying(QStringLiteral("发音播放失败")) - before, k.toasts);
+    }
+}
+
 TEST_F(AlphabetControllerTest, MovesPlayTheNewLetterAfterTheDelayAndStopAtTheEnds)
 {
     audio.allAssetsExist = true;

@@ -107,16 +107,19 @@ TEST_F(DictionaryControllerTest, FailuresShowTheirToastAndClearSearching)
         const char *name;
         Response response;
         const char16_t *toast;
+        const char16_t *failure; // what the page shows instead of "未找到相关结果"; empty: a real no-result
     };
     const Case cases[] = {
         { "success false without message", Response::json(R"({"success":false})"),
             u"抱歉，服务暂时不可用\n\n可能原因：\n• 服务正在维护\n• 网络连接不稳定\n• 服务器负载过高\n\n建议：\n• "
-            u"稍后再试\n• 或搜索常用词汇" },
-        { "server message", Response::json(R"({"success":false,"message":"词库升级"})"), u"词库升级" },
-        { "dropped connection", Response::closeWithoutAnswer(),
-            u"网络或者服务器连接失败，请检查网络设置或稍后重试，请检查您的网络设置" },
+            u"稍后再试\n• 或搜索常用词汇",
+            u"抱歉，服务暂时不可用" },
+        { "server message", Response::json(R"({"success":false,"message":"词库升级"})"), u"词库升级", u"词库升级" },
+        // The app's network text, once, never the transport's English.
+        { "dropped connection", Response::closeWithoutAnswer(), u"网络连接异常，请稍后重试",
+            u"网络连接异常，请稍后重试" },
         { "chinese without hits", Response::json(dictAnswer(Json::array())),
-            u"抱歉，暂时没有找到\"书\"的俄语翻译，请尝试其他词汇" },
+            u"抱歉，暂时没有找到\"书\"的俄语翻译，请尝试其他词汇", u"" },
     };
     DictionaryController &c = controller();
     for (const Case &k : cases) {
@@ -130,16 +133,23 @@ TEST_F(DictionaryControllerTest, FailuresShowTheirToastAndClearSearching)
         EXPECT_FALSE(c.dictionaryData());
         EXPECT_FALSE(c.showingSearchResults());
         EXPECT_EQ(toasts(QString::fromUtf16(k.toast)), 1);
+        EXPECT_EQ(c.searchFailure(), QString::fromUtf16(k.failure));
     }
-    // A detail lookup that finds nothing, and one whose connection drops.
+    // A detail lookup that finds nothing, and one whose connection drops: only the first is "not found".
     server->on("POST", DictionaryService::searchPath, Response::json(dictAnswer(Json::array())));
     runTask(c.queryContent(QStringLiteral(u"книга")));
     EXPECT_FALSE(c.isSearching());
     EXPECT_EQ(toasts(QStringLiteral(u"未找到该词的详细信息")), 1);
+    EXPECT_EQ(c.searchFailure(), QString());
     server->on("POST", DictionaryService::searchPath, Response::closeWithoutAnswer());
     runTask(c.queryContent(QStringLiteral(u"книга")));
     EXPECT_FALSE(c.isSearching());
-    EXPECT_EQ(toasts(QStringLiteral(u"未找到该词的详细信息")), 2);
+    EXPECT_EQ(toasts(QStringLiteral(u"未找到该词的详细信息")), 1);
+    EXPECT_EQ(toasts(QStringLiteral(u"网络连接异常，请稍后重试")), 2);
+    EXPECT_EQ(c.searchFailure(), QStringLiteral(u"网络连接异常，请稍后重试"));
+    for (const QString &shown : allToasts())
+        EXPECT_FALSE(shown.contains(QStringLiteral("Exception")) || shown.contains(QStringLiteral("Can not")))
+            << shown.toStdString();
 }
 
 TEST_F(DictionaryControllerTest, SpellingSuggestionsFillTheListAndAPickAddsNoHistory)

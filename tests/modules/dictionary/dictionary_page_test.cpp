@@ -99,6 +99,42 @@ TEST_F(DictionaryPageTest, HitCountsDriveTheDropDownAndTheContentArea)
     EXPECT_EQ(page()->resultWidget()->inputs().entry->query, QStringLiteral(u"книга"));
 }
 
+// With the server gone a search says so in the app's network text; a real miss still says "未找到相关结果".
+TEST_F(DictionaryPageTest, AFailedSearchIsShownAsANetworkFailureNotAsNoResult)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(false);
+    for (bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        fw::Container::instance().remove<DictionaryController>({}, true);
+        DictionaryService::instance().clearCache();
+        open(QSize(700, 720));
+        const auto titleText = [this] {
+            auto *title = window->findChild<QLabel *>(QStringLiteral("noResultTitle"));
+            return title && title->isVisible() ? title->text() : QString();
+        };
+        const auto shows = [this](const QString &text) {
+            for (QLabel *l : window->findChildren<QLabel *>())
+                if (l->isVisible() && l->text() == text)
+                    return true;
+            return false;
+        };
+        server->on("POST", DictionaryService::searchPath, Response::closeWithoutAnswer());
+        search(QStringLiteral(u"книга"));
+        EXPECT_EQ(page()->view(), DictionaryPage::View::noResult);
+        EXPECT_EQ(titleText(), QStringLiteral(u"网络连接异常，请稍后重试"));
+        EXPECT_FALSE(shows(QStringLiteral(u"未找到相关结果")));
+        EXPECT_FALSE(shows(QStringLiteral(u"请尝试其他词汇或检查拼写")));
+        screenshot(QStringLiteral("dictionary"), QStringLiteral("offline_search_") + (dark ? "dark" : "light"));
+
+        answerSearch(Json::array());
+        search(QStringLiteral(u"книга"));
+        EXPECT_EQ(titleText(), QStringLiteral(u"未找到相关结果")) << "an answer without hits is a real miss";
+        EXPECT_TRUE(shows(QStringLiteral(u"请尝试其他词汇或检查拼写")));
+    }
+}
+
 TEST_F(DictionaryPageTest, TabsFollowTheStudySettings)
 {
     struct Case {

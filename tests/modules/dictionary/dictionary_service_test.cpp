@@ -1,5 +1,7 @@
 #include "modules/dictionary/dictionary_fixture.h"
 
+#include "utils/network_exceptions.h"
+
 namespace {
 
 using testsupport::dictAnswer;
@@ -164,8 +166,9 @@ TEST_F(DictionaryServiceTest, DetailLookupPicksFromTheAnswerAndFallsBackToTheRes
         server->on("POST", DictionaryService::searchPath, Response::json(body));
         EXPECT_FALSE(runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")))) << body.toStdString();
     }
+    // No answer at all is not "no entry": the caller hears of the network failure.
     server->on("POST", DictionaryService::searchPath, Response::closeWithoutAnswer());
-    EXPECT_FALSE(runTask(service.queryDictionaryByWord(QStringLiteral(u"дом"))));
+    EXPECT_THROW(runTask(service.queryDictionaryByWord(QStringLiteral(u"дом"))), NetworkException);
 }
 
 TEST(DictionaryAdapter, BuildsTheRecordFromFlatKeysAndContent)

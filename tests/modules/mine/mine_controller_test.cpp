@@ -1,5 +1,6 @@
 #include "support/app_harness.h"
 
+#include "config/routes.h"
 #include "global/auth_service.h"
 #include "global/user_manager.h"
 #include "modules/mine/mine_binding.h"
@@ -63,7 +64,9 @@ protected:
 TEST_F(MineControllerTest, FollowsSignInAndSignOutAndKeepsOnlyTilesWithScreens)
 {
     MineController &c = start();
-    const QStringList expected{ QStringLiteral("study_settings"), QStringLiteral("customer_service"),
+    // Every tile whose screen is built: the learning record, favourite words and own word books too.
+    const QStringList expected{ QStringLiteral("study_record"), QStringLiteral("study_settings"),
+        QStringLiteral("favorite_words"), QStringLiteral("my_wordbook"), QStringLiteral("customer_service"),
         QStringLiteral("about_us"), QStringLiteral("help_center") };
     EXPECT_EQ(mineTileIds(c), expected) << "signed out, the tiles still load, in display order";
     EXPECT_FALSE(c.userProfile.value().has_value());
@@ -167,3 +170,39 @@ TEST(UserProfileCardRules, MasksLongIdsAndFallsBackToTheLastGenderRow)
 }
 
 } // namespace
+
+// A tile reaches its screen; without the word-book feature installed its tile says "功能开发中".
+TEST_F(MineControllerTest, TheBuiltTilesOpenTheirScreens)
+{
+    captureToastsWithoutWindow();
+    useNavigatorWithoutWindow({ stubRoute(Routes::learningRecord), stubRoute(Routes::favorites) });
+    MineController &c = start();
+    MineController::setMyWordbookOpener({});
+    c.handleFeatureServiceTap(QStringLiteral("my_wordbook"));
+    spinEvents(0);
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("功能开发中")), 1) << "without the word-book feature";
+
+    int wordbooks = 0;
+    MineController::setMyWordbookOpener([&wordbooks] { ++wordbooks; });
+    atTearDown([] { MineController::setMyWordbookOpener({}); });
+    struct Case {
+        const char *id;
+        QString route; // empty: stays where it is
+        int wordbooks;
+    };
+    const Case cases[] = {
+        { "study_record", Routes::learningRecord, 0 },
+        { "favorite_words", Routes::favorites, 0 },
+        { "my_wordbook", QString(), 1 },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.id);
+        replaceAll(QStringLiteral("/blank"));
+        spinEvents(0);
+        c.handleFeatureServiceTap(QString::fromLatin1(k.id));
+        spinEvents(0);
+        EXPECT_EQ(nav().currentRoute(), k.route.isEmpty() ? QStringLiteral("/blank") : k.route);
+        EXPECT_EQ(wordbooks, k.wordbooks);
+    }
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("功能开发中")), 1) << "no built tile says it";
+}

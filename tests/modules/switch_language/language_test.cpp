@@ -19,13 +19,13 @@ TEST(AppTranslationsTest, LooksUpExactThenLanguageThenFallbackThenKey)
         const char *expected;
     };
     const Case cases[] = {
-        {"switchLanguage", QLocale(QLocale::Chinese, QLocale::China), "语言切换"},
-        {"sign in", QLocale(QLocale::Chinese, QLocale::Taiwan), "登录"},  // same language, other country
-        {"log out", QLocale(QLocale::Chinese, QLocale::Singapore), "登出"},
-        {"search", QLocale(QLocale::English), "search"},                 // English shows the keys
-        {"setting", QLocale(QLocale::Russian, QLocale::Russia), "setting"}, // no table: the key
-        {"edit profile", QLocale(QLocale::Chinese, QLocale::China), "编辑信息"},
-        {"no such key", QLocale(QLocale::Chinese, QLocale::China), "no such key"},
+        { "switchLanguage", QLocale(QLocale::Chinese, QLocale::China), "语言切换" },
+        { "sign in", QLocale(QLocale::Chinese, QLocale::Taiwan), "登录" }, // same language, other country
+        { "log out", QLocale(QLocale::Chinese, QLocale::Singapore), "登出" },
+        { "search", QLocale(QLocale::English), "search" }, // English shows the keys
+        { "setting", QLocale(QLocale::Russian, QLocale::Russia), "setting" }, // no table: the key
+        { "edit profile", QLocale(QLocale::Chinese, QLocale::China), "编辑信息" },
+        { "no such key", QLocale(QLocale::Chinese, QLocale::China), "no such key" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(AppTranslations::translate(QString::fromUtf8(c.key), c.locale), QString::fromUtf8(c.expected))
@@ -54,12 +54,14 @@ TEST_F(LanguageTest, GetLanguageFollowsThePreference)
         QLocale expected;
     };
     const Case cases[] = {
-        {"cn", QLocale(QLocale::Chinese, QLocale::China)},
-        {"en", QLocale(QLocale::English)},
-        {nullptr, QLocale::system()},
-        {"zh_CN", QLocale::system()}, // only the two names count
-        {"EN", QLocale::system()},
+        { "cn", QLocale(QLocale::Chinese, QLocale::China) },
+        { "en", QLocale(QLocale::English) },
+        // Nothing picked (or an unknown value): Chinese, whatever the system's locale.
+        { nullptr, QLocale(QLocale::Chinese, QLocale::China) },
+        { "zh_CN", QLocale(QLocale::Chinese, QLocale::China) }, // only the two names count
+        { "EN", QLocale(QLocale::Chinese, QLocale::China) },
     };
+    ASSERT_NE(QLocale::system().language(), QLocale::Chinese) << "the case needs a non-Chinese system";
     for (const Case &c : cases) {
         if (c.stored)
             runTask(sp->setString(QStringLiteral("locale"), QString::fromUtf8(c.stored)));
@@ -69,19 +71,20 @@ TEST_F(LanguageTest, GetLanguageFollowsThePreference)
     }
 }
 
-TEST_F(LanguageTest, CorruptLocaleIsLoggedAndTheAppStartsInTheSystemLanguage)
+TEST_F(LanguageTest, CorruptLocaleIsLoggedAndTheAppStartsInChinese)
 {
     runTask(sp->setInt(QStringLiteral("locale"), 7));
     reopenPrefs();
     LogCapture log;
     startApp();
-    EXPECT_EQ(Translations::locale().name(), QLocale::system().name());
+    EXPECT_EQ(Translations::locale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(Strings::s().setting, QStringLiteral("设置"));
     EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("App: 语言设置无效，使用系统语言: ")));
     EXPECT_EQ(nav().stackNames().value(0), Routes::splash);
 
     runTask(sp->setString(QStringLiteral("locale"), QStringLiteral("klingon")));
     LogUtils::resetFilters();
-    EXPECT_EQ(App::getLanguage().name(), QLocale::system().name());
+    EXPECT_EQ(App::getLanguage().name(), QStringLiteral("zh_CN"));
     EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("未知的语言设置，使用系统语言: klingon")));
 }
 
@@ -133,10 +136,10 @@ TEST_F(LanguageTest, PageOpensWithTheCurrentLanguageSelected)
         LanguageType selected;
     };
     const Case cases[] = {
-        {QLocale(QLocale::Chinese, QLocale::China), LanguageType::cn},
-        {QLocale(QLocale::Chinese, QLocale::Taiwan), LanguageType::cn},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), LanguageType::en},
-        {QLocale(QLocale::Russian, QLocale::Russia), LanguageType::en},
+        { QLocale(QLocale::Chinese, QLocale::China), LanguageType::cn },
+        { QLocale(QLocale::Chinese, QLocale::Taiwan), LanguageType::cn },
+        { QLocale(QLocale::English, QLocale::UnitedKingdom), LanguageType::en },
+        { QLocale(QLocale::Russian, QLocale::Russia), LanguageType::en },
     };
     startApp();
     for (const Case &c : cases) {

@@ -105,7 +105,8 @@ TEST_F(TranslateApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
             "API请求失败: " },
         { "500 with a body", Response::json(500, body(trEnvelope(false, 9, "boom"))), false, false,
             "Internal Server Error", 500, "", "API请求失败: Internal Server Error (code: 500)" },
-        { "no connection", Response::closeWithoutAnswer(), false, false, "Can not connect to server. Reason: ", 500, "",
+        // The learner reads the app's network text; the log keeps the transport's words.
+        { "no connection", Response::closeWithoutAnswer(), false, false, "网络连接异常，请稍后重试", 500, "",
             "API请求失败: Can not connect to server." },
         { "a JSON list", Response::json(body(listBody)), true, false, "", 0, "翻译异常: ", "翻译异常: " },
         { "code as text", Response::json(body(codeAsText)), true, false, "", 0, "翻译异常: ", "翻译异常: " },

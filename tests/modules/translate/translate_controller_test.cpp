@@ -208,6 +208,8 @@ TEST_F(TranslateControllerTest, FailuresShowOneToastAndLeaveNoResult)
         { "empty answer", Response::json(QByteArray()),
             { QStringLiteral("翻译失败: 响应数据为空"), QStringLiteral("翻译失败") } },
         { "server error", Response::json(500, "{}"), { QStringLiteral("Internal Server Error") } },
+        // No answer at all: the app's network text, not "Can not connect to server. Reason: ...".
+        { "no answer", Response::closeWithoutAnswer(), { QStringLiteral("网络连接异常，请稍后重试") } },
     };
     type(QStringLiteral("你好"));
     for (const Case &c : cases) {

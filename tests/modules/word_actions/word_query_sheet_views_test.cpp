@@ -6,10 +6,29 @@
 #include "modules/word_actions/word_query_bottom_sheet.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QKeyEvent>
+#include <QTest>
+
 namespace {
 
 using testsupport::dictItem;
 using View = WordQueryBottomSheet::View;
+
+/// Stands for a web page's view, which takes every key it is given (as the engine's view does).
+class KeyTakingView : public QWidget {
+public:
+    KeyTakingView(QWidget *parent, int *keys) : QWidget(parent), m_keys(keys) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        ++*m_keys;
+        event->accept();
+    }
+
+private:
+    int *m_keys;
+};
 
 class WordQuerySheetViewsTest : public testsupport::DictionaryTest {
 protected:
@@ -99,6 +118,36 @@ TEST_F(WordQuerySheetViewsTest, TheEntryTheTabsAndNothingFoundInBothThemes)
         screenshot(QStringLiteral("word_actions"), QStringLiteral("sheet_no_result") + theme);
         closeSheet();
         DictionaryService::instance().clearCache();
+    }
+}
+
+TEST_F(WordQuerySheetViewsTest, EscapeClosesTheSheetWhereverItsFocusIs)
+{
+    answerSearch(Json::array({ dictItem("книга", "书", { { "id", 7 } }) }));
+    webTabs(true);
+    struct Case {
+        const char *name;
+        int tab;
+    };
+    for (const Case &c : { Case{ "on a web tab's page", 2 }, Case{ "on the own tab", 0 } }) {
+        SCOPED_TRACE(c.name);
+        WordQueryBottomSheet *sheet = openOn(QStringLiteral(u"книга"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->selectTab(c.tab);
+        testsupport::spinEvents(30);
+        QWidget *host = c.tab > 0 ? sheet->findChild<QWidget *>(QStringLiteral("wordQueryWeb")) : sheet;
+        ASSERT_NE(host, nullptr);
+        int keys = 0;
+        auto *page = new KeyTakingView(host, &keys);
+        page->setGeometry(0, 0, 50, 50);
+        page->show();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !window->modalLayer()->hasOpen(); }, 3000))
+            << "Escape closes the sheet";
+        EXPECT_EQ(keys, 0) << "the page never sees it";
+        testsupport::spinEvents(20);
+        takeToastsFromWindow(false);
     }
 }
 

@@ -4,8 +4,10 @@
 #include "design/app_logo.h"
 #include "framework/navigator.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/unified_app_bar_button.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -30,7 +32,7 @@ protected:
             route.page = [](const fw::RouteContext &c) { return new QLabel(c.location); };
             return route;
         };
-        nav.setRoutes({page("/home"), page("/a"), page("/b")});
+        nav.setRoutes({ page("/home"), page("/a"), page("/b") });
         pending.push_back(nav.offAllNamed("/a"));
     }
 
@@ -40,10 +42,7 @@ protected:
         WidgetFixture::TearDown();
     }
 
-    static void tap(UnifiedAppBar &bar, const QRect &r)
-    {
-        QTest::mouseClick(&bar, Qt::LeftButton, {}, r.center());
-    }
+    static void tap(UnifiedAppBar &bar, const QRect &r) { QTest::mouseClick(&bar, Qt::LeftButton, {}, r.center()); }
 
     QStackedWidget host;
     std::vector<QCoro::Task<QVariant>> pending;
@@ -78,7 +77,7 @@ TEST_F(AppBarTest, SimpleLookOnTheFirstRouteOpensHome)
     bar->resize(600, 80);
     tap(*bar, bar->leadingRect());
     EXPECT_TRUE(testsupport::waitUntil([&] { return nav.currentRoute() == "/home"; }, 2000));
-    EXPECT_EQ(nav.stackLocations(), (QStringList{"/a", "/home"}));
+    EXPECT_EQ(nav.stackLocations(), (QStringList{ "/a", "/home" }));
 }
 
 TEST_F(AppBarTest, LeadingBoxAndTitlePlacement)
@@ -91,8 +90,8 @@ TEST_F(AppBarTest, LeadingBoxAndTitlePlacement)
         int titleLeft;
     };
     // Panel at 16, 12 of inner space: content starts at 28; a box adds 40 + 12.
-    for (const Case &c : {Case{"Default", false, false, true, 80}, Case{"LeadingAndHidden", true, true, true, 80},
-                          Case{"HiddenNoLeading", false, true, false, 28}}) {
+    for (const Case &c : { Case{ "Default", false, false, true, 80 }, Case{ "LeadingAndHidden", true, true, true, 80 },
+             Case{ "HiddenNoLeading", false, true, false, 28 } }) {
         SCOPED_TRACE(c.label);
         UnifiedAppBarFields f;
         f.title = QStringLiteral("标题");
@@ -133,8 +132,9 @@ TEST_F(AppBarTest, HomeLookShowsTheAppLogoAndRoutesTaps)
     EXPECT_TRUE(bar->hideBackButton());
     const QImage image = render(*bar);
     const QImage art = AppLogo::image(bar->logoRect().width(), 12);
-    for (const QPoint at : {QPoint(6, 20), QPoint(20, 20), QPoint(30, 12)})
-        EXPECT_TRUE(near(image.pixelColor(bar->logoRect().topLeft() + at), art.pixelColor(at), 6)) << at.x() << "," << at.y();
+    for (const QPoint at : { QPoint(6, 20), QPoint(20, 20), QPoint(30, 12) })
+        EXPECT_TRUE(near(image.pixelColor(bar->logoRect().topLeft() + at), art.pixelColor(at), 6))
+            << at.x() << "," << at.y();
     tap(*bar, bar->logoRect());
     tap(*bar, bar->avatarRect());
     EXPECT_EQ(logo, 1);
@@ -144,7 +144,8 @@ TEST_F(AppBarTest, HomeLookShowsTheAppLogoAndRoutesTaps)
 TEST_F(AppBarTest, BusyButtonIgnoresTapsUntilTheFlagClears)
 {
     int taps = 0;
-    UnifiedAppBarButton button(Icons::refresh, [&] { ++taps; }, std::nullopt, true);
+    UnifiedAppBarButton button(
+        Icons::refresh, [&] { ++taps; }, std::nullopt, true);
     button.show();
     EXPECT_EQ(button.size(), QSize(48, 36));
     EXPECT_TRUE(button.spinner()->isVisible());
@@ -231,5 +232,29 @@ TEST_F(AppBarTest, TheLeadingIconStandsInTheMiddleOfItsBox)
         const QPointF middle = QRectF(box).center();
         EXPECT_NEAR(ink.center().x(), middle.x(), c.tolerance) << ink.left() << "–" << ink.right();
         EXPECT_NEAR(ink.center().y(), middle.y(), c.tolerance) << ink.top() << "–" << ink.bottom();
+    }
+}
+
+// The pages' badge: an icon of the icon fonts, white on the primary box, in the box's middle.
+TEST_F(AppBarTest, AGlyphIconBadgeIsCentredInTheLeadingBox)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (int size : { 18, 21, 24 }) {
+            SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(size).arg(dark ? "dark" : "light").toStdString());
+            auto *icon = new GlyphIcon(Icons::translate, size, Qt::white);
+            std::unique_ptr<UnifiedAppBar> bar(AppBarFactory::standard(QStringLiteral("俄语词典"), {}, nullptr, icon));
+            bar->resize(700, bar->sizeHint().height());
+            const QRect box = bar->leadingRect();
+            EXPECT_EQ(icon->size(), QSize(size, size)) << "drawn whole";
+            EXPECT_TRUE(box.contains(icon->geometry())) << "not clipped by the box";
+            EXPECT_NEAR(QRectF(icon->geometry()).center().x(), QRectF(box).center().x(), 0.51);
+            EXPECT_NEAR(QRectF(icon->geometry()).center().y(), QRectF(box).center().y(), 0.51);
+            if (size == 18) {
+                const QImage image = bar->grab().toImage();
+                image.save(QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
+                               .filePath(QStringLiteral("glyph_badge_%1.png").arg(dark ? "dark" : "light")));
+            }
+        }
     }
 }

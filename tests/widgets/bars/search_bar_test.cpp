@@ -1,7 +1,9 @@
 #include "widgets/widget_fixture.h"
 
+#include "design/palette.h"
 #include "widgets/unified_search_bar.h"
 
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -47,13 +49,11 @@ TEST_F(SearchBarTest, ReportsNothingWhileAnInputMethodComposes)
         QList<Step> steps;
     };
     const QList<Case> cases = {
-        {"PreeditThenCommit",
-         {{"n", {}, {}}, {"ni", {}, {}}, {"你", {}, {}}, {{}, "你", {"changed:你"}}}},
-        {"CommitWhileStillComposing",
-         {{"ni", {}, {}}, {"hao", "你", {}}, {{}, "好", {"changed:你好"}}}},
-        {"CancelledCompositionReportsTheUnchangedText",
-         {{"ni", {}, {}}, {{}, {}, {"changed:"}}}},
-        {"PlainCommitReportsAtOnce", {{{}, "字", {"changed:字"}}}},
+        { "PreeditThenCommit",
+            { { "n", {}, {} }, { "ni", {}, {} }, { "你", {}, {} }, { {}, "你", { "changed:你" } } } },
+        { "CommitWhileStillComposing", { { "ni", {}, {} }, { "hao", "你", {} }, { {}, "好", { "changed:你好" } } } },
+        { "CancelledCompositionReportsTheUnchangedText", { { "ni", {}, {} }, { {}, {}, { "changed:" } } } },
+        { "PlainCommitReportsAtOnce", { { {}, "字", { "changed:字" } } } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -71,17 +71,17 @@ TEST_F(SearchBarTest, ReportsNothingWhileAnInputMethodComposes)
 TEST_F(SearchBarTest, TypingReportsEveryEditAfterTheFormatters)
 {
     UnifiedSearchBarOptions options;
-    options.inputFormatters = {[](const QString &, const QString &next) { return next.toLower(); }};
+    options.inputFormatters = { [](const QString &, const QString &next) { return next.toLower(); } };
     auto bar = make({}, std::move(options));
     bar->field()->setFocus();
     QTest::keyClicks(bar->field(), "AbC");
-    EXPECT_EQ(events, (QStringList{"changed:a", "changed:ab", "changed:abc"}));
+    EXPECT_EQ(events, (QStringList{ "changed:a", "changed:ab", "changed:abc" }));
     EXPECT_EQ(bar->text(), "abc");
 }
 
 TEST_F(SearchBarTest, SubmitByKeyboardAndByButtonReportTextDropFocusThenSubmit)
 {
-    for (bool byButton : {false, true}) {
+    for (bool byButton : { false, true }) {
         SCOPED_TRACE(byButton ? "button" : "keyboard");
         events.clear();
         UnifiedSearchBarOptions options;
@@ -93,7 +93,7 @@ TEST_F(SearchBarTest, SubmitByKeyboardAndByButtonReportTextDropFocusThenSubmit)
             QTest::mouseClick(bar->searchButton(), Qt::LeftButton);
         else
             QTest::keyClick(bar->field(), Qt::Key_Return);
-        EXPECT_EQ(events, (QStringList{"changed:привет", "submitted"}));
+        EXPECT_EQ(events, (QStringList{ "changed:привет", "submitted" }));
         EXPECT_FALSE(bar->field()->hasFocus());
     }
 }
@@ -104,7 +104,7 @@ TEST_F(SearchBarTest, ClearEmptiesCallsClearThenReportsEmptyAndKeepsFocus)
     bar->field()->setFocus();
     ASSERT_TRUE(bar->clearButton()->isVisible());
     QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(events, (QStringList{"clear", "changed:"}));
+    EXPECT_EQ(events, (QStringList{ "clear", "changed:" }));
     EXPECT_EQ(bar->text(), "");
     EXPECT_TRUE(bar->field()->hasFocus());
     EXPECT_FALSE(bar->clearButton()->isVisible());
@@ -116,7 +116,8 @@ TEST_F(SearchBarTest, TrailingButtonsFollowTextAndFlags)
         QString text;
         bool search, refresh;
     };
-    for (const Case &c : {Case{{}, false, false}, Case{"a", false, false}, Case{{}, true, false}, Case{"a", true, true}}) {
+    for (const Case &c :
+        { Case{ {}, false, false }, Case{ "a", false, false }, Case{ {}, true, false }, Case{ "a", true, true } }) {
         UnifiedSearchBarOptions options;
         options.showSearchButton = c.search;
         options.showRefreshButton = c.refresh;
@@ -162,7 +163,7 @@ TEST_F(SearchBarTest, FollowsProgrammaticValuesWithoutReporting)
     QTest::keyClicks(bar->field(), "y");
     bar->setInitialValue(QStringLiteral("xhis"));
     EXPECT_EQ(bar->text(), "xyhis");
-    EXPECT_EQ(events, (QStringList{"changed:xhis", "changed:xyhis"}));
+    EXPECT_EQ(events, (QStringList{ "changed:xhis", "changed:xyhis" }));
 }
 
 TEST_F(SearchBarTest, FocusAnimatesTheBoxOver200Milliseconds)
@@ -176,3 +177,51 @@ TEST_F(SearchBarTest, FocusAnimatesTheBoxOver200Milliseconds)
 }
 
 } // namespace
+
+// A bar built before the theme changes follows it, typed text included, also inside a page that
+// styles itself with a style sheet (as the pages do).
+TEST_F(SearchBarTest, TypedTextFollowsAThemeSwitchOnABarBuiltBefore)
+{
+    QWidget page;
+    page.setObjectName(QStringLiteral("page"));
+    page.setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    page.resize(420, 100);
+    auto *bar = new UnifiedSearchBar(QStringLiteral("книга"), {}, &page);
+    bar->setGeometry(0, 10, 420, 80);
+    page.show();
+    testsupport::spinEvents(10);
+    const auto brightestInk = [&] {
+        const QImage image = page.grab().toImage();
+        const QRect field = QRect(bar->field()->mapTo(&page, QPoint(0, 0)), bar->field()->size());
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = field.top(); y <= field.bottom(); ++y)
+            for (int x = field.left(); x <= field.left() + 60; ++x) {
+                const int v = qGray(image.pixel(x, y));
+                lightest = std::max(lightest, v);
+                darkest = std::min(darkest, v);
+            }
+        return std::pair{ lightest, darkest };
+    };
+    struct Case {
+        bool dark;
+        QColor text;
+    };
+    for (const Case &c : { Case{ true, QColor(Qt::white) }, Case{ false, QColor(Palette::flatCharcoal) },
+             Case{ true, QColor(Qt::white) } }) {
+        SCOPED_TRACE(c.dark ? "to dark" : "to light");
+        setDark(c.dark);
+        testsupport::spinEvents(10);
+        // What the style does on its next polish must not bring the old colour back.
+        page.setStyleSheet(page.styleSheet() + QStringLiteral(" "));
+        testsupport::spinEvents(10);
+        EXPECT_EQ(bar->field()->palette().color(QPalette::Text), c.text);
+        const auto [lightest, darkest] = brightestInk();
+        if (c.dark)
+            EXPECT_GT(lightest, 200) << "light letters on the dark box";
+        else
+            EXPECT_LT(darkest, 90) << "dark letters on the light box";
+        page.grab().save(QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
+                             .filePath(QStringLiteral("search_after_switch_%1.png").arg(c.dark ? "dark" : "light")));
+    }
+}

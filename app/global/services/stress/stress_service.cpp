@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "config/server_config.h"
 #include "framework/clock.h"
+#include "framework/completion.h"
 #include "utils/network_utils.h"
 #include "utils/sp_service.h"
 
@@ -16,7 +17,10 @@ const QString kTooMany = QStringLiteral(u"批量查询最多支持100个单词")
 const QString kOffline = QStringLiteral(u"网络连接不可用，请检查网络设置");
 const QString kEmptyBody = QStringLiteral(u"响应数据为空");
 
-QString cacheKey(const QString &word) { return StressService::cachePrefix + word.toLower(); }
+QString cacheKey(const QString &word)
+{
+    return StressService::cachePrefix + word.toLower();
+}
 
 RequestOptions stressOptions()
 {
@@ -81,7 +85,7 @@ QCoro::Task<> dropOldestEntries(SpService *prefs)
     QList<QPair<QDateTime, QString>> byAge;
     byAge.reserve(keys.size());
     for (const QString &key : keys)
-        byAge.append({savedAt(*prefs, key), key});
+        byAge.append({ savedAt(*prefs, key), key });
     std::sort(byAge.begin(), byAge.end());
     const qsizetype excess = byAge.size() - StressService::maxCacheEntries;
     for (qsizetype i = 0; i < excess; ++i)
@@ -109,15 +113,49 @@ QCoro::Task<> writeCache(QString word, StressResult result)
     co_await dropOldestEntries(prefs);
 }
 
+/// The lookups on their way, by word, with the callers waiting for each one's answer.
+QHash<QString, QList<fw::Completion<StressResult>>> &stressFlights()
+{
+    static QHash<QString, QList<fw::Completion<StressResult>>> flights;
+    return flights;
+}
+
 } // namespace
 
-StressService::StressService(HttpUtils *client) : m_client(client ? client : &HttpUtils::instance()) {}
+StressService::StressService(HttpUtils *client) : m_client(client ? client : &HttpUtils::instance())
+{
+}
 
 QCoro::Task<StressResult> StressService::getStress(QString word)
 {
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty())
         co_return StressResult::makeError(word, kEmptyWord);
+    // The cells of one table often hold the same form several times: one request answers them all.
+    QHash<QString, QList<fw::Completion<StressResult>>> &flights = stressFlights();
+    if (auto it = flights.find(word); it != flights.end()) {
+        fw::Completion<StressResult> answer;
+        it->append(answer);
+        auto shared = fw::Completion<StressResult>::wait(answer);
+        co_return co_await std::move(shared);
+    }
+    flights.insert(word, {});
+    std::optional<StressResult> result;
+    try {
+        auto lookup = _lookUp(word, trimmed);
+        result = co_await std::move(lookup);
+    } catch (const std::exception &e) {
+        // Nobody may be left waiting on a lookup that broke.
+        result = StressResult::makeError(word, NetworkUtils::getNetworkErrorMessage(e));
+    }
+    const QList<fw::Completion<StressResult>> waiting = stressFlights().take(word);
+    for (fw::Completion<StressResult> answer : waiting)
+        answer.complete(*result);
+    co_return *result;
+}
+
+QCoro::Task<StressResult> StressService::_lookUp(QString word, QString trimmed)
+{
     const bool online = co_await NetworkUtils::isNetworkAvailable(probeLimitMs);
     if (!online)
         co_return StressResult::makeError(word, kOffline);
@@ -133,10 +171,11 @@ QCoro::Task<StressResult> StressService::getStress(QString word)
     try {
         Json body = Json::object();
         body["word"] = toStdString(trimmed);
-        const HttpResponse<Json> response =
-            co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
+        const HttpResponse<Json> response
+            = co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
         if (response.statusCode != 200)
-            co_return StressResult::makeError(word, failedAnswerText(response.statusMessage, bool(response.statusCode)));
+            co_return StressResult::makeError(
+                word, failedAnswerText(response.statusMessage, bool(response.statusCode)));
         if (response.body.isEmpty() || !response.data || response.data->is_null())
             co_return StressResult::makeError(word, kEmptyBody);
         StressResult result = StressResult::fromJson(*response.data);
@@ -166,8 +205,8 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
             list.push_back(toStdString(w.trimmed()));
         Json body = Json::object();
         body["words"] = list;
-        const HttpResponse<Json> response =
-            co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
+        const HttpResponse<Json> response
+            = co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
         if (response.statusCode != 200)
             co_return BatchStressResult::makeError(failedAnswerText(response.statusMessage, bool(response.statusCode)));
         if (response.body.isEmpty() || !response.data || response.data->is_null())

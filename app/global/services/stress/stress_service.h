@@ -11,6 +11,8 @@ class HttpUtils;
 /// The cache keeps at most `maxCacheEntries` words: storing one more drops the oldest entries.
 /// The connectivity check before each lookup gives up after `probeLimitMs` (then "no network"),
 /// and an answer that never came shows the network error text rather than the transport's.
+/// Asking for a word whose lookup is on its way waits for that lookup's answer instead of sending
+/// the same request again.
 class StressService {
 public:
     static inline const QString cachePrefix = QStringLiteral("stress_cache_");
@@ -28,5 +30,7 @@ public:
     QCoro::Task<> clearCache();
 
 private:
+    QCoro::Task<StressResult> _lookUp(QString word, QString trimmed);
+
     HttpUtils *m_client;
 };

@@ -9,6 +9,7 @@
 #include "global/services/tts_preload_manager.h"
 #include "modules/dictionary/services/dictionary_service.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/reroror_text.h"
 #include "utils/toast_utils.h"
 
@@ -279,6 +280,19 @@ void DictionaryController::_endBusy()
         isSearching.set(false);
 }
 
+QString DictionaryController::failureMessage(const QString &failure)
+{
+    static const char *const transport[]
+        = { "SocketException", "TimeoutException", "HandshakeException", "HttpException", "Can not connect" };
+    for (const char *mark : transport)
+        if (failure.contains(QLatin1String(mark)))
+            return NetworkUtils::getNetworkErrorMessage(failure);
+    if (failure.contains(QStringLiteral(u"网络")) || failure.contains(QStringLiteral(u"连接"))
+        || failure.contains(QStringLiteral("timeout")))
+        return NetworkUtils::getNetworkErrorMessage(failure);
+    return failure;
+}
+
 void DictionaryController::_clearCaseRelation()
 {
     // Moving the run on drops a reply still on its way.
@@ -295,6 +309,7 @@ QCoro::Task<> DictionaryController::queryContent(QString word)
     const quint64 request = ++m_request;
     QPointer<DictionaryController> self(this);
     dictionaryData.set(nullptr);
+    searchFailure.set(QString());
     _clearCaseRelation();
     _beginBusy();
     searchQuery.set(trimmed);
@@ -317,7 +332,9 @@ QCoro::Task<> DictionaryController::queryContent(QString word)
     if (_isCurrentRequest(request)) {
         if (failed) {
             dictCtlError(QStringLiteral(u"查询失败: ") + failure, QStringLiteral("DictionaryController.queryContent"));
-            ToastUtils::showError(QStringLiteral(u"查询失败: ") + failure);
+            const QString message = failureMessage(failure);
+            searchFailure.set(message);
+            ToastUtils::showError(message == failure ? QStringLiteral(u"查询失败: ") + failure : message);
         } else if (!found) {
             dictionaryData.set(nullptr);
             _clearCaseRelation();
@@ -365,6 +382,7 @@ QCoro::Task<> DictionaryController::searchDictionary()
     const quint64 request = ++m_request;
     QPointer<DictionaryController> self(this);
     showingSearchResults.set(false);
+    searchFailure.set(QString());
     _beginBusy();
     dictCtlLog(QStringLiteral(u"开始搜索: ") + text);
     QList<SearchResultItem> results;
@@ -478,11 +496,11 @@ void DictionaryController::_handleSearchError(const QString &error)
     if (message.contains(QStringLiteral(u"搜索失败"))) {
         ToastUtils::showError(QStringLiteral(u"抱歉，服务暂时不可用\n\n可能原因：\n• 服务正在维护\n• 网络连接不稳定\n• "
                                              u"服务器负载过高\n\n建议：\n• 稍后再试\n• 或搜索常用词汇"));
-    } else if (message.contains(QStringLiteral(u"网络")) || message.contains(QStringLiteral(u"连接"))
-        || message.contains(QStringLiteral("timeout"))) {
-        ToastUtils::showError(QStringLiteral(u"网络或者服务器连接失败，请检查网络设置或稍后重试，请检查您的网络设置"));
+        searchFailure.set(QStringLiteral(u"抱歉，服务暂时不可用"));
     } else {
-        ToastUtils::showError(message);
+        // A request that got no answer says so in the app's network text, never as "no result".
+        searchFailure.set(failureMessage(message));
+        ToastUtils::showError(searchFailure());
     }
     dictCtlError(QStringLiteral(u"搜索异常: ") + message, logTag);
 }
@@ -499,6 +517,7 @@ QCoro::Task<> DictionaryController::_selectSearchResult(SearchResultItem item, b
     QPointer<DictionaryController> self(this);
     if (hideList)
         showingSearchResults.set(false);
+    searchFailure.set(QString());
     _beginBusy();
     dictCtlLog(QStringLiteral(u"用户选择了: ") + item.queryWord);
     std::optional<DictionaryData> found;
@@ -517,7 +536,9 @@ QCoro::Task<> DictionaryController::_selectSearchResult(SearchResultItem item, b
         if (failed) {
             dictionaryData.set(nullptr);
             _clearCaseRelation();
-            ToastUtils::showError(QStringLiteral(u"获取详情失败: ") + failure);
+            const QString message = failureMessage(failure);
+            searchFailure.set(message);
+            ToastUtils::showError(message == failure ? QStringLiteral(u"获取详情失败: ") + failure : message);
             dictCtlError(QStringLiteral(u"查询详情异常: ") + failure, logTag);
         } else if (!found) {
             ToastUtils::showError(QStringLiteral(u"获取单词详情失败"));
@@ -554,6 +575,7 @@ void DictionaryController::_restoreStackEntry(const DictionaryStackEntry &slot)
     // A lookup still on its way no longer replaces the entry stepped to.
     ++m_request;
     m_shownSlot = slot.serial;
+    searchFailure.set(QString());
     Entry entry = slot.data;
     dictionaryData.set(entry);
     const QString query = entry ? entry->query : QString();

@@ -50,6 +50,12 @@ public:
     fw::Observable<bool> showInitialView{ true };
     fw::Observable<std::shared_ptr<const CaseRelationResult>> caseRelationResult;
     fw::Observable<bool> isLoadingCaseRelation{ false };
+    /// What the last lookup's failure tells the learner (the app's network text for a request
+    /// that got no answer); empty while a lookup runs or after one that reached the server.
+    fw::Observable<QString> searchFailure;
+
+    /// The learner's text for a failure: a transport failure becomes the app's network text.
+    static QString failureMessage(const QString &failure);
 
     DictionaryService *dictionaryService;
     StressService stressService;

@@ -2,6 +2,7 @@
 
 #include "base/http_utils.h"
 #include "utils/log_utils.h"
+#include "utils/network_exceptions.h"
 
 #include <QRegularExpression>
 
@@ -228,6 +229,9 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
         }
         auto request = _queryFromAPI(word);
         co_return co_await std::move(request);
+    } catch (const NetworkException &) {
+        // No answer is not "no entry": the caller tells the learner the network failed.
+        throw;
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"查询单词详情失败: ") + QString::fromUtf8(e.what()));
     }
@@ -237,19 +241,29 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
 QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QString word)
 {
     std::optional<Json> body;
+    std::optional<QString> transportFailure;
     try {
         const Json request = requestBody(word);
         const HttpResponse<Json> response
             = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
-        if (response.statusCode != 200 || !dictHasBody(response)) {
-            dictServiceLog(QStringLiteral(u"API请求失败: statusCode=")
-                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
+        if (!response.statusCode) {
+            transportFailure = response.statusMessage;
+        } else if (response.statusCode != 200 || !dictHasBody(response)) {
+            dictServiceLog(QStringLiteral(u"API请求失败: statusCode=") + QString::number(*response.statusCode));
             co_return std::nullopt;
+        } else {
+            body = *response.data;
         }
-        body = *response.data;
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
+    }
+    if (transportFailure) {
+        dictServiceLog(QStringLiteral(u"API请求失败: statusCode=null"));
+        // The transport's own kind ("SocketException: ...") decides the learner's text.
+        const QString reason = transportFailure->section(QStringLiteral("Reason: "), 1);
+        const QString text = reason.isEmpty() ? *transportFailure : reason;
+        throw NetworkException(text.section(QStringLiteral(": "), 0, 0), text.section(QStringLiteral(": "), 1));
     }
     try {
         const Json &answer = jsonread::object(*body, "search answer");

@@ -2,6 +2,7 @@
 
 #include "base/api/login_api.h"
 #include "base/http_utils.h"
+#include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
@@ -34,7 +35,9 @@ std::optional<QString> nonEmpty(const QString &text)
 
 } // namespace
 
-ChangeEmailController::ChangeEmailController(QObject *parent) : BaseController(parent) {}
+ChangeEmailController::ChangeEmailController(QObject *parent) : BaseController(parent)
+{
+}
 
 void ChangeEmailController::onInit()
 {
@@ -52,10 +55,11 @@ void ChangeEmailController::_loadCurrentEmail()
 {
     const UserInfoBean user = UserManager::instance().userInfo.value();
     currentEmail.set(user.email.value_or(QString()));
-    const bool thirdParty = (user.wxOpenid && !user.wxOpenid->isEmpty()) || (user.appleUid && !user.appleUid->isEmpty());
+    const bool thirdParty
+        = (user.wxOpenid && !user.wxOpenid->isEmpty()) || (user.appleUid && !user.appleUid->isEmpty());
     isThirdPartyLogin.set(thirdParty);
     LogUtils::printLog(kChangeEmailControllerTag,
-        QStringLiteral("当前邮箱: ") + currentEmail.value() + QStringLiteral(", 是否第三方登录: ")
+        QStringLiteral("当前邮箱: ") + maskSecret(currentEmail.value()) + QStringLiteral(", 是否第三方登录: ")
             + (thirdParty ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
@@ -117,8 +121,6 @@ QCoro::Task<> ChangeEmailController::sendVerificationCode()
     isSending.set(false);
 }
 
-
-
 QCoro::Task<> ChangeEmailController::submitChangeEmail()
 {
     const QString email = newEmailController.text().trimmed();
@@ -148,7 +150,8 @@ QCoro::Task<> ChangeEmailController::submitChangeEmail()
     bool changed = false;
     try {
         MineApi api(HttpUtils::instance());
-        const MineApi::HintAnswer response = co_await api.changeEmail(code, email, nonEmpty(newPassword), nonEmpty(password));
+        const MineApi::HintAnswer response
+            = co_await api.changeEmail(code, email, nonEmpty(newPassword), nonEmpty(password));
         const auto &envelope = response.data;
         const double answerCode = envelope && envelope->code ? *envelope->code : -1;
         if (!response.isOk() || !envelope)

@@ -4,6 +4,7 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 namespace {
@@ -57,6 +58,10 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
                 co_return refusal<TranslationResponse>(*answer, response.statusMessage);
+            // No answer at all: the learner reads the app's network text, not the transport's.
+            if (!response.statusCode)
+                co_return TranslationResponse::failure(
+                    NetworkUtils::getNetworkErrorMessage(response.statusMessage), 500);
             co_return TranslationResponse::failure(response.statusMessage, response.statusCode.value_or(500));
         }
         if (!answer) {

@@ -65,7 +65,7 @@ TEST_F(StressServiceTest, RefusesEmptyWordsAndOversizedBatchesWithoutARequest)
         int count;
         const char16_t *error;
     };
-    const BatchCase cases[] = {{0, u"单词列表不能为空"}, {101, u"批量查询最多支持100个单词"}};
+    const BatchCase cases[] = { { 0, u"单词列表不能为空" }, { 101, u"批量查询最多支持100个单词" } };
     for (const BatchCase &c : cases) {
         const BatchStressResult r = runTask(service.getBatchStress(QStringList(c.count, QStringLiteral("a"))));
         EXPECT_FALSE(r.success);
@@ -105,7 +105,7 @@ TEST_F(StressServiceTest, CacheEntriesLastSevenDays)
         qint64 ageSeconds;
         int expectedRequests;
     };
-    const AgeCase cases[] = {{6 * 86400 + 23 * 3600, 1}, {7 * 86400, 2}};
+    const AgeCase cases[] = { { 6 * 86400 + 23 * 3600, 1 }, { 7 * 86400, 2 } };
     for (const AgeCase &c : cases) {
         server->clearRequests();
         runTask(service.clearCache());
@@ -129,7 +129,7 @@ TEST_F(StressServiceTest, OfflineComesBeforeTheCache)
     const StressResult single = runTask(service.getStress(QStringLiteral(u"молоко")), 15000);
     EXPECT_EQ(single.error, QStringLiteral(u"网络连接不可用，请检查网络设置"));
     EXPECT_FALSE(single.success);
-    const BatchStressResult batch = runTask(service.getBatchStress({QStringLiteral("a")}), 15000);
+    const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral("a") }), 15000);
     EXPECT_EQ(batch.error, QStringLiteral(u"网络连接不可用，请检查网络设置"));
     EXPECT_EQ(stressRequests(), 1);
 }
@@ -142,10 +142,10 @@ TEST_F(StressServiceTest, FailedAnswersBecomeErrorResults)
         QString error;
     };
     const FailCase cases[] = {
-        {"status", Response::json(500, "{}"), QStringLiteral(u"API请求失败: Internal Server Error")},
-        {"empty body", Response::json(200, ""), QStringLiteral(u"响应数据为空")},
-        {"not an object", Response::text(200, "hello"), QStringLiteral(u"网络错误，请检查网络连接")},
-        {"wrong type", Response::json(200, R"({"success":"yes"})"), QStringLiteral(u"网络错误，请检查网络连接")},
+        { "status", Response::json(500, "{}"), QStringLiteral(u"API请求失败: Internal Server Error") },
+        { "empty body", Response::json(200, ""), QStringLiteral(u"响应数据为空") },
+        { "not an object", Response::text(200, "hello"), QStringLiteral(u"网络错误，请检查网络连接") },
+        { "wrong type", Response::json(200, R"({"success":"yes"})"), QStringLiteral(u"网络错误，请检查网络连接") },
     };
     for (const FailCase &c : cases) {
         server->on("POST", QStringLiteral("/api/stress"), c.response);
@@ -154,7 +154,7 @@ TEST_F(StressServiceTest, FailedAnswersBecomeErrorResults)
         EXPECT_FALSE(single.success) << c.what;
         EXPECT_EQ(single.error, c.error) << c.what;
         EXPECT_EQ(single.originalWord, QStringLiteral(u"дом")) << c.what;
-        const BatchStressResult batch = runTask(service.getBatchStress({QStringLiteral(u"дом")}));
+        const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral(u"дом") }));
         EXPECT_FALSE(batch.success) << c.what;
         EXPECT_EQ(batch.error, c.error) << c.what;
     }
@@ -164,17 +164,17 @@ TEST_F(StressServiceTest, FailedAnswersBecomeErrorResults)
 TEST_F(StressServiceTest, BatchSendsTrimmedWordsAndCachesTheSuccesses)
 {
     server->on("POST", QStringLiteral("/api/stress/batch"),
-               Response::json(200, R"({"success":true,"total_count":2,"processed_count":2,"results":[
+        Response::json(200, R"({"success":true,"total_count":2,"processed_count":2,"results":[
 {"success":true,"original_word":"Дом","stressed_word":"до́м","alternatives":[]},
 {"success":false,"original_word":"кот"}]})"));
-    const BatchStressResult r =
-        runTask(service.getBatchStress({QStringLiteral(u" Дом "), QString(), QStringLiteral(u"кот")}));
+    const BatchStressResult r
+        = runTask(service.getBatchStress({ QStringLiteral(u" Дом "), QString(), QStringLiteral(u"кот") }));
     EXPECT_TRUE(r.success);
     ASSERT_EQ(r.results.size(), 2);
     EXPECT_FALSE(r.results[0].isMultiStress);
     EXPECT_EQ(r.results[1].source, QStringLiteral("Zorvik"));
-    const Json sent =
-        Json::parse(server->requests("POST", QStringLiteral("/api/stress/batch")).value(0).body.toStdString());
+    const Json sent
+        = Json::parse(server->requests("POST", QStringLiteral("/api/stress/batch")).value(0).body.toStdString());
     EXPECT_EQ(sent, Json::parse(R"({"words":["Дом","","кот"]})"));
     EXPECT_TRUE(prefs->containsKey(QStringLiteral(u"stress_cache_дом")));
     EXPECT_FALSE(prefs->containsKey(QStringLiteral(u"stress_cache_кот")));
@@ -196,3 +196,25 @@ TEST_F(StressServiceTest, ClearCacheLeavesOtherPreferences)
 }
 
 } // namespace
+
+// A dictionary table asks for the same form from several cells at once: one request answers all.
+TEST_F(StressServiceTest, IdenticalLookupsOnTheirWayShareOneRequest)
+{
+    server->on("POST", QStringLiteral("/api/stress"), Response::json(200, kFound).withDelay(80));
+    std::vector<QCoro::Task<StressResult>> asks;
+    for (int i = 0; i < 6; ++i)
+        asks.push_back(service.getStress(QStringLiteral("молоко")));
+    asks.push_back(service.getStress(QStringLiteral("дом")));
+    QList<StressResult> results;
+    for (QCoro::Task<StressResult> &ask : asks)
+        results.append(runTask(std::move(ask)));
+    EXPECT_EQ(stressRequests(), 2) << "one per distinct word";
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(results[i].success) << i;
+        EXPECT_EQ(results[i].stressedWord, QStringLiteral("молоко́")) << i;
+    }
+    // Once answered, a later ask is served as before (here from the cache), not from the old flight.
+    const StressResult later = runTask(service.getStress(QStringLiteral("молоко")));
+    EXPECT_TRUE(later.success);
+    EXPECT_EQ(stressRequests(), 2);
+}

@@ -13,6 +13,7 @@
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_widget.h"
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 #include "support/doubles/fake_wake_lock.h"
+#include "support/window_pointer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -178,6 +179,43 @@ TEST_F(FlashcardPageTest, DeckFrontBackAndDragInBothThemesAndLayouts)
         QMouseEvent release(QEvent::MouseButtonRelease, end, front->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
         QApplication::sendEvent(front, &release);
         step(200);
+        closeWindow();
+    }
+}
+
+// Mouse drags through the window, as the hints under the card promise: past a fifth of the window
+// the card is marked and the next one comes upright; a shorter drag puts the card back.
+TEST_F(FlashcardPageTest, MouseSwipesMarkCardsAndEveryNewCardStartsUpright)
+{
+    for (bool dark : { false, true }) {
+        SCOPED_TRACE(theme(dark).toStdString());
+        setDark(dark);
+        serveWords(richWords());
+        openPage(QSize(1280, 720));
+        struct Case {
+            int dx;
+            int index;
+            int mastered;
+            qsizetype unmastered;
+        };
+        for (const Case &c : { Case{ 300, 1, 1, 0 }, Case{ -300, 2, 1, 1 }, Case{ 200, 2, 1, 1 } }) {
+            SCOPED_TRACE(c.dx);
+            FlashcardWidget *front = body()->frontCard();
+            ASSERT_TRUE(front);
+            testsupport::dragThroughWindow(front, front->rect().center(), QPoint(c.dx, 12));
+            step(400);
+            EXPECT_EQ(controller->currentIndex(), c.index);
+            EXPECT_EQ(stats->masteredCount(), c.mastered);
+            EXPECT_EQ(stats->unmasteredWordIds.size(), c.unmastered);
+            FlashcardWidget *now = body()->frontCard();
+            ASSERT_TRUE(now);
+            ASSERT_TRUE(testsupport::waitUntil([now] { return now->dragX() == 0 && now->liveFace(); }, 3000));
+            EXPECT_EQ(now->rotation(), 0);
+            EXPECT_EQ(now->dragY(), 0);
+            EXPECT_FALSE(now->isDragging());
+        }
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("progressText"))->text(), QStringLiteral("3/4"));
+        shoot(QStringLiteral("after_mouse_swipes_") + theme(dark));
         closeWindow();
     }
 }

@@ -2,9 +2,12 @@
 
 #include "framework/platform/haptics.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_widget.h"
+#include "support/frozen_animation_clock.h"
+#include "support/window_pointer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,45 @@ TEST_F(FlashcardWidgetTest, SyntheticDragsThrowOrPutBack)
             EXPECT_DOUBLE_EQ(card->rotation(), c.out == Out::right ? 0.6 : -0.6);
             EXPECT_TRUE(card->isDragging()) << "a thrown card stays where it was thrown";
         }
+    }
+}
+
+// Through the window, as a mouse drags: the press lands on the card's live face, which hides as
+// soon as the card starts to move.
+TEST_F(FlashcardWidgetTest, MouseDragsPastAFifthMarkTheCardAndShorterOnesSpringBackUpright)
+{
+    testsupport::SteppedAnimationClock animations;
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    struct Case {
+        const char *name;
+        int dx;
+        int rights;
+        int lefts;
+    };
+    // 30 px per 100 ms is 300 px/s: only the distance decides (a fifth of 1000 px).
+    for (const Case &c : { Case{ "300 px right", 300, 1, 0 }, Case{ "250 px left", -250, 0, 1 },
+             Case{ "150 px right", 150, 0, 0 }, Case{ "150 px left", -150, 0, 0 } }) {
+        SCOPED_TRACE(c.name);
+        makeCard();
+        ASSERT_TRUE(card->liveFace());
+        ASSERT_NE(host->childAt(card->geometry().center()), card) << "the press lands on the face";
+        testsupport::dragThroughWindow(card, QPoint(200, 250), QPoint(c.dx, 20));
+        EXPECT_EQ(rights, c.rights);
+        EXPECT_EQ(lefts, c.lefts);
+        EXPECT_EQ(backs, 0) << "a drag never turns the card";
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "the pointer is let go at the release";
+        if (c.rights + c.lefts > 0) {
+            EXPECT_EQ(card->dragX(), c.dx > 0 ? 800 : -800) << "thrown off the deck";
+            continue;
+        }
+        EXPECT_FALSE(card->isDragging());
+        EXPECT_NEAR(card->dragX(), c.dx, 1) << "the card followed the whole drag";
+        animations.step(FlashcardWidget::settleMs + 20);
+        EXPECT_EQ(card->dragX(), 0);
+        EXPECT_EQ(card->dragY(), 0);
+        EXPECT_EQ(card->rotation(), 0) << "upright again";
+        EXPECT_TRUE(card->liveFace());
     }
 }
 

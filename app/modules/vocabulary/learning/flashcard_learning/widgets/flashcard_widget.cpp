@@ -91,7 +91,10 @@ FlashcardWidget::FlashcardWidget(Config config, QWidget *parent) : QWidget(paren
     _updateLive();
 }
 
-FlashcardWidget::~FlashcardWidget() = default;
+FlashcardWidget::~FlashcardWidget()
+{
+    _releasePointer();
+}
 
 void FlashcardWidget::_setupAnimations()
 {
@@ -361,6 +364,7 @@ void FlashcardWidget::mouseReleaseEvent(QMouseEvent *event)
     if (!m_pressed)
         return;
     m_pressed = false;
+    _releasePointer();
     if (!m_config.isInteractive)
         return;
     if (m_panning) {
@@ -370,6 +374,18 @@ void FlashcardWidget::mouseReleaseEvent(QMouseEvent *event)
     } else {
         _handleTap();
     }
+}
+
+void FlashcardWidget::hideEvent(QHideEvent *event)
+{
+    _releasePointer();
+    QWidget::hideEvent(event);
+}
+
+void FlashcardWidget::_releasePointer()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void FlashcardWidget::_handleTap()
@@ -384,6 +400,9 @@ void FlashcardWidget::_handlePanStart()
     m_settle->stop();
     _isDragging = true;
     m_frontShot = {};
+    // Hiding the live face under the pointer makes Qt forget where the press landed, and the rest
+    // of the drag would reach no widget: the card holds the pointer until the release.
+    grabMouse();
     _updateLive();
 }
 

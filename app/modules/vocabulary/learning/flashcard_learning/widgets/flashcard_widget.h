@@ -102,9 +102,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _setupAnimations();
+    void _releasePointer();
     void _handleTap();
     void _handlePanStart();
     void _handlePanUpdate(QPointF delta);
