@@ -1,6 +1,7 @@
 // Word tracking of the article read-aloud: what one position event of the player costs while a
 // 300-word paragraph is spoken (the spoken word found by a linear scan of the word starts, the
 // highlight written only when it changes), through the player's real observable.
+#include "bench_suite.h"
 #include "framework/clock.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/reading/detail/reading_detail_controller.h"
@@ -96,12 +97,10 @@ BENCHMARK(BM_SpokenWordScan300)->Unit(benchmark::kNanosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("article_word_tracking")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

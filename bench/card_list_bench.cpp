@@ -1,5 +1,6 @@
 // A settings page's list of 50 frosted cards: building it, laying it out and painting the first
 // frame at the main window's size, on the page background the cards blur.
+#include "bench_suite.h"
 #include "design/app_icon.h"
 #include "widgets/app_background.h"
 #include "widgets/settings_card.h"
@@ -77,14 +78,12 @@ BENCHMARK(BM_CardListRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("card_list")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // One frame of the completion screen's celebration painted offscreen: the full-screen confetti
 // (50 pieces) over the medallion with its 40 ribbons and 16 sparkles, at the moment all of them
 // are out, on a 1280 × 720 image.
+#include "bench_suite.h"
 #include "modules/vocabulary/widgets/completion/celebration_icon_widget.h"
 #include "widgets/effects/effect_random.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
@@ -45,15 +46,13 @@ BENCHMARK(BM_CelebrationFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("celebration_frame")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

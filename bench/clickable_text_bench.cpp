@@ -1,3 +1,4 @@
+#include "bench_suite.h"
 #include "widgets/word_lookup/clickable_word.h"
 
 #include <benchmark/benchmark.h>
@@ -45,12 +46,10 @@ BENCHMARK(BM_ClickableTextView);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("clickable_text")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The word search of custom wordbooks: a batch of 50 lines searched one after another against a
 // loopback server (each line waits for the answer before the next is sent), and the matching of a
 // selection against 1,000 results that runs on every add.
+#include "bench_suite.h"
 #include "base/http_utils.h"
 #include "config/api.h"
 #include "framework/container.h"
@@ -88,7 +89,7 @@ BENCHMARK(BM_SelectionMatching1000)->Arg(0)->Arg(1)->ArgName("all_or_mixed")->Un
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("custom_wordbook")(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid())
@@ -97,9 +98,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     fw::Container::instance().reset();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The dictionary's hot paths: adapting a 50-item search answer whose "contentJson" arrives as
 // text, with the pick walk over it, and the text export of a large entry with its morphology.
+#include "bench_suite.h"
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/services/dictionary_service.h"
 
@@ -80,11 +81,9 @@ BENCHMARK(BM_ExportLargeEntry)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("dictionary")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Decoding a learning-records envelope of 5,000 records, from parsed JSON and from the body text.
+#include "bench_suite.h"
 #include "base/api/model_factories.h"
 
 #include <benchmark/benchmark.h>
@@ -72,4 +73,7 @@ BENCHMARK(BM_ParseEnvelopeTextOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVIK_BENCH_MAIN("envelope")(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

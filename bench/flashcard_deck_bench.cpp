@@ -1,5 +1,6 @@
 // A 9,999-word review run: turning the words into the deck (word and sentence cards), and the
 // deck preload's list of the first 12 cards' texts.
+#include "bench_suite.h"
 #include "modules/vocabulary/learning/flashcard_learning/models/flashcard_data.h"
 #include "modules/vocabulary/learning/flashcard_learning/services/flashcard_audio_service.h"
 
@@ -58,4 +59,7 @@ BENCHMARK(BM_FirstTwelvePreloadList)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVIK_BENCH_MAIN("flashcard_deck")(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
 // The grammar question banks: reading every data file from cold, assembling the test of every
 // topic the banks know, one assembly once the data is read (the start of a test), and the
 // thirty topics of links 6 to 12 asked of those seven dispatchers from cold and once read.
+#include "bench_suite.h"
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/services/grammar_bank_repository.h"
 #include "modules/grammar/services/grammar_test_part_two.h"
@@ -177,11 +178,9 @@ BENCHMARK(BM_GrammarPartTwoDispatchWarm)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("grammar_banks")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The grammar course: assembling the 69-topic catalogue from the course files the first time
 // (parse included) and again once they are read (each new controller does it), and the first
 // paint of the detail pager on one topic.
+#include "bench_suite.h"
 #include "framework/container.h"
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/grammar_detail_page.h"
@@ -73,13 +74,11 @@ BENCHMARK(BM_GrammarDetailFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("grammar_course")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,5 +1,6 @@
 // One repaint of the practice canvas (400 × 600, grid on, every stroke smoothed from its points)
 // with 2,000, 5,000 and 10,000 sampled points in strokes of 100 points each.
+#include "bench_suite.h"
 #include "modules/handwriting/handwriting_practice_controller.h"
 #include "modules/handwriting/widgets/drawing_canvas.h"
 
@@ -39,13 +40,11 @@ BENCHMARK(BM_CanvasRepaint)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("handwriting_canvas")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

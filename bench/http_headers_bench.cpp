@@ -1,5 +1,6 @@
 // Cost of assembling the common headers of one request (no network): identity, device values,
 // package values, the own-server decision for "session-token", timestamp and time zone.
+#include "bench_suite.h"
 #include "app_startup.h"
 #include "base/http_utils.h"
 #include "config/api.h"
@@ -53,7 +54,7 @@ static void BM_CommonHeadersWithSignatureHash(benchmark::State &state)
 }
 BENCHMARK(BM_CommonHeadersWithSignatureHash);
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("http_headers")(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid())
@@ -64,9 +65,7 @@ int main(int argc, char **argv)
     AppStartup::installHooks();
     UserManager::instance().setSessionToken(QStringLiteral("bench-session-token-0123456789"));
     UserManager::instance().userInfo.set(UserInfoBean{.userId = QStringLiteral("u-bench")});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     UserManager::resetInstance();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The costliest steps of building a learning question: the word games' part-of-speech distractors
 // over a large candidate list, the listening options when no look-alike spelling can be made (all
 // 50 attempts run), and the four-choice fall-back that walks every word of a long run.
+#include "bench_suite.h"
 #include "modules/vocabulary/learning/progressive_learning/models/progressive_learning_group.h"
 #include "modules/vocabulary/learning/progressive_learning/services/progressive_learning_question_service.h"
 #include "modules/vocabulary/services/distractor_generator_service.h"
@@ -102,7 +103,7 @@ BENCHMARK(BM_FourChoiceFallback20x20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("learning_questions")(int argc, char **argv)
 {
     // The question code logs; its lines go to a throwaway data folder.
     QTemporaryDir home;
@@ -110,8 +111,6 @@ int main(int argc, char **argv)
         return 2;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Reading a learning-words answer of 10,000 words, the largest list a run asks for.
+#include "bench_suite.h"
 #include "base/model/learning_words_response.h"
 
 #include <benchmark/benchmark.h>
@@ -36,4 +37,7 @@ BENCHMARK(BM_LearningWordsFromJson)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVIK_BENCH_MAIN("learning_words")(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,5 +1,6 @@
 // The dictation's edit distance of two 200-character sentences, and decoding one page of 20
 // learned words from the body text.
+#include "bench_suite.h"
 #include "base/outside_json.h"
 #include "modules/learning_record/models/learned_word_dto.h"
 #include "modules/listening_training/models/listening_training_models.h"
@@ -56,4 +57,7 @@ BENCHMARK(BM_DecodePageOfTwentyLearnedWords);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVIK_BENCH_MAIN("listening_record")(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

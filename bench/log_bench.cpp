@@ -1,4 +1,5 @@
 // Cost of one accepted log line: filters, the entry text and an open-append-close of the real file.
+#include "bench_suite.h"
 #include "framework/clock.h"
 #include "utils/log_utils.h"
 #include "utils/log_write_utils.h"
@@ -24,15 +25,13 @@ static void BM_AcceptedLogLine(benchmark::State &state)
 }
 BENCHMARK(BM_AcceptedLogLine);
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("log")(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

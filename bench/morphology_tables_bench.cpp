@@ -1,5 +1,6 @@
 // A large smart analysis (a verb with 500 lexeme forms and 60 participle cells): decoding the
 // answer, grouping its tables, and both from the body text.
+#include "bench_suite.h"
 #include "base/bean/morphology_results.h"
 #include "global/services/morphology/declension_tables.h"
 
@@ -99,4 +100,7 @@ BENCHMARK(BM_ParseDecodeAndGroup)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ZORVIK_BENCH_MAIN("morphology_tables")(int argc, char **argv)
+{
+    return bench::runBenchmarks(argc, argv);
+}

@@ -1,5 +1,6 @@
 // Page background paint at 1280×720: the cached path a repaint takes, and the re-made
 // background after a theme change.
+#include "bench_suite.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/platform/system_color_scheme.h"
@@ -55,7 +56,7 @@ BENCHMARK(BM_PageBackgroundAfterThemeChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("page_background")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -69,9 +70,7 @@ int main(int argc, char **argv)
         fw::Container::instance().put<SpService>(std::move(sp));
         fw::FakeSystemColorScheme system;
         fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runBenchmarks(argc, argv);
         fw::Container::instance().reset();
     }
     return 0;

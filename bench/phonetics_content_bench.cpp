@@ -1,5 +1,6 @@
 // The pronunciation hub's content: building the 130 syllables, ten rules and twenty questions,
 // and laying out the syllable table (20 consonant rows by 9 vowel columns) as the hub shows it.
+#include "bench_suite.h"
 #include "framework/container.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "modules/pronunciation/pronunciation_panels.h"
@@ -72,13 +73,11 @@ BENCHMARK(BM_SyllableTablePlaybackStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("phonetics_content")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

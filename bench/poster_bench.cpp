@@ -1,5 +1,6 @@
 // Share poster render + PNG encode (1125 × 1800), and a 400-word wordbook exported as page
 // images with the per-page wait set to 0 (so the figure is the rendering and encoding work).
+#include "bench_suite.h"
 #include "framework/container.h"
 #include "global/services/pdf_export_service.h"
 #include "global/user_manager.h"
@@ -96,7 +97,7 @@ BENCHMARK(BM_WordbookPageImages)->Arg(400)->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("poster")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,9 +112,7 @@ int main(int argc, char **argv)
         UserManager::instance().userInfo.set(
             UserInfoBean{.userId = QStringLiteral("u1"), .nickname = QStringLiteral("anna"),
                          .inviteCode = QStringLiteral("ZV2024")});
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runBenchmarks(argc, argv);
         UserManager::resetInstance();
         fw::Container::instance().reset();
     }

@@ -1,6 +1,7 @@
 // The reading tab's hot paths: decoding a page reply of 30 articles (envelope, records and the
 // conversion to Article, paragraphs decoded twice), and the covers of 30 cards, recipes and
 // painting, cold and from the caches.
+#include "bench_suite.h"
 #include "base/api/model_factories.h"
 #include "modules/reading/widgets/article_cover_generator.h"
 
@@ -87,12 +88,10 @@ BENCHMARK(BM_CoverPixmaps30Cached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("reading")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Cost of one preference write (memory copy plus COMMIT to the WAL file) and of one read.
+#include "bench_suite.h"
 #include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>
@@ -41,12 +42,10 @@ static void BM_SpServiceGetString(benchmark::State &state)
 }
 BENCHMARK(BM_SpServiceGetString);
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("sp")(int argc, char **argv)
 {
     // The SQLite driver plugin needs an application object.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

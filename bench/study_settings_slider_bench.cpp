@@ -1,6 +1,7 @@
 // One step of the speech card's rate slider on the study settings screen (420 × 900): the card
 // writes its whole working copy through the speech service, then the screen lays itself out
 // again and paints.
+#include "bench_suite.h"
 #include "framework/container.h"
 #include "framework/platform/system_color_scheme.h"
 #include "global/services/study_settings_controller.h"
@@ -59,7 +60,7 @@ BENCHMARK(BM_SpeechRateSliderStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("study_settings_slider")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -83,9 +84,7 @@ int main(int argc, char **argv)
         QCoro::waitFor(tts.ready());
         QCoro::waitFor(sherpa.initFuture());
         c.put<StudySettingsController>(std::make_unique<StudySettingsController>());
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runBenchmarks(argc, argv);
         c.reset();
     }
     return 0;

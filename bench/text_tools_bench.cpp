@@ -1,5 +1,6 @@
 // Throughput of the text tools on realistic input: IPA transcription of a word list, and the
 // dictionary box's filter on a large mixed paste.
+#include "bench_suite.h"
 #include "utils/dictionary_input_formatter.h"
 #include "utils/reroror_to_ipa_converter.h"
 
@@ -101,11 +102,9 @@ BENCHMARK(BM_DictionaryFormatterPaste);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("text_tools")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

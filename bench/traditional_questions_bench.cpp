@@ -1,5 +1,6 @@
 // Turning a review run's words into traditional questions: the fall-back candidates are built
 // once per conversion, so 9,999 words stay far below a second.
+#include "bench_suite.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "widgets/effects/effect_random.h"
 
@@ -43,7 +44,7 @@ BENCHMARK(BM_ConvertWordsToQuestions)->Args({ 9999, 0 })->Args({ 9999, 1 })->Uni
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("traditional_questions")(int argc, char **argv)
 {
     // The option code logs; its lines go to a throwaway data folder.
     QTemporaryDir home;
@@ -51,8 +52,6 @@ int main(int argc, char **argv)
         return 2;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

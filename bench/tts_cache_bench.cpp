@@ -1,6 +1,7 @@
 // Speech that was fetched once: from the cache lookup to the player's start request (fake
 // backend). A ManualClock stands in for the player's fixed 20 ms audio-context pause, so the
 // figures are the code path alone; a real start adds those 20 ms.
+#include "bench_suite.h"
 #include "framework/clock.h"
 #include "support/doubles/fake_audio_backend.h"
 #include "global/services/tts/tts_audio_player.h"
@@ -104,11 +105,9 @@ static void BM_CacheHitToPlayerStart(benchmark::State &state)
 }
 BENCHMARK(BM_CacheHitToPlayerStart);
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("tts_cache")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

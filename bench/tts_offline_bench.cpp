@@ -1,4 +1,5 @@
 // Offline voice hot paths: one espeak-ng batch of 72 characters, and the WAV encoding of 60 s.
+#include "bench_suite.h"
 #include "framework/platform/offline_tts_engine.h"
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 
@@ -72,11 +73,9 @@ BENCHMARK(BM_EncodeWav60s)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("tts_offline")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

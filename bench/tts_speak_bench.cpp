@@ -1,6 +1,7 @@
 // Cache-hit speech: from `HybridTtsService::speak` to the player starting the cached file on the
 // fake audio backend. The player's audio-context pause runs on a manual clock, so the figure is
 // the service's own work (cache lookup, generation bookkeeping, log lines, the player's checks).
+#include "bench_suite.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "support/doubles/fake_audio_backend.h"
@@ -107,12 +108,10 @@ BENCHMARK(BM_CacheHitSpeakToPlayerStart)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("tts_speak")(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Read-aloud input of 1,000 mixed user-perceived characters (Chinese, Reroror, Latin, digits,
 // punctuation and emoji): counted as graphemes, and cut into language runs and segments.
+#include "bench_suite.h"
 #include "modules/tts_text_reader/tts_text_segmenter.h"
 #include "utils/graphemes.h"
 
@@ -42,11 +43,9 @@ BENCHMARK(BM_BuildSegments)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("tts_text_reader")(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The walkman's two hot paths: the foreground queue built for 1,000 words repeated 10 times (all
 // five items a word), and one frame of the turning disc at 320 px (the full painter pass that the
 // disc's cache makes, and the rotated blit of that cache that each 33 ms tick costs).
+#include "bench_suite.h"
 #include "design/design_tokens.h"
 #include "modules/walkman/services/walkman_queue_builder.h"
 #include "modules/walkman/views/record_player.h"
@@ -95,15 +96,13 @@ BENCHMARK(BM_DiscTurnFrame320)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("walkman")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

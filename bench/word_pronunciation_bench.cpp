@@ -1,5 +1,6 @@
 // The word query's list decoder on 1,000 recordings (parsed and from the body text), and one frame
 // of a recording row's waveform painted at 400 px.
+#include "bench_suite.h"
 #include "modules/word_actions/pronunciation_views.h"
 #include "modules/word_actions/word_pronunciation_api.h"
 
@@ -75,13 +76,11 @@ BENCHMARK(BM_PronunciationWaveformFrame400)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("word_pronunciation")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // A 1,000-word wordbook exported as page pictures and packed: rendering (per-page wait 0), the
 // archive entries and the ZIP in memory, then written in one step. Reports the peak resident
 // memory of the process too. The word fetch is left out: it waits on the network, not on us.
+#include "bench_suite.h"
 #include "global/services/pdf_export_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_export_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
@@ -62,7 +63,7 @@ BENCHMARK(BM_ExportThousandWords)->Arg(1000)->Unit(benchmark::kMillisecond)->Ite
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("wordbook_export")(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -70,8 +71,6 @@ int main(int argc, char **argv)
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

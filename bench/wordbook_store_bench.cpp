@@ -1,5 +1,6 @@
 // The store's catalogue query runs on every keystroke of its search field: 5,000 books in 25
 // category groups, first page of "全部", of a category name, of a search, and a late page.
+#include "bench_suite.h"
 #include "modules/vocabulary/store_page/vocabulary_store_controller.h"
 #include "widgets/effects/effect_random.h"
 
@@ -54,15 +55,13 @@ BENCHMARK(BM_GetVocabularyBooks)->DenseRange(0, 3)->ArgName("all_name_search_pag
 
 } // namespace
 
-int main(int argc, char **argv)
+ZORVIK_BENCH_MAIN("wordbook_store")(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
     qputenv("ZORVIK_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runBenchmarks(argc, argv);
     return 0;
 }

@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "app_startup.h"
 #include "design/app_font.h"
@@ -21,6 +26,42 @@ namespace {
 /// swallow a first toast that repeats it under a manual clock starting at the same time.
 class FreshToastsListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { ToastUtils::forgetLastToast(); }
+};
+
+/// A shard runs many tests in one process; each test still starts from the environment the
+/// process set up, whatever variables the test before it set and left.
+class RestoredEnvironment : public ::testing::EmptyTestEventListener {
+public:
+    RestoredEnvironment() : initial(current()) { }
+
+private:
+    static std::map<std::string, std::string> current()
+    {
+        std::map<std::string, std::string> vars;
+        for (char **entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            const auto eq = text.find('=');
+            if (eq != std::string_view::npos)
+                vars.emplace(text.substr(0, eq), text.substr(eq + 1));
+        }
+        return vars;
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (const auto &[name, value] : current()) {
+            const auto was = initial.find(name);
+            if (was == initial.end())
+                unsetenv(name.c_str());
+            else if (was->second != value)
+                setenv(name.c_str(), was->second.c_str(), 1);
+        }
+        for (const auto &[name, value] : initial)
+            if (!getenv(name.c_str()))
+                setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    const std::map<std::string, std::string> initial;
 };
 
 } // namespace
@@ -58,6 +99,7 @@ int main(int argc, char **argv)
         AppFont::installApplicationFont();
         // The start-up wiring the app does right after its application object exists.
         AppStartup::installHooks();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new RestoredEnvironment);
         result = RUN_ALL_TESTS();
         testenv::runTeardowns();
         fw::Container::instance().reset();

@@ -1,0 +1,27 @@
+#pragma once
+
+// Every benchmark file is one suite of the one benchmark program: its entry sets up what its
+// benchmarks need (the application object, a data folder, services) and runs them, in a process
+// of its own, as when each file was a program of its own. `zorvik_bench <suite> [flags]` runs one;
+// `zorvik_bench [flags]` runs them all, one after the other.
+namespace bench {
+
+using Entry = int (*)(int argc, char **argv);
+
+/// Registers `entry` under `name` (the file's name without "_bench.cpp"); `ownBenchmarks` is the
+/// filter that picks the file's benchmarks out of every file's (the build writes it).
+struct Suite {
+    Suite(const char *name, const char *ownBenchmarks, Entry entry);
+};
+
+/// Initialises Google Benchmark from the flags and runs the suite's benchmarks (or those a
+/// --benchmark_filter of the command line picks).
+int runBenchmarks(int argc, char **argv);
+
+} // namespace bench
+
+/// The entry of a benchmark file: ZORVIK_BENCH_MAIN("name")(int argc, char **argv) { ... }
+#define ZORVIK_BENCH_MAIN(name)                                                                    \
+    static int benchEntry(int, char **);                                                           \
+    static const bench::Suite benchSuite(name, ZORVIK_BENCH_FILTER, benchEntry);                   \
+    static int benchEntry
