@@ -21,7 +21,9 @@
 #include <QPointer>
 #include <QSysInfo>
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -300,21 +302,34 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
     co_return ex;
 }
 
-std::optional<Json> HttpUtils::_parseBody(const Exchange &ex)
+std::optional<Json> HttpUtils::_parseBody(const QByteArray &body, const QString &contentType)
 {
-    if (ex.body.isEmpty())
+    if (body.isEmpty())
         return std::nullopt;
-    const QString contentType = ex.headers.value(QStringLiteral("content-type")).toLower();
-    const bool json
-        = contentType.contains(QLatin1String("application/json")) || contentType.contains(QLatin1String("+json"));
+    const QString type = contentType.toLower();
+    const bool json = type.contains(QLatin1String("application/json")) || type.contains(QLatin1String("+json"));
     if (json) {
         // Too deep is refused like malformed JSON: the decoder gets the text and rejects it.
-        Json parsed = parseOutsideJson(std::string_view(ex.body.constData(), std::size_t(ex.body.size())));
+        Json parsed = parseOutsideBody(body);
         if (!parsed.is_discarded())
             return parsed;
     }
-    // Not JSON: the decoder sees the text itself (and a plain factory rejects it).
-    return Json(toStdString(QString::fromUtf8(ex.body)));
+    // Not JSON: the decoder sees the text itself (and a plain factory rejects it). Valid UTF-8
+    // without a byte-order mark reads the same without the round trip through UTF-16.
+    if (body.isValidUtf8() && !body.startsWith("\xEF\xBB\xBF"))
+        return Json(std::string(body.constData(), std::size_t(body.size())));
+    return Json(toStdString(QString::fromUtf8(body)));
+}
+
+QCoro::Task<std::optional<Json>> HttpUtils::_parsedBody(QByteArray body, QString contentType)
+{
+    if (body.size() <= parseOnWorkerBytes)
+        co_return _parseBody(body, contentType);
+    // The value is moved out of the worker's slot: a future's result would be copied.
+    auto slot = std::make_shared<std::optional<Json>>();
+    QFuture<void> parsing = QtConcurrent::run([body, contentType, slot] { *slot = _parseBody(body, contentType); });
+    co_await parsing;
+    co_return std::move(*slot);
 }
 
 HttpResponse<QByteArray> HttpUtils::_rawResponse(const Exchange &ex, bool withBody)

@@ -32,9 +32,9 @@ using HttpHeaders = QList<QPair<QString, QString>>;
 using QueryParams = QList<QPair<QString, QString>>;
 /// Turns the body into T: the parsed JSON of a JSON answer, a JSON string of the text for any
 /// other answer (malformed JSON included), nullptr for an empty body. A decoder that throws makes
-/// the whole call throw that error.
-template <class T>
-using HttpDecoder = std::function<T(const Json *body)>;
+/// the whole call throw that error. Nothing reads the value after the decoder, so a decoder that
+/// keeps it may move it instead of copying (a decoder taking `const Json *` fits as well).
+template <class T> using HttpDecoder = std::function<T(Json *body)>;
 /// Bytes done so far and the total (-1 when unknown).
 using ProgressCallback = std::function<void(qint64 done, qint64 total)>;
 
@@ -251,12 +251,16 @@ private:
     QCoro::Task<bool> _checkNetworkConnectivity();
     QCoro::Task<> _onEnvelopeCode(double code);
 
-    static std::optional<Json> _parseBody(const Exchange &ex);
+    /// Bodies above this size are parsed on a worker thread, so a large answer never stalls the UI.
+    static constexpr qsizetype parseOnWorkerBytes = 256 * 1024;
+    static std::optional<Json> _parseBody(const QByteArray &body, const QString &contentType);
+    /// `_parseBody`, on a worker thread for a large body.
+    static QCoro::Task<std::optional<Json>> _parsedBody(QByteArray body, QString contentType);
     /// The caller's view of a raw transfer: status, reason and headers, and for byte calls the body.
     static HttpResponse<QByteArray> _rawResponse(const Exchange &ex, bool withBody);
 
     template <class T>
-    static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder);
+    static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder, std::optional<Json> parsed);
     template <class T>
     QCoro::Task<HttpResponse<T>> _finish(const Exchange &ex, const HttpDecoder<T> &decoder);
     /// Sends `call` until it succeeds or the retry rule gives up (the same call each time).
@@ -276,7 +280,7 @@ private:
 };
 
 template <class T>
-HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &decoder)
+HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &decoder, std::optional<Json> parsed)
 {
     HttpResponse<T> response;
     response.statusCode = ex.statusCode;
@@ -285,12 +289,12 @@ HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &de
     response.body = ex.body;
     if (!ex.answered)
         return response;
-    const std::optional<Json> parsed = _parseBody(ex);
     if (decoder)
         response.data = decoder(parsed ? &*parsed : nullptr);
     else if constexpr (std::is_same_v<T, Json>) {
+        // Moved, not copied: a large answer is held once.
         if (parsed)
-            response.data = *parsed;
+            response.data = std::move(*parsed);
     } else if constexpr (std::is_same_v<T, QString>) {
         if (!ex.body.isEmpty())
             response.data = QString::fromUtf8(ex.body);
@@ -301,7 +305,12 @@ HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &de
 template <class T>
 QCoro::Task<HttpResponse<T>> HttpUtils::_finish(const Exchange &ex, const HttpDecoder<T> &decoder)
 {
-    HttpResponse<T> response = _decoded<T>(ex, decoder);
+    std::optional<Json> parsed;
+    if (ex.answered) {
+        auto parsing = _parsedBody(ex.body, ex.headers.value(QStringLiteral("content-type")));
+        parsed = co_await std::move(parsing);
+    }
+    HttpResponse<T> response = _decoded<T>(ex, decoder, std::move(parsed));
     if constexpr (std::is_base_of_v<BaseModel, T>) {
         if (response.data && response.data->code)
             co_await _onEnvelopeCode(*response.data->code);

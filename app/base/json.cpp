@@ -1,5 +1,7 @@
 #include "base/json.h"
 
+#include "base/outside_json.h"
+
 #include <cmath>
 #include <limits>
 
@@ -126,6 +128,9 @@ QString textForm(const Json &value)
 {
     if (value.is_string())
         return toQString(value.get_ref<const std::string &>());
+    // The dump recurses: a value deeper than outside JSON may be is not written out.
+    if (nestedDeeperThan(value))
+        return QStringLiteral("<nested too deep>");
     return toQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

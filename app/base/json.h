@@ -46,7 +46,8 @@ bool boolean(const Json &obj, const char *key); ///< absent → false
 
 /// Lenient: absent → nullopt, a string as it is, any other value in its JSON text form. Never throws.
 std::optional<QString> asText(const Json &obj, const char *key);
-/// A string as it is, any other value as its JSON text (15 → "15", 2.0 → "2.0", true → "true").
+/// A string as it is, any other value as its JSON text (15 → "15", 2.0 → "2.0", true → "true");
+/// "<nested too deep>" for a value nested deeper than outside JSON may be.
 QString textForm(const Json &value);
 
 /// An array of strings; absent → empty.

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 namespace {
 
 // The e-mail address and phone number are personal data: masked as a token is.
@@ -154,4 +158,77 @@ QString maskedDump(const Json &value)
     } catch (...) {
         return QStringLiteral("<unprintable JSON>");
     }
+}
+
+namespace {
+
+/// Keeps the first `limit` bytes written and counts the rest.
+class HeadAdapter : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit HeadAdapter(std::size_t limit) : m_limit(limit) { }
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char *s, std::size_t length) override
+    {
+        if (m_head.size() < m_limit)
+            m_head.append(s, std::min(length, m_limit - m_head.size()));
+        m_total += length;
+    }
+    const std::string &head() const { return m_head; }
+    std::size_t total() const { return m_total; }
+
+private:
+    std::size_t m_limit;
+    std::string m_head;
+    std::size_t m_total = 0;
+};
+
+} // namespace
+
+QString boundedDump(const Json &value)
+{
+    try {
+        if (nestedDeeperThan(value))
+            return QStringLiteral("<nested too deep>");
+        // Four bytes per character at most: the head always holds maxDumpChars characters.
+        auto adapter = std::make_shared<HeadAdapter>(std::size_t(maxDumpChars) * 4);
+        nlohmann::detail::serializer<Json> writer(adapter, ' ', Json::error_handler_t::replace);
+        writer.dump(value, false, false, 0);
+        const QString head = QString::fromUtf8(adapter->head().data(), qsizetype(adapter->head().size()));
+        if (adapter->total() <= adapter->head().size() && head.size() <= maxDumpChars)
+            return head;
+        return head.left(maxDumpChars) + QStringLiteral("…(共 %1 字节)").arg(adapter->total());
+    } catch (...) {
+        return QStringLiteral("<unprintable JSON>");
+    }
+}
+
+qsizetype textLength(const QByteArray &utf8)
+{
+    // Broken sequences and a byte-order mark: whatever the decoder makes of them.
+    if (!utf8.isValidUtf8() || utf8.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8).size();
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1; // four-byte sequences are surrogate pairs
+    }
+    return units;
+}
+
+QString cutForLog(const QByteArray &body)
+{
+    if (body.size() <= maxDumpChars)
+        return QString::fromUtf8(body);
+    const QString head = QString::fromUtf8(body.left(maxDumpChars * 4));
+    if (head.size() <= maxDumpChars && body.size() <= maxDumpChars * 4)
+        return head;
+    return head.left(maxDumpChars) + QStringLiteral("…(共 %1 字节)").arg(body.size());
+}
+
+QString cutForLog(const QString &text)
+{
+    if (text.size() <= maxDumpChars)
+        return text;
+    return text.left(maxDumpChars) + QStringLiteral("…(共 %1 字符)").arg(text.size());
 }

@@ -40,3 +40,15 @@ constexpr qsizetype maxDumpChars = 64 * 1024;
 /// `value` masked and written compactly for a log line, cut after maxDumpChars characters with the
 /// full length named; never throws (bad UTF-8 is replaced).
 QString maskedDump(const Json &value);
+
+/// `value` written compactly for a log line: its first maxDumpChars characters and, when longer,
+/// "…(共 N 字节)" with the size of the whole text. Keeps no more than the bound in memory, whatever
+/// the value's size; a value nested deeper than maxJsonDepth is not walked. Never throws.
+QString boundedDump(const Json &value);
+/// A body for a log line, in the HTTP log's form: the text of a short one, otherwise its first
+/// maxDumpChars characters and "…(共 N 字节)". Only the head is decoded.
+QString cutForLog(const QByteArray &body);
+/// As above for a text: its first maxDumpChars characters and "…(共 N 字符)".
+QString cutForLog(const QString &text);
+/// The length of `utf8` as text (UTF-16 units, as QString::fromUtf8 would give), without building it.
+qsizetype textLength(const QByteArray &utf8);

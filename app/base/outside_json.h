@@ -2,6 +2,9 @@
 
 #include "base/json.h"
 
+#include <QByteArray>
+
+#include <string>
 #include <string_view>
 
 /// Outside JSON nested deeper than this (objects and arrays counted together) is refused before it
@@ -16,3 +19,11 @@ bool exceedsJsonDepth(std::string_view text, int limit = maxJsonDepth);
 /// `text` parsed as outside JSON: a discarded value when it is malformed or nested deeper than
 /// maxJsonDepth. Never throws.
 Json parseOutsideJson(std::string_view text);
+/// As above; when the value is discarded, `why` gets the reason (the parser's text, or the depth).
+Json parseOutsideJson(std::string_view text, std::string &why);
+/// The raw body of an answer, parsed as above.
+Json parseOutsideBody(const QByteArray &body);
+
+/// Whether `value` has more than `limit` objects or arrays inside one another. Walks without
+/// recursion, so it is safe on a value built by any means.
+bool nestedDeeperThan(const Json &value, int limit = maxJsonDepth);

@@ -58,6 +58,18 @@ void LogWriteUtils::resetForTests()
 {
     m_logFilePath.clear();
     m_logDirPath.clear();
+    m_noteTimes.clear();
+}
+
+void LogWriteUtils::_note(const QString &kind, const QString &detail)
+{
+    // Every log call meets the same failure: say it once, then at most once a minute.
+    const qint64 now = fw::Clock::instance().nowMs();
+    const auto last = m_noteTimes.constFind(kind);
+    if (last != m_noteTimes.constEnd() && now - *last < noteIntervalMs)
+        return;
+    m_noteTimes.insert(kind, now);
+    consoleNote(kind + detail);
 }
 
 QString LogWriteUtils::fileNameFor(const QDateTime &localTime)
@@ -88,13 +100,12 @@ void LogWriteUtils::prune(const QString &dirPath, const QString &keepName)
             if (entries[i].fileName() == keepName)
                 continue;
             if (!removeEntry(entries[i]))
-                consoleNote(
-                    QStringLiteral("LogWriteUtils 日志清理失败: cannot remove ") + entries[i].absoluteFilePath());
+                _note(QStringLiteral("LogWriteUtils 日志清理失败: cannot remove "), entries[i].absoluteFilePath());
         }
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: ") + logWriteUtilsDescribe(e));
+        _note(QStringLiteral("LogWriteUtils 日志清理失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志清理失败: unknown error"));
+        _note(QStringLiteral("LogWriteUtils 日志清理失败: "), QStringLiteral("unknown error"));
     }
 }
 
@@ -133,11 +144,13 @@ void LogWriteUtils::init()
         }
         m_logFilePath = filePath;
         m_logDirPath = dirPath;
+        // A later failure is a new one, said at once.
+        m_noteTimes.clear();
         return;
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ") + logWriteUtilsDescribe(e));
+        _note(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
-        consoleNote(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: unknown error"));
+        _note(QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: "), QStringLiteral("unknown error"));
     }
     m_logFilePath.clear();
     m_logDirPath.clear();
@@ -169,7 +182,7 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
         if (m_logFilePath.isEmpty() || !QFileInfo::exists(m_logFilePath))
             init();
         if (m_logFilePath.isEmpty()) {
-            consoleNote(QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败"));
+            _note(QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败"));
             return;
         }
         const QString entry = DateTimeUtils::formatHms(fw::Clock::instance().now()) + QStringLiteral(" tag:")
@@ -182,9 +195,9 @@ void LogWriteUtils::appendContent(const QString &tagPart, const QString &message
             throw LogFailure(file.errorString());
         file.close();
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: ") + logWriteUtilsDescribe(e));
+        _note(QStringLiteral("LogWriteUtils 日志写入失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
-        consoleNote(QStringLiteral("LogWriteUtils 日志写入失败: unknown error"));
+        _note(QStringLiteral("LogWriteUtils 日志写入失败: "), QStringLiteral("unknown error"));
     }
 }
 
@@ -194,16 +207,16 @@ QFileInfoList LogWriteUtils::getLogFileList()
         if (m_logFilePath.isEmpty() || !QFileInfo::exists(m_logFilePath))
             init();
         if (m_logDirPath.isEmpty()) {
-            consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: 目录路径为空"));
+            _note(QStringLiteral("LogWriteUtils 获取日志文件列表失败: 目录路径为空"));
             return {};
         }
         if (!QFileInfo(m_logDirPath).isDir())
             return {};
         return entriesOf(m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: ") + logWriteUtilsDescribe(e));
+        _note(QStringLiteral("LogWriteUtils 获取日志文件列表失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
-        consoleNote(QStringLiteral("LogWriteUtils 获取日志文件列表失败: unknown error"));
+        _note(QStringLiteral("LogWriteUtils 获取日志文件列表失败: "), QStringLiteral("unknown error"));
     }
     return {};
 }
@@ -217,8 +230,8 @@ void LogWriteUtils::clearLogFileList()
         if (!QDir(m_logDirPath).removeRecursively())
             throw LogFailure(QStringLiteral("cannot remove ") + m_logDirPath);
     } catch (const std::exception &e) {
-        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: ") + logWriteUtilsDescribe(e));
+        _note(QStringLiteral("LogWriteUtils 清除日志文件失败: "), logWriteUtilsDescribe(e));
     } catch (...) {
-        consoleNote(QStringLiteral("LogWriteUtils 清除日志文件失败: unknown error"));
+        _note(QStringLiteral("LogWriteUtils 清除日志文件失败: "), QStringLiteral("unknown error"));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileInfoList>
+#include <QHash>
 #include <QString>
 
 /// Writes the log file of this start inside the folder "log" of the application directory, and
@@ -10,8 +11,12 @@
 /// The file is named after the local time of initialisation ("MM-dd_HH_mm.txt"); a second start in
 /// the same minute appends to it. Initialising keeps the five newest earlier entries of the folder.
 /// Each entry is opened, appended and closed on its own, so a killed process loses no written line.
+/// A failure that repeats (a folder that cannot be written fails every call) is said once, then
+/// again at most once every `noteIntervalMs`, each kind of note on its own.
 class LogWriteUtils {
 public:
+    static constexpr qint64 noteIntervalMs = 60000;
+
     static LogWriteUtils &getIns();
     /// `text` made safe for a log line: a line break continues the entry on an indented line (so
     /// outside text can never start a forged entry), CR and other control characters become
@@ -50,8 +55,11 @@ private:
     LogWriteUtils() = default;
 
     void prune(const QString &dirPath, const QString &keepName);
+    /// Writes `kind` + `detail` to stderr unless a note of that kind went out less than a minute ago.
+    void _note(const QString &kind, const QString &detail = {});
     static QString fileNameFor(const QDateTime &localTime);
 
     QString m_logFilePath;
     QString m_logDirPath;
+    QHash<QString, qint64> m_noteTimes;
 };

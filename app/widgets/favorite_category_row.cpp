@@ -85,7 +85,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
                            m_selected ? p.primary : p.radio);
 
     const QFont badgeFont = sizedFont(this->font(), 12, QFont::DemiBold);
-    const QString count = QString::number(m_category.wordCount);
+    const QString count = QString::number(FavoriteCategoryResponse::shownCount(m_category.wordCount));
     const QFontMetricsF badgeMetrics(badgeFont);
     const qreal badgeW = std::max<qreal>(24, badgeMetrics.horizontalAdvance(count) + 16);
     const qreal badgeH = 24;

@@ -305,3 +305,29 @@ TEST(Envelope, GuardReportsAsConfigured)
         EXPECT_FALSE(logs.anyContains(QString::fromStdString(token.substr(4, token.size() - 8))));
     }
 }
+
+TEST(EnvelopeList, AMillionBadItemsAreGivenUpAfterTheBound)
+{
+    using Texts = ApiResponse<QList<QString>>;
+    // One good item, then a million that are not texts.
+    Json data = Json::array();
+    data.push_back("гора");
+    for (int i = 0; i < 1000000; ++i)
+        data.push_back(i);
+    data.push_back("после");
+    const Json body = { { "code", 2000 }, { "data", std::move(data) } };
+    int tried = 0;
+    const Texts r = Texts::list(&body, [&tried](const Json &item) {
+        ++tried;
+        return jsonread::as<QString>(item, "item");
+    });
+    ASSERT_TRUE(r.data);
+    EXPECT_EQ(*r.data, QStringList{ QStringLiteral(u"гора") });
+    EXPECT_EQ(tried, 1 + Texts::maxBadListItems);
+
+    // Bad items below the bound are dropped one by one, the rest kept.
+    const Json few = { { "code", 2000 }, { "data", { "a", 1, "b", 2, "c" } } };
+    const Texts kept = Texts::list(&few, [](const Json &item) { return jsonread::as<QString>(item, "item"); });
+    ASSERT_TRUE(kept.data);
+    EXPECT_EQ(*kept.data, (QStringList{ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+}

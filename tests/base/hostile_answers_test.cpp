@@ -246,3 +246,30 @@ TEST_F(HttpTest, MultipartPartsWithLineBreaksInTheirHeadersAreRefusedBeforeSendi
     EXPECT_EQ(runTask(http().postMultipart<Json>(QStringLiteral("/api/upload"), fine)).statusCode, 200);
     EXPECT_EQ(server->requestCount(), 1);
 }
+
+TEST_F(HttpTest, LargeAnswersDecodeLikeSmallOnes)
+{
+    // Past the size parsed on a worker thread, and below it.
+    const int sizes[] = { 1000, 3 * 1024 * 1024 };
+    for (const int size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string text(std::size_t(size), 'x');
+        const QByteArray json = QByteArray::fromStdString(Json{ { "code", 2000 }, { "data", text } }.dump());
+        server->on("GET", "/api/big", Response::json(json));
+        HttpResponse<Json> r = getJson("/api/big");
+        ASSERT_TRUE(r.data);
+        EXPECT_EQ((*r.data)["data"].get_ref<const std::string &>().size(), std::size_t(size));
+
+        // Text that is not JSON reaches the decoder as the string QString::fromUtf8 makes of it,
+        // broken UTF-8 and a byte-order mark included.
+        const QByteArray plain = QByteArray(size, 'y') + QStringLiteral(u" дом").toUtf8();
+        const QByteArray texts[] = { plain, plain + "\xFF\xFE", "\xEF\xBB\xBF" + plain, "{\"cut\": " + plain };
+        for (const QByteArray &body : texts) {
+            server->on("GET", "/api/text", Response::text(200, body));
+            r = getJson("/api/text");
+            ASSERT_TRUE(r.data);
+            ASSERT_TRUE(r.data->is_string());
+            EXPECT_EQ(toQString(r.data->get_ref<const std::string &>()), QString::fromUtf8(body));
+        }
+    }
+}

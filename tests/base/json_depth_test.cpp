@@ -113,3 +113,120 @@ TEST(LogMask, VerificationCodesInAnswersAreMaskedButNotTheResultCode)
     EXPECT_EQ(masked["data"]["code"], "***");
     EXPECT_EQ(masked["data"]["smsCode"], "***");
 }
+
+namespace {
+
+/// A value nested `depth` objects deep ({"a":{"a":…}}), built without recursion.
+Json deepObject(int depth)
+{
+    Json root = Json::object();
+    Json *cur = &root;
+    for (int i = 1; i < depth; ++i) {
+        (*cur)["a"] = Json::object();
+        cur = &(*cur)["a"];
+    }
+    return root;
+}
+
+} // namespace
+
+TEST(JsonDepth, WalksOfBuiltValuesMeasureWithoutRecursing)
+{
+    struct Case {
+        const char *what;
+        Json value;
+        bool tooDeep;
+    };
+    Json siblings = Json::array({ deepValue(maxJsonDepth - 1), deepObject(maxJsonDepth - 1) });
+    Json afterDeep = Json::object();
+    afterDeep["deep"] = deepObject(maxJsonDepth);
+    afterDeep["after"] = 1;
+    const Case cases[] = {
+        { "a scalar", Json(5), false },
+        { "arrays at the limit", deepValue(maxJsonDepth), false },
+        { "arrays past the limit", deepValue(maxJsonDepth + 1), true },
+        { "objects past the limit", deepObject(maxJsonDepth + 1), true },
+        { "deep siblings do not add up", siblings, false },
+        { "a member past the limit, another key after it", afterDeep, true },
+        { "a million levels", deepValue(1000000), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nestedDeeperThan(c.value), c.tooDeep);
+        // Every walk that writes a value out refuses what it cannot bound.
+        const QString text = jsonread::textForm(c.value);
+        const QString dumped = boundedDump(c.value);
+        if (c.tooDeep) {
+            EXPECT_EQ(text, QStringLiteral("<nested too deep>"));
+            EXPECT_EQ(dumped, QStringLiteral("<nested too deep>"));
+        } else {
+            EXPECT_EQ(text, toQString(c.value.dump()));
+            EXPECT_TRUE(dumped.startsWith(text.left(maxDumpChars)));
+        }
+    }
+}
+
+TEST(JsonDepth, TheBoundedParserSaysWhyItRefused)
+{
+    std::string why;
+    EXPECT_TRUE(parseOutsideJson(nested(20000), why).is_discarded());
+    EXPECT_EQ(why, "nested deeper than 256 levels");
+    why.clear();
+    EXPECT_TRUE(parseOutsideJson(std::string(R"({"a": )"), why).is_discarded());
+    EXPECT_NE(why.find("parse error"), std::string::npos) << why;
+    why.clear();
+    EXPECT_EQ(parseOutsideJson(std::string(R"({"a":[1]})"), why)["a"][0], 1);
+    EXPECT_TRUE(why.empty());
+    EXPECT_EQ(parseOutsideBody(QByteArray(R"([true])"))[0], true);
+}
+
+TEST(LogCut, BodiesAndValuesReachTheLogAsABoundedHeadWithTheirSize)
+{
+    // A value far larger than a log line: its head, and the size of the whole text.
+    Json big = Json::object();
+    big["data"] = std::string(3 * 1024 * 1024, 'x');
+    const std::string full = big.dump();
+    const QString dumped = boundedDump(big);
+    EXPECT_TRUE(dumped.startsWith(QStringLiteral("{\"data\":\"xxx")));
+    EXPECT_EQ(dumped,
+        QString::fromStdString(full.substr(0, std::size_t(maxDumpChars)))
+            + QStringLiteral("…(共 %1 字节)").arg(full.size()));
+    EXPECT_EQ(boundedDump(Json::parse(R"({"a":[1,2.5,"й"]})")), QStringLiteral(u"{\"a\":[1,2.5,\"й\"]}"));
+
+    struct Case {
+        const char *what;
+        QByteArray body;
+        QString expected;
+    };
+    const QByteArray longAscii(maxDumpChars + 10, 'a');
+    const QByteArray longCyrillic = QString(maxDumpChars + 1, QChar(u'д')).toUtf8();
+    const Case cases[] = {
+        { "short", "{\"ok\":true}", QStringLiteral("{\"ok\":true}") },
+        { "at the bound", QByteArray(maxDumpChars, 'b'), QString(maxDumpChars, QLatin1Char('b')) },
+        { "long", longAscii,
+            QString(maxDumpChars, QLatin1Char('a')) + QStringLiteral("…(共 %1 字节)").arg(longAscii.size()) },
+        { "long in two-byte letters", longCyrillic,
+            QString(maxDumpChars, QChar(u'д')) + QStringLiteral("…(共 %1 字节)").arg(longCyrillic.size()) },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cutForLog(c.body), c.expected) << c.what;
+    EXPECT_EQ(cutForLog(QString(maxDumpChars + 5, QLatin1Char('z'))),
+        QString(maxDumpChars, QLatin1Char('z')) + QStringLiteral("…(共 %1 字符)").arg(maxDumpChars + 5));
+}
+
+TEST(LogCut, TextLengthCountsAsQStringWould)
+{
+    const QByteArray samples[] = {
+        "",
+        "ascii",
+        QStringLiteral(u"дом").toUtf8(),
+        QStringLiteral(u"汉字").toUtf8(),
+        QString::fromUtf8("\xF0\x9F\x98\x80 smile").toUtf8(),
+        "\xFF\xFE broken",
+        "\xE6\xB1 cut",
+        "\xEF\xBB\xBF"
+        "bom",
+    };
+    for (const QByteArray &s : samples)
+        EXPECT_EQ(textLength(s), QString::fromUtf8(s).size()) << s.toHex().toStdString();
+}

@@ -210,4 +210,44 @@ TEST_F(LogWriteTest, UnwritableLogFolderNeverStopsTheCallerAndIsRetried)
     EXPECT_EQ(readAll(QDir(logDir()).filePath("03-03_09_05.txt")), "09:05:07 tag: - A\n kept line\n\n");
 }
 
+TEST_F(LogWriteTest, AFolderThatCannotBeWrittenIsSaidOnceAMinuteNotOnEveryCall)
+{
+    ASSERT_TRUE(QDir().mkpath(supportDir()));
+    writeFile(logDir(), "a regular file where the folder belongs\n");
+    const QString init = QStringLiteral("LogWriteUtils LogWriteUtils 初始化失败: ");
+    const QString skipped = QStringLiteral("LogWriteUtils 日志写入跳过: 初始化失败");
+    const auto burst = [this](int calls) {
+        StderrCapture capture;
+        for (int i = 0; i < calls; ++i) {
+            LogUtils::printLog("A", QStringLiteral("line %1").arg(i));
+            clock.advance(100);
+        }
+        return capture.text();
+    };
+
+    QString err = burst(100); // ten seconds of logging
+    EXPECT_EQ(err.count(init), 1) << err.toStdString();
+    EXPECT_EQ(err.count(skipped), 1) << err.toStdString();
+
+    clock.advance(LogWriteUtils::noteIntervalMs - 10000 - 1000);
+    err = burst(5); // still inside the minute
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+
+    clock.advance(1000);
+    err = burst(100);
+    EXPECT_EQ(err.count(init), 1) << err.toStdString();
+    EXPECT_EQ(err.count(skipped), 1) << err.toStdString();
+
+    // Once the folder can be written, a later failure is said at once.
+    ASSERT_TRUE(QFile::remove(logDir()));
+    clock.advance(300); // past the logger's own throttle
+    LogUtils::printLog("A", "kept line");
+    ASSERT_FALSE(LogWriteUtils::getIns().logFilePath().isEmpty());
+    LogWriteUtils::getIns().clearLogFileList();
+    writeFile(logDir(), "blocked again\n");
+    clock.advance(300);
+    err = burst(3);
+    EXPECT_EQ(err.count(init), 1) << err.toStdString();
+}
+
 } // namespace

@@ -118,7 +118,7 @@ QCoro::Task<HttpResponse<ApiResponse<QList<Wordbook>>>> VocabularyApi::getUserWo
 QCoro::Task<HttpResponse<Json>> VocabularyApi::getWordbookWords(
     QString wordbookId, int page, int pageSize, QString keyword)
 {
-    HttpDecoder<Json> raw = [](const Json *body) { return body ? *body : Json(); };
+    HttpDecoder<Json> raw = [](Json *body) { return body ? std::move(*body) : Json(); };
     return postTo<Json>(
         QStringLiteral("/api/wordbooks/words"), wordbookWordsBody(wordbookId, page, pageSize, keyword), std::move(raw));
 }

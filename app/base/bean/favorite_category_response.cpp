@@ -2,6 +2,9 @@
 
 #include "framework/clock.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 // Dates must be text when present; one that does not parse is no error.
 QDateTime favoriteCategoryDate(const Json &json, const char *key)
@@ -24,7 +27,7 @@ FavoriteCategoryResponse FavoriteCategoryResponse::fromJson(const Json &json)
     c.categoryName = jsonread::text(obj, "categoryName");
     c.description = jsonread::text(obj, "description");
     c.isDefault = jsonread::boolean(obj, "isDefault");
-    c.wordCount = int(jsonread::integer(obj, "wordCount"));
+    c.wordCount = jsonread::integer(obj, "wordCount");
     c.createdAt = favoriteCategoryDate(obj, "createdAt");
     c.updatedAt = favoriteCategoryDate(obj, "updatedAt");
     return c;
@@ -44,9 +47,22 @@ Json FavoriteCategoryResponse::toJson() const
     return out;
 }
 
-FavoriteCategoryResponse FavoriteCategoryResponse::withWordCount(int count) const
+FavoriteCategoryResponse FavoriteCategoryResponse::withWordCount(qint64 count) const
 {
     FavoriteCategoryResponse copy = *this;
     copy.wordCount = count;
     return copy;
+}
+
+int FavoriteCategoryResponse::shownCount(qint64 count)
+{
+    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+}
+
+qint64 FavoriteCategoryResponse::addCounts(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }

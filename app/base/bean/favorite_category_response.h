@@ -12,7 +12,8 @@ struct FavoriteCategoryResponse {
     QString categoryName;
     QString description;
     bool isDefault = false;
-    int wordCount = 0;
+    /// As the server counts: 64-bit, so a large count survives sums; shown through shownCount.
+    qint64 wordCount = 0;
     QDateTime createdAt;
     QDateTime updatedAt;
 
@@ -21,7 +22,12 @@ struct FavoriteCategoryResponse {
     static FavoriteCategoryResponse fromJson(const Json &json);
     Json toJson() const;
     /// The same record with another word count (counts never change in place).
-    FavoriteCategoryResponse withWordCount(int count) const;
+    FavoriteCategoryResponse withWordCount(qint64 count) const;
+
+    /// `count` as a label shows it: never below 0, never above INT_MAX.
+    static int shownCount(qint64 count);
+    /// `a` + `b`, held at the ends of qint64 instead of wrapping.
+    static qint64 addCounts(qint64 a, qint64 b);
 
     bool operator==(const FavoriteCategoryResponse &) const = default;
 };

@@ -47,6 +47,13 @@ void listItemFailed(std::exception_ptr error, const Json &item)
                        {}, LogLevel::error);
 }
 
+void listAbandoned(qsizetype badItems, qsizetype skipped)
+{
+    LogUtils::printLog(QStringLiteral("ApiResponse.list"),
+        QStringLiteral("列表项解析失败过多: %1 项失败，其余 %2 项未解析").arg(badItems).arg(skipped), {},
+        LogLevel::error);
+}
+
 void serializeFailed(std::exception_ptr error)
 {
     LogUtils::printErrorStack(QStringLiteral("序列化 data 失败: ") + errorText(error), stackOf(error),

@@ -23,6 +23,8 @@ QString stackOf(std::exception_ptr error);
 void decodeFailed(std::exception_ptr error, const Json &envelope);
 /// "解析列表项失败: " + error + ", item: " + item.
 void listItemFailed(std::exception_ptr error, const Json &item);
+/// A list given up after `badItems` failed items; `skipped` items were left unread.
+void listAbandoned(qsizetype badItems, qsizetype skipped);
 /// "序列化 data 失败: " + error (with its stack).
 void serializeFailed(std::exception_ptr error);
 } // namespace envelopelog
@@ -167,8 +169,13 @@ struct ApiResponse : BaseModel {
         return object(json, [](const Json &value) { return T::fromJson(value); });
     }
 
-    /// `data` as a list: items that fail to decode are logged and dropped; data that is no array
-    /// gives an empty list, and so does an answer without body.
+    /// Failed items a list decode takes before it gives up on the rest: a real answer has a few at
+    /// most, and a million of them must not hold the UI for seconds of logging.
+    static constexpr qsizetype maxBadListItems = 100;
+
+    /// `data` as a list: items that fail to decode are logged and dropped, and after
+    /// maxBadListItems of them the rest is left unread (the good items so far are kept); data that
+    /// is no array gives an empty list, and so does an answer without body.
     static ApiResponse list(const Json *json, const ItemDecoder &itemFromJson)
         requires envelopedetail::isList<T>
     {
@@ -182,11 +189,18 @@ struct ApiResponse : BaseModel {
             if (!value.is_array())
                 return out;
             out.reserve(qsizetype(value.size()));
+            qsizetype bad = 0;
+            qsizetype read = 0;
             for (const Json &item : value) {
+                ++read;
                 try {
                     out.append(itemFromJson(item));
                 } catch (...) {
                     envelopelog::listItemFailed(std::current_exception(), item);
+                    if (++bad == maxBadListItems) {
+                        envelopelog::listAbandoned(bad, qsizetype(value.size()) - read);
+                        break;
+                    }
                 }
             }
             return out;

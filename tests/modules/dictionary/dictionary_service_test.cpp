@@ -1,4 +1,5 @@
 #include "modules/dictionary/dictionary_fixture.h"
+#include "support/hostile_bodies.h"
 
 #include "utils/network_exceptions.h"
 
@@ -353,6 +354,29 @@ TEST_F(DictionaryServiceTest, CaseRelationQueryEnvelopeRules)
     server->clearRequests();
     EXPECT_FALSE(runTask(service.queryCaseRelation(QStringLiteral("  "))));
     EXPECT_EQ(server->requestCount(), 0);
+}
+
+TEST_F(DictionaryServiceTest, AnswersNestedTooDeepFailCleanlyAndDeepContentIsSkipped)
+{
+    for (const int depth : testsupport::hostileDepths) {
+        SCOPED_TRACE(depth);
+        const QByteArray deep = testsupport::deepAnswer(depth, R"("success":true,"code":2000)");
+        // The whole answer too deep: no result, whichever call meets it.
+        server->on("POST", DictionaryService::searchPath, Response::json(deep));
+        server->on("POST", DictionaryService::caseRelationPath, Response::json(deep));
+        EXPECT_TRUE(runTask(service.searchDictionaryList(QStringLiteral(u"дом"))).isEmpty());
+        EXPECT_FALSE(runTask(service.queryDictionaryByWord(QStringLiteral(u"дом"))));
+        EXPECT_FALSE(runTask(service.queryCaseRelation(QStringLiteral(u"идти"))));
+
+        // A shallow answer whose contentJson text is that deep: the entry comes from its flat keys.
+        Json item = testsupport::dictItem("дом", "房子");
+        item["contentJson"] = deep.toStdString();
+        answerSearch(Json::array({ item }));
+        const std::optional<DictionaryData> entry = runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->translation, QStringLiteral(u"房子"));
+        EXPECT_FALSE(DictionaryService::_parseContentJson(&item["contentJson"]));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <limits>
+
 namespace {
 
 using favtest::envelope;
@@ -322,6 +324,64 @@ TEST_F(FavoriteWordServiceTest, CategoryChangesAndSignOutEmptyTheWordCaches)
     signOut();
     EXPECT_FALSE(service.getCachedFavoriteStatus(type, QStringLiteral("d")));
     EXPECT_TRUE(service.categories.isEmpty());
+}
+
+TEST_F(FavoriteWordServiceTest, CountsPastThirtyTwoBitsAddUpAndShowClamped)
+{
+    FavoriteWordService &service = registerService();
+    const qint64 intMax = std::numeric_limits<int>::max();
+    const qint64 big = qint64(1) << 40;
+    const Json list = Json::array({ favtest::category(1, "a", 0), favtest::category(2, "b", 0) });
+    server->on("POST", kCategories, Response::json(envelope(list)));
+    struct Case {
+        const char *what;
+        qint64 first, second;
+        qint64 total;
+    };
+    const Case cases[] = {
+        { "two of the largest 32-bit counts", intMax, intMax, 2 * intMax },
+        { "a count of 2^40", big, 0, big },
+        { "sums that would wrap qint64", std::numeric_limits<qint64>::max(), 5, std::numeric_limits<qint64>::max() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server->onHandler("POST", kList, [c](const testsupport::Request &r) {
+            const qint64 id = favtest::bodyOf(r).value("categoryId", qint64(0));
+            Json page = favtest::page(Json::array(), 1, 1, 0);
+            page["total"] = id == 1 ? c.first : c.second;
+            return Response::json(envelope(page));
+        });
+        const QList<FavoriteCategoryResponse> got = runTask(service.getFavoriteCategories(true, true));
+        ASSERT_EQ(got.size(), 2);
+        EXPECT_EQ(got[0].wordCount, c.first);
+        EXPECT_EQ(runTask(service.getTotalFavoriteCount()), c.total);
+        EXPECT_EQ(FavoriteCategoryResponse::shownCount(got[0].wordCount), int(std::min(c.first, intMax)));
+    }
+}
+
+TEST(FavoriteCounts, ShownCountsStayInsideWhatALabelShows)
+{
+    const struct {
+        qint64 count;
+        int shown;
+    } cases[] = {
+        { 0, 0 },
+        { 7, 7 },
+        { -2, 0 },
+        { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() },
+        { qint64(1) << 40, std::numeric_limits<int>::max() },
+        { std::numeric_limits<qint64>::min(), 0 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FavoriteCategoryResponse::shownCount(c.count), c.shown) << c.count;
+    EXPECT_EQ(
+        FavoriteCategoryResponse::addCounts(std::numeric_limits<qint64>::max(), 1), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(FavoriteCategoryResponse::addCounts(std::numeric_limits<qint64>::min(), -1),
+        std::numeric_limits<qint64>::min());
+    EXPECT_EQ(FavoriteCategoryResponse::addCounts(3, -1), 2);
+    // Read from the wire without a cut to 32 bits.
+    const Json wire = { { "id", 1 }, { "wordCount", qint64(1) << 40 } };
+    EXPECT_EQ(FavoriteCategoryResponse::fromJson(wire).wordCount, qint64(1) << 40);
 }
 
 } // namespace

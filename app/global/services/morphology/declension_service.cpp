@@ -1,6 +1,8 @@
 #include "global/services/morphology/declension_service.h"
 
 #include "base/http_utils.h"
+#include "base/log_mask.h"
+#include "base/outside_json.h"
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -54,7 +56,8 @@ std::optional<Json> declensionObject(const HttpResponse<Json> &answer)
         return *answer.data;
     if (answer.body.isEmpty())
         return std::nullopt;
-    Json parsed = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
+    // The client's bounded parser: a body nested too deep counts as no object, like malformed text.
+    Json parsed = parseOutsideBody(answer.body);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     return parsed;
@@ -111,6 +114,16 @@ void DeclensionService::_validateInput(const QString &text)
         throw DeclensionError(QStringLiteral(u"请输入有效的俄语单词（仅俄语字母）"));
 }
 
+QString DeclensionService::_truncate(const QByteArray &body)
+{
+    // Only the head is decoded: the body may be as large as the client allows.
+    const qsizetype length = textLength(body);
+    const QString head = QString::fromUtf8(body.left(loggedBodyChars * 4));
+    if (length <= loggedBodyChars)
+        return head;
+    return head.left(loggedBodyChars) + QStringLiteral("...(") + QString::number(length) + QStringLiteral(")");
+}
+
 QString DeclensionService::_truncate(const QString &text)
 {
     if (text.size() <= loggedBodyChars)
@@ -143,7 +156,6 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     options.baseUrl = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
     options.onlyWriteLogging = false;
     PostArgs<Json> args;
-    args.decoder = [](const Json *body) { return body ? *body : Json(); };
     args.options = options;
     const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
 
@@ -168,7 +180,7 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
         const HttpResponse<Json> &answer = *outcome.answer;
         declensionLog(QStringLiteral(u"收到响应: status=") + declensionStatus(answer) + QStringLiteral(", duration=")
             + QString::number(fw::Clock::instance().nowMs() - startMs) + QStringLiteral("ms, bodySize=")
-            + QString::number(answer.bodyString().size()));
+            + QString::number(textLength(answer.body)));
         result = _readAnswer(answer, sanitized);
     } catch (const DeclensionError &e) {
         failure = e.message();
@@ -199,7 +211,7 @@ AnalysisData DeclensionService::_readSuccess(const HttpResponse<Json> &answer)
     const std::optional<Json> object = declensionObject(answer);
     if (!object)
         throw DeclensionError(QStringLiteral(u"变格查询失败（响应不是JSON对象）"));
-    const QString body = answer.bodyString();
+    const QByteArray &body = answer.body;
     if (object->contains("data")) {
         const AnalyzeResponse response = AnalyzeResponse::fromJson(*object);
         if (response.success && response.data) {
@@ -232,7 +244,7 @@ AnalysisData DeclensionService::_readFailure(const HttpResponse<Json> &answer, c
     declensionLog(QStringLiteral(u"HTTP错误: ") + status);
     if (std::optional<AnalysisData> local = _tryLocalPronounData(word))
         return *local;
-    const QString body = answer.bodyString();
+    const QByteArray &body = answer.body;
     const QString statusText = QStringLiteral(u"变格查询失败（HTTP ") + status + QStringLiteral(u"）");
     const std::optional<Json> object = declensionObject(answer);
     if (object) {

@@ -2,6 +2,7 @@
 
 #include "base/bean/analysis_data.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -41,6 +42,7 @@ public:
     /// Throws DeclensionError with the text the user sees.
     static void _validateInput(const QString &text);
     static QString _truncate(const QString &text);
+    static QString _truncate(const QByteArray &body);
     static std::optional<AnalysisData> _tryLocalPronounData(const QString &word);
 
 private:

@@ -1,5 +1,7 @@
 #include "global/services/morphology/morphology_service.h"
 
+#include "base/log_mask.h"
+#include "base/outside_json.h"
 #include "config/server_config.h"
 #include "global/services/morphology/pronoun_declension_data.h"
 #include "utils/log_utils.h"
@@ -35,13 +37,17 @@ MorphologyService::MorphologyService(HttpUtils *client) : m_client(client ? clie
 {
 }
 
-std::optional<Json> MorphologyService::_decodeJsonMap(const HttpResponse<Json> &answer)
+std::optional<Json> MorphologyService::_decodeJsonMap(HttpResponse<Json> answer)
 {
     if (answer.data && answer.data->is_object())
-        return *answer.data;
+        return std::move(answer.data);
     if (answer.body.isEmpty())
         return std::nullopt;
-    Json parsed = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size());
+    // The same bounded parser as the client's: a body too deep for it is invalid JSON here too.
+    std::string why;
+    Json parsed = parseOutsideJson(std::string_view(answer.body.constData(), std::size_t(answer.body.size())), why);
+    if (parsed.is_discarded())
+        throw JsonDecodeError("invalid JSON: " + why);
     if (!parsed.is_object())
         return std::nullopt;
     return parsed;
@@ -56,16 +62,15 @@ QCoro::Task<MorphologyService::Fetch<R>> MorphologyService::_fetch(
         GetArgs<Json> args;
         args.query = { { QStringLiteral("word"), word }, { QStringLiteral("language"), language } };
         args.query.append(extra);
-        args.decoder = [](const Json *body) { return body ? *body : Json(); };
         args.options = morphOptions();
-        const HttpResponse<Json> answer = co_await m_client->get<Json>(path, args);
+        HttpResponse<Json> answer = co_await m_client->get<Json>(path, args);
         fetch.status = answer.statusCode ? QString::number(*answer.statusCode) : QStringLiteral("null");
-        fetch.body = answer.bodyString();
+        fetch.body = cutForLog(answer.body);
         if (answer.statusCode != 200) {
             fetch.outcome = Fetch<R>::Outcome::badStatus;
             co_return fetch;
         }
-        const std::optional<Json> object = _decodeJsonMap(answer);
+        const std::optional<Json> object = _decodeJsonMap(std::move(answer));
         if (!object) {
             fetch.outcome = Fetch<R>::Outcome::noObject;
             co_return fetch;

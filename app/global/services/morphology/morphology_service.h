@@ -29,8 +29,9 @@ public:
     QCoro::Task<std::optional<ComprehensiveChangesResult>> comprehensiveChanges(QString word);
 
     /// The body as a JSON object: the decoded body when it is one, else the body text parsed (an
-    /// empty text or another kind gives none; invalid JSON throws).
-    static std::optional<Json> _decodeJsonMap(const HttpResponse<Json> &answer);
+    /// empty text or another kind gives none; invalid JSON, or JSON nested too deep, throws). The
+    /// answer is taken, so its decoded body is moved rather than copied.
+    static std::optional<Json> _decodeJsonMap(HttpResponse<Json> answer);
     /// The new analysis shares everything with `result` but the noun table.
     static SmartAnalysisResult _enrichSmartAnalysisWithLocalDeclension(
         const SmartAnalysisResult &result, const DeclensionResult &table);

@@ -1,6 +1,7 @@
 #include "global/services/stress/stress_service.h"
 
 #include "base/http_utils.h"
+#include "base/outside_json.h"
 #include "config/server_config.h"
 #include "framework/clock.h"
 #include "framework/completion.h"
@@ -16,6 +17,7 @@ const QString kEmptyList = QStringLiteral(u"单词列表不能为空");
 const QString kTooMany = QStringLiteral(u"批量查询最多支持100个单词");
 const QString kOffline = QStringLiteral(u"网络连接不可用，请检查网络设置");
 const QString kEmptyBody = QStringLiteral(u"响应数据为空");
+const QString kMalformed = QStringLiteral(u"数据格式错误");
 
 QString cacheKey(const QString &word)
 {
@@ -33,9 +35,14 @@ RequestOptions stressOptions()
 PostArgs<Json> jsonArgs()
 {
     PostArgs<Json> args;
-    args.decoder = [](const Json *body) { return body ? *body : Json(); };
     args.options = stressOptions();
     return args;
+}
+
+/// A result worth keeping: a success that names a stressed form.
+bool worthCaching(const StressResult &result)
+{
+    return result.success && !result.stressedWord.trimmed().isEmpty();
 }
 
 std::optional<StressResult> readCache(SpService *prefs, const QString &key, bool *expired)
@@ -44,7 +51,7 @@ std::optional<StressResult> readCache(SpService *prefs, const QString &key, bool
     try {
         if (!prefs || !prefs->containsKey(key))
             return std::nullopt;
-        const Json entry = Json::parse(toStdString(prefs->getString(key)));
+        const Json entry = parseOutsideJson(toStdString(prefs->getString(key)));
         const QString savedText = jsonread::text(entry, "cacheTime");
         const QDateTime saved = QDateTime::fromString(savedText, Qt::ISODateWithMs);
         if (!saved.isValid())
@@ -67,7 +74,7 @@ std::optional<StressResult> readCache(SpService *prefs, const QString &key, bool
 QDateTime savedAt(const SpService &prefs, const QString &key)
 {
     try {
-        const Json entry = Json::parse(toStdString(prefs.getString(key)));
+        const Json entry = parseOutsideJson(toStdString(prefs.getString(key)));
         const QDateTime saved = QDateTime::fromString(jsonread::text(entry, "cacheTime"), Qt::ISODateWithMs);
         if (saved.isValid())
             return saved;
@@ -179,9 +186,12 @@ QCoro::Task<StressResult> StressService::_lookUp(QString word, QString trimmed)
         if (response.body.isEmpty() || !response.data || response.data->is_null())
             co_return StressResult::makeError(word, kEmptyBody);
         StressResult result = StressResult::fromJson(*response.data);
-        if (result.success)
+        if (worthCaching(result))
             co_await writeCache(word, result);
         co_return result;
+    } catch (const JsonDecodeError &) {
+        // The server answered, but not with a stress result: not a network failure.
+        failure = kMalformed;
     } catch (const std::exception &e) {
         failure = NetworkUtils::getNetworkErrorMessage(e);
     }
@@ -213,10 +223,12 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
             co_return BatchStressResult::makeError(kEmptyBody);
         BatchStressResult result = BatchStressResult::fromJson(*response.data);
         for (const StressResult &r : result.results) {
-            if (r.success)
+            if (worthCaching(r) && !r.originalWord.trimmed().isEmpty())
                 co_await writeCache(r.originalWord, r);
         }
         co_return result;
+    } catch (const JsonDecodeError &) {
+        failure = kMalformed;
     } catch (const std::exception &e) {
         failure = NetworkUtils::getNetworkErrorMessage(e);
     }

@@ -1,6 +1,8 @@
 #include "modules/dictionary/services/dictionary_service.h"
 
 #include "base/http_utils.h"
+#include "base/log_mask.h"
+#include "base/outside_json.h"
 #include "utils/log_utils.h"
 #include "utils/network_exceptions.h"
 
@@ -21,9 +23,8 @@ void dictServiceError(const QString &message, const QString &secTag = Dictionary
 
 PostArgs<Json> dictJsonArgs()
 {
-    PostArgs<Json> args;
-    args.decoder = [](const Json *body) { return body ? *body : Json(); };
-    return args;
+    // No decoder: the client moves the parsed body into the answer instead of copying it.
+    return {};
 }
 
 bool dictHasBody(const HttpResponse<Json> &response)
@@ -244,15 +245,14 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QStr
     std::optional<QString> transportFailure;
     try {
         const Json request = requestBody(word);
-        const HttpResponse<Json> response
-            = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
+        HttpResponse<Json> response = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
         if (!response.statusCode) {
             transportFailure = response.statusMessage;
         } else if (response.statusCode != 200 || !dictHasBody(response)) {
             dictServiceLog(QStringLiteral(u"API请求失败: statusCode=") + QString::number(*response.statusCode));
             co_return std::nullopt;
         } else {
-            body = *response.data;
+            body = std::move(response.data);
         }
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
@@ -357,14 +357,13 @@ std::optional<Json> DictionaryService::_parseContentJson(const Json *value)
         return *value;
     if (!value->is_string() || value->get<std::string>().empty())
         return std::nullopt;
-    try {
-        Json parsed = Json::parse(value->get<std::string>());
-        if (parsed.is_object())
-            return parsed;
-        dictServiceLog(QStringLiteral(u"contentJson解析失败: not an object"));
-    } catch (const std::exception &e) {
-        dictServiceLog(QStringLiteral(u"contentJson解析失败: ") + QString::fromUtf8(e.what()));
-    }
+    // Outside JSON inside outside JSON: the same bounded parser as the answer itself.
+    std::string why;
+    Json parsed = parseOutsideJson(value->get_ref<const std::string &>(), why);
+    if (parsed.is_object())
+        return parsed;
+    dictServiceLog(QStringLiteral(u"contentJson解析失败: ")
+        + (parsed.is_discarded() ? QString::fromUtf8(why.c_str()) : QStringLiteral("not an object")));
     return std::nullopt;
 }
 
@@ -493,7 +492,7 @@ QCoro::Task<std::optional<CaseRelationResult>> DictionaryService::queryCaseRelat
             QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
         co_return std::nullopt;
     }
-    dictServiceLog(QStringLiteral(u"接格关系原始数据: ") + toQString(data->dump()).left(2000));
+    dictServiceLog(QStringLiteral(u"接格关系原始数据: ") + boundedDump(*data).left(2000));
     try {
         CaseRelationResult result = CaseRelationResult::fromJson(*data);
         dictServiceLog(QStringLiteral(u"接格关系查询成功: 找到 %1 个接格关系").arg(result.caseRelations.size()));

@@ -97,9 +97,9 @@ QCoro::Task<> FavoriteWordsController::loadFavoriteWords(bool isRefresh)
             favoriteWords.set(page->records);
         else
             favoriteWords.update([&](QList<FavoriteWordResponse> &list) { list.append(page->records); });
-        totalCount.set(int(page->total));
+        totalCount.set(FavoriteCategoryResponse::shownCount(page->total));
         if (!selectedCategoryId())
-            overallTotal.set(int(page->total));
+            overallTotal.set(FavoriteCategoryResponse::shownCount(page->total));
         hasMore.set(page->current < page->pages);
         currentPage.set(int(qMax<qint64>(1, page->current)));
         if (!hasMore())
@@ -159,7 +159,7 @@ QCoro::Task<bool> FavoriteWordsController::deleteFavoriteWord(qint64 favoriteId)
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (list[i].id != noted->categoryId)
                 continue;
-            const FavoriteCategoryResponse lowered = list[i].withWordCount(qMax(0, list[i].wordCount - 1));
+            const FavoriteCategoryResponse lowered = list[i].withWordCount(qMax<qint64>(0, list[i].wordCount - 1));
             categories.update([i, lowered](QList<FavoriteCategoryResponse> &items) { items[i] = lowered; });
             break;
         }
@@ -246,7 +246,7 @@ QCoro::Task<> FavoriteWordsController::loadMoreFavoriteWords()
                 if (!shown.contains(w.id))
                     list.append(w);
         });
-        totalCount.set(int(page->total));
+        totalCount.set(FavoriteCategoryResponse::shownCount(page->total));
         hasMore.set(page->current < page->pages);
         if (!hasMore())
             isAllDataLoaded.set(true);
@@ -461,7 +461,7 @@ QCoro::Task<> FavoriteWordsController::_loadAllRemainingPagesInBackground()
                 if (!shown.contains(w.id))
                     list.append(w);
         });
-        totalCount.set(int(page->total));
+        totalCount.set(FavoriteCategoryResponse::shownCount(page->total));
         hasMore.set(page->current < page->pages);
         _log(QStringLiteral("后台加载第 %1 页成功: %2/%3 个")
                  .arg(pageNumber)

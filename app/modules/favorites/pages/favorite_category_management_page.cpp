@@ -246,8 +246,9 @@ QWidget *FavoriteCategoryManagementPage::_buildCard(const FavoriteCategoryRespon
     auto *countRow = new QHBoxLayout;
     countRow->setSpacing(4);
     countRow->addWidget(new GlyphIcon(Icons::bookmark, 14, DesignTokens::secondaryText(dark)));
-    countRow->addWidget(FavoritesUi::label(
-        QStringLiteral("%1 个单词").arg(category.wordCount), 12, QFont::Normal, DesignTokens::secondaryText(dark)));
+    countRow->addWidget(
+        FavoritesUi::label(QStringLiteral("%1 个单词").arg(FavoriteCategoryResponse::shownCount(category.wordCount)),
+            12, QFont::Normal, DesignTokens::secondaryText(dark)));
     countRow->addStretch(1);
     texts->addLayout(countRow);
     row->addLayout(texts, 1);

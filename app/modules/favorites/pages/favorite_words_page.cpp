@@ -211,8 +211,8 @@ void FavoriteWordsPage::_rebuildChips()
     for (const FavoriteCategoryResponse &category : c.categories.value()) {
         const bool selected = c.selectedCategoryId() == category.id;
         // A second tap on the shown category clears the filter.
-        row->addWidget(favoriteChip(category.categoryName, category.wordCount, selected, dark,
-            select(selected ? std::nullopt : std::optional<qint64>(category.id))));
+        row->addWidget(favoriteChip(category.categoryName, FavoriteCategoryResponse::shownCount(category.wordCount),
+            selected, dark, select(selected ? std::nullopt : std::optional<qint64>(category.id))));
         m_chipLabels << category.categoryName;
     }
     row->addStretch(1);

@@ -2,17 +2,17 @@
 
 #include "base/http_utils.h"
 
-FavoriteApiBody FavoriteApiBody::fromBody(const Json *json)
+FavoriteApiBody FavoriteApiBody::fromBody(Json *json)
 {
     FavoriteApiBody out;
     if (!json)
         return out;
-    out.body = *json;
     // Only the code matters to the client (its sign-out codes); the service reads the body itself.
     if (json->is_object()) {
         if (const Json *code = jsonread::member(*json, "code"); code && code->is_number())
             out.code = code->get<double>();
     }
+    out.body = std::move(*json);
     return out;
 }
 

@@ -17,7 +17,7 @@ class HttpUtils;
 /// boolean, number or text), plus the envelope fields so the client's sign-out codes apply.
 struct FavoriteApiBody : BaseModel {
     std::optional<Json> body;
-    static FavoriteApiBody fromBody(const Json *json);
+    static FavoriteApiBody fromBody(Json *json);
 };
 
 using FavoriteApiResponse = HttpResponse<FavoriteApiBody>;

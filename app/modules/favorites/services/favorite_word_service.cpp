@@ -1,5 +1,6 @@
 #include "modules/favorites/services/favorite_word_service.h"
 
+#include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -202,7 +203,7 @@ QCoro::Task<bool> FavoriteWordService::favoriteWord(
             LogUtils::printLog(kFavoriteServiceTag,
                 QStringLiteral("收藏单词失败(HTTP): statusCode=%1, statusText=%2, body=%3")
                     .arg(response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null"),
-                        response.statusMessage, response.bodyString()));
+                        response.statusMessage, cutForLog(response.body)));
             co_return false;
         }
         const Json &body = *response.data->body;
@@ -373,12 +374,12 @@ QCoro::Task<std::optional<FavoriteWordPageResponse>> FavoriteWordService::getFav
         } else if (!envelopeAccepted(body)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("API返回失败状态: ") + favServiceMessage(body));
         } else if (!data) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("响应中缺少 data 字段: ") + toQString(body.dump()));
+            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("响应中缺少 data 字段: ") + boundedDump(body));
         } else if (!data->is_object()) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("data 字段格式不正确: ") + jsonTypeName(*data));
         } else if (!records || !records->is_array()) {
             LogUtils::printLog(
-                kFavoriteServiceTag, QStringLiteral("响应中缺少 records 字段或格式不正确: ") + toQString(data->dump()));
+                kFavoriteServiceTag, QStringLiteral("响应中缺少 records 字段或格式不正确: ") + boundedDump(*data));
         } else {
             page = FavoriteWordPageResponse::fromJson(*data);
             LogUtils::printLog(kFavoriteServiceTag,
@@ -424,8 +425,7 @@ QCoro::Task<QList<FavoriteCategoryResponse>> FavoriteWordService::getFavoriteCat
             if (!envelopeAccepted(body))
                 LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取分类列表失败: ") + favServiceMessage(body));
             else if (!data || !data->is_array())
-                LogUtils::printLog(
-                    kFavoriteServiceTag, QStringLiteral("返回数据格式不正确: ") + toQString(body.dump()));
+                LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("返回数据格式不正确: ") + boundedDump(body));
             else
                 items = data;
         } else {
@@ -468,13 +468,13 @@ QCoro::Task<> FavoriteWordService::_updateCategoryWordCounts()
     pending.reserve(asked.size());
     for (const FavoriteCategoryResponse &category : asked)
         pending.push_back(getFavoriteWordsPage(category.id, 1, 1));
-    QHash<qint64, int> counts;
+    QHash<qint64, qint64> counts;
     for (qsizetype i = 0; i < asked.size(); ++i) {
         const std::optional<FavoriteWordPageResponse> page = co_await std::move(pending[size_t(i)]);
         if (!page)
             LogUtils::printLog(
                 kFavoriteServiceTag, QStringLiteral("获取分类 %1 单词数量失败: 无数据").arg(asked[i].id));
-        counts.insert(asked[i].id, page ? int(page->total) : 0);
+        counts.insert(asked[i].id, page ? page->total : 0);
     }
     if (!self)
         co_return;
@@ -492,13 +492,14 @@ void FavoriteWordService::_updateCategoryWordCount(qint64 categoryId, int delta)
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].id != categoryId)
             continue;
-        const FavoriteCategoryResponse updated = list[i].withWordCount(list[i].wordCount + delta);
+        const FavoriteCategoryResponse updated
+            = list[i].withWordCount(FavoriteCategoryResponse::addCounts(list[i].wordCount, delta));
         categories.update([i, updated](QList<FavoriteCategoryResponse> &items) { items[i] = updated; });
         return;
     }
 }
 
-QCoro::Task<int> FavoriteWordService::getTotalFavoriteCount()
+QCoro::Task<qint64> FavoriteWordService::getTotalFavoriteCount()
 {
     QPointer<FavoriteWordService> self(this);
     if (categories.isEmpty()) {
@@ -507,9 +508,9 @@ QCoro::Task<int> FavoriteWordService::getTotalFavoriteCount()
         if (!self)
             co_return 0;
     }
-    int total = 0;
+    qint64 total = 0;
     for (const FavoriteCategoryResponse &category : categories.value())
-        total += category.wordCount;
+        total = FavoriteCategoryResponse::addCounts(total, category.wordCount);
     _log(QStringLiteral("当前收藏总数: %1").arg(total));
     co_return total;
 }

@@ -59,7 +59,7 @@ public:
     /// The categories (a copy of `categories` as it stands when the call ends).
     QCoro::Task<QList<FavoriteCategoryResponse>> getFavoriteCategories(
         bool forceRefresh = false, bool updateWordCounts = false);
-    QCoro::Task<int> getTotalFavoriteCount();
+    QCoro::Task<qint64> getTotalFavoriteCount();
     QCoro::Task<std::optional<FavoriteCategoryResponse>> createFavoriteCategory(
         QString categoryName, std::optional<QString> description = std::nullopt);
     /// Also empties the status and id caches: the category's favourites went with it.

@@ -1,5 +1,6 @@
 #include "modules/grammar/services/grammar_bank_repository.h"
 
+#include "base/outside_json.h"
 #include "utils/log_utils.h"
 
 #include <QDir>
@@ -58,17 +59,17 @@ std::optional<Json> GrammarBankRepository::readJson(const QString &relative, QLi
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    try {
-        Json doc = Json::parse(bytes.constBegin(), bytes.constEnd());
-        if (!doc.is_object()) {
-            problems.append({ relative, {}, {}, QStringLiteral("the file is a JSON object"), {} });
-            return std::nullopt;
-        }
-        return doc;
-    } catch (const Json::parse_error &e) {
-        problems.append({ relative, {}, {}, QStringLiteral("readable JSON"), QString::fromUtf8(e.what()) });
+    std::string why;
+    Json doc = parseOutsideJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), why);
+    if (doc.is_discarded()) {
+        problems.append({ relative, {}, {}, QStringLiteral("readable JSON"), QString::fromStdString(why) });
         return std::nullopt;
     }
+    if (!doc.is_object()) {
+        problems.append({ relative, {}, {}, QStringLiteral("the file is a JSON object"), {} });
+        return std::nullopt;
+    }
+    return doc;
 }
 
 void GrammarBankRepository::log(const QString &file, const QList<GrammarBankProblem> &problems) const

@@ -1,5 +1,7 @@
 #include "modules/grammar/services/grammar_bank_validator.h"
 
+#include "base/outside_json.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -763,11 +765,11 @@ GrammarBankValidator::ParsedList GrammarBankValidator::parseList(
 {
     ParsedList out;
     GrammarShapeReport report{ file, list, {} };
-    Json doc;
-    try {
-        doc = Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::parse_error &e) {
-        report.add({}, QStringLiteral("readable JSON"), QString::fromUtf8(e.what()));
+    // A bank comes from outside: the bounded parser, so a deep file is refused, not a crash.
+    std::string why;
+    Json doc = parseOutsideJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), why);
+    if (doc.is_discarded()) {
+        report.add({}, QStringLiteral("readable JSON"), QString::fromStdString(why));
         out.problems = report.problems;
         return out;
     }

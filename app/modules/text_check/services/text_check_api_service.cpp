@@ -1,6 +1,7 @@
 #include "modules/text_check/services/text_check_api_service.h"
 
 #include "base/http_utils.h"
+#include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "utils/log_utils.h"
@@ -35,7 +36,7 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
     std::optional<TextCheckResponse> result;
     try {
         const Json body = request.toJson();
-        const QString bodyText = toQString(body.dump());
+        const QString bodyText = boundedDump(body);
         textCheckLog(QStringLiteral("开始检查文本: ") + bodyText);
         textCheckLog(QStringLiteral("请求体: ") + bodyText);
         PostArgs<WireAnswer> args;
@@ -43,7 +44,8 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
         args.decoder = &wireAnswer;
         const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
         textCheckLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
-        const std::optional<Json> answer = response.data ? response.data->body : std::nullopt;
+        // Read in place: the answer may be as large as the client allows.
+        const Json *answer = response.data && response.data->body ? &*response.data->body : nullptr;
         if (!response.isOk()) {
             textCheckOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
                     + statusText(response.statusCode) + QStringLiteral(")"),
@@ -57,7 +59,7 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
             ToastUtils::showError(QStringLiteral("文本检查失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        textCheckLog(QStringLiteral("API响应: ") + toQString(answer->dump()));
+        textCheckLog(QStringLiteral("API响应: ") + boundedDump(*answer));
         result = TextCheckResponse::fromJson(*answer);
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());

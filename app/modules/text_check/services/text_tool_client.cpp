@@ -4,12 +4,12 @@ TextToolClient::TextToolClient(HttpUtils &http, QObject *parent) : QObject(paren
 {
 }
 
-TextToolClient::WireAnswer TextToolClient::wireAnswer(const Json *body)
+TextToolClient::WireAnswer TextToolClient::wireAnswer(Json *body)
 {
     WireAnswer answer;
     static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
     if (body)
-        answer.body = *body;
+        answer.body = std::move(*body);
     return answer;
 }
 

@@ -28,7 +28,7 @@ protected:
     struct WireAnswer : BaseModel {
         std::optional<Json> body;
     };
-    static WireAnswer wireAnswer(const Json *body);
+    static WireAnswer wireAnswer(Json *body);
     /// The status for the log: the number, or "null" without an answer.
     static QString statusText(const std::optional<int> &status);
     /// A 400 answer: the server's own envelope, or the status text when its body is not one.

@@ -1,6 +1,7 @@
 #include "modules/translate/services/translate_api_service.h"
 
 #include "base/http_utils.h"
+#include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "utils/log_utils.h"
@@ -43,7 +44,7 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
     std::optional<TranslationResponse> result;
     try {
         const Json body = request.toJson();
-        const QString bodyText = toQString(body.dump());
+        const QString bodyText = boundedDump(body);
         translateLog(QStringLiteral("开始翻译: ") + bodyText);
         translateLog(QStringLiteral("请求体: ") + bodyText);
         PostArgs<WireAnswer> args;
@@ -51,7 +52,8 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
         args.decoder = &wireAnswer;
         const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
         translateLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
-        const std::optional<Json> answer = response.data ? response.data->body : std::nullopt;
+        // Read in place: the answer may be as large as the client allows.
+        const Json *answer = response.data && response.data->body ? &*response.data->body : nullptr;
         if (!response.isOk()) {
             translateOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
                     + statusText(response.statusCode) + QStringLiteral(")"),
@@ -69,7 +71,7 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
             ToastUtils::showError(QStringLiteral("翻译失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        translateLog(QStringLiteral("API响应: ") + toQString(answer->dump()));
+        translateLog(QStringLiteral("API响应: ") + boundedDump(*answer));
         result = TranslationResponse::fromJson(*answer);
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());

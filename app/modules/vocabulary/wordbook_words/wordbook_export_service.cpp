@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -120,6 +121,54 @@ QStringList writeExportImages(const QString &dir, const QList<QByteArray> &image
     return files;
 }
 
+/// A page request that may outlive the wait for it: a cancelled export no longer waits, and the
+/// client it runs on stays alive until the answer is in.
+QCoro::Task<> exportRunPage(std::shared_ptr<VocabularyApi> api, QString wordbookId, int page,
+    fw::Completion<std::optional<HttpResponse<Json>>> done)
+{
+    std::optional<HttpResponse<Json>> answer;
+    std::exception_ptr error;
+    try {
+        auto call = api->getWordbookWords(wordbookId, page, WordbookExportService::fetchPageSize);
+        answer = co_await std::move(call);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        // The failure reaches the export as an answer without body, which ends it with a toast.
+        exportLog(QStringLiteral("获取单词请求异常: ") + fw::describeException(error));
+        answer = HttpResponse<Json>{};
+    }
+    done.complete(std::move(answer));
+}
+
+/// What tells one word from another while paging: a page of nothing but these adds nothing.
+QString exportWordKey(const RerororWordDto &word)
+{
+    if (!word.wordId.isEmpty())
+        return QStringLiteral("id:") + word.wordId;
+    return QStringLiteral("text:") + word.word + QLatin1Char('\n') + word.translation;
+}
+
+/// The loading dialog of the fetch, with a way out.
+class ExportFetchLoading : public PageLoading {
+public:
+    ExportFetchLoading(const QString &message, std::function<void()> onCancel) : PageLoading(message)
+    {
+        QPushButton *cancel = exportButton(QStringLiteral("取消"), Icons::close, false);
+        cancel->setObjectName(QStringLiteral("exportCancel"));
+        // It sits on the scrim under the card: a card of its own keeps it readable there.
+        cancel->setStyleSheet(
+            QStringLiteral("#exportCancel { background: %1; color: %2; border: none; border-radius: 20px; "
+                           "padding: 0 18px; }")
+                .arg(DesignTokens::cardColor(DesignTokens::isDark()).name(QColor::HexArgb),
+                    DesignTokens::primary().name(QColor::HexArgb)));
+        QObject::connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
+        layout()->addWidget(cancel);
+        layout()->setAlignment(cancel, Qt::AlignHCenter);
+    }
+};
+
 void removeExportFiles(const QStringList &files)
 {
     for (const QString &path : files) {
@@ -134,7 +183,7 @@ void removeExportFiles(const QStringList &files)
 
 WordbookExportService::WordbookExportService(HttpUtils *http)
     : pageWaitMs(PdfExportService::defaultPageWaitMs), documentsDir([] { return fw::AppPaths::documentsDir(); }),
-      m_api(std::make_unique<VocabularyApi>(http))
+      m_api(std::make_shared<VocabularyApi>(http))
 {
 }
 
@@ -165,20 +214,74 @@ QString WordbookExportService::archiveName(const QString &title, qint64 ms)
     return safe + QStringLiteral("_%1.zip").arg(ms);
 }
 
-void WordbookExportService::_openLoading(const QString &message)
+qint64 WordbookExportService::pageLimit(qint64 totalCount)
+{
+    const qint64 total = std::max<qint64>(totalCount, 0);
+    return total / fetchPageSize + (total % fetchPageSize ? 1 : 0) + 1;
+}
+
+namespace {
+
+/// Waits for a loading dialog to go; one dismissed by back input, not closed by the service,
+/// cancels the fetch.
+QCoro::Task<> exportWatchLoading(
+    QCoro::Task<std::optional<QVariant>> presenting, std::weak_ptr<int> life, std::function<void()> onDismissed)
+{
+    const std::optional<QVariant> result = co_await std::move(presenting);
+    if (!result && !life.expired())
+        onDismissed();
+}
+
+} // namespace
+
+void WordbookExportService::_openLoading(const QString &message, bool cancellable)
 {
     _closeLoading();
     fw::ModalLayer *layer = exportModalLayer();
     if (!layer)
         return;
-    auto *loading = new PageLoading(message);
+    PageLoading *loading = nullptr;
+    if (cancellable) {
+        loading = new ExportFetchLoading(message, [this] {
+            _cancelFetch();
+            _closeLoading();
+        });
+        loading->setFixedSize(280, 272);
+    } else {
+        loading = new PageLoading(message);
+        loading->setFixedSize(280, 220);
+    }
     loading->setObjectName(QStringLiteral("wordbookExportLoading"));
-    loading->setFixedSize(280, 220);
     fw::ModalOptions options;
     options.barrierDismissible = false;
-    options.backDismissible = false;
+    options.backDismissible = cancellable;
     m_loading = loading;
-    fw::fireAndForget(layer->present(loading, options), QStringLiteral("WordbookExportService.loading"));
+    auto presenting = layer->present(loading, options);
+    fw::fireAndForget(exportWatchLoading(std::move(presenting), m_life, [this] { _cancelFetch(); }),
+        QStringLiteral("WordbookExportService.loading"));
+}
+
+void WordbookExportService::_cancelFetch()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    exportLog(QStringLiteral("导出已取消"));
+    if (m_pendingPage)
+        m_pendingPage->complete(std::nullopt);
+}
+
+QCoro::Task<std::optional<HttpResponse<Json>>> WordbookExportService::_fetchPage(QString wordbookId, int page)
+{
+    if (m_cancelled)
+        co_return std::nullopt;
+    PageWait done;
+    m_pendingPage = done;
+    fw::fireAndForget(exportRunPage(m_api, wordbookId, page, done), QStringLiteral("WordbookExportService.page"));
+    auto waiting = PageWait::wait(done);
+    std::optional<HttpResponse<Json>> answer = co_await std::move(waiting);
+    m_pendingPage.reset();
+    co_return answer;
 }
 
 void WordbookExportService::_closeLoading()
@@ -197,8 +300,9 @@ QCoro::Task<> WordbookExportService::exportWordbookToImages(QString wordbookId, 
         co_return;
     }
     bool opened = false;
+    m_cancelled = false;
     try {
-        _openLoading(QStringLiteral("正在获取词书单词..."));
+        _openLoading(QStringLiteral("正在获取词书单词..."), true);
         opened = true;
     } catch (...) {
         _closeLoading();
@@ -217,9 +321,16 @@ QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<Word
     QString failure;
     try {
         QList<RerororWordDto> collected;
+        QSet<QString> seen;
+        std::optional<qint64> lastPage;
         for (int page = 1;; ++page) {
-            auto call = m_api->getWordbookWords(wordbookId, page, fetchPageSize);
-            const HttpResponse<Json> response = co_await std::move(call);
+            auto call = _fetchPage(wordbookId, page);
+            const std::optional<HttpResponse<Json>> answer = co_await std::move(call);
+            if (!answer) {
+                _closeLoading();
+                co_return;
+            }
+            const HttpResponse<Json> &response = *answer;
             if (!response.data || response.data->is_null()) {
                 // Without an answer the book would be exported cut short without a word said.
                 _closeLoading();
@@ -240,10 +351,34 @@ QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<Word
             const WordbookWordsResponse reply = WordbookWordsResponse::fromJson(*data);
             if (reply.words.isEmpty())
                 break;
+            // A server that keeps saying "next" must not keep the export fetching for ever.
+            bool addsWords = false;
+            for (const RerororWordDto &word : reply.words) {
+                const QString key = exportWordKey(word);
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    addsWords = true;
+                }
+            }
+            if (!addsWords) {
+                exportLog(QStringLiteral("第%1页没有新单词，停止获取").arg(page));
+                break;
+            }
             collected.append(reply.words);
+            if (!lastPage)
+                lastPage = pageLimit(reply.totalCount);
             if (!reply.hasNext)
                 break;
-            _openLoading(QStringLiteral("正在获取词书单词... (%1/%2)").arg(collected.size()).arg(reply.totalCount));
+            if (page >= *lastPage) {
+                exportLog(QStringLiteral("已达总数所示页数 %1，停止获取").arg(*lastPage));
+                break;
+            }
+            _openLoading(
+                QStringLiteral("正在获取词书单词... (%1/%2)").arg(collected.size()).arg(reply.totalCount), true);
+        }
+        if (m_cancelled) {
+            _closeLoading();
+            co_return;
         }
         if (collected.isEmpty()) {
             _closeLoading();

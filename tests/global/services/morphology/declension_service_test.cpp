@@ -1,5 +1,6 @@
 #include "global/services/morphology/declension_service.h"
 #include "global/services/morphology/morph_fixture.h"
+#include "support/hostile_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,45 @@ TEST_F(DeclensionServiceTest, TenSecondsOfSilenceEndTheCall)
     // The abandoned requests end here, while failed calls are still not retried.
     morph.reset();
     testsupport::spinEvents(50);
+}
+
+TEST_F(DeclensionServiceTest, AnswersNestedTooDeepAreNoObjectAndThePronounTableStillAnswers)
+{
+    const QString noObject = QStringLiteral(u"变格查询失败（响应不是JSON对象）");
+    for (const int depth : testsupport::hostileDepths) {
+        const QByteArray body = testsupport::deepAnswer(depth);
+        const struct {
+            const char *served;
+            Response answer;
+            QString error;
+        } forms[] = {
+            { "200 as JSON", Response::json(200, body), noObject },
+            { "200 as text", Response::text(200, body), noObject },
+            { "500 as JSON", Response::json(500, body), QStringLiteral(u"变格查询失败（HTTP 500）") },
+        };
+        for (const auto &form : forms) {
+            SCOPED_TRACE(testing::Message() << form.served << " depth " << depth);
+            morph->on("POST", kAnalyzePath, form.answer);
+            const DeclensionOutcome dom = analyze(QStringLiteral(u"дом"));
+            EXPECT_FALSE(dom.data);
+            EXPECT_EQ(dom.error, form.error);
+            EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral(u"变格查询异常: ") + form.error });
+            // A pronoun still gets its table.
+            const DeclensionOutcome pronoun = analyze(QStringLiteral(u"меня"));
+            ASSERT_TRUE(pronoun.data);
+            EXPECT_EQ(pronoun.data->normalForm, QStringLiteral(u"я"));
+            EXPECT_TRUE(takeToasts().isEmpty());
+        }
+    }
+}
+
+TEST(DeclensionSanitiser, TruncatesABodyByItsTextLength)
+{
+    const QByteArray cyrillic = QString(700, QChar(u'д')).toUtf8(); // two bytes a letter
+    EXPECT_EQ(DeclensionService::_truncate(cyrillic), QString(500, QChar(u'д')) + QStringLiteral("...(700)"));
+    EXPECT_EQ(DeclensionService::_truncate(QByteArray("short")), QStringLiteral("short"));
+    const QByteArray emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(300).toUtf8(); // 600 UTF-16 units
+    EXPECT_EQ(DeclensionService::_truncate(emoji), QString::fromUtf8(emoji).left(500) + QStringLiteral("...(600)"));
 }
 
 } // namespace

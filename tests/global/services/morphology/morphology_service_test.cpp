@@ -1,5 +1,6 @@
 #include "global/services/morphology/morph_fixture.h"
 #include "global/services/morphology/morphology_service.h"
+#include "support/hostile_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,57 @@ TEST_F(MorphologyServiceTest, AnUnreachableServerGivesNothingWithoutHanging)
     const auto table = runTask(service.declension(QStringLiteral("ru"), QStringLiteral(u"тебя")));
     ASSERT_TRUE(table);
     EXPECT_EQ(table->normalForm, QStringLiteral(u"ты"));
+}
+
+TEST_F(MorphologyServiceTest, AnswersNestedTooDeepFailCleanlyInEveryMethod)
+{
+    const QString ru = QStringLiteral("ru");
+    const QString word = QStringLiteral(u"дом");
+    struct Method {
+        const char *name;
+        QString path;
+        std::function<bool(MorphologyService &)> call; ///< whether a record came back
+    };
+    const Method methods[] = {
+        { "smartAnalysis", kSmartPath,
+            [&](MorphologyService &s) { return runTask(s.smartAnalysis(ru, word)).has_value(); } },
+        { "rootAspectAnalysis", QStringLiteral("/api/morph/root-aspect-analysis"),
+            [&](MorphologyService &s) { return runTask(s.rootAspectAnalysis(ru, word)).has_value(); } },
+        { "verbConjugation", QStringLiteral("/api/morph/verb-conjugation"),
+            [&](MorphologyService &s) { return runTask(s.verbConjugation(ru, word)).has_value(); } },
+        { "adjectiveDeclension", QStringLiteral("/api/morph/adjective-declension"),
+            [&](MorphologyService &s) { return runTask(s.adjectiveDeclension(ru, word)).has_value(); } },
+        { "declension", kDeclensionPath,
+            [&](MorphologyService &s) { return runTask(s.declension(ru, word)).has_value(); } },
+        { "spellCheck", QStringLiteral("/api/morph/spell-check"),
+            [&](MorphologyService &s) { return runTask(s.spellCheck(ru, word)).has_value(); } },
+        { "comprehensiveChanges", QStringLiteral("/api/morph/comprehensive-changes"),
+            [&](MorphologyService &s) { return runTask(s.comprehensiveChanges(word)).has_value(); } },
+    };
+    for (const int depth : testsupport::hostileDepths) {
+        const QByteArray body = testsupport::deepAnswer(depth, R"("input":"дом")");
+        // As JSON the client refuses it; as text the service parses the body itself.
+        const struct {
+            const char *served;
+            Response answer;
+        } forms[] = { { "as JSON", Response::json(200, body) }, { "as text", Response::text(200, body) } };
+        for (const auto &[served, answer] : forms) {
+            for (const Method &m : methods) {
+                SCOPED_TRACE(testing::Message() << m.name << " depth " << depth << " " << served);
+                morph->on("GET", m.path, answer);
+                EXPECT_FALSE(m.call(service));
+                // Only the smart analysis speaks, with the Part's text for an answer it cannot read.
+                const QStringList toasts = takeToasts();
+                if (m.path == kSmartPath)
+                    EXPECT_EQ(toasts, QStringList{ kConnectFailed });
+                else
+                    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u'|').toStdString();
+            }
+        }
+    }
+    // Still serving afterwards.
+    morph->on("GET", kSmartPath, Response::json(200, R"({"input":"дом","primary_pos":"NOUN"})"));
+    EXPECT_TRUE(runTask(service.smartAnalysis(ru, word)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "global/services/stress/stress_service.h"
 #include "support/app_services.h"
 #include "support/fake_server.h"
+#include "support/hostile_bodies.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
 
@@ -144,8 +145,15 @@ TEST_F(StressServiceTest, FailedAnswersBecomeErrorResults)
     const FailCase cases[] = {
         { "status", Response::json(500, "{}"), QStringLiteral(u"API请求失败: Internal Server Error") },
         { "empty body", Response::json(200, ""), QStringLiteral(u"响应数据为空") },
-        { "not an object", Response::text(200, "hello"), QStringLiteral(u"网络错误，请检查网络连接") },
-        { "wrong type", Response::json(200, R"({"success":"yes"})"), QStringLiteral(u"网络错误，请检查网络连接") },
+        // An answer that came but is no stress result says so; it is no network failure.
+        { "not an object", Response::text(200, "hello"), QStringLiteral(u"数据格式错误") },
+        { "wrong type", Response::json(200, R"({"success":"yes"})"), QStringLiteral(u"数据格式错误") },
+        { "malformed JSON", Response::json(200, R"({"success": tr)"), QStringLiteral(u"数据格式错误") },
+        { "nested too deep", Response::json(200, testsupport::deepAnswer(20000)), QStringLiteral(u"数据格式错误") },
+        { "nested far too deep", Response::json(200, testsupport::deepAnswer(1000000)),
+            QStringLiteral(u"数据格式错误") },
+        { "deep, served as text", Response::text(200, testsupport::deepAnswer(20000)),
+            QStringLiteral(u"数据格式错误") },
     };
     for (const FailCase &c : cases) {
         server->on("POST", QStringLiteral("/api/stress"), c.response);
@@ -193,6 +201,31 @@ TEST_F(StressServiceTest, ClearCacheLeavesOtherPreferences)
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("stress_cache_a")));
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("stress_cache_b")));
     EXPECT_TRUE(prefs->containsKey(QStringLiteral("theme")));
+}
+
+TEST_F(StressServiceTest, AnEmptySuccessIsReturnedButNeverCached)
+{
+    const QByteArray empties[] = {
+        R"({"success":true})",
+        R"({"success":true,"original_word":"дом","stressed_word":""})",
+        R"({"success":true,"original_word":"дом","stressed_word":"  "})",
+    };
+    for (const QByteArray &empty : empties) {
+        SCOPED_TRACE(empty.constData());
+        server->on("POST", QStringLiteral("/api/stress"), Response::json(200, empty));
+        server->on("POST", QStringLiteral("/api/stress/batch"),
+            Response::json(200, "{\"success\":true,\"results\":[" + empty + "]}"));
+        const int before = stressRequests();
+        EXPECT_TRUE(runTask(service.getStress(QStringLiteral(u"дом"))).success);
+        EXPECT_TRUE(runTask(service.getBatchStress({ QStringLiteral(u"дом") })).success);
+        EXPECT_FALSE(prefs->containsKey(QStringLiteral(u"stress_cache_дом")));
+        // Asked again, the server is asked again.
+        runTask(service.getStress(QStringLiteral(u"дом")));
+        EXPECT_EQ(stressRequests(), before + 2);
+    }
+    server->on("POST", QStringLiteral("/api/stress"), Response::json(200, kFound));
+    runTask(service.getStress(QStringLiteral(u"молоко")));
+    EXPECT_TRUE(prefs->containsKey(QStringLiteral(u"stress_cache_молоко")));
 }
 
 } // namespace

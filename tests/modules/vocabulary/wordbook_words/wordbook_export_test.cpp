@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -221,6 +222,95 @@ TEST_F(WordbookExportTest, AnUnwritableDocumentsFolderSaysSoAndLeavesNothing)
     EXPECT_FALSE(layer()->hasOpen());
     EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
     EXPECT_TRUE(service->lastArchivePath().isEmpty());
+}
+
+/// A page of 100 words named after `prefix` that always says there is a next page.
+QByteArray endlessPage(const QString &prefix, qint64 total)
+{
+    Json body = Json::parse(wordsPage(1, 100, 100, QStringLiteral("书"), prefix).toStdString());
+    body["data"]["totalCount"] = total;
+    body["data"]["hasNext"] = true;
+    return QByteArray::fromStdString(body.dump());
+}
+
+TEST_F(WordbookExportTest, PagingEndsAtTheTotalsPagesOrAtAPageThatAddsNothing)
+{
+    const struct {
+        const char *what;
+        std::function<QByteArray(int page)> pageAnswer;
+        int requests;
+        int words;
+    } cases[] = {
+        { "the same page again and again", [](int) { return endlessPage(QStringLiteral("w"), 100000); }, 2, 100 },
+        { "fresh words for ever, a total of 250",
+            [](int page) { return endlessPage(QStringLiteral("p%1_").arg(page), 250); }, 4, 400 },
+        { "a total of 0", [](int page) { return endlessPage(QStringLiteral("z%1_").arg(page), 0); }, 1, 100 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server->clearRequests();
+        const auto answer = c.pageAnswer;
+        server->onHandler("POST", kWordsPath, [answer](const testsupport::Request &r) {
+            return Response::json(answer(int(bodyOf(r).value("page", 1))));
+        });
+        auto exporting = service->exportWordbookToImages(QStringLiteral("b1"), std::nullopt);
+        auto *preview = waitForDialog<WordbookExportPreviewDialog>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(server->requestCount("POST", kWordsPath), c.requests);
+        EXPECT_EQ(preview->pageCount(), 1 + (c.words + 5) / 6);
+        preview->finish(false);
+        runTask(std::move(exporting));
+    }
+}
+
+QCoro::Task<> exportAndMark(WordbookExportService *service, bool *done)
+{
+    auto exporting = service->exportWordbookToImages(QStringLiteral("b1"), std::nullopt);
+    co_await std::move(exporting);
+    *done = true;
+}
+
+TEST_F(WordbookExportTest, TheFetchCanBeCancelledWhileAPageIsOnItsWay)
+{
+    const struct {
+        const char *how;
+        std::function<void(fw::ModalLayer *)> cancel;
+    } ways[] = {
+        { "the cancel button",
+            [](fw::ModalLayer *layer) {
+                auto *button = layer->topContent()->findChild<QPushButton *>(QStringLiteral("exportCancel"));
+                ASSERT_NE(button, nullptr);
+                button->click();
+            } },
+        { "back input", [](fw::ModalLayer *layer) { EXPECT_TRUE(layer->handleBack()); } },
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        server->clearRequests();
+        // An endless book whose pages take their time.
+        server->onHandler("POST", kWordsPath, [](const testsupport::Request &r) {
+            const int page = int(bodyOf(r).value("page", 1));
+            return Response::json(wordsPage(page, 100, 1000000)).withDelay(page == 1 ? 0 : 3000);
+        });
+        bool finished = false;
+        auto exporting = exportAndMark(service.get(), &finished);
+        // The second page is on its way: the dialog now counts the first.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            auto *loading = qobject_cast<PageLoading *>(layer()->topContent());
+            return loading && loading->message() == QStringLiteral("正在获取词书单词... (100/1000000)")
+                && server->requestCount("POST", kWordsPath) == 2;
+        }));
+        if (std::string(way.how) == "the cancel button")
+            screenshot(QStringLiteral("wordbook_words"), QStringLiteral("export_fetch_loading"));
+        way.cancel(layer());
+        // The export ends without waiting for the slow page, and asks for no other.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }, 1500));
+        EXPECT_FALSE(layer()->hasOpen());
+        EXPECT_EQ(server->requestCount("POST", kWordsPath), 2);
+        EXPECT_TRUE(toastMessages().isEmpty()) << toastMessages().join(u'|').toStdString();
+        runTask(std::move(exporting));
+        EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
+    }
 }
 
 TEST(WordbookExportNames, TitlesBecomeSafeFileNames)

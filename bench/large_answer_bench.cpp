@@ -1,0 +1,206 @@
+// Large answers through the HTTP client as the services take them (get<Json> without a decoder):
+// the longest stall of the UI thread while the answer is received, logged and parsed, and the
+// memory the call holds at its peak, against the body's size. Shapes: one long text (a dictionary
+// entry's content), an array of small records, and a list of a million bad items decoded by the
+// envelope's list decoder.
+#include "bench_suite.h"
+
+#include "base/http_utils.h"
+#include "base/model/api_response.h"
+#include "config/api.h"
+#include "framework/container.h"
+#include "support/fake_server.h"
+#include "support/run_task.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using testsupport::FakeServer;
+using testsupport::Response;
+
+/// Resident memory of the process in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+/// Samples resident memory every millisecond on a thread of its own; keeps the highest.
+class PeakMemory {
+public:
+    PeakMemory() : m_base(residentBytes()), m_peak(m_base)
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const qint64 now = residentBytes();
+                qint64 seen = m_peak;
+                while (now > seen && !m_peak.compare_exchange_weak(seen, now)) { }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~PeakMemory() { stop(); }
+    qint64 extra()
+    {
+        stop();
+        return m_peak - m_base;
+    }
+
+private:
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    qint64 m_base;
+    std::atomic<qint64> m_peak;
+    std::atomic<bool> m_stop{ false };
+    std::thread m_thread;
+};
+
+/// The longest gap between turns of the UI thread's event loop while it lives.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_clock.start();
+        m_last = m_clock.elapsed();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(1);
+    }
+    qint64 worstMs()
+    {
+        m_timer.stop();
+        return std::max(m_worst, m_clock.elapsed() - m_last);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+QByteArray longTextAnswer(qint64 bytes)
+{
+    Json body = { { "code", 2000 },
+        { "data", { { "queryWord", "дом" }, { "contentJson", std::string(std::size_t(bytes), 'x') } } } };
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray recordsAnswer(qint64 bytes)
+{
+    const std::string record = R"({"wordId":"w123456","word":"слово","translation":"词","difficulty":"easy"})";
+    std::string out = R"({"code":2000,"data":[)";
+    out.reserve(std::size_t(bytes) + record.size() + 8);
+    while (qint64(out.size()) < bytes) {
+        out += record;
+        out += ',';
+    }
+    out.back() = ']';
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
+QByteArray badItemsAnswer(qint64 bytes)
+{
+    std::string out = R"({"code":2000,"data":[)";
+    out.reserve(std::size_t(bytes) + 8);
+    while (qint64(out.size()) < bytes)
+        out += "1,";
+    out.back() = ']';
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
+struct Shape {
+    const char *name;
+    QByteArray (*build)(qint64);
+    bool listDecode;
+};
+const Shape kShapes[] = {
+    { "long_text", &longTextAnswer, false },
+    { "records", &recordsAnswer, false },
+    { "bad_items_list", &badItemsAnswer, true },
+};
+
+struct WordItem {
+    QString word;
+    static WordItem fromJson(const Json &j) { return { jsonread::text(jsonread::object(j, "item"), "word") }; }
+    Json toJson() const { return { { "word", toStdString(word) } }; }
+};
+
+void BM_LargeAnswer(benchmark::State &state)
+{
+    const Shape &shape = kShapes[state.range(0)];
+    const qint64 size = state.range(1);
+    FakeServer server;
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    Api::baseUrl = server.baseUrl();
+    const QByteArray body = shape.build(size);
+    server.on("GET", QStringLiteral("/api/big"), Response::json(body));
+    qint64 worstStall = 0;
+    qint64 worstExtra = 0;
+    for (auto _ : state) {
+        PeakMemory memory;
+        StallProbe stall;
+        HttpResponse<Json> r
+            = testsupport::runTask(HttpUtils::instance().get<Json>(QStringLiteral("/api/big")), 120000);
+        if (!r.data || !r.data->is_object())
+            state.SkipWithError("answer not decoded");
+        if (shape.listDecode) {
+            const Json &answer = *r.data;
+            const auto list = ApiResponse<QList<WordItem>>::list(&answer);
+            benchmark::DoNotOptimize(list);
+        }
+        worstStall = std::max(worstStall, stall.worstMs());
+        r = {};
+        worstExtra = std::max(worstExtra, memory.extra());
+    }
+    state.counters["body_MB"] = double(body.size()) / (1024.0 * 1024.0);
+    state.counters["max_ui_stall_ms"] = double(worstStall);
+    state.counters["peak_extra_MB"] = double(worstExtra) / (1024.0 * 1024.0);
+    state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
+}
+BENCHMARK(BM_LargeAnswer)
+    ->ArgsProduct({ { 0, 1, 2 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgNames({ "shape", "bytes" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+} // namespace
+
+ZORVIK_BENCH_MAIN("large_answer")(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::runBenchmarks(argc, argv);
+    fw::Container::instance().reset();
+    return 0;
+}
