@@ -145,6 +145,8 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     PostArgs<Json> args;
     args.decoder = [](const Json *body) { return body ? *body : Json(); };
     args.options = options;
+    // The client gives up with the caller: no transfer or retry outlives the limit.
+    args.wholeCallLimitMs = requestLimitMs;
     const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
 
     fw::Completion<DeclensionPostOutcome> done;
