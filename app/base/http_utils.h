@@ -5,6 +5,7 @@
 #include "base/log_mask.h"
 #include "base/model/base_model.h"
 #include "base/request_options.h"
+#include "framework/clock.h"
 #include "utils/network_exceptions.h"
 
 #include <QByteArray>
@@ -77,6 +78,9 @@ struct PostArgs {
     ProgressCallback uploadProgress;
     int retryCount = 0;
     std::optional<RequestOptions> options;
+    /// The whole call, retries and their waits included: past it the transfer is aborted, no
+    /// retry follows and the call throws TimeoutException.
+    std::optional<qint64> wholeCallLimitMs;
 };
 
 /// The application's one HTTP client (one QNetworkAccessManager, UI thread only).
@@ -220,6 +224,7 @@ private:
         std::optional<qint64> totalLimitMs;
         QString filePath;
         ProgressCallback downloadProgress;
+        std::optional<qint64> wholeCallLimitMs;
     };
 
     /// The outcome of one call after redirects.
@@ -321,14 +326,25 @@ QCoro::Task<HttpResponse<T>> HttpUtils::_finish(const Exchange &ex, const HttpDe
 template <class T>
 QCoro::Task<HttpResponse<T>> HttpUtils::_sendRetrying(Call call, HttpDecoder<T> decoder, int retryCount)
 {
+    const std::optional<qint64> deadline = call.wholeCallLimitMs
+        ? std::optional<qint64>(fw::Clock::instance().nowMs() + *call.wholeCallLimitMs)
+        : std::nullopt;
+    const auto throwPastDeadline = [&] {
+        if (deadline && fw::Clock::instance().nowMs() >= *deadline)
+            throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(*call.wholeCallLimitMs));
+    };
     for (;;) {
+        if (deadline)
+            call.totalLimitMs = *deadline - fw::Clock::instance().nowMs();
         const Exchange exchange = co_await _send(call);
         HttpResponse<T> response = co_await _finish<T>(exchange, decoder);
         if (response.isOk())
             co_return response;
+        throwPastDeadline();
         const bool again = co_await _retryAfterWait(call.url, response.statusCode, response.statusMessage, retryCount);
         if (!again)
             co_return response;
+        throwPastDeadline();
         ++retryCount;
     }
 }
@@ -358,6 +374,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::post(QString url, Json body, PostArgs<T>
     call.jsonBody = body;
     call.options = args.options;
     call.uploadProgress = args.uploadProgress;
+    call.wholeCallLimitMs = args.wholeCallLimitMs;
     auto sending = _sendRetrying<T>(std::move(call), std::move(args.decoder), args.retryCount);
     co_return co_await std::move(sending);
 }

@@ -34,7 +34,10 @@ AssetAudioPlayer::AssetAudioPlayer(std::unique_ptr<AudioBackend> backend, AssetR
     m_backend->setParent(nullptr);
     connect(m_backend.get(), &AudioBackend::completed, this, &AssetAudioPlayer::completed);
     // A sound that cannot be decoded ends here; its listeners must hear of it like of an end.
-    connect(m_backend.get(), &AudioBackend::errorOccurred, this, &AssetAudioPlayer::completed);
+    connect(m_backend.get(), &AudioBackend::errorOccurred, this, [this](const QString &message) {
+        Q_EMIT failed(message);
+        Q_EMIT completed();
+    });
 }
 
 AssetAudioPlayer::~AssetAudioPlayer() = default;

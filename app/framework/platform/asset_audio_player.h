@@ -18,8 +18,9 @@ namespace fw {
 ///
 /// `play` fails (std::runtime_error) when the asset is missing, empty, not a sound it knows (mp3,
 /// wav, m4a) or the player was released. `completed` reports the end of the sound that played,
-/// also when it broke off with a decoding error, so nobody waits for ever on a broken file. A
-/// `stop` does not report completion.
+/// also when it broke off with a decoding error, so nobody waits for ever on a broken file; such
+/// an error is reported by `failed` first, so a listener can tell it from a sound that was heard.
+/// A `stop` does not report completion.
 class AssetAudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void started(const QString &path);
+    /// The sound that played could not be decoded; `completed` follows.
+    void failed(const QString &message);
     void completed();
 
 private:

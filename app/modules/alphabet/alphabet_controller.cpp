@@ -23,6 +23,12 @@ namespace {
 const QString alphabetTag = QStringLiteral("AlphabetController");
 const QString alphabetLettersResource = QStringLiteral(":/phonetics/alphabet_letters.json");
 
+QString &alphabetLettersSource()
+{
+    static QString path;
+    return path;
+}
+
 void alphabetLog(const QString &message)
 {
     LogUtils::printLog(alphabetTag, message);
@@ -72,7 +78,7 @@ AlphabetController::~AlphabetController() = default;
 
 QList<RerororLetter> AlphabetController::builtInLetters()
 {
-    QFile file(alphabetLettersResource);
+    QFile file(alphabetLettersSource().isEmpty() ? alphabetLettersResource : alphabetLettersSource());
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the built-in letter table is missing");
     const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("letters")).toArray();
@@ -123,9 +129,21 @@ void AlphabetController::onClose()
     BaseController::onClose();
 }
 
+void AlphabetController::setLettersResource(const QString &path)
+{
+    alphabetLettersSource() = path;
+}
+
 void AlphabetController::_initializeLetters()
 {
-    letters.set(builtInLetters());
+    // A damaged table leaves the page empty rather than ending the app.
+    try {
+        letters.set(builtInLetters());
+    } catch (const std::exception &e) {
+        alphabetError(QStringLiteral("加载字母表失败: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("AlphabetController _initializeLetters"));
+        letters.set(QList<RerororLetter>());
+    }
 }
 
 void AlphabetController::_loadSettings()

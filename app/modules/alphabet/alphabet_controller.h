@@ -75,8 +75,11 @@ public:
     void setPronunciationType(const QString &type);
     void setHandwritingFont(const QString &font);
 
-    /// The 33 letters in alphabet order, read from the built-in table.
+    /// The 33 letters in alphabet order, read from the built-in table; throws when it is missing,
+    /// unreadable or incomplete.
     static QList<RerororLetter> builtInLetters();
+    /// Reads the letter table from `path` instead (tests); empty restores the built-in one.
+    static void setLettersResource(const QString &path);
     /// The path `playLetterPronunciation` starts with for `letter` under the pronunciation `type`.
     static QString audioPathFor(const RerororLetter &letter, const QString &type);
 

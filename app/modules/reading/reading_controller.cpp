@@ -164,11 +164,11 @@ QCoro::Task<> ReadingController::loadMoreArticles()
         co_return;
     QPointer<ReadingController> self(this);
     isLoadingMore.set(true);
-    currentPage.set(currentPage() + 1);
+    // The page number moves only with a kept answer: a dropped or failed one leaves it as it was.
     const quint64 generation = m_listGeneration;
     const QString query = searchQuery();
     const ArticleCategory category = selectedCategory();
-    const int page = currentPage();
+    const int page = currentPage() + 1;
     try {
         ArticleListResult result;
         if (!query.isEmpty()) {
@@ -183,16 +183,16 @@ QCoro::Task<> ReadingController::loadMoreArticles()
         if (generation != m_listGeneration) {
             LogUtils::printLog(kReadingControllerTag, QStringLiteral("列表已重新加载，丢弃第%1页").arg(page));
         } else if (!result.articles.isEmpty()) {
+            currentPage.set(page);
             articles.update([&](QList<Article> &list) { list += result.articles; });
             hasMore.set(result.articles.size() >= pageSize);
         } else {
+            currentPage.set(page);
             hasMore.set(false);
         }
     } catch (...) {
-        if (self && generation == m_listGeneration) {
-            currentPage.set(currentPage() - 1);
+        if (self && generation == m_listGeneration)
             ToastUtils::showInfo(QStringLiteral("加载更多失败"));
-        }
     }
     if (self)
         isLoadingMore.set(false);

@@ -89,6 +89,8 @@ void WalkmanController::onInit()
         WalkmanDataLoader::Callbacks loader;
         loader.onWordsLoaded = [this](const QList<WalkmanWord> &batch) { _mergeBatch(batch); };
         loader.onLoadingChanged = [this](bool loading) { isLoadingWords.set(loading); };
+        loader.onHasMoreDataChanged = [this](bool more) { hasMoreWords.set(more); };
+        loader.onLoadingNextPageChanged = [this](bool) { _syncLoadingMore(); };
         loader.onNoNewWords = [this] {
             fw::fireAndForget(_showSwitchToReviewDialog(), QStringLiteral("WalkmanController.reviewOffer"));
         };
@@ -427,6 +429,7 @@ QCoro::Task<> WalkmanController::preloadAllWords()
         co_return;
     QPointer<WalkmanController> self(this);
     m_preloadingAll = true;
+    _syncLoadingMore();
     while (self && !m_closing && _dataLoader->hasMoreData) {
         if (_dataLoader->isLoadingNextPage) {
             // A page someone else started is on its way: wait for it instead of giving up.
@@ -442,8 +445,15 @@ QCoro::Task<> WalkmanController::preloadAllWords()
         QCoro::Task<> pause = fw::Clock::instance().sleep(10);
         co_await std::move(pause);
     }
-    if (self)
+    if (self) {
         m_preloadingAll = false;
+        _syncLoadingMore();
+    }
+}
+
+void WalkmanController::_syncLoadingMore()
+{
+    isLoadingMoreWords.set(m_preloadingAll || (_dataLoader && _dataLoader->isLoadingNextPage));
 }
 
 QCoro::Task<> WalkmanController::openWordbookSelector()

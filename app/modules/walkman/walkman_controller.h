@@ -50,6 +50,10 @@ public:
     fw::Observable<PlaybackItemType> currentItemType{ PlaybackItemType::rerororWord };
     fw::Observable<int> currentRepeat{ 0 };
     fw::Observable<bool> isLoadingWords{ false };
+    /// Whether further pages may come, and whether one is on its way (a page or the load of all):
+    /// the word picker's loading row follows the two.
+    fw::Observable<bool> hasMoreWords{ true };
+    fw::Observable<bool> isLoadingMoreWords{ false };
     fw::Observable<double> recordRotation{ 0.0 };
     QStringList activeWordIds;
 
@@ -101,6 +105,7 @@ public:
 
 private:
     void _mergeBatch(const QList<WalkmanWord> &batch);
+    void _syncLoadingMore();
     QCoro::Task<bool> _startForegroundService();
     QCoro::Task<> _startLocal();
     QCoro::Task<> _handQueueOver(QList<WalkmanQueueItem> items, double speed);

@@ -92,6 +92,8 @@ void VocabularyPanel::paintEvent(QPaintEvent *)
 QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int weight, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Titles and words come from servers and other users: markup in them is shown as typed.
+    label->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(label, pixelSize, weight);
     setVocabularyLabelColour(label, colour);
     return label;
@@ -100,6 +102,7 @@ QLabel *vocabularyLabel(const QString &text, qreal pixelSize, QColor colour, int
 VocabularyElidedLabel::VocabularyElidedLabel(QString text, int lines, QWidget *parent)
     : QLabel(parent), m_full(std::move(text)), m_lines(lines)
 {
+    setTextFormat(Qt::PlainText);
     setWordWrap(lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(m_full);

@@ -45,7 +45,8 @@ private:
     std::function<void()> m_onTap;
 };
 
-/// A label in the app font at `pixelSize` (scaled) in `colour`.
+/// A plain-text label in the app font at `pixelSize` (scaled) in `colour`; a caller that writes
+/// markup itself asks for Qt::RichText.
 QLabel *vocabularyLabel(
     const QString &text, qreal pixelSize, QColor colour, int weight = QFont::Normal, QWidget *parent = nullptr);
 void setVocabularyLabelColour(QLabel *label, const QColor &colour);

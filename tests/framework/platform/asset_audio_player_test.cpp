@@ -60,9 +60,16 @@ TEST(AssetAudioPlayerTest, ReportsTheEndOfASoundOrItsDecodingErrorButNotAStop)
     runTask(rig.player->play(QStringLiteral("a.wav")));
     rig.backend->finish();
     EXPECT_EQ(completed.count(), 1);
+    QSignalSpy failed(rig.player.get(), &fw::AssetAudioPlayer::failed);
+    QStringList order;
+    QObject::connect(rig.player.get(), &fw::AssetAudioPlayer::failed, [&order] { order << "failed"; });
+    QObject::connect(rig.player.get(), &fw::AssetAudioPlayer::completed, [&order] { order << "completed"; });
     runTask(rig.player->play(QStringLiteral("a.wav")));
     rig.backend->reportError(QStringLiteral("decoder gave up"));
     EXPECT_EQ(completed.count(), 2);
+    ASSERT_EQ(failed.count(), 1) << "a decoding error is told apart from a sound that was heard";
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("decoder gave up"));
+    EXPECT_EQ(order, QStringList({ "failed", "completed" }));
 }
 
 TEST(AssetAudioPlayerTest, AReleasedPlayerNeverPlaysAgain)

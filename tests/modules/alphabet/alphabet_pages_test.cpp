@@ -11,14 +11,17 @@
 #include "support/app_harness.h"
 #include "support/doubles/fake_asset_audio.h"
 #include "support/doubles/fake_speech.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +104,54 @@ protected:
     std::shared_ptr<FakeSpeech> speech = std::make_shared<FakeSpeech>();
     FakeAssetAudio audio;
 };
+
+TEST_F(AlphabetPagesTest, ADamagedLetterTableIsLoggedAndShowsTheAlphabetEmpty)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    atTearDown([] { AlphabetController::setLettersResource({}); });
+    const struct Case {
+        const char *what;
+        const char *file;
+        QByteArray bytes;
+    } cases[] = {
+        { "missing", "missing.json", {} },
+        { "not JSON", "garbage.json", QByteArray("{\"letters\": [") },
+        { "incomplete", "short.json",
+            QByteArray(R"({"letters":[{"letter":"А а","upperCase":"А","lowerCase":"а","isVowel":true}]})") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        AlphabetController::setLettersResource(path);
+        LogCapture log;
+        AlphabetPage *page = openAlphabet();
+        ASSERT_NE(page, nullptr) << "the page opens";
+        EXPECT_TRUE(controller().letters().isEmpty());
+        EXPECT_TRUE(cardLetters(page).isEmpty());
+        EXPECT_TRUE(texts(page).contains(QStringLiteral("字母表不可用")));
+        EXPECT_EQ(log.countStartingWith(QStringLiteral("加载字母表失败: ")), 1);
+        if (QByteArray(c.file) == "short.json") {
+            for (const bool dark : { false, true }) {
+                setDark(dark);
+                testsupport::spinEvents(20);
+                screenshot(QStringLiteral("alphabet"),
+                    QStringLiteral("alphabet_damaged_table_")
+                        + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+            setDark(false);
+        }
+        fw::Navigator::instance().back();
+        testsupport::spinEvents(0);
+        if (fw::Container::instance().isRegistered<AlphabetController>())
+            fw::Container::instance().remove<AlphabetController>({}, true);
+    }
+}
 
 TEST_F(AlphabetPagesTest, TheGridFollowsTheWidthClassAndTheFilter)
 {

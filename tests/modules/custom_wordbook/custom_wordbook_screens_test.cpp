@@ -264,6 +264,28 @@ TEST_F(CustomWordbookScreensTest, WordSearchInBothModesPhoneAndTablet)
     }
 }
 
+TEST_F(CustomWordbookScreensTest, TheWordSearchFieldAndKeywordHoldWhatTheFormatterLetsThrough)
+{
+    const CustomWordbook b = book(QStringLiteral("s1"), 5);
+    controller->setBatchMode(false);
+    auto *page = pushPage<WordSearchPage>([b] { return new WordSearchPage(b); });
+    ASSERT_NE(page, nullptr);
+    auto *area = page->findChild<WordSearchArea *>();
+    ASSERT_NE(area, nullptr);
+    QLineEdit *field = area->searchBar()->field();
+    field->setFocus();
+    // Doubled blanks and hyphens, a leading hyphen, a digit last: each key is cleaned as it comes.
+    typeInto(field, QStringLiteral("  -abc--д 1"));
+    testsupport::spinEvents(40);
+    const QString cleaned = QStringLiteral(" -abc-д ");
+    EXPECT_EQ(field->text(), cleaned);
+    EXPECT_EQ(controller->searchKeyword(), cleaned);
+    testsupport::spinEvents(40);
+    EXPECT_EQ(field->text(), cleaned) << "the keyword written back is the cleaned one";
+    nav().back();
+    testsupport::spinEvents(30);
+}
+
 TEST_F(CustomWordbookScreensTest, BatchResultsSelectAllAndAddThroughTheSharedController)
 {
     // The results page closes itself after adding, so it needs a page beneath it to go back to.

@@ -2,6 +2,7 @@
 
 #include "global/services/study_settings_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
+#include "support/http_answers.h"
 
 namespace {
 
@@ -56,11 +57,12 @@ TEST_F(CaseRelationCardTest, SimpleCardDropsTheAnswerForAnEarlierWord)
                                               : QByteArray(R"({"success":true,"code":2000,"message":"","data":null})"));
         return word == "видеть" ? answer.withDelay(300) : answer;
     });
+    testsupport::HttpAnswers answers;
     CaseRelationSimpleWidget card(QStringLiteral(u"видеть"), QStringLiteral(u"动词"));
     card.show();
     ASSERT_TRUE(testsupport::waitUntil([&] { return card.isLoading(); }));
     card.setWord(QStringLiteral(u"дать"), QStringLiteral(u"动词"));
-    testsupport::spinEvents(500);
+    ASSERT_TRUE(answers.waitFor(DictionaryService::caseRelationPath, 2)) << "the late answer arrived";
     EXPECT_FALSE(card.isLoading());
     ASSERT_TRUE(card.hasResult());
     EXPECT_EQ(card.card(), nullptr);

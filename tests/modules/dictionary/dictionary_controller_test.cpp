@@ -3,6 +3,7 @@
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/favorites/services/favorite_word_service.h"
+#include "support/http_answers.h"
 #include "utils/sp_service.h"
 #include "widgets/favorite_category_dialog.h"
 
@@ -292,6 +293,7 @@ TEST_F(DictionaryControllerTest, LateAnswersForAnEntryNoLongerAskedForAreDropped
     });
     server->on("POST", DictionaryService::caseRelationPath,
         Response::json(R"({"success":true,"code":2000,"message":"","data":[{"caseDescription":"x"}]})").withDelay(800));
+    testsupport::HttpAnswers answers;
     DictionaryController &c = controller();
     QCoro::Task<> slow = c.queryContent(QStringLiteral(u"медленно"));
     runTask(c.queryContent(QStringLiteral(u"быстро")));
@@ -308,7 +310,9 @@ TEST_F(DictionaryControllerTest, LateAnswersForAnEntryNoLongerAskedForAreDropped
     EXPECT_TRUE(c.isLoadingCaseRelation());
     answerSearch(Json::array({ dictItem("стол", "桌子", { { "partOfSpeech", "名词" } }) }));
     runTask(c.queryContent(QStringLiteral(u"стол")));
-    testsupport::spinEvents(900);
+    // Only the verb asked for its relations: the noun skips the lookup.
+    ASSERT_EQ(server->requestCount("POST", DictionaryService::caseRelationPath), 1);
+    ASSERT_TRUE(answers.waitFor(DictionaryService::caseRelationPath, 1)) << "the late answer arrived";
     EXPECT_FALSE(c.caseRelationResult());
     EXPECT_FALSE(c.isLoadingCaseRelation());
 }
@@ -342,6 +346,7 @@ TEST_F(DictionaryControllerTest, FavouriteToggleGoesThroughTheCategoryPicker)
     const Json body = Json::parse(sent[0].body.toStdString());
     EXPECT_EQ(body.value("wordId", ""), "77");
     EXPECT_EQ(body.value("wordType", ""), "dictionary_cache");
+    EXPECT_EQ(body.value("notes", ""), "词典查询收藏") << "a dictionary favourite carries its note";
     EXPECT_EQ(toasts(QStringLiteral(u"已添加到收藏")), 1);
 
     // Removal refused: the mark comes back.

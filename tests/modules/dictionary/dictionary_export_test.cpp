@@ -1,5 +1,9 @@
 #include "modules/dictionary/dictionary_fixture.h"
 
+#include "framework/async.h"
+#include "modules/dictionary/widgets/dictionary_result_widget.h"
+#include "support/http_answers.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -242,6 +246,68 @@ TEST_F(DictionaryCopyTest, CopyNeedsAnEntryAndPutsTheTextOnTheClipboard)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(kHead + QStringLiteral(u"重音标注: кни́га\n\n")));
     EXPECT_EQ(toasts(QStringLiteral(u"已复制所有内容到剪贴板")), 1);
     EXPECT_EQ(stress->requestCount("POST", QStringLiteral("/api/stress")), 1);
+}
+
+TEST_F(DictionaryCopyTest, ASlowStressLookupShowsABusyButtonRunsOnceAndCopiesWithoutStressAtTheLimit)
+{
+    DictionaryController &c = controller();
+    stress->on("POST", QStringLiteral("/api/stress"),
+        testsupport::Response::json(
+            R"({"success":true,"original_word":"книга","stressed_word":"кни́га","has_stress":true})")
+            .withDelay(1500));
+    testsupport::HttpAnswers answers;
+    answerSearch(Json::array({ testsupport::dictItem("книга", "书") }));
+    runTask(c.queryContent(QStringLiteral(u"книга")));
+    QGuiApplication::clipboard()->clear();
+    DictionaryResultInputs inputs;
+    inputs.entry = c.dictionaryData();
+    DictionaryResultWidget view(inputs);
+    view.resize(420, 800);
+    QWidget *button = view.findChild<QWidget *>(QStringLiteral("copyButton"));
+    QWidget *busy = view.findChild<QWidget *>(QStringLiteral("copyBusy"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(&view));
+    EXPECT_FALSE(busy->isVisibleTo(&view));
+
+    fw::fireAndForget(c.copyAllContent(), QStringLiteral("test"));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return stress->requestCount("POST", QStringLiteral("/api/stress")) == 1; }));
+    EXPECT_TRUE(c.isCopying());
+    EXPECT_TRUE(busy->isVisibleTo(&view)) << "the button shows the wait";
+    EXPECT_FALSE(button->isVisibleTo(&view));
+    screenshot(QStringLiteral("dictionary"), QStringLiteral("copy_busy_light"), &view);
+    {
+        setDark(true);
+        DictionaryResultWidget darkView(inputs);
+        darkView.resize(420, 800);
+        QWidget *darkBusy = darkView.findChild<QWidget *>(QStringLiteral("copyBusy"));
+        ASSERT_NE(darkBusy, nullptr);
+        EXPECT_TRUE(darkBusy->isVisibleTo(&darkView)) << "a view built during the wait shows it too";
+        screenshot(QStringLiteral("dictionary"), QStringLiteral("copy_busy_dark"), &darkView);
+        setDark(false);
+    }
+    // A theme change builds the view again: find its parts anew.
+    button = view.findChild<QWidget *>(QStringLiteral("copyButton"));
+    busy = view.findChild<QWidget *>(QStringLiteral("copyBusy"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(busy, nullptr);
+    runTask(c.copyAllContent());
+    testsupport::spinEvents(20);
+    EXPECT_EQ(stress->requestCount("POST", QStringLiteral("/api/stress")), 1) << "one lookup at a time";
+
+    clock->clock.advance(DictionaryController::copyStressLimitMs - 1);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(toasts(QStringLiteral(u"已复制所有内容到剪贴板")), 0);
+    clock->clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toasts(QStringLiteral(u"已复制所有内容到剪贴板")) == 1; }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(kHead));
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QStringLiteral(u"重音标注"))) << "copied without stress";
+    EXPECT_FALSE(c.isCopying());
+    EXPECT_TRUE(button->isVisibleTo(&view));
+    EXPECT_FALSE(busy->isVisibleTo(&view));
+    // The abandoned lookup ends before the controller goes with the test.
+    EXPECT_TRUE(answers.waitFor(QStringLiteral("/api/stress"), 1));
 }
 
 } // namespace

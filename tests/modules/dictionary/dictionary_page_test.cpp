@@ -406,8 +406,9 @@ namespace {
 TEST_F(DictionaryPageTest, TheWebTabLoadsTheSitePageAndEndsItsLoading)
 {
     fw::WebViewFactory::setEnabled(true);
-    if (!fw::WebViewFactory::isAvailable())
-        GTEST_SKIP() << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
+    // The engine runs here offscreen: a missing engine is a failure, not a reason to skip.
+    ASSERT_TRUE(fw::WebViewFactory::isAvailable())
+        << "web engine unavailable: " << fw::WebViewFactory::unavailableReason().toStdString();
     testsupport::FakeServer site;
     site.on("GET", QStringLiteral("/slovo.php"),
         Response::html(200,

@@ -34,14 +34,12 @@ TEST_F(GrammarBankDataTest, EveryPresentListKeepsTheRulesAndItsShape)
     int present = 0;
     int questions = 0;
     for (const QString &name : repo().listNames()) {
-        if (repo().isPending(name))
-            continue;
+        EXPECT_FALSE(repo().isPending(name)) << name.toStdString() << ": no list is pending any more";
         ++present;
         questions += int(repo().list(name).size());
     }
     EXPECT_GT(present, 0);
-    std::cout << "[ lists    ] " << present << " present with " << questions << " questions, "
-              << repo().listNames().size() - present << " still pending\n";
+    std::cout << "[ lists    ] " << present << " present with " << questions << " questions\n";
 }
 
 TEST_F(GrammarBankDataTest, LoadingTheShippedBanksLogsNothing)
@@ -60,14 +58,13 @@ TEST_F(GrammarBankDataTest, EveryQuotedQuestionIsThereByteForByte)
     const Json golden = Json::parse(bytes.constBegin(), bytes.constEnd());
     const QStringList known = repo().listNames();
     int checked = 0;
-    QMap<QString, int> waiting;
     for (const Json &entry : golden["questions"]) {
         const QString list = dataText(entry, "list");
         const QString id = dataText(entry, "id");
         const QString where = list + QStringLiteral(" ") + (id.isEmpty() ? dataText(entry, "question") : id);
         ASSERT_TRUE(known.contains(list)) << "no such list: " << where.toStdString();
         if (repo().isPending(list)) {
-            ++waiting[list];
+            ADD_FAILURE() << "a quoted question's list is pending: " << where.toStdString();
             continue;
         }
         const GrammarQuestionList qs = repo().list(list);
@@ -101,11 +98,8 @@ TEST_F(GrammarBankDataTest, EveryQuotedQuestionIsThereByteForByte)
         if (entry.contains("explanation"))
             EXPECT_EQ(q->explanation(), dataText(entry, "explanation")) << where.toStdString();
     }
-    EXPECT_GE(checked, 72) << "the fall-backs, the comprehensive set and the generators are in";
-    std::cout << "[ golden   ] " << checked << " checked; waiting for their lists:";
-    for (auto it = waiting.begin(); it != waiting.end(); ++it)
-        std::cout << ' ' << it.key().toStdString() << " (" << it.value() << ')';
-    std::cout << '\n';
+    EXPECT_EQ(checked, int(golden["questions"].size())) << "every quoted question is checked";
+    std::cout << "[ golden   ] " << checked << " checked\n";
 }
 
 namespace {
@@ -205,7 +199,6 @@ TEST_F(GrammarBankDataTest, EachTopicsTestIsComposedFromItsBanks)
 {
     ASSERT_EQ(dataCompositions().size(), 68);
     QSet<QString> ids;
-    QStringList waiting;
     int checked = 0;
     for (const DataComposition &c : dataCompositions()) {
         const QString topicId = QString::fromLatin1(c.topicId);
@@ -224,10 +217,7 @@ TEST_F(GrammarBankDataTest, EachTopicsTestIsComposedFromItsBanks)
             allIn = allIn && !repo().isPending(list);
         }
         EXPECT_LE(head, 40) << c.topicId;
-        if (!allIn) {
-            waiting << topicId;
-            continue;
-        }
+        ASSERT_TRUE(allIn) << c.topicId << ": no bank is pending any more";
         ++checked;
         GrammarController controller;
         controller.startTest(topicId);
@@ -265,9 +255,7 @@ TEST_F(GrammarBankDataTest, EachTopicsTestIsComposedFromItsBanks)
                 EXPECT_TRUE(test[n + i].isSameRecord(test[i])) << c.topicId << " position " << n + i + 1;
         }
     }
-    std::cout << "[ topics   ] " << checked
-              << " of 68 checked; waiting for their banks: " << waiting.join(QStringLiteral(", ")).toStdString()
-              << '\n';
+    EXPECT_EQ(checked, 68);
 }
 
 TEST_F(GrammarBankDataTest, EveryDispatchTableHasAllItsRows)

@@ -79,10 +79,7 @@ TEST_F(GrammarPartTwoDispatchTest, EachTopicIdGetsItsFortyQuestionsFromItsOwnCla
                 EXPECT_TRUE(got.isEmpty()) << c.bank << " answers a topic of another class";
                 continue;
             }
-            if (!written(t)) {
-                EXPECT_TRUE(got.isEmpty()) << "a list still to be written answers empty";
-                continue;
-            }
+            ASSERT_TRUE(written(t)) << "no list is pending any more";
             ++checked;
             ASSERT_EQ(got.size(), 40);
             for (int i = 0; i < got.size(); ++i) {
@@ -91,8 +88,7 @@ TEST_F(GrammarPartTwoDispatchTest, EachTopicIdGetsItsFortyQuestionsFromItsOwnCla
             }
         }
     }
-    // The phonetics and style lists are written here; the other two classes follow on their own.
-    EXPECT_GE(checked, 8);
+    EXPECT_EQ(checked, int(std::size(kPartTwoTopics))) << "every topic of the four classes";
 }
 
 TEST_F(GrammarPartTwoDispatchTest, AnyOtherIdGetsAnEmptyListFromEveryClass)

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,6 +50,31 @@ QWidget *screensNamed(QWidget *root, const QString &objectName, const QString &a
             return w;
     }
     return nullptr;
+}
+
+/// Whether a shown label, button or app bar title of `root` reads `text`.
+bool screensShows(QWidget *root, const QString &text)
+{
+    if (!root)
+        return false;
+    for (UnifiedAppBar *bar : root->findChildren<UnifiedAppBar *>())
+        if (bar->isVisibleTo(root) && bar->title().contains(text))
+            return true;
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root) && l->text().contains(text))
+            return true;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(root) && b->text().contains(text))
+            return true;
+    return false;
+}
+
+QString screensTopicTitle(const GrammarController &c, const QString &id)
+{
+    for (const GrammarTopic &t : c.topics.value())
+        if (t.id == id)
+            return t.title;
+    return {};
 }
 
 /// Every link: 40 questions of the asked topic, right answer 1 (two options for "two").
@@ -536,31 +562,44 @@ TEST_F(GrammarScreensTest, Screenshots)
     for (const bool dark : { false, true }) {
         setDark(dark);
         const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        auto shot = [&](const QString &name, QSize size) {
+        // Each shot also shows what it must: its size, a text of its screen, the theme's background.
+        auto shot = [&](const QString &name, QSize size, const QString &text) {
             window->resize(size);
             testsupport::spinEvents(0);
             testsupport::spinEvents(0);
-            screenshot(QStringLiteral("grammar"), name + QStringLiteral("_") + mode + suffix);
+            const QString path = screenshot(QStringLiteral("grammar"), name + QStringLiteral("_") + mode + suffix);
+            SCOPED_TRACE((name + QStringLiteral("_") + mode).toStdString());
+            EXPECT_TRUE(screensShows(top(), text)) << text.toStdString();
+            const QImage image(path);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size() / image.devicePixelRatio(), size);
+            const QColor corner = image.pixelColor(image.width() / 2, image.height() - 3);
+            if (dark)
+                EXPECT_LT(corner.lightness(), 90) << corner.name().toStdString();
+            else
+                EXPECT_GT(corner.lightness(), 180) << corner.name().toStdString();
         };
         go(QStringLiteral("/grammar"));
-        shot(QStringLiteral("topics_599"), QSize(599, 900));
-        shot(QStringLiteral("topics_600"), QSize(600, 900));
-        shot(QStringLiteral("topics_1200"), QSize(1200, 800));
+        shot(QStringLiteral("topics_599"), QSize(599, 900), QStringLiteral("语法学习"));
+        shot(QStringLiteral("topics_600"), QSize(600, 900), QStringLiteral("语法学习"));
+        shot(QStringLiteral("topics_1200"), QSize(1200, 800), QStringLiteral("语法学习"));
         go(QStringLiteral("/grammarDetail/noun_cases"));
-        shot(QStringLiteral("detail_narrow"), QSize(420, 900));
-        shot(QStringLiteral("detail_wide"), QSize(1280, 800));
+        const QString title = screensTopicTitle(c, QStringLiteral("noun_cases"));
+        ASSERT_FALSE(title.isEmpty());
+        shot(QStringLiteral("detail_narrow"), QSize(420, 900), title);
+        shot(QStringLiteral("detail_wide"), QSize(1280, 800), title);
         go(QStringLiteral("/grammarTest/noun_cases"));
-        shot(QStringLiteral("test_start"), QSize(1280, 800));
+        shot(QStringLiteral("test_start"), QSize(1280, 800), QStringLiteral("准备开始语法测试"));
         tap(screensNamed(top(), QStringLiteral("grammarBeginTest")));
         tap(screensNamed(top(), QStringLiteral("grammarOption"), QStringLiteral("C")));
-        shot(QStringLiteral("test_running"), QSize(1280, 800));
+        shot(QStringLiteral("test_running"), QSize(1280, 800), QStringLiteral("回答错误"));
         tap(screensNamed(top(), QStringLiteral("grammarNext")));
         for (int i = 1; i < 40; ++i) {
             tap(screensNamed(
                 top(), QStringLiteral("grammarOption"), i < 30 ? QStringLiteral("B") : QStringLiteral("A")));
             tap(screensNamed(top(), QStringLiteral("grammarNext")));
         }
-        shot(QStringLiteral("test_result"), QSize(1280, 800));
+        shot(QStringLiteral("test_result"), QSize(1280, 800), QStringLiteral("重新测试"));
         replaceAll(QStringLiteral("/blank"));
         testsupport::spinEvents(0);
         if (!fw::Container::instance().isRegistered<GrammarController>())

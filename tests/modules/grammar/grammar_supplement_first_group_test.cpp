@@ -107,3 +107,28 @@ TEST(GrammarSupplementFirstGroupTest, TheTallyTellsAMisplacedCatchAllAndABareTra
     EXPECT_EQ(tally.catchAllRight, 1);
     EXPECT_EQ(tally.beforeNoDifference, 1);
 }
+
+TEST(GrammarSupplementFirstGroupTest, ThePluralListOpensWithItsQuotedQuestions)
+{
+    GrammarBankRepository::useRootForTests({});
+    const GrammarQuestionList qs
+        = GrammarBankRepository::instance().list(QStringLiteral("grammar_test_bank_supplement/noun_plural_forms"));
+    ASSERT_EQ(qs.size(), 30);
+    const struct {
+        int at;
+        const char *id;
+        int options;
+        int correct;
+        const char *answer;
+    } cases[] = {
+        { 0, "plural_sup_1", 4, 2, "эти столы" },
+        { 2, "plural_sup_3", 2, 0, "正确" },
+    };
+    for (const auto &c : cases) {
+        const GrammarQuestion &q = qs[c.at];
+        EXPECT_EQ(q.id(), QString::fromLatin1(c.id));
+        ASSERT_EQ(q.options().size(), c.options) << c.id;
+        EXPECT_EQ(q.correctIndex(), c.correct) << c.id;
+        EXPECT_EQ(q.options().at(q.correctIndex()), QString::fromUtf8(c.answer)) << c.id;
+    }
+}

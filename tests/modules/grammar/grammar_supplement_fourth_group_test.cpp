@@ -34,13 +34,14 @@ protected:
     void SetUp() override { GrammarBankRepository::useRootForTests({}); }
     GrammarBankRepository &repo() { return GrammarBankRepository::instance(); }
 
-    bool allWritten()
+    /// Every list of the group is written: none is pending any more.
+    ::testing::AssertionResult allWritten()
     {
         for (const char *name : kFourthGroupLists) {
             if (repo().isPending(fourthGroupList(name)))
-                return false;
+                return ::testing::AssertionFailure() << name << " is pending";
         }
-        return true;
+        return ::testing::AssertionSuccess();
     }
 
     static QStringList idsOf(const GrammarQuestionList &qs)
@@ -56,8 +57,7 @@ protected:
 
 TEST_F(GrammarSupplementFourthGroupTest, TheGroupAddsUpAcrossItsNineLists)
 {
-    if (!allWritten())
-        GTEST_SKIP() << "a list of the group is still pending";
+    ASSERT_TRUE(allWritten());
     int questions = 0;
     int four = 0;
     int two = 0;
@@ -91,8 +91,7 @@ TEST_F(GrammarSupplementFourthGroupTest, TheGroupAddsUpAcrossItsNineLists)
 
 TEST_F(GrammarSupplementFourthGroupTest, TwoListsEndWithABlockOfAnotherTopic)
 {
-    if (!allWritten())
-        GTEST_SKIP() << "a list of the group is still pending";
+    ASSERT_TRUE(allWritten());
     struct Block {
         const char *topicId; ///< the id the dispatcher is asked
         const char *prefix;
@@ -133,8 +132,7 @@ TEST_F(GrammarSupplementFourthGroupTest, TwoListsEndWithABlockOfAnotherTopic)
 
 TEST_F(GrammarSupplementFourthGroupTest, PhoneticsAndStyleAreTheirWholeListsAndCasesNeverReachTheAspectBlock)
 {
-    if (!allWritten())
-        GTEST_SKIP() << "a list of the group is still pending";
+    ASSERT_TRUE(allWritten());
     struct Expected {
         const char *topicId;
         const char *prefix; ///< the last questions of the test, numbered from 1

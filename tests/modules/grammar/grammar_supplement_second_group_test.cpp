@@ -24,13 +24,14 @@ protected:
     void SetUp() override { GrammarBankRepository::useRootForTests({}); }
     GrammarBankRepository &repo() { return GrammarBankRepository::instance(); }
 
-    bool allWritten()
+    /// Every list of the group is written: none is pending any more.
+    ::testing::AssertionResult allWritten()
     {
         for (const char *name : kSecondGroupLists) {
             if (repo().isPending(secondGroupList(name)))
-                return false;
+                return ::testing::AssertionFailure() << name << " is pending";
         }
-        return true;
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -38,8 +39,7 @@ protected:
 
 TEST_F(GrammarSupplementSecondGroupTest, TheGroupAddsUpAcrossItsNineLists)
 {
-    if (!allWritten())
-        GTEST_SKIP() << "a list of the group is still pending";
+    ASSERT_TRUE(allWritten());
     int questions = 0;
     int four = 0;
     int two = 0;
@@ -74,8 +74,7 @@ TEST_F(GrammarSupplementSecondGroupTest, TheGroupAddsUpAcrossItsNineLists)
 
 TEST_F(GrammarSupplementSecondGroupTest, TheComparisonTestIsItsThirtyThenBothFallBacksThenTheFirstEight)
 {
-    if (repo().isPending(secondGroupList("comparison")))
-        GTEST_SKIP() << "the comparison list is still pending";
+    ASSERT_FALSE(repo().isPending(secondGroupList("comparison")));
     GrammarController controller;
     controller.startTest(QStringLiteral("comparison"));
     const GrammarQuestionList test = controller.testQuestions.value();

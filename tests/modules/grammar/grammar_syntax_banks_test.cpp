@@ -84,10 +84,7 @@ TEST_F(GrammarSyntaxBanksTest, EachSyntaxIdIsAnsweredByItsClassAndHandedOnUnchan
             EXPECT_TRUE(kSyntax3(id).isEmpty()) << t.topicId;
         if (t.part == 1)
             EXPECT_TRUE(kSyntax2(id).isEmpty()) << t.topicId << ": no dispatcher hands back";
-        if (pending) {
-            EXPECT_TRUE(own.isEmpty()) << t.topicId;
-            continue;
-        }
+        ASSERT_FALSE(pending) << t.topicId << ": no list is pending any more";
         ++written;
         ASSERT_EQ(own.size(), 40) << t.topicId;
         for (int n = 1; n <= 40; ++n) {
@@ -95,7 +92,7 @@ TEST_F(GrammarSyntaxBanksTest, EachSyntaxIdIsAnsweredByItsClassAndHandedOnUnchan
             EXPECT_EQ(own[n - 1].topicId(), id);
         }
     }
-    EXPECT_GE(written, 1) << "at least the lists of this tree are written";
+    EXPECT_EQ(written, int(std::size(kSyntaxTopics))) << "every syntax list is written";
 }
 
 TEST_F(GrammarSyntaxBanksTest, TheNamedQuestionsOfTheFirstClassKeepTheirKeys)

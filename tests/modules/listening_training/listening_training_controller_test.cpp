@@ -56,9 +56,11 @@ TEST_F(ListeningTrainingControllerTest, AWordRunSpeaksScoresRetriesSkipsAndSumsU
     c.setAnswerText(first.toUpper() + QStringLiteral("......."));
     c.submitAnswer();
     EXPECT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);
-    // The padding makes the raw accuracy negative; the toast shows no less than 0 %.
+    // The padding makes the raw accuracy negative; the toast shows the likeness of the normalised
+    // texts that judged the answer correct.
     EXPECT_LT(c.currentSession()->answers[1].accuracy(), 0.0);
-    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("准确率: 0.0%")), 1);
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("准确率: 0.0%")), 0);
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("准确率: 100.0%")), 1);
 
     c.nextQuestion();
     EXPECT_EQ(c.currentQuestionNumber(), 2);
@@ -85,6 +87,50 @@ TEST_F(ListeningTrainingControllerTest, AWordRunSpeaksScoresRetriesSkipsAndSumsU
     c.nextQuestion();
     testsupport::spinEvents(10);
     EXPECT_FALSE(c.isTraining());
+}
+
+TEST(ListeningShownAccuracy, ACorrectAnswerShowsTheLikenessOfTheNormalisedTexts)
+{
+    const ListeningTrainingService service;
+    const struct Case {
+        const char *user;
+        const char *correct;
+        double shown;
+    } cases[] = {
+        { "Дом.......", "дом", 1.0 },
+        { "  ДОМ ,,, !!! ", "Дом", 1.0 },
+        { "библиотеки!!!!!!!!!!!!!!!!!!!!", "библиотека", 0.9 },
+    };
+    for (const Case &k : cases) {
+        ListeningAnswer a;
+        a.userAnswer = QString::fromUtf8(k.user);
+        a.correctAnswer = QString::fromUtf8(k.correct);
+        a.status = service.checkAnswer(a.userAnswer, a.correctAnswer);
+        EXPECT_NEAR(ListeningTrainingController::shownAccuracy(a), k.shown, 1e-9) << k.user;
+    }
+}
+
+TEST_F(ListeningTrainingControllerTest, ASkipWithinTheAutoPlayDelaySpeaksOnlyTheNewQuestionOnce)
+{
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"дом"), QStringLiteral(u"книга") }));
+    start(c);
+    ASSERT_EQ(c.totalQuestions(), 2);
+    clock->clock.advance(ListeningTrainingController::autoPlayDelayMs / 2);
+    testsupport::spinEvents(0);
+    c.skipCurrentQuestion();
+    ASSERT_EQ(c.currentQuestionNumber(), 2);
+    const QString second = c.currentQuestion()->text;
+    // Past the first question's delay, then past the second's and its pause.
+    for (int i = 0; i < 4; ++i) {
+        clock->clock.advance(ListeningTrainingController::autoPlayDelayMs / 2);
+        testsupport::spinEvents(0);
+    }
+    clock->clock.advance(ListeningTrainingController::speakPauseMs + 5);
+    testsupport::spinEvents(0);
+    ASSERT_EQ(speech->spoken.size(), 1) << "the first question's auto-play was dropped with it";
+    EXPECT_EQ(speech->spoken[0].text, second);
+    EXPECT_EQ(c.playCount(), 1);
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("音频播放失败，请稍后重试")), 0);
 }
 
 TEST_F(ListeningTrainingControllerTest, ASentenceRunInMeaningModeSpeaksOnlyOnDemand)

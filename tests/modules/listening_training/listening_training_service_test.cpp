@@ -3,6 +3,8 @@
 #include "modules/listening_training/services/listening_training_service.h"
 #include "widgets/effects/effect_random.h"
 
+#include <QSet>
+
 namespace {
 
 using testsupport::Response;
@@ -127,6 +129,30 @@ TEST_F(ListeningTrainingServiceTest, QuestionsComeFromEveryPageUntilTheTotalInSh
         = runTask(again.generateQuestionsFromLearningWords(QStringLiteral("b1"), ListeningQuestionType::word, true));
     for (int i = 0; i < questions.size(); ++i)
         EXPECT_EQ(repeated[i].text, questions[i].text);
+}
+
+TEST_F(ListeningTrainingServiceTest, AServerRepeatingItsBatchEndsThePagingAtTheFirstPageWithoutANewWord)
+{
+    QList<ListeningSourceWord> batch;
+    for (int i = 0; i < 10; ++i)
+        batch << sourceWord(i, QStringLiteral(u"слово%1").arg(i));
+    for (const int total : { 30, 1'000'000 }) {
+        SCOPED_TRACE(total);
+        requests->clear();
+        // Every page the same ten words, under a total that is never reached.
+        QList<ListeningWordsPage> pages;
+        for (int i = 0; i < 5; ++i)
+            pages << ListeningWordsPage{ batch, total };
+        ListeningTrainingService service = serviceOver(pages, 10);
+        const QList<ListeningQuestion> questions = runTask(
+            service.generateQuestionsFromLearningWords(QStringLiteral("b1"), ListeningQuestionType::word, false));
+        EXPECT_EQ(requests->size(), 2) << "the second page brought nothing new";
+        ASSERT_EQ(questions.size(), 10) << "each word once";
+        QSet<QString> texts;
+        for (const ListeningQuestion &q : questions)
+            texts.insert(q.text);
+        EXPECT_EQ(texts.size(), 10);
+    }
 }
 
 TEST_F(ListeningTrainingServiceTest, SentenceQuestionsUseTheExampleOrATemplateAndSkipWordlessOnes)

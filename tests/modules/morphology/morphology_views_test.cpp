@@ -18,17 +18,21 @@
 #include "modules/morphology/stress/views/gramota_web_view_widget.h"
 #include "modules/morphology/views/declension_section.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
+#include "modules/morphology/views/morphology_card_parts.h"
 #include "modules/morphology/views/morphology_chip.h"
 #include "modules/morphology/views/morphology_result_cards.h"
 #include "modules/morphology/views/stress_text_cell.h"
 #include "support/log_capture.h"
+#include "support/outside_text.h"
 #include "utils/screen_utils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -148,6 +152,31 @@ protected:
 
     QStringList slowWords;
 };
+
+TEST(MorphologyViewParts, LabelsAndChipsShowOutsideMarkupAsTyped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    const struct Case {
+        const char *part;
+        std::function<QLabel *(const QString &)> make;
+    } cases[] = {
+        { "label", [](const QString &t) { return MorphologyCardParts::label(t, 16, QFont::Bold, Qt::black); } },
+        { "selectable label",
+            [](const QString &t) { return MorphologyCardParts::label(t, 14, QFont::Normal, Qt::black, true); } },
+        { "word chip", [](const QString &t) { return new MorphologyChip(t, MorphologyChip::Look::word, [] {}); } },
+        { "tag chip", [](const QString &t) { return new MorphologyChip(t, MorphologyChip::Look::tag); } },
+        { "small selectable chip",
+            [](const QString &t) { return new MorphologyChip(t, MorphologyChip::Look::small, {}, true); } },
+    };
+    for (const Case &c : cases) {
+        for (const QString &typed : markup.both()) {
+            std::unique_ptr<QLabel> label(c.make(typed));
+            EXPECT_TRUE(testsupport::showsAsTyped(label.get(), typed)) << c.part << " " << typed.toStdString();
+        }
+    }
+}
 
 TEST_F(MorphologyViewsTest, TheCardWorksOutItsFlagsOncePerResultObject)
 {

@@ -1,6 +1,8 @@
 #include "reading_fixture.h"
 
 #include "base/http_utils.h"
+#include "framework/async.h"
+#include "framework/completion.h"
 #include "modules/reading/api/reading_api.h"
 
 namespace {
@@ -41,6 +43,27 @@ TEST_F(ArticleServiceTest, ProbeFalseAnswersOfflineWithoutARequest)
     EXPECT_EQ(server->requestCount(), 0);
 }
 
+TEST_F(ArticleServiceTest, TheOfflineArticleShowsTheHintAsItsChineseTitle)
+{
+    const QList<Article> offline = ArticleService::_getMockArticles();
+    ASSERT_EQ(offline.size(), 1);
+    const struct {
+        const char *field;
+        QString value;
+        QString expected;
+    } fields[] = {
+        { "title", offline[0].title, ArticleService::offlineTitle },
+        { "titleTranslation", offline[0].titleTranslation.value_or(QString()), ArticleService::offlineText },
+        { "summary", offline[0].summary, ArticleService::offlineText },
+        { "content", offline[0].content, ArticleService::offlineText },
+        { "contentTranslation", offline[0].contentTranslation.value_or(QString()), ArticleService::offlineText },
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(f.value, f.expected) << f.field;
+    EXPECT_EQ(ArticleService::offlineText,
+        QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试，请检查网络连接或者刷新页面重试。"));
+}
+
 TEST_F(ArticleServiceTest, ProbeThatThrowsCountsAsOffline)
 {
     ArticleService::setConnectivityProbe([]() -> QCoro::Task<bool> {
@@ -49,6 +72,37 @@ TEST_F(ArticleServiceTest, ProbeThatThrowsCountsAsOffline)
     });
     ArticleService service;
     EXPECT_TRUE(runTask(service.fetchArticlesPage(1, ArticleCategory::all, ArticleDifficulty::all, 30)).offline);
+    EXPECT_EQ(server->requestCount(), 0);
+}
+
+/// A probe answer that never comes.
+fw::Completion<bool> &silentProbe()
+{
+    static fw::Completion<bool> never;
+    return never;
+}
+
+QCoro::Task<> fetchInto(ArticleService *service, std::optional<ArticleListResult> *out)
+{
+    auto fetching = service->fetchArticlesPage(1, ArticleCategory::all, ArticleDifficulty::all, 30);
+    *out = co_await std::move(fetching);
+}
+
+TEST_F(ArticleServiceTest, AProbeThatNeverAnswersGivesTheOfflineListAtTheLimit)
+{
+    ArticleService::setConnectivityProbe([] { return fw::Completion<bool>::wait(silentProbe()); });
+    servePage(2, 40);
+    ArticleService service;
+    std::optional<ArticleListResult> result;
+    fw::fireAndForget(fetchInto(&service, &result), QStringLiteral("test"));
+    clock->clock.advance(ArticleService::probeLimitMs - 1);
+    testsupport::spinEvents(20);
+    EXPECT_FALSE(result.has_value()) << "the list waits for the probe up to the limit";
+    clock->clock.advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->offline);
+    ASSERT_EQ(result->articles.size(), 1);
+    EXPECT_EQ(result->articles[0].id, ArticleService::offlineArticleId);
     EXPECT_EQ(server->requestCount(), 0);
 }
 

@@ -20,7 +20,9 @@
 #include "widgets/tinted_glyph_box.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QSlider>
 #include <QTextBlock>
@@ -72,7 +74,21 @@ protected:
     {
         return qobject_cast<IntensiveListeningPlayer *>(window->modalLayer()->topContent());
     }
-    void shootBoth(const QString &name, QWidget *widget, const std::function<void()> &settle = {})
+    /// Takes the shot and checks it shows what it must: `text` on the screen, at the size of what
+    /// was shot.
+    void shoot(const QString &name, QWidget *widget, const QString &text)
+    {
+        const QString path = screenshot(QStringLiteral("reading"), name, widget, 60);
+        SCOPED_TRACE(name.toStdString());
+        QWidget *shown = widget ? widget : window->modalLayer()->topContent();
+        EXPECT_TRUE(viewsShows(shown, text)) << text.toStdString();
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const QSize expected = widget ? widget->size() : window->size();
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), expected);
+    }
+
+    void shootBoth(const QString &name, QWidget *widget, const QString &text, const std::function<void()> &settle = {})
     {
         for (bool dark : { false, true }) {
             setDark(dark);
@@ -80,11 +96,23 @@ protected:
             if (settle)
                 settle();
             spinEvents(40);
-            screenshot(QStringLiteral("reading"), name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")),
-                widget, 60);
+            shoot(name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")), widget, text);
         }
         setDark(false);
         spinEvents(20);
+    }
+
+    static bool viewsShows(QWidget *root, const QString &text)
+    {
+        if (!root)
+            return false;
+        for (QLabel *l : root->findChildren<QLabel *>())
+            if (l->isVisibleTo(root) && l->text().contains(text))
+                return true;
+        for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+            if (b->isVisibleTo(root) && b->text().contains(text))
+                return true;
+        return false;
     }
 
     ArticleService service;
@@ -324,7 +352,7 @@ TEST_F(ReadingAloudViewsTest, Shots)
     // The intensive sheet with a highlighted word and a pause status.
     c->toggleIntensivePlayer();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !window->modalLayer()->isAnimating(); }));
-    shootBoth(QStringLiteral("intensive_player"), nullptr, [&] {
+    shootBoth(QStringLiteral("intensive_player"), nullptr, QStringLiteral("句间停顿 3秒..."), [&] {
         c->currentWordIndex.set(2);
         c->intervalSeconds.set(3);
         c->playMode.set(PlayMode::loopSingle);
@@ -336,8 +364,8 @@ TEST_F(ReadingAloudViewsTest, Shots)
         spinEvents(40);
         player()->tapClose();
         spinEvents(40);
-        screenshot(QStringLiteral("reading"),
-            QStringLiteral("intensive_exit_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), nullptr, 60);
+        shoot(QStringLiteral("intensive_exit_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")), nullptr,
+            QStringLiteral("确定要退出精听模式吗？"));
         window->modalLayer()->dismissTop();
         spinEvents(10);
     }
@@ -365,11 +393,10 @@ TEST_F(ReadingAloudViewsTest, Shots)
             controls->setGeometry(16, 16, compact ? 288 : 388, compact ? 320 : 380);
             holder->show();
             holder->raise();
-            screenshot(QStringLiteral("reading"),
-                QStringLiteral("controls_%1_%2")
-                    .arg(compact ? QStringLiteral("compact") : QStringLiteral("full"),
-                        dark ? QStringLiteral("dark") : QStringLiteral("light")),
-                holder.get(), 60);
+            shoot(QStringLiteral("controls_%1_%2")
+                      .arg(compact ? QStringLiteral("compact") : QStringLiteral("full"),
+                          dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                holder.get(), QStringLiteral("正在朗读"));
         }
     setDark(false);
     c->isPlaying.set(false);
@@ -379,8 +406,8 @@ TEST_F(ReadingAloudViewsTest, Shots)
     fw::fireAndForget(c->startFollowReading(0, c->paragraphs()[0]), QStringLiteral("test"));
     spinEvents(30);
     ASSERT_NE(qobject_cast<FollowReadingDialog *>(window->modalLayer()->topContent()), nullptr);
-    shootBoth(QStringLiteral("follow_dialog_ready"), nullptr);
-    shootBoth(QStringLiteral("follow_dialog_recording"), nullptr, [&] {
+    shootBoth(QStringLiteral("follow_dialog_ready"), nullptr, QStringLiteral("先听原文，然后点击跟读测评按钮"));
+    shootBoth(QStringLiteral("follow_dialog_recording"), nullptr, QStringLiteral("停止测评"), [&] {
         c->isRecording.set(true);
         c->isEvaluating.set(true);
         c->recordingDuration.set(75);
@@ -392,8 +419,9 @@ TEST_F(ReadingAloudViewsTest, Shots)
     scored.pronunciation = 92;
     scored.fluency = 85;
     scored.completeness = 100;
-    shootBoth(QStringLiteral("follow_dialog_scored"), nullptr, [&] { c->evaluationResult.set(scored); });
-    shootBoth(QStringLiteral("follow_dialog_failed"), nullptr, [&] {
+    shootBoth(QStringLiteral("follow_dialog_scored"), nullptr, QStringLiteral("综合评分"),
+        [&] { c->evaluationResult.set(scored); });
+    shootBoth(QStringLiteral("follow_dialog_failed"), nullptr, QStringLiteral("解析结果失败: "), [&] {
         c->evaluationResult.set(
             FollowReadingResult::failure(QStringLiteral("解析结果失败: ") + FollowReadingResult::missingResultMessage));
     });

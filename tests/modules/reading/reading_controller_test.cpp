@@ -196,6 +196,32 @@ TEST_F(ReadingControllerTest, LoadMoreBegunBeforeAFirstPageIsDropped)
     EXPECT_FALSE(c.isLoadingMore());
 }
 
+TEST_F(ReadingControllerTest, ADroppedLoadMoreLeavesThePageNumberSoTheNextAsksForThatPage)
+{
+    servePage(30, 90);
+    ReadingController c(&service);
+    runTask(c.changeCategory(ArticleCategory::culture));
+    ASSERT_EQ(c.currentPage(), 1);
+    // A first page that comes at once after a load-more sent meanwhile; that one's answer comes late.
+    server->onSequence("POST", QStringLiteral("/api/articles/page"),
+        { Response::json(pageBody(30, 90, QStringLiteral("f"))).withDelay(100),
+            Response::json(pageBody(30, 90, QStringLiteral("late"))).withDelay(300),
+            Response::json(pageBody(30, 90, QStringLiteral("p"))) });
+    auto first = c.refreshArticles();
+    ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 2; }));
+    auto more = c.loadMoreArticles();
+    ASSERT_TRUE(waitUntil([&] { return pageRequests().size() == 3; }));
+    runTask(std::move(first));
+    runTask(std::move(more));
+    EXPECT_EQ(c.articles.size(), 30) << "the late page was dropped";
+    EXPECT_EQ(c.currentPage(), 1) << "the dropped answer leaves the page number";
+    runTask(c.loadMoreArticles());
+    EXPECT_EQ(requestedPages(), (QList<int>{ 1, 1, 2, 2 }));
+    ASSERT_EQ(c.articles.size(), 60) << "articles 31-60 are shown";
+    EXPECT_EQ(c.articles()[30].id, QStringLiteral("p0"));
+    EXPECT_EQ(c.currentPage(), 2);
+}
+
 TEST_F(ReadingControllerTest, ScrollNearTheEndLoadsMoreAtMostOncePerThrottle)
 {
     servePage(30, 90);

@@ -1,11 +1,21 @@
 #include "reading_fixture.h"
 
 #include "config/routes.h"
+#include "framework/container.h"
+#include "global/services/tts/hybrid_tts_service.h"
+#include "global/services/tts/sherpa_onnx_tts_service.h"
+#include "global/services/tts/tts_audio_player.h"
+#include "global/services/tts/tts_cache_manager.h"
+#include "global/services/tts/tts_engine_factory.h"
+#include "global/services/tts/tts_settings_manager.h"
 #include "modules/reading/detail/reading_detail_binding.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/detail/reading_detail_page.h"
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "support/doubles/fake_speech.h"
+#include "support/fake_server.h"
+#include "support/http_answers.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 namespace {
@@ -134,6 +144,39 @@ TEST_F(ReadingDetailTest, OpenedByArgumentNeitherPreloadsNorLoadsRelated)
     c->onClose();
 }
 
+TEST_F(ReadingDetailTest, OpeningAnArticleProbesTheSpeechServer)
+{
+    testsupport::FakeServer edge;
+    edge.on("GET", QStringLiteral("/api/test"), Response::json(R"({"success":true})"));
+    setVariable("ZORVIK_TTS_BASE_URL", edge.baseUrl().toUtf8());
+    auto &container = fw::Container::instance();
+    auto *factory = &container.put<TtsEngineFactory>(std::make_unique<TtsEngineFactory>());
+    container.put<TtsCacheManager>(std::make_unique<TtsCacheManager>());
+    container.put<TtsAudioPlayer>(std::make_unique<TtsAudioPlayer>(std::make_unique<fw::FakeAudioBackend>()));
+    container.put<TtsSettingsManager>(std::make_unique<TtsSettingsManager>(factory));
+    container.put<SherpaOnnxTtsService>(std::make_unique<SherpaOnnxTtsService>());
+    container.put<HybridTtsService>(std::make_unique<HybridTtsService>());
+    atTearDown([] {
+        auto &c = fw::Container::instance();
+        c.remove<HybridTtsService>({}, true);
+        c.remove<SherpaOnnxTtsService>({}, true);
+        c.remove<TtsSettingsManager>({}, true);
+        c.remove<TtsAudioPlayer>({}, true);
+        c.remove<TtsCacheManager>({}, true);
+        c.remove<TtsEngineFactory>({}, true);
+    });
+    spinEvents(50);
+    const int before = edge.requestCount("GET", QStringLiteral("/api/test"));
+    Recorded rec;
+    auto c = makeController(
+        QString(), QVariant::fromValue(detailArticle(QStringLiteral("a1"), QStringLiteral("Мы читаем."))), rec);
+    c->onInit();
+    EXPECT_TRUE(waitUntil([&] { return edge.requestCount("GET", QStringLiteral("/api/test")) == before + 1; }))
+        << "the speech server is probed once as the article opens";
+    EXPECT_TRUE(c->article().has_value()) << "the probe holds nothing up";
+    c->onClose();
+}
+
 TEST_F(ReadingDetailTest, OpenedByIdPreloadsThenLoadsRelated)
 {
     server->on("POST", QStringLiteral("/api/articles/articleId"),
@@ -181,20 +224,21 @@ TEST_F(ReadingDetailTest, MissingOrFailedArticleToastsAndLeaves)
 
 TEST_F(ReadingDetailTest, ClosedDuringTheLoadWritesAndLeavesNothing)
 {
+    testsupport::HttpAnswers answers;
     server->on("POST", QStringLiteral("/api/articles/articleId"), Response::json(R"({"code":6400})").withDelay(150));
     Recorded rec;
     auto c = makeController(QStringLiteral("9"), QVariant(), rec);
     c->onInit();
     c->onClose();
     ASSERT_TRUE(waitUntil([&] { return server->requestCount() == 1; }));
-    spinEvents(400);
+    ASSERT_TRUE(answers.waitFor(QStringLiteral("/api/articles/articleId"), 1));
     EXPECT_EQ(rec.leaves, 0) << "leaving again would pop the page below";
     server->on("POST", QStringLiteral("/api/articles/articleId"),
         Response::json(R"({"code":2000,"data":{"articleId":"9","content":"x"}})").withDelay(150));
     auto d = makeController(QStringLiteral("9"), QVariant(), rec);
     d->onInit();
     d->onClose();
-    spinEvents(400);
+    ASSERT_TRUE(answers.waitFor(QStringLiteral("/api/articles/articleId"), 2));
     EXPECT_FALSE(d->article().has_value());
     EXPECT_TRUE(rec.preloads.isEmpty());
 }
@@ -270,6 +314,7 @@ TEST_F(ReadingDetailTest, RelatedPageAndThePageBelowKeepTheirOwnArticles)
 
 TEST_F(ReadingDetailTest, LeavingDuringALoadByIdPopsNothingMore)
 {
+    testsupport::HttpAnswers answers;
     server->on("POST", QStringLiteral("/api/articles/articleId"), Response::json(R"({"code":6400})").withDelay(200));
     showWindow({ ReadingDetailBinding::route(), stubRoute(QStringLiteral("/home")) });
     push(QStringLiteral("/home"));
@@ -278,7 +323,7 @@ TEST_F(ReadingDetailTest, LeavingDuringALoadByIdPopsNothingMore)
     ASSERT_NE(currentPage<ReadingDetailPage>(), nullptr);
     EXPECT_EQ(currentPage<ReadingDetailPage>()->layout(), ReadingDetailPage::Layout::loading);
     nav().back();
-    spinEvents(500);
+    ASSERT_TRUE(answers.waitFor(QStringLiteral("/api/articles/articleId"), 1)) << "the late answer arrived";
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/home"));
 }
 

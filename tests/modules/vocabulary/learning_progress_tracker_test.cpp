@@ -5,6 +5,8 @@
 #include "global/services/app_lifecycle_service.h"
 #include "modules/vocabulary/services/learning_progress_tracker.h"
 
+#include <memory>
+
 namespace {
 
 const QString kUpdatePath = QStringLiteral("/api/check-in/learning-data/update");
@@ -139,6 +141,45 @@ TEST_F(LearningProgressTrackerTest, RefusedReportsAreKeptForTheNextOne)
         EXPECT_EQ(reports().at(1), (Json{ { "learnedWordsDelta", 5 }, { "learningMinutesDelta", 4 } })) << c.what;
         ASSERT_TRUE(testsupport::waitUntil([&] { return tracker.reportsInFlight() == 0; }));
         EXPECT_EQ(tracker.unconfirmedWords(), 0) << c.what;
+    }
+}
+
+TEST_F(LearningProgressTrackerTest, AReportRefusedAsThePageClosesGoesWithTheNextStart)
+{
+    const struct Case {
+        const char *what;
+        bool answeredBeforeClose;
+    } cases[] = { { "refused, then the page closed", true }, { "the page closed before the answer", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server->clearRequests();
+        server->onSequence("POST", kUpdatePath,
+            { testsupport::Response::json(R"({"code":5001,"message":"busy"})")
+                    .withDelay(c.answeredBeforeClose ? 0 : 100),
+                testsupport::Response::json(R"({"code":2000,"message":"ok"})") });
+        {
+            auto tracker = std::make_unique<LearningProgressTracker>();
+            tracker->startTracking();
+            manual().advance(2 * kMinute);
+            learn(*tracker, 5);
+            tracker->onClose();
+            waitForReports(1);
+            if (c.answeredBeforeClose)
+                ASSERT_TRUE(testsupport::waitUntil([&] { return tracker->reportsInFlight() == 0; }));
+        }
+        // The refusal of a report whose page is gone arrives now.
+        ASSERT_TRUE(testsupport::waitUntil([] { return LearningProgressTracker::unsentWords() == 5; }));
+        EXPECT_EQ(LearningProgressTracker::unsentMinutes(), 2);
+
+        LearningProgressTracker next;
+        next.startTracking();
+        waitForReports(2);
+        EXPECT_EQ(reports().at(1), (Json{ { "learnedWordsDelta", 5 }, { "learningMinutesDelta", 2 } }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return next.reportsInFlight() == 0; }));
+        EXPECT_EQ(LearningProgressTracker::unsentWords(), 0) << "sent and confirmed";
+        next.stopTracking();
+        settle();
+        EXPECT_EQ(reports().size(), 2) << "nothing more to report";
     }
 }
 

@@ -16,10 +16,12 @@
 #include "modules/vocabulary/widgets/vocabulary_book_card_builders.h"
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
 #include "support/app_services.h"
+#include "support/outside_text.h"
 #include "utils/sp_service.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -226,6 +228,36 @@ TEST_F(VocabularyPageTest, TheDeleteDialogRemovesTheBook)
     EXPECT_TRUE(testsupport::waitUntil([this] { return cards().size() == 1; }));
     EXPECT_EQ(cards().value(0)->wordbook().title, QStringLiteral("乙书"));
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("词书删除成功")));
+}
+
+TEST_F(VocabularyPageTest, AWordbookTitleWithMarkupIsShownAsTypedOnItsCardAndInTheDeleteDialog)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    open(QSize(700, 900));
+    signInAs("u1");
+    for (const QString &title : markup.both()) {
+        SCOPED_TRACE(title.toStdString());
+        loadBooks({ pageRecord("evil", title, 1, 10, 0) });
+        ASSERT_EQ(cards().size(), 1);
+        // The card may cut a long title with an ellipsis; its tool tip keeps the whole.
+        QLabel *shown = nullptr;
+        for (QLabel *label : cards().value(0)->findChildren<QLabel *>())
+            if (label->text().contains(title) || label->toolTip() == title)
+                shown = label;
+        ASSERT_NE(shown, nullptr) << "the card";
+        EXPECT_TRUE(testsupport::showsAsTyped(shown, shown->text())) << "the card";
+        cards().value(0)->findChild<VocabularyPanel *>(QStringLiteral("removeButton"))->tap();
+        settle();
+        QWidget *dialog = window->modalLayer()->topContent();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(testsupport::showsAsTyped(dialog->findChild<QLabel *>(QStringLiteral("deleteMessage")),
+            QStringLiteral("确定要删除词书\"") + title + QStringLiteral("\"吗？")))
+            << "the delete dialog";
+        dialog->findChild<VocabularyPanel *>(QStringLiteral("deleteCancel"))->tap();
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !window->modalLayer()->hasOpen(); }));
+    }
 }
 
 TEST_F(VocabularyPageTest, ModeTabsGiveTheirHapticAndSwitchTheMode)

@@ -1,6 +1,7 @@
 #include "support/app_harness.h"
 
 #include "config/routes.h"
+#include "framework/modal_layer.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/favorites/services/favorite_word_service.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"

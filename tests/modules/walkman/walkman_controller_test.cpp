@@ -385,6 +385,40 @@ TEST_F(WalkmanControllerTest, LettersPlayTheirRecordingsUnderTheAlphabetsType)
     EXPECT_TRUE(speech->spokenTexts().isEmpty()) << "recorded letters need no speech";
 }
 
+TEST_F(WalkmanControllerTest, LetterRecordingsThatFailToDecodeAreNotSoundedSoTheLettersAreSpoken)
+{
+    WalkmanController &c = makeController();
+    audio.allAssetsExist = true;
+    bool ok = true;
+    bool done = false;
+    QCoro::Task<> spelling = [](WalkmanLetterSpellingService *s, bool *result, bool *finished) -> QCoro::Task<> {
+        const QString word = QStringLiteral("да");
+        QCoro::Task<bool> played = s->playLetterSpellingSequence(word);
+        *result = co_await std::move(played);
+        *finished = true;
+    }(c.letterSpellingService(), &ok, &done);
+    for (qsizetype letter = 1; letter <= 2; ++letter) {
+        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == letter; }));
+        ASSERT_NE(audio.backend(), nullptr);
+        audio.backend()->reportError(QStringLiteral("decoder gave up"));
+    }
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return done; }));
+    EXPECT_FALSE(ok) << "no letter was heard";
+
+    // Within a word's playback the spaced letters are spoken instead.
+    loadBook(wordsAnswer(1));
+    setConfig({ .spellLettersEnabled = true });
+    speech->itemMs = 300;
+    runTask(c.startPlayback());
+    run(300 + 500 + 20);
+    for (qsizetype letter = 1; letter <= 5; ++letter) {
+        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return audio.played.size() == 2 + letter; }));
+        audio.backend()->reportError(QStringLiteral("decoder gave up"));
+    }
+    run(20);
+    EXPECT_EQ(speech->spokenTexts(), QStringList({ "слово0", "с л о в о" }));
+}
+
 TEST_F(WalkmanControllerTest, AWordWithoutCyrillicLettersGoesStraightOnToItsTranslation)
 {
     WalkmanController &c = makeController();

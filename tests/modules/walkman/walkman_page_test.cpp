@@ -389,6 +389,8 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     setDark(true);
     WalkmanPage *page = openWalkman(QSize(800, 1000));
     ASSERT_NE(page, nullptr);
+    // The further page is on its way while the sheet is looked at.
+    server->on("POST", QStringLiteral("/api/learning/words"), Response::json(pageWords()).withDelay(400));
     auto *picker = openSheet<WalkmanWordPickerBottomSheet>([page] { page->chooseWords(); });
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->headerTitle(), QStringLiteral("基础俄语"));
@@ -430,6 +432,42 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     testsupport::spinEvents(20);
     EXPECT_EQ(controller->currentIndex.value(), 3) << "the match's place in the whole list";
     EXPECT_FALSE(window->modalLayer()->hasOpen());
+}
+
+TEST_F(WalkmanPageTest, TheWordPickerLoadingRowEndsWithTheLoading)
+{
+    const struct Case {
+        const char *what;
+        QByteArray further;
+        bool moreReported;
+    } cases[] = {
+        { "a page that repeats the words", pageWords(), true },
+        { "an empty last page", QByteArray(R"({"code":2000,"data":{"totalCount":24,"words":[]}})"), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkmanPage *page = openWalkman(QSize(800, 1000));
+        ASSERT_NE(page, nullptr);
+        server->on("POST", QStringLiteral("/api/learning/words"), Response::json(c.further).withDelay(200));
+        const int requests = server->requestCount("POST", QStringLiteral("/api/learning/words"));
+        auto *picker = openSheet<WalkmanWordPickerBottomSheet>([page] { page->chooseWords(); });
+        ASSERT_NE(picker, nullptr);
+        EXPECT_TRUE(picker->showsLoadingRow()) << "a further page is on its way";
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return server->requestCount("POST", QStringLiteral("/api/learning/words")) > requests
+                && !controller->isLoadingMoreWords();
+        }));
+        testsupport::spinEvents(20);
+        EXPECT_EQ(controller->hasMoreData(), c.moreReported);
+        EXPECT_EQ(controller->words.size(), 4) << "the words stayed as they were";
+        EXPECT_FALSE(picker->showsLoadingRow()) << "nothing is loading any more";
+        EXPECT_EQ(picker->rows(), QList<int>({ 0, 1, 2, 3 }));
+        window->modalLayer()->dismissTop();
+        testsupport::spinEvents(20);
+        server->on("POST", QStringLiteral("/api/learning/words"), Response::json(pageWords()));
+        replaceAll(QStringLiteral("/blank"));
+        testsupport::spinEvents(20);
+    }
 }
 
 TEST_F(WalkmanPageTest, TheWordPickerKeepsItsPlaceAsBatchesArrive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 #include "framework/clock.h"
 #include "global/services/speech_playback.h"
 
@@ -30,6 +32,8 @@ public:
     QCoro::Task<bool> speak(QString text, QString language, std::optional<double> customRate) override
     {
         spoken.append({ text, language, customRate });
+        if (throwOnSpeak)
+            throw std::runtime_error("speech engine failed");
         if (failSpeak)
             co_return false;
         ++m_generation;
@@ -94,6 +98,8 @@ public:
         preloads.append({ text, language, voice });
         if (preloadMs > 0)
             co_await fw::Clock::instance().sleep(preloadMs);
+        if (throwOnPreload)
+            throw std::runtime_error("speech server failed");
         co_return preloadResult;
     }
     double rate() const override { return storedRate; }
@@ -128,6 +134,8 @@ public:
 
     qint64 itemMs = 300;
     bool failSpeak = false;
+    /// `speak` throws, as an engine that breaks mid-call does.
+    bool throwOnSpeak = false;
     /// The next stop silences the speech but returns only at `releaseStop`.
     bool holdNextStop = false;
     bool startsPlaying = true;
@@ -140,6 +148,8 @@ public:
     /// Clock time a stop takes before it completes.
     qint64 stopMs = 0;
     bool preloadResult = true;
+    /// `preloadAudio` throws, as a failing speech server does.
+    bool throwOnPreload = false;
     int stopCalls = 0;
     int pauseCalls = 0;
     int resumeCalls = 0;

@@ -157,6 +157,8 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     options.onlyWriteLogging = false;
     PostArgs<Json> args;
     args.options = options;
+    // The client gives up with the caller: no transfer or retry outlives the limit.
+    args.wholeCallLimitMs = requestLimitMs;
     const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
 
     fw::Completion<DeclensionPostOutcome> done;

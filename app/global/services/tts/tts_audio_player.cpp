@@ -1,5 +1,6 @@
 #include "global/services/tts/tts_audio_player.h"
 
+#include "base/http_utils.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -63,7 +65,9 @@ struct TtsAudioPlayer::Waiter {
     }
 };
 
-TtsAudioPlayer::TtsAudioPlayer(QObject *parent) : QObject(parent) {}
+TtsAudioPlayer::TtsAudioPlayer(QObject *parent) : QObject(parent)
+{
+}
 
 TtsAudioPlayer::TtsAudioPlayer(std::unique_ptr<fw::AudioBackend> backend, QObject *parent)
     : QObject(parent), _audioPlayer(std::move(backend))
@@ -118,8 +122,7 @@ void TtsAudioPlayer::subscribe()
 {
     unsubscribe();
     fw::AudioBackend *backend = _audioPlayer.get();
-    m_subscriptions.push_back(
-        connect(backend, &fw::AudioBackend::stateChanged, this, &TtsAudioPlayer::onBackendState));
+    m_subscriptions.push_back(connect(backend, &fw::AudioBackend::stateChanged, this, &TtsAudioPlayer::onBackendState));
     m_subscriptions.push_back(connect(backend, &fw::AudioBackend::completed, this, [this] {
         if (!m_disposed)
             handleCompleted();
@@ -300,7 +303,7 @@ QString TtsAudioPlayer::_ensureTempDirectory()
         return path;
     } catch (const std::exception &e) {
         LogUtils::printErrorStack(QStringLiteral("确保临时目录存在失败: ") + QString::fromUtf8(e.what()), QString(),
-                                  QStringLiteral("TtsAudioPlayer._ensureTempDirectory"));
+            QStringLiteral("TtsAudioPlayer._ensureTempDirectory"));
         throw;
     }
 }
@@ -433,9 +436,9 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
     QString path;
     try {
         const QString dir = _ensureTempDirectory();
-        qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+        qint64 micros
+            = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
         do {
             path = QStringLiteral("%1/user_%2.m4a").arg(dir).arg(micros++);
         } while (QFile::exists(path));
@@ -461,11 +464,25 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
         if (guard && guard->isRunning())
             guard->abort();
     });
+    // The body is kept in memory: it has the size bound of every other answer kept there.
+    const qint64 maxBytes = HttpUtils::instance().bodyLimits().memoryBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [guard, maxBytes, tooLarge](qint64 received, qint64 total) {
+        if (received <= maxBytes && total <= maxBytes)
+            return;
+        *tooLarge = true;
+        if (guard && guard->isRunning())
+            guard->abort();
+    });
     QPointer<TtsAudioPlayer> self(this);
     co_await reply;
     reply->deleteLater();
     if (!self)
         co_return std::nullopt;
+    if (*tooLarge || reply->bytesAvailable() > maxBytes) {
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 音频超过 %1 字节").arg(maxBytes));
+        co_return std::nullopt;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
         ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: ") + reply->errorString());

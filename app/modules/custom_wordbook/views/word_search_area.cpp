@@ -113,9 +113,12 @@ WordSearchArea::WordSearchArea(CustomWordbookController *controller, bool isTabl
     options.showRefreshButton = false;
     options.margin = QMargins();
     options.height = isTablet ? 60 : 56;
-    options.onChanged = [c](const QString &text) {
+    // The bar reports the edit before the formatter cleans the field: the controller searches, and
+    // writes back, what the formatter lets through.
+    const TextInputFormatter *formatter = m_formatter.get();
+    options.onChanged = [c, formatter](const QString &text) {
         if (c)
-            c->onSearchTextChanged(text);
+            c->onSearchTextChanged(formatter->formatEditUpdate({}, { text, int(text.size()), int(text.size()) }).text);
     };
     options.onSubmitted = [c] {
         if (c)

@@ -6,6 +6,7 @@
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "global/services/study_settings_controller.h"
+#include "global/services/tts/tts_time_limit.h"
 #include "global/services/tts_preload_manager.h"
 #include "modules/dictionary/services/dictionary_service.h"
 #include "utils/log_utils.h"
@@ -689,19 +690,26 @@ QCoro::Task<> DictionaryController::copyAllContent()
         ToastUtils::showError(QStringLiteral(u"没有可复制的内容"));
         co_return;
     }
+    if (isCopying())
+        co_return;
     // The text is of the entry and analysis shown at the press, whatever comes meanwhile.
     const std::shared_ptr<const SmartAnalysisResult> analysis = morphologyAnalysis()();
     QPointer<DictionaryController> self(this);
     std::optional<StressResult> stress;
     const QString word = entry->rerororWord();
     if (!word.isEmpty() && RerororText::containsLetter(word)) {
+        isCopying.set(true);
         QString failure;
         try {
-            auto lookup = stressService.getStress(word);
+            // A slow stress server must not hold the copy: past the limit it goes without stress.
+            auto lookup = tts::withTimeLimit(stressService.getStress(word), copyStressLimitMs);
             stress = co_await std::move(lookup);
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
+        if (!self)
+            co_return;
+        isCopying.set(false);
         if (!failure.isEmpty())
             dictCtlLog(QStringLiteral(u"复制时查询重音失败: ") + failure);
     }

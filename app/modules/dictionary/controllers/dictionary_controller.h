@@ -33,6 +33,8 @@ public:
     static inline const QString logTag = QStringLiteral("DictionaryController");
     static constexpr qint64 routeSearchDelayMs = 120;
     static constexpr int maxSuggestions = 5;
+    /// The copy waits this long for the stress lookup, then copies without the stress line.
+    static constexpr qint64 copyStressLimitMs = 5000;
 
     explicit DictionaryController(QObject *parent = nullptr);
     ~DictionaryController() override;
@@ -56,6 +58,8 @@ public:
 
     /// The learner's text for a failure: a transport failure becomes the app's network text.
     static QString failureMessage(const QString &failure);
+    /// A copy waits for its stress lookup: one at a time, and the copy button shows it is busy.
+    fw::Observable<bool> isCopying{ false };
 
     DictionaryService *dictionaryService;
     StressService stressService;

@@ -168,7 +168,7 @@ QCoro::Task<> DictionaryFavoriteManager::_addToFavorite(std::shared_ptr<const Di
             ToastUtils::showError(QStringLiteral(u"收藏服务未初始化"));
             co_return;
         }
-        auto favorite = service->favoriteWord(*categoryId, *wordId, wordType);
+        auto favorite = service->favoriteWord(*categoryId, *wordId, wordType, QStringLiteral(u"词典查询收藏"));
         const bool ok = co_await std::move(favorite);
         if (!self)
             co_return;

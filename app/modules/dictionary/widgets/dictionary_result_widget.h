@@ -77,6 +77,9 @@ public:
     static QCoro::Task<> _playPronunciation(QString text);
     static QWidget *_buildFavoriteButton(const DictionaryResultInputs &inputs);
     static QWidget *_buildHeaderActionButton(IconName icon, std::function<void()> action, const QString &name);
+    /// The header's copy button ("copyButton"); while the registered controller's copy waits for
+    /// its stress lookup, a spinner ("copyBusy") stands in its place.
+    static QWidget *_buildCopyButton(const DictionaryResultInputs &inputs);
     static QWidget *playButton(const QString &text, int size);
     static QLabel *bodyText(const QString &text, qreal pixelSize, int weight, const QColor &colour);
     static QWidget *heading(IconName icon, const QString &title);

@@ -6,9 +6,9 @@
 #include "framework/container.h"
 #include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/widgets/dictionary_palette.h"
-#include "widgets/handwriting/handwriting_display_widget.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "widgets/feedback/word_feedback_utils.h"
+#include "widgets/handwriting/handwriting_display_widget.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>
@@ -44,8 +44,7 @@ QWidget *DictionaryResultWidgetBasicCards::_buildMainDefinitionCard(const Dictio
             MorphologyCardParts::tintedBox(chip, DictionaryPalette::withAlpha(DesignTokens::primary(), 0.12)));
     }
     top->addStretch(1);
-    top->addWidget(
-        Utils::_buildHeaderActionButton(Icons::content_copy, inputs.onCopyAll, QStringLiteral("copyButton")));
+    top->addWidget(Utils::_buildCopyButton(inputs));
     const DictionaryData snapshot = entry;
     top->addWidget(Utils::_buildHeaderActionButton(
         Icons::flag,

@@ -8,6 +8,7 @@
 #include "global/services/haptic_feedback_service.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "utils/log_utils.h"
@@ -20,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -187,6 +189,29 @@ QWidget *DictionaryResultWidgetUtils::_buildHeaderActionButton(
             action();
     });
     return button;
+}
+
+QWidget *DictionaryResultWidgetUtils::_buildCopyButton(const DictionaryResultInputs &inputs)
+{
+    const bool dark = DesignTokens::isDark();
+    auto *box = new QWidget;
+    box->setFixedSize(32, 32);
+    auto *stack = new QStackedLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(_buildHeaderActionButton(Icons::content_copy, inputs.onCopyAll, QStringLiteral("copyButton")));
+    auto *busyBox = new QWidget;
+    auto *busyLayout = new QHBoxLayout(busyBox);
+    busyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new ProgressSpinner(18, 2, DictionaryPalette::secondaryText(dark));
+    spinner->setObjectName(QStringLiteral("copyBusy"));
+    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    stack->addWidget(busyBox);
+    if (auto *controller = fw::Container::instance().tryFind<DictionaryController>()) {
+        const auto show = [stack](bool busy) { stack->setCurrentIndex(busy ? 1 : 0); };
+        show(controller->isCopying());
+        fw::ever(controller->isCopying, box, show);
+    }
+    return box;
 }
 
 QLabel *DictionaryResultWidgetUtils::bodyText(const QString &text, qreal pixelSize, int weight, const QColor &colour)

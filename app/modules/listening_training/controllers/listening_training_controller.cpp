@@ -119,6 +119,7 @@ void ListeningTrainingController::_clearTrainingData()
 {
     wordbooks.clear();
     selectedWordbook.set(std::nullopt);
+    ++m_autoPlayQuestion;
     currentSession.set(std::nullopt);
     currentQuestion.set(std::nullopt);
     answerStatus.set(std::nullopt);
@@ -201,10 +202,12 @@ void ListeningTrainingController::_startFirstQuestion()
 
 void ListeningTrainingController::_scheduleAutoPlay()
 {
+    // An auto-play belongs to its question: a skip within the delay drops it.
+    const quint64 question = ++m_autoPlayQuestion;
     if (m_deps.isMeaningMode())
         return;
-    fw::Clock::instance().singleShot(autoPlayDelayMs, this, [this] {
-        if (!m_disposed)
+    fw::Clock::instance().singleShot(autoPlayDelayMs, this, [this, question] {
+        if (!m_disposed && question == m_autoPlayQuestion)
             fw::fireAndForget(playAudio(), QStringLiteral("ListeningTrainingController.autoPlay"));
     });
 }
@@ -263,6 +266,13 @@ void ListeningTrainingController::setAnswerText(const QString &text)
 
 double ListeningTrainingController::shownAccuracy(const ListeningAnswer &answer)
 {
+    // A correct answer shows the likeness of the normalised texts that judged it, never the raw
+    // texts' (padding and punctuation can push those to 0 %).
+    if (answer.status == ListeningAnswerStatus::correct) {
+        return ListeningTrainingService::_calculateSimilarity(
+            ListeningTrainingService::_normalizeAnswer(answer.userAnswer),
+            ListeningTrainingService::_normalizeAnswer(answer.correctAnswer));
+    }
     return std::clamp(answer.accuracy(), 0.0, 1.0);
 }
 
@@ -331,6 +341,7 @@ void ListeningTrainingController::nextQuestion()
         return;
     const int index = currentQuestionIndex() + 1;
     currentQuestionIndex.set(index);
+    ++m_autoPlayQuestion;
     if (index >= currentSession()->questionCount()) {
         fw::fireAndForget(_finishTraining(), QStringLiteral("ListeningTrainingController.finish"));
         return;
@@ -369,6 +380,7 @@ QCoro::Task<> ListeningTrainingController::_finishTraining()
 
 void ListeningTrainingController::_resetTraining()
 {
+    ++m_autoPlayQuestion;
     currentSession.set(std::nullopt);
     currentQuestion.set(std::nullopt);
     _resetQuestionState();

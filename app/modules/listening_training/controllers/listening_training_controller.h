@@ -101,8 +101,8 @@ public:
 
     /// The summary's six lines for `session`.
     static QStringList summaryLines(const ListeningTrainingSession &session);
-    /// The success toast's accuracy, clamped to 0…1: padding punctuation or blanks around a right
-    /// answer would otherwise show a negative share.
+    /// The success toast's accuracy: for a correct answer the likeness of the normalised texts that
+    /// judged it; otherwise the raw accuracy clamped to 0…1.
     static double shownAccuracy(const ListeningAnswer &answer);
 
 Q_SIGNALS:
@@ -124,4 +124,5 @@ private:
     Dependencies m_deps;
     std::optional<QDateTime> m_answerStartTime;
     bool m_disposed = false;
+    quint64 m_autoPlayQuestion = 0;
 };

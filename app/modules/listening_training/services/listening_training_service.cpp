@@ -7,6 +7,7 @@
 #include "widgets/effects/effect_random.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 ListeningTrainingService::ListeningTrainingService(ListeningTrainingDependencies dependencies)
     : m_deps(std::move(dependencies))
@@ -74,12 +75,23 @@ QCoro::Task<QList<ListeningQuestion>> ListeningTrainingService::generateQuestion
         } catch (...) {
         }
         QList<ListeningSourceWord> collected;
+        QSet<QString> seen;
         if (m_deps.fetchWords) {
             for (int pageNo = 1;; ++pageNo) {
                 QCoro::Task<ListeningWordsPage> call
                     = m_deps.fetchWords(wordbookId, review, QStringLiteral("traditional"), pageNo, pageSize);
                 const ListeningWordsPage page = co_await std::move(call);
-                if (page.words.isEmpty())
+                // The server's total is not trusted: a page that brings no word not seen before
+                // (a server repeating its batch) ends the paging.
+                bool added = false;
+                for (const ListeningSourceWord &w : page.words) {
+                    const QString key = w.id.isEmpty() ? QStringLiteral("word:") + w.word : w.id;
+                    if (!seen.contains(key)) {
+                        seen.insert(key);
+                        added = true;
+                    }
+                }
+                if (!added)
                     break;
                 collected.append(page.words);
                 LogUtils::printLog(tag, QStringLiteral("已加载 %1/%2 个单词").arg(collected.size()).arg(page.total));

@@ -45,6 +45,7 @@ QLabel *MorphologyCardParts::label(
     const QString &text, qreal pixelSize, int weight, const QColor &colour, bool selectable)
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, pixelSize, weight);
     l->setWordWrap(true);
     QPalette pal = l->palette();

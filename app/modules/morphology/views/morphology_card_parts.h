@@ -12,6 +12,7 @@ class QLabel;
 /// Pieces the word-form screens share: text labels, icon tiles and the two card frames.
 class MorphologyCardParts {
 public:
+    /// A plain-text label: words and forms come from the servers.
     static QLabel *label(
         const QString &text, qreal pixelSize, int weight, const QColor &colour, bool selectable = false);
     /// An icon on a small rounded tile of its colour.

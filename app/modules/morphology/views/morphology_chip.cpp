@@ -10,6 +10,7 @@ MorphologyChip::MorphologyChip(
     const QString &text, Look look, std::function<void()> onTap, bool selectable, QWidget *parent)
     : QLabel(text, parent), m_look(look), m_onTap(std::move(onTap))
 {
+    setTextFormat(Qt::PlainText);
     QFont f = font();
     f.setUnderline(look == Look::word && m_onTap);
     AppFont::setScaledFont(this, f, look == Look::small ? 11 : 14);

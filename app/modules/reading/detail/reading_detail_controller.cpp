@@ -10,6 +10,7 @@
 #include "global/services/speech_eval_plugin.h"
 #include "global/services/speech_playback.h"
 #include "global/services/theme_service.h"
+#include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts_preload_manager.h"
 #include "modules/reading/services/article_service.h"
@@ -69,6 +70,10 @@ FontSettings ReadingDetailController::themed(const FontSettings &settings, bool 
 void ReadingDetailController::onInit()
 {
     BaseController::onInit();
+    // Wakes the speech server before the first paragraph is read; the answer does not matter.
+    if (auto *tts = fw::Container::instance().tryFind<HybridTtsService>())
+        fw::fireAndForget(
+            tts->testEdgeTtsConnection(), QStringLiteral("ReadingDetailController.testEdgeTtsConnection"));
     if (!m_sdkInitStarted) {
         m_sdkInitStarted = true;
         fw::fireAndForget(_initFollowReadingSDK(), QStringLiteral("ReadingDetailController._initFollowReadingSDK"));

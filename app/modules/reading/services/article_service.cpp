@@ -4,6 +4,7 @@
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "global/services/tts/tts_time_limit.h"
 #include "utils/log_utils.h"
 #include "utils/network_utils.h"
 #include "widgets/effects/effect_random.h"
@@ -82,12 +83,10 @@ void ArticleService::setConnectivityProbe(Probe probe)
 QCoro::Task<bool> ArticleService::_checkNetworkConnectivity()
 {
     try {
-        if (const Probe probe = articleProbe()) {
-            auto probing = probe();
-            const bool up = co_await std::move(probing);
-            co_return up;
-        }
-        auto probing = NetworkUtils::isNetworkAvailable(probeLimitMs);
+        // The limit holds whichever probe runs: a probe that never answers leaves the list offline.
+        const Probe probe = articleProbe();
+        auto probing
+            = tts::withTimeLimit(probe ? probe() : NetworkUtils::isNetworkAvailable(probeLimitMs), probeLimitMs);
         const bool up = co_await std::move(probing);
         co_return up;
     } catch (const std::exception &e) {
@@ -107,8 +106,11 @@ bool ArticleService::_isNetworkTimeoutException(const QString &errorText)
 
 QList<Article> ArticleService::_getMockArticles()
 {
-    return { articleOffline(offlineArticleId, offlineTitle, offlineText, offlineText, ArticleCategory::culture,
-        ArticleDifficulty::beginner, 50, 0) };
+    Article offline = articleOffline(offlineArticleId, offlineTitle, offlineText, offlineText, ArticleCategory::culture,
+        ArticleDifficulty::beginner, 50, 0);
+    // The Chinese title under the card is the whole hint, not the short title again.
+    offline.titleTranslation = offlineText;
+    return { offline };
 }
 
 QList<Article> ArticleService::_getMockRelatedArticles(int count)

@@ -30,7 +30,7 @@ public:
     static constexpr int defaultPageSize = 30;
     static constexpr int relatedPageSize = 8;
     static constexpr int relatedCount = 3;
-    /// A slow resolver must not hold the list: the probe gives up after this long.
+    /// A slow resolver or probe must not hold the list: the check gives up after this long.
     static constexpr qint64 probeLimitMs = 3000;
     static inline const QString offlineArticleId = QStringLiteral("mock_1");
     static inline const QString offlineTitle = QStringLiteral("网络环境差或者服务器连接失败");
@@ -42,7 +42,7 @@ public:
     /// The shared instance (`_instance`), made on first use over the shared HTTP client.
     static ArticleService &instance();
     /// Replaces the connectivity probe of every instance; empty restores the DNS lookup of
-    /// ServerConfig::probeHost within probeLimitMs.
+    /// ServerConfig::probeHost. Either is awaited for at most probeLimitMs.
     static void setConnectivityProbe(Probe probe);
 
     QCoro::Task<QList<Article>> getArticlesPage(int page, ArticleCategory category = ArticleCategory::all,

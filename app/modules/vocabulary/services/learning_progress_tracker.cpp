@@ -4,7 +4,9 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
+#include "global/user_manager.h"
 #include "utils/log_utils.h"
+#include "utils/sp_service.h"
 
 namespace {
 
@@ -19,13 +21,75 @@ bool trackerSignedIn()
     return auth && auth->isLoggedInValue();
 }
 
+QString userUnsentWordsKey(const QString &userId)
+{
+    return userId + LearningProgressTracker::unsentWordsKey;
+}
+
+QString userUnsentMinutesKey(const QString &userId)
+{
+    return userId + LearningProgressTracker::unsentMinutesKey;
+}
+
 } // namespace
 
 LearningProgressTracker::LearningProgressTracker(HttpUtils *http, QObject *parent) : QObject(parent), m_http(http)
 {
 }
 
-LearningProgressTracker::~LearningProgressTracker() = default;
+LearningProgressTracker::~LearningProgressTracker()
+{
+    // What the server never confirmed outlives the page: the next report or start sends it.
+    if (m_unconfirmedWords > 0 || m_unconfirmedMinutes > 0)
+        _keepUnsent(m_unconfirmedMinutes, m_unconfirmedWords);
+}
+
+int LearningProgressTracker::unsentWords()
+{
+    const SpService *prefs = SpService::ready();
+    return prefs ? int(prefs->getInt(userUnsentWordsKey(UserManager::instance().getUserid()))) : 0;
+}
+
+int LearningProgressTracker::unsentMinutes()
+{
+    const SpService *prefs = SpService::ready();
+    return prefs ? int(prefs->getInt(userUnsentMinutesKey(UserManager::instance().getUserid()))) : 0;
+}
+
+void LearningProgressTracker::_keepUnsent(int minutes, int words)
+{
+    SpService *prefs = SpService::ready();
+    if (!prefs) {
+        trackerLog(QStringLiteral("学习数据未能保存 - 单词数: ") + QString::number(words) + QStringLiteral(", 时长: ")
+                + QString::number(minutes) + QStringLiteral(" 分钟"),
+            LogLevel::warn);
+        return;
+    }
+    const QString user = UserManager::instance().getUserid();
+    const qint64 keptWords = prefs->getInt(userUnsentWordsKey(user)) + qMax(0, words);
+    const qint64 keptMinutes = prefs->getInt(userUnsentMinutesKey(user)) + qMax(0, minutes);
+    fw::fireAndForget(
+        prefs->setInt(userUnsentWordsKey(user), keptWords), QStringLiteral("LearningProgressTracker.keep"));
+    fw::fireAndForget(
+        prefs->setInt(userUnsentMinutesKey(user), keptMinutes), QStringLiteral("LearningProgressTracker.keep"));
+    trackerLog(QStringLiteral("学习数据已保存，下次上报 - 单词数: ") + QString::number(keptWords)
+        + QStringLiteral(", 时长: ") + QString::number(keptMinutes) + QStringLiteral(" 分钟"));
+}
+
+std::pair<int, int> LearningProgressTracker::_takeUnsent()
+{
+    SpService *prefs = SpService::ready();
+    if (!prefs)
+        return { 0, 0 };
+    const QString user = UserManager::instance().getUserid();
+    const int minutes = int(prefs->getInt(userUnsentMinutesKey(user)));
+    const int words = int(prefs->getInt(userUnsentWordsKey(user)));
+    if (minutes == 0 && words == 0)
+        return { 0, 0 };
+    fw::fireAndForget(prefs->remove(userUnsentWordsKey(user)), QStringLiteral("LearningProgressTracker.take"));
+    fw::fireAndForget(prefs->remove(userUnsentMinutesKey(user)), QStringLiteral("LearningProgressTracker.take"));
+    return { qMax(0, minutes), qMax(0, words) };
+}
 
 LearningProgressTracker *LearningProgressTracker::to()
 {
@@ -65,6 +129,8 @@ void LearningProgressTracker::startTracking()
     m_reportedMinutes = 0;
     m_pauseTime.reset();
     trackerLog(QStringLiteral("开始追踪学习进度"));
+    if (unsentWords() > 0 || unsentMinutes() > 0)
+        _sendReport(0, 0);
 }
 
 int LearningProgressTracker::_elapsedMinutes() const
@@ -200,9 +266,11 @@ void LearningProgressTracker::_sendReport(int minutesDelta, int wordsDelta)
         trackerLog(QStringLiteral("用户未登录，跳过上报"));
         return;
     }
-    // What an earlier report could not get confirmed goes along with this one.
-    const int minutes = minutesDelta + m_unconfirmedMinutes;
-    const int words = wordsDelta + m_unconfirmedWords;
+    // What an earlier report could not get confirmed goes along with this one, also when an
+    // earlier page kept it.
+    const auto [keptMinutes, keptWords] = _takeUnsent();
+    const int minutes = minutesDelta + m_unconfirmedMinutes + keptMinutes;
+    const int words = wordsDelta + m_unconfirmedWords + keptWords;
     m_unconfirmedMinutes = 0;
     m_unconfirmedWords = 0;
     ++m_inFlight;
@@ -240,12 +308,14 @@ QCoro::Task<> LearningProgressTracker::_reportLearningData(
     } catch (const std::exception &e) {
         trackerLog(QStringLiteral("批量上报学习数据异常: ") + QString::fromUtf8(e.what()), LogLevel::warn);
     }
-    if (self)
+    if (self) {
         self->_reportSettled(confirmed, minutes, words);
-    else if (!confirmed)
+    } else if (!confirmed) {
         trackerLog(QStringLiteral("学习数据未能上报，学习页面已关闭 - 单词数: ") + QString::number(words)
                 + QStringLiteral(", 时长: ") + QString::number(minutes) + QStringLiteral(" 分钟"),
             LogLevel::warn);
+        _keepUnsent(minutes, words);
+    }
 }
 
 void LearningProgressTracker::_reportSettled(bool confirmed, int minutes, int words)

@@ -12,16 +12,22 @@
 #include <QCoroTask>
 
 #include <optional>
+#include <utility>
 
 class HttpUtils;
 
 /// Counts one learning run's learned words and whole minutes and reports them as increments to
 /// the check-in service when the app goes to the background and when the run ends. Increments
-/// the server has not confirmed (HTTP 200 with code 2000) are kept and join the next report.
-/// One per open learning page, registered under its type.
+/// the server has not confirmed (HTTP 200 with code 2000) are kept and join the next report; those
+/// still unconfirmed when the page closes are kept in the user's preferences and go with the next
+/// report or the next start of tracking. One per open learning page, registered under its type.
 class LearningProgressTracker : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
+    /// Per-user preference keys (after the user id) of the increments a closed page left unsent.
+    static inline const QString unsentWordsKey = QStringLiteral("unsentLearnedWords");
+    static inline const QString unsentMinutesKey = QStringLiteral("unsentLearningMinutes");
+
     /// `http` null: the client singleton.
     explicit LearningProgressTracker(HttpUtils *http = nullptr, QObject *parent = nullptr);
     ~LearningProgressTracker() override;
@@ -53,6 +59,9 @@ public:
     int unconfirmedMinutes() const { return m_unconfirmedMinutes; }
     /// Reports still waiting for an answer.
     int reportsInFlight() const { return m_inFlight; }
+    /// The signed-in user's increments kept from closed pages.
+    static int unsentWords();
+    static int unsentMinutes();
 
 private:
     void _onAppPaused();
@@ -63,6 +72,9 @@ private:
     static QCoro::Task<> _reportLearningData(
         QPointer<LearningProgressTracker> self, HttpUtils *http, int minutes, int words);
     void _reportSettled(bool confirmed, int minutes, int words);
+    static void _keepUnsent(int minutes, int words);
+    /// The kept increments (minutes, words), removed from the preferences.
+    static std::pair<int, int> _takeUnsent();
 
     HttpUtils *m_http;
     bool m_isTracking = false;

@@ -34,6 +34,33 @@ bool LearningWordSections::isPronunciationSharingEnabled()
     }
 }
 
+QWidget *LearningWordSections::_buildRecordings(const QString &wordId, const QString &word)
+{
+    auto &container = fw::Container::instance();
+    if (!container.isRegistered<StudySettingsController>())
+        container.put<StudySettingsController>(std::make_unique<StudySettingsController>(), {}, true);
+    auto *settings = container.tryFind<StudySettingsController>();
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("pronunciationSharing"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The section follows the sharing setting while it is shown; the recordings are fetched only
+    // once it is on.
+    const auto apply = [holder, column, wordId, word](bool on) {
+        if (on && !holder->findChild<WordPronunciationTab *>()) {
+            auto *tab = new WordPronunciationTab(wordId, word, holder);
+            tab->setObjectName(QStringLiteral("pronunciation_") + wordId);
+            tab->setMaximumHeight(350);
+            column->addWidget(tab);
+        }
+        holder->setVisible(on);
+    };
+    apply(!settings || settings->isPronunciationSharingEnabled());
+    if (settings)
+        settings->isPronunciationSharingEnabled.subscribe(holder, apply);
+    return holder;
+}
+
 LearningWordSections LearningWordSections::build(const Params &p)
 {
     LearningWordSections out;
@@ -41,12 +68,8 @@ LearningWordSections LearningWordSections::build(const Params &p)
     const bool hasId = p.wordId && !p.wordId->isEmpty();
     if (ru)
         out.followReading = new WordFollowReadingWidget(p.word, p.language, p.onPlayAudio);
-    if (hasId && isPronunciationSharingEnabled()) {
-        auto *tab = new WordPronunciationTab(*p.wordId, p.word);
-        tab->setObjectName(QStringLiteral("pronunciation_") + *p.wordId);
-        tab->setMaximumHeight(350);
-        out.recordings = tab;
-    }
+    if (hasId)
+        out.recordings = _buildRecordings(*p.wordId, p.word);
     if (ru)
         out.caseRelation = new CaseRelationSimpleWidget(p.word, p.partOfSpeech);
     if (hasId)

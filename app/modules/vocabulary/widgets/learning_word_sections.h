@@ -10,7 +10,8 @@
 /// The self-loading sections the learning modes place under a word: follow reading, users'
 /// recordings, verb government, notes and morphology. Each is built only when it applies (a
 /// Reroror word for the Reroror-only ones, a word id for recordings and notes, and the study
-/// switches); the caller places them in its own order.
+/// switches); the recordings follow their switch while shown. The caller places them in its own
+/// order.
 struct LearningWordSections {
     struct Params {
         QString word;
@@ -33,4 +34,8 @@ struct LearningWordSections {
     QList<QWidget *> inOrder() const;
     static bool isMorphologyAnalysisEnabled();
     static bool isPronunciationSharingEnabled();
+
+private:
+    /// The users' recordings ("pronunciationSharing"), shown and hidden as the sharing setting changes.
+    static QWidget *_buildRecordings(const QString &wordId, const QString &word);
 };

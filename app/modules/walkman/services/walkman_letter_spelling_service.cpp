@@ -113,6 +113,8 @@ QCoro::Task<bool> WalkmanLetterSpellingService::_playAsset(QString letter, QStri
     // Ends the wait on the sound's end, and on a cancel, after which no "completed" comes.
     auto scope = std::make_unique<QObject>();
     fw::AssetAudioPlayer *audio = player.get();
+    // A recording that cannot be decoded was not heard: the letter fails and the spoken fall-back runs.
+    connect(audio, &fw::AssetAudioPlayer::failed, scope.get(), [done]() mutable { done.complete(false); });
     connect(audio, &fw::AssetAudioPlayer::completed, scope.get(), [done]() mutable { done.complete(true); });
     connect(this, &WalkmanLetterSpellingService::cancelled, scope.get(), [done]() mutable { done.complete(false); });
     std::exception_ptr failure;

@@ -188,7 +188,8 @@ WalkmanWordPickerBottomSheet::WalkmanWordPickerBottomSheet(QWidget *parent)
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _maybeLoadMore(); });
     if (m_controller) {
         fw::bindView(this,
-            { query.notifier(), m_controller->words.notifier(), m_controller->isLoadingWords.notifier() },
+            { query.notifier(), m_controller->words.notifier(), m_controller->isLoadingWords.notifier(),
+                m_controller->hasMoreWords.notifier(), m_controller->isLoadingMoreWords.notifier() },
             [this] { _rebuildList(); });
         // The highlight follows the word playing while the sheet is open.
         fw::ever(m_controller->currentIndex, this, [this](int) { _markCurrentRows(m_listShown); });
@@ -355,7 +356,10 @@ void WalkmanWordPickerBottomSheet::_clearList()
 
 void WalkmanWordPickerBottomSheet::_syncLoadingRow()
 {
-    const bool wanted = m_builtQuery.isEmpty() && m_controller && m_controller->hasMoreData();
+    // Shown while more can come and is on its way: a loop that ended, or an empty last page,
+    // takes it away even when the words stayed as they were.
+    const bool wanted
+        = m_builtQuery.isEmpty() && m_controller && m_controller->hasMoreData() && m_controller->isLoadingMoreWords();
     if (wanted == m_loadingRow)
         return;
     m_loadingRow = wanted;

@@ -256,4 +256,22 @@ TEST(DeclensionSanitiser, TruncatesABodyByItsTextLength)
     EXPECT_EQ(DeclensionService::_truncate(emoji), QString::fromUtf8(emoji).left(500) + QStringLiteral("...(600)"));
 }
 
+TEST_F(DeclensionServiceTest, TheLimitEndsTheRequestAndItsRetriesWithTheCaller)
+{
+    // Retries are allowed here: the connectivity probe answers online.
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+    morph->on("POST", kAnalyzePath, Response::neverAnswer());
+    auto out = start(QStringLiteral(u"дом"));
+    ASSERT_TRUE(morph->waitForRequests(1));
+    clock->clock.advance(DeclensionService::requestLimitMs);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }, 2000));
+    EXPECT_TRUE(out->error.contains(QStringLiteral(u"超时"))) << out->error.toStdString();
+    // Well past the head time-out and both retry waits of the HTTP client.
+    for (int i = 0; i < 12; ++i) {
+        clock->clock.advance(5000);
+        testsupport::spinEvents(10);
+    }
+    EXPECT_EQ(analyzeRequests(), 1) << "nothing kept running after the caller gave up";
+}
+
 } // namespace

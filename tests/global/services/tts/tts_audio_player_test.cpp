@@ -1,10 +1,11 @@
 #include "support/audio_samples.h"
 
+#include "base/http_utils.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
-#include "support/doubles/fake_audio_backend.h"
 #include "framework/platform/silent_audio_backend.h"
 #include "global/services/tts/tts_audio_player.h"
+#include "support/doubles/fake_audio_backend.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 #include "support/test_env.h"
@@ -111,7 +112,8 @@ TEST_F(TtsAudioPlayerTest, RefusesMissingAndEmptyFilesWithoutTouchingThePlayback
         const char *name;
         QString path;
     };
-    const Case cases[] = {{"missing", fw::AppPaths::documentsDir() + QStringLiteral("/none.mp3")}, {"empty", empty}};
+    const Case cases[]
+        = { { "missing", fw::AppPaths::documentsDir() + QStringLiteral("/none.mp3") }, { "empty", empty } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fake->clearCalls();
@@ -147,18 +149,18 @@ TEST_F(TtsAudioPlayerTest, WaitForCompletionEndsAsThePlaybackDoes)
         bool expected;
     };
     const Case cases[] = {
-        {"played to the end", [](TtsAudioPlayerTest &t) { t.fake->finish(); }, true},
-        {"explicit stop", [](TtsAudioPlayerTest &t) { runTask(t.player->stop()); }, true},
-        {"backend error", [](TtsAudioPlayerTest &t) { t.fake->reportError(QStringLiteral("decode")); }, true},
-        {"paused until the time-out",
-         [](TtsAudioPlayerTest &t) {
-             runTask(t.player->pause());
-             t.clock.clock.advance(999);
-             testsupport::spinEvents(0);
-             t.clock.clock.advance(1);
-         },
-         false},
-        {"still playing at the time-out", [](TtsAudioPlayerTest &t) { t.clock.clock.advance(1000); }, false},
+        { "played to the end", [](TtsAudioPlayerTest &t) { t.fake->finish(); }, true },
+        { "explicit stop", [](TtsAudioPlayerTest &t) { runTask(t.player->stop()); }, true },
+        { "backend error", [](TtsAudioPlayerTest &t) { t.fake->reportError(QStringLiteral("decode")); }, true },
+        { "paused until the time-out",
+            [](TtsAudioPlayerTest &t) {
+                runTask(t.player->pause());
+                t.clock.clock.advance(999);
+                testsupport::spinEvents(0);
+                t.clock.clock.advance(1);
+            },
+            false },
+        { "still playing at the time-out", [](TtsAudioPlayerTest &t) { t.clock.clock.advance(1000); }, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,11 +195,11 @@ TEST_F(TtsAudioPlayerTest, StreamsAreCheckedByGenerationAndSize)
         qint64 generationAfter;
     };
     const Case cases[] = {
-        {"stale generation", 1, 2000, false, 2},
-        {"99 bytes", 2, 99, false, 2},
-        {"empty", 2, 0, false, 2},
-        {"100 bytes", 2, 100, true, 2},
-        {"newer generation", 7, 2000, true, 7},
+        { "stale generation", 1, 2000, false, 2 },
+        { "99 bytes", 2, 99, false, 2 },
+        { "empty", 2, 0, false, 2 },
+        { "100 bytes", 2, 100, true, 2 },
+        { "newer generation", 7, 2000, true, 7 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,6 +304,38 @@ TEST_F(TtsAudioPlayerTest, UserRecordingsAreDownloadedPlayedAndRemoved)
     EXPECT_FALSE(runTask(player->playUserAudioUrl(QUrl::fromLocalFile(local).toString())));
     EXPECT_EQ(server.requestCount(), before);
     EXPECT_EQ(fake->played().size(), 1);
+}
+
+TEST_F(TtsAudioPlayerTest, AUserRecordingOverTheBodyBoundIsRefusedAndNothingIsKept)
+{
+    testsupport::FakeServer server;
+    const QByteArray recording = samples::mp3(3000);
+    server.on("GET", QStringLiteral("/rec/big.m4a"), testsupport::Response::text(200, recording));
+    const HttpUtils::BodyLimits saved = HttpUtils::instance().bodyLimits();
+    struct Restore {
+        HttpUtils::BodyLimits limits;
+        ~Restore() { HttpUtils::instance().setBodyLimits(limits); }
+    } restore{ saved };
+    const struct Case {
+        qint64 bound;
+        bool plays;
+    } cases[] = { { recording.size() - 1, false }, { recording.size(), true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bound);
+        HttpUtils::BodyLimits limits = saved;
+        limits.memoryBytes = c.bound;
+        HttpUtils::instance().setBodyLimits(limits);
+        const qsizetype playedBefore = fake->played().size();
+        auto playing = player->playUserAudioUrl(server.baseUrl() + QStringLiteral("/rec/big.m4a"));
+        if (c.plays) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !tempFiles().isEmpty(); }));
+            clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+        }
+        EXPECT_EQ(runTask(std::move(playing)), c.plays);
+        EXPECT_EQ(fake->played().size() - playedBefore, c.plays ? 1 : 0);
+        if (!c.plays)
+            EXPECT_TRUE(tempFiles().isEmpty()) << "no part of the body is written";
+    }
 }
 
 TEST_F(TtsAudioPlayerTest, ReportsAfterCloseChangeNothing)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class FlashcardAudioTest : public FlashcardSessionTest {
 protected:
     static FlashcardData card(const QString &word, const QString &example = {}, std::optional<QString> sentence = {})
@@ -99,6 +101,38 @@ TEST_F(FlashcardAudioTest, OnRequestSpeechChoosesItsTextAndClearsItsState)
     step(1200);
     EXPECT_FALSE(audio->isPlaying());
     EXPECT_TRUE(audio->currentPlayingText().isEmpty());
+}
+
+TEST_F(FlashcardAudioTest, ASpeechErrorClearsThePlayingStateSoAutomaticSpeechGoesOn)
+{
+    serveWords(someWords(1));
+    open();
+    step(400);
+    struct Case {
+        const char *what;
+        std::function<QCoro::Task<>()> play;
+        int toasts;
+    };
+    const Case cases[] = {
+        { "the word", [this] { return audio->playWordAudio(card("дом"), false); }, 0 },
+        { "the example", [this] { return audio->playExampleAudio(card("дом", QStringLiteral("Вот дом."))); }, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int toastsBefore = toastsSaying(QStringLiteral("音频播放异常，请稍后重试"));
+        speech->throwOnSpeak = true;
+        drive(c.play());
+        EXPECT_FALSE(audio->isPlaying());
+        EXPECT_TRUE(audio->currentPlayingText().isEmpty());
+        EXPECT_EQ(toastsSaying(QStringLiteral("音频播放异常，请稍后重试")) - toastsBefore, c.toasts);
+        speech->throwOnSpeak = false;
+        speech->spoken.clear();
+        step(600);
+        fw::fireAndForget(audio->autoPlayCurrentWord(card(QStringLiteral("кот"))), QStringLiteral("test"));
+        step(400);
+        EXPECT_EQ(speech->spokenTexts(), QStringList{ "кот" }) << "automatic speech is not skipped";
+        step(600);
+    }
 }
 
 TEST(FlashcardAudioItems, TheDeckPreloadTakesTheFirstTwelveCards)

@@ -187,6 +187,21 @@ TEST_F(FlashcardSessionTest, SecondPassAfterTheFirstPassSaveInDeckOrderSavingNot
     EXPECT_EQ(server->requestCount("POST", kRecords), 1) << "nothing of the second pass is sent";
 }
 
+TEST_F(FlashcardSessionTest, ASaveThatOutlivesItsRouteStillRefreshesTheWordbooks)
+{
+    acceptRecords(300);
+    serveWords(someWords(4));
+    open();
+    swipe(true);
+    swipe(false);
+    controller->backAndSaveRecords();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kRecords) == 1; }));
+    close();
+    EXPECT_FALSE(completed->value()) << "the answer is still on its way";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return completed->value(); }, 3000))
+        << "the saved progress reaches the wordbooks tab after the run left";
+}
+
 TEST_F(FlashcardSessionTest, NoSecondPassWhenSwitchedOffOrInReview)
 {
     struct Case {

@@ -67,16 +67,37 @@ TEST_F(ProgressiveAudioTest, ReadinessWaitsForTheWordThenItsExample)
     }
 }
 
-TEST_F(ProgressiveAudioTest, ASecondCallerSharesTheRunningLoad)
+TEST_F(ProgressiveAudioTest, ASecondCallerSharesTheRunningLoadAndItsFailure)
 {
-    speech->preloadResult = false;
-    const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "кот", "猫"));
-    const auto first = start(audio.ensureWordAudioReady(w));
-    const auto second = start(audio.ensureWordAudioReady(w));
-    advance(300);
-    ASSERT_TRUE(first->has_value() && second->has_value());
-    EXPECT_TRUE(**second) << "a waiter hears only that the load ended";
-    EXPECT_EQ(speech->preloads.size(), 1) << "one load for both";
+    const struct Case {
+        const char *what;
+        bool throws;
+        bool preloadResult;
+        bool ready;
+    } cases[] = {
+        { "the load fails with an error", true, true, false },
+        { "the speech answers false: the word counts as ready", false, false, true },
+        { "the speech answers true", false, true, true },
+    };
+    // The load takes a while, so the second caller joins it.
+    speech->preloadMs = 100;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        speech->preloads.clear();
+        speech->throwOnPreload = c.throws;
+        speech->preloadResult = c.preloadResult;
+        const ProgressiveWordPtr w = ProgressiveLearningWord::create(word(QString::number(++n), "кот", "猫"));
+        const auto first = start(audio.ensureWordAudioReady(w));
+        const auto second = start(audio.ensureWordAudioReady(w));
+        advance(400);
+        ASSERT_TRUE(first->has_value() && second->has_value());
+        EXPECT_EQ(**first, c.ready);
+        EXPECT_EQ(**second, c.ready) << "a waiter hears whether the shared load failed";
+        EXPECT_EQ(speech->preloads.size(), 1) << "one load for both";
+    }
+    speech->throwOnPreload = false;
+    speech->preloadMs = 0;
 }
 
 TEST_F(ProgressiveAudioTest, CancellationRefusesOrGivesUpTheExample)

@@ -51,6 +51,7 @@ private:
 QLabel *reviewStageLabel(const QString &text, qreal px, int weight, const QColor &colour)
 {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     AppFont::setScaledFont(label, px, weight);
     QPalette p = label->palette();

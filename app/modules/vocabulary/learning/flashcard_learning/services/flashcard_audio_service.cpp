@@ -220,8 +220,17 @@ QCoro::Task<> FlashcardAudioService::playWordAudio(std::optional<FlashcardData> 
         co_return;
     const QString text = spokenText(*card, isSentenceMode);
     QPointer<FlashcardAudioService> self(this);
-    QCoro::Task<> playing = playAudio(text, flashcardLanguageOf(text));
-    co_await std::move(playing);
+    QString failure;
+    try {
+        QCoro::Task<> playing = playAudio(text, flashcardLanguageOf(text));
+        co_await std::move(playing);
+    } catch (...) {
+        failure = fw::describeException(std::current_exception());
+    }
+    if (!failure.isEmpty() && self) {
+        _resetPlayback();
+        flashcardAudioLog(QStringLiteral("播放单词音频异常: ") + failure, LogLevel::error);
+    }
 }
 
 QCoro::Task<> FlashcardAudioService::playExampleAudio(std::optional<FlashcardData> card)
@@ -232,8 +241,19 @@ QCoro::Task<> FlashcardAudioService::playExampleAudio(std::optional<FlashcardDat
         ToastUtils::showInfo(QStringLiteral("当前卡片没有例句"));
         co_return;
     }
-    QCoro::Task<> playing = playAudio(*card->exampleSentence, QStringLiteral("ru"));
-    co_await std::move(playing);
+    QPointer<FlashcardAudioService> self(this);
+    QString failure;
+    try {
+        QCoro::Task<> playing = playAudio(*card->exampleSentence, QStringLiteral("ru"));
+        co_await std::move(playing);
+    } catch (...) {
+        failure = fw::describeException(std::current_exception());
+    }
+    if (!failure.isEmpty() && self) {
+        _resetPlayback();
+        flashcardAudioLog(QStringLiteral("播放例句音频异常: ") + failure, LogLevel::error);
+        ToastUtils::showError(QStringLiteral("音频播放异常，请稍后重试"));
+    }
 }
 
 void FlashcardAudioService::_resetPlayback()
@@ -256,10 +276,21 @@ QCoro::Task<> FlashcardAudioService::playAudio(QString text, QString language)
         co_return;
     isPlaying.set(true);
     currentPlayingText.set(text);
-    QCoro::Task<bool> speaking = speech->speak(text, language, speech->rate());
-    const bool started = co_await std::move(speaking);
+    bool started = false;
+    std::exception_ptr error;
+    try {
+        QCoro::Task<bool> speaking = speech->speak(text, language, speech->rate());
+        started = co_await std::move(speaking);
+    } catch (...) {
+        error = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (error) {
+        // A failed speech must not leave "playing" set: automatic speech would be skipped.
+        _resetPlayback();
+        std::rethrow_exception(error);
+    }
     if (!started) {
         _resetPlayback();
         co_return;

@@ -181,8 +181,12 @@ QCoro::Task<> FlashcardLearningStatsService::_send(
         ToastUtils::showSuccess(QStringLiteral("学习进度已保存"));
     else
         ToastUtils::showWarning(QStringLiteral("学习进度保存失败，请检查网络连接"));
-    if (!self)
+    if (!self) {
+        // The run's route is gone, the wordbook's progress on the wordbooks tab is not.
+        if (saved)
+            _refreshWordbookProgress(bookId);
         co_return;
+    }
     self->_settle(records, saved);
     if (saved)
         self->_refreshVocabularyData();
@@ -208,15 +212,19 @@ void FlashcardLearningStatsService::_settle(const Records &sent, bool saved)
 
 void FlashcardLearningStatsService::_refreshVocabularyData()
 {
+    _refreshWordbookProgress(_pendingRefreshBookId);
+    _pendingRefreshBookId.reset();
+}
+
+void FlashcardLearningStatsService::_refreshWordbookProgress(const std::optional<QString> &bookId)
+{
     try {
         fw::Container &container = fw::Container::instance();
         if (VocabularyController *vocabulary = container.tryFind<VocabularyController>()) {
-            if (_pendingRefreshBookId && !_pendingRefreshBookId->isEmpty()) {
-                flashcardStatsLog(
-                    QStringLiteral("轻量级刷新：只更新词书 ") + *_pendingRefreshBookId + QStringLiteral(" 的进度"));
-                fw::fireAndForget(vocabulary->updateSingleBookProgress(*_pendingRefreshBookId),
+            if (bookId && !bookId->isEmpty()) {
+                flashcardStatsLog(QStringLiteral("轻量级刷新：只更新词书 ") + *bookId + QStringLiteral(" 的进度"));
+                fw::fireAndForget(vocabulary->updateSingleBookProgress(*bookId),
                     QStringLiteral("FlashcardLearningStatsService._refreshVocabularyData"));
-                _pendingRefreshBookId.reset();
             } else {
                 flashcardStatsLog(QStringLiteral(" 无词书ID，跳过刷新（可能是空学习记录）"));
             }
@@ -228,5 +236,4 @@ void FlashcardLearningStatsService::_refreshVocabularyData()
     } catch (const std::exception &e) {
         flashcardStatsLog(QStringLiteral("刷新数据失败: ") + QString::fromUtf8(e.what()), LogLevel::error);
     }
-    _pendingRefreshBookId.reset();
 }

@@ -58,6 +58,9 @@ private:
         QString learningMode, QString bookId);
     void _settle(const Records &sent, bool saved);
     void _refreshVocabularyData();
+    /// Refreshes one wordbook's progress on the wordbooks tab, or raises the learning-completed
+    /// flag; needs no service, so a save that outlives its route still does it.
+    static void _refreshWordbookProgress(const std::optional<QString> &bookId);
 
     std::optional<QString> _pendingRefreshBookId;
     Records m_setAside;

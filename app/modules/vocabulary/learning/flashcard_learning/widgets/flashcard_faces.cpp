@@ -305,8 +305,9 @@ QWidget *FlashcardWidget::_buildBackSide()
         v->addSpacing(16);
     }
     if (sections.recordings) {
+        // The gap goes with the section, which hides while sharing is off.
+        sections.recordings->setContentsMargins(0, 0, 0, 16);
         v->addWidget(sections.recordings);
-        v->addSpacing(16);
     }
     if (sections.caseRelation) {
         v->addSpacing(16);

@@ -169,7 +169,7 @@ QCoro::Task<bool> ProgressiveLearningAudioService::ensureWordAudioReady(Progress
         progressiveAudioLog(QStringLiteral("单词音频正在加载中，加入等待队列: ") + word->text());
         std::shared_ptr<SharedLoad> load = *running;
         if (load->result)
-            co_return true;
+            co_return *load->result;
         fw::Completion<bool> done;
         load->waiters.append(done);
         auto waiting = done.awaiter();
@@ -188,10 +188,12 @@ QCoro::Task<bool> ProgressiveLearningAudioService::ensureWordAudioReady(Progress
     QPointer<ProgressiveLearningAudioService> self(this);
     QCoro::Task<bool> perform = _performLoadAudio(word, key, example, languageOf(word->text()));
     const bool ready = co_await std::move(perform);
-    load->result = ready;
-    // Waiters only learn that the load ended; an error inside it already gave false here.
+    // A caller that joined the load learns whether it failed with an error: a load that ended
+    // without one counts as ready for them, a failure never does.
+    const bool failed = !ready && m_speech && !(self && m_cancelledRequests.contains(key));
+    load->result = !failed;
     for (fw::Completion<bool> &waiter : load->waiters)
-        waiter.complete(true);
+        waiter.complete(!failed);
     load->waiters.clear();
     if (self) {
         if (m_loadingRequests.value(key) == load)

@@ -224,7 +224,8 @@ QWidget *LearningResultWidget::_buildTabletLayout(bool desktop)
     const QList<QWidget *> sections = _buildSections(24);
     for (QWidget *section : sections) {
         // The recordings section goes under the word card, the others under the content.
-        if (section->findChild<WordPronunciationTab *>() || qobject_cast<WordPronunciationTab *>(section))
+        if (section->objectName() == QStringLiteral("pronunciationSharing")
+            || qobject_cast<WordPronunciationTab *>(section))
             left->addWidget(section);
         else
             right->addWidget(section);
