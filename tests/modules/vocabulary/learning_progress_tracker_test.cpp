@@ -1,4 +1,5 @@
 #include "support/controller_harness.h"
+#include "utils/sp_service.h"
 
 #include "base/json.h"
 #include "framework/container.h"
@@ -18,6 +19,8 @@ protected:
     {
         ControllerHarness::SetUp();
         signIn({ .userId = QStringLiteral("u-7") });
+        // Unsent reports are kept in the preferences: the store must have opened first.
+        ASSERT_TRUE(testsupport::waitUntil([] { return SpService::ready() != nullptr; }));
         server->on("POST", kUpdatePath, testsupport::Response::json(R"({"code":2000,"message":"ok"})"));
     }
 
