@@ -19,8 +19,11 @@ protected:
     {
         ControllerHarness::SetUp();
         signIn({ .userId = QStringLiteral("u-7") });
-        // Unsent reports are kept in the preferences: the store must have opened first.
+        // Unsent reports are kept in the preferences, which outlive a test inside one process: the
+        // store must have opened, and an earlier test's leftovers go.
         ASSERT_TRUE(testsupport::waitUntil([] { return SpService::ready() != nullptr; }));
+        for (const QString &key : { LearningProgressTracker::unsentWordsKey, LearningProgressTracker::unsentMinutesKey })
+            ASSERT_TRUE(runTask(SpService::ready()->remove(QStringLiteral("u-7") + key)));
         server->on("POST", kUpdatePath, testsupport::Response::json(R"({"code":2000,"message":"ok"})"));
     }
 
