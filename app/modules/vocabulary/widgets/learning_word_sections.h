@@ -34,8 +34,7 @@ struct LearningWordSections {
     QList<QWidget *> inOrder() const;
     static bool isMorphologyAnalysisEnabled();
     static bool isPronunciationSharingEnabled();
-
-private:
-    /// The users' recordings ("pronunciationSharing"), shown and hidden as the sharing setting changes.
+    /// The users' recordings ("pronunciationSharing"), shown and hidden as the sharing setting
+    /// changes; the progressive stages show the same section.
     static QWidget *_buildRecordings(const QString &wordId, const QString &word);
 };

@@ -7,6 +7,7 @@
 #include "global/services/study_settings_controller.h"
 #include "modules/dictionary/widgets/case_relation_widget.h"
 #include "modules/favorites/widgets/favorite_word_button.h"
+#include "modules/vocabulary/widgets/learning_word_sections.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_screen.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
@@ -242,23 +243,7 @@ QWidget *WordDetailStageContent::_buildIpaCard(const QString &word, bool dark)
 
 QWidget *WordDetailStageContent::_buildPronunciationSharingWidget(const QString &wordId, const QString &word)
 {
-    auto &container = fw::Container::instance();
-    if (!container.isRegistered<StudySettingsController>())
-        container.put<StudySettingsController>(std::make_unique<StudySettingsController>(), {}, true);
-    auto *settings = container.tryFind<StudySettingsController>();
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("pronunciationSharing"));
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new WordPronunciationTab(wordId, word, holder);
-    tab->setObjectName(QStringLiteral("pronunciation_") + wordId);
-    tab->setMaximumHeight(350);
-    column->addWidget(tab);
-    const auto apply = [holder](bool on) { holder->setVisible(on); };
-    apply(!settings || settings->isPronunciationSharingEnabled());
-    if (settings)
-        settings->isPronunciationSharingEnabled.subscribe(holder, apply);
-    return holder;
+    return LearningWordSections::_buildRecordings(wordId, word);
 }
 
 QWidget *WordDetailStageContent::_buildExampleCard(
