@@ -251,7 +251,8 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
     for (int redirects = 0;; ++redirects) {
         // Decided again for every hop: a redirect to a foreign host must not carry the session.
         sent = base;
-        for (const auto &header : commonHeaders(url, device)) {
+        const bool plain = call.options && call.options->withoutCommonHeaders;
+        for (const auto &header : plain ? HttpHeaders{} : commonHeaders(url, device)) {
             httpinternal::removeHeader(sent, header.first);
             sent.append(header);
         }

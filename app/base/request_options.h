@@ -11,4 +11,7 @@ struct RequestOptions {
     /// The call's response line goes to the log file only. Every response line already does, so
     /// this only travels with the request (as a header that never leaves the process).
     bool onlyWriteLogging = false;
+    /// Leave out the application server's common headers (session, user and device): for calls
+    /// to servers of others, which must not learn who the learner is.
+    bool withoutCommonHeaders = false;
 };

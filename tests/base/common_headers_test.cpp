@@ -193,6 +193,29 @@ TEST_F(HttpTest, SessionTokenGoesOnlyToOwnServers)
     EXPECT_FALSE(foreign.lastRequest().hasHeader("session-token"));
 }
 
+TEST_F(HttpTest, APlainCallCarriesOnlyItsOwnHeaders)
+{
+    FakeServer directory;
+    UserManager::instance().setSessionToken(QStringLiteral("secret-session-token-1234"));
+    directory.on("GET", "/stations", Response::json("[]"));
+    GetArgs<Json> args;
+    args.headers = {{QStringLiteral("user-agent"), QStringLiteral("Zorvik")}};
+    args.options = RequestOptions{.baseUrl = directory.baseUrl(), .withoutCommonHeaders = true};
+    getJson("/stations", args);
+    ASSERT_EQ(directory.requestCount(), 1);
+    const Request &r = directory.lastRequest();
+    EXPECT_EQ(r.header("user-agent"), "Zorvik");
+    for (const char *name : {"session-token", "app-id", "uuid", "userid", "platform-system", "device-model",
+                             "version-name", "request-timestamp", "timezone"})
+        EXPECT_FALSE(r.hasHeader(name)) << name;
+
+    // The same call without the flag still carries them to the application server.
+    server->on("GET", "/stations", Response::json("[]"));
+    getJson("/stations");
+    EXPECT_TRUE(server->lastRequest().hasHeader("session-token"));
+    EXPECT_TRUE(server->lastRequest().hasHeader("timezone"));
+}
+
 TEST_F(HttpTest, RedirectToForeignPortDropsTheSessionToken)
 {
     FakeServer foreign;
