@@ -111,7 +111,7 @@ QLocale App::getLanguage()
     return defaultLanguage();
 }
 
-void App::start()
+void App::start(QWidget *host)
 {
     if (m_started)
         return;
@@ -122,9 +122,13 @@ void App::start()
     SlimScrollBarStyle::install();
     WheelFocusGuard::install();
 
-    m_window = std::make_unique<fw::AppWindow>();
-    m_window->setWindowTitle(QString::fromLatin1(title));
-    m_window->resize(defaultWindowSize);
+    m_window = std::make_unique<fw::AppWindow>(host);
+    if (host) {
+        m_window->setGeometry(host->rect());
+    } else {
+        m_window->setWindowTitle(QString::fromLatin1(title));
+        m_window->resize(defaultWindowSize);
+    }
 
     fw::Navigator &navigator = fw::Navigator::instance();
     m_window->attachNavigator(&navigator);

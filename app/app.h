@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace fw {
 class AppWindow;
 struct Routing;
@@ -23,8 +25,9 @@ public:
     ~App() override;
 
     /// Registers the run-long services, sets the language, shows the window and opens "/splash".
-    /// Later calls do nothing.
-    void start();
+    /// With a `host` the window is its child and fills it (the runner's window holds it); without
+    /// one it is a top-level window of its own. Later calls do nothing.
+    void start(QWidget *host = nullptr);
     /// Null before `start`.
     fw::AppWindow *window() const;
 

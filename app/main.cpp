@@ -7,18 +7,18 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "framework/platform/unix_signals.h"
+#include "framework/platform/web_view.h"
 #include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
-#include "guarded_application.h"
 #include "guarded_start.h"
 #include "startup_timing.h"
 #include "utils/log_utils.h"
 
-#include <QPointer>
+#include <QApplication>
+#include <QImage>
 #include <QTimer>
 
-#include <memory>
+#include <cstring>
 
 namespace {
 
@@ -33,27 +33,58 @@ void scheduleScreenshot(QWidget *window)
     const int delay = qEnvironmentVariableIntValue("ZORVIK_SCREENSHOT_DELAY_MS", &ok);
     QTimer::singleShot(ok ? delay : 1500, window, [window, screenshot] {
         if (!window->grab().save(screenshot))
-            LogUtils::printLog(QStringLiteral("appMain"), QStringLiteral("截图保存失败: ") + screenshot, {},
-                               LogLevel::warn);
-        window->close();
+            LogUtils::printLog(
+                QStringLiteral("AppEngine"), QStringLiteral("截图保存失败: ") + screenshot, {}, LogLevel::warn);
+        // The runner's window holds the app's: closing that one ends the run.
+        window->window()->close();
     });
 }
 
-QStringList runnerArguments(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
+/// The root widget: the app's window always fills it.
+class AppEngineView : public QWidget {
+public:
+    AppEngineView() { setAttribute(Qt::WA_NoSystemBackground); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QObject *child : children()) {
+            if (child->isWidgetType())
+                static_cast<QWidget *>(child)->setGeometry(rect());
+        }
+    }
+};
 
 } // namespace
 
-int appMain(int &argc, char **argv)
+void AppEngine::prepareProcess()
 {
     StartupTiming::markEntry();
-    // The UI toolkit bound to the engine: the application object exists before anything else.
-    GuardedApplication app(argc, argv);
+    // The web engine reads these when it first starts, which is long after QApplication exists.
+    fw::prepareWebEngineEnvironment();
+}
+
+AppEngine::AppEngine(Project project) : m_project(std::move(project))
+{
+}
+
+AppEngine::~AppEngine()
+{
+    if (m_started && !m_handedOver) {
+        // Services are closed while the window and the application object still exist.
+        fw::Container::instance().reset();
+        m_root.reset();
+        AppStartup::releaseNetwork();
+    }
+    delete m_view.data();
+}
+
+void AppEngine::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
     LogUtils::installQtMessageHandler();
     LogUtils::connectToolkit();
     AppStartup::installHooks();
@@ -61,43 +92,137 @@ int appMain(int &argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Quillbyte"));
     AppFont::installApplicationFont();
 
-    // Qt has taken its own options out of argv by now.
-    const QStringList links = GuardedStart::acceptArguments(runnerArguments(argc, argv));
+    const QStringList links = GuardedStart::acceptArguments(m_project.arguments);
     // A running instance takes the links over; this one has nothing left to do.
-    if (!links.isEmpty() && DeepLinkChannel::handOver(links))
-        return 0;
+    if (!links.isEmpty() && DeepLinkChannel::handOver(links)) {
+        m_handedOver = true;
+        return;
+    }
     DeepLinkService::setLaunchLinks(links);
+}
 
-    std::unique_ptr<App> root;
-    QPointer<QWidget> shown;
-    fw::UnixSignalWatcher signalWatcher;
-    QObject::connect(&signalWatcher, &fw::UnixSignalWatcher::terminationRequested, &app, [&shown] {
-        if (shown)
-            shown->close();
-        else
-            QCoreApplication::quit();
-    });
-
-    auto startUi = [&root, &shown] {
-        try {
-            StartupTiming::watchFirstFrame(fw::Navigator::instance());
-            root = std::make_unique<App>();
-            root->start();
-            shown = root->window();
-            if (shown)
-                scheduleScreenshot(shown);
-        } catch (...) {
-            // Without a window there is nothing to run: end instead of idling invisibly.
-            GuardedStart::onZoneError(fw::describeException(std::current_exception()), QStringLiteral("startUi"));
-            QCoreApplication::exit(1);
-        }
+QWidget *AppEngine::createView(QSize size)
+{
+    if (!m_started || m_handedOver || m_view)
+        return m_view;
+    m_view = new AppEngineView;
+    m_view->resize(size);
+    QPointer<AppEngine> self(this);
+    auto startUi = [self] {
+        if (self)
+            self->startUi();
     };
-    GuardedStart::guarded([&startUi] { fw::fireAndForget(GuardedStart::main(startUi), QStringLiteral("main")); });
+    GuardedStart::guarded([startUi] { fw::fireAndForget(GuardedStart::main(startUi), QStringLiteral("main")); });
+    return m_view;
+}
 
-    const int code = QApplication::exec();
-    // Services are closed while the window and the application object still exist.
-    fw::Container::instance().reset();
-    root.reset();
-    AppStartup::releaseNetwork();
-    return code;
+void AppEngine::startUi()
+{
+    if (m_uiStarted || !m_view)
+        return;
+    m_uiStarted = true;
+    try {
+        fw::Navigator &navigator = fw::Navigator::instance();
+        StartupTiming::watchFirstFrame(navigator);
+        connect(&navigator, &fw::Navigator::routeChanged, this, &AppEngine::scheduleFrame);
+        m_root = std::make_unique<App>();
+        m_root->start(m_view);
+        if (QWidget *window = m_root->window())
+            scheduleScreenshot(window);
+        scheduleFrame();
+    } catch (...) {
+        // Without a window there is nothing to run: end instead of idling invisibly.
+        GuardedStart::onZoneError(fw::describeException(std::current_exception()), QStringLiteral("startUi"));
+        QCoreApplication::exit(1);
+    }
+}
+
+void AppEngine::setNextFrameCallback(std::function<void()> callback)
+{
+    m_frameCallback = std::move(callback);
+    scheduleFrame();
+}
+
+void AppEngine::forceRedraw()
+{
+    m_redrawRequested = true;
+    scheduleFrame();
+}
+
+void AppEngine::scheduleFrame()
+{
+    if (m_frameQueued || !m_frameCallback || !m_redrawRequested || !m_view)
+        return;
+    if (!fw::Navigator::instance().currentPage() || !m_root)
+        return; // nothing worth a frame until the first page is there
+    m_frameQueued = true;
+    QTimer::singleShot(0, this, &AppEngine::drawFrame);
+}
+
+void AppEngine::drawFrame()
+{
+    m_frameQueued = false;
+    if (!m_view || !m_frameCallback)
+        return;
+    m_redrawRequested = false;
+    // The frame is drawn before the window is mapped, so the first frame on the screen is the
+    // page and not an empty window.
+    QImage frame(m_view->size(), QImage::Format_ARGB32_Premultiplied);
+    m_view->render(&frame);
+    std::function<void()> callback = std::move(m_frameCallback);
+    m_frameCallback = {};
+    callback();
+}
+
+void AppEngine::reportHandlerException(const char *where) noexcept
+{
+    try {
+        GuardedStart::onZoneError(
+            fw::describeException(std::current_exception()), QString::fromUtf8(where ? where : ""));
+    } catch (...) {
+        // The report itself failed: nothing left that could tell anyone.
+    }
+}
+
+namespace {
+const QString pluginBindingsTag = QStringLiteral("Plugins");
+}
+
+const QList<PluginBindings::Kind> &PluginBindings::kinds()
+{
+    // The layers make their process-wide objects on first use, so binding loads nothing (no audio
+    // device, no bus) before the first frame.
+    static const QList<Kind> list = {
+        { "audio_player", "fw::AudioBackend (Qt Multimedia)" },
+        { "file_selector", "ImagePicker" },
+        { "crash_core", "fw::CrashReporter" },
+        { "speech_evaluation", "SpeechEvalChannel" },
+        { "audio_player_2", "fw::AssetAudioPlayer" },
+        { "permissions", "fw::MicrophonePermission" },
+        { "audio_recorder", "fw::QtAudioRecorder" },
+        { "share", "ShareUtils" },
+        { "url_launcher", "fw::UrlOpener" },
+    };
+    return list;
+}
+
+const PluginBindings::Kind *PluginBindings::find(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (const Kind &kind : kinds()) {
+        if (std::strcmp(kind.name, name) == 0)
+            return &kind;
+    }
+    LogUtils::printLog(pluginBindingsTag, QStringLiteral("没有对应的插件层: ") + QString::fromUtf8(name),
+        QString::fromUtf8(name), LogLevel::warn);
+    return nullptr;
+}
+
+void PluginBindings::bind(const Kind &kind)
+{
+    const QString name = QString::fromLatin1(kind.name);
+    m_bound << name;
+    LogUtils::printLog(
+        pluginBindingsTag, QStringLiteral("插件已绑定: %1 → %2").arg(name, QString::fromLatin1(kind.layer)), name);
 }

@@ -1,41 +1,54 @@
-// velmora: the desktop runner. Loads the application module data/app.so that lies beside this
-// program, hands it the command-line arguments (after the program name) and returns its exit code.
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
+// velmora: the desktop runner. Owns the process: the application object and its loop, the main
+// window and the plug-in registration; the application module data/app.so beside this program
+// is reached only through its engine table.
+#include "app_host_window.h"
+#include "engine_module.h"
+#include "project.h"
+#include "runner_application.h"
+#include "termination_signals.h"
+#include "title_bar_theme.h"
 
 #include <cstdio>
-#include <string>
-
-namespace {
-
-std::string executableDir()
-{
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(buf, size_t(n));
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char **argv)
 {
-    const std::string modulePath = executableDir() + "/data/app.so";
-    // The module stays loaded until the process ends: its objects may outlive any unload point.
-    void *module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!module) {
-        std::fprintf(stderr, "velmora: cannot load the application module %s: %s\n", modulePath.c_str(), dlerror());
+    Project project = Project::inFolder(ProgramFolder());
+    project.arguments = CollectArguments(argc, argv);
+
+    const EngineModule module = EngineModule::load(project.modulePath);
+    if (!module.table) {
+        std::fprintf(stderr, "%s\n", module.error.c_str());
         return 1;
     }
-    using Entry = int (*)(int, char **);
-    auto entry = reinterpret_cast<Entry>(dlsym(module, "zorvik_main"));
-    if (!entry) {
-        std::fprintf(stderr, "velmora: the application module %s has no entry zorvik_main\n", modulePath.c_str());
-        return 1;
+    module.table->prepare_process();
+
+    // Qt takes its own options out of the array it is given; the engine has its copy already.
+    std::vector<char *> qtArgv(argv, argv + argc);
+    qtArgv.push_back(nullptr);
+    int qtArgc = argc;
+    RunnerApplication::beginStartGuard();
+    RunnerApplication app(qtArgc, qtArgv.data(), module.table);
+    RunnerApplication::endStartGuard();
+    // The main window's own close ends the loop, after its content is released.
+    RunnerApplication::setQuitOnLastWindowClosed(false);
+
+    PortalColorScheme scheme;
+    TitleBarTheme theme(&scheme, std::make_unique<X11ThemeHint>());
+    AppHostWindow window(module.table, std::move(project));
+    window.setTitleBarTheme(&theme);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &window, [&window] { window.RequestClose(); });
+
+    if (!window.Open(QStringLiteral("velmora"), QPoint(10, 10), QSize(1280, 720))) {
+        const bool handedOver = window.handedOver();
+        window.Teardown();
+        if (!handedOver)
+            std::fprintf(stderr, "velmora: the main window cannot be opened (the engine gave no view)\n");
+        return handedOver ? 0 : 1;
     }
-    return entry(argc - 1, argv + 1);
+    window.SetQuitWhenClosed(true);
+    const int code = RunnerApplication::exec();
+    window.Teardown();
+    return code;
 }

@@ -67,7 +67,7 @@ TEST(RunnerTest, MissingModuleOrEntryExitsOneWithAClearMessage)
     const Case cases[] = {
         {"no module", {}, "cannot load the application module"},
         {"garbage module", "not an elf file", "cannot load the application module"},
-        {"module without entry", libc.readAll(), "has no entry zorvik_main"},
+        {"module without the engine table", libc.readAll(), "has no engine table"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

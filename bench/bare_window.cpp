@@ -1,0 +1,58 @@
+// The yardstick of scripts/measure-startup: a bare Qt Widgets window (a QLabel at 1280x720) that
+// reports its first shown frame the way velmora does (ZORVIK_STARTUP_TIMING=1), then closes.
+#include <QApplication>
+#include <QExposeEvent>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+long long msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    timespec now{};
+    if (!stat.open(QIODevice::ReadOnly) || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (fields.size() <= 19 || hz <= 0)
+        return -1;
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1'000'000 - fields.at(19).toLongLong() * 1000 / hz;
+}
+
+class Watch : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, [] {
+                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start\n", msSinceProcessStart());
+                QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLabel label(QStringLiteral("Zorvik"));
+    label.setWindowTitle(QStringLiteral("velmora"));
+    label.setGeometry(10, 10, 1280, 720);
+    label.winId();
+    Watch watch;
+    label.windowHandle()->installEventFilter(&watch);
+    label.show();
+    return QApplication::exec();
+}

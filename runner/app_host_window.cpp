@@ -1,0 +1,129 @@
+#include "app_host_window.h"
+
+#include "plugins.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QExposeEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+/// Milliseconds since the process started: boot clock minus field 22 of /proc/self/stat.
+long long msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    timespec now{};
+    if (!stat.open(QIODevice::ReadOnly) || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    constexpr int startTimeIndex = 22 - 3;
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (fields.size() <= startTimeIndex || hz <= 0)
+        return -1;
+    const long long startMs = fields.at(startTimeIndex).toLongLong() * 1000 / hz;
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1'000'000 - startMs;
+}
+
+/// Filters the native window's first expose after showing: the frame is on the screen once
+/// that event has been handled.
+class FirstExposeWatch : public QObject {
+public:
+    explicit FirstExposeWatch(QWindow *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start\n", msSinceProcessStart());
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+AppHostWindow::AppHostWindow(const ZorvikEngineTable *table, Project project)
+    : m_table(table), m_project(std::move(project))
+{
+}
+
+AppHostWindow::~AppHostWindow()
+{
+    // Before the base destructor: only this class knows how to release the engine.
+    OnClosing();
+}
+
+bool AppHostWindow::HandleMessage(QEvent *event)
+{
+    // The engine's widgets take their own events from Qt; nothing reaches it through here.
+    return TopLevelWindow::HandleMessage(event);
+}
+
+bool AppHostWindow::OnOpened()
+{
+    if (!TopLevelWindow::OnOpened())
+        return false;
+    OnClosing(); // a previous engine goes with its view
+
+    std::vector<const char *> arguments;
+    arguments.reserve(m_project.arguments.size());
+    for (const std::string &a : m_project.arguments)
+        arguments.push_back(a.c_str());
+    const ZorvikProject project{ m_project.assetsPath.c_str(),
+        m_project.icuDataPath.empty() ? nullptr : m_project.icuDataPath.c_str(), m_project.modulePath.c_str(),
+        m_project.entrypoint.c_str(), int(arguments.size()), arguments.data() };
+    m_engine = m_table->create_engine(&project);
+    if (!m_engine)
+        return false;
+    if (m_table->handed_over(m_engine)) {
+        m_handedOver = true;
+        return false;
+    }
+    const QRect client = ClientRect();
+    auto *view = static_cast<QWidget *>(m_table->create_view(m_engine, client.width(), client.height()));
+    if (!view)
+        return false;
+    RegisterAllPlugins(m_table, m_engine);
+    EmbedView(view);
+    m_table->set_next_frame_callback(m_engine, &AppHostWindow::onNextFrame, this);
+    m_table->force_redraw(m_engine);
+    return true;
+}
+
+void AppHostWindow::OnClosing()
+{
+    if (!m_engine)
+        return;
+    ZorvikEngine *engine = m_engine;
+    m_engine = nullptr;
+    m_table->destroy(engine);
+}
+
+void AppHostWindow::onNextFrame(void *self)
+{
+    auto *host = static_cast<AppHostWindow *>(self);
+    if (!host->window())
+        return;
+    if (!host->m_frameWatched && qEnvironmentVariableIsSet("ZORVIK_STARTUP_TIMING")) {
+        host->m_frameWatched = true;
+        host->window()->winId();
+        if (QWindow *native = host->window()->windowHandle())
+            new FirstExposeWatch(native);
+    }
+    host->ShowNormal();
+}

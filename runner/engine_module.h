@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine_embedding.h"
+
+#include <string>
+
+/// The application module loaded from its file: its engine table, or why there is none.
+struct EngineModule {
+    const ZorvikEngineTable *table = nullptr;
+    std::string error; ///< a line for stderr when `table` is null
+
+    /// Loads `path` with RTLD_NOW and never unloads it (its objects live until the process ends).
+    static EngineModule load(const std::string &path);
+    /// Checks a table handed out by a module: version, size and every operation present.
+    static std::string checkTable(const ZorvikEngineTable *table, const std::string &path);
+};

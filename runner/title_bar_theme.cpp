@@ -1,0 +1,156 @@
+#include "title_bar_theme.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+// A portal that does not answer in this time is as good as none.
+constexpr int portalLimitMs = 1000;
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    free(reply);
+    return atom;
+}
+
+} // namespace
+
+void PortalColorScheme::read()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        Q_EMIT unreadable();
+        return;
+    }
+    if (!m_watching) {
+        m_watching = bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
+            SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    }
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    call << appearance << colorScheme;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, portalLimitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *w;
+        TitleBarScheme scheme;
+        if (reply.isError() || !schemeFromValue(reply.argumentAt(0), &scheme)) {
+            Q_EMIT unreadable();
+            return;
+        }
+        Q_EMIT known(scheme);
+    });
+}
+
+bool PortalColorScheme::schemeFromValue(const QVariant &value, TitleBarScheme *scheme)
+{
+    QVariant v = value;
+    // The portal wraps the value once (ReadOne) or twice (Read); a bounded unwrap covers both.
+    for (int depth = 0; depth < 4; ++depth) {
+        if (v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>()) {
+            v = v.value<QDBusVariant>().variant();
+            continue;
+        }
+        if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+            const QDBusArgument arg = v.value<QDBusArgument>();
+            if (arg.currentType() != QDBusArgument::VariantType)
+                return false;
+            QDBusVariant inner;
+            arg >> inner;
+            v = inner.variant();
+            continue;
+        }
+        break;
+    }
+    if (v.metaType().id() != QMetaType::UInt && v.metaType().id() != QMetaType::Int)
+        return false;
+    const uint code = v.toUInt();
+    if (code > 2)
+        return false;
+    *scheme = code == 1 ? TitleBarScheme::Dark : TitleBarScheme::Light;
+    return true;
+}
+
+void PortalColorScheme::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    if (group != appearance || key != colorScheme)
+        return;
+    TitleBarScheme scheme;
+    if (schemeFromValue(value.variant(), &scheme))
+        Q_EMIT known(scheme);
+}
+
+void X11ThemeHint::apply(QWidget *window, TitleBarScheme scheme)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const xcb_atom_t property = internAtom(connection, "_GTK_THEME_VARIANT");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    const QByteArray variant = scheme == TitleBarScheme::Dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), property, utf8, 8,
+        uint32_t(variant.size()), variant.constData());
+    xcb_flush(connection);
+}
+
+TitleBarTheme::TitleBarTheme(ColorSchemeSource *source, std::unique_ptr<ThemeHint> hint, QObject *parent)
+    : QObject(parent), m_source(source), m_hint(std::move(hint))
+{
+    connect(m_source, &ColorSchemeSource::known, this, &TitleBarTheme::onKnown);
+    connect(m_source, &ColorSchemeSource::unreadable, this, [this] { m_reading = false; });
+}
+
+TitleBarTheme::~TitleBarTheme() = default;
+
+void TitleBarTheme::ApplyTitleBarTheme(QWidget *window)
+{
+    if (!window)
+        return;
+    if (!m_windows.contains(window))
+        m_windows << window;
+    if (m_known) {
+        m_hint->apply(window, m_scheme);
+        return;
+    }
+    if (!m_reading) {
+        m_reading = true;
+        m_source->read();
+    }
+}
+
+void TitleBarTheme::forget(QWidget *window)
+{
+    m_windows.removeAll(window);
+}
+
+void TitleBarTheme::onKnown(TitleBarScheme scheme)
+{
+    m_reading = false;
+    m_known = true;
+    m_scheme = scheme;
+    m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
+    for (const QPointer<QWidget> &w : std::as_const(m_windows))
+        m_hint->apply(w, scheme);
+}

@@ -1,0 +1,351 @@
+// The runner's parts in this process: the window rectangle, the arguments, the engine table's
+// checks, the plug-in order, the host window's life and the title-bar theme.
+#include "app_host_window.h"
+#include "engine_module.h"
+#include "plugins.h"
+#include "project.h"
+#include "title_bar_theme.h"
+#include "top_level_window.h"
+#include "window_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+TEST(RunnerWindowGeometryTest, TheRectangleScalesWithTheDpiAndTruncates)
+{
+    struct Case {
+        double dpi;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { 96.0, QRect(10, 10, 1280, 720) }, { 144.0, QRect(15, 15, 1920, 1080) },
+        { 120.0, QRect(12, 12, 1600, 900) }, // 12.5 truncated
+        { 72.0, QRect(7, 7, 960, 540) }, // 7.5 truncated
+        { 97.0, QRect(10, 10, 1293, 727) }, // 1293.33 and 727.5 truncated
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(ScaledWindowRect(QPoint(10, 10), QSize(1280, 720), c.dpi), c.expected);
+    }
+    // Toward zero, also left of the main screen.
+    EXPECT_EQ(ScaledWindowRect(QPoint(-10, 10), QSize(1280, 720), 120.0).topLeft(), QPoint(-12, 12));
+}
+
+TEST(RunnerWindowGeometryTest, TheScreenHoldingTheOriginElseTheNearestIsChosen)
+{
+    const QList<QRect> screens = { QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440) };
+    EXPECT_EQ(NearestScreen(screens, QPoint(10, 10)), 0);
+    EXPECT_EQ(NearestScreen(screens, QPoint(2000, 1200)), 1);
+    EXPECT_EQ(NearestScreen(screens, QPoint(5000, 100)), 1);
+    EXPECT_EQ(NearestScreen(screens, QPoint(-300, -300)), 0);
+    EXPECT_EQ(NearestScreen({}, QPoint(10, 10)), -1);
+}
+
+TEST(RunnerArgumentsTest, ArgumentsAfterTheProgramNameKeepTheirPositions)
+{
+    const char *argv[] = { "velmora", "Привет", "你好", "", "bad\xC3(", "zorvik://word/1", nullptr };
+    EXPECT_EQ(CollectArguments(6, argv), (std::vector<std::string>{ "Привет", "你好", "", "", "zorvik://word/1" }));
+    const char *nameOnly[] = { "velmora", nullptr };
+    EXPECT_TRUE(CollectArguments(1, nameOnly).empty());
+    EXPECT_TRUE(CollectArguments(0, nullptr).empty());
+}
+
+TEST(RunnerArgumentsTest, OnlyStrictUtf8Passes)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "ascii", "zorvik://home", true },
+        { "two, three and four bytes", "\xD0\x9F\xE4\xBD\xA0\xF0\x9F\x98\x80", true },
+        { "highest code point", "\xF4\x8F\xBF\xBF", true },
+        { "lone continuation", "\x80", false },
+        { "overlong slash", "\xC0\xAF", false },
+        { "overlong three bytes", "\xE0\x80\xAF", false },
+        { "surrogate", "\xED\xA0\x80", false },
+        { "above U+10FFFF", "\xF4\x90\x80\x80", false },
+        { "cut short", "\xE4\xBD", false },
+        { "five-byte lead", "\xF8\x88\x80\x80\x80", false },
+        { "latin-1", "caf\xE9", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsValidUtf8(c.bytes.data(), c.bytes.size()), c.valid);
+    }
+}
+
+TEST(RunnerProjectTest, TheProjectIsTheDataFolderBesideTheProgram)
+{
+    const Project project = Project::inFolder("/opt/zorvik");
+    EXPECT_EQ(project.modulePath, "/opt/zorvik/data/app.so");
+    EXPECT_EQ(project.assetsPath, "/opt/zorvik/data/assets");
+    EXPECT_TRUE(project.entrypoint.empty());
+    EXPECT_TRUE(project.icuDataPath.empty());
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath().toStdString());
+}
+
+namespace {
+
+// A table of recording functions for the checks and the in-process host window.
+struct Recorder {
+    std::vector<std::string> steps;
+    QPointer<QLabel> view;
+    ZorvikFrameCallback callback = nullptr;
+    void *userData = nullptr;
+    bool giveView = true;
+    bool visibleAtFrame = true;
+    bool embeddedAtDestroy = false;
+};
+Recorder *g_recorder = nullptr;
+// The handles stay opaque here as in the runner: the table hands out addresses of these.
+int g_engine = 0;
+struct RecordedRegistrar {
+    std::string name;
+};
+std::vector<RecordedRegistrar> g_registrars(9);
+
+RecordedRegistrar *recorded(ZorvikPluginRegistrar *r)
+{
+    return reinterpret_cast<RecordedRegistrar *>(r);
+}
+
+ZorvikEngineTable recordingTable()
+{
+    ZorvikEngineTable t{};
+    t.version = ZORVIK_ENGINE_TABLE_VERSION;
+    t.struct_size = sizeof(ZorvikEngineTable);
+    t.prepare_process = [] {};
+    t.create_engine = [](const ZorvikProject *) -> ZorvikEngine * {
+        g_recorder->steps.push_back("create");
+        return reinterpret_cast<ZorvikEngine *>(&g_engine);
+    };
+    t.handed_over = [](ZorvikEngine *) { return 0; };
+    t.create_view = [](ZorvikEngine *, int w, int h) -> void * {
+        g_recorder->steps.push_back("view " + std::to_string(w) + "x" + std::to_string(h));
+        if (!g_recorder->giveView)
+            return nullptr;
+        g_recorder->view = new QLabel(QStringLiteral("view"));
+        return g_recorder->view.data();
+    };
+    t.set_next_frame_callback = [](ZorvikEngine *, ZorvikFrameCallback cb, void *user) {
+        g_recorder->callback = cb;
+        g_recorder->userData = user;
+    };
+    t.force_redraw = [](ZorvikEngine *) { g_recorder->steps.push_back("redraw"); };
+    t.registrar_for = [](ZorvikEngine *, const char *name) -> ZorvikPluginRegistrar * {
+        g_recorder->steps.push_back(std::string("registrar ") + name);
+        static size_t next = 0;
+        RecordedRegistrar *r = &g_registrars[next++ % g_registrars.size()];
+        r->name = name;
+        return reinterpret_cast<ZorvikPluginRegistrar *>(r);
+    };
+    t.bind_plugin = [](ZorvikPluginRegistrar *r) { g_recorder->steps.push_back("bind " + recorded(r)->name); };
+    t.report_handler_exception = [](const char *) {};
+    t.destroy = [](ZorvikEngine *) {
+        g_recorder->embeddedAtDestroy = g_recorder->view && g_recorder->view->parentWidget() != nullptr;
+        g_recorder->steps.push_back("destroy");
+        delete g_recorder->view.data();
+    };
+    return t;
+}
+
+class RunnerHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_recorder = &recorder; }
+    void TearDown() override { g_recorder = nullptr; }
+    Recorder recorder;
+    ZorvikEngineTable table = recordingTable();
+};
+
+} // namespace
+
+TEST_F(RunnerHostTest, TheTableIsCheckedBeforeUse)
+{
+    EXPECT_EQ(EngineModule::checkTable(&table, "m.so"), "");
+    EXPECT_NE(
+        EngineModule::checkTable(nullptr, "m.so").find("does not offer engine table version 1"), std::string::npos);
+    ZorvikEngineTable other = table;
+    other.version = 2;
+    EXPECT_NE(EngineModule::checkTable(&other, "m.so").find("offers engine table version 2"), std::string::npos);
+    other = table;
+    other.struct_size = 8;
+    EXPECT_NE(EngineModule::checkTable(&other, "m.so").find("too short"), std::string::npos);
+    other = table;
+    other.bind_plugin = nullptr;
+    EXPECT_NE(EngineModule::checkTable(&other, "m.so").find("lacks an operation"), std::string::npos);
+}
+
+TEST_F(RunnerHostTest, OpeningMakesAHiddenWindowWithTheViewPluginsAndARedraw)
+{
+    AppHostWindow window(&table, Project::inFolder("/x"));
+    ASSERT_TRUE(window.Open(QStringLiteral("velmora"), QPoint(10, 10), QSize(1280, 720)));
+    ASSERT_NE(window.window(), nullptr);
+    EXPECT_FALSE(window.window()->isVisible());
+    EXPECT_EQ(window.window()->windowTitle(), QStringLiteral("velmora"));
+    const double dpi = TopLevelWindow::screenDpi(window.window()->screen());
+    const qreal ratio = window.window()->screen()->devicePixelRatio();
+    const QRect pixels = ScaledWindowRect(QPoint(10, 10), QSize(1280, 720), dpi);
+    EXPECT_EQ(window.window()->geometry().size(), (QSizeF(pixels.size()) / ratio).toSize());
+
+    std::vector<std::string> expected = { "create",
+        "view " + std::to_string(window.ClientRect().width()) + "x" + std::to_string(window.ClientRect().height()) };
+    for (const PluginKind &kind : PluginKinds()) {
+        expected.push_back(std::string("registrar ") + kind.name);
+        expected.push_back(std::string("bind ") + kind.name);
+    }
+    expected.push_back("redraw");
+    EXPECT_EQ(recorder.steps, expected);
+    EXPECT_EQ(window.content(), recorder.view.data());
+    EXPECT_EQ(recorder.view->geometry(), window.ClientRect());
+
+    // The engine's first frame shows it.
+    ASSERT_NE(recorder.callback, nullptr);
+    recorder.callback(recorder.userData);
+    EXPECT_TRUE(window.window()->isVisible());
+    EXPECT_TRUE(window.ShowNormal()) << "already visible";
+}
+
+TEST_F(RunnerHostTest, WithoutAViewOpeningFailsAndNothingShows)
+{
+    recorder.giveView = false;
+    AppHostWindow window(&table, Project::inFolder("/x"));
+    EXPECT_FALSE(window.Open(QStringLiteral("velmora"), QPoint(10, 10), QSize(1280, 720)));
+    EXPECT_FALSE(window.window() && window.window()->isVisible());
+    EXPECT_EQ(std::count(recorder.steps.begin(), recorder.steps.end(), "redraw"), 0);
+}
+
+TEST_F(RunnerHostTest, TheContentFollowsResizesAndIsReleasedBeforeTheWindowOnClose)
+{
+    AppHostWindow window(&table, Project::inFolder("/x"));
+    ASSERT_TRUE(window.Open(QStringLiteral("velmora"), QPoint(10, 10), QSize(1280, 720)));
+    recorder.callback(recorder.userData);
+    for (const int width : { 700, 1400 }) {
+        window.window()->resize(width, 720);
+        // A shown window resizes when the platform says so.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.window()->width() == width; }, 5000));
+        EXPECT_EQ(recorder.view->geometry(), QRect(0, 0, width, 720));
+    }
+    QPointer<QWidget> native = window.window();
+    window.RequestClose();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return native.isNull(); }, 5000));
+    EXPECT_TRUE(recorder.embeddedAtDestroy);
+    EXPECT_EQ(recorder.steps.back(), "destroy");
+}
+
+namespace {
+
+class FakeSchemeSource : public ColorSchemeSource {
+public:
+    void read() override { ++reads; }
+    int reads = 0;
+};
+
+struct RecordingHint : ThemeHint {
+    explicit RecordingHint(std::vector<std::pair<QWidget *, TitleBarScheme>> *log) : log(log) { }
+    void apply(QWidget *window, TitleBarScheme scheme) override { log->emplace_back(window, scheme); }
+    std::vector<std::pair<QWidget *, TitleBarScheme>> *log;
+};
+
+} // namespace
+
+TEST(RunnerTitleBarThemeTest, DarkLightAndUnreadable)
+{
+    struct Case {
+        const char *name;
+        std::optional<TitleBarScheme> answer; // none: unreadable
+    };
+    const Case cases[] = {
+        { "dark", TitleBarScheme::Dark },
+        { "light", TitleBarScheme::Light },
+        { "unreadable", std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSchemeSource source;
+        std::vector<std::pair<QWidget *, TitleBarScheme>> applied;
+        TitleBarTheme theme(&source, std::make_unique<RecordingHint>(&applied));
+        QWidget window;
+        theme.ApplyTitleBarTheme(&window);
+        EXPECT_EQ(source.reads, 1);
+        if (c.answer)
+            Q_EMIT source.known(*c.answer);
+        else
+            Q_EMIT source.unreadable();
+        if (c.answer) {
+            ASSERT_EQ(applied.size(), 1u);
+            EXPECT_EQ(applied[0].first, &window);
+            EXPECT_EQ(applied[0].second, *c.answer);
+        } else {
+            EXPECT_TRUE(applied.empty());
+        }
+    }
+}
+
+TEST(RunnerTitleBarThemeTest, AChangeOfTheDesktopIsAppliedAgainToTheOpenWindows)
+{
+    FakeSchemeSource source;
+    std::vector<std::pair<QWidget *, TitleBarScheme>> applied;
+    TitleBarTheme theme(&source, std::make_unique<RecordingHint>(&applied));
+    QWidget first;
+    auto second = std::make_unique<QWidget>();
+    theme.ApplyTitleBarTheme(&first);
+    theme.ApplyTitleBarTheme(second.get());
+    EXPECT_EQ(source.reads, 1) << "one read serves both";
+    Q_EMIT source.known(TitleBarScheme::Light);
+    ASSERT_EQ(applied.size(), 2u);
+    second.reset();
+    applied.clear();
+    Q_EMIT source.known(TitleBarScheme::Dark);
+    ASSERT_EQ(applied.size(), 1u) << "a destroyed window is skipped";
+    EXPECT_EQ(applied[0], std::make_pair(&first, TitleBarScheme::Dark));
+    // A window opened later takes the known scheme at once.
+    QWidget third;
+    applied.clear();
+    theme.ApplyTitleBarTheme(&third);
+    EXPECT_EQ(source.reads, 1);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], std::make_pair(&third, TitleBarScheme::Dark));
+}
+
+TEST(RunnerTitleBarThemeTest, ThePortalValueIsReadThroughItsVariants)
+{
+    struct Case {
+        const char *name;
+        QVariant value;
+        std::optional<TitleBarScheme> expected;
+    };
+    const Case cases[] = {
+        { "prefers dark", QVariant(uint(1)), TitleBarScheme::Dark },
+        { "no preference", QVariant(uint(0)), TitleBarScheme::Light },
+        { "prefers light", QVariant(uint(2)), TitleBarScheme::Light },
+        { "wrapped once", QVariant::fromValue(QDBusVariant(QVariant(uint(1)))), TitleBarScheme::Dark },
+        { "wrapped twice", QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(uint(1)))))),
+            TitleBarScheme::Dark },
+        { "unknown code", QVariant(uint(7)), std::nullopt },
+        { "a text", QVariant(QStringLiteral("dark")), std::nullopt },
+        { "nothing", QVariant(), std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TitleBarScheme scheme = TitleBarScheme::Light;
+        const bool ok = PortalColorScheme::schemeFromValue(c.value, &scheme);
+        EXPECT_EQ(ok, c.expected.has_value());
+        if (c.expected)
+            EXPECT_EQ(scheme, *c.expected);
+    }
+}
