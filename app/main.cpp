@@ -15,7 +15,6 @@
 #include "utils/log_utils.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QTimer>
 
 #include <cstring>
@@ -156,19 +155,20 @@ void AppEngine::scheduleFrame()
     if (!fw::Navigator::instance().currentPage() || !m_root)
         return; // nothing worth a frame until the first page is there
     m_frameQueued = true;
-    QTimer::singleShot(0, this, &AppEngine::drawFrame);
+    QTimer::singleShot(0, this, &AppEngine::completeFrame);
 }
 
-void AppEngine::drawFrame()
+void AppEngine::completeFrame()
 {
     m_frameQueued = false;
     if (!m_view || !m_frameCallback)
         return;
     m_redrawRequested = false;
-    // The frame is drawn before the window is mapped, so the first frame on the screen is the
-    // page and not an empty window.
-    QImage frame(m_view->size(), QImage::Format_ARGB32_Premultiplied);
-    m_view->render(&frame);
+    // The page is there and laid out for the view's size; Qt paints it when the window is exposed,
+    // so the first frame on the screen is the page's, never an empty window. (Drawing it into an
+    // image first cost a whole extra paint of the splash.)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_view->ensurePolished();
     std::function<void()> callback = std::move(m_frameCallback);
     m_frameCallback = {};
     callback();

@@ -56,7 +56,7 @@ public:
 private:
     void startUi();
     void scheduleFrame();
-    void drawFrame();
+    void completeFrame();
 
     Project m_project;
     PluginBindings m_plugins;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +35,12 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, qApp, [] {
-                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start\n", msSinceProcessStart());
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                const long long cpu = (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+                    + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
+                    msSinceProcessStart(), cpu);
                 QTimer::singleShot(200, qApp, &QCoreApplication::quit);
             });
         }

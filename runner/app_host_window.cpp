@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,16 @@ long long msSinceProcessStart()
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1'000'000 - startMs;
 }
 
+/// Processor time of all threads so far: steadier than the wall clock on a busy machine.
+long long cpuMs()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    return (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 /// Filters the native window's first expose after showing: the frame is on the screen once
 /// that event has been handled.
 class FirstExposeWatch : public QObject {
@@ -47,7 +58,8 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start\n", msSinceProcessStart());
+                std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
+                    msSinceProcessStart(), cpuMs());
                 deleteLater();
             });
         }

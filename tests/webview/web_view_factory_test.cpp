@@ -197,30 +197,40 @@ TEST(WebEngineEnvironment, AddsMissingFlagsAndKeepsWhatIsSet)
     }
 }
 
-TEST(WebEngineEnvironment, SoftwareQtQuickOnlyWithoutADisplay)
+TEST(WebEngineEnvironment, SoftwareQtQuickWithoutOpenGlAndOnX11WithoutItsGlIntegration)
 {
     const struct {
         std::optional<QByteArray> platform;
         std::optional<QByteArray> display;
         std::optional<QByteArray> backendBefore;
+        std::optional<QByteArray> glBefore;
         std::optional<QByteArray> backendAfter;
+        std::optional<QByteArray> glAfter;
     } cases[] = {
-        {QByteArray("offscreen"), QByteArray(":0"), std::nullopt, QByteArray("software")},
-        {QByteArray("minimal"), std::nullopt, std::nullopt, QByteArray("software")},
-        {QByteArray("xcb"), QByteArray(":0"), std::nullopt, std::nullopt},
-        {std::nullopt, QByteArray(":99"), std::nullopt, std::nullopt},
-        {std::nullopt, std::nullopt, std::nullopt, QByteArray("software")},
-        {QByteArray("offscreen"), std::nullopt, QByteArray("opengl"), QByteArray("opengl")},
+        {QByteArray("offscreen"), QByteArray(":0"), std::nullopt, std::nullopt, QByteArray("software"), std::nullopt},
+        {QByteArray("minimal"), std::nullopt, std::nullopt, std::nullopt, QByteArray("software"), std::nullopt},
+        // X11 starts without Mesa: no GL integration, the software scene graph.
+        {QByteArray("xcb"), QByteArray(":0"), std::nullopt, std::nullopt, QByteArray("software"), QByteArray("none")},
+        {std::nullopt, QByteArray(":99"), std::nullopt, std::nullopt, QByteArray("software"), QByteArray("none")},
+        // A choice made outside is kept.
+        {QByteArray("xcb"), QByteArray(":0"), std::nullopt, QByteArray("glx"), std::nullopt, QByteArray("glx")},
+        {QByteArray("xcb"), QByteArray(":0"), QByteArray("opengl"), std::nullopt, QByteArray("opengl"), std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, QByteArray("software"), std::nullopt},
+        {QByteArray("offscreen"), std::nullopt, QByteArray("opengl"), std::nullopt, QByteArray("opengl"), std::nullopt},
     };
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     for (const auto &c : cases) {
         ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
         ScopedEnv display("DISPLAY", c.display);
         ScopedEnv backend("QT_QUICK_BACKEND", c.backendBefore);
+        ScopedEnv gl("QT_XCB_GL_INTEGRATION", c.glBefore);
         fw::prepareWebEngineEnvironment();
         const std::optional<QByteArray> after =
             qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ? std::optional(qgetenv("QT_QUICK_BACKEND")) : std::nullopt;
+        const std::optional<QByteArray> glAfter = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")
+            ? std::optional(qgetenv("QT_XCB_GL_INTEGRATION")) : std::nullopt;
         EXPECT_EQ(after, c.backendAfter) << c.platform.value_or("(unset)").constData();
+        EXPECT_EQ(glAfter, c.glAfter) << c.platform.value_or("(unset)").constData();
     }
 }
 

@@ -36,6 +36,14 @@ bool probablyWithoutOpenGl()
         return true;
     return platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
+
+bool probablyX11()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(':').first().trimmed();
+    if (platform == "xcb")
+        return true;
+    return platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 } // namespace
 
 WebView::WebView(QWidget *parent) : QWidget(parent) {}
@@ -69,8 +77,15 @@ void prepareWebEngineEnvironment()
     appendFlagIfMissing(flags, "--disable-gpu");
     appendFlagIfMissing(flags, "--disable-dev-shm-usage");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    // With the GPU off the engine composes in software anyway. On X11 the shared context asked for
+    // above would load Mesa's software GL into every start, before the first frame; without Qt's
+    // GL integration the engine's view draws as it does offscreen.
+    if (probablyX11() && !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION") &&
+        !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     // Linking Qt Quick into the app for QQuickWindow::setGraphicsApi would map it on every start.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && probablyWithoutOpenGl())
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") &&
+        (probablyWithoutOpenGl() || qgetenv("QT_XCB_GL_INTEGRATION") == "none"))
         qputenv("QT_QUICK_BACKEND", "software");
 }
 
