@@ -1,6 +1,7 @@
 #include "base/http_utils.h"
 
 #include "base/http_utils_internal.h"
+#include "base/transfer_cancel.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "utils/network_exceptions.h"
@@ -287,6 +288,10 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     const qint64 idleMs = m_bodyLimits.idleMs;
     watchHopBody(reply, state, sink, filePath, maxBytes, call.downloadProgress, call.uploadProgress);
     std::shared_ptr<std::function<void()>> idleCheck = armHopTimers(reply, state, idleMs, m_timeoutMs, deadlineMs);
+    // A download the caller may cancel: the handle watching its target aborts this reply.
+    const TransferCancelHandle cancel = mode == BodyMode::file ? TransferCancel::_forTarget(filePath) : nullptr;
+    if (cancel)
+        cancel->_attach(reply);
 
     co_await reply;
     idleCheck.reset();
@@ -299,7 +304,11 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     hop.headers = responseHeaders(reply);
     const QNetworkReply::NetworkError error = reply->error();
 
-    if (state->totalTimedOut) {
+    if (cancel && cancel->isCancelled()) {
+        const TransferCancelled cancelled;
+        hop.failure = cancelled.text();
+        hop.error = std::make_exception_ptr(cancelled);
+    } else if (state->totalTimedOut) {
         const TimeoutException timeout(
             QStringLiteral("Request to %1 took longer than the limit").arg(httpinternal::maskedUrl(url)));
         hop.failure = timeout.text();
