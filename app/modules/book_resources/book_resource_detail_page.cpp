@@ -95,8 +95,8 @@ void BookResourceDetailPage::buildContent()
         auto *line = new QWidget;
         line->setFixedWidth(1);
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QStringLiteral("background: %1;")
-                                .arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+        line->setStyleSheet(
+            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
         row->addWidget(line);
         row->addWidget(scrollColumn({ m_section }), 3);
     } else {

@@ -1,11 +1,11 @@
 #include "modules/book_resources/book_resources_controller.h"
 
 #include "design/icons.h"
-#include "modules/book_resources/widgets/book_resources_icons.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "framework/page_transition.h"
 #include "modules/book_resources/book_resource_detail_page.h"
+#include "modules/book_resources/widgets/book_resources_icons.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/scroll_controller.h"
@@ -107,7 +107,8 @@ QCoro::Task<> BookResourcesController::loadResources(bool isRefresh)
         }
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
-        LogUtils::printErrorStack(QStringLiteral("加载图书资源异常: ") + error, envelopelog::stackOf(std::current_exception()), tag);
+        LogUtils::printErrorStack(
+            QStringLiteral("加载图书资源异常: ") + error, envelopelog::stackOf(std::current_exception()), tag);
         failed = true;
     }
     if (!self || self->m_generation != generation)
@@ -141,9 +142,8 @@ QCoro::Task<> BookResourcesController::loadMoreResources()
         if (self->m_generation == generation && response.isOk() && response.data && response.data->data)
             _applyPage(*response.data->data, false);
     } catch (...) {
-        LogUtils::printLog(tag,
-            QStringLiteral("加载更多资源异常: ") + fw::describeException(std::current_exception()), {},
-            LogLevel::error);
+        LogUtils::printLog(tag, QStringLiteral("加载更多资源异常: ") + fw::describeException(std::current_exception()),
+            {}, LogLevel::error);
     }
     if (self)
         isLoadingMore.set(false);

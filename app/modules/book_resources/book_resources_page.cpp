@@ -4,12 +4,12 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
-#include "modules/book_resources/widgets/book_resources_icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/book_resources/book_resources_controller.h"
 #include "modules/book_resources/widgets/book_resource_card.h"
+#include "modules/book_resources/widgets/book_resources_icons.h"
 #include "modules/book_resources/widgets/book_resources_palette.h"
 #include "modules/book_resources/widgets/book_resources_text.h"
 #include "utils/screen_utils.h"
@@ -76,7 +76,8 @@ protected:
             p.drawPath(shape);
             ink = primary;
         } else {
-            p.fillPath(shape, m_listForm ? P::withAlpha(DesignTokens::cardColor(dark), 0.6) : DesignTokens::cardColor(dark));
+            p.fillPath(
+                shape, m_listForm ? P::withAlpha(DesignTokens::cardColor(dark), 0.6) : DesignTokens::cardColor(dark));
             p.setPen(QPen(DesignTokens::divider(dark), 1));
             p.drawPath(shape);
         }
@@ -158,8 +159,8 @@ void BookResourceGrid::place()
     for (int i = 0; i < m_cards.size(); ++i) {
         const int row = i / m_columns;
         const int column = i % m_columns;
-        m_cards[i]->setGeometry(int(column * (cardWidth + spacing)), row * (cardHeight + spacing), int(cardWidth),
-            cardHeight);
+        m_cards[i]->setGeometry(
+            int(column * (cardWidth + spacing)), row * (cardHeight + spacing), int(cardWidth), cardHeight);
     }
 }
 
@@ -176,8 +177,9 @@ BookResourcesPage::BookResourcesPage(QWidget *parent) : QWidget(parent)
                 fw::fireAndForget(controller->refreshResources(), QStringLiteral("BookResourcesPage.refresh"));
         },
         QStringLiteral("刷新"));
-    auto *leading = new GlyphIcon(BookResourcesIcons::local_library, 22, DesignTokens::primary());
-    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("图书资源"), { refreshButton }, nullptr, leading));
+    auto *leading = new GlyphIcon(BookResourcesIcons::local_library, 22, BookResourcesPalette::white());
+    QVBoxLayout *body
+        = framePage(this, AppBarFactory::standard(QStringLiteral("图书资源"), { refreshButton }, nullptr, leading));
     m_body = new QWidget;
     body->addWidget(m_body, 1);
     new QVBoxLayout(m_body);
@@ -356,7 +358,8 @@ void BookResourcesPage::rebuildCategories()
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(new GlyphIcon(BookResourcesIcons::filter_list, 18, DesignTokens::primary()));
-    header->addWidget(BookResourcesText::label(QStringLiteral("分类筛选"), 15, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    header->addWidget(
+        BookResourcesText::label(QStringLiteral("分类筛选"), 15, QFont::Bold, DesignTokens::mainText(dark)), 1);
     column->addLayout(header);
 
     QStringList labels = { QStringLiteral("全部") };
@@ -397,13 +400,15 @@ QWidget *BookResourcesPage::buildEmptyState()
     empty->setObjectName(QStringLiteral("bookResourcesEmpty"));
     auto *column = new QVBoxLayout(empty);
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(Icons::library_books, 72, P::withAlpha(DesignTokens::primary(), 0.6)), 0, Qt::AlignHCenter);
+    column->addWidget(
+        new GlyphIcon(Icons::library_books, 72, P::withAlpha(DesignTokens::primary(), 0.6)), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(BookResourcesText::label(QStringLiteral("暂无图书资源"), 18, QFont::Bold, DesignTokens::mainText(dark)),
-        0, Qt::AlignHCenter);
+    column->addWidget(
+        BookResourcesText::label(QStringLiteral("暂无图书资源"), 18, QFont::Bold, DesignTokens::mainText(dark)), 0,
+        Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(BookResourcesText::label(
-                          QStringLiteral("请登录后再试或调整筛选条件"), 14, QFont::Normal, DesignTokens::secondaryText(dark)),
+    column->addWidget(BookResourcesText::label(QStringLiteral("请登录后再试或调整筛选条件"), 14, QFont::Normal,
+                          DesignTokens::secondaryText(dark)),
         0, Qt::AlignHCenter);
     column->addStretch(2);
     return empty;

@@ -24,8 +24,8 @@ protected:
 
     BookResourceResponse entryAt(const QString &pathAndQuery) const
     {
-        return BookResourceResponse::fromJson(entryJson(QStringLiteral("d1"), QStringLiteral("grammar"),
-            server->baseUrl() + pathAndQuery));
+        return BookResourceResponse::fromJson(
+            entryJson(QStringLiteral("d1"), QStringLiteral("grammar"), server->baseUrl() + pathAndQuery));
     }
 
     std::unique_ptr<BookResourceDetailController> open(const BookResourceResponse &entry)
@@ -44,7 +44,8 @@ protected:
     void download(BookResourceDetailController &c)
     {
         fw::fireAndForget(c.downloadFile(), QStringLiteral("test"));
-        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c.isDownloading(); }, 20000));
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !c.isDownloading(); }, 20000));
     }
 
     static QString folder() { return QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("book_resources")); }
@@ -65,7 +66,8 @@ protected:
 TEST_F(BookResourceDownloadTest, DownloadShowsProgressKeepsTheFileAndOpensIt)
 {
     const QByteArray body(4 * kMb, 'x');
-    server->on("GET", QStringLiteral("/files/书 名.pdf"), Response::text(body).withHeader("Content-Type", "application/pdf"));
+    server->on(
+        "GET", QStringLiteral("/files/书 名.pdf"), Response::text(body).withHeader("Content-Type", "application/pdf"));
     const BookResourceResponse entry = entryAt(QStringLiteral("/files/%E4%B9%A6%20%E5%90%8D.pdf?v=2&sig=a%2Bb"));
     auto c = open(entry);
     EXPECT_FALSE(c->localFilePath());
@@ -75,13 +77,14 @@ TEST_F(BookResourceDownloadTest, DownloadShowsProgressKeepsTheFileAndOpensIt)
     ASSERT_EQ(server->requestCount("GET", QStringLiteral("/files/书 名.pdf")), 1);
     const Request request = server->requests("GET", QStringLiteral("/files/书 名.pdf")).first();
     EXPECT_EQ(request.queryValue(QStringLiteral("sig")), QStringLiteral("a+b"));
-    for (const char *header : { "uuid", "userid", "session-token", "device-name", "device-model", "platform-system",
-             "app-id", "timezone" })
+    for (const char *header :
+        { "uuid", "userid", "session-token", "device-name", "device-model", "platform-system", "app-id", "timezone" })
         EXPECT_FALSE(request.hasHeader(header)) << "the file host learns nothing: " << header;
 
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_EQ(statuses.first(), QStringLiteral("准备下载..."));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("下载中... 100.0% (4.0 MB / 4.0 MB)"))) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("下载中... 100.0% (4.0 MB / 4.0 MB)")))
+        << statuses.join('|').toStdString();
     EXPECT_DOUBLE_EQ(maxProgress, 1.0);
     EXPECT_EQ(statuses.last(), QString()) << "the bar ends idle";
     EXPECT_EQ(c->downloadProgress(), 0.0);
@@ -136,8 +139,9 @@ TEST_F(BookResourceDownloadTest, CancelStopsAStalledTransferAndLeavesNoFile)
         auto c = open(entryAt(QStringLiteral("/stall.pdf")));
         QCoro::Task<> running = c->downloadFile();
         if (stall.waitForBytes)
-            ASSERT_TRUE(testsupport::waitUntil([&] { return c->downloadStatus().startsWith(QStringLiteral("下载中")); }))
-                << stall.why;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return c->downloadStatus().startsWith(QStringLiteral("下载中"));
+            })) << stall.why;
         else
             ASSERT_TRUE(server->waitForRequests(1)) << stall.why;
         runTask(c->downloadFile());
@@ -148,7 +152,8 @@ TEST_F(BookResourceDownloadTest, CancelStopsAStalledTransferAndLeavesNoFile)
         EXPECT_EQ(c->downloadStatus(), QString()) << stall.why;
         runTask(std::move(running));
         const QStringList shown = toasts();
-        EXPECT_EQ(shown, QStringList({ QStringLiteral("已取消下载") })) << stall.why << ": " << shown.join('|').toStdString();
+        EXPECT_EQ(shown, QStringList({ QStringLiteral("已取消下载") }))
+            << stall.why << ": " << shown.join('|').toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty()) << stall.why;
         EXPECT_FALSE(c->localFilePath()) << stall.why;
         EXPECT_TRUE(opened.isEmpty()) << stall.why;
@@ -186,9 +191,11 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
         auto c = open(entry);
         download(*c);
         const QStringList shown = toasts();
-        EXPECT_TRUE(anyStartsWith(shown, k.toastPrefix)) << k.url.toStdString() << ": " << shown.join('|').toStdString();
+        EXPECT_TRUE(anyStartsWith(shown, k.toastPrefix))
+            << k.url.toStdString() << ": " << shown.join('|').toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！"))) << k.url.toStdString();
-        EXPECT_TRUE(filesInFolder().isEmpty()) << k.url.toStdString() << ": " << filesInFolder().join('|').toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty())
+            << k.url.toStdString() << ": " << filesInFolder().join('|').toStdString();
         EXPECT_FALSE(c->localFilePath()) << k.url.toStdString();
         EXPECT_EQ(c->downloadStatus(), QString());
     }
@@ -239,7 +246,8 @@ TEST_F(BookResourceDownloadTest, ADownloadOutlivesItsScreen)
     fw::fireAndForget(c->downloadFile(), QStringLiteral("test"));
     ASSERT_TRUE(server->waitForRequests(1));
     c.reset();
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !opened.isEmpty(); }, 20000));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !opened.isEmpty(); }, 20000));
     EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("late.epub"))).isFile());
     EXPECT_TRUE(toasts().contains(QStringLiteral("下载完成！")));
 }

@@ -1,7 +1,7 @@
 #include "book_resources_fixture.h"
 
-#include "modules/book_resources/book_resources_controller.h"
 #include "design/icons.h"
+#include "modules/book_resources/book_resources_controller.h"
 #include "modules/book_resources/widgets/book_resources_icons.h"
 #include "support/clock_pump.h"
 #include "widgets/scroll_controller.h"
@@ -196,8 +196,8 @@ TEST_F(BookResourcesControllerTest, CategoriesMapBothWaysAndChipsStayUntilCleare
     EXPECT_EQ(queryBodies().last()["category"], "poetry");
     EXPECT_EQ(c.resources.size(), 1);
 
-    server->on("POST", BookResourcesApi::queryPath,
-        Response::json(pageBody(Json::array({ entryJson("x", "reading") }), 1)));
+    server->on(
+        "POST", BookResourcesApi::queryPath, Response::json(pageBody(Json::array({ entryJson("x", "reading") }), 1)));
     runTask(c.clearFilter());
     EXPECT_FALSE(queryBodies().last().contains("category"));
     EXPECT_EQ(c.selectedCategory(), QString());
@@ -220,10 +220,12 @@ TEST_F(BookResourcesControllerTest, SearchInputIgnoresOneCodeUnitAndSendsTextAsT
     ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c.isLoading() && queryBodies().size() > first; }));
     EXPECT_EQ(queryBodies().last()["keyword"], " падеж ");
     c.onSearchChanged(QString::fromUtf8("😀"));
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c.isLoading() && queryBodies().size() > first + 1; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil(clock->clock, [&] { return !c.isLoading() && queryBodies().size() > first + 1; }));
     EXPECT_EQ(queryBodies().last()["keyword"], "😀") << "two code units";
     c.onSearchChanged(QString());
-    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c.isLoading() && queryBodies().size() > first + 2; }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil(clock->clock, [&] { return !c.isLoading() && queryBodies().size() > first + 2; }));
     EXPECT_FALSE(queryBodies().last().contains("keyword"));
     c.onClose();
 }

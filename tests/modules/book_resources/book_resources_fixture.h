@@ -47,7 +47,8 @@ public:
         e["title"] = toStdString(QStringLiteral("俄语语法 ") + id);
         e["description"] = "A description";
         e["category"] = toStdString(category);
-        e["fileUrl"] = toStdString(fileUrl.isEmpty() ? QStringLiteral("https://files.example/b/") + id + QStringLiteral(".pdf") : fileUrl);
+        e["fileUrl"] = toStdString(
+            fileUrl.isEmpty() ? QStringLiteral("https://files.example/b/") + id + QStringLiteral(".pdf") : fileUrl);
         e["fileType"] = "pdf";
         e["status"] = "approved";
         e["uploaderId"] = "u1";
@@ -78,8 +79,8 @@ public:
     }
 
     /// `count` entries named `prefix`0… in `category`.
-    static Json records(int count, const QString &prefix = QStringLiteral("r"),
-        const QString &category = QStringLiteral("grammar"))
+    static Json records(
+        int count, const QString &prefix = QStringLiteral("r"), const QString &category = QStringLiteral("grammar"))
     {
         Json out = Json::array();
         for (int i = 0; i < count; ++i)

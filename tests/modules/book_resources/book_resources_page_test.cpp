@@ -79,8 +79,8 @@ protected:
         server->onHandler("POST", BookResourcesApi::queryPath, [pages](const Request &r) {
             const Json body = Json::parse(r.body.toStdString());
             const int n = body["pageNum"].get<int>();
-            static const char *cats[] = { "grammar", "Vocabulary", "literature", "textbook", "exercise", "poetry",
-                "reading", "" };
+            static const char *cats[]
+                = { "grammar", "Vocabulary", "literature", "textbook", "exercise", "poetry", "reading", "" };
             static const char *types[] = { "pdf", "epub", "docx", "mp3", "zip", "mobi", "PDF", "txt" };
             Json list = Json::array();
             for (int i = 0; i < 20; ++i) {
@@ -265,14 +265,16 @@ TEST_F(BookResourceDetailPageTest, DetailDuringAndAfterADownloadInBothWidthsAndT
 
         page->downloadBar()->actionButton()->click();
         BookResourceDetailController *c = page->controller();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return c->downloadStatus().startsWith(QStringLiteral("下载中... ")); }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return c->downloadStatus().startsWith(QStringLiteral("下载中... ")); }));
         settle();
         EXPECT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::downloading);
         EXPECT_EQ(page->downloadBar()->actionButton()->text(), QStringLiteral("取消下载"));
         ASSERT_NE(page->downloadBar()->statusLabel(), nullptr);
         EXPECT_TRUE(page->downloadBar()->statusLabel()->text().contains(QStringLiteral("MB / 4.0 MB)")));
         EXPECT_GT(page->downloadBar()->shownProgress(), 0.0);
-        screenshot(QStringLiteral("book_resources"), QString::fromLatin1(s.name) + QStringLiteral("_downloading"), nullptr, 60);
+        screenshot(QStringLiteral("book_resources"), QString::fromLatin1(s.name) + QStringLiteral("_downloading"),
+            nullptr, 60);
         page->downloadBar()->actionButton()->click();
         settle();
         EXPECT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::download);
@@ -290,11 +292,14 @@ TEST_F(BookResourceDetailPageTest, DetailDuringAndAfterADownloadInBothWidthsAndT
         settle();
         page->downloadBar()->actionButton()->click();
         c = page->controller();
-        ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !c->isDownloading(); }, 20000));
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !c->isDownloading(); }, 20000));
         settle();
         EXPECT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::open) << s.name;
         EXPECT_EQ(page->downloadBar()->actionButton()->text(), QStringLiteral("打开文件"));
-        screenshot(QStringLiteral("book_resources"), QString::fromLatin1(s.name) + QStringLiteral("_done"), nullptr, 60);
+        takeToastsFromWindow(false);
+        screenshot(
+            QStringLiteral("book_resources"), QString::fromLatin1(s.name) + QStringLiteral("_done"), nullptr, 60);
         takeToastsFromWindow(false);
         replaceAll(QStringLiteral("/blank"));
         testsupport::spinEvents(5);
@@ -330,8 +335,8 @@ TEST_F(BookResourceDetailPageTest, ReportSheetSendsTheReportAndKeepsItsInputOnFa
         EXPECT_EQ(sheet->explanationField()->text().size(), BookResourceReportDialog::maxExplanationLength);
         sheet->explanationField()->setText(QStringLiteral("   "));
         settle();
-        screenshot(QStringLiteral("book_resources"), dark ? QStringLiteral("report_dark") : QStringLiteral("report_light"),
-            nullptr, 60);
+        screenshot(QStringLiteral("book_resources"),
+            dark ? QStringLiteral("report_dark") : QStringLiteral("report_light"), nullptr, 60);
         if (dark)
             break;
 
@@ -350,7 +355,8 @@ TEST_F(BookResourceDetailPageTest, ReportSheetSendsTheReportAndKeepsItsInputOnFa
         const QList<Request> sent = server->requests("POST", FeedbackApiService::path);
         ASSERT_EQ(sent.size(), 2);
         const Json body = Json::parse(sent.last().body.toStdString());
-        EXPECT_EQ(body["content"], "举报图书资源：\n资源标题：俄语阅读教程（第二册）\n资源ID：rep-1\n举报原因：侵犯版权\n详细描述：   \n");
+        EXPECT_EQ(body["content"],
+            "举报图书资源：\n资源标题：俄语阅读教程（第二册）\n资源ID：rep-1\n举报原因：侵犯版权\n详细描述：   \n");
         EXPECT_EQ(body["category"], "图书资源举报");
         EXPECT_EQ(body["contactInfo"], "");
         EXPECT_TRUE(body["username"].is_null());
@@ -358,7 +364,8 @@ TEST_F(BookResourceDetailPageTest, ReportSheetSendsTheReportAndKeepsItsInputOnFa
         testsupport::spinEvents(5);
         window.reset();
     }
-    EXPECT_EQ(BookResourceReportDialog::buildReport(BookResourceResponse::fromJson(entryJson("x")), "其他问题", QString()),
+    EXPECT_EQ(
+        BookResourceReportDialog::buildReport(BookResourceResponse::fromJson(entryJson("x")), "其他问题", QString()),
         QStringLiteral("举报图书资源：\n资源标题：俄语语法 x\n资源ID：x\n举报原因：其他问题\n详细描述：无\n"));
 }
 

@@ -116,7 +116,10 @@ TEST(BookResourceRecords, PageDefaultsAndStrictIntegers)
         { "total 2.0", [](Json &d) { d["total"] = 2.0; } },
         { "searchCount as text", [](Json &d) { d["searchCount"] = "true"; } },
         { "records not a list", [](Json &d) { d["records"] = Json::object(); } },
-        { "order without asc", [](Json &d) { d["orders"] = Json::array({ Json{ { "column", "x" } } }); } },
+        { "order without asc",
+            [](Json &d) {
+                d["orders"] = Json::array({ Json{ { "column", "x" } } });
+            } },
         { "a record without uploaderName", [](Json &d) { d["records"][1].erase("uploaderName"); } },
         { "data as a list", [](Json &d) { d = Json::array(); } },
     };
@@ -209,8 +212,10 @@ TEST(BookResourceDetailTexts, ProgressAndUploadDate)
     EXPECT_EQ(BookResourceDetailController::progressText(4 * mb, 4 * mb),
         QStringLiteral("下载中... 100.0% (4.0 MB / 4.0 MB)"));
     EXPECT_EQ(BookResourceDetailSection::uploadDate(QStringLiteral("2024-05-01T23:30:00-02:00")),
-        QStringLiteral("2024-05-02")) << "an offset is taken in UTC";
-    EXPECT_EQ(BookResourceDetailSection::uploadDate(QStringLiteral("2024-05-01T10:00:00")), QStringLiteral("2024-05-01"));
+        QStringLiteral("2024-05-02"))
+        << "an offset is taken in UTC";
+    EXPECT_EQ(
+        BookResourceDetailSection::uploadDate(QStringLiteral("2024-05-01T10:00:00")), QStringLiteral("2024-05-01"));
     EXPECT_EQ(BookResourceDetailSection::uploadDate(QStringLiteral("yesterday")), QStringLiteral("yesterday"));
 }
 

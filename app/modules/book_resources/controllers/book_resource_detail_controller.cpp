@@ -17,8 +17,8 @@
 #include <QUrlQuery>
 
 #include <cctype>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -205,8 +205,9 @@ QCoro::Task<> BookResourceDetailController::checkFileExists()
     isCheckingFile.set(true);
     const std::optional<QString> path = targetPath(resource.fileUrl);
     if (!path) {
-        LogUtils::printLog(tag, QStringLiteral("检查文件失败: ") + QStringLiteral("无法生成文件名: ") + resource.fileUrl,
-            {}, LogLevel::warn);
+        LogUtils::printLog(tag,
+            QStringLiteral("检查文件失败: ") + QStringLiteral("无法生成文件名: ") + resource.fileUrl, {},
+            LogLevel::warn);
         localFilePath.set(std::nullopt);
     } else {
         const QFileInfo info(*path);
@@ -312,7 +313,8 @@ QCoro::Task<> BookResourceDetailController::_download(
             self->downloadStatus.set(progressText(received, total));
         };
         TransferCancel::watch(target, cancel);
-        const std::shared_ptr<void> unwatch(nullptr, [target, cancel](void *) { TransferCancel::release(target, cancel); });
+        const std::shared_ptr<void> unwatch(
+            nullptr, [target, cancel](void *) { TransferCancel::release(target, cancel); });
         QCoro::Task<HttpResponse<QByteArray>> transfer
             = HttpUtils::instance().downloadToFile(urlPath, target, std::move(progress), options, query);
         const HttpResponse<QByteArray> response = co_await std::move(transfer);

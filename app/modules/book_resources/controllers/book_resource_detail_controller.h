@@ -59,8 +59,8 @@ public:
 
 private:
     /// The whole download; runs on when the controller is gone.
-    static QCoro::Task<> _download(QPointer<BookResourceDetailController> self, QString fileUrl,
-                                   TransferCancelHandle cancel);
+    static QCoro::Task<> _download(
+        QPointer<BookResourceDetailController> self, QString fileUrl, TransferCancelHandle cancel);
     /// Opens `path` with the desktop and says how it went; needs no controller.
     static QCoro::Task<> _open(QString path);
     void _endDownload(const TransferCancelHandle &cancel);

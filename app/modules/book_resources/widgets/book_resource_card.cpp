@@ -116,19 +116,18 @@ void BookResourceCard::paintEvent(QPaintEvent *)
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 5, 5);
         p.fillPath(badgePath, P::black(0.35));
-        AppIcon::paint(p, P::cardFileIcon(m_entry.fileType), QRectF(badge.left() + 3, badge.top() + 2, 12, 12),
-            P::white());
+        AppIcon::paint(
+            p, P::cardFileIcon(m_entry.fileType), QRectF(badge.left() + 3, badge.top() + 2, 12, 12), P::white());
         p.setFont(badgeFont);
         p.setPen(P::white());
-        p.drawText(QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter,
-            shownType);
+        p.drawText(
+            QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter, shownType);
     }
 
     // Content, centred in the card.
     const qreal titleHeight = 18;
     const qreal pillHeight = 19;
-    const qreal blockHeight
-        = iconBoxSide + 10 + titleHeight + (showsUploader() ? 6 + pillHeight : 0) + 6 + pillHeight;
+    const qreal blockHeight = iconBoxSide + 10 + titleHeight + (showsUploader() ? 6 + pillHeight : 0) + 6 + pillHeight;
     qreal y = outer.top() + std::max<qreal>(26, (outer.height() - blockHeight) / 2 + 6);
 
     const QRectF iconBox(centreX - iconBoxSide / 2, y, iconBoxSide, iconBoxSide);
@@ -146,7 +145,8 @@ void BookResourceCard::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.setPen(P::white());
     const QRectF titleBox(outer.left() + 8, y, w - 16, titleHeight);
-    p.drawText(titleBox, Qt::AlignCenter, QFontMetricsF(titleFont).elidedText(m_entry.title, Qt::ElideRight, titleBox.width()));
+    p.drawText(titleBox, Qt::AlignCenter,
+        QFontMetricsF(titleFont).elidedText(m_entry.title, Qt::ElideRight, titleBox.width()));
     y += titleHeight + 6;
 
     if (showsUploader()) {

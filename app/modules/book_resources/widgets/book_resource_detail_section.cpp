@@ -26,7 +26,8 @@ BookResourceDetailSection::BookResourceDetailSection(const BookResourceResponse 
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new GlyphIcon(Icons::info_outline, 20, DesignTokens::primary()));
-    header->addWidget(BookResourcesText::label(QStringLiteral("详细信息"), 17, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    header->addWidget(
+        BookResourcesText::label(QStringLiteral("详细信息"), 17, QFont::Bold, DesignTokens::mainText(dark)), 1);
     column->addLayout(header);
     if (!resource.description.isEmpty())
         addRow(column, Icons::description, QStringLiteral("简介"), resource.description, 0);

@@ -14,8 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace P = BookResourcesPalette;
 
@@ -139,7 +139,8 @@ void BookResourceDownloadButton::rebuild()
         m_progress = c->downloadProgress();
         column->addWidget(new DownloadProgressBar(m_progress));
         if (!c->downloadStatus().isEmpty()) {
-            QLabel *status = BookResourcesText::label(c->downloadStatus(), 13, QFont::Normal, DesignTokens::secondaryText(dark));
+            QLabel *status
+                = BookResourcesText::label(c->downloadStatus(), 13, QFont::Normal, DesignTokens::secondaryText(dark));
             status->setObjectName(QStringLiteral("downloadStatus"));
             status->setAlignment(Qt::AlignCenter);
             m_status = status;
@@ -166,7 +167,8 @@ void BookResourceDownloadButton::rebuild()
     }
     if (!c->localFilePath()) {
         m_state = State::download;
-        auto *download = new BookResourceBarButton(Icons::download, QStringLiteral("阅读资源"), DesignTokens::primary(), false);
+        auto *download
+            = new BookResourceBarButton(Icons::download, QStringLiteral("阅读资源"), DesignTokens::primary(), false);
         connect(download, &QAbstractButton::clicked, this, [controller] {
             if (controller)
                 fw::fireAndForget(controller->downloadFile(), QStringLiteral("BookResourceDownloadButton.download"));
@@ -179,8 +181,8 @@ void BookResourceDownloadButton::rebuild()
     auto *open = new BookResourceBarButton(Icons::open_in_new, QStringLiteral("打开文件"), P::openGreen(), false);
     connect(open, &QAbstractButton::clicked, this, [controller] {
         if (controller && controller->localFilePath())
-            fw::fireAndForget(controller->openFile(*controller->localFilePath()),
-                QStringLiteral("BookResourceDownloadButton.open"));
+            fw::fireAndForget(
+                controller->openFile(*controller->localFilePath()), QStringLiteral("BookResourceDownloadButton.open"));
     });
     m_action = open;
     column->addWidget(open);

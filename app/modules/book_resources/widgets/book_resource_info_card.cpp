@@ -100,8 +100,8 @@ void BookResourceCover::paintEvent(QPaintEvent *)
     }
     // Scaled to cover the box.
     const QSizeF scaled = QSizeF(m_picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
-        scaled.width(), scaled.height());
+    const QRectF target(
+        box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, m_picture);
 }
@@ -215,8 +215,8 @@ BookResourceDisclaimer::BookResourceDisclaimer(QWidget *parent) : QWidget(parent
     header->addWidget(BookResourcesText::label(title, 16, QFont::Bold, red), 1);
     column->addLayout(header);
 
-    static const IconName icons[] = { Icons::info_outline, Icons::school, BookResourcesIcons::copyright, Icons::timer, BookResourcesIcons::gavel,
-        BookResourcesIcons::verified_user, Icons::report_problem };
+    static const IconName icons[] = { Icons::info_outline, Icons::school, BookResourcesIcons::copyright, Icons::timer,
+        BookResourcesIcons::gavel, BookResourcesIcons::verified_user, Icons::report_problem };
     for (int i = 0; i < notices().size(); ++i) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);

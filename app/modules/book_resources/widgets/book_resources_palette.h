@@ -7,8 +7,8 @@
 
 #include <QColor>
 
-#include <algorithm>
 #include <QString>
+#include <algorithm>
 
 /// The fixed colours of the book-resource screens. Category colours tell the kinds of file
 /// apart and stay the same in both themes; surfaces follow the theme.
@@ -23,9 +23,8 @@ struct CardStyle {
 inline CardStyle cardStyle(const QString &category)
 {
     const QString c = category.toLower();
-    const auto is = [&c](const char *key, const char *label) {
-        return c == QLatin1String(key) || c == QString::fromUtf8(label);
-    };
+    const auto is
+        = [&c](const char *key, const char *label) { return c == QLatin1String(key) || c == QString::fromUtf8(label); };
     if (is("grammar", "语法"))
         return { Icons::school, QColor(0xFF10B981) };
     if (is("vocabulary", "词汇"))
@@ -80,9 +79,8 @@ struct InfoStyle {
 inline InfoStyle infoStyle(const QString &category)
 {
     const QString c = category.toLower();
-    const auto is = [&c](const char *key, const char *label) {
-        return c == QLatin1String(key) || c == QString::fromUtf8(label);
-    };
+    const auto is
+        = [&c](const char *key, const char *label) { return c == QLatin1String(key) || c == QString::fromUtf8(label); };
     if (is("grammar", "语法"))
         return { QStringLiteral("语法"), Icons::school, DesignTokens::primary() };
     if (is("vocabulary", "词汇"))
@@ -136,21 +134,54 @@ inline QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-inline QColor white(qreal alpha = 1.0) { return withAlpha(QColor(Qt::white), alpha); }
-inline QColor black(qreal alpha = 1.0) { return withAlpha(QColor(Qt::black), alpha); }
+inline QColor white(qreal alpha = 1.0)
+{
+    return withAlpha(QColor(Qt::white), alpha);
+}
+inline QColor black(qreal alpha = 1.0)
+{
+    return withAlpha(QColor(Qt::black), alpha);
+}
 
 /// The "打开文件" button.
-inline QColor openGreen() { return QColor(0xFF00B894); }
+inline QColor openGreen()
+{
+    return QColor(0xFF00B894);
+}
 /// Cancel, report flag and the disclaimer's warning red.
-inline QColor warningRed() { return QColor(0xFFE74C3C); }
+inline QColor warningRed()
+{
+    return QColor(0xFFE74C3C);
+}
 
-inline QColor infoCardTop(bool dark) { return dark ? QColor(0xFF2A2A3E) : QColor(Qt::white); }
-inline QColor infoCardBottom(bool dark) { return dark ? QColor(0xFF1F1F2E) : QColor(0xFFF5F6FA); }
-inline QColor chipGrey() { return QColor(0xFF8E8E93); }
+inline QColor infoCardTop(bool dark)
+{
+    return dark ? QColor(0xFF2A2A3E) : QColor(Qt::white);
+}
+inline QColor infoCardBottom(bool dark)
+{
+    return dark ? QColor(0xFF1F1F2E) : QColor(0xFFF5F6FA);
+}
+inline QColor chipGrey()
+{
+    return QColor(0xFF8E8E93);
+}
 
-inline QColor disclaimerFill(bool dark) { return dark ? withAlpha(warningRed(), 0.12) : QColor(0xFFFFF4E5); }
-inline QColor disclaimerFillEnd(bool dark) { return dark ? withAlpha(warningRed(), 0.08) : QColor(0xFFFFEBD6); }
-inline QColor disclaimerBorder(bool dark) { return withAlpha(warningRed(), dark ? 0.35 : 0.25); }
-inline QColor disclaimerText(bool dark) { return dark ? QColor(0xFFE8D5D0) : QColor(0xFF5D4037); }
+inline QColor disclaimerFill(bool dark)
+{
+    return dark ? withAlpha(warningRed(), 0.12) : QColor(0xFFFFF4E5);
+}
+inline QColor disclaimerFillEnd(bool dark)
+{
+    return dark ? withAlpha(warningRed(), 0.08) : QColor(0xFFFFEBD6);
+}
+inline QColor disclaimerBorder(bool dark)
+{
+    return withAlpha(warningRed(), dark ? 0.35 : 0.25);
+}
+inline QColor disclaimerText(bool dark)
+{
+    return dark ? QColor(0xFFE8D5D0) : QColor(0xFF5D4037);
+}
 
 } // namespace BookResourcesPalette
