@@ -124,6 +124,7 @@ TEST_F(BookResourcesPageTest, LayoutsColumnsFooterAndShots)
         { QSize(1400, 800), true, true, 6, "list_1400_dark" },
         { QSize(650, 900), false, false, 5, "list_650x900_light" },
         { QSize(1000, 700), false, true, 5, "list_1000x700_light" },
+        { QSize(420, 760), false, false, 3, "list_420_light" },
     };
     for (const Shot &s : shots) {
         BookResourcesPage *page = openCatalogue(s.size, s.dark);
