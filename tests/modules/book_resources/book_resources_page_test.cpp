@@ -256,6 +256,8 @@ TEST_F(BookResourceDetailPageTest, DetailDuringAndAfterADownloadInBothWidthsAndT
         BookResourceDetailPage *page = openDetail(stalled, s.size, s.dark);
         ASSERT_NE(page, nullptr) << s.name;
         EXPECT_EQ(page->isWideLayout(), s.wide) << s.name;
+        EXPECT_EQ(nav().currentName(), QStringLiteral("/page")) << "pushed without a route name";
+        EXPECT_EQ(page->property("fw.transition.ms").toInt(), BookResourcesController::detailSlideMs);
         EXPECT_EQ(page->detailSection()->valueOf(QStringLiteral("上传时间")), QStringLiteral("2024-05-01"));
         EXPECT_EQ(page->detailSection()->valueOf(QStringLiteral("文件类型")), QStringLiteral("PDF"));
         EXPECT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::download);
