@@ -130,7 +130,7 @@ TEST(BookResourceRecords, PageDefaultsAndStrictIntegers)
     }
 }
 
-TEST(BookResourceRecords, EnvelopeWithoutDataOrBodyDecodesAsThePartSays)
+TEST(BookResourceRecords, NullDataIsAnEmptyPageAndNoBodyIsNoPage)
 {
     const Json nullData = Json::parse(R"({"success":false,"code":5000,"message":"err","data":null})");
     const ApiResponse<PageBookResourceResponse> envelope = BookResourcesModelFactory::fromJson(&nullData);
