@@ -8,6 +8,8 @@
 #include "modules/announcement/announcement_page.h"
 #include "modules/announcement/detail/announcement_detail_binding.h"
 #include "modules/announcement/detail/announcement_detail_page.h"
+#include "modules/book_resources/book_resources_binding.h"
+#include "modules/book_resources/book_resources_page.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_binding.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_page.h"
 #include "modules/dev/dev_binding.h"
@@ -273,7 +275,7 @@ QList<RoutePage> makeTable()
         built<LearningRecordPage>(R::learningRecord, { &LearningRecordBinding::dependencies }),
         built<WordDetailPage>(
             R::learningRecordDetail, { &LearningRecordBinding::dependencies, &WordDetailBinding::dependencies }),
-        coming(R::bookResources, QStringLiteral("图书资源")),
+        built<BookResourcesPage>(R::bookResources, { &BookResourcesBinding::dependencies }),
         coming(R::questMap, QStringLiteral("闯关地图")),
         coming(R::questLearning, QStringLiteral("闯关学习")),
         built<TextCheckPage>(R::textCheck, { &TextCheckBinding::dependencies }),

@@ -1,6 +1,7 @@
 #include "base/http_utils.h"
 
 #include "base/http_utils_internal.h"
+#include "base/transfer_cancel.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "utils/network_exceptions.h"
@@ -287,6 +288,10 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     const qint64 idleMs = m_bodyLimits.idleMs;
     watchHopBody(reply, state, sink, filePath, maxBytes, call.downloadProgress, call.uploadProgress);
     std::shared_ptr<std::function<void()>> idleCheck = armHopTimers(reply, state, idleMs, m_timeoutMs, deadlineMs);
+    // A download the caller may cancel: the handle watching its target aborts this reply.
+    const TransferCancelHandle cancel = mode == BodyMode::file ? TransferCancel::_forTarget(filePath) : nullptr;
+    if (cancel)
+        cancel->_attach(reply);
 
     co_await reply;
     idleCheck.reset();
@@ -299,7 +304,11 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     hop.headers = responseHeaders(reply);
     const QNetworkReply::NetworkError error = reply->error();
 
-    if (state->totalTimedOut) {
+    if (cancel && cancel->isCancelled()) {
+        const TransferCancelled cancelled;
+        hop.failure = cancelled.text();
+        hop.error = std::make_exception_ptr(cancelled);
+    } else if (state->totalTimedOut) {
         const TimeoutException timeout(
             QStringLiteral("Request to %1 took longer than the limit").arg(httpinternal::maskedUrl(url)));
         hop.failure = timeout.text();
@@ -335,6 +344,13 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
             hop.body = state->body + reply->readAll();
         else if (mode == BodyMode::file && state->file) {
             writeHopChunk(reply, *state, call.downloadProgress, maxBytes);
+            // A server that closes before the announced length can end without an error from Qt: a
+            // short body is no file. (A compressed answer announces its compressed size.)
+            const QString encoding = hop.headers.value(QStringLiteral("content-encoding")).trimmed().toLower();
+            const bool plainBody = encoding.isEmpty() || encoding == QLatin1String("identity");
+            if (!state->sinkError && plainBody && state->total >= 0 && state->received != state->total)
+                state->sinkError = std::make_exception_ptr(HttpException(
+                    QStringLiteral("The answer ended after %1 of %2 bytes").arg(state->received).arg(state->total)));
             if (!state->sinkError && !state->file->commit())
                 state->sinkError = std::make_exception_ptr(std::runtime_error(
                     ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'")

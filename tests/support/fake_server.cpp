@@ -246,6 +246,14 @@ Response Response::dropMidBody(const QByteArray &body)
     return r;
 }
 
+Response Response::stallMidBody(const QByteArray &body)
+{
+    Response r;
+    r.kind = Kind::StallMidBody;
+    r.body = body;
+    return r;
+}
+
 Response Response::neverAnswer()
 {
     Response r;
@@ -535,6 +543,11 @@ void FakeServer::answer(QTcpSocket *socket, Connection &conn, const Request &req
         conn.closing = true;
         socket->write(r.body);
         socket->disconnectFromHost();
+        return;
+    case Response::Kind::StallMidBody:
+        conn.busy = true;
+        socket->write(statusAndHeaders(r, true, false));
+        socket->write(r.body.left(r.body.size() / 2));
         return;
     case Response::Kind::DropMidBody: {
         Response announced = r;

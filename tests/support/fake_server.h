@@ -42,6 +42,7 @@ struct Response {
     enum class Kind {
         Normal,             ///< status line, headers, Content-Length, body; keeps the connection alive
         DropMidBody,        ///< announces the full Content-Length, sends half the body, closes
+        StallMidBody,       ///< announces the full Content-Length, sends half the body, stays silent
         NeverAnswer,        ///< reads the request and stays silent until the client gives up
         CloseWithoutAnswer, ///< closes without sending a byte (QNetworkAccessManager resends once)
         NoContentLength,    ///< no Content-Length: the body ends when the server closes
@@ -63,6 +64,7 @@ struct Response {
     static Response png(const QByteArray &body);
     static Response redirect(int status, const QByteArray &location);
     static Response dropMidBody(const QByteArray &body);
+    static Response stallMidBody(const QByteArray &body);
     static Response neverAnswer();
     static Response closeWithoutAnswer();
     static Response noContentLength(const QByteArray &body);

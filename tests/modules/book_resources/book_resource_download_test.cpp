@@ -1,0 +1,255 @@
+#include "book_resources_fixture.h"
+
+#include "framework/app_paths.h"
+#include "modules/book_resources/controllers/book_resource_detail_controller.h"
+#include "support/clock_pump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using testsupport::Request;
+using testsupport::Response;
+
+class BookResourceDownloadTest : public BookResourcesFixture {
+protected:
+    void SetUp() override
+    {
+        BookResourcesFixture::SetUp();
+        quietUi();
+        showBareWindow(QSize(420, 760));
+    }
+
+    BookResourceResponse entryAt(const QString &pathAndQuery) const
+    {
+        return BookResourceResponse::fromJson(
+            entryJson(QStringLiteral("d1"), QStringLiteral("grammar"), server->baseUrl() + pathAndQuery));
+    }
+
+    std::unique_ptr<BookResourceDetailController> open(const BookResourceResponse &entry)
+    {
+        auto c = std::make_unique<BookResourceDetailController>(entry);
+        c->onInit();
+        testsupport::spinEvents(1);
+        statuses.clear();
+        maxProgress = 0;
+        c->downloadStatus.subscribe(c.get(), [this](const QString &s) { statuses << s; });
+        c->downloadProgress.subscribe(c.get(), [this](double p) { maxProgress = std::max(maxProgress, p); });
+        return c;
+    }
+
+    /// Starts the download and waits until the bar is idle again.
+    void download(BookResourceDetailController &c)
+    {
+        fw::fireAndForget(c.downloadFile(), QStringLiteral("test"));
+        ASSERT_TRUE(testsupport::pumpUntil(
+            clock->clock, [&] { return !c.isDownloading(); }, 20000));
+    }
+
+    static QString folder() { return QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("book_resources")); }
+    static QStringList filesInFolder()
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QStringList toasts() { return takeToastsFromWindow(false); }
+    static bool anyStartsWith(const QStringList &list, const QString &prefix)
+    {
+        return std::any_of(list.begin(), list.end(), [&](const QString &s) { return s.startsWith(prefix); });
+    }
+
+    QStringList statuses;
+    double maxProgress = 0;
+};
+
+TEST_F(BookResourceDownloadTest, DownloadShowsProgressKeepsTheFileAndOpensIt)
+{
+    const QByteArray body(4 * kMb, 'x');
+    server->on(
+        "GET", QStringLiteral("/files/书 名.pdf"), Response::text(body).withHeader("Content-Type", "application/pdf"));
+    const BookResourceResponse entry = entryAt(QStringLiteral("/files/%E4%B9%A6%20%E5%90%8D.pdf?v=2&sig=a%2Bb"));
+    auto c = open(entry);
+    EXPECT_FALSE(c->localFilePath());
+    EXPECT_TRUE(c->fileChecked());
+    download(*c);
+
+    ASSERT_EQ(server->requestCount("GET", QStringLiteral("/files/书 名.pdf")), 1);
+    const Request request = server->requests("GET", QStringLiteral("/files/书 名.pdf")).first();
+    EXPECT_EQ(request.queryValue(QStringLiteral("sig")), QStringLiteral("a+b"));
+    for (const char *header :
+        { "uuid", "userid", "session-token", "device-name", "device-model", "platform-system", "app-id", "timezone" })
+        EXPECT_FALSE(request.hasHeader(header)) << "the file host learns nothing: " << header;
+
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.first(), QStringLiteral("准备下载..."));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("下载中... 100.0% (4.0 MB / 4.0 MB)")))
+        << statuses.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(maxProgress, 1.0);
+    EXPECT_EQ(statuses.last(), QString()) << "the bar ends idle";
+    EXPECT_EQ(c->downloadProgress(), 0.0);
+
+    const QString target = QDir(folder()).filePath(QStringLiteral("书_名.pdf"));
+    EXPECT_EQ(QFileInfo(target).size(), 4 * kMb);
+    EXPECT_EQ(filesInFolder(), QStringList({ QStringLiteral("书_名.pdf") }));
+    EXPECT_EQ(c->localFilePath(), target);
+    EXPECT_EQ(opened, QStringList({ target }));
+    const QStringList shown = toasts();
+    EXPECT_TRUE(shown.contains(QStringLiteral("下载完成！"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("已打开文件")));
+
+    // A second visit finds the file without downloading.
+    c.reset();
+    auto again = open(entry);
+    EXPECT_EQ(again->localFilePath(), target);
+    EXPECT_EQ(server->requestCount("GET", QStringLiteral("/files/书 名.pdf")), 1);
+}
+
+TEST_F(BookResourceDownloadTest, WithoutALengthOnlyTheMegabytesShow)
+{
+    server->on("GET", QStringLiteral("/b.zip"), Response::noContentLength(QByteArray(2 * kMb, 'z')));
+    auto c = open(entryAt(QStringLiteral("/b.zip")));
+    download(*c);
+    EXPECT_TRUE(statuses.contains(QStringLiteral("下载中... 2.0 MB"))) << statuses.join('|').toStdString();
+    EXPECT_EQ(maxProgress, 0.0) << "the bar stays empty";
+    EXPECT_TRUE(opened.isEmpty()) << "an archive waits for 打开文件";
+    ASSERT_TRUE(c->localFilePath());
+    EXPECT_TRUE(toasts().contains(QStringLiteral("下载完成！")));
+
+    runTask(c->openFile(*c->localFilePath()));
+    EXPECT_EQ(opened.size(), 1);
+    openResult = false;
+    runTask(c->openFile(*c->localFilePath()));
+    EXPECT_TRUE(toasts().contains(QStringLiteral("无法打开文件，请前往文件管理器查看")));
+}
+
+TEST_F(BookResourceDownloadTest, CancelStopsAStalledTransferAndLeavesNoFile)
+{
+    struct Stall {
+        const char *why;
+        Response answer;
+        bool waitForBytes;
+    };
+    const QList<Stall> stalls = {
+        { "silent mid-body", Response::stallMidBody(QByteArray(4 * kMb, 's')), true },
+        { "no answer yet", Response::neverAnswer(), false },
+    };
+    for (const Stall &stall : stalls) {
+        server->on("GET", QStringLiteral("/stall.pdf"), stall.answer);
+        auto c = open(entryAt(QStringLiteral("/stall.pdf")));
+        QCoro::Task<> running = c->downloadFile();
+        if (stall.waitForBytes)
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return c->downloadStatus().startsWith(QStringLiteral("下载中"));
+            })) << stall.why;
+        else
+            ASSERT_TRUE(server->waitForRequests(1)) << stall.why;
+        runTask(c->downloadFile());
+        EXPECT_TRUE(toasts().contains(QStringLiteral("正在下载中，请稍候..."))) << stall.why;
+
+        c->cancelDownload();
+        EXPECT_FALSE(c->isDownloading()) << stall.why;
+        EXPECT_EQ(c->downloadStatus(), QString()) << stall.why;
+        runTask(std::move(running));
+        const QStringList shown = toasts();
+        EXPECT_EQ(shown, QStringList({ QStringLiteral("已取消下载") }))
+            << stall.why << ": " << shown.join('|').toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty()) << stall.why;
+        EXPECT_FALSE(c->localFilePath()) << stall.why;
+        EXPECT_TRUE(opened.isEmpty()) << stall.why;
+        server->clearRequests();
+        ToastUtils::forgetLastToast();
+    }
+}
+
+TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
+{
+    HttpUtils::BodyLimits limits;
+    limits.idleMs = 300;
+    limits.downloadBytes = 8 * kMb;
+    HttpUtils::instance().setBodyLimits(limits);
+    server->on("GET", QStringLiteral("/missing.pdf"), Response::text(404, "not here"));
+    server->on("GET", QStringLiteral("/dropped.pdf"), Response::dropMidBody(QByteArray(kMb, 'd')));
+    server->on("GET", QStringLiteral("/stalled.pdf"), Response::stallMidBody(QByteArray(kMb, 's')));
+    server->on("GET", QStringLiteral("/huge.pdf"), Response::text(QByteArray(9 * kMb, 'h')));
+    struct Case {
+        QString url;
+        QString toastPrefix;
+    };
+    const QList<Case> cases = {
+        { server->baseUrl() + "/missing.pdf", QStringLiteral("下载失败: Exception: 下载失败: HTTP 404") },
+        { server->baseUrl() + "/dropped.pdf", QStringLiteral("下载失败: ") },
+        { server->baseUrl() + "/stalled.pdf", QStringLiteral("下载失败: TimeoutException") },
+        { server->baseUrl() + "/huge.pdf", QStringLiteral("下载失败: HttpException") },
+        { QStringLiteral("ftp://files.example/a.pdf"), QStringLiteral("下载失败: Exception: 无效的文件地址") },
+        { QStringLiteral("file:///etc/passwd"), QStringLiteral("下载失败: Exception: 无效的文件地址") },
+    };
+    for (const Case &k : cases) {
+        ToastUtils::forgetLastToast();
+        BookResourceResponse entry = entryAt(QString());
+        entry.fileUrl = k.url;
+        auto c = open(entry);
+        download(*c);
+        const QStringList shown = toasts();
+        EXPECT_TRUE(anyStartsWith(shown, k.toastPrefix))
+            << k.url.toStdString() << ": " << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！"))) << k.url.toStdString();
+        EXPECT_TRUE(filesInFolder().isEmpty())
+            << k.url.toStdString() << ": " << filesInFolder().join('|').toStdString();
+        EXPECT_FALSE(c->localFilePath()) << k.url.toStdString();
+        EXPECT_EQ(c->downloadStatus(), QString());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(BookResourceDownloadTest, AnUnwritableTargetOrFolderFailsCleanly)
+{
+    server->on("GET", QStringLiteral("/full.pdf"), Response::text(QByteArray(kMb, 'f')));
+    // The target cannot be written (a folder stands there, as with a full or broken disk).
+    QDir().mkpath(QDir(folder()).filePath(QStringLiteral("full.pdf")));
+    auto c = open(entryAt(QStringLiteral("/full.pdf")));
+    EXPECT_FALSE(c->localFilePath()) << "a folder is no downloaded file";
+    download(*c);
+    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: FileSystemException")));
+    EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("full.pdf"))).isDir());
+
+    // The folder itself cannot be made: a file stands in its place.
+    QDir(folder()).removeRecursively();
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ToastUtils::forgetLastToast();
+    auto blocked = open(entryAt(QStringLiteral("/full.pdf")));
+    download(*blocked);
+    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: FileSystemException")));
+    EXPECT_EQ(server->requestCount("GET", QStringLiteral("/full.pdf")), 1);
+}
+
+TEST_F(BookResourceDownloadTest, AnAddressWithoutPathIsFetchedAtTheRootUnderAHashedName)
+{
+    server->on("GET", QStringLiteral("/"), Response::text(QByteArray(1000, 'r')));
+    auto c = open(entryAt(QString()));
+    download(*c);
+    EXPECT_EQ(server->requestCount("GET", QStringLiteral("/")), 1);
+    const QStringList files = filesInFolder();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("book_"))) << files[0].toStdString();
+    EXPECT_EQ(files[0].size(), 13);
+    EXPECT_TRUE(opened.isEmpty()) << "no extension, no automatic opening";
+}
+
+TEST_F(BookResourceDownloadTest, ADownloadOutlivesItsScreen)
+{
+    server->on("GET", QStringLiteral("/late.epub"), Response::text(QByteArray(kMb, 'l')).withDelay(150));
+    auto c = open(entryAt(QStringLiteral("/late.epub")));
+    fw::fireAndForget(c->downloadFile(), QStringLiteral("test"));
+    ASSERT_TRUE(server->waitForRequests(1));
+    c.reset();
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !opened.isEmpty(); }, 20000));
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("late.epub"))).isFile());
+    EXPECT_TRUE(toasts().contains(QStringLiteral("下载完成！")));
+}
+
+} // namespace
