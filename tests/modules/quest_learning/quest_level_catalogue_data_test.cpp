@@ -116,7 +116,8 @@ protected:
     static const QuestLevelModel *record(const QString &provider, const QString &levelId)
     {
         for (std::size_t i = 0; i < std::size(kCatCatalogue); ++i) {
-            if (QLatin1String(kCatCatalogue[i].provider) == provider && QLatin1String(kCatCatalogue[i].levelId) == levelId)
+            if (QLatin1String(kCatCatalogue[i].provider) == provider
+                && QLatin1String(kCatCatalogue[i].levelId) == levelId)
                 return levels().value(kCatCatalogue[i].pos).get();
         }
         return nullptr;
@@ -291,7 +292,8 @@ TEST_F(QuestCatalogueDataTest, QuestionsMatchTheQuotedTextsAndTheirStoredOrder)
         EXPECT_EQ(q->correctAnswer, goldenText(g, "correctAnswer"));
         EXPECT_EQ(catSorted(q->options), catSorted(options));
         // The stored order, as the data file keeps it (the catalogue shows it shuffled).
-        const QuestStoredLevel *stored = QuestLevelRepository::instance().level(kCatProviderFiles.value(provider), levelId);
+        const QuestStoredLevel *stored
+            = QuestLevelRepository::instance().level(kCatProviderFiles.value(provider), levelId);
         ASSERT_NE(stored, nullptr);
         const auto it = std::find_if(stored->questions.begin(), stored->questions.end(),
             [&](const QuestionModel &s) { return s.questionId == id; });
@@ -356,8 +358,8 @@ TEST_F(QuestCatalogueDataTest, TextsKeepTheirCodePoints)
         const QStringList acuteO = level.levelId == QStringLiteral("level_6")
             ? QStringList{ QStringLiteral("kp_8_2 reroror"), QStringLiteral("q_8_13 question") }
             : QStringList{};
-        const QStringList faults =
-            questCodePointFaults(level, accents, bare, acuteO, level.levelId == QStringLiteral("level_3"));
+        const QStringList faults
+            = questCodePointFaults(level, accents, bare, acuteO, level.levelId == QStringLiteral("level_3"));
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
     // The places themselves hold what the rules let them hold.
@@ -424,14 +426,15 @@ TEST_F(QuestCatalogueDataTest, TheRepeatsOfTheCourseAreThere)
     EXPECT_EQ(catSorted(q1010.options), catSorted(q1112.options));
     EXPECT_EQ(q("conversation", "level_19", "q_19_4").question, q("conversation", "level_27", "q_27_3").question);
     EXPECT_EQ(q("conversation", "level_19", "q_19_6").question, q("conversation", "level_32", "q_32_16").question);
-    EXPECT_EQ(q("conversation", "level_21", "q_21_9").correctAnswer, q("conversation", "level_21", "q_21_16").correctAnswer);
+    EXPECT_EQ(
+        q("conversation", "level_21", "q_21_9").correctAnswer, q("conversation", "level_21", "q_21_16").correctAnswer);
 }
 
 TEST_F(QuestCatalogueDataTest, GeneratedLevelsKeepTwentyDistinctAnswersAndQuoteEveryPrompt)
 {
     for (int n = 23; n <= 32; ++n) {
-        const QuestStoredLevel *stored =
-            QuestLevelRepository::instance().level(QStringLiteral("conversation.json"), QStringLiteral("level_%1").arg(n));
+        const QuestStoredLevel *stored = QuestLevelRepository::instance().level(
+            QStringLiteral("conversation.json"), QStringLiteral("level_%1").arg(n));
         ASSERT_NE(stored, nullptr) << n;
         ASSERT_TRUE(stored->isGenerated());
         QSet<QString> answers;

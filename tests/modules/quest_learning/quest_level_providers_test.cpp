@@ -72,7 +72,8 @@ std::vector<ProvProviderCase> provLiteralProviders()
         { "alphabet.json", [](auto r) { return std::make_unique<AlphabetLevelsProvider>(r); }, provRange(3, 4) },
         { "basics.json", [](auto r) { return std::make_unique<BasicsLevelsProvider>(r); }, provRange(5, 8) },
         { "vocabulary.json", [](auto r) { return std::make_unique<VocabularyLevelsProvider>(r); }, provRange(9, 17) },
-        { "conversation.json", [](auto r) { return std::make_unique<ConversationLevelsProvider>(r); }, provRange(18, 32) },
+        { "conversation.json", [](auto r) { return std::make_unique<ConversationLevelsProvider>(r); },
+            provRange(18, 32) },
         { "grammar.json", [](auto r) { return std::make_unique<GrammarDeepLevelsProvider>(r); }, provRange(21, 35) },
     };
 }
@@ -99,8 +100,10 @@ TEST(QuestLevelProvidersTest, EachProviderReturnsItsLevelsInOrderWithItsDescript
 {
     const std::vector<ProvProviderCase> cases = provLiteralProviders();
     const QStringList descriptions = { QStringLiteral("入门关卡（0-2关）"), QStringLiteral("字母关卡（3-4关）"),
-        QStringLiteral("基础知识关卡（5-8关）"), QStringLiteral("词汇关卡（9-17关）"), QStringLiteral("会话关卡（18-32关）"),
-        QStringLiteral("语法深入学习关卡（21-35关）：六格详解、重音规律、动词变位、动词体、形容词变格、比较级、数词、代词、否定句式") };
+        QStringLiteral("基础知识关卡（5-8关）"), QStringLiteral("词汇关卡（9-17关）"),
+        QStringLiteral("会话关卡（18-32关）"),
+        QStringLiteral("语法深入学习关卡（21-"
+                       "35关）：六格详解、重音规律、动词变位、动词体、形容词变格、比较级、数词、代词、否定句式") };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].file);
         const auto provider = cases[i].make(provSeeded(1));
@@ -228,13 +231,15 @@ TEST(QuestLevelProvidersTest, GeneratedLevelsComposeTheirTextsAndTakeExamplesFro
 TEST_F(ConversationLevelsProviderTest, FewAnswersAreFilledUpAndUnquotedPromptsGiveNumberedExamples)
 {
     const ConversationLevelsProvider provider(provSeeded(9));
-    const QuestStoredLevel two = basicLevel(provider, { { QStringLiteral("\"Да\"的中文意思是？"), QStringLiteral("X") },
-                                                          { QStringLiteral("\"Нет\"的中文意思是？"), QStringLiteral("Y") } });
+    const QuestStoredLevel two = basicLevel(provider,
+        { { QStringLiteral("\"Да\"的中文意思是？"), QStringLiteral("X") },
+            { QStringLiteral("\"Нет\"的中文意思是？"), QStringLiteral("Y") } });
     ASSERT_EQ(two.questions.size(), 2);
     EXPECT_EQ(provSorted(two.questions[0].options),
         provSorted({ QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("单词"), QStringLiteral("短语") }));
-    const QuestStoredLevel filler = basicLevel(provider, { { QStringLiteral("\"Да\"的中文意思是？"), QStringLiteral("X") },
-                                                             { QStringLiteral("\"Нет\"的中文意思是？"), QStringLiteral("单词") } });
+    const QuestStoredLevel filler = basicLevel(provider,
+        { { QStringLiteral("\"Да\"的中文意思是？"), QStringLiteral("X") },
+            { QStringLiteral("\"Нет\"的中文意思是？"), QStringLiteral("单词") } });
     EXPECT_EQ(provSorted(filler.questions[0].options),
         provSorted({ QStringLiteral("X"), QStringLiteral("单词"), QStringLiteral("短语"), QStringLiteral("表达") }));
 
@@ -246,8 +251,9 @@ TEST_F(ConversationLevelsProviderTest, FewAnswersAreFilledUpAndUnquotedPromptsGi
     QStringList examples;
     for (const ExampleModel &e : unquoted.knowledgePoints.first().examples)
         examples << e.reroror + QLatin1Char('=') + e.chinese;
-    EXPECT_EQ(examples, (QStringList{ QStringLiteral("例句1=答案1"), QStringLiteral("例句2=答案2"),
-                            QStringLiteral("例句3=答案3"), QStringLiteral("例句4=答案4") }));
+    EXPECT_EQ(examples,
+        (QStringList{ QStringLiteral("例句1=答案1"), QStringLiteral("例句2=答案2"), QStringLiteral("例句3=答案3"),
+            QStringLiteral("例句4=答案4") }));
     EXPECT_EQ(unquoted.knowledgePoints.first().pointId, QStringLiteral("kp_99_1"));
 }
 

@@ -55,8 +55,8 @@ struct QuestLevelText {
 /// Every text a level shows, each with a short note of where it stands.
 inline QList<QuestLevelText> questLevelTexts(const QuestLevelModel &level)
 {
-    QList<QuestLevelText> texts = { { QStringLiteral("levelName"), level.levelName },
-        { QStringLiteral("description"), level.description } };
+    QList<QuestLevelText> texts
+        = { { QStringLiteral("levelName"), level.levelName }, { QStringLiteral("description"), level.description } };
     for (const KnowledgePointModel &p : level.knowledgePoints) {
         texts.append({ p.pointId + QStringLiteral(" title"), p.title });
         texts.append({ p.pointId + QStringLiteral(" content"), p.content });
@@ -77,8 +77,8 @@ inline QList<QuestLevelText> questLevelTexts(const QuestLevelModel &level)
 /// `accentLevel`: the level marks stress with U+0301. `bareAccents`: the places where U+0301
 /// stands without a vowel. `acuteO`: the places that write a stressed final o as U+00F3.
 /// `ipaLevel`: the level writes the IPA letters U+0268 and U+025B.
-inline QStringList questCodePointFaults(const QuestLevelModel &level, bool accentLevel,
-    const QStringList &bareAccents, const QStringList &acuteO, bool ipaLevel)
+inline QStringList questCodePointFaults(const QuestLevelModel &level, bool accentLevel, const QStringList &bareAccents,
+    const QStringList &acuteO, bool ipaLevel)
 {
     static const QString vowels = QStringLiteral("аеёиоуыэюяАЕЁИОУЫЭЮЯ");
     static const QRegularExpression word(QStringLiteral("[A-Za-zА-Яа-яЁё\\x{00F3}\\x{0301}]+"));

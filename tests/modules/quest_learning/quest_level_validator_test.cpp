@@ -52,7 +52,8 @@ class QuestDataFolder {
 public:
     explicit QuestDataFolder(const std::function<void(Json &intro)> &change = {})
     {
-        for (const QString &name : QuestLevelRepository::fileNames() + QStringList{ QuestLevelRepository::manifestFile }) {
+        for (const QString &name :
+            QuestLevelRepository::fileNames() + QStringList{ QuestLevelRepository::manifestFile }) {
             Json doc = valBuiltInFile(name);
             if (name == QStringLiteral("intro.json") && change)
                 change(doc);
@@ -107,8 +108,8 @@ TEST(QuestLevelValidatorTest, ABrokenLevelIsRefusedNamingFileLevelItemAndRule)
             QStringLiteral("known keys only") },
         { "empty text", [](Json &d) { d["levels"][0]["knowledgePoints"][1]["content"] = " "; },
             QStringLiteral("kp_0_2"), QStringLiteral("no text is empty") },
-        { "ids out of step", [](Json &d) { valQuestionOf(d, 0, 14)["questionId"] = "q_0_16"; }, QStringLiteral("q_0_16"),
-            QStringLiteral("the ids run from 1 in stored order") },
+        { "ids out of step", [](Json &d) { valQuestionOf(d, 0, 14)["questionId"] = "q_0_16"; },
+            QStringLiteral("q_0_16"), QStringLiteral("the ids run from 1 in stored order") },
         { "bad colour", [](Json &d) { d["levels"][0]["color"] = "blue"; }, QString(),
             QStringLiteral("a hexadecimal code") },
     };
@@ -116,7 +117,8 @@ TEST(QuestLevelValidatorTest, ABrokenLevelIsRefusedNamingFileLevelItemAndRule)
         SCOPED_TRACE(c.what);
         Json doc = valBuiltInFile(QStringLiteral("intro.json"));
         c.breakIt(doc);
-        const QuestLevelValidator::ParsedFile parsed = QuestLevelValidator::parseFile(QStringLiteral("intro.json"), valBytes(doc));
+        const QuestLevelValidator::ParsedFile parsed
+            = QuestLevelValidator::parseFile(QStringLiteral("intro.json"), valBytes(doc));
         EXPECT_EQ(valLevelIds(parsed.levels), (QStringList{ QStringLiteral("level_1"), QStringLiteral("level_2") }));
         ASSERT_FALSE(parsed.problems.isEmpty());
         const QuestLevelProblem &p = parsed.problems.first();
@@ -130,22 +132,24 @@ TEST(QuestLevelValidatorTest, ABrokenLevelIsRefusedNamingFileLevelItemAndRule)
 
 TEST(QuestLevelValidatorTest, UnreadableFilesGiveNoLevels)
 {
-    const QuestLevelValidator::ParsedFile broken =
-        QuestLevelValidator::parseFile(QStringLiteral("intro.json"), QByteArrayLiteral("{\"levels\": [ {"));
+    const QuestLevelValidator::ParsedFile broken
+        = QuestLevelValidator::parseFile(QStringLiteral("intro.json"), QByteArrayLiteral("{\"levels\": [ {"));
     EXPECT_TRUE(broken.levels.isEmpty());
     ASSERT_EQ(broken.problems.size(), 1);
     EXPECT_EQ(broken.problems.first().rule, QStringLiteral("readable JSON"));
 
-    const QuestLevelValidator::ParsedFile noLevels =
-        QuestLevelValidator::parseFile(QStringLiteral("intro.json"), QByteArrayLiteral("{\"provider\": \"X\", \"levels\": {}}"));
+    const QuestLevelValidator::ParsedFile noLevels = QuestLevelValidator::parseFile(
+        QStringLiteral("intro.json"), QByteArrayLiteral("{\"provider\": \"X\", \"levels\": {}}"));
     EXPECT_TRUE(noLevels.levels.isEmpty());
-    EXPECT_EQ(valTexts(noLevels.problems), QStringList{ QStringLiteral("intro.json: the file has a \"levels\" array") });
+    EXPECT_EQ(
+        valTexts(noLevels.problems), QStringList{ QStringLiteral("intro.json: the file has a \"levels\" array") });
 }
 
 TEST(QuestLevelValidatorTest, TheManifestEntryFixesCountsIdNumbersAndTheAnswersPlace)
 {
     const Json alphabet = valBuiltInFile(QStringLiteral("alphabet.json"));
-    const QuestLevelValidator::ParsedFile parsed = QuestLevelValidator::parseFile(QStringLiteral("alphabet.json"), valBytes(alphabet));
+    const QuestLevelValidator::ParsedFile parsed
+        = QuestLevelValidator::parseFile(QStringLiteral("alphabet.json"), valBytes(alphabet));
     ASSERT_EQ(parsed.levels.size(), 2);
     const QuestStoredLevel &level4 = parsed.levels[1];
     const Json shape = valBuiltInFile(QuestLevelRepository::manifestFile)["files"]["alphabet.json"][1];
@@ -159,7 +163,8 @@ TEST(QuestLevelValidatorTest, TheManifestEntryFixesCountsIdNumbersAndTheAnswersP
     const Case cases[] = {
         { "count", [](Json &s) { s["questions"] = 24; }, QStringLiteral("the level holds its count of questions") },
         { "examples", [](Json &s) { s["examples"] = 15; }, QStringLiteral("the level holds its count of examples") },
-        { "id number", [](Json &s) { s["questionNumber"] = 5; }, QStringLiteral("the question ids carry their number") },
+        { "id number", [](Json &s) { s["questionNumber"] = 5; },
+            QStringLiteral("the question ids carry their number") },
         { "answer place", [](Json &s) { s.erase("answerAt"); }, QStringLiteral("the stored answer sits at its place") },
         { "typo", [](Json &s) { s["question"] = 25; }, QStringLiteral("the manifest entry has known keys only") },
     };
@@ -167,7 +172,8 @@ TEST(QuestLevelValidatorTest, TheManifestEntryFixesCountsIdNumbersAndTheAnswersP
         SCOPED_TRACE(c.what);
         Json changed = shape;
         c.change(changed);
-        const QList<QuestLevelProblem> problems = QuestLevelValidator::checkShape(QStringLiteral("alphabet.json"), level4, changed);
+        const QList<QuestLevelProblem> problems
+            = QuestLevelValidator::checkShape(QStringLiteral("alphabet.json"), level4, changed);
         ASSERT_FALSE(problems.isEmpty());
         EXPECT_EQ(problems.first().rule, c.rule);
         EXPECT_EQ(problems.first().levelId, QStringLiteral("level_4"));
@@ -180,7 +186,8 @@ TEST(QuestLevelValidatorTest, GeneratedLevelsNeedDistinctAnswersAndQuotedPrompts
     Json doc = conversation;
     doc["levels"][5]["pairs"][3]["a"] = doc["levels"][5]["pairs"][2]["a"];
     doc["levels"][5]["pairs"][7]["q"] = "Одноместный номер的中文意思是？";
-    const QuestLevelValidator::ParsedFile parsed = QuestLevelValidator::parseFile(QStringLiteral("conversation.json"), valBytes(doc));
+    const QuestLevelValidator::ParsedFile parsed
+        = QuestLevelValidator::parseFile(QStringLiteral("conversation.json"), valBytes(doc));
     ASSERT_EQ(parsed.levels.size(), 15);
     const QuestStoredLevel &level23 = parsed.levels[5];
     ASSERT_EQ(level23.levelId, QStringLiteral("level_23"));

@@ -59,9 +59,9 @@ void QuestLevelRepository::useRootForTests(const QString &root)
 
 const QStringList &QuestLevelRepository::fileNames()
 {
-    static const QStringList names = { QStringLiteral("intro.json"), QStringLiteral("alphabet.json"),
-        QStringLiteral("basics.json"), QStringLiteral("vocabulary.json"), QStringLiteral("conversation.json"),
-        QStringLiteral("grammar.json") };
+    static const QStringList names
+        = { QStringLiteral("intro.json"), QStringLiteral("alphabet.json"), QStringLiteral("basics.json"),
+              QStringLiteral("vocabulary.json"), QStringLiteral("conversation.json"), QStringLiteral("grammar.json") };
     return names;
 }
 
@@ -170,8 +170,8 @@ QList<QuestLevelProblem> QuestLevelRepository::validateAll() const
         problems += load(file, manifest, {}).problems;
     for (auto it = manifest.begin(); it != manifest.end(); ++it) {
         if (!fileNames().contains(toQString(it.key())))
-            problems.append({ manifestFile, {}, {}, QStringLiteral("the manifest names known files only"),
-                toQString(it.key()) });
+            problems.append(
+                { manifestFile, {}, {}, QStringLiteral("the manifest names known files only"), toQString(it.key()) });
     }
     return problems;
 }

@@ -13,8 +13,8 @@ const QStringList kQuestLevelKeys = { QStringLiteral("levelId"), QStringLiteral(
     QStringLiteral("description"), QStringLiteral("iconCode"), QStringLiteral("color"), QStringLiteral("order"),
     QStringLiteral("requiredAccuracy"), QStringLiteral("isUnlocked"), QStringLiteral("knowledgePoints"),
     QStringLiteral("questions"), QStringLiteral("knowledgePointNumber"), QStringLiteral("pairs") };
-const QStringList kQuestPointKeys = { QStringLiteral("pointId"), QStringLiteral("title"), QStringLiteral("content"),
-    QStringLiteral("examples") };
+const QStringList kQuestPointKeys
+    = { QStringLiteral("pointId"), QStringLiteral("title"), QStringLiteral("content"), QStringLiteral("examples") };
 const QStringList kQuestExampleKeys = { QStringLiteral("reroror"), QStringLiteral("chinese") };
 const QStringList kQuestQuestionKeys = { QStringLiteral("questionId"), QStringLiteral("question"),
     QStringLiteral("options"), QStringLiteral("correctAnswer") };
@@ -23,7 +23,7 @@ const QStringList kQuestPairKeys = { QStringLiteral("q"), QStringLiteral("a") };
 /// Collects the faults of one level while it is read; any fault drops the level.
 class QuestLevelReader {
 public:
-    QuestLevelReader(const QString &file, QList<QuestLevelProblem> &problems) : m_file(file), m_problems(problems) {}
+    QuestLevelReader(const QString &file, QList<QuestLevelProblem> &problems) : m_file(file), m_problems(problems) { }
 
     void setLevel(const QString &levelId) { m_levelId = levelId; }
     bool failed() const { return m_failed; }
@@ -58,8 +58,8 @@ public:
             return false;
         if (!ok) {
             fault(item, QStringLiteral("the value has its kind"),
-                QStringLiteral("%1 is %2, not %3").arg(QLatin1String(key), QLatin1String(jsonTypeName(*value)),
-                    QLatin1String(expected)));
+                QStringLiteral("%1 is %2, not %3")
+                    .arg(QLatin1String(key), QLatin1String(jsonTypeName(*value)), QLatin1String(expected)));
             return false;
         }
         return true;
@@ -268,7 +268,8 @@ std::optional<QuestStoredLevel> questReadLevel(QuestLevelReader &r, const Json &
     } else {
         level.description = r.text(obj, "description", {});
         if (obj.contains("knowledgePointNumber"))
-            r.fault({}, QStringLiteral("a literal level stores its knowledge points"), QStringLiteral("knowledgePointNumber"));
+            r.fault({}, QStringLiteral("a literal level stores its knowledge points"),
+                QStringLiteral("knowledgePointNumber"));
         if (const Json *points = r.array(obj, "knowledgePoints", {}))
             questReadPoints(r, *points, level);
         if (const Json *questions = r.array(obj, "questions", {}))
@@ -385,7 +386,8 @@ QList<QuestLevelProblem> QuestLevelValidator::checkShape(
     if (level.isGenerated()) {
         expectCount("pairs", level.pairs.size());
         if (std::optional<int> k = questJsonInt(shape, "pointNumber"); k && *k != level.knowledgePointNumber)
-            fault({}, QStringLiteral("the knowledge point carries its number"), QString::number(level.knowledgePointNumber));
+            fault({}, QStringLiteral("the knowledge point carries its number"),
+                QString::number(level.knowledgePointNumber));
         QSet<QString> answers;
         static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
         for (int i = 0; i < level.pairs.size(); ++i) {
@@ -418,7 +420,8 @@ QList<QuestLevelProblem> QuestLevelValidator::checkShape(
         }
     }
     // The stored answer comes first unless the entry names another place for a question.
-    const Json answerAt = shape.contains("answerAt") && shape["answerAt"].is_object() ? shape["answerAt"] : Json::object();
+    const Json answerAt
+        = shape.contains("answerAt") && shape["answerAt"].is_object() ? shape["answerAt"] : Json::object();
     for (const QuestionModel &q : level.questions) {
         const int want = questJsonInt(answerAt, q.questionId.toStdString().c_str()).value_or(0);
         const qsizetype at = q.options.indexOf(q.correctAnswer);

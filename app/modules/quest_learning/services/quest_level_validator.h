@@ -11,7 +11,7 @@
 struct QuestLevelProblem {
     QString file;
     QString levelId; ///< empty when the fault is not inside one level
-    QString itemId;  ///< the knowledge point, question or pair; empty when not inside one
+    QString itemId; ///< the knowledge point, question or pair; empty when not inside one
     QString rule;
     QString detail;
 

@@ -7,7 +7,8 @@ namespace {
 const QString kAlphabetLevelFile = QStringLiteral("alphabet.json");
 } // namespace
 
-AlphabetLevelsProvider::AlphabetLevelsProvider(std::shared_ptr<EffectRandom> random) : ShufflingQuestDataProvider(std::move(random))
+AlphabetLevelsProvider::AlphabetLevelsProvider(std::shared_ptr<EffectRandom> random)
+    : ShufflingQuestDataProvider(std::move(random))
 {
 }
 
@@ -28,8 +29,8 @@ QString AlphabetLevelsProvider::getDescription() const
 
 std::optional<QuestLevelModel> AlphabetLevelsProvider::_getLevel(int n) const
 {
-    const QuestStoredLevel *stored =
-        QuestLevelRepository::instance().level(kAlphabetLevelFile, QStringLiteral("level_%1").arg(n));
+    const QuestStoredLevel *stored
+        = QuestLevelRepository::instance().level(kAlphabetLevelFile, QStringLiteral("level_%1").arg(n));
     if (!stored)
         return std::nullopt;
     return _shuffleOptions(questLevelFromStored(*stored));

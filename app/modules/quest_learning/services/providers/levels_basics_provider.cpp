@@ -7,7 +7,8 @@ namespace {
 const QString kBasicsLevelFile = QStringLiteral("basics.json");
 } // namespace
 
-BasicsLevelsProvider::BasicsLevelsProvider(std::shared_ptr<EffectRandom> random) : ShufflingQuestDataProvider(std::move(random))
+BasicsLevelsProvider::BasicsLevelsProvider(std::shared_ptr<EffectRandom> random)
+    : ShufflingQuestDataProvider(std::move(random))
 {
 }
 
@@ -28,8 +29,8 @@ QString BasicsLevelsProvider::getDescription() const
 
 std::optional<QuestLevelModel> BasicsLevelsProvider::_getLevel(int n) const
 {
-    const QuestStoredLevel *stored =
-        QuestLevelRepository::instance().level(kBasicsLevelFile, QStringLiteral("level_%1").arg(n));
+    const QuestStoredLevel *stored
+        = QuestLevelRepository::instance().level(kBasicsLevelFile, QStringLiteral("level_%1").arg(n));
     if (!stored)
         return std::nullopt;
     return _shuffleOptions(questLevelFromStored(*stored));

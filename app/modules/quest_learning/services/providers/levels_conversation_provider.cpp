@@ -11,8 +11,8 @@ constexpr int kQuestExamplesFromQuotes = 6;
 constexpr int kQuestExamplesFromSplits = 4;
 
 /// Fills a level that has fewer than three other answers up to four options.
-const QStringList kQuestFillers = { QStringLiteral("单词"), QStringLiteral("短语"), QStringLiteral("表达"),
-    QStringLiteral("翻译") };
+const QStringList kQuestFillers
+    = { QStringLiteral("单词"), QStringLiteral("短语"), QStringLiteral("表达"), QStringLiteral("翻译") };
 
 QList<ExampleModel> questPairExamples(const QList<QuestQuestionPair> &pairs)
 {
@@ -68,7 +68,8 @@ QuestStoredLevel ConversationLevelsProvider::_getLevelData(int n) const
     const QuestStoredLevel &stored = storedQuestLevel(kConversationLevelFile, n);
     if (!stored.isGenerated())
         return stored;
-    return _createBasicLevel(stored.knowledgePointNumber, stored.levelName, stored.iconCode, stored.color, stored.pairs);
+    return _createBasicLevel(
+        stored.knowledgePointNumber, stored.levelName, stored.iconCode, stored.color, stored.pairs);
 }
 
 QuestStoredLevel ConversationLevelsProvider::_createBasicLevel(

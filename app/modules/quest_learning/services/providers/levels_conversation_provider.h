@@ -19,8 +19,8 @@ private:
     /// The level data of level n (stored, or generated from its pairs); throws QuestUnknownLevel
     /// ("Unknown level: <n>") outside 18..32.
     QuestStoredLevel _getLevelData(int n) const;
-    QuestStoredLevel _createBasicLevel(int k, const QString &name, int icon, quint32 color,
-        const QList<QuestQuestionPair> &pairs) const;
+    QuestStoredLevel _createBasicLevel(
+        int k, const QString &name, int icon, quint32 color, const QList<QuestQuestionPair> &pairs) const;
 
     friend class ConversationLevelsProviderTest;
 };

@@ -15,8 +15,8 @@ QList<QuestLevelModel> LevelsGrammarDeepProvider::getAllLevels()
 
 std::optional<QuestLevelModel> LevelsGrammarDeepProvider::_getLevel(int n)
 {
-    const QuestStoredLevel *stored =
-        QuestLevelRepository::instance().level(QStringLiteral("grammar.json"), QStringLiteral("level_%1").arg(n));
+    const QuestStoredLevel *stored
+        = QuestLevelRepository::instance().level(QStringLiteral("grammar.json"), QStringLiteral("level_%1").arg(n));
     if (!stored)
         return std::nullopt;
     return questLevelFromStored(*stored);

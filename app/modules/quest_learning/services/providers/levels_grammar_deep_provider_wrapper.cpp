@@ -19,5 +19,6 @@ QList<QuestLevelModel> GrammarDeepLevelsProvider::getLevels() const
 
 QString GrammarDeepLevelsProvider::getDescription() const
 {
-    return QStringLiteral("语法深入学习关卡（21-35关）：六格详解、重音规律、动词变位、动词体、形容词变格、比较级、数词、代词、否定句式");
+    return QStringLiteral(
+        "语法深入学习关卡（21-35关）：六格详解、重音规律、动词变位、动词体、形容词变格、比较级、数词、代词、否定句式");
 }

@@ -7,7 +7,8 @@ namespace {
 const QString kIntroLevelFile = QStringLiteral("intro.json");
 } // namespace
 
-IntroLevelsProvider::IntroLevelsProvider(std::shared_ptr<EffectRandom> random) : ShufflingQuestDataProvider(std::move(random))
+IntroLevelsProvider::IntroLevelsProvider(std::shared_ptr<EffectRandom> random)
+    : ShufflingQuestDataProvider(std::move(random))
 {
 }
 
@@ -28,8 +29,8 @@ QString IntroLevelsProvider::getDescription() const
 
 std::optional<QuestLevelModel> IntroLevelsProvider::_getLevel(int n) const
 {
-    const QuestStoredLevel *stored =
-        QuestLevelRepository::instance().level(kIntroLevelFile, QStringLiteral("level_%1").arg(n));
+    const QuestStoredLevel *stored
+        = QuestLevelRepository::instance().level(kIntroLevelFile, QStringLiteral("level_%1").arg(n));
     if (!stored)
         return std::nullopt;
     return _shuffleOptions(questLevelFromStored(*stored));

@@ -2,8 +2,7 @@
 
 #include "modules/quest_learning/services/quest_level_repository.h"
 
-QuestUnknownLevel::QuestUnknownLevel(int level)
-    : std::runtime_error("Unknown level: " + std::to_string(level))
+QuestUnknownLevel::QuestUnknownLevel(int level) : std::runtime_error("Unknown level: " + std::to_string(level))
 {
 }
 
@@ -34,8 +33,7 @@ QuestLevelModel questLevelFromStored(const QuestStoredLevel &stored)
 
 const QuestStoredLevel &storedQuestLevel(const QString &file, int n)
 {
-    const QuestStoredLevel *stored =
-        QuestLevelRepository::instance().level(file, QStringLiteral("level_%1").arg(n));
+    const QuestStoredLevel *stored = QuestLevelRepository::instance().level(file, QStringLiteral("level_%1").arg(n));
     if (!stored)
         throw QuestUnknownLevel(n);
     return *stored;

@@ -21,4 +21,3 @@ QuestLevelModel questLevelFromStored(const QuestStoredLevel &stored);
 /// The stored level "level_<n>" of a level file; throws QuestUnknownLevel when the file has none
 /// (never stored, or left out at load for a fault).
 const QuestStoredLevel &storedQuestLevel(const QString &file, int n);
-
