@@ -157,12 +157,12 @@ void RadioStationPager::paintStation(QPainter &p, const RadioStation &station, c
     const qreal total = side + 24 + nameH + 12 + 26;
     const qreal top = box.top() + std::max<qreal>(0, (box.height() - total) / 2);
     const QRectF cover(box.center().x() - side / 2, top, side, side);
-    p.setPen(QPen(QColor(255, 255, 255, 20), 1));
-    p.setBrush(RadioStyle::withAlpha(QColor(0x22, 0x22, 0x22), 1.0));
+    p.setPen(QPen(RadioStyle::white(0.08), 1));
+    p.setBrush(RadioStyle::detailCover());
     p.drawRoundedRect(cover, 30, 30);
     QLinearGradient sheen(cover.topLeft(), QPointF(cover.left(), cover.center().y()));
-    sheen.setColorAt(0, QColor(255, 255, 255, 26));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0, RadioStyle::white(0.1));
+    sheen.setColorAt(1, RadioStyle::white(0));
     p.setPen(Qt::NoPen);
     p.setBrush(sheen);
     p.drawRoundedRect(cover, 30, 30);
@@ -293,7 +293,7 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     body->setSpacing(0);
     auto *signal = new QHBoxLayout;
     signal->addStretch(1);
-    auto *stereo = pillLabel(QStringLiteral("STEREO"), QColor(0x4C, 0xAF, 0x50), QColor(0, 0, 0, 150), false);
+    auto *stereo = pillLabel(QStringLiteral("STEREO"), RadioStyle::stereoGreen(), RadioStyle::black(0.6), false);
     stereo->setObjectName(QStringLiteral("radioSignalStereo"));
     signal->addWidget(stereo);
     signal->addSpacing(8);
@@ -409,7 +409,7 @@ void RadioDetailPage::_refreshControls()
 {
     const bool active = m_timer && m_timer->isActive.value();
     m_sleep->setGlyph(active ? RadioIcons::bedtime : RadioIcons::nightlight);
-    m_sleep->setColour(active ? DesignTokens::primary() : QColor(Qt::white));
+    m_sleep->setColour(active ? DesignTokens::primary() : RadioStyle::white());
     m_sleepDot->setVisible(active);
     m_timerPill->setVisible(active);
     m_timerPill->setText(active ? m_timer->formattedRemainingTime() : QString());
@@ -471,7 +471,7 @@ void RadioDetailPage::resizeEvent(QResizeEvent *event)
 void RadioDetailPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0x12, 0x12, 0x12));
+    p.fillRect(rect(), RadioStyle::detailBase());
     if (!m_controller || !m_controller->currentStation.value())
         return;
     const QColor colour = RadioStyle::detailColor(m_controller->currentStation.value()->category);
@@ -479,10 +479,10 @@ void RadioDetailPage::paintEvent(QPaintEvent *)
     QRadialGradient glow(centre, 1.2 * std::max(width(), height()) / 2.0);
     glow.setColorAt(0, RadioStyle::withAlpha(colour, 0.4));
     glow.setColorAt(0.5, RadioStyle::withAlpha(colour, 0.1));
-    glow.setColorAt(1, QColor(0, 0, 0, 204));
+    glow.setColorAt(1, RadioStyle::black(0.8));
     p.fillRect(rect(), glow);
     QLinearGradient fade(0, height() - 220, 0, height());
-    fade.setColorAt(0, QColor(0, 0, 0, 0));
-    fade.setColorAt(1, QColor(0, 0, 0, 204));
+    fade.setColorAt(0, RadioStyle::black(0));
+    fade.setColorAt(1, RadioStyle::black(0.8));
     p.fillRect(QRectF(0, height() - 220, width(), 220), fade);
 }

@@ -448,7 +448,7 @@ void RadioPage::showFavoritesOnly()
     auto *sheet = new FavoritesSheet(favourites, int(window->height() * 0.7));
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
-    options.barrierColor = QColor(0, 0, 0, 153);
+    options.barrierColor = RadioStyle::sheetBarrier();
     options.maxHeightRatio = 0.7;
     fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("RadioPage.favorites"));
 }

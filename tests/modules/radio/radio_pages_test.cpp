@@ -315,7 +315,7 @@ TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
             testsupport::spinEvents(10);
             ASSERT_EQ(page->content(), RadioPage::Content::empty);
             shot(QStringLiteral("list_empty_") + tag);
-            page->searchFilter()->field()->clear();
+            controller->setSearchQuery(QString());
 
             for (int i : { 0, 4 })
                 if (!controller->isFavorite(controller->stations.value().at(i)))
@@ -324,6 +324,8 @@ TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
             testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
             testsupport::spinEvents(20);
             ASSERT_TRUE(page->miniPlayer()->isVisible());
+            EXPECT_EQ(page->content(), RadioPage::Content::stations);
+            EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("正在收听"));
             shot(QStringLiteral("list_mini_player_") + tag);
             page->showFavoritesOnly();
             testsupport::spinEvents(30);

@@ -63,10 +63,10 @@ void _RadioCategoryChip::paintEvent(QPaintEvent *)
         p.drawRoundedRect(box.translated(0, 2).adjusted(-1, -1, 1, 1), 13, 13);
         p.setBrush(colour);
     } else {
-        p.setBrush(dark ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 8));
+        p.setBrush(dark ? RadioStyle::white(0.12) : RadioStyle::black(0.03));
     }
     p.drawRoundedRect(box, 12, 12);
-    const QColor content = selected ? QColor(Qt::white) : RadioStyle::grey();
+    const QColor content = selected ? RadioStyle::white() : RadioStyle::grey();
     AppIcon::paint(p, m_icon, QRectF(box.left() + 14, box.center().y() - 9, 18, 18), content);
     p.setPen(content);
     p.setFont(AppFont::font(14, selected ? QFont::Bold : QFont::Normal));

@@ -177,7 +177,7 @@ RadioSleepTimerDialog *RadioSleepTimerDialog::show()
     auto *sheet = new RadioSleepTimerDialog;
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
-    options.barrierColor = QColor(0, 0, 0, 153);
+    options.barrierColor = RadioStyle::sheetBarrier();
     options.maxHeightRatio = 0.9;
     fw::fireAndForget(window->modalLayer()->present(sheet, options), QStringLiteral("RadioSleepTimerDialog.show"));
     return sheet;

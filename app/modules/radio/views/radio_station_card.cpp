@@ -171,7 +171,7 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     const QRectF card(0, 0, width(), cardHeight - kGap);
 
     // Shadow, then the glass tint.
-    const QColor shadow = selected ? RadioStyle::withAlpha(colour, 0.25) : QColor(0, 0, 0, dark ? 77 : 13);
+    const QColor shadow = selected ? RadioStyle::withAlpha(colour, 0.25) : RadioStyle::black(dark ? 0.3 : 0.05);
     for (int i = 4; i >= 1; --i) {
         QColor s = shadow;
         s.setAlphaF(shadow.alphaF() / (i + 1));
@@ -179,9 +179,9 @@ void RadioStationCard::paintEvent(QPaintEvent *)
         p.setBrush(s);
         p.drawRoundedRect(card.adjusted(-i, -i + (selected ? 6 : 3), i, i + (selected ? 6 : 3)), 18 + i, 18 + i);
     }
-    const QColor tint = dark ? QColor(255, 255, 255, selected ? 20 : 8)
-                             : (selected ? RadioStyle::withAlpha(colour, 0.05) : QColor(255, 255, 255, 128));
-    p.setBrush(dark ? QColor(0x1E, 0x29, 0x3B, 200) : QColor(255, 255, 255, 215));
+    const QColor tint = dark ? RadioStyle::white(selected ? 0.08 : 0.03)
+                             : (selected ? RadioStyle::withAlpha(colour, 0.05) : RadioStyle::white(0.5));
+    p.setBrush(RadioStyle::cardGlass(dark));
     p.drawRoundedRect(card, 18, 18);
     p.setBrush(tint);
     p.setPen(QPen(DesignTokens::getThemeBorderColor(dark), 1));

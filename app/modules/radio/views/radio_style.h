@@ -114,6 +114,38 @@ inline QColor noticeColour(int section)
         = { 0xFF3F51B5, 0xFFF44336, 0xFF2196F3, 0xFFFF9800, 0xFF9C27B0, 0xFF4CAF50, 0xFFFF5722 };
     return QColor::fromRgba(colours[std::clamp(section, 0, 6)]);
 }
+/// White or black at `alpha` (tints, glows and shadows over any surface).
+inline QColor white(qreal alpha = 1.0)
+{
+    return withAlpha(QColor(Qt::white), alpha);
+}
+inline QColor black(qreal alpha = 1.0)
+{
+    return withAlpha(QColor(Qt::black), alpha);
+}
+/// The 60 % scrim under the radio's sheets.
+inline QColor sheetBarrier()
+{
+    return black(0.6);
+}
+/// The detail page's own dark surfaces: page base, cover, the "STEREO" green.
+inline QColor detailBase()
+{
+    return QColor::fromRgb(0x121212);
+}
+inline QColor detailCover()
+{
+    return QColor::fromRgb(0x222222);
+}
+inline QColor stereoGreen()
+{
+    return QColor::fromRgb(0x4CAF50);
+}
+/// The card's glass under its tint.
+inline QColor cardGlass(bool dark)
+{
+    return dark ? withAlpha(QColor::fromRgb(0x1E293B), 0.78) : white(0.84);
+}
 inline QColor grey()
 {
     return QColor(0x9E, 0x9E, 0x9E);
