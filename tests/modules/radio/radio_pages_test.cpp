@@ -211,7 +211,8 @@ TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
     const int startsBefore = int(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).size());
     detail->_switchToNextStation();
     testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.first().id; });
-    testsupport::spinEvents(700);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return detail->pager()->currentPage() == 0 && !detail->pager()->isAnimating(); }, 3000));
     EXPECT_EQ(detail->pager()->currentPage(), 0);
     testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
     EXPECT_EQ(controller->currentStation.value()->id, all.first().id);
