@@ -56,6 +56,9 @@
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
 #include "modules/pronunciation/pronunciation_panels.h"
+#include "modules/radio/radio_binding.h"
+#include "modules/radio/radio_detail_page.h"
+#include "modules/radio/radio_page.h"
 #include "modules/reading/detail/reading_detail_binding.h"
 #include "modules/reading/reading_binding.h"
 #include "modules/register/register_page.h"
@@ -280,8 +283,8 @@ QList<RoutePage> makeTable()
         coming(R::questLearning, QStringLiteral("闯关学习")),
         built<TextCheckPage>(R::textCheck, { &TextCheckBinding::dependencies }),
         translateRoute(ensureAuth),
-        coming(R::radio, QStringLiteral("电台")),
-        coming(R::radioDetail, QStringLiteral("电台详情")),
+        built<RadioPage>(R::radio, { &RadioBinding::dependencies }),
+        built<RadioDetailPage>(R::radioDetail),
         coming(R::epubReader, QStringLiteral("电子书")),
         coming(R::epubReaderView, QStringLiteral("电子书阅读")),
         coming(R::wordGames, QStringLiteral("单词游戏")),

@@ -26,16 +26,16 @@ TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
     startApp();
     replaceAll(Routes::home);
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    push(Routes::radio);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::radio; }));
+    push(Routes::wordGames);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::wordGames; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->featureName(), QStringLiteral("电台"));
+    EXPECT_EQ(page->featureName(), QStringLiteral("单词游戏"));
     QStringList texts;
     for (QLabel *label : page->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("即将上线")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("电台")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("单词游戏")));
 
     auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);

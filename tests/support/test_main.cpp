@@ -85,9 +85,11 @@ int main(int argc, char **argv)
     qputenv("HOME", (base + "/home").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toUtf8());
     qputenv("ZORVIK_HOME", (base + "/zorvik").toUtf8());
-    // Views that analyse words on their own never reach the real services from a test: a test
-    // that needs them points the address at its fake server.
-    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL"})
+    // Views that analyse words on their own, and the radio's directory and region probes, never
+    // reach the real services from a test: a test that needs them points the address at its fake
+    // server.
+    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_RADIO_MIRRORS",
+             "ZORVIK_REGION_PROBE_URLS"})
         if (qEnvironmentVariableIsEmpty(service))
             qputenv(service, "http://127.0.0.1:9");
     testenv::setSandboxRoot(base);

@@ -67,6 +67,22 @@ void AppAudioService::resetHandler()
     _starting = false;
 }
 
+bool AppAudioService::handOverNowPlaying(const QList<fw::MediaItem> &queue, const fw::MediaItem &item)
+{
+    const std::shared_ptr<ForegroundAudioHandler> handler = _handler;
+    if (!handler)
+        return false;
+    handler->updateQueue(queue);
+    handler->updateMediaItem(item);
+    return true;
+}
+
+QCoro::Task<> AppAudioService::stopSharedHandler()
+{
+    if (std::shared_ptr<ForegroundAudioHandler> handler = _handler)
+        co_await handler->stop();
+}
+
 QCoro::Task<> AppAudioService::ensureInitialized()
 {
     co_await _ensureInitializedFor(to());

@@ -40,6 +40,11 @@ public:
     static bool hasHandler();
     /// Drops the process's handler (shutdown and tests); the next use starts the media service again.
     static void resetHandler();
+    /// Hands the shared handler a queue and its now-playing item (the radio's station); false,
+    /// and nothing done, while no handler exists.
+    static bool handOverNowPlaying(const QList<fw::MediaItem> &queue, const fw::MediaItem &item);
+    /// Stops the shared handler (speech, queue, an idle state); nothing while none exists.
+    static QCoro::Task<> stopSharedHandler();
 
     QCoro::Task<> startTtsQueue(QList<QueueItem> items, double speed);
     QCoro::Task<> pauseQueue();

@@ -1,0 +1,34 @@
+#include "framework/platform/stream_player.h"
+
+#include "framework/platform/qt_stream_player.h"
+
+namespace fw {
+
+namespace {
+std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> &factoryOverride()
+{
+    static std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> factory;
+    return factory;
+}
+} // namespace
+
+std::unique_ptr<StreamPlayer> StreamPlayer::create(Role role, QObject *parent)
+{
+    if (factoryOverride())
+        return factoryOverride()(role, parent);
+    return std::make_unique<QtStreamPlayer>(role, parent);
+}
+
+void StreamPlayer::setFactory(std::function<std::unique_ptr<StreamPlayer>(Role role, QObject *parent)> factory)
+{
+    factoryOverride() = std::move(factory);
+}
+
+QString StreamPlayer::errorKindName(ErrorKind kind)
+{
+    static const char *const names[]
+        = { "missingBackend", "noAudioDevice", "certificate", "format", "connection", "other" };
+    return QString::fromLatin1(names[int(kind)]);
+}
+
+} // namespace fw

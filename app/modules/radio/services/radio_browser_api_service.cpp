@@ -1,0 +1,358 @@
+#include "modules/radio/services/radio_browser_api_service.h"
+
+#include "base/http_utils.h"
+#include "base/outside_json.h"
+#include "framework/container.h"
+#include "modules/radio/data/reroror_radio_stations.h"
+#include "modules/radio/services/radio_settings.h"
+#include "modules/radio/services/radio_timed_call.h"
+#include "utils/log_utils.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kTag = QStringLiteral("RadioBrowserApiService");
+
+QString lowerText(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>()).toLower();
+}
+
+/// The field as text; none when absent or null; a field of another type fails the element.
+std::optional<QString> stringField(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        throw std::runtime_error(
+            std::string("type '") + it->type_name() + "' is not a subtype of type 'String?' (" + key + ")");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString containedEntry(const QString &address, const QStringList &entries)
+{
+    for (const QString &entry : entries)
+        if (address.contains(entry))
+            return entry;
+    return {};
+}
+
+QString dump(const Json &value)
+{
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace)).left(300);
+}
+
+RequestOptions directoryOptions(const QString &server)
+{
+    RequestOptions options;
+    options.baseUrl = server;
+    options.withoutCommonHeaders = true;
+    return options;
+}
+
+} // namespace
+
+RadioBrowserApiService::RadioBrowserApiService(QObject *parent) : RadioBrowserApiService(QStringList(), parent)
+{
+}
+
+RadioBrowserApiService::RadioBrowserApiService(QStringList mirrors, QObject *parent)
+    : QObject(parent), m_mirrors(mirrors.isEmpty() ? RadioSettings::mirrors() : std::move(mirrors))
+{
+    _currentServer = m_mirrors.value(0);
+}
+
+RadioBrowserApiService *RadioBrowserApiService::to()
+{
+    return fw::Container::instance().tryFind<RadioBrowserApiService>();
+}
+
+void RadioBrowserApiService::_log(const QString &message) const
+{
+    LogUtils::printLog(kTag, message);
+}
+
+void RadioBrowserApiService::onInit()
+{
+    _currentServer = m_mirrors.value(0);
+    _triedServerIndexes.clear();
+    _log(QStringLiteral("使用API服务器: ") + _currentServer);
+}
+
+std::optional<QString> RadioBrowserApiService::clickUuidOf(const QString &stationId)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    if (!stationId.startsWith(QLatin1String("rb_")))
+        return std::nullopt;
+    const QString rest = stationId.mid(3);
+    if (!uuid.match(rest).hasMatch())
+        return std::nullopt;
+    return rest;
+}
+
+QList<RadioStation> RadioBrowserApiService::getPlayableStationWhitelist() const
+{
+    return RerororRadioStations::getWhitelistStations();
+}
+
+QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(QString server)
+{
+    Attempt attempt;
+    GetArgs<QByteArray> args;
+    args.headers = { { QStringLiteral("User-Agent"), userAgent },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+    args.options = directoryOptions(server);
+    auto call = HttpUtils::instance().get<QByteArray>(searchPath, args);
+    const TimedOutcome<HttpResponse<QByteArray>> outcome
+        = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
+    if (outcome.timedOut()) {
+        attempt.failure = Failure::timeout;
+        co_return attempt;
+    }
+    if (outcome.error) {
+        attempt.failure = Failure::connection;
+        attempt.detail = fw::describeException(outcome.error);
+        co_return attempt;
+    }
+    const HttpResponse<QByteArray> &response = *outcome.value;
+    attempt.status = response.statusCode;
+    if (!response.statusCode) {
+        attempt.failure = Failure::connection;
+        attempt.detail = response.statusMessage;
+        co_return attempt;
+    }
+    if (*response.statusCode != 200) {
+        attempt.failure = Failure::status;
+        co_return attempt;
+    }
+    try {
+        attempt.decoded = decodeStations(response.body);
+    } catch (const std::exception &error) {
+        attempt.failure = Failure::decode;
+        attempt.detail = QString::fromUtf8(error.what());
+    }
+    co_return attempt;
+}
+
+QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
+{
+    if (_triedServerIndexes.size() > 5)
+        _triedServerIndexes.clear();
+    const int index = int(m_mirrors.indexOf(_currentServer));
+    if (index >= 0)
+        _triedServerIndexes.insert(index);
+    _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath);
+    QPointer<RadioBrowserApiService> self(this);
+    const Attempt attempt = co_await _searchOn(_currentServer);
+    if (!self)
+        co_return {};
+    switch (attempt.failure) {
+    case Failure::none:
+        _log(QStringLiteral("成功获取 %1 个可播放俄语电台（过滤掉 %2 个不可播放电台）")
+                 .arg(attempt.decoded.stations.size())
+                 .arg(attempt.decoded.filtered));
+        _triedServerIndexes.clear();
+        co_return attempt.decoded.stations;
+    case Failure::status:
+        _log(QStringLiteral("API请求失败: %1").arg(attempt.status.value_or(0)));
+        break;
+    case Failure::timeout:
+        _log(QStringLiteral("API服务器 ") + _currentServer + QStringLiteral(" 请求超时，尝试下一个服务器"));
+        break;
+    case Failure::connection:
+        _log(QStringLiteral("服务器连接失败: ") + attempt.detail + QStringLiteral("，尝试下一个服务器"));
+        break;
+    case Failure::decode:
+        LogUtils::printErrorStack(QStringLiteral("搜索俄语电台失败: ") + attempt.detail, QString(), kTag);
+        break;
+    }
+    auto rotation = _retryWithNextServer();
+    co_return co_await std::move(rotation);
+}
+
+QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
+{
+    QPointer<RadioBrowserApiService> self(this);
+    for (int i = 0; i < m_mirrors.size(); ++i) {
+        if (_triedServerIndexes.contains(i))
+            continue;
+        _currentServer = m_mirrors.at(i);
+        _triedServerIndexes.insert(i);
+        const QString server = _currentServer;
+        _log(QStringLiteral("切换到服务器: %1 (尝试 %2/%3)")
+                 .arg(server)
+                 .arg(_triedServerIndexes.size())
+                 .arg(m_mirrors.size()));
+        const Attempt attempt = co_await _searchOn(server);
+        if (!self)
+            co_return {};
+        switch (attempt.failure) {
+        case Failure::none:
+            _log(QStringLiteral("成功获取 %1 个可播放俄语电台（从服务器: %2，过滤掉 %3 个）")
+                     .arg(attempt.decoded.stations.size())
+                     .arg(server)
+                     .arg(attempt.decoded.filtered));
+            _triedServerIndexes.clear();
+            co_return attempt.decoded.stations;
+        case Failure::status:
+            _log(QStringLiteral("服务器 %1 返回错误: %2，继续尝试下一个").arg(server).arg(attempt.status.value_or(0)));
+            break;
+        case Failure::timeout:
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 请求超时，继续尝试下一个"));
+            break;
+        case Failure::connection:
+        case Failure::decode:
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 连接失败: ") + attempt.detail
+                + QStringLiteral("，继续尝试下一个"));
+            break;
+        }
+    }
+    _log(QStringLiteral("所有API服务器都不可用，返回空列表"));
+    _triedServerIndexes.clear();
+    co_return {};
+}
+
+QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
+{
+    GetArgs<QByteArray> args;
+    args.headers = { { QStringLiteral("User-Agent"), userAgent } };
+    args.options = directoryOptions(_currentServer);
+    // The identifier comes from the directory's answer: only its own characters reach the path.
+    const QString path = QStringLiteral("/json/url/") + QString::fromLatin1(QUrl::toPercentEncoding(stationUuid));
+    auto call = HttpUtils::instance().get<QByteArray>(path, args);
+    const TimedOutcome<HttpResponse<QByteArray>> outcome
+        = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), clickLimitMs);
+    if (outcome.timedOut())
+        _log(QStringLiteral("记录点击失败: TimeoutException"));
+    else if (outcome.error)
+        _log(QStringLiteral("记录点击失败: ") + fw::describeException(outcome.error));
+    else if (!outcome.value->statusCode)
+        _log(QStringLiteral("记录点击失败: ") + outcome.value->statusMessage);
+}
+
+RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+{
+    const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);
+    if (!parsed.is_array())
+        throw std::runtime_error("the answer is not a JSON array");
+    Decoded decoded;
+    for (const Json &element : parsed) {
+        try {
+            if (!_isPlayableStation(element)) {
+                ++decoded.filtered;
+                continue;
+            }
+            std::optional<RadioStation> station = _parseStationFromJson(element);
+            if (station && !station->streamUrl.isEmpty()) {
+                decoded.stations.append(std::move(*station));
+                if (decoded.stations.size() >= maxStations)
+                    break;
+            }
+        } catch (const std::exception &error) {
+            LogUtils::printLog(kTag,
+                QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what()) + QStringLiteral(", 数据: ")
+                    + dump(element));
+        }
+    }
+    return decoded;
+}
+
+bool RadioBrowserApiService::_isPlayableStation(const Json &object)
+{
+    if (!object.is_object())
+        throw std::runtime_error("a station is not a JSON object");
+    const RadioFilterLists &lists = RerororRadioStations::filterLists();
+    const QString resolved = lowerText(object, "url_resolved");
+    const QString address = resolved.isEmpty() ? lowerText(object, "url") : resolved;
+    const auto nameIt = object.find("name");
+    const QString name = nameIt != object.end() && nameIt->is_string()
+        ? QString::fromStdString(nameIt->get<std::string>())
+        : QString();
+    const auto reject = [&](const QString &line) {
+        LogUtils::printLog(kTag, line);
+        return false;
+    };
+    if (address.isEmpty())
+        return false;
+    if (lowerText(object, "countrycode").toUpper() == QLatin1String("RU"))
+        return reject(QStringLiteral("过滤俄罗斯本土电台: ") + name + QStringLiteral(" (countrycode=RU)"));
+    if (const QString entry = containedEntry(address, lists.blocked); !entry.isEmpty())
+        return reject(
+            QStringLiteral("过滤不可播放域名: ") + name + QStringLiteral(" (包含: ") + entry + QLatin1Char(')'));
+    static const QRegularExpression ipHost(QStringLiteral("^https?://\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}"));
+    if (ipHost.match(address).hasMatch())
+        return reject(QStringLiteral("过滤IP地址流: ") + name + QStringLiteral(" (URL: ") + address + QLatin1Char(')'));
+    static const QRegularExpression oddPort(QStringLiteral(":(8000|8080|8443|9000|9001)"));
+    if (oddPort.match(address).hasMatch() && containedEntry(address, lists.portExempt).isEmpty())
+        return reject(
+            QStringLiteral("过滤非标准端口流: ") + name + QStringLiteral(" (URL: ") + address + QLatin1Char(')'));
+    if (!containedEntry(address, lists.accepted).isEmpty())
+        return true;
+    if (const QString entry = containedEntry(address, lists.rejected); !entry.isEmpty())
+        return reject(
+            QStringLiteral("过滤不可播放的CDN: ") + name + QStringLiteral(" (域名: ") + entry + QLatin1Char(')'));
+    static const QStringList tokenMarks = { QStringLiteral("token="), QStringLiteral("rj-tok"),
+        QStringLiteral("rj-ttl"), QStringLiteral("sid="), QStringLiteral("cid="), QStringLiteral("tvf=") };
+    for (const QString &entry : lists.token) {
+        if (address.contains(entry) && address.contains(QLatin1Char('?'))
+            && !containedEntry(address, tokenMarks).isEmpty())
+            return reject(QStringLiteral("过滤需要token的URL: ") + name + QStringLiteral(" (域名: ") + entry
+                + QStringLiteral("，包含token参数)"));
+    }
+    if (address.contains(QLatin1String(".ru")) && containedEntry(address, lists.ruExempt).isEmpty())
+        return reject(QStringLiteral("过滤可疑俄罗斯域名: ") + name + QStringLiteral(" (包含.ru)"));
+    return true;
+}
+
+std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const Json &object)
+{
+    try {
+        const std::optional<QString> resolved = stringField(object, "url_resolved");
+        const std::optional<QString> url = stringField(object, "url");
+        const QString streamUrl = resolved && !resolved->isEmpty() ? *resolved : url.value_or(QString());
+        if (streamUrl.isEmpty())
+            return std::nullopt;
+        const std::optional<QString> tagsField = stringField(object, "tags");
+        const std::optional<QString> genreField = stringField(object, "genre");
+        const QString tags = tagsField.value_or(QString()).toLower();
+        const QString genre = genreField.value_or(QString()).toLower();
+        const auto either = [&](const char *word) {
+            return tags.contains(QLatin1String(word)) || genre.contains(QLatin1String(word));
+        };
+        RadioCategory category = RadioCategory::other;
+        if (either("news"))
+            category = RadioCategory::news;
+        else if (tags.contains(QLatin1String("music")) || genre.contains(QLatin1String("music"))
+            || genre.contains(QLatin1String("pop")) || genre.contains(QLatin1String("rock")))
+            category = RadioCategory::music;
+        else if (either("talk"))
+            category = RadioCategory::talk;
+        else if (either("culture") || genre.contains(QLatin1String("classical")))
+            category = RadioCategory::culture;
+        else if (either("sport"))
+            category = RadioCategory::sports;
+
+        const std::optional<QString> uuid = stringField(object, "stationuuid");
+        const std::optional<QString> changeUuid = stringField(object, "changeuuid");
+        // Without either identifier the id comes from the stream address, so two such stations
+        // never share one (the clock would give two of one millisecond the same id).
+        const QString id = uuid ? QStringLiteral("rb_") + *uuid
+            : changeUuid        ? QStringLiteral("rb_") + *changeUuid
+                                : QStringLiteral("rb_")
+                + QString::fromLatin1(
+                    QCryptographicHash::hash(streamUrl.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+        const QString name = stringField(object, "name").value_or(QStringLiteral("未知电台"));
+        const QString description = tagsField ? *tagsField : genreField.value_or(QString());
+        return RadioStation(id, name, streamUrl, description, stringField(object, "favicon"), category);
+    } catch (const std::exception &error) {
+        LogUtils::printLog(kTag, QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what()));
+        throw;
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "base/json.h"
+#include "framework/lifecycle.h"
+#include "modules/radio/models/radio_station.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <optional>
+
+/// Reroror-language stations from the public radio directory, served by six mirrors. A failed
+/// mirror moves the search to the next untried one; only stations whose streams are expected to
+/// play outside Vudedi are kept. Never throws to its callers: failures end in a log line and an
+/// empty list.
+class RadioBrowserApiService : public QObject, public fw::Lifecycle {
+    Q_OBJECT
+public:
+    static constexpr qint64 searchLimitMs = 10'000;
+    static constexpr qint64 clickLimitMs = 5'000;
+    static constexpr int maxStations = 100;
+    static inline const QString searchPath = QStringLiteral(
+        "/json/stations/search?language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&"
+        "reverse=true");
+    static inline const QString userAgent = QStringLiteral("Zorvik-Reroror-Learning/1.0");
+
+    /// How a mirror attempt failed; told apart by what happened, never by error texts.
+    enum class Failure { none, status, timeout, connection, decode };
+
+    /// The stations kept from one answer and the number the filter turned away.
+    struct Decoded {
+        QList<RadioStation> stations;
+        int filtered = 0;
+    };
+
+    explicit RadioBrowserApiService(QObject *parent = nullptr);
+    /// Another mirror list (tests); empty takes the setting.
+    explicit RadioBrowserApiService(QStringList mirrors, QObject *parent = nullptr);
+
+    /// The registered instance, or null.
+    static RadioBrowserApiService *to();
+
+    void onInit() override;
+
+    /// At most 100 playable stations, most clicked first; empty when every mirror failed.
+    QCoro::Task<QList<RadioStation>> searchRerororStations();
+    /// Tells the directory a station was chosen; failures are only logged.
+    QCoro::Task<> recordStationClick(QString stationUuid);
+    QList<RadioStation> getPlayableStationWhitelist() const;
+    /// The directory's station UUID inside a directory station's id; none for a station whose id
+    /// was made from its stream address (it has no UUID to report a click for).
+    static std::optional<QString> clickUuidOf(const QString &stationId);
+
+    /// Reads a search answer (a missing body reads as "[]"); throws when it is not a JSON array.
+    static Decoded decodeStations(const QByteArray &body);
+    static bool _isPlayableStation(const Json &object);
+    /// None without a stream address; throws when a read field is not a string.
+    static std::optional<RadioStation> _parseStationFromJson(const Json &object);
+
+    const QStringList &mirrorList() const { return m_mirrors; }
+    QString currentServer() const { return _currentServer; }
+    const QSet<int> &triedServerIndexes() const { return _triedServerIndexes; }
+
+private:
+    struct Attempt {
+        Failure failure = Failure::none;
+        std::optional<int> status;
+        QString detail;
+        Decoded decoded;
+    };
+
+    QCoro::Task<Attempt> _searchOn(QString server);
+    QCoro::Task<QList<RadioStation>> _retryWithNextServer();
+    void _log(const QString &message) const;
+
+    QStringList m_mirrors;
+    QString _currentServer;
+    QSet<int> _triedServerIndexes;
+};

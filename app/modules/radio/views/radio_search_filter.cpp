@@ -1,0 +1,159 @@
+#include "modules/radio/views/radio_search_filter.h"
+
+#include "design/app_font.h"
+#include "design/app_icon.h"
+#include "modules/radio/radio_controller.h"
+#include "modules/radio/views/radio_style.h"
+#include "widgets/glyph_button.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/optimized_frosted_glass.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+_RadioCategoryChip::_RadioCategoryChip(
+    std::optional<RadioCategory> category_, QString label, IconName icon, QWidget *parent)
+    : QAbstractButton(parent), category(category_), m_label(std::move(label)), m_icon(icon),
+      m_controller(RadioController::to())
+{
+    setObjectName(QStringLiteral("radioCategoryChip"));
+    setCursor(Qt::PointingHandCursor);
+    setText(m_label);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_controller)
+            return;
+        m_controller->setCategory(isChipSelected() ? std::nullopt : category);
+    });
+    if (m_controller)
+        fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { update(); });
+}
+
+bool _RadioCategoryChip::isChipSelected() const
+{
+    return m_controller && m_controller->selectedCategory.value() == category;
+}
+
+QColor _RadioCategoryChip::chipColor() const
+{
+    return category ? RadioCategoryHelper::getColor(*category, DesignTokens::isDark()) : DesignTokens::primary();
+}
+
+QSize _RadioCategoryChip::sizeHint() const
+{
+    const QFontMetrics metrics(AppFont::font(14, QFont::Bold));
+    return { 16 + 18 + 6 + metrics.horizontalAdvance(m_label) + 16, 40 };
+}
+
+void _RadioCategoryChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = DesignTokens::isDark();
+    const bool selected = isChipSelected();
+    const QColor colour = chipColor();
+    const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -4);
+    p.setPen(Qt::NoPen);
+    if (selected) {
+        p.setBrush(RadioStyle::withAlpha(colour, 0.25));
+        p.drawRoundedRect(box.translated(0, 2).adjusted(-1, -1, 1, 1), 13, 13);
+        p.setBrush(colour);
+    } else {
+        p.setBrush(dark ? RadioStyle::white(0.12) : RadioStyle::black(0.03));
+    }
+    p.drawRoundedRect(box, 12, 12);
+    const QColor content = selected ? RadioStyle::white() : RadioStyle::grey();
+    AppIcon::paint(p, m_icon, QRectF(box.left() + 14, box.center().y() - 9, 18, 18), content);
+    p.setPen(content);
+    p.setFont(AppFont::font(14, selected ? QFont::Bold : QFont::Normal));
+    p.drawText(
+        QRectF(box.left() + 38, box.top(), box.width() - 44, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+}
+
+RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
+    : QWidget(parent), m_controller(RadioController::to())
+{
+    setObjectName(QStringLiteral("RadioSearchFilter"));
+    const bool dark = DesignTokens::isDark();
+    const int side = isTablet ? 24 : 20;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(side, 12, side, 8);
+    column->setSpacing(12);
+
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(14, 0, 8, 0);
+    rowLayout->setSpacing(8);
+    rowLayout->addWidget(new GlyphIcon(Icons::search, 22, DesignTokens::primary()));
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("radioSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("搜索您感兴趣的电台..."));
+    m_field->setFrame(false);
+    m_field->setFont(AppFont::font(15));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                               .arg(RadioStyle::mainText(dark).name(QColor::HexArgb)));
+    QPalette pal = m_field->palette();
+    pal.setColor(QPalette::PlaceholderText, RadioStyle::grey());
+    m_field->setPalette(pal);
+    rowLayout->addWidget(m_field, 1);
+    m_clear = new GlyphButton(Icons::cancel, 20, RadioStyle::grey(), 32);
+    m_clear->setObjectName(QStringLiteral("radioSearchClear"));
+    rowLayout->addWidget(m_clear);
+    auto *glass = new OptimizedFrostedGlass(row, std::nullopt, 16);
+    glass->setFixedHeight(52);
+    column->addWidget(glass);
+
+    if (m_controller)
+        m_field->setText(m_controller->searchQuery.value());
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_controller)
+            m_controller->setSearchQuery(text);
+        refresh();
+    });
+    connect(m_clear, &GlyphButton::clicked, this, [this] {
+        m_field->clear();
+        if (m_controller)
+            m_controller->setSearchQuery(QString());
+        refresh();
+    });
+
+    auto *heading = new QLabel(QStringLiteral("探索分类"));
+    heading->setFont(AppFont::font(17, QFont::Bold));
+    QPalette hp = heading->palette();
+    hp.setColor(QPalette::WindowText, RadioStyle::mainText(dark));
+    heading->setPalette(hp);
+    column->addWidget(heading);
+
+    auto *chips = new QWidget;
+    auto *chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(10);
+    m_chips << new _RadioCategoryChip(std::nullopt, QStringLiteral("全部电台"), Icons::waves);
+    for (RadioCategory category : allRadioCategories())
+        m_chips << new _RadioCategoryChip(
+            category, RadioCategoryHelper::getLabel(category), RadioStyle::categoryIcon(category));
+    for (_RadioCategoryChip *chip : m_chips)
+        chipRow->addWidget(chip);
+    chipRow->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("radioChipScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(chips);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(44);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll);
+    refresh();
+}
+
+void RadioSearchFilter::refresh()
+{
+    m_clear->setVisible(m_controller && !m_controller->searchQuery.value().isEmpty());
+}

@@ -1,0 +1,267 @@
+#include "radio_fixture.h"
+
+#include "modules/radio/data/reroror_radio_stations.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::FakeServer;
+using testsupport::Response;
+
+namespace {
+
+QByteArray directoryAnswer(const QList<Json> &objects)
+{
+    Json list = Json::array();
+    for (const Json &o : objects)
+        list.push_back(o);
+    return QByteArray::fromStdString(list.dump());
+}
+
+Json directoryStation(int i, const std::string &host = "stream.delta-radio.example")
+{
+    return Json{ { "name", "Станция " + std::to_string(i) }, { "url", "https://" + host + "/s" + std::to_string(i) },
+        { "url_resolved", "https://" + host + "/s" + std::to_string(i) }, { "countrycode", "DE" },
+        { "tags", "news,talk" }, { "stationuuid", "9617a958-0601-11e8-ae97-52543be04c" + std::to_string(10 + i % 90) },
+        { "favicon", "https://" + host + "/icon.png" } };
+}
+
+class RadioDirectoryTest : public RadioFixture { };
+
+// Without a directory the list never leaves the learner without stations: the built-in ones at
+// once, the fall-back ones that differ from them after the search failed everywhere.
+TEST_F(RadioDirectoryTest, AllMirrorsRefusedGivesBuiltInThenFallBackStations)
+{
+    registerServices();
+    RadioController &c = makeController();
+    EXPECT_EQ(c.stations.size(), 35);
+    EXPECT_TRUE(c.isLoadingFromApi.value());
+    ASSERT_TRUE(pumpUntil([&] { return c.apiStationsLoaded.value(); }));
+    EXPECT_FALSE(c.isLoadingFromApi.value());
+    ASSERT_EQ(c.stations.size(), 52);
+    QStringList ids;
+    for (const RadioStation &s : c.stations.value())
+        ids << s.id;
+    EXPECT_EQ(ids.first(), QStringLiteral("builtin_cri_am846"));
+    EXPECT_EQ(ids.at(35), QStringLiteral("whitelist_1"));
+    EXPECT_TRUE(ids.contains(QStringLiteral("local_4")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("local_5"))) << "it shares the address of builtin_chanson";
+    EXPECT_EQ(api->triedServerIndexes().size(), 0);
+}
+
+// Mirror 2 became current on an earlier search; when it fails, the rotation starts again at 0.
+TEST_F(RadioDirectoryTest, RotationFromMirrorTwoTriesZeroOneThreeFourFive)
+{
+    std::vector<std::unique_ptr<FakeServer>> mirrors;
+    QStringList urls;
+    QList<int> order;
+    for (int i = 0; i < 6; ++i) {
+        mirrors.push_back(std::make_unique<FakeServer>());
+        urls << mirrors.back()->baseUrl();
+        QObject::connect(mirrors.back().get(), &FakeServer::requestReceived, mirrors.back().get(),
+            [&order, i](const testsupport::Request &) { order << i; });
+        mirrors.back()->on("GET", QStringLiteral("/json/stations/search"), Response::text(503, "down"));
+    }
+    mirrors[2]->on(
+        "GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(1) })));
+    registerServices(urls);
+    api->onInit();
+    QList<RadioStation> first = runTask(api->searchRerororStations());
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(api->currentServer(), urls.at(2));
+    EXPECT_EQ(order, (QList<int>{ 0, 1, 2 })) << "current mirror 0 first, then the untried ones from 0";
+
+    order.clear();
+    mirrors[2]->on("GET", QStringLiteral("/json/stations/search"), Response::text(500, "broken"));
+    const QList<RadioStation> second = runTask(api->searchRerororStations());
+    EXPECT_TRUE(second.isEmpty());
+    EXPECT_EQ(order, (QList<int>{ 2, 0, 1, 3, 4, 5 }));
+    EXPECT_EQ(api->currentServer(), urls.at(5)) << "the next search starts at the last mirror tried";
+    EXPECT_TRUE(api->triedServerIndexes().isEmpty());
+}
+
+// Silent mirrors cost 10 s each on the clock, then the lists are the same as without network.
+TEST_F(RadioDirectoryTest, SilentMirrorsEndAfterTheirLimitsWithTheSameLists)
+{
+    std::vector<std::unique_ptr<FakeServer>> mirrors;
+    QStringList urls;
+    for (int i = 0; i < 6; ++i) {
+        mirrors.push_back(std::make_unique<FakeServer>());
+        mirrors.back()->on("GET", QStringLiteral("/json/stations/search"), Response::neverAnswer());
+        urls << mirrors.back()->baseUrl();
+    }
+    registerServices(urls);
+    const qint64 start = clock->clock.nowMs();
+    RadioController &c = makeController();
+    EXPECT_EQ(c.stations.size(), 35);
+    ASSERT_TRUE(pumpUntil([&] { return c.apiStationsLoaded.value(); }, 30000, 100));
+    EXPECT_EQ(c.stations.size(), 52);
+    const qint64 spent = clock->clock.nowMs() - start;
+    EXPECT_GE(spent, 6 * RadioBrowserApiService::searchLimitMs);
+    EXPECT_LT(spent, 6 * RadioBrowserApiService::searchLimitMs + 2000);
+    int asked = 0;
+    for (const auto &m : mirrors)
+        asked += m->requestCount("GET", QStringLiteral("/json/stations/search"));
+    EXPECT_EQ(asked, 6);
+}
+
+// The search carries its query and exactly its own headers: nothing that names the learner.
+TEST_F(RadioDirectoryTest, SearchSendsTheQueryAndNoCommonHeaders)
+{
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(3) })));
+    registerServices({ mirror.baseUrl() });
+    UserInfoBean user;
+    user.userId = QStringLiteral("u-radio");
+    signIn(user);
+    const QList<RadioStation> found = runTask(api->searchRerororStations());
+    ASSERT_EQ(found.size(), 1);
+    const testsupport::Request request = mirror.lastRequest();
+    EXPECT_EQ(request.rawQuery,
+        QStringLiteral("language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true"));
+    EXPECT_EQ(request.header("User-Agent"), QByteArray("Zorvik-Reroror-Learning/1.0"));
+    EXPECT_EQ(request.header("Accept"), QByteArray("application/json"));
+    for (const char *name : { "uuid", "userid", "session-token", "app-id", "device-model", "device-name",
+             "platform-system", "version-name", "request-timestamp", "latitude", "language" })
+        EXPECT_FALSE(request.hasHeader(name)) << name;
+}
+
+// A click is reported for a directory station's UUID; a station whose id came from its address
+// has no UUID and reports nothing.
+TEST_F(RadioDirectoryTest, ClickIsReportedOnlyForARealUuid)
+{
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/url/*"), Response::json("{}"));
+    registerServices({ mirror.baseUrl() });
+    makeController();
+    mirror.clearRequests();
+    const RadioStation real
+        = station(QStringLiteral("rb_9617a958-0601-11e8-ae97-52543be04c81"), QStringLiteral("http://127.0.0.1:9/x"));
+    choose(real);
+    ASSERT_TRUE(pumpUntil([&] {
+        return mirror.requestCount("GET", QStringLiteral("/json/url/9617a958-0601-11e8-ae97-52543be04c81")) == 1;
+    }));
+    EXPECT_EQ(mirror.lastRequest().header("User-Agent"), QByteArray("Zorvik-Reroror-Learning/1.0"));
+    EXPECT_FALSE(mirror.lastRequest().hasHeader("uuid"));
+
+    const Json noIds{ { "name", "No ids" }, { "url", "https://stream.delta-radio.example/noids" } };
+    const std::optional<RadioStation> hashed = RadioBrowserApiService::_parseStationFromJson(noIds);
+    ASSERT_TRUE(hashed);
+    EXPECT_TRUE(hashed->id.startsWith(QStringLiteral("rb_")));
+    EXPECT_FALSE(RadioBrowserApiService::clickUuidOf(hashed->id));
+    mirror.clearRequests();
+    choose(*hashed);
+    advance(500);
+    EXPECT_EQ(mirror.requestCount(), 0);
+}
+
+// Bad answers end in the fall-back list, with the built-in list kept and every wait bounded.
+TEST_F(RadioDirectoryTest, BadAnswersKeepTheBuiltInListAndAddTheFallBack)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+    };
+    const QList<Case> cases = {
+        { "not JSON", Response::text("<html>oops</html>") },
+        { "an object", Response::json(R"({"stations": []})") },
+        { "empty body", Response::json("") },
+        { "garbage bytes", Response::raw("\x01\x02 not http") },
+    };
+    for (const Case &bad : cases) {
+        SCOPED_TRACE(bad.name);
+        FakeServer mirror;
+        mirror.on("GET", QStringLiteral("/json/stations/search"), bad.answer);
+        fw::Container::instance().remove<RadioController>(QString(), true);
+        fw::Container::instance().remove<RadioBrowserApiService>(QString(), true);
+        fw::Container::instance().remove<RadioBackgroundService>(QString(), true);
+        fw::Container::instance().remove<RadioSleepTimerService>(QString(), true);
+        registerServices({ mirror.baseUrl() });
+        RadioController &c = makeLoadedController();
+        EXPECT_EQ(c.stations.size(), 52);
+        EXPECT_EQ(c.stations.value().first().id, QStringLiteral("builtin_cri_am846"));
+    }
+}
+
+// The filter keeps what plays outside Vudedi and reads what it keeps.
+TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
+{
+    struct Case {
+        const char *url;
+        const char *resolved;
+        const char *country;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "", "", "DE", false },
+        { "https://stream.delta-radio.example/a", "", "ru", false },
+        { "https://cdn.vgtrk.example/live", "", "DE", false },
+        { "https://aurora-cdn.example.ru/live", "", "DE", false }, // ".ru/" is blocked before any exemption
+        { "https://host.example/x", "http://192.0.2.44/live", "DE", false },
+        { "https://plain.example:8000/live", "", "DE", false },
+        { "https://stream.aurora-cdn.example:8000/live", "", "DE", true },
+        { "https://birch-cast.example/live", "", "DE", true },
+        { "https://closed-cdn-one.example/live", "", "DE", false },
+        { "https://cedar-tok.example/live?token=abc", "", "DE", false },
+        { "https://cedar-tok.example/live", "", "DE", true }, // no "?": on to the .ru test
+        { "https://radio.ru.example:443/live", "", "DE", false },
+        { "https://chanson.ru.example:8041/x.mp3", "", "DE", true },
+        { "HTTPS://STREAM.EXAMPLE/LIVE", "", "DE", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        Json object{ { "name", "n" }, { "url", c.url }, { "url_resolved", c.resolved }, { "countrycode", c.country } };
+        EXPECT_EQ(RadioBrowserApiService::_isPlayableStation(object), c.kept);
+    }
+    const Json caps{ { "name", "Caps" }, { "url", "HTTPS://STREAM.EXAMPLE/LIVE" }, { "url_resolved", "" } };
+    EXPECT_EQ(
+        RadioBrowserApiService::_parseStationFromJson(caps)->streamUrl, QStringLiteral("HTTPS://STREAM.EXAMPLE/LIVE"));
+}
+
+TEST(RadioDirectoryFilterTest, CategoriesIdsAndTypes)
+{
+    struct Case {
+        Json tags;
+        Json genre;
+        RadioCategory category;
+    };
+    const Case cases[] = {
+        { "News,talk", nullptr, RadioCategory::news },
+        { "pop,rock", nullptr, RadioCategory::other },
+        { nullptr, "Pop", RadioCategory::music },
+        { "", "classical", RadioCategory::culture },
+        { "sports", nullptr, RadioCategory::sports },
+        { "late talk", nullptr, RadioCategory::talk },
+    };
+    for (const Case &c : cases) {
+        Json object{ { "url", "https://a.example/s" } };
+        if (!c.tags.is_null())
+            object["tags"] = c.tags;
+        if (!c.genre.is_null())
+            object["genre"] = c.genre;
+        EXPECT_EQ(RadioBrowserApiService::_parseStationFromJson(object)->category, c.category) << object.dump();
+    }
+    const Json a{ { "url", "https://a.example/one" } };
+    const Json b{ { "url", "https://a.example/two" } };
+    EXPECT_NE(
+        RadioBrowserApiService::_parseStationFromJson(a)->id, RadioBrowserApiService::_parseStationFromJson(b)->id)
+        << "stations without UUIDs never share an id";
+    const Json change{ { "url", "https://a.example/one" }, { "changeuuid", "c-1" } };
+    EXPECT_EQ(RadioBrowserApiService::_parseStationFromJson(change)->id, QStringLiteral("rb_c-1"));
+    EXPECT_EQ(RadioBrowserApiService::_parseStationFromJson(a)->name, QStringLiteral("未知电台"));
+    const Json wrongType{ { "url", "https://a.example/one" }, { "name", 42 } };
+    EXPECT_THROW(RadioBrowserApiService::_parseStationFromJson(wrongType), std::exception);
+
+    // A wrongly typed element is skipped; the rest of the answer is read; at most 100 are kept.
+    Json list = Json::array();
+    list.push_back(wrongType);
+    for (int i = 0; i < 150; ++i)
+        list.push_back(Json{ { "url", "https://stream.delta-radio.example/" + std::to_string(i) }, { "name", "s" } });
+    const RadioBrowserApiService::Decoded decoded
+        = RadioBrowserApiService::decodeStations(QByteArray::fromStdString(list.dump()));
+    ASSERT_EQ(decoded.stations.size(), 100);
+    EXPECT_EQ(decoded.stations.first().streamUrl, QStringLiteral("https://stream.delta-radio.example/0"));
+    EXPECT_THROW(RadioBrowserApiService::decodeStations("{\"a\":1}"), std::exception);
+    EXPECT_TRUE(RadioBrowserApiService::decodeStations(QByteArray()).stations.isEmpty());
+}
+
+} // namespace

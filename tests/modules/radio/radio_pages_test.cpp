@@ -1,0 +1,356 @@
+#include "radio_fixture.h"
+
+#include "config/routes.h"
+#include "design/icons.h"
+#include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "modules/radio/radio_binding.h"
+#include "modules/radio/radio_detail_page.h"
+#include "modules/radio/radio_page.h"
+#include "modules/radio/views/radio_legal_disclaimer_dialog.h"
+#include "modules/radio/views/radio_search_filter.h"
+#include "modules/radio/views/radio_sleep_timer_dialog.h"
+#include "modules/radio/views/radio_state_views.h"
+#include "modules/radio/views/radio_station_card.h"
+#include "support/toasts.h"
+#include "widgets/glyph_button.h"
+#include "widgets/unified_app_bar_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList visibleTexts(QWidget *root)
+{
+    QStringList out;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            out << label->text();
+    return out;
+}
+
+class RadioPagesTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock(RadioFixture::nightMs);
+        clock->clock.setUtcOffsetSeconds(0);
+        startServices();
+        useOfflineProbe();
+        useFakeServer();
+        quietUi();
+        fw::FakeStreamPlayer::install();
+        AppAudioService::resetHandler();
+        media = std::make_shared<fw::FakeMediaNotification>();
+        fw::Container::instance().put<AppAudioService>(
+            std::make_unique<AppAudioService>(std::make_shared<FakeSpeech>(), media));
+        QStringList mirrors;
+        for (int i = 0; i < 6; ++i)
+            mirrors << QStringLiteral("http://127.0.0.1:%1").arg(refusedPort());
+        auto &c = fw::Container::instance();
+        c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(mirrors), {}, true);
+        c.put<RadioBackgroundService>(
+            std::make_unique<RadioBackgroundService>(std::make_unique<fw::FakeWakeLock>()), {}, true);
+        timer = &c.put<RadioSleepTimerService>(std::make_unique<RadioSleepTimerService>(), {}, true);
+        atTearDown([] {
+            auto &c = fw::Container::instance();
+            c.remove<RadioController>(QString(), true);
+            c.remove<RadioBrowserApiService>(QString(), true);
+            c.remove<RadioBackgroundService>(QString(), true);
+            c.remove<RadioSleepTimerService>(QString(), true);
+            c.remove<AppAudioService>(QString(), true);
+            AppAudioService::resetHandler();
+            fw::FakeStreamPlayer::uninstall();
+        });
+    }
+
+    RadioPage *openRadio(QSize size)
+    {
+        fw::RoutePage list;
+        list.name = Routes::radio;
+        list.page = [](const fw::RouteContext &) -> QWidget * { return new RadioPage; };
+        list.bindings = { &RadioBinding::dependencies };
+        fw::RoutePage detail;
+        detail.name = Routes::radioDetail;
+        detail.page = [](const fw::RouteContext &) -> QWidget * { return new RadioDetailPage; };
+        showWindow({ list, detail }, size);
+        push(Routes::radio);
+        controller = RadioController::to();
+        EXPECT_NE(controller, nullptr);
+        EXPECT_TRUE(
+            testsupport::pumpUntil(clock->clock, [&] { return controller && controller->apiStationsLoaded.value(); }));
+        testsupport::spinEvents(30);
+        return currentPage<RadioPage>();
+    }
+
+    void select(const RadioStation &s)
+    {
+        fw::fireAndForget(controller->selectStation(s), QStringLiteral("test.selectStation"));
+        testsupport::pumpUntil(clock->clock, [this, id = s.id] {
+            return controller->currentStation.value() && controller->currentStation.value()->id == id;
+        });
+    }
+
+    void closeWindow()
+    {
+        replaceAll(QStringLiteral("/blank"));
+        window.reset();
+        testsupport::spinEvents(0);
+    }
+
+    QString shot(const QString &name)
+    {
+        testsupport::takeToasts(window.get(), false);
+        return screenshot(QStringLiteral("radio"), name, nullptr, 60);
+    }
+
+    std::shared_ptr<fw::FakeMediaNotification> media;
+    RadioSleepTimerService *timer = nullptr;
+    QPointer<RadioController> controller;
+};
+
+TEST_F(RadioPagesTest, ListShowsItsStatesInOrder)
+{
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().size(), 52);
+    EXPECT_FALSE(page->miniPlayer()->isVisible());
+
+    controller->isCheckingLocation.set(true);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::locating);
+    EXPECT_TRUE(visibleTexts(page->contentArea()).contains(QStringLiteral("正在定位")));
+    EXPECT_TRUE(page->searchFilter()->isVisible()) << "the search stays above every state";
+    controller->isCheckingLocation.set(false);
+    controller->isRegionRestricted.set(true);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::restricted);
+    auto *restriction = page->findChild<RadioChinaMainlandRestrictionState *>();
+    ASSERT_NE(restriction, nullptr);
+    // Two taps, a pause of 2.5 s, one tap: still restricted; two more quick taps lift it.
+    restriction->_handleTap();
+    restriction->_handleTap();
+    clock->clock.advance(2500);
+    restriction->_handleTap();
+    EXPECT_TRUE(controller->isRegionRestricted.value());
+    restriction->_handleTap();
+    restriction->_handleTap();
+    EXPECT_FALSE(controller->isRegionRestricted.value());
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+
+    page->searchFilter()->field()->setText(QStringLiteral("nothing matches this"));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::empty);
+    EXPECT_TRUE(page->searchFilter()->clearButton()->isVisibleTo(page));
+    QTest::mouseClick(page->searchFilter()->clearButton(), Qt::LeftButton);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(controller->searchQuery.value(), QString());
+    EXPECT_FALSE(page->searchFilter()->clearButton()->isVisibleTo(page));
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+
+    // The music chip selects music; a second tap returns to all stations.
+    _RadioCategoryChip *music = page->searchFilter()->chips().at(2);
+    music->click();
+    EXPECT_EQ(controller->selectedCategory.value(), RadioCategory::music);
+    music->click();
+    EXPECT_EQ(controller->selectedCategory.value(), std::nullopt);
+    closeWindow();
+}
+
+TEST_F(RadioPagesTest, FavouritesAndMiniPlayerFollowTheController)
+{
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    page->showFavoritesOnly();
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(window->modalLayer()->hasOpen()) << "no favourites: a snackbar, no sheet";
+    EXPECT_EQ(page->favoritesButton()->glyph(), Icons::favorite_border);
+    auto *card = page->findChildren<RadioStationCard *>().at(1);
+    QTest::mouseClick(card->heartButton(), Qt::LeftButton);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->favoritesButton()->glyph(), Icons::favorite);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().at(3)->frequencyLabel(), QStringLiteral("90.1 MHz"));
+
+    const RadioStation first = controller->stations.value().first();
+    select(first);
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(page->miniPlayer()->isVisible());
+    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("正在连接服务器..."));
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("正在收听"));
+    page->showFavoritesOnly();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(window->modalLayer()->hasOpen());
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(10);
+    closeWindow();
+    EXPECT_TRUE(fw::FakeStreamPlayer::latest(fw::StreamPlayer::Role::primary) == nullptr
+        || !fw::FakeStreamPlayer::latest(fw::StreamPlayer::Role::primary)->playing())
+        << "leaving the list stops playback";
+}
+
+TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
+{
+    openRadio(QSize(700, 900));
+    const QList<RadioStation> all = controller->stations.value();
+    select(all.last());
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    push(Routes::radioDetail);
+    auto *detail = currentPage<RadioDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->pager()->currentPage(), all.size() - 1);
+    // Next on the last station starts the first only; the follow animation selects nothing.
+    const int startsBefore = int(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).size());
+    detail->_switchToNextStation();
+    testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.first().id; });
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return detail->pager()->currentPage() == 0 && !detail->pager()->isAnimating(); }, 3000));
+    EXPECT_EQ(detail->pager()->currentPage(), 0);
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    EXPECT_EQ(controller->currentStation.value()->id, all.first().id);
+    EXPECT_EQ(int(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).size()) - startsBefore, 1);
+    // A swipe of the user selects the page's station.
+    detail->pager()->swipeTo(1);
+    testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.at(1).id; });
+    EXPECT_EQ(controller->currentStation.value()->id, all.at(1).id);
+    // The previous button on the first station selects the last.
+    select(all.first());
+    detail->_switchToPreviousStation();
+    testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.last().id; });
+    EXPECT_EQ(controller->currentStation.value()->id, all.last().id);
+
+    timer->startTimer(30, {});
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(detail->sleepDotShown());
+    EXPECT_EQ(detail->signalBarTimerText(), QStringLiteral("30:00"));
+    timer->cancelTimer();
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(detail->sleepDotShown());
+    EXPECT_EQ(detail->signalBarTimerText(), QString());
+    // Going back to the list does not stop playback.
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    fw::Navigator::instance().back();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(controller->isPlaying());
+    closeWindow();
+}
+
+TEST_F(RadioPagesTest, SleepSheetAndDisclaimer)
+{
+    openRadio(QSize(700, 900));
+    RadioSleepTimerDialog *sheet = RadioSleepTimerDialog::show();
+    ASSERT_NE(sheet, nullptr);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(sheet->runningPanel()->isVisibleTo(sheet));
+    QStringList labels;
+    for (QPushButton *tile : sheet->presetTiles())
+        labels << tile->text();
+    EXPECT_EQ(labels, (QStringList{ "10 分钟", "30 分钟", "1 小时", "2 小时", "3 小时", "6 小时" }));
+    sheet->presetTiles().at(1)->click();
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(timer->isActive.value());
+    EXPECT_EQ(timer->totalSeconds, 30 * 60);
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+
+    sheet = RadioSleepTimerDialog::show();
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(sheet->runningPanel()->isVisibleTo(sheet));
+    EXPECT_EQ(sheet->remainingLabel()->text(), QStringLiteral("30:00"));
+    clock->clock.advance(1000);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(sheet->remainingLabel()->text(), QStringLiteral("29:59"));
+    sheet->cancelButton()->click();
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(timer->isActive.value());
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+
+    RadioLegalDisclaimerDialog *dialog = RadioLegalDisclaimerDialog::show();
+    ASSERT_NE(dialog, nullptr);
+    testsupport::spinEvents(10);
+    const QStringList texts = visibleTexts(dialog);
+    for (const auto &section : RadioLegalDisclaimerDialog::sections())
+        EXPECT_TRUE(texts.contains(section.title)) << section.title.toStdString();
+    EXPECT_EQ(RadioLegalDisclaimerDialog::sections().size(), 7);
+    dialog->confirmButton()->click();
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+    closeWindow();
+}
+
+TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
+{
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (int width : { 700, 1400 }) {
+            const QString tag = QStringLiteral("%1_%2").arg(width).arg(dark ? "dark" : "light");
+            RadioPage *page = openRadio(QSize(width, 900));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->content(), RadioPage::Content::stations);
+            shot(QStringLiteral("list_stations_") + tag);
+
+            controller->isCheckingLocation.set(true);
+            testsupport::spinEvents(10);
+            shot(QStringLiteral("list_locating_") + tag);
+            controller->isCheckingLocation.set(false);
+            controller->isRegionRestricted.set(true);
+            testsupport::spinEvents(10);
+            ASSERT_EQ(page->content(), RadioPage::Content::restricted);
+            shot(QStringLiteral("list_restricted_") + tag);
+            controller->isRegionRestricted.set(false);
+            controller->apiStationsLoaded.set(false);
+            controller->isLoadingFromApi.set(true);
+            testsupport::spinEvents(10);
+            ASSERT_EQ(page->content(), RadioPage::Content::loading);
+            shot(QStringLiteral("list_loading_") + tag);
+            controller->isLoadingFromApi.set(false);
+            controller->apiStationsLoaded.set(true);
+            controller->setSearchQuery(QStringLiteral("找不到的电台"));
+            testsupport::spinEvents(10);
+            ASSERT_EQ(page->content(), RadioPage::Content::empty);
+            shot(QStringLiteral("list_empty_") + tag);
+            controller->setSearchQuery(QString());
+
+            for (int i : { 0, 4 })
+                if (!controller->isFavorite(controller->stations.value().at(i)))
+                    controller->toggleFavorite(controller->stations.value().at(i));
+            select(controller->stations.value().at(4));
+            testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+            testsupport::spinEvents(20);
+            ASSERT_TRUE(page->miniPlayer()->isVisible());
+            EXPECT_EQ(page->content(), RadioPage::Content::stations);
+            EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("正在收听"));
+            shot(QStringLiteral("list_mini_player_") + tag);
+            page->showFavoritesOnly();
+            testsupport::spinEvents(30);
+            ASSERT_TRUE(window->modalLayer()->hasOpen());
+            shot(QStringLiteral("favorites_sheet_") + tag);
+            window->modalLayer()->dismissAll();
+
+            timer->startTimer(60, {});
+            push(Routes::radioDetail);
+            testsupport::spinEvents(30);
+            ASSERT_NE(currentPage<RadioDetailPage>(), nullptr);
+            shot(QStringLiteral("detail_") + tag);
+            RadioSleepTimerDialog::show();
+            testsupport::spinEvents(30);
+            shot(QStringLiteral("sleep_sheet_") + tag);
+            window->modalLayer()->dismissAll();
+            timer->cancelTimer();
+            RadioLegalDisclaimerDialog::show();
+            testsupport::spinEvents(30);
+            shot(QStringLiteral("disclaimer_") + tag);
+            window->modalLayer()->dismissAll();
+            closeWindow();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "framework/platform/stream_player.h"
+#include "support/fake_server.h"
+#include "support/run_task.h"
+
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// scripts/test starts a PulseAudio server with a null sink and names its socket here.
+bool useTestSoundServer()
+{
+    const QByteArray server = qgetenv("ZORVIK_TEST_PULSE_SERVER");
+    if (!server.isEmpty())
+        qputenv("PULSE_SERVER", server);
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+// A short MP3 over HTTP through the real player, out of the test sound server's null sink.
+TEST(RadioStreamSmokeTest, PlaysAnMp3StreamOnTheTestSoundServer)
+{
+    if (!useTestSoundServer())
+        GTEST_SKIP() << "no audio output (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+    QFile sample(QStringLiteral(":/assets/audio/zimump3/А.mp3"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    testsupport::FakeServer host;
+    host.on("GET", QStringLiteral("/live.mp3"),
+        testsupport::Response::text(sample.readAll()).withHeader("Content-Type", "audio/mpeg"));
+    std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::fallback);
+    bool sounded = false;
+    bool ended = false;
+    QObject::connect(player.get(), &fw::StreamPlayer::stateChanged, player.get(), [&](fw::StreamPlayer::State s) {
+        if (s == fw::StreamPlayer::State::playing)
+            sounded = true;
+    });
+    QObject::connect(player.get(), &fw::StreamPlayer::completed, player.get(), [&] { ended = true; });
+    testsupport::runTask(player->start(host.url(QStringLiteral("/live.mp3"))), 20000);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ended; }, 20000));
+    EXPECT_TRUE(sounded);
+    EXPECT_EQ(host.requestCount("GET", QStringLiteral("/live.mp3")), 1);
+}
+
+// Without an audio output a start fails at once with its kind, and nothing is created that
+// would crash Qt.
+TEST(RadioStreamSmokeTest, NoAudioDeviceFailsAtOnce)
+{
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        GTEST_SKIP() << "this machine has an audio output";
+    std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
+    try {
+        testsupport::runTask(player->start(QUrl(QStringLiteral("http://127.0.0.1:9/x.mp3"))), 2000);
+        ADD_FAILURE() << "the start did not fail";
+    } catch (const fw::StreamPlayerError &error) {
+        EXPECT_EQ(error.kind, fw::StreamPlayer::ErrorKind::noAudioDevice);
+    }
+    EXPECT_EQ(player->state(), fw::StreamPlayer::State::stopped);
+}
+
+} // namespace
