@@ -54,6 +54,10 @@
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
 #include "modules/pronunciation/pronunciation_panels.h"
+#include "modules/quest_learning/quest_learning_binding.h"
+#include "modules/quest_learning/quest_learning_page.h"
+#include "modules/quest_learning/quest_map_binding.h"
+#include "modules/quest_learning/quest_map_page.h"
 #include "modules/reading/detail/reading_detail_binding.h"
 #include "modules/reading/reading_binding.h"
 #include "modules/register/register_page.h"
@@ -274,8 +278,8 @@ QList<RoutePage> makeTable()
         built<WordDetailPage>(
             R::learningRecordDetail, { &LearningRecordBinding::dependencies, &WordDetailBinding::dependencies }),
         coming(R::bookResources, QStringLiteral("图书资源")),
-        coming(R::questMap, QStringLiteral("闯关地图")),
-        coming(R::questLearning, QStringLiteral("闯关学习")),
+        built<QuestMapPage>(R::questMap, { &QuestMapBinding::dependencies }),
+        built<QuestLearningPage>(R::questLearning, { &QuestLearningBinding::dependencies }),
         built<TextCheckPage>(R::textCheck, { &TextCheckBinding::dependencies }),
         translateRoute(ensureAuth),
         coming(R::radio, QStringLiteral("电台")),
