@@ -56,6 +56,10 @@
 #include "modules/morphology/stress/stress_page.h"
 #include "modules/pronunciation/pronunciation_binding.h"
 #include "modules/pronunciation/pronunciation_panels.h"
+#include "modules/quest_learning/quest_learning_binding.h"
+#include "modules/quest_learning/quest_learning_page.h"
+#include "modules/quest_learning/quest_map_binding.h"
+#include "modules/quest_learning/quest_map_page.h"
 #include "modules/radio/radio_binding.h"
 #include "modules/radio/radio_detail_page.h"
 #include "modules/radio/radio_page.h"
@@ -279,8 +283,8 @@ QList<RoutePage> makeTable()
         built<WordDetailPage>(
             R::learningRecordDetail, { &LearningRecordBinding::dependencies, &WordDetailBinding::dependencies }),
         built<BookResourcesPage>(R::bookResources, { &BookResourcesBinding::dependencies }),
-        coming(R::questMap, QStringLiteral("闯关地图")),
-        coming(R::questLearning, QStringLiteral("闯关学习")),
+        built<QuestMapPage>(R::questMap, { &QuestMapBinding::dependencies }),
+        built<QuestLearningPage>(R::questLearning, { &QuestLearningBinding::dependencies }),
         built<TextCheckPage>(R::textCheck, { &TextCheckBinding::dependencies }),
         translateRoute(ensureAuth),
         built<RadioPage>(R::radio, { &RadioBinding::dependencies }),

@@ -11,6 +11,7 @@
 // clang-format off
 #define ZORVIK_MATERIAL_ICONS(X) \
     X(abc, 0xeb94) \
+    X(ac_unit, 0xeb3b) \
     X(access_time, 0xe192) \
     X(account_tree, 0xe97a) \
     X(add, 0xe145) \
@@ -33,6 +34,7 @@
     X(auto_fix_high, 0xe663) \
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
+    X(beach_access, 0xeb3e) \
     X(bolt, 0xea0b) \
     X(book, 0xe865) \
     X(bookmark, 0xe866) \
@@ -76,6 +78,8 @@
     X(delete_outline, 0xe92e) \
     X(delete_sweep, 0xe16c) \
     X(description, 0xe873) \
+    X(directions, 0xe52e) \
+    X(directions_car, 0xe531) \
     X(directions_run, 0xe566) \
     X(download, 0xf090) \
     X(draw, 0xe746) \
@@ -92,13 +96,17 @@
     X(expand_more, 0xe5cf) \
     X(explore, 0xe87a) \
     X(face, 0xe87c) \
+    X(fact_check, 0xf0c5) \
+    X(family_restroom, 0xf1a2) \
     X(favorite, 0xe87d) \
     X(favorite_border, 0xe87e) \
     X(featured_play_list, 0xe06d) \
     X(female, 0xe590) \
     X(fingerprint, 0xe90d) \
+    X(fitness_center, 0xeb43) \
     X(flag, 0xe153) \
     X(flash_on, 0xe3e7) \
+    X(flight, 0xe539) \
     X(flip, 0xe3e8) \
     X(folder, 0xe2c7) \
     X(folder_open, 0xe2c8) \
@@ -116,12 +124,14 @@
     X(group, 0xe7ef) \
     X(groups, 0xf233) \
     X(headphones, 0xf01f) \
+    X(healing, 0xe3f3) \
     X(help, 0xe887) \
     X(help_center, 0xf1c0) \
     X(help_outline, 0xe8fd) \
     X(history, 0xe889) \
     X(history_edu, 0xea3e) \
     X(home, 0xe88a) \
+    X(hotel, 0xe53a) \
     X(hourglass_empty, 0xe88b) \
     X(hub, 0xe9f4) \
     X(image, 0xe3f4) \
@@ -139,14 +149,18 @@
     X(lightbulb_outline, 0xe90f) \
     X(line_weight, 0xe91a) \
     X(link, 0xe157) \
+    X(list_alt, 0xe0ee) \
+    X(local_cafe, 0xe541) \
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
+    X(lock_open, 0xe898) \
     X(lock_reset, 0xeade) \
     X(logout, 0xe9ba) \
     X(login, 0xea77) \
     X(mail, 0xe158) \
     X(male, 0xe58e) \
     X(map, 0xe55b) \
+    X(medical_services, 0xf109) \
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic, 0xe029) \
@@ -156,6 +170,8 @@
     X(movie, 0xe02c) \
     X(music_note, 0xe405) \
     X(my_location, 0xe55c) \
+    X(nature, 0xe406) \
+    X(nightlight, 0xf03d) \
     X(note, 0xe06f) \
     X(notifications, 0xe7f4) \
     X(notifications_off, 0xe7f6) \
@@ -201,12 +217,15 @@
     X(replay, 0xe042) \
     X(report_problem, 0xe8b2) \
     X(restart_alt, 0xf053) \
+    X(restaurant, 0xe56c) \
+    X(restaurant_menu, 0xe561) \
     X(restore, 0xe8b3) \
     X(rocket_launch, 0xeb9b) \
     X(rule, 0xf1c2) \
     X(sailing, 0xe502) \
     X(schedule, 0xe8b5) \
     X(school, 0xe80c) \
+    X(science, 0xea4b) \
     X(search, 0xe8b6) \
     X(search_off, 0xea76) \
     X(security, 0xe32a) \
@@ -217,6 +236,7 @@
     X(share, 0xe80d) \
     X(shield, 0xe9e0) \
     X(shopping_bag, 0xf1cc) \
+    X(shopping_cart, 0xe8cc) \
     X(shuffle, 0xe043) \
     X(skip_next, 0xe044) \
     X(skip_previous, 0xe045) \
@@ -225,10 +245,13 @@
     X(speaker, 0xe32d) \
     X(speed, 0xe9e4) \
     X(spellcheck, 0xe8ce) \
+    X(sports, 0xea30) \
     X(sports_esports, 0xea28) \
     X(sports_martial_arts, 0xeae9) \
+    X(sports_soccer, 0xea2f) \
     X(star, 0xe838) \
     X(star_border, 0xe83a) \
+    X(stars, 0xe8d0) \
     X(stop, 0xe047) \
     X(stop_circle, 0xef71) \
     X(storage, 0xe1db) \
@@ -244,6 +267,7 @@
     X(thumb_up, 0xe8dc) \
     X(timer, 0xe425) \
     X(touch_app, 0xe913) \
+    X(train, 0xe570) \
     X(transgender, 0xe58d) \
     X(translate, 0xe8e2) \
     X(trending_down, 0xe8e3) \
