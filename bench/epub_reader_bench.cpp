@@ -182,7 +182,6 @@ void BM_ImportHoldsTheUiThread(benchmark::State &state)
 {
     qint64 longest = 0;
     for (auto _ : state) {
-        EpubStorageService storage;
         const auto copyAndParse = [](QString source) -> QCoro::Task<bool> {
             EpubStorageService storage;
             const std::optional<QString> copy = co_await storage.copyEpubFile(source);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testsupport::runTask;
 
 namespace {
@@ -169,53 +171,59 @@ TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
 
 TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)
 {
-    for (bool dark : { false, true }) {
-        setDark(dark);
-        for (int width : { 700, 1024, 1400 }) {
-            const QString suffix = QStringLiteral("%1_%2").arg(width).arg(dark ? "dark" : "light");
-            EpubReaderPage *page = openShelf(QSize(width, 800));
-            ASSERT_NE(page, nullptr);
-            if (shelf()->books.isEmpty() && width == 700 && !dark) {
-                const QString shot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_empty_") + suffix);
-                EXPECT_TRUE(hasContent(shot));
-                EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
-                for (int i = 0; i < 7; ++i) {
-                    EpubBuilder b = EpubBuilder::sample();
-                    b.title = QStringLiteral("Книга номер %1 с длинным названием").arg(i + 1);
-                    if (i == 2)
-                        b.cover = EpubBuilder::png(QSize(120, 180), QColor(0x33, 0x66, 0x99));
-                    clock->clock.advance(1000);
-                    ASSERT_TRUE(importThroughButton(bookFile(b, QStringLiteral("b%1.epub").arg(i)), QStringLiteral("书籍导入成功")));
-                    takeToastsFromWindow(false);
-                }
-                EpubStorageService storage;
-                const QList<EpubBookModel> books = runTask(storage.getAllBooks());
-                runTask(storage.updateReadingProgress(books[1].id, 1, 0));
-                runTask(shelf()->loadBooks());
+    const auto eachSize = [&](const std::function<void(EpubReaderPage *, const QString &, int)> &shoot) {
+        for (bool dark : { false, true }) {
+            setDark(dark);
+            for (int width : { 700, 1024, 1400 }) {
+                EpubReaderPage *page = openShelf(QSize(width, 800));
+                ASSERT_NE(page, nullptr);
+                takeToastsFromWindow(false);
+                shoot(page, QStringLiteral("%1_%2").arg(width).arg(dark ? "dark" : "light"), width);
+                replaceAll(QStringLiteral("/blank"));
+                window.reset();
+                testsupport::spinEvents(0);
             }
-            takeToastsFromWindow(false);
-            ASSERT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
-            EXPECT_EQ(page->cards().size(), 7);
-            const QString shot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_full_") + suffix);
-            EXPECT_TRUE(hasContent(shot));
-            if (width == 1024) {
-                EpubReaderHelpBottomSheet::show();
-                const QString help = screenshot(QStringLiteral("epub_reader"), QStringLiteral("help_sheet_") + suffix, nullptr, 60);
-                EXPECT_TRUE(hasContent(help));
-                window->modalLayer()->dismissAll();
-                page->showBookMenu(page->cards().first()->book());
-                screenshot(QStringLiteral("epub_reader"), QStringLiteral("book_menu_") + suffix, nullptr, 60);
-                window->modalLayer()->dismissAll();
-                EpubBookInfoBottomSheet::show(page->cards().first()->book());
-                const QString info = screenshot(QStringLiteral("epub_reader"), QStringLiteral("info_sheet_") + suffix, nullptr, 60);
-                EXPECT_TRUE(hasContent(info));
-                window->modalLayer()->dismissAll();
-            }
-            replaceAll(QStringLiteral("/blank"));
-            window.reset();
-            testsupport::spinEvents(0);
         }
+    };
+    eachSize([&](EpubReaderPage *page, const QString &suffix, int) {
+        EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_empty_") + suffix)));
+    });
+
+    openShelf();
+    for (int i = 0; i < 7; ++i) {
+        EpubBuilder b = EpubBuilder::sample();
+        b.title = QStringLiteral("Книга номер %1 с длинным названием").arg(i + 1);
+        if (i == 2)
+            b.cover = EpubBuilder::png(QSize(120, 180), QColor(0x33, 0x66, 0x99));
+        clock->clock.advance(1000);
+        ASSERT_TRUE(importThroughButton(bookFile(b, QStringLiteral("b%1.epub").arg(i)), QStringLiteral("书籍导入成功")));
     }
+    EpubStorageService storage;
+    const QList<EpubBookModel> books = runTask(storage.getAllBooks());
+    runTask(storage.updateReadingProgress(books[1].id, 1, 0));
+    replaceAll(QStringLiteral("/blank"));
+    window.reset();
+
+    eachSize([&](EpubReaderPage *page, const QString &suffix, int width) {
+        ASSERT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+        EXPECT_EQ(page->cards().size(), 7);
+        EXPECT_EQ(page->columns(), EpubReaderPage::columnsFor(width));
+        EXPECT_TRUE(page->cards().first()->book().title.contains(QStringLiteral("Книга номер 7"))) << "newest first";
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_full_") + suffix)));
+        if (width != 1024)
+            return;
+        EpubReaderHelpBottomSheet::show();
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("help_sheet_") + suffix, nullptr, 60)));
+        window->modalLayer()->dismissAll();
+        page->showBookMenu(page->cards().first()->book());
+        screenshot(QStringLiteral("epub_reader"), QStringLiteral("book_menu_") + suffix, nullptr, 60);
+        EXPECT_NE(window->modalLayer()->topContent()->findChild<QWidget *>(QStringLiteral("删除书籍")), nullptr);
+        window->modalLayer()->dismissAll();
+        EpubBookInfoBottomSheet::show(page->cards().first()->book());
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("info_sheet_") + suffix, nullptr, 60)));
+        window->modalLayer()->dismissAll();
+    });
 }
 
 } // namespace

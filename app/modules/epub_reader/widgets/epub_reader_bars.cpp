@@ -99,11 +99,25 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
     row->addWidget(iconButton(Icons::reorder, QStringLiteral("目录"), [c] { if (c) c->openDrawer(); }, dark));
     setFixedHeight(56);
     if (m_controller)
-        fw::bindView(this, { m_controller->book.notifier() }, [this] {
-            m_title->setText(m_title->fontMetrics().elidedText(m_controller->book().title, Qt::ElideRight,
-                qMax(40, m_title->width())));
-            m_title->setToolTip(m_controller->book().title);
-        });
+        fw::bindView(this, { m_controller->book.notifier() }, [this] { syncTitle(); });
+    syncTitle();
+}
+
+void EpubReaderTopBar::syncTitle()
+{
+    if (!m_controller)
+        return;
+    const QString title = m_controller->book().title;
+    // The room between the back button and the two icons at the right.
+    const int room = qMax(40, width() - 2 * 16 - 3 * 40 - 3 * 6);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
+    m_title->setToolTip(title);
+}
+
+void EpubReaderTopBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    syncTitle();
 }
 
 QString EpubReaderTopBar::titleText() const

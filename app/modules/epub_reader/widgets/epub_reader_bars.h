@@ -16,10 +16,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    /// The title elided to the room it has.
+    void syncTitle();
+
     QPointer<EpubReaderViewController> m_controller;
     QLabel *m_title = nullptr;
 };
