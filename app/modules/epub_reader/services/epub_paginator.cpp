@@ -98,6 +98,18 @@ EpubPaginator::Fit EpubPaginator::_getTextForPage(const QString &text, int s, do
     const double E = floorOrZero(w / (0.6 * f)) * floorOrZero(h / (f * k));
     const auto clampEnd = [&](double v) { return int(qBound<double>(s, v, L)); };
     const QStringView all(text);
+    // One layout of the longest slice a page may take tells where its last fitting line ends: a
+    // page ends there (checked to fit), which costs two layouts instead of a bisection's dozen.
+    const int cap = clampEnd(s + std::trunc(2.5 * E));
+    if (cap > s && w > 0) {
+        const int lines = m_engine.linesIn(h);
+        const qsizetype end = m_engine.endOfLines(all.mid(s, cap - s), w, lines);
+        const int candidate = end < 0 ? cap : s + int(end);
+        if (candidate > s && m_engine.fits(all.mid(s, candidate - s), w, h)) {
+            const int snapped = snapToGrapheme(text, s, candidate);
+            return { text.mid(s, snapped - s), snapped };
+        }
+    }
     int e = clampEnd(s + std::trunc(0.8 * E));
     int low, high, best;
     if (!m_engine.fits(all.mid(s, e - s), w, h)) {

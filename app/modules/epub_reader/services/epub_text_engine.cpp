@@ -73,14 +73,48 @@ double EpubTextEngine::heightOf(QStringView text, double width) const
     return lineCount(text, width, -1) * m_style.lineHeight();
 }
 
+int EpubTextEngine::linesIn(double height) const
+{
+    if (!(height >= 0))
+        return -1;
+    // A little slack for the rounding of the pitch.
+    return int(std::floor(height / m_style.lineHeight() + 1e-9));
+}
+
 bool EpubTextEngine::fits(QStringView text, double width, double height) const
 {
     if (!(height >= 0) || !(width > 0))
         return text.isEmpty() && height >= 0;
-    const double pitch = m_style.lineHeight();
-    // The most lines the height holds, with a little slack for rounding of the pitch.
-    const int maxLines = int(std::floor(height / pitch + 1e-9));
+    const int maxLines = linesIn(height);
     return lineCount(text, width, maxLines) <= maxLines;
+}
+
+qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) const
+{
+    ++m_layoutCalls;
+    if (text.isEmpty() || lines < 0)
+        return -1;
+    QTextLayout layout(forLayout(text), m_font);
+    layout.setTextOption(wrapOption());
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    qsizetype end = 0;
+    int count = 0;
+    bool more = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (count == lines) {
+            more = true;
+            break;
+        }
+        end = line.textStart() + line.textLength();
+        ++count;
+    }
+    layout.endLayout();
+    return more ? end : -1;
 }
 
 void EpubTextEngine::draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text,

@@ -34,6 +34,11 @@ public:
     double heightOf(QStringView text, double width) const;
     /// Whether `text` laid out at `width` fits in `height`; stops laying out once it cannot.
     bool fits(QStringView text, double width, double height) const;
+    /// The offset just past line `lines` of `text` at `width` (the lines a height of `lines`
+    /// pitches holds), or -1 when the text has no more than `lines` lines.
+    qsizetype endOfLines(QStringView text, double width, int lines) const;
+    /// The most lines `height` holds at the style's pitch.
+    int linesIn(double height) const;
     /// Draws `text` at `width` from `topLeft`, line by line at the fixed pitch.
     void draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const;
 
