@@ -60,6 +60,9 @@ int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) cons
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        // The empty line after a final break shows nothing: it takes no room.
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
         ++lines;
         if (maxLines >= 0 && lines > maxLines)
             break;
@@ -106,6 +109,8 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
         if (count == lines) {
             more = true;
             break;
