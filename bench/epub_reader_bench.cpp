@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -111,9 +112,16 @@ template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
     return qMax(longest, beat.elapsed());
 }
 
+/// CPU time of the whole process (the worker threads included), in milliseconds.
+double processCpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
 void BM_OpenToChapterList(benchmark::State &state)
 {
     qint64 chars = 0;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         EpubService service;
         const QList<EpubChapterModel> chapters = testsupport::runTask(service.getChapters(g_book), 60000);
@@ -122,6 +130,7 @@ void BM_OpenToChapterList(benchmark::State &state)
             chars += c.content.size();
         benchmark::DoNotOptimize(chapters);
     }
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
     state.counters["html_chars"] = double(chars);
     state.counters["file_MB"] = double(QFileInfo(g_book).size()) / 1e6;
 }
@@ -130,6 +139,7 @@ BENCHMARK(BM_OpenToChapterList)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_FirstPage(benchmark::State &state)
 {
     qint64 calls = 0, pages = 0;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         EpubService service;
         const QList<EpubChapterModel> chapters = testsupport::runTask(service.getChapters(g_book), 60000);
@@ -141,6 +151,7 @@ void BM_FirstPage(benchmark::State &state)
         }
         calls = p.engine().layoutCalls();
     }
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
     state.counters["quick_pages"] = double(pages);
     state.counters["layouts_per_page"] = pages ? double(calls) / double(pages) : 0;
 }

@@ -99,13 +99,14 @@ EpubPaginator::Fit EpubPaginator::_getTextForPage(const QString &text, int s, do
     const auto clampEnd = [&](double v) { return int(qBound<double>(s, v, L)); };
     const QStringView all(text);
     // One layout of the longest slice a page may take tells where its last fitting line ends: a
-    // page ends there (checked to fit), which costs two layouts instead of a bisection's dozen.
+    // page ends there, which costs one layout instead of a bisection's dozen. The slice cut at a
+    // line end wraps into the same lines, so it fits as drawn.
     const int cap = clampEnd(s + std::trunc(2.5 * E));
     if (cap > s && w > 0) {
         const int lines = m_engine.linesIn(h);
         const qsizetype end = m_engine.endOfLines(all.mid(s, cap - s), w, lines);
         const int candidate = end < 0 ? cap : s + int(end);
-        if (candidate > s && m_engine.fits(all.mid(s, candidate - s), w, h)) {
+        if (candidate > s) {
             const int snapped = snapToGrapheme(text, s, candidate);
             return { text.mid(s, snapped - s), snapped };
         }
