@@ -2,6 +2,7 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "support/app_harness.h"
@@ -261,6 +262,29 @@ TEST_F(EpubParsersTest, HostileAndBrokenFilesAreRefusedWithoutACrash)
     EXPECT_EQ(book->totalChapters, 0);
     EXPECT_TRUE(chapters(empty).isEmpty());
     EXPECT_FALSE(parse(QDir(home).filePath(QStringLiteral("missing.epub"))));
+}
+
+TEST_F(EpubParsersTest, AFiveMegabyteParagraphImportsAndPagesStepByStep)
+{
+    EpubBuilder b;
+    QByteArray paragraph;
+    while (paragraph.size() < 5 * 1024 * 1024)
+        paragraph += "слово и ещё одно слово ";
+    b.addChapter(QStringLiteral("big.xhtml"), QStringLiteral("Большая"), "<html><body><p>" + paragraph + "</p></body></html>");
+    const QString path = write(b);
+    ASSERT_TRUE(parse(path));
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 1);
+    const QString text = EpubPaginator::_extractPlainText(list[0].content);
+    EXPECT_GT(text.size(), 2'000'000);
+    const EpubPaginator p(16, 1.6, 20, 1.0);
+    QList<EpubPaginator::PageEntry> pages;
+    EpubPaginator::Cursor cursor;
+    for (int i = 0; i < 5 && !cursor.done; ++i)
+        p.step(cursor, text, QSizeF(700, 900), list[0].title, true, pages);
+    ASSERT_EQ(pages.size(), 5);
+    EXPECT_EQ(p.engine().layoutCalls(), 5) << "each page lays out a page-sized slice once, not the paragraph";
+    EXPECT_LT(pages[4].startOffset + pages[4].text.size(), 20'000);
 }
 
 TEST(EpubLinkRepairTest, SafeDecodeAndNormalisedPaths)

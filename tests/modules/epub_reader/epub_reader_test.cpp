@@ -201,6 +201,24 @@ TEST_F(EpubReaderTest, ASettingChangeRepaginatesAtTheSamePage)
     ASSERT_TRUE(finishBackgroundPass());
 }
 
+TEST_F(EpubReaderTest, ABrokenBackgroundImageLeavesTheBackgroundColour)
+{
+    const EpubBookModel book = storedBook(1, 2);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    const QString junk = QDir(home).filePath(QStringLiteral("documents/epub_backgrounds/broken.jpg"));
+    QDir().mkpath(QFileInfo(junk).absolutePath());
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    reader()->backgroundColor.set(QColor(0x20, 0x40, 0x60));
+    reader()->backgroundImagePath.set(junk);
+    testsupport::spinEvents(20);
+    const QImage shot = page->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() / 2), QColor(0x20, 0x40, 0x60));
+}
+
 TEST_F(EpubReaderTest, ScreenshotsOfTheReaderWithAndWithoutBarsAndTheDrawer)
 {
     const EpubBookModel book = storedBook(4, 20);
