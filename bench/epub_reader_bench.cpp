@@ -68,10 +68,12 @@ QString makeBook(const QString &folder)
         const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
         entries.append({ QStringLiteral("OEBPS/") + name,
             (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                            "<head><title>Глава</title></head><body>") +
-                body + QStringLiteral("</body></html>"))
+                            "<head><title>Глава</title></head><body>")
+                + body + QStringLiteral("</body></html>"))
                 .toUtf8() });
-        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>").arg(c + 1).arg(name);
+        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
+                        .arg(c + 1)
+                        .arg(name);
         spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
         nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
     }
@@ -84,8 +86,9 @@ QString makeBook(const QString &folder)
             .arg(manifest, spine)
             .toUtf8() });
     entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
-                       "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
             .arg(nav)
             .toUtf8() });
     const QString path = QDir(folder).filePath(QStringLiteral("big.epub"));
@@ -103,9 +106,7 @@ template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
     qint64 longest = 0;
     QTimer heart;
     heart.setInterval(2);
-    QObject::connect(&heart, &QTimer::timeout, [&] {
-        longest = qMax(longest, beat.restart());
-    });
+    QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
     heart.start();
     testsupport::runTask(std::move(task), 60000);
     heart.stop();

@@ -6,12 +6,12 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QUuid>
-#include <QFileDialog>
 #include <QPointer>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -63,8 +63,9 @@ QString ImagePicker::fitAndEncode(const QString &path, QSize bounds, int quality
         throw std::runtime_error(("无法读取图片: " + reader.errorString()).toStdString());
     if (image.width() > bounds.width() || image.height() > bounds.height())
         image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString target = QDir(fw::AppPaths::tempDir())
-                               .filePath(QStringLiteral("picked_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString target
+        = QDir(fw::AppPaths::tempDir())
+              .filePath(QStringLiteral("picked_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!image.convertToFormat(QImage::Format_RGB32).save(target, "JPEG", quality))
         throw std::runtime_error("无法写入图片");

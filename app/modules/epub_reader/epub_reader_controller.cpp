@@ -22,7 +22,9 @@ void logError(const QString &message)
 
 } // namespace
 
-EpubReaderController::EpubReaderController(QObject *parent) : BaseController(parent) {}
+EpubReaderController::EpubReaderController(QObject *parent) : BaseController(parent)
+{
+}
 
 void EpubReaderController::onInit()
 {
@@ -110,8 +112,8 @@ void EpubReaderController::openBook(const EpubBookModel &book)
 QCoro::Task<> EpubReaderController::deleteBook(EpubBookModel book)
 {
     QPointer<EpubReaderController> self = this;
-    const std::optional<bool> answer = co_await DialogUtils::showConfirmDialog(QStringLiteral("删除"),
-        QStringLiteral("确定要删除《%1》吗？").arg(book.title), {}, QStringLiteral("删除书籍"));
+    const std::optional<bool> answer = co_await DialogUtils::showConfirmDialog(
+        QStringLiteral("删除"), QStringLiteral("确定要删除《%1》吗？").arg(book.title), {}, QStringLiteral("删除书籍"));
     if (!self || !answer || !*answer)
         co_return;
     showLoading(QStringLiteral("正在删除..."));
@@ -120,8 +122,9 @@ QCoro::Task<> EpubReaderController::deleteBook(EpubBookModel book)
     try {
         if (QFileInfo::exists(book.filePath) && !QFile::remove(book.filePath))
             LogUtils::printLog(tag, QStringLiteral("删除文件失败: ") + book.filePath, {}, LogLevel::warn);
-        const bool remote = book.coverPath &&
-            (book.coverPath->startsWith(QStringLiteral("http://")) || book.coverPath->startsWith(QStringLiteral("https://")));
+        const bool remote = book.coverPath
+            && (book.coverPath->startsWith(QStringLiteral("http://"))
+                || book.coverPath->startsWith(QStringLiteral("https://")));
         if (book.coverPath && !remote && QFileInfo::exists(*book.coverPath) && !QFile::remove(*book.coverPath))
             LogUtils::printLog(tag, QStringLiteral("删除封面失败: ") + *book.coverPath, {}, LogLevel::warn);
         EpubStorageService storage;

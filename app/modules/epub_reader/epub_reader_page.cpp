@@ -87,8 +87,8 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
         if (controller)
             fw::fireAndForget(controller->importEpubFile(), QStringLiteral("EpubReaderPage.import"));
     };
-    auto *help = new UnifiedAppBarButton(Icons::help_outline, [] { EpubReaderHelpBottomSheet::show(); },
-        QStringLiteral("常见说明"));
+    auto *help = new UnifiedAppBarButton(
+        Icons::help_outline, [] { EpubReaderHelpBottomSheet::show(); }, QStringLiteral("常见说明"));
     help->setObjectName(QStringLiteral("helpButton"));
     auto *add = new UnifiedAppBarButton(Icons::add, import, QStringLiteral("导入书籍"));
     add->setObjectName(QStringLiteral("importButton"));
@@ -102,7 +102,8 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     auto *loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(plain(QStringLiteral("正在加载书架..."), 14, QFont::Normal, DesignTokens::secondaryText(dark)));
+    loadingColumn->addWidget(
+        plain(QStringLiteral("正在加载书架..."), 14, QFont::Normal, DesignTokens::secondaryText(dark)));
     loadingColumn->addStretch(1);
     m_stack->addWidget(m_loading);
 
@@ -112,8 +113,8 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(new TintedCircle, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(plain(QStringLiteral("还没有导入书籍"), 18, QFont::Bold, DesignTokens::mainText(dark)));
-    emptyColumn->addWidget(
-        plain(QStringLiteral("点击右上角\"+\"按钮导入 EPUB 格式电子书"), 14, QFont::Normal, DesignTokens::secondaryText(dark)));
+    emptyColumn->addWidget(plain(QStringLiteral("点击右上角\"+\"按钮导入 EPUB 格式电子书"), 14, QFont::Normal,
+        DesignTokens::secondaryText(dark)));
     emptyColumn->addStretch(2);
     m_stack->addWidget(m_empty);
 
@@ -140,7 +141,8 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     connect(m_fab, &QPushButton::clicked, this, import);
 
     if (m_controller)
-        fw::bindView(this, { m_controller->isLoading.notifier(), m_controller->books.notifier() }, [this] { rebuild(); });
+        fw::bindView(
+            this, { m_controller->isLoading.notifier(), m_controller->books.notifier() }, [this] { rebuild(); });
     ThemeWatch::onThemeChanged(this, [this] { update(); });
     rebuild();
 }
@@ -211,13 +213,13 @@ void EpubReaderPage::layoutGrid()
     for (int i = 0; i < m_cards.size(); ++i) {
         const int col = i % n;
         const int row = i / n;
-        m_cards[i]->setGeometry(int(margin + col * (cardW + hGap)), int(margin + row * (cardH + vGap)), int(cardW),
-            int(cardH));
+        m_cards[i]->setGeometry(
+            int(margin + col * (cardW + hGap)), int(margin + row * (cardH + vGap)), int(cardW), int(cardH));
     }
     const int rows = int((m_cards.size() + n - 1) / n);
     // Always a little taller than the view, so the grid always scrolls.
-    m_grid->setFixedSize(available, qMax(int(2 * margin + rows * cardH + (rows - 1) * vGap) + 88,
-                                        m_scroll->viewport()->height() + 1));
+    m_grid->setFixedSize(
+        available, qMax(int(2 * margin + rows * cardH + (rows - 1) * vGap) + 88, m_scroll->viewport()->height() + 1));
 }
 
 void EpubReaderPage::resizeEvent(QResizeEvent *event)
@@ -235,14 +237,16 @@ void EpubReaderPage::showBookMenu(const EpubBookModel &book)
     sheet->setObjectName(QStringLiteral("EpubBookMenu"));
     QPointer<EpubReaderController> controller = m_controller;
     QPointer<EpubSheetFrame> guard = sheet;
-    sheet->body()->addWidget(menuRow(Icons::info_outline, QStringLiteral("书籍信息"),
+    sheet->body()->addWidget(menuRow(
+        Icons::info_outline, QStringLiteral("书籍信息"),
         [guard, book] {
             if (guard)
                 guard->closeSheet();
             EpubBookInfoBottomSheet::show(book);
         },
         sheet->dark()));
-    sheet->body()->addWidget(menuRow(Icons::delete_outline, QStringLiteral("删除书籍"),
+    sheet->body()->addWidget(menuRow(
+        Icons::delete_outline, QStringLiteral("删除书籍"),
         [guard, controller, book] {
             if (guard)
                 guard->closeSheet();

@@ -69,8 +69,8 @@ QString EpubReaderViewController::plainTextOf(int chapterIndex)
 
 QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginator &p, int chapterIndex, QSizeF size)
 {
-    const QList<EpubPaginator::PageEntry> entries = p._splitTextIntoPages(
-        plainTextOf(chapterIndex), size, chapters()[chapterIndex].title, chapterIndex == 0);
+    const QList<EpubPaginator::PageEntry> entries
+        = p._splitTextIntoPages(plainTextOf(chapterIndex), size, chapters()[chapterIndex].title, chapterIndex == 0);
     QList<EpubPageModel> out;
     for (int i = 0; i < entries.size(); ++i)
         out.append({ chapterIndex, i, 0, entries[i].text, entries[i].startOffset, entries[i].title });

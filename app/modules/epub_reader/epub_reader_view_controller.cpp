@@ -80,7 +80,9 @@ QCoro::Task<> EpubReaderViewController::_initializeReader(EpubBookModel argument
             co_return;
         if (stored) {
             book.set(*stored);
-            log(QStringLiteral("从存储加载最新进度：章节 %1，位置 %2").arg(stored->currentChapterIndex).arg(stored->currentPosition));
+            log(QStringLiteral("从存储加载最新进度：章节 %1，位置 %2")
+                    .arg(stored->currentChapterIndex)
+                    .arg(stored->currentPosition));
         } else {
             log(QStringLiteral("未找到存储的书籍信息，使用传入的书籍信息"));
         }
@@ -236,8 +238,8 @@ void EpubReaderViewController::goToChapter(int chapterIndex)
 {
     if (chapterIndex < 0 || chapterIndex >= chapters.size())
         return;
-    const auto it = std::find_if(pages().begin(), pages().end(),
-        [&](const EpubPageModel &p) { return p.chapterIndex == chapterIndex; });
+    const auto it = std::find_if(
+        pages().begin(), pages().end(), [&](const EpubPageModel &p) { return p.chapterIndex == chapterIndex; });
     if (it == pages().end())
         return;
     _moveTo(it->globalPageIndex);
@@ -385,8 +387,8 @@ QCoro::Task<> EpubReaderViewController::pickBackgroundImage()
         const QString folder = QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("epub_backgrounds"));
         if (!QDir().mkpath(folder))
             throw std::runtime_error("无法创建背景目录");
-        const QString target =
-            QDir(folder).filePath(QStringLiteral("background_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
+        const QString target
+            = QDir(folder).filePath(QStringLiteral("background_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
         if (!QFile::copy(*picked, target))
             throw std::runtime_error("复制背景图片失败");
         QFile::remove(*picked);

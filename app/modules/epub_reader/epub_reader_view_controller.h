@@ -38,23 +38,23 @@ public:
     fw::Observable<EpubBookModel> book;
     fw::ObservableList<EpubChapterModel> chapters;
     fw::ObservableList<EpubPageModel> pages;
-    fw::Observable<int> currentChapterIndex{0};
-    fw::Observable<int> currentPageIndex{0};
-    fw::Observable<int> paginationVersion{0};
-    fw::Observable<bool> showToolbar{false};
-    fw::Observable<double> fontSize{16};
-    fw::Observable<double> lineHeight{1.6};
-    fw::Observable<double> pagePadding{20};
-    fw::Observable<QColor> textColor{QColor(0, 0, 0, 222)};
-    fw::Observable<QColor> backgroundColor{QColor::fromRgba(0xFFF5F5DC)};
+    fw::Observable<int> currentChapterIndex{ 0 };
+    fw::Observable<int> currentPageIndex{ 0 };
+    fw::Observable<int> paginationVersion{ 0 };
+    fw::Observable<bool> showToolbar{ false };
+    fw::Observable<double> fontSize{ 16 };
+    fw::Observable<double> lineHeight{ 1.6 };
+    fw::Observable<double> pagePadding{ 20 };
+    fw::Observable<QColor> textColor{ QColor(0, 0, 0, 222) };
+    fw::Observable<QColor> backgroundColor{ QColor::fromRgba(0xFFF5F5DC) };
     fw::Observable<QString> backgroundImagePath;
-    fw::Observable<bool> isVerticalScroll{false};
-    fw::Observable<bool> isPageFlip{false};
-    fw::Observable<int> clickWordAction{0};
+    fw::Observable<bool> isVerticalScroll{ false };
+    fw::Observable<bool> isPageFlip{ false };
+    fw::Observable<int> clickWordAction{ 0 };
     fw::Observable<QString> selectedText;
-    fw::Observable<int> selectionStart{0};
-    fw::Observable<int> selectionEnd{0};
-    fw::Observable<bool> hasSelection{false};
+    fw::Observable<int> selectionStart{ 0 };
+    fw::Observable<int> selectionEnd{ 0 };
+    fw::Observable<bool> hasSelection{ false };
     fw::ObservableList<EpubNoteModel> chapterNotes;
     /// Set for 300 ms after a word tap.
     bool wordTapGuard = false;
@@ -102,7 +102,8 @@ public:
     QCoro::Task<> _repaginateKeepingPosition();
 
     /// Lays the book out for a page area of `size`; see the text pagination rules.
-    QCoro::Task<> initializePagination(QSizeF size, bool force = false, std::optional<double> textScaler = std::nullopt);
+    QCoro::Task<> initializePagination(
+        QSizeF size, bool force = false, std::optional<double> textScaler = std::nullopt);
     QCoro::Task<> _paginateRemainingChapters(QList<EpubPageModel> quickPages, QSet<int> done, QSizeF size, int run);
 
     /// The paginator of the current settings and text scale.

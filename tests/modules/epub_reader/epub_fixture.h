@@ -19,7 +19,7 @@
 /// contents, each part replaceable so a case can break exactly one thing.
 struct EpubBuilder {
     struct Chapter {
-        QString href;  ///< as written in the manifest and the table of contents
+        QString href; ///< as written in the manifest and the table of contents
         QString entry; ///< the archive entry name (the decoded href under OEBPS/ by default)
         QByteArray body;
         QString label;
@@ -31,7 +31,7 @@ struct EpubBuilder {
                                            "<dc:subject>Роман</dc:subject><dc:subject>Классика</dc:subject>");
     QList<Chapter> chapters;
     bool epub3 = true;
-    QString prefix;                ///< e.g. "opf:" on the structural elements
+    QString prefix; ///< e.g. "opf:" on the structural elements
     std::optional<QByteArray> cover; ///< PNG bytes of a cover item
     QList<QPair<QString, QByteArray>> extraEntries;
     bool withContainer = true;
@@ -40,8 +40,9 @@ struct EpubBuilder {
 
     static QByteArray xhtml(const QString &title, const QString &body)
     {
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                              "<head><title>%1</title></head><body>%2</body></html>")
+        return QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+            "<head><title>%1</title></head><body>%2</body></html>")
             .arg(title, body)
             .toUtf8();
     }
@@ -81,10 +82,12 @@ struct EpubBuilder {
                                        "properties=\"nav\"/>")
                             .arg(p);
         else
-            manifest += QStringLiteral("<%1item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>").arg(p);
+            manifest += QStringLiteral("<%1item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>")
+                            .arg(p);
         QString coverMeta;
         if (cover) {
-            manifest += QStringLiteral("<%1item id=\"cover-img\" href=\"images/cover.png\" media-type=\"image/png\"/>").arg(p);
+            manifest += QStringLiteral("<%1item id=\"cover-img\" href=\"images/cover.png\" media-type=\"image/png\"/>")
+                            .arg(p);
             coverMeta = QStringLiteral("<meta name=\"cover\" content=\"cover-img\"/>");
         }
         return QStringLiteral(
@@ -93,9 +96,9 @@ struct EpubBuilder {
             "<%1metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
             "<dc:title>%4</dc:title><dc:creator>%5</dc:creator><dc:identifier id=\"uid\">urn:test:1</dc:identifier>%6%7"
             "</%1metadata><%1manifest>%8</%1manifest><%1spine%9>%10</%1spine></%1package>")
-            .arg(p, p.isEmpty() ? QString() : QStringLiteral(":") + p.chopped(1), epub3 ? QStringLiteral("3.0") : QStringLiteral("2.0"),
-                title.toHtmlEscaped(), creator.toHtmlEscaped(), extraMetadata, coverMeta, manifest,
-                epub3 ? QString() : QStringLiteral(" toc=\"ncx\""))
+            .arg(p, p.isEmpty() ? QString() : QStringLiteral(":") + p.chopped(1),
+                epub3 ? QStringLiteral("3.0") : QStringLiteral("2.0"), title.toHtmlEscaped(), creator.toHtmlEscaped(),
+                extraMetadata, coverMeta, manifest, epub3 ? QString() : QStringLiteral(" toc=\"ncx\""))
             .arg(spine)
             .toUtf8();
     }
@@ -104,10 +107,12 @@ struct EpubBuilder {
     {
         QString items;
         for (const Chapter &c : chapters)
-            items += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(c.href.toHtmlEscaped(), c.label.toHtmlEscaped());
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
-                              "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav>"
-                              "</body></html>")
+            items += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                         .arg(c.href.toHtmlEscaped(), c.label.toHtmlEscaped());
+        return QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav>"
+            "</body></html>")
             .arg(items)
             .toUtf8();
     }
@@ -120,8 +125,9 @@ struct EpubBuilder {
                                      "<content src=\"%3\"/></navPoint>")
                           .arg(i + 1)
                           .arg(chapters[i].label.toHtmlEscaped(), chapters[i].href.toHtmlEscaped());
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
-                              "version=\"2005-1\"><navMap>%1</navMap></ncx>")
+        return QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
+            "version=\"2005-1\"><navMap>%1</navMap></ncx>")
             .arg(points)
             .toUtf8();
     }
@@ -144,7 +150,8 @@ struct EpubBuilder {
             return n;
         };
         entries.append({ folder() + QStringLiteral("content.opf"), opf() });
-        entries.append({ name(folder() + (epub3 ? QStringLiteral("nav.xhtml") : QStringLiteral("toc.ncx"))), epub3 ? nav() : ncx() });
+        entries.append({ name(folder() + (epub3 ? QStringLiteral("nav.xhtml") : QStringLiteral("toc.ncx"))),
+            epub3 ? nav() : ncx() });
         for (const Chapter &c : chapters) {
             if (c.body.isNull())
                 continue; // a chapter the manifest lists but the archive lacks

@@ -51,16 +51,17 @@ TEST(EpubPaginationTest, PagesAreContiguousCoverTheTextAndFitAsDrawn)
         for (const QSizeF size : sizes) {
             for (const double font : fontSizes) {
                 const EpubPaginator p(font, 1.6, 20, 1.0);
-                const QList<EpubPaginator::PageEntry> pages = p._splitTextIntoPages(text, size, QStringLiteral("Глава"), round == 0);
+                const QList<EpubPaginator::PageEntry> pages
+                    = p._splitTextIntoPages(text, size, QStringLiteral("Глава"), round == 0);
                 ASSERT_FALSE(pages.isEmpty());
                 const EpubPaginator::Geometry g = p.geometry(size);
                 QString joined;
                 int expectedStart = 0;
                 for (int i = 0; i < pages.size(); ++i) {
                     const EpubPaginator::PageEntry &page = pages[i];
-                    const std::string where = "round " + std::to_string(round) + " size " +
-                        std::to_string(int(size.width())) + "x" + std::to_string(int(size.height())) + " font " +
-                        std::to_string(int(font)) + " page " + std::to_string(i);
+                    const std::string where = "round " + std::to_string(round) + " size "
+                        + std::to_string(int(size.width())) + "x" + std::to_string(int(size.height())) + " font "
+                        + std::to_string(int(font)) + " page " + std::to_string(i);
                     ASSERT_EQ(page.startOffset, expectedStart) << where;
                     ASSERT_FALSE(page.text.isEmpty()) << where << ": an empty page while text remains";
                     EXPECT_EQ(page.title.has_value(), i == 0 && round == 0) << where;
@@ -98,7 +99,8 @@ TEST(EpubPaginationTest, AnEmptyChapterIsOnePageAndOnlyTheFirstChapterHasATitle)
     ASSERT_EQ(empty.size(), 1);
     EXPECT_TRUE(empty[0].text.isEmpty());
     EXPECT_EQ(empty[0].title, QStringLiteral("T"));
-    const auto untitled = p._splitTextIntoPages(QStringLiteral("\u3000\u3000x"), QSizeF(400, 600), QStringLiteral("T"), false);
+    const auto untitled
+        = p._splitTextIntoPages(QStringLiteral("\u3000\u3000x"), QSizeF(400, 600), QStringLiteral("T"), false);
     ASSERT_EQ(untitled.size(), 1);
     EXPECT_FALSE(untitled[0].title);
 }

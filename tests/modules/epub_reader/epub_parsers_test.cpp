@@ -2,8 +2,8 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
-#include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
+#include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
@@ -99,8 +99,10 @@ TEST_F(EpubParsersTest, StrictReaderReadsAnEpub2NcxWithFragmentsAndTopLevelEntri
 TEST_F(EpubParsersTest, AChineseLinkFailsTheStrictReaderWithAPercentEncodingErrorAndTheTolerantOneReadsIt)
 {
     EpubBuilder b;
-    b.addChapter(QStringLiteral("text/第一章.xhtml"), QStringLiteral("Первая"), EpubBuilder::xhtml("1", "<p>Текст один</p>"));
-    b.addChapter(QStringLiteral("text/ch%202.xhtml"), QStringLiteral("Вторая"), EpubBuilder::xhtml("2", "<p>Текст два</p>"));
+    b.addChapter(
+        QStringLiteral("text/第一章.xhtml"), QStringLiteral("Первая"), EpubBuilder::xhtml("1", "<p>Текст один</p>"));
+    b.addChapter(
+        QStringLiteral("text/ch%202.xhtml"), QStringLiteral("Вторая"), EpubBuilder::xhtml("2", "<p>Текст два</p>"));
     const QString path = write(b);
     try {
         EpubPackageReader::read(path);
@@ -252,7 +254,8 @@ TEST_F(EpubParsersTest, HostileAndBrokenFilesAreRefusedWithoutACrash)
         { "bomb", bomb.build() },
     };
     for (const auto &c : cases) {
-        const QString path = writeBytes(c.bytes, QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".epub"));
+        const QString path
+            = writeBytes(c.bytes, QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".epub"));
         EXPECT_FALSE(parse(path)) << c.name;
         EXPECT_TRUE(chapters(path).isEmpty()) << c.name;
     }
@@ -270,7 +273,8 @@ TEST_F(EpubParsersTest, AFiveMegabyteParagraphImportsAndPagesStepByStep)
     QByteArray paragraph;
     while (paragraph.size() < 5 * 1024 * 1024)
         paragraph += "слово и ещё одно слово ";
-    b.addChapter(QStringLiteral("big.xhtml"), QStringLiteral("Большая"), "<html><body><p>" + paragraph + "</p></body></html>");
+    b.addChapter(
+        QStringLiteral("big.xhtml"), QStringLiteral("Большая"), "<html><body><p>" + paragraph + "</p></body></html>");
     const QString path = write(b);
     ASSERT_TRUE(parse(path));
     const QList<EpubChapterModel> list = chapters(path);
@@ -306,7 +310,8 @@ TEST(EpubLinkRepairTest, SafeDecodeAndNormalisedPaths)
     EpubFallbackService::_safeDecodeUri(QStringLiteral("50%%"), &log);
     EXPECT_EQ(log.size(), 1) << "only the failed repair is logged";
 
-    EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("OEBPS/Text/../Images/c.jpg")), QStringLiteral("OEBPS/Images/c.jpg"));
+    EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("OEBPS/Text/../Images/c.jpg")),
+        QStringLiteral("OEBPS/Images/c.jpg"));
     EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("a\\\\b/./c")), QStringLiteral("a/b/c"));
     EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("../../etc/passwd")), QStringLiteral("etc/passwd"))
         << "a climb past the root stays inside the archive";

@@ -23,8 +23,8 @@ protected:
     /// A stored book of `chapters` chapters, imported as the shelf would, at (`chapter`, `page`).
     EpubBookModel storedBook(int chapters, int paragraphs, int chapter = 0, int page = 0)
     {
-        const QString file = longBook(chapters, paragraphs).writeTo(
-            QDir(home).filePath(QStringLiteral("documents/epub_books/long.epub")));
+        const QString file = longBook(chapters, paragraphs)
+                                 .writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/long.epub")));
         EpubService service;
         std::optional<EpubBookModel> book = runTask(service.parseEpubFile(file));
         EXPECT_TRUE(book);
@@ -52,7 +52,8 @@ protected:
 
     bool finishBackgroundPass()
     {
-        return testsupport::pumpUntil(clock->clock, [&] { return reader() && !reader()->backgroundPassRunning(); }, 30000, 20);
+        return testsupport::pumpUntil(
+            clock->clock, [&] { return reader() && !reader()->backgroundPassRunning(); }, 30000, 20);
     }
 
     static QSet<int> chaptersOf(const QList<EpubPageModel> &pages)
@@ -107,8 +108,8 @@ TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
     EpubStorageService storage;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const auto stored = runTask(storage.getBookById(book.id));
-        return stored && stored->currentChapterIndex == c->pages()[1].chapterIndex &&
-            stored->currentPosition == c->pages()[1].pageIndexInChapter;
+        return stored && stored->currentChapterIndex == c->pages()[1].chapterIndex
+            && stored->currentPosition == c->pages()[1].pageIndexInChapter;
     }));
     page->tapAt(page->width() * 0.5);
     EXPECT_TRUE(c->showToolbar());
@@ -250,7 +251,8 @@ TEST_F(EpubReaderTest, ScreenshotsOfTheReaderWithAndWithoutBarsAndTheDrawer)
                 window->modalLayer()->dismissAll();
                 auto *paper = new EpubReaderPaperPage(new EpubReaderPageView(0), c->backgroundColor());
                 paper->resize(420, 640);
-                const QString paperShot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("paper_page_") + suffix, paper);
+                const QString paperShot
+                    = screenshot(QStringLiteral("epub_reader"), QStringLiteral("paper_page_") + suffix, paper);
                 EXPECT_TRUE(hasContent(paperShot));
                 delete paper;
             }

@@ -51,7 +51,9 @@ TEST(EpubRecordsTest, ABookReadsDefaultsAndRefusesBadRequiredValues)
         [](Json &j) { j.erase("lastReadTime"); },
         [](Json &j) { j["lastReadTime"] = "yesterday"; },
         [](Json &j) { j["currentChapterIndex"] = "4"; },
-        [](Json &j) { j["subjects"] = Json::array({ "a", 2 }); },
+        [](Json &j) {
+            j["subjects"] = Json::array({ "a", 2 });
+        },
         [](Json &j) { j.erase("title"); },
     };
     for (size_t i = 0; i < breaks.size(); ++i) {

@@ -20,7 +20,7 @@ using testsupport::runTask;
 
 namespace {
 
-class EpubShelfTest : public EpubUiFixture {};
+class EpubShelfTest : public EpubUiFixture { };
 
 TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBooks)
 {
@@ -50,7 +50,8 @@ TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBook
 TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
 {
     EpubReaderPage *page = openShelf();
-    ASSERT_TRUE(importThroughButton(bookFile(EpubBuilder::sample(), QStringLiteral("good.epub")), QStringLiteral("书籍导入成功")));
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("good.epub")), QStringLiteral("书籍导入成功")));
     takeToastsFromWindow(false);
     const QString junk = QDir(home).filePath(QStringLiteral("downloads/junk.epub"));
     QFile f(junk);
@@ -67,12 +68,14 @@ TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
 TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
 {
     EpubReaderPage *page = openShelf();
-    ASSERT_TRUE(importThroughButton(bookFile(EpubBuilder::sample(), QStringLiteral("kept.epub")), QStringLiteral("书籍导入成功")));
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("kept.epub")), QStringLiteral("书籍导入成功")));
     takeToastsFromWindow(false);
     const QStringList stored = sp->getList(EpubStorageService::booksKey);
     sp->setCommitHook([](int) { return false; });
     atTearDown([this] { sp->setCommitHook({}); });
-    ASSERT_TRUE(importThroughButton(bookFile(EpubBuilder::sample(), QStringLiteral("lost.epub")), QStringLiteral("保存书籍失败")));
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("lost.epub")), QStringLiteral("保存书籍失败")));
     EXPECT_EQ(page->cards().size(), 1) << "the list is not reloaded after a failed save";
     sp->setCommitHook({});
     reopenPrefs();
@@ -197,7 +200,8 @@ TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)
         if (i == 2)
             b.cover = EpubBuilder::png(QSize(120, 180), QColor(0x33, 0x66, 0x99));
         clock->clock.advance(1000);
-        ASSERT_TRUE(importThroughButton(bookFile(b, QStringLiteral("b%1.epub").arg(i)), QStringLiteral("书籍导入成功")));
+        ASSERT_TRUE(
+            importThroughButton(bookFile(b, QStringLiteral("b%1.epub").arg(i)), QStringLiteral("书籍导入成功")));
     }
     EpubStorageService storage;
     const QList<EpubBookModel> books = runTask(storage.getAllBooks());
@@ -214,14 +218,16 @@ TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)
         if (width != 1024)
             return;
         EpubReaderHelpBottomSheet::show();
-        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("help_sheet_") + suffix, nullptr, 60)));
+        EXPECT_TRUE(
+            hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("help_sheet_") + suffix, nullptr, 60)));
         window->modalLayer()->dismissAll();
         page->showBookMenu(page->cards().first()->book());
         screenshot(QStringLiteral("epub_reader"), QStringLiteral("book_menu_") + suffix, nullptr, 60);
         EXPECT_NE(window->modalLayer()->topContent()->findChild<QWidget *>(QStringLiteral("删除书籍")), nullptr);
         window->modalLayer()->dismissAll();
         EpubBookInfoBottomSheet::show(page->cards().first()->book());
-        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("info_sheet_") + suffix, nullptr, 60)));
+        EXPECT_TRUE(
+            hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("info_sheet_") + suffix, nullptr, 60)));
         window->modalLayer()->dismissAll();
     });
 }

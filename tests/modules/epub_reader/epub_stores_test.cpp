@@ -111,8 +111,7 @@ TEST_F(EpubStoresTest, CopiesTakeTheClashNameAndNeverAnotherBooksId)
     EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Книга.epub"));
     const std::optional<QString> second = runTask(storage.copyEpubFile(source));
     ASSERT_TRUE(second);
-    EXPECT_EQ(QFileInfo(*second).fileName(),
-        QStringLiteral("Книга_%1.epub").arg(clock->clock.nowMs()));
+    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Книга_%1.epub").arg(clock->clock.nowMs()));
     const std::optional<QString> third = runTask(storage.copyEpubFile(source));
     ASSERT_TRUE(third);
     EXPECT_NE(*third, *second) << "the same millisecond still gives a free name";

@@ -23,8 +23,8 @@ QString epubPathHashText(const QString &text)
 QString epubFormatTime(const QDateTime &time)
 {
     // The wall-clock fields as they are: a time with an offset is still written without a zone.
-    return QStringLiteral("%1T%2")
-        .arg(time.date().toString(QStringLiteral("yyyy-MM-dd")), time.time().toString(QStringLiteral("HH:mm:ss.zzz")));
+    return QStringLiteral("%1T%2").arg(
+        time.date().toString(QStringLiteral("yyyy-MM-dd")), time.time().toString(QStringLiteral("HH:mm:ss.zzz")));
 }
 
 QDateTime epubParseTime(const Json &obj, const char *key)
@@ -146,6 +146,6 @@ EpubBookModel EpubBookModel::copyWith(const Changes &c) const
 
 bool EpubBookModel::hasMetadata() const
 {
-    return description || publisher || language || publishDate || rights || contributor || identifier || source ||
-        !subjects.isEmpty();
+    return description || publisher || language || publishDate || rights || contributor || identifier || source
+        || !subjects.isEmpty();
 }

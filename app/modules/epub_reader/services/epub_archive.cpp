@@ -12,10 +12,12 @@ struct EpubArchive::Impl {
     EpubLimits limits;
     QHash<QString, qint64> declaredSize;
     qint64 inflated = 0;
-    explicit Impl(const QString &path) : zip(path) {}
+    explicit Impl(const QString &path) : zip(path) { }
 };
 
-EpubArchive::EpubArchive(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+EpubArchive::EpubArchive(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{
+}
 EpubArchive::~EpubArchive() = default;
 
 EpubLimits &EpubArchive::defaultLimits()

@@ -61,8 +61,8 @@ std::optional<QString> EpubFallbackService::percentDecode(const QString &text)
             continue;
         }
         const auto isHex = [](QChar h) {
-            return (h >= QLatin1Char('0') && h <= QLatin1Char('9')) || (h >= QLatin1Char('a') && h <= QLatin1Char('f')) ||
-                (h >= QLatin1Char('A') && h <= QLatin1Char('F'));
+            return (h >= QLatin1Char('0') && h <= QLatin1Char('9')) || (h >= QLatin1Char('a') && h <= QLatin1Char('f'))
+                || (h >= QLatin1Char('A') && h <= QLatin1Char('F'));
         };
         if (i + 2 >= text.size() || !isHex(text.at(i + 1)) || !isHex(text.at(i + 2)))
             return std::nullopt;
@@ -151,8 +151,8 @@ std::optional<QString> EpubFallbackService::_findOpfPath(EpubArchive &archive)
     }
 }
 
-std::optional<QString> EpubFallbackService::_extractCoverImage(EpubArchive &archive, const EpubXmlDocument &document,
-    const QString &opfPath, const QString &bookFilePath)
+std::optional<QString> EpubFallbackService::_extractCoverImage(
+    EpubArchive &archive, const EpubXmlDocument &document, const QString &opfPath, const QString &bookFilePath)
 {
     const EpubXmlElement *meta = nullptr;
     for (const EpubXmlElement *m : document.root().allByQualifiedName(QStringLiteral("meta"))) {
@@ -176,7 +176,8 @@ std::optional<QString> EpubFallbackService::_extractCoverImage(EpubArchive &arch
     }
     if (!item || !item->hasAttribute(QStringLiteral("href")))
         return std::nullopt;
-    const QString entry = _findFileInArchive(archive, resolve(opfPath, _safeDecodeUri(item->attribute(QStringLiteral("href")))));
+    const QString entry
+        = _findFileInArchive(archive, resolve(opfPath, _safeDecodeUri(item->attribute(QStringLiteral("href")))));
     if (entry.isNull())
         return std::nullopt;
     const QByteArray bytes = archive.read(entry);
@@ -224,9 +225,10 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
                     book.subjects.append(text);
             }
         }
-        note(log, QStringLiteral("兼容模式提取到元数据: description=%1, publisher=%2, language=%3")
-                      .arg(book.description ? QStringLiteral("有") : QStringLiteral("无"),
-                          book.publisher.value_or(QStringLiteral("null")), book.language.value_or(QStringLiteral("null"))));
+        note(log,
+            QStringLiteral("兼容模式提取到元数据: description=%1, publisher=%2, language=%3")
+                .arg(book.description ? QStringLiteral("有") : QStringLiteral("无"),
+                    book.publisher.value_or(QStringLiteral("null")), book.language.value_or(QStringLiteral("null"))));
         try {
             book.coverPath = _extractCoverImage(*archive, doc, *opfPath, filePath);
         } catch (const std::exception &e) {

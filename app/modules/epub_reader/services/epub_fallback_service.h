@@ -41,8 +41,8 @@ public:
     /// The entry's name as stored, or a null string.
     static QString _findFileInArchive(const EpubArchive &archive, const QString &path);
     static std::optional<QString> _findOpfPath(EpubArchive &archive);
-    static std::optional<QString> _extractCoverImage(EpubArchive &archive, const EpubXmlDocument &document,
-                                                     const QString &opfPath, const QString &bookFilePath);
+    static std::optional<QString> _extractCoverImage(
+        EpubArchive &archive, const EpubXmlDocument &document, const QString &opfPath, const QString &bookFilePath);
     /// Percent-decoding as a URI component: none for a bad escape, bytes that are not UTF-8 or a
     /// character outside ASCII.
     static std::optional<QString> percentDecode(const QString &text);

@@ -15,8 +15,8 @@ public:
     /// Holds the key until it is destroyed; the next change of the key then runs.
     class Turn {
     public:
-        explicit Turn(fw::Completion<bool> done) : m_done(std::move(done)) {}
-        Turn(Turn &&other) noexcept : m_done(std::exchange(other.m_done, std::nullopt)) {}
+        explicit Turn(fw::Completion<bool> done) : m_done(std::move(done)) { }
+        Turn(Turn &&other) noexcept : m_done(std::exchange(other.m_done, std::nullopt)) { }
         Turn &operator=(Turn &&) = delete;
         Turn(const Turn &) = delete;
         Turn &operator=(const Turn &) = delete;

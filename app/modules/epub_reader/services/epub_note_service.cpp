@@ -30,8 +30,8 @@ QCoro::Task<QList<EpubNoteModel>> EpubNoteService::getAllNotes()
             try {
                 notes.append(EpubNoteModel::fromJson(Json::parse(element.toStdString())));
             } catch (const std::exception &e) {
-                LogUtils::printLog(tag, QStringLiteral("解析笔记数据失败: ") + QString::fromUtf8(e.what()), {},
-                    LogLevel::warn);
+                LogUtils::printLog(
+                    tag, QStringLiteral("解析笔记数据失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
             }
         }
     } catch (const std::exception &e) {

@@ -62,8 +62,10 @@ QList<TocEntry> navEntries(const EpubXmlElement &root)
         for (const auto &child : e.children) {
             if (nav)
                 return;
-            if (child->localName == QLatin1String("nav") &&
-                child->localAttribute(QStringLiteral("type")).split(QLatin1Char(' ')).contains(QStringLiteral("toc"))) {
+            if (child->localName == QLatin1String("nav")
+                && child->localAttribute(QStringLiteral("type"))
+                       .split(QLatin1Char(' '))
+                       .contains(QStringLiteral("toc"))) {
                 nav = child.get();
                 return;
             }
@@ -83,7 +85,8 @@ QList<TocEntry> navEntries(const EpubXmlElement &root)
         const QList<const EpubXmlElement *> anchors = li->childrenByLocalName(QStringLiteral("a"));
         if (!anchors.isEmpty())
             out.append({ label(*anchors.first()), anchors.first()->localAttribute(QStringLiteral("href")) });
-        else if (const QList<const EpubXmlElement *> spans = li->childrenByLocalName(QStringLiteral("span")); !spans.isEmpty())
+        else if (const QList<const EpubXmlElement *> spans = li->childrenByLocalName(QStringLiteral("span"));
+                 !spans.isEmpty())
             out.append({ label(*spans.first()), QString() });
     }
     return out;
@@ -215,7 +218,8 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
             coverItem = item;
     if (!coverItem) {
         for (const auto &child : metadata->children) {
-            if (child->localName == QLatin1String("meta") && child->localAttribute(QStringLiteral("name")) == QLatin1String("cover")) {
+            if (child->localName == QLatin1String("meta")
+                && child->localAttribute(QStringLiteral("name")) == QLatin1String("cover")) {
                 const QString id = child->localAttribute(QStringLiteral("content"));
                 if (items.contains(id))
                     coverItem = items.value(id);

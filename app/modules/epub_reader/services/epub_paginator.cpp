@@ -151,8 +151,8 @@ EpubPaginator::Fit EpubPaginator::_getTextForPage(const QString &text, int s, do
     return { firstLine.toString(), s + int(firstLine.size()) + 1, true, true };
 }
 
-void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageArea,
-    const std::optional<QString> &title, bool showTitle, QList<PageEntry> &out) const
+void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
+    bool showTitle, QList<PageEntry> &out) const
 {
     if (cursor.done)
         return;
@@ -171,8 +171,8 @@ void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageAr
     cursor.done = fit.text.isEmpty() || cursor.offset >= plainText.size();
 }
 
-QList<EpubPaginator::PageEntry> EpubPaginator::_splitTextIntoPages(const QString &plainText, QSizeF pageArea,
-    const std::optional<QString> &title, bool showTitle) const
+QList<EpubPaginator::PageEntry> EpubPaginator::_splitTextIntoPages(
+    const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const
 {
     QList<PageEntry> pages;
     Cursor cursor;

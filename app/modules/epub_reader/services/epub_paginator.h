@@ -46,11 +46,11 @@ public:
 
     static QString _extractPlainText(const QString &html);
     Geometry geometry(QSizeF pageArea) const;
-    QList<PageEntry> _splitTextIntoPages(const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
-                                         bool showTitle) const;
+    QList<PageEntry> _splitTextIntoPages(
+        const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const;
     /// Adds the next page of the chapter to `out`; sets `done` once the chapter is paged.
     void step(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
-              bool showTitle, QList<PageEntry> &out) const;
+        bool showTitle, QList<PageEntry> &out) const;
     Fit _getTextForPage(const QString &text, int start, double contentWidth, double availableHeight) const;
 
     const EpubTextEngine &engine() const { return m_engine; }

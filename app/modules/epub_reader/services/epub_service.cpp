@@ -33,7 +33,8 @@ std::optional<QString> first(const QStringList &values)
 
 bool isUriProblem(const QString &error)
 {
-    return error.contains(QStringLiteral("Illegal percent encoding")) || error.contains(QStringLiteral("percent encoding"));
+    return error.contains(QStringLiteral("Illegal percent encoding"))
+        || error.contains(QStringLiteral("percent encoding"));
 }
 
 struct ParseResult {
@@ -62,8 +63,9 @@ ParseResult parseStrict(const QString &filePath)
             } else if (!jpeg.isEmpty()) {
                 QString error;
                 book.coverPath = EpubService::_saveCoverImage(book.id, jpeg, &error);
-                r.log.append({ false, book.coverPath ? QStringLiteral("封面保存成功: ") + *book.coverPath
-                                                     : QStringLiteral("保存封面失败: ") + error });
+                r.log.append({ false,
+                    book.coverPath ? QStringLiteral("封面保存成功: ") + *book.coverPath
+                                   : QStringLiteral("保存封面失败: ") + error });
             }
         }
         book.description = package.description;
@@ -75,12 +77,12 @@ ParseResult parseStrict(const QString &filePath)
         book.contributor = joined(package.contributors);
         book.identifier = first(package.identifiers);
         book.source = first(package.sources);
-        r.log.append({ false, QStringLiteral("提取到元数据: description=%1, publisher=%2, language=%3, subjects=%4个, publishDate=%5")
-                                  .arg(book.description ? QStringLiteral("有") : QStringLiteral("无"),
-                                      book.publisher.value_or(QStringLiteral("null")),
-                                      book.language.value_or(QStringLiteral("null")))
-                                  .arg(book.subjects.size())
-                                  .arg(book.publishDate.value_or(QStringLiteral("null"))) });
+        r.log.append({ false,
+            QStringLiteral("提取到元数据: description=%1, publisher=%2, language=%3, subjects=%4个, publishDate=%5")
+                .arg(book.description ? QStringLiteral("有") : QStringLiteral("无"),
+                    book.publisher.value_or(QStringLiteral("null")), book.language.value_or(QStringLiteral("null")))
+                .arg(book.subjects.size())
+                .arg(book.publishDate.value_or(QStringLiteral("null"))) });
         book.filePath = filePath;
         book.fileSize = QFileInfo(filePath).size();
         r.book = book;

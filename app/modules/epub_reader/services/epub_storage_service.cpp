@@ -53,8 +53,8 @@ QList<EpubBookModel> EpubStorageService::readStored(bool log)
             books.append(EpubBookModel::fromJson(json));
         } catch (const std::exception &e) {
             if (log)
-                LogUtils::printLog(tag, QStringLiteral("解析书籍数据失败: ") + QString::fromUtf8(e.what()), {},
-                    LogLevel::warn);
+                LogUtils::printLog(
+                    tag, QStringLiteral("解析书籍数据失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
         }
     }
     return books;
@@ -97,7 +97,8 @@ QCoro::Task<bool> EpubStorageService::saveBook(EpubBookModel book)
     std::exception_ptr error;
     try {
         QList<EpubBookModel> books = co_await getAllBooks();
-        const auto it = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == book.id; });
+        const auto it
+            = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == book.id; });
         if (it != books.end())
             *it = book;
         else
@@ -116,10 +117,11 @@ QCoro::Task<std::optional<EpubBookModel>> EpubStorageService::getBookById(QStrin
     const QList<EpubBookModel> books = co_await getAllBooks();
     for (const EpubBookModel &b : books) {
         if (b.id == id) {
-            LogUtils::printLog(tag, QStringLiteral("获取书籍信息：%1，章节：%2，位置：%3")
-                                        .arg(b.title)
-                                        .arg(b.currentChapterIndex)
-                                        .arg(b.currentPosition));
+            LogUtils::printLog(tag,
+                QStringLiteral("获取书籍信息：%1，章节：%2，位置：%3")
+                    .arg(b.title)
+                    .arg(b.currentChapterIndex)
+                    .arg(b.currentPosition));
             co_return b;
         }
     }
@@ -133,7 +135,8 @@ QCoro::Task<bool> EpubStorageService::updateReadingProgress(QString bookId, qint
     std::exception_ptr error;
     try {
         QList<EpubBookModel> books = co_await getAllBooks();
-        const auto it = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == bookId; });
+        const auto it
+            = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == bookId; });
         if (it == books.end())
             co_return false;
         EpubBookModel::Changes changes;

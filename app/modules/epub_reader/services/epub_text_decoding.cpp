@@ -23,8 +23,8 @@ std::optional<QString> declaredEncoding(const QByteArray &bytes)
     static const QRegularExpression xmlDecl(
         QStringLiteral(R"(^\s*<\?xml[^>]*\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression metaCharset(
-        QStringLiteral(R"(<meta[^>]*\bcharset\s*=\s*["']?([A-Za-z0-9._:-]+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression metaCharset(QStringLiteral(R"(<meta[^>]*\bcharset\s*=\s*["']?([A-Za-z0-9._:-]+))"),
+        QRegularExpression::CaseInsensitiveOption);
     QString start = head;
     if (start.startsWith(QString::fromLatin1("\xEF\xBB\xBF")))
         start.remove(0, 3);

@@ -43,7 +43,9 @@ double EpubBodyStyle::lineHeight() const
     return fontSize * textScale * lineHeightFactor;
 }
 
-EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(style.font()) {}
+EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(style.font())
+{
+}
 
 int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) const
 {
@@ -122,8 +124,8 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     return more ? end : -1;
 }
 
-void EpubTextEngine::draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text,
-    const QColor &colour) const
+void EpubTextEngine::draw(
+    QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const
 {
     if (text.isEmpty())
         return;

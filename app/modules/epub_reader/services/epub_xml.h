@@ -10,8 +10,8 @@
 /// One element of a parsed XML document, with its names as written and as resolved.
 struct EpubXmlElement {
     QString qualifiedName; ///< as written, prefix included ("opf:spine")
-    QString localName;     ///< without the prefix ("spine")
-    QList<std::pair<QString, QString>> attributes;      ///< qualified name → value
+    QString localName; ///< without the prefix ("spine")
+    QList<std::pair<QString, QString>> attributes; ///< qualified name → value
     QList<std::pair<QString, QString>> localAttributes; ///< local name → value
     std::vector<std::unique_ptr<EpubXmlElement>> children;
     /// The element's text and that of its descendants in document order, in pieces.

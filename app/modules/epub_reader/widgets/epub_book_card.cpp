@@ -16,8 +16,8 @@
 
 using EpubReaderStyle::rgba;
 
-EpubBookCard::EpubBookCard(EpubBookModel book, std::function<void()> onTap, std::function<void()> onLongPress,
-    QWidget *parent)
+EpubBookCard::EpubBookCard(
+    EpubBookModel book, std::function<void()> onTap, std::function<void()> onLongPress, QWidget *parent)
     : QWidget(parent), m_book(std::move(book)), m_onTap(std::move(onTap)), m_onLongPress(std::move(onLongPress))
 {
     setObjectName(QStringLiteral("EpubBookCard"));
@@ -111,7 +111,8 @@ void EpubBookCard::paintDefaultCover(QPainter &p, const QRectF &r, bool withText
     const QColor white = QColor::fromRgba(EpubReaderStyle::white);
     if (!withText) {
         const double side = r.width() * 0.4;
-        AppIcon::paint(p, Icons::menu_book, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), white);
+        AppIcon::paint(
+            p, Icons::menu_book, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), white);
         return;
     }
     p.save();
@@ -125,7 +126,8 @@ void EpubBookCard::paintDefaultCover(QPainter &p, const QRectF &r, bool withText
     QPainterPath tileShape;
     tileShape.addRoundedRect(QRectF(r.center().x() - tile / 2, y, tile, tile), 8, 8);
     p.fillPath(tileShape, rgba(EpubReaderStyle::white, 0.2));
-    AppIcon::paint(p, Icons::menu_book, QRectF(r.center().x() - tile * 0.3, y + tile * 0.2, tile * 0.6, tile * 0.6), white);
+    AppIcon::paint(
+        p, Icons::menu_book, QRectF(r.center().x() - tile * 0.3, y + tile * 0.2, tile * 0.6, tile * 0.6), white);
     y += tile + 10;
 
     QFont titleFont = AppFont::font(qBound(11.0, r.width() / 10.0, 16.0), QFont::Bold);
@@ -160,7 +162,8 @@ void EpubBookCard::paintDefaultCover(QPainter &p, const QRectF &r, bool withText
     }
     const QString progress = _getProgressText(m_book);
     const double progressW = sm.horizontalAdvance(progress) + sm.height() + 18;
-    const QRectF pill(r.center().x() - progressW / 2, qMin(y, r.bottom() - sm.height() - 16), progressW, sm.height() + 6);
+    const QRectF pill(
+        r.center().x() - progressW / 2, qMin(y, r.bottom() - sm.height() - 16), progressW, sm.height() + 6);
     QPainterPath pillShape;
     pillShape.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     p.fillPath(pillShape, white);
@@ -180,8 +183,8 @@ void EpubBookCard::paintBadgeAndProgress(QPainter &p, const QRectF &r) const
 {
     QFont badgeFont = AppFont::font(9, QFont::Bold);
     const QFontMetricsF bm(badgeFont);
-    const QRectF badge(r.left() + 6, r.top() + 6, bm.horizontalAdvance(QStringLiteral("EPUB")) + bm.height() + 12,
-        bm.height() + 4);
+    const QRectF badge(
+        r.left() + 6, r.top() + 6, bm.horizontalAdvance(QStringLiteral("EPUB")) + bm.height() + 12, bm.height() + 4);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 4, 4);
     p.fillPath(badgeShape, rgba(EpubReaderStyle::black, 0.45));
@@ -210,8 +213,10 @@ void EpubBookCard::paintEvent(QPaintEvent *)
     clip.addRoundedRect(r, 10, 10);
     p.setClipPath(clip);
     if (!m_cover.isNull()) {
-        const QImage scaled = m_cover.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        p.drawImage(QPointF(r.left() + (r.width() - scaled.width()) / 2, r.top() + (r.height() - scaled.height()) / 2), scaled);
+        const QImage scaled
+            = m_cover.scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(
+            QPointF(r.left() + (r.width() - scaled.width()) / 2, r.top() + (r.height() - scaled.height()) / 2), scaled);
     } else {
         // A cover address whose file is gone, or one that will not load, shows the plain cover.
         paintDefaultCover(p, r, !_hasCover(m_book));

@@ -16,8 +16,8 @@ public:
     static constexpr double aspectRatio = 0.68;
     static constexpr int longPressMs = 500;
 
-    EpubBookCard(EpubBookModel book, std::function<void()> onTap, std::function<void()> onLongPress,
-                 QWidget *parent = nullptr);
+    EpubBookCard(
+        EpubBookModel book, std::function<void()> onTap, std::function<void()> onLongPress, QWidget *parent = nullptr);
 
     const EpubBookModel &book() const { return m_book; }
     bool showsCoverImage() const { return !m_cover.isNull(); }

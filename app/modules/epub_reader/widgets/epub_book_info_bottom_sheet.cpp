@@ -52,8 +52,8 @@ protected:
             return;
         }
         p.fillRect(rect(), withOpacity(DesignTokens::primary(), 0.15));
-        AppIcon::paint(p, Icons::menu_book, QRectF((width() - 36) / 2.0, (height() - 36) / 2.0, 36, 36),
-            DesignTokens::primary());
+        AppIcon::paint(
+            p, Icons::menu_book, QRectF((width() - 36) / 2.0, (height() - 36) / 2.0, 36, 36), DesignTokens::primary());
     }
 
 private:

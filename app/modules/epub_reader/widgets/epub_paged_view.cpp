@@ -14,7 +14,8 @@ EpubPagedView::EpubPagedView(EpubPageController *controller, bool vertical, QWid
     m_animation.setEasingCurve(QEasingCurve::InOutCubic);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { placeDuringMove(v.toDouble()); });
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &v) { placeDuringMove(v.toDouble()); });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         delete m_current;
         m_current = m_incoming;

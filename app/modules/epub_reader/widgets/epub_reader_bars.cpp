@@ -86,7 +86,8 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
     const bool dark = DesignTokens::isDark();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
-    row->addWidget(iconButton(Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }, dark));
+    row->addWidget(iconButton(
+        Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }, dark));
     m_title = plain(QString(), 17, QFont::DemiBold, iconColour(dark));
     m_title->setAlignment(Qt::AlignCenter);
     QFont f = m_title->font();
@@ -95,8 +96,20 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
     QPointer<EpubReaderViewController> c = m_controller;
-    row->addWidget(iconButton(Icons::info_outline, QStringLiteral("书籍信息"), [c] { if (c) c->openBookInfo(); }, dark));
-    row->addWidget(iconButton(Icons::reorder, QStringLiteral("目录"), [c] { if (c) c->openDrawer(); }, dark));
+    row->addWidget(iconButton(
+        Icons::info_outline, QStringLiteral("书籍信息"),
+        [c] {
+            if (c)
+                c->openBookInfo();
+        },
+        dark));
+    row->addWidget(iconButton(
+        Icons::reorder, QStringLiteral("目录"),
+        [c] {
+            if (c)
+                c->openDrawer();
+        },
+        dark));
     setFixedHeight(56);
     if (m_controller)
         fw::bindView(this, { m_controller->book.notifier() }, [this] { syncTitle(); });
@@ -295,7 +308,8 @@ void EpubReaderBottomBar::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent) : QWidget(parent), m_close(std::move(close))
+EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("EpubReaderDrawer"));
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
@@ -308,7 +322,8 @@ EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
     headRow->setContentsMargins(24, 16, 24, 16);
     headRow->addWidget(plain(QStringLiteral("目录"), 20, QFont::Bold, iconColour(dark)), 1);
     const int count = m_controller ? int(m_controller->chapters.size()) : 0;
-    headRow->addWidget(plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
+    headRow->addWidget(
+        plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
     column->addWidget(header);
     auto *line = new QWidget;
     line->setFixedHeight(1);
@@ -384,5 +399,6 @@ void EpubReaderDrawer::tapChapter(int index)
 void EpubReaderDrawer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(DesignTokens::isDark() ? EpubReaderStyle::darkSurface : EpubReaderStyle::lightSurface));
+    p.fillRect(rect(),
+        QColor::fromRgba(DesignTokens::isDark() ? EpubReaderStyle::darkSurface : EpubReaderStyle::lightSurface));
 }

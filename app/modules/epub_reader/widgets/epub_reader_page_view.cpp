@@ -15,7 +15,8 @@ EpubReaderPageView::EpubReaderPageView(int pageIndex, QWidget *parent) : QWidget
     if (m_controller && pageIndex >= 0 && pageIndex < m_controller->pages.size()) {
         m_page = m_controller->pages()[pageIndex];
         m_content = new EpubReaderPageContent(m_page->text, m_page->startOffset, this);
-        fw::bindView(this, { m_controller->showToolbar.notifier(), m_controller->textColor.notifier() }, [this] { update(); });
+        fw::bindView(
+            this, { m_controller->showToolbar.notifier(), m_controller->textColor.notifier() }, [this] { update(); });
     }
     place();
 }

@@ -14,7 +14,7 @@ constexpr int shadowRoom = 12;
 /// The card: the background colour, clipped to the rounded corners, holding the page.
 class PaperCard : public QWidget {
 public:
-    PaperCard(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
+    PaperCard(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -77,8 +77,8 @@ void EpubReaderPaperPage::paintEvent(QPaintEvent *)
         for (int i = steps; i >= 1; --i) {
             const double spread = s.blur * i / steps / 2;
             QPainterPath path;
-            path.addRoundedRect(card.translated(0, s.dy).adjusted(-spread, -spread, spread, spread), radius + spread,
-                radius + spread);
+            path.addRoundedRect(
+                card.translated(0, s.dy).adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
             p.fillPath(path, EpubReaderStyle::rgba(EpubReaderStyle::black, s.alpha / steps));
         }
     }

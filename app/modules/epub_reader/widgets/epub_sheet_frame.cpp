@@ -22,8 +22,8 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
     column->setSpacing(12);
     auto *handle = new QWidget;
     handle->setFixedSize(46, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                              .arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     m_header = new QVBoxLayout;
     m_header->setSpacing(8);
@@ -46,8 +46,9 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
         m_button->setCursor(Qt::PointingHandCursor);
         m_button->setFixedHeight(46);
         AppFont::setScaledFont(m_button, AppFont::font(15, QFont::DemiBold), 15);
-        m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
-                                    .arg(DesignTokens::primary().name(), QColor::fromRgba(EpubReaderStyle::white).name()));
+        m_button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+                .arg(DesignTokens::primary().name(), QColor::fromRgba(EpubReaderStyle::white).name()));
         connect(m_button, &QPushButton::clicked, this, &EpubSheetFrame::closeSheet);
         column->addWidget(m_button);
     }
@@ -93,5 +94,6 @@ void EpubSheetFrame::paintEvent(QPaintEvent *)
     QPainterPath shape;
     const QRectF r = rect();
     shape.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
-    p.fillPath(shape, m_dark ? QColor::fromRgba(EpubReaderStyle::darkSurface) : QColor::fromRgba(EpubReaderStyle::lightSurface));
+    p.fillPath(shape,
+        m_dark ? QColor::fromRgba(EpubReaderStyle::darkSurface) : QColor::fromRgba(EpubReaderStyle::lightSurface));
 }
