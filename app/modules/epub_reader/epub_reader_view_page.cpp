@@ -151,6 +151,13 @@ void EpubReaderViewPage::resizeEvent(QResizeEvent *event)
     }
 }
 
+void EpubReaderViewPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The arrow keys turn the pages without a click first.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void EpubReaderViewPage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

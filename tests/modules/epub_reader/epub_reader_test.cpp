@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QVariantMap>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,12 @@ TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
     EXPECT_TRUE(c->showToolbar());
     page->tapAt(page->width() * 0.5);
     EXPECT_FALSE(c->showToolbar());
+    QTest::keyClick(page, Qt::Key_Left);
+    EXPECT_EQ(c->currentPageIndex(), 0) << "the left arrow turns back";
+    QWheelEvent down(QPointF(10, 10), page->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &down);
+    EXPECT_EQ(c->currentPageIndex(), 1) << "the wheel turns like the side zones";
     c->handleTextSelection(QStringLiteral("x"), 1, 2);
     page->tapAt(page->width() * 0.9);
     EXPECT_EQ(c->currentPageIndex(), 1) << "a tap with a selection only clears it";
