@@ -95,6 +95,9 @@
 #include "modules/vocabulary/store_page/vocabulary_store_page.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_binding.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_page.h"
+#include "modules/epub_reader/epub_reader_binding.h"
+#include "modules/epub_reader/epub_reader_page.h"
+#include "modules/epub_reader/epub_reader_view_page.h"
 #include "modules/walkman/walkman_binding.h"
 #include "modules/walkman/walkman_page.h"
 #include "routes/complete_info_page.h"
@@ -289,8 +292,8 @@ QList<RoutePage> makeTable()
         translateRoute(ensureAuth),
         built<RadioPage>(R::radio, { &RadioBinding::dependencies }),
         built<RadioDetailPage>(R::radioDetail),
-        coming(R::epubReader, QStringLiteral("电子书")),
-        coming(R::epubReaderView, QStringLiteral("电子书阅读")),
+        built<EpubReaderPage>(R::epubReader, { &EpubReaderBinding::dependencies }),
+        built<EpubReaderViewPage>(R::epubReaderView, { &EpubReaderViewBinding::dependencies }),
         coming(R::wordGames, QStringLiteral("单词游戏")),
         coming(R::checkIn, QStringLiteral("打卡挑战")),
         coming(R::pastActivityRecords, QStringLiteral("往期活动")),

@@ -56,6 +56,11 @@ TEST_F(RouteTableTest, EveryRouteOpensAndCloses)
         const QString name = page.name;
         SCOPED_TRACE(name.toStdString());
         push(sampleLocation(name));
+        if (name == Routes::epubReaderView) {
+            // The reader needs its book: opened without one it says so and leaves by itself.
+            ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::completeInfo; }, 3000));
+            continue;
+        }
         ASSERT_TRUE(waitUntil([&] { return nav().currentName() == name; }, 3000));
         QWidget *current = nav().currentPage();
         ASSERT_NE(current, nullptr);

@@ -1,0 +1,300 @@
+#include "modules/epub_reader/epub_reader_view_page.h"
+
+#include "design/app_font.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "modules/epub_reader/epub_reader_style.h"
+#include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/widgets/epub_paged_view.h"
+#include "modules/epub_reader/widgets/epub_reader_bars.h"
+#include "widgets/page_loading.h"
+#include "widgets/tap_area.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int drawerWidth = 320;
+
+} // namespace
+
+EpubReaderViewPage::EpubReaderViewPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EpubReaderViewPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
+    m_area = new QWidget(this);
+    m_area->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Empty until the page is laid out: pagination waits for the real size.
+    m_area->setGeometry(QRect());
+    auto *areaLayout = new QVBoxLayout(m_area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    m_loading = new PageLoading(QStringLiteral("加载书籍..."));
+    areaLayout->addWidget(m_loading);
+    m_top = new EpubReaderTopBar(this);
+    m_bottom = new EpubReaderBottomBar(this);
+    m_topSlide = new QPropertyAnimation(m_top, "pos", this);
+    m_bottomSlide = new QPropertyAnimation(m_bottom, "pos", this);
+    for (QPropertyAnimation *a : { m_topSlide, m_bottomSlide }) {
+        a->setDuration(barSlideMs);
+        a->setEasingCurve(QEasingCurve::InOutCubic);
+    }
+    if (m_controller) {
+        QPointer<EpubReaderViewPage> self = this;
+        m_controller->setDrawerHandler([self] {
+            if (self)
+                self->openDrawer();
+        });
+        fw::bindView(this,
+            { m_controller->chapters.notifier(), m_controller->pages.notifier(),
+                m_controller->paginationVersion.notifier(), m_controller->isVerticalScroll.notifier(),
+                m_controller->isPageFlip.notifier() },
+            [this] { rebuildArea(); });
+        fw::bindView(this, { m_controller->showToolbar.notifier() }, [this] { placeBars(true); });
+        fw::bindView(this, { m_controller->backgroundColor.notifier(), m_controller->backgroundImagePath.notifier() },
+            [this] { update(); });
+    }
+    rebuildArea();
+    placeBars(false);
+}
+
+QString EpubReaderViewPage::loadingMessage() const
+{
+    return m_state == AreaState::pages ? QString() : m_loading->message();
+}
+
+void EpubReaderViewPage::rebuildArea()
+{
+    if (!m_controller)
+        return;
+    if (m_controller->chapters.isEmpty()) {
+        m_state = AreaState::loadingBook;
+        m_loading->setMessage(QStringLiteral("加载书籍..."));
+        m_loading->show();
+        return;
+    }
+    if (m_controller->pages.isEmpty()) {
+        m_state = AreaState::paginating;
+        m_loading->setMessage(QStringLiteral("正在分页..."));
+        m_loading->show();
+        // After the current frame, once the area has its size (a resize asks again).
+        if (!m_paginationAsked && !m_area->size().isEmpty()) {
+            m_paginationAsked = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!m_controller)
+                    return;
+                if (m_area->size().isEmpty()) {
+                    m_paginationAsked = false;
+                    return;
+                }
+                fw::fireAndForget(m_controller->initializePagination(QSizeF(m_area->size()), false, AppFont::scale()),
+                    QStringLiteral("EpubReaderViewPage.paginate"));
+            });
+        }
+        return;
+    }
+    m_state = AreaState::pages;
+    m_loading->hide();
+    // A fresh view for every pagination (and direction), at the new page controller.
+    const int version = m_controller->paginationVersion();
+    const bool vertical = m_controller->isVerticalScroll();
+    if (m_paged && version == m_builtVersion && vertical == m_builtVertical)
+        return;
+    delete m_paged;
+    m_paged = new EpubPagedView(m_controller->pageController(), vertical, m_area);
+    m_paged->setGeometry(m_area->rect());
+    m_paged->show();
+    m_builtVersion = version;
+    m_builtVertical = vertical;
+    m_top->raise();
+    m_bottom->raise();
+}
+
+void EpubReaderViewPage::placeBars(bool animate)
+{
+    const bool shown = m_controller && m_controller->showToolbar();
+    const QPoint topTarget(0, shown ? 0 : -200 - m_top->height());
+    const QPoint bottomTarget(0, shown ? height() - m_bottom->height() : height() + 200);
+    if (!animate) {
+        m_top->move(topTarget);
+        m_bottom->move(bottomTarget);
+        return;
+    }
+    m_topSlide->stop();
+    m_topSlide->setEndValue(topTarget);
+    m_topSlide->start();
+    m_bottomSlide->stop();
+    m_bottomSlide->setEndValue(bottomTarget);
+    m_bottomSlide->start();
+}
+
+void EpubReaderViewPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_area->setGeometry(rect());
+    if (m_state == AreaState::paginating && !m_paginationAsked)
+        rebuildArea();
+    if (m_paged)
+        m_paged->setGeometry(m_area->rect());
+    m_top->setFixedWidth(width());
+    m_bottom->setFixedWidth(width());
+    m_bottom->adjustSize();
+    placeBars(false);
+    if (m_drawer) {
+        m_scrim->setGeometry(rect());
+        m_drawer->setGeometry(0, 0, qMin(drawerWidth, width() * 4 / 5), height());
+    }
+}
+
+void EpubReaderViewPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The arrow keys turn the pages without a click first.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void EpubReaderViewPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!m_controller)
+        return;
+    p.fillRect(rect(), m_controller->backgroundColor());
+    const QString path = m_controller->backgroundImagePath();
+    if (path.isEmpty())
+        return;
+    if (path != m_imagePath) {
+        m_imagePath = path;
+        m_image = QPixmap(path);
+    }
+    // An image that will not load leaves the background colour.
+    if (m_image.isNull())
+        return;
+    const QPixmap scaled = m_image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+}
+
+void EpubReaderViewPage::tapAt(double x)
+{
+    if (!m_controller)
+        return;
+    if (m_controller->selectionStart() != m_controller->selectionEnd()) {
+        m_controller->clearSelection();
+        return;
+    }
+    const double w = width();
+    if (x < 0.25 * w)
+        m_controller->previousPage();
+    else if (x > 0.75 * w)
+        m_controller->nextPage();
+    else
+        m_controller->toggleToolbar();
+}
+
+void EpubReaderViewPage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    m_pressAt = event->position();
+}
+
+void EpubReaderViewPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed || !m_controller)
+        return;
+    m_pressed = false;
+    const QPointF delta = event->position() - m_pressAt;
+    const bool vertical = m_controller->isVerticalScroll();
+    const double along = vertical ? delta.y() : delta.x();
+    if (std::abs(along) >= swipeThreshold) {
+        // A drag is a swipe; none while text is selected.
+        if (m_controller->selectionStart() != m_controller->selectionEnd() || !m_paged)
+            return;
+        const int target = m_controller->currentPageIndex() + (along < 0 ? 1 : -1);
+        m_paged->swipeTo(target);
+        return;
+    }
+    tapAt(event->position().x());
+}
+
+void EpubReaderViewPage::wheelEvent(QWheelEvent *event)
+{
+    if (!m_controller)
+        return;
+    const int dy = event->angleDelta().y();
+    if (dy < 0)
+        m_controller->nextPage();
+    else if (dy > 0)
+        m_controller->previousPage();
+    event->accept();
+}
+
+void EpubReaderViewPage::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_controller) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        m_controller->previousPage();
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        m_controller->nextPage();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void EpubReaderViewPage::openDrawer()
+{
+    if (m_drawer)
+        return;
+    QPointer<EpubReaderViewPage> self = this;
+    auto *scrim = new TapArea(this);
+    scrim->setObjectName(QStringLiteral("drawerScrim"));
+    scrim->setAttribute(Qt::WA_StyledBackground);
+    scrim->setStyleSheet(QStringLiteral("background: %1;")
+                             .arg(EpubReaderStyle::rgba(EpubReaderStyle::black, 0.54).name(QColor::HexArgb)));
+    scrim->onTap = [self] {
+        if (self)
+            self->closeDrawer();
+    };
+    m_scrim = scrim;
+    m_scrim->setGeometry(rect());
+    m_scrim->show();
+    m_drawer = new EpubReaderDrawer(
+        [self] {
+            if (self)
+                self->closeDrawer();
+        },
+        this);
+    m_drawer->setGeometry(0, 0, qMin(drawerWidth, width() * 4 / 5), height());
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void EpubReaderViewPage::closeDrawer()
+{
+    if (m_drawer) {
+        m_drawer->deleteLater();
+        m_drawer = nullptr;
+    }
+    if (m_scrim) {
+        m_scrim->deleteLater();
+        m_scrim = nullptr;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+class EpubReaderViewController;
+class EpubReaderTopBar;
+class EpubReaderBottomBar;
+class EpubReaderDrawer;
+class EpubPagedView;
+class PageLoading;
+
+/// The reader screen: the pages full-screen over the background, tap zones (a drag is a swipe,
+/// the wheel and the arrow keys turn like the side zones), bars that slide in and out, and the
+/// chapter drawer. Keeps no state of its own.
+class EpubReaderViewPage : public QWidget {
+    Q_OBJECT
+public:
+    enum class AreaState { loadingBook, paginating, pages };
+    static constexpr int barSlideMs = 200;
+    static constexpr int swipeThreshold = 40;
+
+    explicit EpubReaderViewPage(QWidget *parent = nullptr);
+
+    AreaState areaState() const { return m_state; }
+    EpubPagedView *pagedView() const { return m_paged; }
+    EpubReaderTopBar *topBar() const { return m_top; }
+    EpubReaderBottomBar *bottomBar() const { return m_bottom; }
+    EpubReaderDrawer *drawer() const { return m_drawer; }
+    bool drawerOpen() const { return m_drawer != nullptr; }
+    QString loadingMessage() const;
+    /// A tap at `x` on the page area (tap zones).
+    void tapAt(double x);
+    void openDrawer();
+    void closeDrawer();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuildArea();
+    void placeBars(bool animate);
+
+    QPointer<EpubReaderViewController> m_controller;
+    QWidget *m_area = nullptr;
+    PageLoading *m_loading = nullptr;
+    EpubPagedView *m_paged = nullptr;
+    EpubReaderTopBar *m_top = nullptr;
+    EpubReaderBottomBar *m_bottom = nullptr;
+    EpubReaderDrawer *m_drawer = nullptr;
+    QWidget *m_scrim = nullptr;
+    QPropertyAnimation *m_topSlide = nullptr;
+    QPropertyAnimation *m_bottomSlide = nullptr;
+    AreaState m_state = AreaState::loadingBook;
+    int m_builtVersion = -1;
+    bool m_builtVertical = false;
+    bool m_paginationAsked = false;
+    QPointF m_pressAt;
+    bool m_pressed = false;
+    QString m_imagePath;
+    QPixmap m_image;
+};

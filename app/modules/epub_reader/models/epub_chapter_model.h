@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <optional>
+
+/// One chapter of a parsed book with its HTML source; made afresh at every open, never stored.
+struct EpubChapterModel {
+    std::optional<QString> title;
+    QString content;
+    qint64 index = 0;
+    std::optional<QString> id;
+
+    Json toJson() const
+    {
+        Json o = Json::object();
+        o["title"] = jsonwrite::text(title);
+        o["content"] = jsonwrite::text(content);
+        o["index"] = index;
+        o["id"] = jsonwrite::text(id);
+        return o;
+    }
+    static EpubChapterModel fromJson(const Json &json)
+    {
+        const Json &o = jsonread::object(json, "EpubChapterModel");
+        return { jsonread::optText(o, "title"), jsonread::text(o, "content"), jsonread::integer(o, "index"),
+            jsonread::optText(o, "id") };
+    }
+};

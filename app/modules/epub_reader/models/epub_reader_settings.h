@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/json.h"
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+/// The reader's display settings, one set for every book.
+struct EpubReaderSettings {
+    double fontSize = 16;
+    double lineHeight = 1.6;
+    double pagePadding = 20;
+    qint64 textColorValue = 0xFF424242;
+    qint64 backgroundColorValue = 0xFFF5F5DC;
+    std::optional<QString> backgroundImagePath;
+    bool isVerticalScroll = false;
+    qint64 clickWordAction = 0;
+
+    /// Absent or null keys take their defaults; integers read for the reals. Throws
+    /// JsonDecodeError on a wrongly typed value.
+    static EpubReaderSettings fromJson(const Json &json);
+    /// The reals always with a fractional part (16.0).
+    Json toJson() const;
+
+    QColor textColor() const { return QColor::fromRgba(QRgb(quint32(textColorValue))); }
+    QColor backgroundColor() const { return QColor::fromRgba(QRgb(quint32(backgroundColorValue))); }
+};

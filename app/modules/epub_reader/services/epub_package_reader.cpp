@@ -1,0 +1,233 @@
+#include "modules/epub_reader/services/epub_package_reader.h"
+
+#include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_text_decoding.h"
+#include "modules/epub_reader/services/epub_xml.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+struct ManifestItem {
+    QString id;
+    QString path; ///< full entry path
+    QString mediaType;
+    QStringList properties;
+};
+
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QString join(const QString &folder, const QString &relative)
+{
+    return EpubFallbackService::_normalizePath(folder.isEmpty() ? relative : folder + QLatin1Char('/') + relative);
+}
+
+EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name)
+{
+    if (!archive.contains(name))
+        throw EpubError(("missing part: " + name).toStdString());
+    return EpubXmlDocument::parse(archive.read(name), name);
+}
+
+QStringList texts(const EpubXmlElement &metadata, const QString &local)
+{
+    QStringList out;
+    for (const auto &child : metadata.children)
+        if (child->localName == local)
+            out.append(child->text());
+    return out;
+}
+
+QString label(const EpubXmlElement &e)
+{
+    return e.text().simplified();
+}
+
+struct TocEntry {
+    QString label;
+    QString href; ///< as written, relative to the table of contents document
+};
+
+QList<TocEntry> navEntries(const EpubXmlElement &root)
+{
+    // The toc nav, else the first nav of the document.
+    const EpubXmlElement *nav = nullptr;
+    std::function<void(const EpubXmlElement &)> find = [&](const EpubXmlElement &e) {
+        for (const auto &child : e.children) {
+            if (nav)
+                return;
+            if (child->localName == QLatin1String("nav")
+                && child->localAttribute(QStringLiteral("type"))
+                       .split(QLatin1Char(' '))
+                       .contains(QStringLiteral("toc"))) {
+                nav = child.get();
+                return;
+            }
+            find(*child);
+        }
+    };
+    find(root);
+    if (!nav)
+        nav = root.firstByLocalName(QStringLiteral("nav"));
+    if (!nav)
+        throw EpubError("navigation document without a nav");
+    const EpubXmlElement *list = nav->firstByLocalName(QStringLiteral("ol"));
+    if (!list)
+        throw EpubError("navigation document without a list");
+    QList<TocEntry> out;
+    for (const EpubXmlElement *li : list->childrenByLocalName(QStringLiteral("li"))) {
+        const QList<const EpubXmlElement *> anchors = li->childrenByLocalName(QStringLiteral("a"));
+        if (!anchors.isEmpty())
+            out.append({ label(*anchors.first()), anchors.first()->localAttribute(QStringLiteral("href")) });
+        else if (const QList<const EpubXmlElement *> spans = li->childrenByLocalName(QStringLiteral("span"));
+                 !spans.isEmpty())
+            out.append({ label(*spans.first()), QString() });
+    }
+    return out;
+}
+
+QList<TocEntry> ncxEntries(const EpubXmlElement &root)
+{
+    const EpubXmlElement *navMap = root.firstByLocalName(QStringLiteral("navMap"));
+    if (!navMap)
+        throw EpubError("NCX without a navMap");
+    QList<TocEntry> out;
+    for (const EpubXmlElement *point : navMap->childrenByLocalName(QStringLiteral("navPoint"))) {
+        QString text;
+        if (const EpubXmlElement *navLabel = point->firstByLocalName(QStringLiteral("navLabel")))
+            if (const EpubXmlElement *t = navLabel->firstByLocalName(QStringLiteral("text")))
+                text = label(*t);
+        QString src;
+        for (const EpubXmlElement *content : point->childrenByLocalName(QStringLiteral("content")))
+            src = content->localAttribute(QStringLiteral("src"));
+        out.append({ text, src });
+    }
+    return out;
+}
+
+} // namespace
+
+QString EpubPackageReader::decodeLink(const QString &href)
+{
+    for (const QChar c : href)
+        if (c.unicode() > 0x7F)
+            throw EpubError(("Illegal percent encoding in URI (character outside ASCII): " + href).toStdString());
+    const std::optional<QString> decoded = EpubFallbackService::percentDecode(href);
+    if (!decoded)
+        throw EpubError(("Illegal percent encoding in URI: " + href).toStdString());
+    return *decoded;
+}
+
+EpubPackage EpubPackageReader::read(const QString &filePath)
+{
+    std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+    const QString containerName = QStringLiteral("META-INF/container.xml");
+    const EpubXmlDocument container = parseEntry(*archive, containerName);
+    const EpubXmlElement *rootfile = container.root().firstByLocalName(QStringLiteral("rootfile"));
+    if (!rootfile || rootfile->localAttribute(QStringLiteral("full-path")).isEmpty())
+        throw EpubError("container without a package document");
+    const QString opfPath = rootfile->localAttribute(QStringLiteral("full-path"));
+    const EpubXmlDocument opf = parseEntry(*archive, opfPath);
+    const EpubXmlElement &package = opf.root();
+    const QString opfFolder = folderOf(opfPath);
+
+    EpubPackage book;
+    const EpubXmlElement *metadata = package.firstByLocalName(QStringLiteral("metadata"));
+    if (!metadata)
+        throw EpubError("package document without metadata");
+    const QStringList titles = texts(*metadata, QStringLiteral("title"));
+    book.title = titles.isEmpty() ? QString() : titles.first();
+    book.creators = texts(*metadata, QStringLiteral("creator"));
+    const QStringList descriptions = texts(*metadata, QStringLiteral("description"));
+    if (!descriptions.isEmpty())
+        book.description = descriptions.last();
+    book.publishers = texts(*metadata, QStringLiteral("publisher"));
+    book.subjects = texts(*metadata, QStringLiteral("subject"));
+    book.languages = texts(*metadata, QStringLiteral("language"));
+    book.rights = texts(*metadata, QStringLiteral("rights"));
+    book.sources = texts(*metadata, QStringLiteral("source"));
+    book.dates = texts(*metadata, QStringLiteral("date"));
+    book.contributors = texts(*metadata, QStringLiteral("contributor"));
+    book.identifiers = texts(*metadata, QStringLiteral("identifier"));
+
+    const EpubXmlElement *manifest = package.firstByLocalName(QStringLiteral("manifest"));
+    if (!manifest)
+        throw EpubError("package document without a manifest");
+    QHash<QString, ManifestItem> items;
+    QSet<QString> manifestPaths;
+    for (const EpubXmlElement *e : manifest->childrenByLocalName(QStringLiteral("item"))) {
+        ManifestItem item{ e->localAttribute(QStringLiteral("id")),
+            join(opfFolder, decodeLink(e->localAttribute(QStringLiteral("href")))),
+            e->localAttribute(QStringLiteral("media-type")),
+            e->localAttribute(QStringLiteral("properties")).split(QLatin1Char(' '), Qt::SkipEmptyParts) };
+        manifestPaths.insert(item.path);
+        items.insert(item.id, item);
+    }
+    const EpubXmlElement *spine = package.firstByLocalName(QStringLiteral("spine"));
+    if (!spine)
+        throw EpubError("package document without a spine");
+
+    // Table of contents: the EPUB 3 navigation document, else the NCX the spine names.
+    std::optional<ManifestItem> tocItem;
+    bool isNav = false;
+    for (const ManifestItem &item : std::as_const(items)) {
+        if (item.properties.contains(QStringLiteral("nav"))) {
+            tocItem = item;
+            isNav = true;
+            break;
+        }
+    }
+    if (!tocItem) {
+        const QString tocId = spine->localAttribute(QStringLiteral("toc"));
+        if (items.contains(tocId))
+            tocItem = items.value(tocId);
+        else
+            for (const ManifestItem &item : std::as_const(items))
+                if (item.mediaType == QLatin1String("application/x-dtbncx+xml"))
+                    tocItem = item;
+    }
+    if (!tocItem)
+        throw EpubError("no table of contents");
+    const EpubXmlDocument toc = parseEntry(*archive, tocItem->path);
+    const QList<TocEntry> entries = isNav ? navEntries(toc.root()) : ncxEntries(toc.root());
+    const QString tocFolder = folderOf(tocItem->path);
+    for (const TocEntry &entry : entries) {
+        if (entry.href.isEmpty())
+            continue;
+        const int hash = entry.href.indexOf(QLatin1Char('#'));
+        const QString pathPart = hash < 0 ? entry.href : entry.href.left(hash);
+        std::optional<QString> fragment;
+        if (hash >= 0)
+            fragment = entry.href.mid(hash + 1);
+        const QString path = join(tocFolder, decodeLink(pathPart));
+        if (!manifestPaths.contains(path))
+            throw EpubError(("link to a file absent from the manifest: " + path).toStdString());
+        book.chapters.append({ entry.label, fragment, EpubTextDecoding::decodeChapter(archive->read(path)) });
+    }
+
+    // Cover: the EPUB 3 cover-image item, else the EPUB 2 cover meta.
+    std::optional<ManifestItem> coverItem;
+    for (const ManifestItem &item : std::as_const(items))
+        if (item.properties.contains(QStringLiteral("cover-image")))
+            coverItem = item;
+    if (!coverItem) {
+        for (const auto &child : metadata->children) {
+            if (child->localName == QLatin1String("meta")
+                && child->localAttribute(QStringLiteral("name")) == QLatin1String("cover")) {
+                const QString id = child->localAttribute(QStringLiteral("content"));
+                if (items.contains(id))
+                    coverItem = items.value(id);
+                break;
+            }
+        }
+    }
+    if (coverItem && archive->contains(coverItem->path))
+        book.cover = QImage::fromData(archive->read(coverItem->path));
+    return book;
+}

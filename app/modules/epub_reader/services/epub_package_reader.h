@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// A whole book as the strict reader finds it.
+struct EpubPackage {
+    struct Chapter {
+        QString label;
+        std::optional<QString> fragment;
+        QString html;
+    };
+    QString title;
+    QStringList creators;
+    std::optional<QString> description;
+    QStringList publishers, subjects, languages, rights, sources, dates, contributors, identifiers;
+    QImage cover;
+    QList<Chapter> chapters; ///< top-level entries of the table of contents
+};
+
+/// The strict reader: container → package document → EPUB 3 navigation document, or the EPUB 2
+/// NCX. Fails (EpubError) on anything it cannot read completely: a missing part, broken XML, a
+/// link with a character outside ASCII or a bad escape ("percent encoding" in the message), or a
+/// link to a file the manifest does not list.
+class EpubPackageReader {
+public:
+    static EpubPackage read(const QString &filePath);
+    /// The path a link names once its escapes are decoded; throws on a non-ASCII or bad escape.
+    static QString decodeLink(const QString &href);
+};

@@ -1,0 +1,182 @@
+#include "modules/epub_reader/services/epub_paginator.h"
+
+#include "design/app_font.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+EpubPaginator::EpubPaginator(double fontSize, double lineHeight, double pagePadding, double textScale)
+    : m_engine(EpubBodyStyle{ fontSize, lineHeight, textScale }), m_fontSize(fontSize), m_padding(pagePadding),
+      m_scale(textScale)
+{
+}
+
+QFont EpubPaginator::titleFont(double fontSize, double textScale)
+{
+    QFont f;
+    f.setFamilies(AppFont::families());
+    f.setPixelSize(qMax(1, int(std::lround((fontSize + 6) * textScale))));
+    f.setBold(true);
+    return f;
+}
+
+QFont EpubPaginator::footerFont(double textScale)
+{
+    QFont f;
+    f.setFamilies(AppFont::families());
+    f.setPixelSize(qMax(1, int(std::lround(10 * textScale))));
+    return f;
+}
+
+QString EpubPaginator::_extractPlainText(const QString &html)
+{
+    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pEnd(QStringLiteral("</p>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression divEnd(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\f]+"));
+    QString text = html;
+    text.replace(br, QStringLiteral("\n"));
+    text.replace(pEnd, QStringLiteral("\n\n"));
+    text.replace(divEnd, QStringLiteral("\n"));
+    text.replace(tag, QString());
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(blanks, QStringLiteral(" "));
+    QStringList paragraphs;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        // Unicode white space, the ideographic space and the byte-order mark included.
+        qsizetype from = 0;
+        qsizetype to = line.size();
+        const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x3000) || c == QChar(0xFEFF); };
+        while (from < to && blank(line.at(from)))
+            ++from;
+        while (to > from && blank(line.at(to - 1)))
+            --to;
+        if (to > from)
+            paragraphs.append(QStringLiteral("\u3000\u3000") + line.mid(from, to - from).toString());
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+EpubPaginator::Geometry EpubPaginator::geometry(QSizeF pageArea) const
+{
+    Geometry g;
+    g.contentWidth = pageArea.width() - 2 * m_padding;
+    g.footerReserve = EpubTextEngine::singleLineHeight(footerFont(m_scale)) + 8;
+    g.titleBlock = titleLineHeight(m_fontSize, m_scale) + 20;
+    g.bodyHeight = pageArea.height() - 2 * m_padding - g.footerReserve;
+    return g;
+}
+
+int EpubPaginator::snapToGrapheme(const QString &text, int start, int end)
+{
+    if (end <= start || end >= text.size())
+        return end;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(end);
+    if (finder.isAtBoundary())
+        return end;
+    const qsizetype back = finder.toPreviousBoundary();
+    return back > start ? int(back) : end;
+}
+
+EpubPaginator::Fit EpubPaginator::_getTextForPage(const QString &text, int s, double w, double h) const
+{
+    const int L = int(text.size());
+    if (s >= L)
+        return { QString(), L };
+    const double f = m_fontSize * m_scale;
+    const double k = m_engine.style().lineHeightFactor;
+    const auto floorOrZero = [](double v) { return std::isfinite(v) && v > 0 ? std::floor(v) : 0.0; };
+    const double E = floorOrZero(w / (0.6 * f)) * floorOrZero(h / (f * k));
+    const auto clampEnd = [&](double v) { return int(qBound<double>(s, v, L)); };
+    const QStringView all(text);
+    // One layout of the longest slice a page may take tells where its last fitting line ends: a
+    // page ends there, which costs one layout instead of a bisection's dozen. The slice cut at a
+    // line end wraps into the same lines, so it fits as drawn.
+    const int cap = clampEnd(s + std::trunc(2.5 * E));
+    if (cap > s && w > 0) {
+        const int lines = m_engine.linesIn(h);
+        const qsizetype end = m_engine.endOfLines(all.mid(s, cap - s), w, lines);
+        const int candidate = end < 0 ? cap : s + int(end);
+        if (candidate > s) {
+            const int snapped = snapToGrapheme(text, s, candidate);
+            return { text.mid(s, snapped - s), snapped };
+        }
+    }
+    int e = clampEnd(s + std::trunc(0.8 * E));
+    int low, high, best;
+    if (!m_engine.fits(all.mid(s, e - s), w, h)) {
+        low = s;
+        high = e;
+        best = s;
+    } else {
+        low = e;
+        high = clampEnd(s + std::trunc(2.5 * E));
+        best = e;
+    }
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (!m_engine.fits(all.mid(s, mid - s), w, h)) {
+            high = mid - 1;
+        } else {
+            low = mid;
+            best = mid;
+        }
+    }
+    if (best > s) {
+        const int end = snapToGrapheme(text, s, best);
+        return { text.mid(s, end - s), end };
+    }
+    // Not even the shortest slice fits: take the first line, or a cut of the rest.
+    const QStringView rest = all.mid(s);
+    const auto cut = [&]() -> Fit {
+        const int end = snapToGrapheme(text, s, s + int(qMin<qsizetype>(rest.size(), 100)));
+        return { text.mid(s, end - s), end, true, false };
+    };
+    const qsizetype firstBreak = rest.indexOf(QLatin1Char('\n'));
+    if (firstBreak < 0)
+        return cut();
+    const QStringView firstLine = rest.left(firstBreak);
+    // An empty first line would make an empty page, which ends the chapter: cut instead.
+    if (firstLine.isEmpty() || !m_engine.fits(firstLine, w, h))
+        return cut();
+    return { firstLine.toString(), s + int(firstLine.size()) + 1, true, true };
+}
+
+void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
+    bool showTitle, QList<PageEntry> &out) const
+{
+    if (cursor.done)
+        return;
+    if (plainText.isEmpty()) {
+        out.append({ QString(), showTitle ? title : std::nullopt, 0 });
+        cursor.done = true;
+        return;
+    }
+    const Geometry g = geometry(pageArea);
+    const bool titled = cursor.page == 0 && showTitle;
+    const double available = g.bodyHeight - (titled ? g.titleBlock : 0);
+    const Fit fit = _getTextForPage(plainText, cursor.offset, g.contentWidth, available);
+    out.append({ fit.text, titled ? title : std::nullopt, cursor.offset, fit.fallBack, fit.droppedBreak });
+    ++cursor.page;
+    cursor.offset = fit.nextOffset;
+    cursor.done = fit.text.isEmpty() || cursor.offset >= plainText.size();
+}
+
+QList<EpubPaginator::PageEntry> EpubPaginator::_splitTextIntoPages(
+    const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const
+{
+    QList<PageEntry> pages;
+    Cursor cursor;
+    while (!cursor.done)
+        step(cursor, plainText, pageArea, title, showTitle, pages);
+    return pages;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "modules/epub_reader/services/epub_text_engine.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+/// The text layout of the reader: chapter HTML to plain paragraphs, and plain text to pages that
+/// fit the page area in the body style.
+class EpubPaginator {
+public:
+    /// One page of a chapter before it is numbered in the book.
+    struct PageEntry {
+        QString text;
+        std::optional<QString> title;
+        int startOffset = 0;
+        /// Whether the fit search gave up and took the fall-back cut (the page need not fit).
+        bool fallBack = false;
+        /// Whether the fall-back left out the line break after the page.
+        bool droppedBreak = false;
+    };
+    struct Fit {
+        QString text;
+        int nextOffset = 0;
+        bool fallBack = false;
+        bool droppedBreak = false;
+    };
+    struct Geometry {
+        double contentWidth = 0;
+        double footerReserve = 0;
+        double titleBlock = 0;
+        double bodyHeight = 0; ///< without a title block
+    };
+
+    /// Where the paging of one chapter stands, so a caller can page a chapter in steps.
+    struct Cursor {
+        int offset = 0;
+        int page = 0;
+        bool done = false;
+    };
+
+    EpubPaginator(double fontSize, double lineHeight, double pagePadding, double textScale);
+
+    static QString _extractPlainText(const QString &html);
+    Geometry geometry(QSizeF pageArea) const;
+    QList<PageEntry> _splitTextIntoPages(
+        const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const;
+    /// Adds the next page of the chapter to `out`; sets `done` once the chapter is paged.
+    void step(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
+        bool showTitle, QList<PageEntry> &out) const;
+    Fit _getTextForPage(const QString &text, int start, double contentWidth, double availableHeight) const;
+
+    const EpubTextEngine &engine() const { return m_engine; }
+    double pagePadding() const { return m_padding; }
+    double fontSize() const { return m_fontSize; }
+    double textScale() const { return m_scale; }
+
+    /// The title style's font and the footer's, as the page draws them.
+    static QFont titleFont(double fontSize, double textScale);
+    static QFont footerFont(double textScale);
+    static double titleLineHeight(double fontSize, double textScale) { return (fontSize + 6) * textScale * 1.4; }
+
+private:
+    /// `end` moved back to a grapheme boundary after `start` (never to `start` itself).
+    static int snapToGrapheme(const QString &text, int start, int end);
+
+    EpubTextEngine m_engine;
+    double m_fontSize;
+    double m_padding;
+    double m_scale;
+};

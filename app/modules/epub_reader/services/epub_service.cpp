@@ -1,0 +1,184 @@
+#include "modules/epub_reader/services/epub_service.h"
+
+#include "framework/app_paths.h"
+#include "framework/clock.h"
+#include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_package_reader.h"
+#include "utils/log_utils.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+namespace {
+
+using LogLine = EpubFallbackService::LogLine;
+
+std::optional<QString> joined(const QStringList &values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    return values.join(QStringLiteral(", "));
+}
+
+std::optional<QString> first(const QStringList &values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    return values.first();
+}
+
+bool isUriProblem(const QString &error)
+{
+    return error.contains(QStringLiteral("Illegal percent encoding"))
+        || error.contains(QStringLiteral("percent encoding"));
+}
+
+struct ParseResult {
+    std::optional<EpubBookModel> book;
+    bool strictFailed = false;
+    QString error;
+    QList<LogLine> log;
+};
+
+ParseResult parseStrict(const QString &filePath)
+{
+    ParseResult r;
+    try {
+        const EpubPackage package = EpubPackageReader::read(filePath);
+        EpubBookModel book;
+        book.id = EpubService::_generateBookId(filePath);
+        book.title = package.title;
+        book.author = package.creators.join(QStringLiteral(", "));
+        book.totalChapters = package.chapters.size();
+        if (!package.cover.isNull()) {
+            QByteArray jpeg;
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            if (!package.cover.save(&buffer, "JPEG", 100)) {
+                r.log.append({ false, QStringLiteral("获取封面失败: JPEG 编码失败") });
+            } else if (!jpeg.isEmpty()) {
+                QString error;
+                book.coverPath = EpubService::_saveCoverImage(book.id, jpeg, &error);
+                r.log.append({ false,
+                    book.coverPath ? QStringLiteral("封面保存成功: ") + *book.coverPath
+                                   : QStringLiteral("保存封面失败: ") + error });
+            }
+        }
+        book.description = package.description;
+        book.publisher = joined(package.publishers);
+        book.language = first(package.languages);
+        book.subjects = package.subjects;
+        book.publishDate = first(package.dates);
+        book.rights = joined(package.rights);
+        book.contributor = joined(package.contributors);
+        book.identifier = first(package.identifiers);
+        book.source = first(package.sources);
+        r.log.append({ false,
+            QStringLiteral("提取到元数据: description=%1, publisher=%2, language=%3, subjects=%4个, publishDate=%5")
+                .arg(book.description ? QStringLiteral("有") : QStringLiteral("无"),
+                    book.publisher.value_or(QStringLiteral("null")), book.language.value_or(QStringLiteral("null")))
+                .arg(book.subjects.size())
+                .arg(book.publishDate.value_or(QStringLiteral("null"))) });
+        book.filePath = filePath;
+        book.fileSize = QFileInfo(filePath).size();
+        r.book = book;
+    } catch (const std::exception &e) {
+        r.strictFailed = true;
+        r.error = QString::fromUtf8(e.what());
+    }
+    return r;
+}
+
+void reportStrictFailure(const QString &error, const QString &uriLine, const QString &switchLine)
+{
+    if (isUriProblem(error)) {
+        LogUtils::printLog(EpubService::tag, uriLine + error, {}, LogLevel::warn);
+    } else {
+        LogUtils::printLog(EpubService::tag, QStringLiteral("EPUB 解析失败: ") + error, {}, LogLevel::error);
+        LogUtils::printErrorStack(EpubService::tag + QStringLiteral(": ") + error, {});
+    }
+    LogUtils::printLog(EpubService::tag, switchLine);
+}
+
+} // namespace
+
+std::optional<QString> EpubService::_saveCoverImage(const QString &bookId, const QByteArray &jpeg, QString *error)
+{
+    const QString folder = QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("epub_covers"));
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("无法创建封面目录");
+        return std::nullopt;
+    }
+    const QString target = QDir(folder).filePath(bookId + QStringLiteral(".jpg"));
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return target;
+}
+
+QCoro::Task<std::optional<EpubBookModel>> EpubService::parseEpubFile(QString filePath)
+{
+    LogUtils::printLog(tag, QStringLiteral("开始解析 EPUB 文件: ") + filePath);
+    if (!QFileInfo(filePath).isFile()) {
+        LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
+        co_return std::nullopt;
+    }
+    QFuture<ParseResult> work = QtConcurrent::run([filePath] { return parseStrict(filePath); });
+    ParseResult result = co_await work;
+    EpubFallbackService::writeLog(result.log, tag);
+    std::optional<EpubBookModel> book = std::move(result.book);
+    if (result.strictFailed) {
+        reportStrictFailure(result.error, QStringLiteral("检测到 URI 编码问题，切换到兼容模式解析: "),
+            QStringLiteral("尝试切换到兼容模式解析..."));
+        book = co_await EpubFallbackService::parseEpubFile(filePath);
+        if (!book)
+            co_return std::nullopt;
+    } else {
+        LogUtils::printLog(tag, QStringLiteral("EPUB 解析成功: ") + book->title);
+    }
+    const QDateTime now = fw::Clock::instance().now();
+    book->lastReadTime = now;
+    book->importTime = now;
+    co_return book;
+}
+
+QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
+{
+    LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
+    if (!QFileInfo(filePath).isFile()) {
+        LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
+        co_return QList<EpubChapterModel>{};
+    }
+    struct Result {
+        QList<EpubChapterModel> chapters;
+        std::optional<QString> error;
+    };
+    QFuture<Result> work = QtConcurrent::run([filePath] {
+        Result r;
+        try {
+            const EpubPackage package = EpubPackageReader::read(filePath);
+            for (qsizetype i = 0; i < package.chapters.size(); ++i) {
+                const EpubPackage::Chapter &c = package.chapters[i];
+                r.chapters.append({ c.label, c.html, i, c.fragment });
+            }
+        } catch (const std::exception &e) {
+            r.error = QString::fromUtf8(e.what());
+        }
+        return r;
+    });
+    Result result = co_await work;
+    if (result.error) {
+        reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
+            QStringLiteral("尝试使用兼容模式获取章节..."));
+        QList<EpubChapterModel> chapters = co_await EpubFallbackService::getChapters(filePath);
+        co_return chapters;
+    }
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.chapters.size()));
+    co_return result.chapters;
+}

@@ -1,0 +1,220 @@
+#include "modules/epub_reader/services/epub_storage_service.h"
+
+#include "framework/app_paths.h"
+#include "framework/clock.h"
+#include "modules/epub_reader/services/epub_key_chain.h"
+#include "utils/log_utils.h"
+#include "utils/sp_service.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace {
+
+QString storeMissing()
+{
+    return QStringLiteral("偏好存储不可用");
+}
+
+void logError(const QString &what, const QString &error)
+{
+    LogUtils::printLog(EpubStorageService::tag, what + error, {}, LogLevel::error);
+    LogUtils::printErrorStack(EpubStorageService::tag + QStringLiteral(": ") + what + error, {});
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+QList<EpubBookModel> EpubStorageService::readStored(bool log)
+{
+    SpService *sp = SpService::ready();
+    if (!sp)
+        throw std::runtime_error(storeMissing().toStdString());
+    QList<EpubBookModel> books;
+    for (const QString &element : sp->getList(booksKey)) {
+        try {
+            const Json json = Json::parse(element.toStdString());
+            books.append(EpubBookModel::fromJson(json));
+        } catch (const std::exception &e) {
+            if (log)
+                LogUtils::printLog(
+                    tag, QStringLiteral("解析书籍数据失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        }
+    }
+    return books;
+}
+
+QCoro::Task<QList<EpubBookModel>> EpubStorageService::getAllBooks()
+{
+    try {
+        QList<EpubBookModel> books = readStored(true);
+        std::stable_sort(books.begin(), books.end(),
+            [](const EpubBookModel &a, const EpubBookModel &b) { return a.lastReadTime > b.lastReadTime; });
+        LogUtils::printLog(tag, QStringLiteral("加载了 %1 本书籍").arg(books.size()));
+        co_return books;
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("加载书籍列表失败: "), QString::fromUtf8(e.what()));
+    }
+    co_return QList<EpubBookModel>{};
+}
+
+QCoro::Task<bool> EpubStorageService::_saveAllBooks(const QList<EpubBookModel> &books)
+{
+    QStringList texts;
+    texts.reserve(books.size());
+    for (const EpubBookModel &b : books)
+        texts.append(QString::fromStdString(b.toJson().dump()));
+    SpService *sp = SpService::ready();
+    if (!sp) {
+        logError(QStringLiteral("保存书籍列表失败: "), storeMissing());
+        co_return false;
+    }
+    const bool ok = co_await sp->setList(booksKey, texts);
+    if (!ok)
+        LogUtils::printLog(tag, QStringLiteral("保存书籍列表失败: 存储写入失败"), {}, LogLevel::error);
+    co_return ok;
+}
+
+QCoro::Task<bool> EpubStorageService::saveBook(EpubBookModel book)
+{
+    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
+    std::exception_ptr error;
+    try {
+        QList<EpubBookModel> books = co_await getAllBooks();
+        const auto it
+            = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == book.id; });
+        if (it != books.end())
+            *it = book;
+        else
+            books.append(book);
+        const bool ok = co_await _saveAllBooks(books);
+        co_return ok;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(QStringLiteral("保存书籍失败: "), errorText(error));
+    co_return false;
+}
+
+QCoro::Task<std::optional<EpubBookModel>> EpubStorageService::getBookById(QString id)
+{
+    const QList<EpubBookModel> books = co_await getAllBooks();
+    for (const EpubBookModel &b : books) {
+        if (b.id == id) {
+            LogUtils::printLog(tag,
+                QStringLiteral("获取书籍信息：%1，章节：%2，位置：%3")
+                    .arg(b.title)
+                    .arg(b.currentChapterIndex)
+                    .arg(b.currentPosition));
+            co_return b;
+        }
+    }
+    LogUtils::printLog(tag, QStringLiteral("获取书籍信息失败: 书籍不存在"), {}, LogLevel::warn);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> EpubStorageService::updateReadingProgress(QString bookId, qint64 chapterIndex, qint64 position)
+{
+    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
+    std::exception_ptr error;
+    try {
+        QList<EpubBookModel> books = co_await getAllBooks();
+        const auto it
+            = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == bookId; });
+        if (it == books.end())
+            co_return false;
+        EpubBookModel::Changes changes;
+        changes.currentChapterIndex = chapterIndex;
+        changes.currentPosition = position;
+        changes.lastReadTime = fw::Clock::instance().now();
+        *it = it->copyWith(changes);
+        const bool ok = co_await _saveAllBooks(books);
+        co_return ok;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(QStringLiteral("更新阅读进度失败: "), errorText(error));
+    co_return false;
+}
+
+QCoro::Task<bool> EpubStorageService::deleteBook(QString id)
+{
+    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
+    std::exception_ptr error;
+    try {
+        QList<EpubBookModel> books = co_await getAllBooks();
+        books.removeIf([&](const EpubBookModel &b) { return b.id == id; });
+        const bool ok = co_await _saveAllBooks(books);
+        co_return ok;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(QStringLiteral("删除书籍失败: "), errorText(error));
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> EpubStorageService::copyEpubFile(QString sourcePath)
+{
+    if (!QFileInfo(sourcePath).isFile()) {
+        LogUtils::printLog(tag, QStringLiteral("源文件不存在: ") + sourcePath, {}, LogLevel::warn);
+        co_return std::nullopt;
+    }
+    // The copy and the id check happen under the shelf's key, so two imports of one name never
+    // pick the same target.
+    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
+    std::exception_ptr error;
+    try {
+        const QString folder = QDir(fw::AppPaths::documentsDir()).filePath(booksFolder);
+        QDir dir(folder);
+        if (!dir.exists() && !QDir().mkpath(folder))
+            throw std::runtime_error("无法创建书籍目录");
+        QHash<QString, QString> pathOfId;
+        for (const EpubBookModel &b : readStored(false))
+            pathOfId.insert(b.id, b.filePath);
+        const QString name = QFileInfo(sourcePath).fileName();
+        const auto isFree = [&](const QString &path) {
+            if (QFileInfo::exists(path))
+                return false;
+            const auto other = pathOfId.constFind(epubPathHashText(path));
+            return other == pathOfId.constEnd() || *other == path;
+        };
+        QString target = dir.filePath(name);
+        if (!isFree(target)) {
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString stem = dot > 0 ? name.left(dot) : name;
+            const QString ext = dot > 0 ? name.mid(dot) : QString();
+            const QString ms = QString::number(fw::Clock::instance().nowMs());
+            target = dir.filePath(stem + QLatin1Char('_') + ms + ext);
+            for (int n = 2; !isFree(target) && n < 10000; ++n)
+                target = dir.filePath(stem + QLatin1Char('_') + ms + QLatin1Char('_') + QString::number(n) + ext);
+            if (!isFree(target))
+                throw std::runtime_error("没有可用的文件名");
+        }
+        QFuture<bool> copying = QtConcurrent::run([sourcePath, target] { return QFile::copy(sourcePath, target); });
+        const bool copied = co_await copying;
+        if (!copied)
+            throw std::runtime_error(("复制失败: " + target).toStdString());
+        LogUtils::printLog(tag, QStringLiteral("文件复制成功: ") + target);
+        co_return target;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(QStringLiteral("复制文件失败: "), errorText(error));
+    co_return std::nullopt;
+}

@@ -1,0 +1,158 @@
+#include "modules/epub_reader/services/epub_text_engine.h"
+
+#include "design/app_font.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+QString forLayout(QStringView text)
+{
+    // QTextLayout breaks lines at U+2028 only; the replacement keeps every offset.
+    QString s = text.toString();
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+QTextOption wrapOption()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    return option;
+}
+
+} // namespace
+
+QFont EpubBodyStyle::font() const
+{
+    QFont f;
+    f.setFamilies(AppFont::families());
+    f.setPixelSize(qMax(1, int(std::lround(fontSize * textScale))));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    f.setKerning(true);
+    return f;
+}
+
+double EpubBodyStyle::lineHeight() const
+{
+    return fontSize * textScale * lineHeightFactor;
+}
+
+EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(style.font())
+{
+}
+
+int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) const
+{
+    ++m_layoutCalls;
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(forLayout(text), m_font);
+    layout.setTextOption(wrapOption());
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    int lines = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        // The empty line after a final break shows nothing: it takes no room.
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
+        ++lines;
+        if (maxLines >= 0 && lines > maxLines)
+            break;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+double EpubTextEngine::heightOf(QStringView text, double width) const
+{
+    return lineCount(text, width, -1) * m_style.lineHeight();
+}
+
+int EpubTextEngine::linesIn(double height) const
+{
+    if (!(height >= 0))
+        return -1;
+    // A little slack for the rounding of the pitch.
+    return int(std::floor(height / m_style.lineHeight() + 1e-9));
+}
+
+bool EpubTextEngine::fits(QStringView text, double width, double height) const
+{
+    if (!(height >= 0) || !(width > 0))
+        return text.isEmpty() && height >= 0;
+    const int maxLines = linesIn(height);
+    return lineCount(text, width, maxLines) <= maxLines;
+}
+
+qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) const
+{
+    ++m_layoutCalls;
+    if (text.isEmpty() || lines < 0)
+        return -1;
+    QTextLayout layout(forLayout(text), m_font);
+    layout.setTextOption(wrapOption());
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    qsizetype end = 0;
+    int count = 0;
+    bool more = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
+        if (count == lines) {
+            more = true;
+            break;
+        }
+        end = line.textStart() + line.textLength();
+        ++count;
+    }
+    layout.endLayout();
+    return more ? end : -1;
+}
+
+void EpubTextEngine::draw(
+    QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const
+{
+    if (text.isEmpty())
+        return;
+    QTextLayout layout(forLayout(text), m_font);
+    layout.setTextOption(wrapOption());
+    layout.beginLayout();
+    const double pitch = m_style.lineHeight();
+    const QFontMetricsF metrics(m_font);
+    // Each line sits in its fixed pitch, the glyphs centred in it.
+    const double lead = (pitch - metrics.height()) / 2;
+    int index = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, index * pitch + lead));
+        ++index;
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setPen(colour);
+    layout.draw(&painter, topLeft);
+    painter.restore();
+}
+
+double EpubTextEngine::singleLineHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringView>
+
+class QPainter;
+class QPointF;
+
+/// The body style of the reader: the pagination measures with it and the page draws with it, so
+/// what was measured to fit is what is drawn.
+struct EpubBodyStyle {
+    double fontSize = 16;
+    double lineHeightFactor = 1.6;
+    /// The app's text scale (the reader's own size is multiplied by it).
+    double textScale = 1;
+
+    static constexpr double letterSpacing = 0.3;
+
+    QFont font() const;
+    /// Fixed line pitch: size × scale × factor.
+    double lineHeight() const;
+};
+
+/// Lays text out in one style at one width: line breaks at "\n", words wrapped, each line at the
+/// fixed pitch of the style. Counts its layouts (for benchmarks).
+class EpubTextEngine {
+public:
+    explicit EpubTextEngine(EpubBodyStyle style);
+
+    const EpubBodyStyle &style() const { return m_style; }
+    /// Height of `text` laid out at `width`.
+    double heightOf(QStringView text, double width) const;
+    /// Whether `text` laid out at `width` fits in `height`; stops laying out once it cannot.
+    bool fits(QStringView text, double width, double height) const;
+    /// The offset just past line `lines` of `text` at `width` (the lines a height of `lines`
+    /// pitches holds), or -1 when the text has no more than `lines` lines.
+    qsizetype endOfLines(QStringView text, double width, int lines) const;
+    /// The most lines `height` holds at the style's pitch.
+    int linesIn(double height) const;
+    /// Draws `text` at `width` from `topLeft`, line by line at the fixed pitch.
+    void draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const;
+
+    qint64 layoutCalls() const { return m_layoutCalls; }
+
+    /// A one-line height of `text` in `font` at `width` (the title block and the footer).
+    static double singleLineHeight(const QFont &font);
+
+private:
+    /// Lines of `text` at `width`, laying out at most `maxLines` + 1 of them (negative: all).
+    int lineCount(QStringView text, double width, int maxLines) const;
+
+    EpubBodyStyle m_style;
+    QFont m_font;
+    mutable qint64 m_layoutCalls = 0;
+};

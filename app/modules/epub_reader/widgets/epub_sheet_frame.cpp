@@ -1,0 +1,99 @@
+#include "modules/epub_reader/widgets/epub_sheet_frame.h"
+
+#include "design/app_font.h"
+#include "design/design_tokens.h"
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/modal_layer.h"
+#include "modules/epub_reader/epub_reader_style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QWidget *parent)
+    : QWidget(parent), m_ratio(heightRatio), m_dark(DesignTokens::isDark())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 10, 20, 16);
+    column->setSpacing(12);
+    auto *handle = new QWidget;
+    handle->setFixedSize(46, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    m_header = new QVBoxLayout;
+    m_header->setSpacing(8);
+    column->addLayout(m_header);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(12);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    if (!buttonText.isEmpty()) {
+        m_button = new QPushButton(buttonText);
+        m_button->setCursor(Qt::PointingHandCursor);
+        m_button->setFixedHeight(46);
+        AppFont::setScaledFont(m_button, AppFont::font(15, QFont::DemiBold), 15);
+        m_button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
+                .arg(DesignTokens::primary().name(), QColor::fromRgba(EpubReaderStyle::white).name()));
+        connect(m_button, &QPushButton::clicked, this, &EpubSheetFrame::closeSheet);
+        column->addWidget(m_button);
+    }
+}
+
+QSize EpubSheetFrame::sizeHint() const
+{
+    if (m_ratio <= 0)
+        return QWidget::sizeHint();
+    const QWidget *w = window();
+    const QWidget *host = parentWidget() ? parentWidget() : w;
+    const int height = host && host != this ? int(host->height() * m_ratio) : 600;
+    return QSize(host && host != this ? host->width() : 420, height);
+}
+
+void EpubSheetFrame::closeSheet()
+{
+    if (fw::AppWindow *window = fw::AppWindow::current(); window && window->modalLayer())
+        window->modalLayer()->close(this);
+}
+
+bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where)
+{
+    fw::AppWindow *window = fw::AppWindow::current();
+    if (!window || !window->modalLayer()) {
+        delete sheet;
+        return false;
+    }
+    fw::ModalOptions options;
+    options.style = fw::ModalOptions::Style::BottomSheet;
+    options.maxHeightRatio = qMax(0.5, sheet->m_ratio);
+    options.barrierColor = EpubReaderStyle::rgba(EpubReaderStyle::black, 0.6);
+    if (sheet->m_ratio > 0)
+        sheet->setMinimumHeight(int(window->height() * sheet->m_ratio));
+    fw::fireAndForget(window->modalLayer()->present(sheet, options), where);
+    return true;
+}
+
+void EpubSheetFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const QRectF r = rect();
+    shape.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
+    p.fillPath(shape,
+        m_dark ? QColor::fromRgba(EpubReaderStyle::darkSurface) : QColor::fromRgba(EpubReaderStyle::lightSurface));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class QPushButton;
+
+/// The frame of the book sheets: top corners rounded, a drag handle, a scrolling body and a
+/// full-width button that closes the sheet. Follows light and dark mode.
+class EpubSheetFrame : public QWidget {
+    Q_OBJECT
+public:
+    /// `heightRatio` of the window the sheet takes; `buttonText` empty: no button.
+    EpubSheetFrame(double heightRatio, const QString &buttonText, QWidget *parent = nullptr);
+
+    /// Widgets added above the scrolling body (a header).
+    QVBoxLayout *header() const { return m_header; }
+    QVBoxLayout *body() const { return m_body; }
+    QPushButton *button() const { return m_button; }
+    bool dark() const { return m_dark; }
+    void closeSheet();
+    QSize sizeHint() const override;
+
+    /// Presents `sheet` on the main window's modal layer (black barrier at 60 %); false without one.
+    static bool present(EpubSheetFrame *sheet, const QString &where);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_ratio;
+    bool m_dark;
+    QVBoxLayout *m_header = nullptr;
+    QVBoxLayout *m_body = nullptr;
+    QPushButton *m_button = nullptr;
+};

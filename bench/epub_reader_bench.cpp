@@ -1,0 +1,234 @@
+// The EPUB reader on a generated 10 MB book (about 4 million characters of Reroror prose in 60
+// chapters): opening to the chapter list, the first page (chapter list plus the quick pass over
+// three chapters), the whole background pass, layout calls per page, the longest stretch the UI
+// thread is held while a book is imported, and the peak memory these add.
+#include "bench_suite.h"
+#include "framework/container.h"
+#include "modules/epub_reader/services/epub_paginator.h"
+#include "modules/epub_reader/services/epub_service.h"
+#include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "support/run_task.h"
+#include "utils/sp_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+QString g_book;
+const QSizeF pageArea(700, 860);
+
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+QString makeBook(const QString &folder)
+{
+    static const char *sentences[] = { "Это было давно, в одном старом городе у широкой реки.",
+        "Люди там любили читать книги по вечерам и говорить о погоде.",
+        "Молодой учитель каждый день ходил пешком через мост к школе.",
+        "Зимой снег лежал до апреля, а летом ночи были светлыми и короткими.",
+        "Никто не знал, откуда пришёл этот странный человек с чемоданом." };
+    QList<WordbookZipWriter::Entry> entries;
+    entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
+    entries.append({ QStringLiteral("META-INF/container.xml"),
+        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+        "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+        "</rootfiles></container>" });
+    QString manifest, spine, nav;
+    for (int c = 0; c < 60; ++c) {
+        QString body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1);
+        qint64 chars = 0;
+        int s = c;
+        while (chars < 66'000) {
+            QString paragraph;
+            for (int k = 0; k < 6; ++k)
+                paragraph += QString::fromUtf8(sentences[(s++) % 5]) + QLatin1Char(' ');
+            chars += paragraph.size();
+            body += QStringLiteral("<p>") + paragraph + QStringLiteral("</p>\n");
+        }
+        const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
+        entries.append({ QStringLiteral("OEBPS/") + name,
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            "<head><title>Глава</title></head><body>")
+                + body + QStringLiteral("</body></html>"))
+                .toUtf8() });
+        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
+                        .arg(c + 1)
+                        .arg(name);
+        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
+        nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
+    }
+    entries.append({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Большая книга"
+                       "</dc:title><dc:creator>Автор</dc:creator><dc:language>ru</dc:language></metadata><manifest>%1"
+                       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
+                       "</manifest><spine>%2</spine></package>")
+            .arg(manifest, spine)
+            .toUtf8() });
+    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
+            .arg(nav)
+            .toUtf8() });
+    const QString path = QDir(folder).filePath(QStringLiteral("big.epub"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(WordbookZipWriter::build(entries));
+    return path;
+}
+
+/// Runs `task` while a 2 ms heartbeat measures the longest gap of the UI thread.
+template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
+{
+    QElapsedTimer beat;
+    beat.start();
+    qint64 longest = 0;
+    QTimer heart;
+    heart.setInterval(2);
+    QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
+    heart.start();
+    testsupport::runTask(std::move(task), 60000);
+    heart.stop();
+    return qMax(longest, beat.elapsed());
+}
+
+/// CPU time of the whole process (the worker threads included), in milliseconds.
+double processCpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+void BM_OpenToChapterList(benchmark::State &state)
+{
+    qint64 chars = 0;
+    const double cpuBefore = processCpuMs();
+    for (auto _ : state) {
+        EpubService service;
+        const QList<EpubChapterModel> chapters = testsupport::runTask(service.getChapters(g_book), 60000);
+        chars = 0;
+        for (const EpubChapterModel &c : chapters)
+            chars += c.content.size();
+        benchmark::DoNotOptimize(chapters);
+    }
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
+    state.counters["html_chars"] = double(chars);
+    state.counters["file_MB"] = double(QFileInfo(g_book).size()) / 1e6;
+}
+BENCHMARK(BM_OpenToChapterList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstPage(benchmark::State &state)
+{
+    qint64 calls = 0, pages = 0;
+    const double cpuBefore = processCpuMs();
+    for (auto _ : state) {
+        EpubService service;
+        const QList<EpubChapterModel> chapters = testsupport::runTask(service.getChapters(g_book), 60000);
+        const EpubPaginator p(16, 1.6, 20, 1.0);
+        pages = 0;
+        for (int c : { 29, 28, 30 }) {
+            const QString text = EpubPaginator::_extractPlainText(chapters[c].content);
+            pages += p._splitTextIntoPages(text, pageArea, chapters[c].title, false).size();
+        }
+        calls = p.engine().layoutCalls();
+    }
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
+    state.counters["quick_pages"] = double(pages);
+    state.counters["layouts_per_page"] = pages ? double(calls) / double(pages) : 0;
+}
+BENCHMARK(BM_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BackgroundPass(benchmark::State &state)
+{
+    EpubService service;
+    const QList<EpubChapterModel> chapters = testsupport::runTask(service.getChapters(g_book), 60000);
+    QList<QString> texts;
+    for (const EpubChapterModel &c : chapters)
+        texts.append(EpubPaginator::_extractPlainText(c.content));
+    qint64 pages = 0, calls = 0, longestStepUs = 0;
+    for (auto _ : state) {
+        const EpubPaginator p(16, 1.6, 20, 1.0);
+        pages = 0;
+        longestStepUs = 0;
+        QElapsedTimer step;
+        for (int c = 0; c < texts.size(); ++c) {
+            QList<EpubPaginator::PageEntry> out;
+            EpubPaginator::Cursor cursor;
+            while (!cursor.done) {
+                step.start();
+                p.step(cursor, texts[c], pageArea, chapters[c].title, c == 0, out);
+                longestStepUs = qMax(longestStepUs, step.nsecsElapsed() / 1000);
+            }
+            pages += out.size();
+        }
+        calls = p.engine().layoutCalls();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["layouts_per_page"] = pages ? double(calls) / double(pages) : 0;
+    // The pass yields to the event loop every 12 ms of work: the longest hold is that plus one page.
+    state.counters["longest_page_ms"] = double(longestStepUs) / 1000.0;
+}
+BENCHMARK(BM_BackgroundPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ImportHoldsTheUiThread(benchmark::State &state)
+{
+    qint64 longest = 0;
+    for (auto _ : state) {
+        const auto copyAndParse = [](QString source) -> QCoro::Task<bool> {
+            EpubStorageService storage;
+            const std::optional<QString> copy = co_await storage.copyEpubFile(source);
+            if (!copy)
+                co_return false;
+            EpubService service;
+            const std::optional<EpubBookModel> book = co_await service.parseEpubFile(*copy);
+            QFile::remove(*copy);
+            co_return book.has_value();
+        };
+        longest = longestGapWhile(copyAndParse(g_book));
+    }
+    state.counters["longest_ui_gap_ms"] = double(longest);
+}
+BENCHMARK(BM_ImportHoldsTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto prefs = std::make_unique<SpService>();
+    testsupport::runTask(prefs->init());
+    fw::Container::instance().put<SpService>(std::move(prefs));
+    g_book = makeBook(home.path());
+    const qint64 before = peakKb();
+    bench::runBenchmarks(argc, argv);
+    fprintf(stderr, "epub_reader: peak memory %lld kB above the start (%lld kB at start)\n",
+        static_cast<long long>(peakKb() - before), static_cast<long long>(before));
+    fw::Container::instance().reset();
+    return 0;
+}

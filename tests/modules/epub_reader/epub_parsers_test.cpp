@@ -1,0 +1,365 @@
+#include "epub_fixture.h"
+
+#include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_package_reader.h"
+#include "modules/epub_reader/services/epub_paginator.h"
+#include "modules/epub_reader/services/epub_service.h"
+#include "support/app_harness.h"
+#include "support/log_capture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+using testsupport::runTask;
+
+namespace {
+
+class EpubParsersTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+    }
+
+    QString write(const EpubBuilder &b, const QString &name = QStringLiteral("book.epub"))
+    {
+        return b.writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/") + name));
+    }
+
+    QString writeBytes(const QByteArray &bytes, const QString &name)
+    {
+        const QString path = QDir(home).filePath(QStringLiteral("documents/epub_books/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+
+    static std::optional<EpubBookModel> parse(const QString &path)
+    {
+        EpubService service;
+        return runTask(service.parseEpubFile(path));
+    }
+    static QList<EpubChapterModel> chapters(const QString &path)
+    {
+        EpubService service;
+        return runTask(service.getChapters(path));
+    }
+};
+
+TEST_F(EpubParsersTest, StrictReaderReadsAnEpub3NavigationDocumentAndItsMetadata)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.extraMetadata += QStringLiteral("<dc:creator>Второй автор</dc:creator><dc:publisher>Эксмо</dc:publisher>"
+                                      "<dc:description>Описание</dc:description><dc:date>1869</dc:date>");
+    const QString path = write(b);
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->id, epubPathHashText(path));
+    EXPECT_EQ(book->title, QStringLiteral("Война и мир"));
+    EXPECT_EQ(book->author, QStringLiteral("Лев Толстой, Второй автор"));
+    EXPECT_EQ(book->publisher, QStringLiteral("Азбука, Эксмо")) << "all publishers joined";
+    EXPECT_EQ(book->language, QStringLiteral("ru"));
+    EXPECT_EQ(book->subjects, QStringList({ QStringLiteral("Роман"), QStringLiteral("Классика") }));
+    EXPECT_EQ(book->publishDate, QStringLiteral("1869"));
+    EXPECT_EQ(book->identifier, QStringLiteral("urn:test:1"));
+    EXPECT_EQ(book->totalChapters, 3);
+    EXPECT_EQ(book->fileSize, QFileInfo(path).size());
+    EXPECT_FALSE(book->coverPath);
+
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[1].title, QStringLiteral("Глава 2"));
+    EXPECT_EQ(list[1].index, 1);
+    EXPECT_FALSE(list[1].id);
+    EXPECT_TRUE(list[1].content.contains(QStringLiteral("Первый абзац главы 2.")));
+}
+
+TEST_F(EpubParsersTest, StrictReaderReadsAnEpub2NcxWithFragmentsAndTopLevelEntriesOnly)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.epub3 = false;
+    b.chapters[1].href = QStringLiteral("text/ch2.xhtml#start");
+    b.chapters[1].entry = QStringLiteral("OEBPS/text/ch2.xhtml");
+    const QString path = write(b);
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].title, QStringLiteral("Глава 1"));
+    EXPECT_EQ(list[1].id, QStringLiteral("start"));
+    EXPECT_TRUE(list[1].content.contains(QStringLiteral("главы 2")));
+}
+
+TEST_F(EpubParsersTest, AChineseLinkFailsTheStrictReaderWithAPercentEncodingErrorAndTheTolerantOneReadsIt)
+{
+    EpubBuilder b;
+    b.addChapter(
+        QStringLiteral("text/第一章.xhtml"), QStringLiteral("Первая"), EpubBuilder::xhtml("1", "<p>Текст один</p>"));
+    b.addChapter(
+        QStringLiteral("text/ch%202.xhtml"), QStringLiteral("Вторая"), EpubBuilder::xhtml("2", "<p>Текст два</p>"));
+    const QString path = write(b);
+    try {
+        EpubPackageReader::read(path);
+        ADD_FAILURE() << "the strict reader accepted a non-ASCII link";
+    } catch (const EpubError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("percent encoding"))) << e.what();
+    }
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->title, QStringLiteral("Война и мир"));
+    EXPECT_EQ(book->author, QStringLiteral("Лев Толстой")) << "the tolerant reader takes the first creator";
+    EXPECT_EQ(book->totalChapters, 2);
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].title, QStringLiteral("第 1 章"));
+    EXPECT_TRUE(list[0].content.contains(QStringLiteral("Текст один")));
+    EXPECT_TRUE(list[1].content.contains(QStringLiteral("Текст два"))) << "ch%202 decodes to \"ch 2\"";
+    EXPECT_EQ(list[1].id, QStringLiteral("c2"));
+}
+
+TEST_F(EpubParsersTest, ALinkMissingFromTheManifestFailsTheStrictReader)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    // The same book with a navigation entry to a file the manifest does not list.
+    QByteArray navWithExtra = b.nav();
+    navWithExtra.replace("</ol>", "<li><a href=\"text/extra.xhtml\">Extra</a></li></ol>");
+    QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(b.build());
+    for (auto &e : entries)
+        if (e.first == QStringLiteral("OEBPS/nav.xhtml"))
+            e.second = navWithExtra;
+    entries.append({ QStringLiteral("OEBPS/text/extra.xhtml"), EpubBuilder::xhtml("x", "<p>x</p>") });
+    const QString brokenPath = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("extra.epub"));
+    try {
+        EpubPackageReader::read(brokenPath);
+        ADD_FAILURE() << "a link outside the manifest was accepted";
+    } catch (const EpubError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("manifest"))) << e.what();
+    }
+    EXPECT_EQ(chapters(brokenPath).size(), 3) << "the tolerant reader follows the reading order";
+}
+
+TEST_F(EpubParsersTest, PrefixedStructuralElementsAreNotFoundByTheTolerantReader)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.prefix = QStringLiteral("opf:");
+    const QString path = write(b);
+    EXPECT_EQ(chapters(path).size(), 3) << "the strict reader resolves the namespace";
+    QList<EpubFallbackService::LogLine> log;
+    const std::optional<EpubBookModel> tolerant = EpubFallbackService::parseBlocking(path, log);
+    ASSERT_TRUE(tolerant);
+    EXPECT_EQ(tolerant->totalChapters, 0) << "opf:spine is not a \"spine\"";
+    EXPECT_TRUE(EpubFallbackService::chaptersBlocking(path, log).isEmpty());
+}
+
+TEST_F(EpubParsersTest, AMissingFirstReadingOrderFileKeepsTheOthersWithTheirNumbers)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.chapters[0].body = QByteArray(); // listed, not in the archive
+    const QString path = write(b);
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].title, QStringLiteral("第 2 章"));
+    EXPECT_EQ(list[0].index, 1);
+    EXPECT_EQ(list[1].index, 2);
+}
+
+TEST_F(EpubParsersTest, ChapterTextHonoursItsDeclaredEncoding)
+{
+    const QString cyrillic = QStringLiteral("Привет, мир");
+    QStringEncoder cp1251("windows-1251");
+    const QByteArray encoded = cp1251(cyrillic);
+    struct Case {
+        const char *name;
+        QByteArray head;
+        QString expected;
+    } cases[] = {
+        { "xml declaration", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>", cyrillic },
+        { "meta charset", "<html><head><meta charset=\"CP1251\"/></head>", cyrillic },
+        { "no declaration", "<html>", QString::fromLatin1(encoded) },
+        { "unknown name", "<?xml version=\"1.0\" encoding=\"x-no-such\"?>", QString::fromLatin1(encoded) },
+    };
+    for (const Case &c : cases) {
+        EpubBuilder b;
+        b.addChapter(QStringLiteral("ch.xhtml"), QStringLiteral("Ч"), c.head + "<p>" + encoded + "</p>");
+        const QString path = write(b, QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".epub"));
+        const QList<EpubChapterModel> list = chapters(path);
+        ASSERT_EQ(list.size(), 1) << c.name;
+        EXPECT_TRUE(list[0].content.contains(c.expected)) << c.name << ": " << list[0].content.toStdString();
+    }
+}
+
+TEST_F(EpubParsersTest, BackslashEntryNamesStillGiveChaptersAndCover)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.backslashNames = true;
+    b.cover = EpubBuilder::png();
+    const QString path = write(b);
+    QList<EpubFallbackService::LogLine> log;
+    EXPECT_EQ(EpubFallbackService::chaptersBlocking(path, log).size(), 3);
+    const std::optional<EpubBookModel> book = EpubFallbackService::parseBlocking(path, log);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->coverPath);
+    EXPECT_TRUE(QFileInfo(*book->coverPath).isFile());
+    EXPECT_EQ(chapters(path).size(), 3) << "the strict reader refuses the names, the tolerant one reads them";
+}
+
+TEST_F(EpubParsersTest, APngCoverBecomesJpegFromTheStrictReaderAndStaysPngFromTheTolerantOne)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    b.cover = EpubBuilder::png();
+    const QString path = write(b);
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book && book->coverPath);
+    EXPECT_EQ(QFileInfo(*book->coverPath).fileName(), epubPathHashText(path) + QStringLiteral(".jpg"));
+    EXPECT_EQ(QImageReader(*book->coverPath).format(), QByteArray("jpeg"));
+    QList<EpubFallbackService::LogLine> log;
+    const std::optional<EpubBookModel> tolerant = EpubFallbackService::parseBlocking(path, log);
+    ASSERT_TRUE(tolerant && tolerant->coverPath);
+    EXPECT_EQ(*tolerant->coverPath, *book->coverPath) << "same file name";
+    EXPECT_EQ(QImageReader(*tolerant->coverPath).format(), QByteArray("png")) << "bytes unchanged";
+}
+
+TEST_F(EpubParsersTest, HostileAndBrokenFilesAreRefusedWithoutACrash)
+{
+    EpubLimits &limits = EpubArchive::defaultLimits();
+    const EpubLimits saved = limits;
+    limits.maxEntryBytes = 4 * 1024 * 1024;
+    atTearDown([saved] { EpubArchive::defaultLimits() = saved; });
+
+    EpubBuilder bomb = EpubBuilder::sample();
+    bomb.chapters[0].body = QByteArray(12 * 1024 * 1024, 'a'); // a few kB compressed
+    EpubBuilder emptySpine;
+    EpubBuilder noContainer = EpubBuilder::sample();
+    noContainer.withContainer = false;
+    QByteArray truncated = EpubBuilder::sample().build();
+    truncated.truncate(truncated.size() / 2);
+    QList<WordbookZipWriter::Entry> brokenXml = WordbookZipWriter::read(EpubBuilder::sample().build());
+    for (auto &e : brokenXml)
+        if (e.first.endsWith(QStringLiteral("content.opf")))
+            e.second = "<package><metadata><dc:title>x</metadata>";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "not a zip", "just some text, not an archive" },
+        { "truncated", truncated },
+        { "no container", noContainer.build() },
+        { "broken xml", WordbookZipWriter::build(brokenXml) },
+        { "bomb", bomb.build() },
+    };
+    for (const auto &c : cases) {
+        const QString path
+            = writeBytes(c.bytes, QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".epub"));
+        EXPECT_FALSE(parse(path)) << c.name;
+        EXPECT_TRUE(chapters(path).isEmpty()) << c.name;
+    }
+    const QString empty = write(emptySpine, QStringLiteral("empty_spine.epub"));
+    const std::optional<EpubBookModel> book = parse(empty);
+    ASSERT_TRUE(book) << "an empty book still has its record";
+    EXPECT_EQ(book->totalChapters, 0);
+    EXPECT_TRUE(chapters(empty).isEmpty());
+    EXPECT_FALSE(parse(QDir(home).filePath(QStringLiteral("missing.epub"))));
+}
+
+TEST_F(EpubParsersTest, AFiveMegabyteParagraphImportsAndPagesStepByStep)
+{
+    EpubBuilder b;
+    QByteArray paragraph;
+    while (paragraph.size() < 5 * 1024 * 1024)
+        paragraph += "слово и ещё одно слово ";
+    b.addChapter(
+        QStringLiteral("big.xhtml"), QStringLiteral("Большая"), "<html><body><p>" + paragraph + "</p></body></html>");
+    const QString path = write(b);
+    ASSERT_TRUE(parse(path));
+    const QList<EpubChapterModel> list = chapters(path);
+    ASSERT_EQ(list.size(), 1);
+    const QString text = EpubPaginator::_extractPlainText(list[0].content);
+    EXPECT_GT(text.size(), 2'000'000);
+    const EpubPaginator p(16, 1.6, 20, 1.0);
+    QList<EpubPaginator::PageEntry> pages;
+    EpubPaginator::Cursor cursor;
+    for (int i = 0; i < 5 && !cursor.done; ++i)
+        p.step(cursor, text, QSizeF(700, 900), list[0].title, true, pages);
+    ASSERT_EQ(pages.size(), 5);
+    EXPECT_EQ(p.engine().layoutCalls(), 5) << "each page lays out a page-sized slice once, not the paragraph";
+    EXPECT_LT(pages[4].startOffset + pages[4].text.size(), 20'000);
+}
+
+TEST(EpubLinkRepairTest, SafeDecodeAndNormalisedPaths)
+{
+    const struct {
+        const char *in;
+        const char *out;
+    } decodes[] = {
+        { "ch%20one.html", "ch one.html" },
+        { "100%.html", "100.html" },
+        { "bad%E4.html", "bad%E4.html" },
+        { "50%%", "50%%" },
+        { "a+b.html", "a+b.html" },
+    };
+    for (const auto &d : decodes)
+        EXPECT_EQ(EpubFallbackService::_safeDecodeUri(QString::fromUtf8(d.in)), QString::fromUtf8(d.out)) << d.in;
+    EXPECT_EQ(EpubFallbackService::_safeDecodeUri(QStringLiteral("第一章.html")), QStringLiteral("第一章.html"));
+    QList<EpubFallbackService::LogLine> log;
+    EpubFallbackService::_safeDecodeUri(QStringLiteral("50%%"), &log);
+    EXPECT_EQ(log.size(), 1) << "only the failed repair is logged";
+
+    EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("OEBPS/Text/../Images/c.jpg")),
+        QStringLiteral("OEBPS/Images/c.jpg"));
+    EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("a\\\\b/./c")), QStringLiteral("a/b/c"));
+    EXPECT_EQ(EpubFallbackService::_normalizePath(QStringLiteral("../../etc/passwd")), QStringLiteral("etc/passwd"))
+        << "a climb past the root stays inside the archive";
+    EXPECT_EQ(EpubFallbackService::resolve(QStringLiteral("content.opf"), QStringLiteral("text/ch1.xhtml")),
+        QStringLiteral("text/ch1.xhtml"));
+    EXPECT_EQ(EpubFallbackService::resolve(QStringLiteral("OEBPS/content.opf"), QStringLiteral("../../x.html")),
+        QStringLiteral("x.html"));
+}
+
+TEST_F(EpubParsersTest, AClimbingLinkReadsTheEntryInsideTheArchiveAndNothingOutside)
+{
+    // A file beside the archive that a link climbing out would name.
+    QFile outside(QDir(home).filePath(QStringLiteral("documents/secret.xhtml")));
+    QDir().mkpath(QFileInfo(outside).absolutePath());
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("<p>outside</p>");
+    outside.close();
+    EpubBuilder b;
+    b.addChapter(QStringLiteral("../../secret.xhtml"), QStringLiteral("S"), EpubBuilder::xhtml("s", "<p>inside</p>"),
+        QStringLiteral("secret.xhtml"));
+    const QString path = write(b);
+    QList<EpubFallbackService::LogLine> log;
+    const QList<EpubChapterModel> list = EpubFallbackService::chaptersBlocking(path, log);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_TRUE(list[0].content.contains(QStringLiteral("inside")));
+    EXPECT_FALSE(list[0].content.contains(QStringLiteral("outside")));
+}
+
+TEST_F(EpubParsersTest, TolerantTitleFallbacksAndEmptyTitle)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(b.build());
+    for (auto &e : entries)
+        if (e.first.endsWith(QStringLiteral("content.opf")))
+            e.second.replace("dc:title", "title").replace("dc:creator", "creator");
+    const QString path = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("unprefixed.epub"));
+    QList<EpubFallbackService::LogLine> log;
+    const std::optional<EpubBookModel> book = EpubFallbackService::parseBlocking(path, log);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->title, QStringLiteral("未知标题"));
+    EXPECT_EQ(book->author, QStringLiteral("未知作者"));
+    for (auto &e : entries)
+        if (e.first.endsWith(QStringLiteral("content.opf")))
+            e.second.replace("<title>Война и мир</title>", "");
+    const QString untitled = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("untitled.epub"));
+    const std::optional<EpubBookModel> strict = parse(untitled);
+    ASSERT_TRUE(strict);
+    EXPECT_EQ(strict->title, QStringLiteral("")) << "no title: an empty title from the strict reader";
+}
+
+} // namespace

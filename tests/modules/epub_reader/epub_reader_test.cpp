@@ -1,0 +1,274 @@
+#include "epub_ui_fixture.h"
+
+#include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_paged_view.h"
+#include "modules/epub_reader/widgets/epub_reader_bars.h"
+#include "modules/epub_reader/widgets/epub_reader_page_view.h"
+#include "modules/epub_reader/widgets/epub_reader_paper_page.h"
+
+#include <QSet>
+#include <QSlider>
+#include <QTest>
+#include <QVariantMap>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using testsupport::runTask;
+
+namespace {
+
+class EpubReaderTest : public EpubUiFixture {
+protected:
+    /// A stored book of `chapters` chapters, imported as the shelf would, at (`chapter`, `page`).
+    EpubBookModel storedBook(int chapters, int paragraphs, int chapter = 0, int page = 0)
+    {
+        const QString file = longBook(chapters, paragraphs)
+                                 .writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/long.epub")));
+        EpubService service;
+        std::optional<EpubBookModel> book = runTask(service.parseEpubFile(file));
+        EXPECT_TRUE(book);
+        book->currentChapterIndex = chapter;
+        book->currentPosition = page;
+        EpubStorageService storage;
+        EXPECT_TRUE(runTask(storage.saveBook(*book)));
+        return *book;
+    }
+
+    EpubReaderViewPage *openReader(const EpubBookModel &book, QSize size = QSize(700, 900))
+    {
+        if (!window)
+            showWindow(routes(), size);
+        push(QStringLiteral("/epub-reader/view"), QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(book) } });
+        EpubReaderViewPage *page = nullptr;
+        testsupport::waitUntil([&] {
+            page = currentPage<EpubReaderViewPage>();
+            return page && reader() && !reader()->pages.isEmpty();
+        });
+        // The screen rebuilds on the next turn of the event loop.
+        testsupport::spinEvents(10);
+        return page;
+    }
+
+    bool finishBackgroundPass()
+    {
+        return testsupport::pumpUntil(
+            clock->clock, [&] { return reader() && !reader()->backgroundPassRunning(); }, 30000, 20);
+    }
+
+    static QSet<int> chaptersOf(const QList<EpubPageModel> &pages)
+    {
+        QSet<int> out;
+        for (const EpubPageModel &p : pages)
+            out.insert(p.chapterIndex);
+        return out;
+    }
+};
+
+TEST_F(EpubReaderTest, ABookSavedAtAPageReopensThereAndKeepsItAfterTheBackgroundPass)
+{
+    const EpubBookModel book = storedBook(9, 40, 5, 3);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 4, 5, 6 })) << "the quick pass lays out the neighbours";
+    const EpubPageModel shown = c->pages()[c->currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 5);
+    EXPECT_EQ(shown.pageIndexInChapter, 3);
+    EXPECT_EQ(c->currentChapterIndex(), 5);
+    ASSERT_NE(page->pagedView(), nullptr);
+    EXPECT_EQ(page->pagedView()->shownPage(), c->currentPageIndex());
+    const int quickIndex = c->currentPageIndex();
+
+    ASSERT_TRUE(finishBackgroundPass());
+    EXPECT_EQ(chaptersOf(c->pages()).size(), 9);
+    const EpubPageModel after = c->pages()[c->currentPageIndex()];
+    EXPECT_EQ(after.chapterIndex, 5);
+    EXPECT_EQ(after.pageIndexInChapter, 3);
+    EXPECT_GT(c->currentPageIndex(), quickIndex) << "now numbered in the whole book";
+    EXPECT_EQ(after.globalPageIndex, c->currentPageIndex());
+    testsupport::spinEvents(20);
+    EXPECT_EQ(page->pagedView()->shownPage(), c->currentPageIndex()) << "the view moved with it";
+    for (int i = 0; i < c->pages.size(); ++i)
+        ASSERT_EQ(c->pages()[i].globalPageIndex, i);
+}
+
+TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
+{
+    const EpubBookModel book = storedBook(2, 3);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(finishBackgroundPass());
+    EpubReaderViewController *c = reader();
+    ASSERT_EQ(c->currentPageIndex(), 0);
+    c->previousPage();
+    EXPECT_EQ(c->currentPageIndex(), 0);
+    page->tapAt(page->width() * 0.9);
+    EXPECT_EQ(c->currentPageIndex(), 1);
+    EpubStorageService storage;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto stored = runTask(storage.getBookById(book.id));
+        return stored && stored->currentChapterIndex == c->pages()[1].chapterIndex
+            && stored->currentPosition == c->pages()[1].pageIndexInChapter;
+    }));
+    page->tapAt(page->width() * 0.5);
+    EXPECT_TRUE(c->showToolbar());
+    page->tapAt(page->width() * 0.5);
+    EXPECT_FALSE(c->showToolbar());
+    QTest::keyClick(page, Qt::Key_Left);
+    EXPECT_EQ(c->currentPageIndex(), 0) << "the left arrow turns back";
+    QWheelEvent down(QPointF(10, 10), page->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(page, &down);
+    EXPECT_EQ(c->currentPageIndex(), 1) << "the wheel turns like the side zones";
+    c->handleTextSelection(QStringLiteral("x"), 1, 2);
+    page->tapAt(page->width() * 0.9);
+    EXPECT_EQ(c->currentPageIndex(), 1) << "a tap with a selection only clears it";
+    EXPECT_FALSE(c->hasSelection());
+
+    while (c->currentPageIndex() < c->pages.size() - 1)
+        c->nextPage();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->pagedView()->isMoving(); }));
+    testsupport::spinEvents(50);
+    const auto before = runTask(storage.getBookById(book.id));
+    clock->clock.advance(5000);
+    c->nextPage();
+    testsupport::spinEvents(50);
+    const auto afterLast = runTask(storage.getBookById(book.id));
+    ASSERT_TRUE(before && afterLast);
+    EXPECT_EQ(afterLast->lastReadTime, before->lastReadTime) << "no save past the last page";
+}
+
+TEST_F(EpubReaderTest, ChapterJumpsBarsAndDrawer)
+{
+    const EpubBookModel book = storedBook(6, 10);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    c->goToChapter(4);
+    EXPECT_EQ(c->currentChapterIndex(), 0) << "chapter 4 has no pages before the background pass";
+    ASSERT_TRUE(finishBackgroundPass());
+    page->bottomBar()->press(QStringLiteral("下一章"));
+    EXPECT_EQ(c->currentChapterIndex(), 1);
+    page->bottomBar()->press(QStringLiteral("上一章"));
+    page->bottomBar()->press(QStringLiteral("上一章"));
+    EXPECT_EQ(c->currentChapterIndex(), 0);
+    const int count = int(c->pages.size());
+    page->bottomBar()->releaseAt(0.5);
+    EXPECT_EQ(c->currentPageIndex(), int(std::lround(0.5 * (count - 1))));
+    EXPECT_EQ(page->bottomBar()->positionText(), QStringLiteral("%1/%2").arg(c->currentPageIndex() + 1).arg(count));
+
+    c->showToolbar.set(true);
+    c->openDrawer();
+    EXPECT_TRUE(page->drawerOpen());
+    EXPECT_FALSE(c->showToolbar()) << "opening the drawer hides the bars";
+    page->drawer()->tapChapter(3);
+    EXPECT_EQ(c->currentChapterIndex(), 3);
+    EXPECT_EQ(c->pages()[c->currentPageIndex()].pageIndexInChapter, 0);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(page->drawerOpen());
+}
+
+TEST_F(EpubReaderTest, WithoutTheBookArgumentOrItsFileTheReaderSaysSoAndLeaves)
+{
+    showWindow(routes(), QSize(700, 900));
+    push(QStringLiteral("/epub-reader/view"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("书籍信息缺失")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return currentPage<EpubReaderViewPage>() == nullptr; }));
+
+    const EpubBookModel book = storedBook(3, 3, 1, 0);
+    QFile::remove(book.filePath);
+    takeToastsFromWindow(false);
+    push(QStringLiteral("/epub-reader/view"), QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(book) } });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("加载书籍失败")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return currentPage<EpubReaderViewPage>() == nullptr; }));
+    EpubStorageService storage;
+    const auto stored = runTask(storage.getBookById(book.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->currentChapterIndex, 1) << "nothing was saved";
+}
+
+TEST_F(EpubReaderTest, ASettingChangeRepaginatesAtTheSamePage)
+{
+    const EpubBookModel book = storedBook(3, 30, 1, 2);
+    openReader(book);
+    EpubReaderViewController *c = reader();
+    ASSERT_TRUE(finishBackgroundPass());
+    const int pagesBefore = int(c->pages.size());
+    c->fontSize.set(24);
+    runTask(c->applyReaderSettingsAndRepaginate(true));
+    EXPECT_GT(c->pages.size(), 0);
+    EXPECT_NE(int(c->pages.size()), pagesBefore);
+    const EpubPageModel shown = c->pages()[c->currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 1);
+    EXPECT_EQ(shown.pageIndexInChapter, 2);
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("已重新分页")));
+    EpubReaderSettingsService settings;
+    EXPECT_EQ(runTask(settings.getSettings()).fontSize, 24);
+    ASSERT_TRUE(finishBackgroundPass());
+}
+
+TEST_F(EpubReaderTest, ABrokenBackgroundImageLeavesTheBackgroundColour)
+{
+    const EpubBookModel book = storedBook(1, 2);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    const QString junk = QDir(home).filePath(QStringLiteral("documents/epub_backgrounds/broken.jpg"));
+    QDir().mkpath(QFileInfo(junk).absolutePath());
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    reader()->backgroundColor.set(QColor(0x20, 0x40, 0x60));
+    reader()->backgroundImagePath.set(junk);
+    testsupport::spinEvents(20);
+    const QImage shot = page->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 3, shot.height() / 2), QColor(0x20, 0x40, 0x60));
+}
+
+TEST_F(EpubReaderTest, ScreenshotsOfTheReaderWithAndWithoutBarsAndTheDrawer)
+{
+    const EpubBookModel book = storedBook(4, 20);
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (int width : { 700, 1024, 1400 }) {
+            const QString suffix = QStringLiteral("%1_%2").arg(width).arg(dark ? "dark" : "light");
+            EpubReaderViewPage *page = openReader(book, QSize(width, 820));
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(finishBackgroundPass());
+            EpubReaderViewController *c = reader();
+            testsupport::spinEvents(20);
+            auto *view = page->pagedView()->currentPageView();
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->footerText(), QStringLiteral("1/%1").arg(c->pages.size()));
+            const QString plainShot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("reader_") + suffix);
+            EXPECT_TRUE(hasContent(plainShot));
+            c->toggleToolbar();
+            EXPECT_TRUE(testsupport::waitUntil([&] { return page->topBar()->y() == 0; }));
+            EXPECT_EQ(page->topBar()->titleText(), QStringLiteral("Война и мир"));
+            EXPECT_TRUE(view->footerText().isEmpty()) << "the footer hides while the bars show";
+            screenshot(QStringLiteral("epub_reader"), QStringLiteral("reader_bars_") + suffix);
+            c->openDrawer();
+            screenshot(QStringLiteral("epub_reader"), QStringLiteral("reader_drawer_") + suffix);
+            page->closeDrawer();
+            if (width == 1024) {
+                c->openBookInfo();
+                screenshot(QStringLiteral("epub_reader"), QStringLiteral("reader_info_sheet_") + suffix, nullptr, 60);
+                window->modalLayer()->dismissAll();
+                auto *paper = new EpubReaderPaperPage(new EpubReaderPageView(0), c->backgroundColor());
+                paper->resize(420, 640);
+                const QString paperShot
+                    = screenshot(QStringLiteral("epub_reader"), QStringLiteral("paper_page_") + suffix, paper);
+                EXPECT_TRUE(hasContent(paperShot));
+                delete paper;
+            }
+            c->showToolbar.set(false);
+            replaceAll(QStringLiteral("/blank"));
+            window.reset();
+            testsupport::spinEvents(0);
+        }
+    }
+}
+
+} // namespace

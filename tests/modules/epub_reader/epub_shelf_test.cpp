@@ -1,0 +1,235 @@
+#include "epub_ui_fixture.h"
+
+#include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/epub_reader/widgets/epub_book_card.h"
+#include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_help_bottom_sheet.h"
+#include "utils/sp_service.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testsupport::runTask;
+
+namespace {
+
+class EpubShelfTest : public EpubUiFixture { };
+
+TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBooks)
+{
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
+    pickedPath = std::nullopt;
+    page->floatingAddButton()->click();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(toastMessages().isEmpty()) << "a cancelled pick says nothing";
+
+    EpubBuilder first = EpubBuilder::sample();
+    first.title = QStringLiteral("Первая книга");
+    ASSERT_TRUE(importThroughButton(bookFile(first, QStringLiteral("first.epub")), QStringLiteral("书籍导入成功")));
+    takeToastsFromWindow(false);
+    clock->clock.advance(1000);
+    EpubBuilder second = EpubBuilder::sample();
+    second.title = QStringLiteral("Вторая книга");
+    ASSERT_TRUE(importThroughButton(bookFile(second, QStringLiteral("first.epub")), QStringLiteral("书籍导入成功")));
+    ASSERT_EQ(page->cards().size(), 2);
+    EXPECT_EQ(page->cards().first()->book().title, QStringLiteral("Вторая книга")) << "the newest import first";
+    EXPECT_NE(page->cards()[0]->book().filePath, page->cards()[1]->book().filePath);
+    EXPECT_TRUE(QFileInfo(page->cards()[0]->book().filePath).fileName().startsWith(QStringLiteral("first_")));
+    EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+}
+
+TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
+{
+    EpubReaderPage *page = openShelf();
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("good.epub")), QStringLiteral("书籍导入成功")));
+    takeToastsFromWindow(false);
+    const QString junk = QDir(home).filePath(QStringLiteral("downloads/junk.epub"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a zip at all");
+    f.close();
+    ASSERT_TRUE(importThroughButton(junk, QStringLiteral("EPUB 文件解析失败")));
+    EXPECT_EQ(page->cards().size(), 1);
+    takeToastsFromWindow(false);
+    ASSERT_TRUE(importThroughButton(QDir(home).filePath(QStringLiteral("gone.epub")), QStringLiteral("文件复制失败")));
+    EXPECT_EQ(page->cards().size(), 1);
+}
+
+TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
+{
+    EpubReaderPage *page = openShelf();
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("kept.epub")), QStringLiteral("书籍导入成功")));
+    takeToastsFromWindow(false);
+    const QStringList stored = sp->getList(EpubStorageService::booksKey);
+    sp->setCommitHook([](int) { return false; });
+    atTearDown([this] { sp->setCommitHook({}); });
+    ASSERT_TRUE(importThroughButton(
+        bookFile(EpubBuilder::sample(), QStringLiteral("lost.epub")), QStringLiteral("保存书籍失败")));
+    EXPECT_EQ(page->cards().size(), 1) << "the list is not reloaded after a failed save";
+    sp->setCommitHook({});
+    reopenPrefs();
+    EXPECT_EQ(sp->getList(EpubStorageService::booksKey), stored) << "the stored shelf is as it was";
+}
+
+TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
+{
+    EpubReaderPage *page = openShelf();
+    EpubBuilder b = EpubBuilder::sample();
+    b.cover = EpubBuilder::png();
+    ASSERT_TRUE(importThroughButton(bookFile(b, QStringLiteral("covered.epub")), QStringLiteral("书籍导入成功")));
+    ASSERT_EQ(page->cards().size(), 1);
+    const EpubBookModel book = page->cards().first()->book();
+    ASSERT_TRUE(book.coverPath);
+    EXPECT_TRUE(page->cards().first()->showsCoverImage());
+    EpubNoteModel note;
+    note.id = QStringLiteral("n1");
+    note.bookId = book.id;
+    note.createTime = note.updateTime = clock->clock.now();
+    EpubNoteService notes;
+    ASSERT_TRUE(runTask(notes.saveNote(note)));
+
+    // Dismissing the question keeps the book.
+    fw::fireAndForget(shelf()->deleteBook(book), QStringLiteral("test"));
+    testsupport::spinEvents(20);
+    ASSERT_TRUE(window->modalLayer()->hasOpen());
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(20);
+    EXPECT_TRUE(QFileInfo::exists(book.filePath));
+
+    fw::fireAndForget(shelf()->deleteBook(book), QStringLiteral("test"));
+    testsupport::spinEvents(20);
+    auto *confirm = [&]() -> QAbstractButton * {
+        for (QAbstractButton *b : window->modalLayer()->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("删除") && b->isVisible())
+                return b;
+        return nullptr;
+    }();
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("删除成功")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->bodyState() == EpubReaderPage::BodyState::empty; }));
+    EXPECT_FALSE(QFileInfo::exists(book.filePath));
+    EXPECT_FALSE(QFileInfo::exists(*book.coverPath));
+    EXPECT_TRUE(runTask(notes.getNotesByBookId(book.id)).isEmpty()) << "a later import of the name starts clean";
+}
+
+TEST(EpubBookCardTest, ProgressTextColourAndBar)
+{
+    EpubBookModel b;
+    b.title = QStringLiteral("T");
+    b.totalChapters = 10;
+    b.currentPosition = 3;
+    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("未读"));
+    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0.1);
+    b.currentChapterIndex = 4;
+    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 50%"));
+    b.currentChapterIndex = 9;
+    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 100%"));
+    b.totalChapters = 0;
+    b.currentChapterIndex = 2;
+    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("第3章"));
+    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0);
+    EXPECT_EQ(EpubBookCard::bookColor(QStringLiteral("Одна")), EpubBookCard::bookColor(QStringLiteral("Одна")));
+    b.coverPath = QStringLiteral("/no/such/cover.jpg");
+    EXPECT_FALSE(EpubBookCard::_hasCover(b));
+    b.coverPath = QStringLiteral("https://example.invalid/c.jpg");
+    EXPECT_TRUE(EpubBookCard::_hasCover(b));
+    EXPECT_EQ(EpubReaderPage::columnsFor(599), 3);
+    EXPECT_EQ(EpubReaderPage::columnsFor(600), 5);
+    EXPECT_EQ(EpubReaderPage::columnsFor(1200), 6);
+}
+
+TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
+{
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatFileSize(1023), QStringLiteral("1023 B"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatFileSize(1024), QStringLiteral("1.0 KB"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatFileSize(1048575), QStringLiteral("1024.0 KB"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatFileSize(1048576), QStringLiteral("1.0 MB"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatLanguage(QStringLiteral("ZH-cn")), QStringLiteral("ZH-cn"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatLanguage(QStringLiteral("zh-CN")), QStringLiteral("简体中文"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_cleanDescription(QStringLiteral(" <b>a</b> &amp;lt;x&#10;y ")),
+        QStringLiteral("a <x\ny"));
+    EXPECT_EQ(EpubBookInfoBottomSheet::_formatDateTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5))),
+        QStringLiteral("2024-03-07 09:05"));
+    EpubBookModel b;
+    b.title = QStringLiteral("Only");
+    b.author = QString();
+    QStringList labels;
+    for (const auto &row : EpubBookInfoBottomSheet::detailRows(b))
+        labels.append(row.first);
+    EXPECT_EQ(labels, QStringList({ "标题", "作者", "章节数", "文件大小", "导入时间" }));
+    EXPECT_TRUE(EpubReaderHelpBottomSheet::ebookSites().isEmpty()) << "no sites chosen yet";
+}
+
+TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)
+{
+    const auto eachSize = [&](const std::function<void(EpubReaderPage *, const QString &, int)> &shoot) {
+        for (bool dark : { false, true }) {
+            setDark(dark);
+            for (int width : { 700, 1024, 1400 }) {
+                EpubReaderPage *page = openShelf(QSize(width, 800));
+                ASSERT_NE(page, nullptr);
+                takeToastsFromWindow(false);
+                shoot(page, QStringLiteral("%1_%2").arg(width).arg(dark ? "dark" : "light"), width);
+                replaceAll(QStringLiteral("/blank"));
+                window.reset();
+                testsupport::spinEvents(0);
+            }
+        }
+    };
+    eachSize([&](EpubReaderPage *page, const QString &suffix, int) {
+        EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_empty_") + suffix)));
+    });
+
+    openShelf();
+    for (int i = 0; i < 7; ++i) {
+        EpubBuilder b = EpubBuilder::sample();
+        b.title = QStringLiteral("Книга номер %1 с длинным названием").arg(i + 1);
+        if (i == 2)
+            b.cover = EpubBuilder::png(QSize(120, 180), QColor(0x33, 0x66, 0x99));
+        clock->clock.advance(1000);
+        ASSERT_TRUE(
+            importThroughButton(bookFile(b, QStringLiteral("b%1.epub").arg(i)), QStringLiteral("书籍导入成功")));
+    }
+    EpubStorageService storage;
+    const QList<EpubBookModel> books = runTask(storage.getAllBooks());
+    runTask(storage.updateReadingProgress(books[1].id, 1, 0));
+    replaceAll(QStringLiteral("/blank"));
+    window.reset();
+
+    eachSize([&](EpubReaderPage *page, const QString &suffix, int width) {
+        ASSERT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+        EXPECT_EQ(page->cards().size(), 7);
+        EXPECT_EQ(page->columns(), EpubReaderPage::columnsFor(width));
+        EXPECT_TRUE(page->cards().first()->book().title.contains(QStringLiteral("Книга номер 7"))) << "newest first";
+        EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("shelf_full_") + suffix)));
+        if (width != 1024)
+            return;
+        EpubReaderHelpBottomSheet::show();
+        EXPECT_TRUE(
+            hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("help_sheet_") + suffix, nullptr, 60)));
+        window->modalLayer()->dismissAll();
+        page->showBookMenu(page->cards().first()->book());
+        screenshot(QStringLiteral("epub_reader"), QStringLiteral("book_menu_") + suffix, nullptr, 60);
+        EXPECT_NE(window->modalLayer()->topContent()->findChild<QWidget *>(QStringLiteral("删除书籍")), nullptr);
+        window->modalLayer()->dismissAll();
+        EpubBookInfoBottomSheet::show(page->cards().first()->book());
+        EXPECT_TRUE(
+            hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("info_sheet_") + suffix, nullptr, 60)));
+        window->modalLayer()->dismissAll();
+    });
+}
+
+} // namespace

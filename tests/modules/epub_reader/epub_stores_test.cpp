@@ -1,0 +1,197 @@
+#include "framework/clock.h"
+#include "framework/container.h"
+#include "modules/epub_reader/services/epub_note_service.h"
+#include "modules/epub_reader/services/epub_reader_settings_service.h"
+#include "modules/epub_reader/services/epub_storage_service.h"
+#include "support/app_harness.h"
+#include "utils/sp_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testsupport::runTask;
+
+namespace {
+
+class EpubStoresTest : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startPrefs();
+        atTearDown([this] { stopServices(); });
+    }
+
+    EpubBookModel book(const QString &id, qint64 lastReadMs)
+    {
+        EpubBookModel b;
+        b.id = id;
+        b.title = QStringLiteral("Книга ") + id;
+        b.filePath = QStringLiteral("/books/") + id + QStringLiteral(".epub");
+        b.lastReadTime = QDateTime::fromMSecsSinceEpoch(lastReadMs);
+        b.importTime = b.lastReadTime;
+        return b;
+    }
+
+    EpubNoteModel note(const QString &id, qint64 chapter, qint64 start, qint64 createdMs, const QString &bookId = "b")
+    {
+        EpubNoteModel n;
+        n.id = id;
+        n.bookId = bookId;
+        n.chapterIndex = chapter;
+        n.startPosition = start;
+        n.createTime = QDateTime::fromMSecsSinceEpoch(createdMs);
+        n.updateTime = n.createTime;
+        return n;
+    }
+
+    EpubStorageService storage;
+    EpubNoteService notes;
+};
+
+TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsGoAtTheNextWrite)
+{
+    runTask(storage.saveBook(book("a", 1000)));
+    runTask(storage.saveBook(book("b", 3000)));
+    QStringList stored = sp->getList(EpubStorageService::booksKey);
+    stored.append(QStringLiteral("{not json"));
+    stored.append(QStringLiteral(R"({"id":"x","title":"no time","filePath":"/x"})"));
+    runTask(sp->setList(EpubStorageService::booksKey, stored));
+
+    const QList<EpubBookModel> books = runTask(storage.getAllBooks());
+    ASSERT_EQ(books.size(), 2);
+    EXPECT_EQ(books[0].id, QStringLiteral("b"));
+    EXPECT_EQ(sp->getList(EpubStorageService::booksKey).size(), 4) << "reading leaves the store alone";
+
+    EXPECT_TRUE(runTask(storage.updateReadingProgress(QStringLiteral("a"), 2, 5)));
+    EXPECT_EQ(sp->getList(EpubStorageService::booksKey).size(), 2) << "the bad elements are gone after a write";
+    const std::optional<EpubBookModel> a = runTask(storage.getBookById(QStringLiteral("a")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->currentChapterIndex, 2);
+    EXPECT_EQ(a->currentPosition, 5);
+    EXPECT_EQ(a->lastReadTime, clock->clock.now());
+    EXPECT_EQ(runTask(storage.getAllBooks()).first().id, QStringLiteral("a")) << "a saved position moves it first";
+
+    const QStringList before = sp->getList(EpubStorageService::booksKey);
+    EXPECT_FALSE(runTask(storage.updateReadingProgress(QStringLiteral("nobody"), 1, 1)));
+    EXPECT_EQ(sp->getList(EpubStorageService::booksKey), before);
+}
+
+TEST_F(EpubStoresTest, ChangesOfOneKeyStartedTogetherAllReachTheStore)
+{
+    // Started in one turn: each reads, awaits and writes the whole list; none may be lost.
+    std::vector<QCoro::Task<bool>> running;
+    for (int i = 0; i < 5; ++i)
+        running.push_back(storage.saveBook(book(QString::number(i), 1000 + i)));
+    running.push_back(storage.updateReadingProgress(QStringLiteral("0"), 3, 1));
+    for (auto &task : running)
+        EXPECT_TRUE(runTask(std::move(task)));
+    const QList<EpubBookModel> books = runTask(storage.getAllBooks());
+    EXPECT_EQ(books.size(), 5);
+    const std::optional<EpubBookModel> zero = runTask(storage.getBookById(QStringLiteral("0")));
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->currentChapterIndex, 3);
+}
+
+TEST_F(EpubStoresTest, CopiesTakeTheClashNameAndNeverAnotherBooksId)
+{
+    const QString source = QDir(home).filePath(QStringLiteral("Книга.epub"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK");
+    f.close();
+    const std::optional<QString> first = runTask(storage.copyEpubFile(source));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(QFileInfo(*first).fileName(), QStringLiteral("Книга.epub"));
+    const std::optional<QString> second = runTask(storage.copyEpubFile(source));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Книга_%1.epub").arg(clock->clock.nowMs()));
+    const std::optional<QString> third = runTask(storage.copyEpubFile(source));
+    ASSERT_TRUE(third);
+    EXPECT_NE(*third, *second) << "the same millisecond still gives a free name";
+
+    // A shelf record whose id is the hash of the next free name, for another path: skip that name.
+    QFile::remove(*first);
+    EpubBookModel other = book(epubPathHashText(*first), 5);
+    other.filePath = QStringLiteral("/elsewhere/other.epub");
+    ASSERT_TRUE(runTask(storage.saveBook(other)));
+    const std::optional<QString> fourth = runTask(storage.copyEpubFile(source));
+    ASSERT_TRUE(fourth);
+    EXPECT_NE(*fourth, *first);
+    EXPECT_NE(epubPathHashText(*fourth), other.id);
+    EXPECT_FALSE(runTask(storage.copyEpubFile(QDir(home).filePath(QStringLiteral("none.epub")))));
+}
+
+TEST_F(EpubStoresTest, NotesAreOrderedPerBookAndChapterAndGoWithTheirBook)
+{
+    runTask(notes.saveNote(note("1", 0, 50, 3000)));
+    runTask(notes.saveNote(note("2", 0, 10, 2000)));
+    runTask(notes.saveNote(note("3", 1, 5, 1000)));
+    runTask(notes.saveNote(note("4", 0, 1, 500, "other")));
+    const QList<EpubNoteModel> byBook = runTask(notes.getNotesByBookId(QStringLiteral("b")));
+    ASSERT_EQ(byBook.size(), 3);
+    EXPECT_EQ(byBook[0].id, QStringLiteral("3")) << "oldest first";
+    const QList<EpubNoteModel> chapter = runTask(notes.getNotesByChapter(QStringLiteral("b"), 0));
+    ASSERT_EQ(chapter.size(), 2);
+    EXPECT_EQ(chapter[0].id, QStringLiteral("2")) << "smallest start first";
+    EpubNoteModel changed = note("1", 0, 50, 3000);
+    changed.noteContent = QStringLiteral("changed");
+    runTask(notes.saveNote(changed));
+    EXPECT_EQ(runTask(notes.getAllNotes())[0].noteContent, QStringLiteral("changed")) << "replaced in place";
+    EXPECT_TRUE(runTask(notes.deleteNotesByBookId(QStringLiteral("b"))));
+    const QList<EpubNoteModel> left = runTask(notes.getAllNotes());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].bookId, QStringLiteral("other"));
+}
+
+TEST_F(EpubStoresTest, NoteIdsDifferWithinOneMillisecond)
+{
+    const QString a = notes.generateNoteId();
+    const QString b = notes.generateNoteId();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b.toLongLong(), a.toLongLong() + 1);
+    clock->clock.advance(1000);
+    EXPECT_EQ(notes.generateNoteId(), QString::number(clock->clock.nowMs()));
+}
+
+TEST_F(EpubStoresTest, SettingsFallBackToDefaultsAndRoundTrip)
+{
+    EpubReaderSettingsService settings;
+    EXPECT_EQ(runTask(settings.getSettings()).fontSize, 16);
+    runTask(sp->setString(EpubReaderSettingsService::settingsKey, QStringLiteral(R"({"fontSize":"x"})")));
+    EXPECT_EQ(runTask(settings.getSettings()).fontSize, 16) << "unreadable: the defaults";
+    EpubReaderSettings s;
+    s.fontSize = 22;
+    s.backgroundImagePath = QStringLiteral("/bg.jpg");
+    EXPECT_TRUE(runTask(settings.saveSettings(s)));
+    const EpubReaderSettings back = runTask(settings.getSettings());
+    EXPECT_EQ(back.fontSize, 22);
+    EXPECT_EQ(back.backgroundImagePath, QStringLiteral("/bg.jpg"));
+}
+
+TEST_F(EpubStoresTest, AStoreThatRefusesWritesReportsFalse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    fw::Container::instance().remove<SpService>({}, true);
+    auto store = std::make_unique<SpService>(blocker.fileName() + QStringLiteral("/prefs.sqlite"));
+    runTask(store->init());
+    sp = &fw::Container::instance().put<SpService>(std::move(store));
+    ASSERT_FALSE(sp->isPersistent());
+    EXPECT_FALSE(runTask(storage.saveBook(book("a", 1))));
+    EXPECT_FALSE(runTask(notes.saveNote(note("1", 0, 0, 1))));
+    EpubReaderSettingsService settings;
+    EXPECT_FALSE(runTask(settings.saveSettings(EpubReaderSettings{})));
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "epub_fixture.h"
+
+#include "framework/container.h"
+#include "framework/modal_layer.h"
+#include "modules/epub_reader/epub_reader_binding.h"
+#include "modules/epub_reader/epub_reader_controller.h"
+#include "modules/epub_reader/epub_reader_page.h"
+#include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/epub_reader_view_page.h"
+#include "support/app_harness.h"
+#include "support/clock_pump.h"
+#include "utils/image_picker.h"
+#include "utils/toast_utils.h"
+
+#include <QImage>
+#include <QPushButton>
+
+/// The shelf and the reader on their own routes in a shown window, with the file picker answering
+/// `pickedPath` (none: a cancelled pick).
+class EpubUiFixture : public testsupport::AppHarness {
+protected:
+    void SetUp() override
+    {
+        useFreshDataRoot();
+        useManualClock();
+        startServices();
+        quietUi();
+        ImagePicker::setPickOverride([this]() -> QCoro::Task<std::optional<QString>> { co_return pickedPath; });
+        atTearDown([] { ImagePicker::setPickOverride({}); });
+    }
+
+    static QList<fw::RoutePage> routes()
+    {
+        fw::RoutePage shelf;
+        shelf.name = QStringLiteral("/epub-reader");
+        shelf.page = [](const fw::RouteContext &) -> QWidget * { return new EpubReaderPage; };
+        shelf.bindings = { &EpubReaderBinding::dependencies };
+        fw::RoutePage reader;
+        reader.name = QStringLiteral("/epub-reader/view");
+        reader.page = [](const fw::RouteContext &) -> QWidget * { return new EpubReaderViewPage; };
+        reader.bindings = { &EpubReaderViewBinding::dependencies };
+        return { shelf, reader };
+    }
+
+    EpubReaderPage *openShelf(QSize size = QSize(700, 800))
+    {
+        showWindow(routes(), size);
+        push(QStringLiteral("/epub-reader"));
+        EpubReaderPage *page = nullptr;
+        testsupport::waitUntil([&] {
+            page = currentPage<EpubReaderPage>();
+            return page && page->bodyState() != EpubReaderPage::BodyState::loading;
+        });
+        return page;
+    }
+
+    EpubReaderController *shelf() { return fw::Container::instance().tryFind<EpubReaderController>(); }
+    EpubReaderViewController *reader() { return fw::Container::instance().tryFind<EpubReaderViewController>(); }
+
+    /// A book file in the data root (outside the shelf's folder, as a user's download).
+    QString bookFile(const EpubBuilder &b, const QString &name)
+    {
+        return b.writeTo(QDir(home).filePath(QStringLiteral("downloads/") + name));
+    }
+
+    /// Imports `path` through the floating button and waits until the toast `expected` shows.
+    bool importThroughButton(const QString &path, const QString &expected)
+    {
+        pickedPath = path;
+        // The same toast twice within 5 s would be dropped.
+        ToastUtils::forgetLastToast();
+        takeToastsFromWindow(false);
+        EpubReaderPage *page = currentPage<EpubReaderPage>();
+        if (!page)
+            return false;
+        page->floatingAddButton()->click();
+        const bool shown = testsupport::waitUntil(
+            [&] { return toastMessages().contains(expected) && shelf() && !shelf()->isLoading(); }, 20000);
+        // The page rebuilds on the next turn of the event loop.
+        testsupport::spinEvents(10);
+        return shown;
+    }
+
+    /// `n` chapters of `paragraphs` paragraphs each.
+    static EpubBuilder longBook(int n, int paragraphs)
+    {
+        EpubBuilder b;
+        for (int c = 0; c < n; ++c) {
+            QString body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1);
+            for (int p = 0; p < paragraphs; ++p)
+                body += QStringLiteral("<p>Глава %1, абзац %2. Это было давно, в одном старом городе у реки, где "
+                                       "жили люди, которые любили читать книги по вечерам.</p>")
+                            .arg(c + 1)
+                            .arg(p + 1);
+            b.addChapter(QStringLiteral("text/ch%1.xhtml").arg(c + 1), QStringLiteral("Глава %1").arg(c + 1),
+                EpubBuilder::xhtml(QStringLiteral("Глава %1").arg(c + 1), body));
+        }
+        return b;
+    }
+
+    /// Whether the picture has at least `share` of its pixels differing from its corner colour.
+    static bool hasContent(const QString &png, double share = 0.01)
+    {
+        const QImage image(png);
+        if (image.isNull())
+            return false;
+        const QRgb corner = image.pixel(image.width() - 1, image.height() - 1);
+        int differ = 0, total = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4, ++total)
+                differ += image.pixel(x, y) != corner;
+        return total > 0 && differ >= share * total;
+    }
+
+    std::optional<QString> pickedPath;
+};
