@@ -88,6 +88,8 @@
 #include "modules/vocabulary/wordbook_words/wordbook_words_page.h"
 #include "modules/walkman/walkman_binding.h"
 #include "modules/walkman/walkman_page.h"
+#include "modules/word_games/word_games_binding.h"
+#include "modules/word_games/word_games_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -282,7 +284,7 @@ QList<RoutePage> makeTable()
         coming(R::radioDetail, QStringLiteral("电台详情")),
         coming(R::epubReader, QStringLiteral("电子书")),
         coming(R::epubReaderView, QStringLiteral("电子书阅读")),
-        coming(R::wordGames, QStringLiteral("单词游戏")),
+        built<WordGamesPage>(R::wordGames, { &WordGamesBinding::dependencies }),
         coming(R::checkIn, QStringLiteral("打卡挑战")),
         coming(R::pastActivityRecords, QStringLiteral("往期活动")),
     };
