@@ -15,6 +15,7 @@
 #include "utils/log_utils.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -112,9 +113,18 @@ MatchWidget::_MatchPairsGameWidget(
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(24, 24, 24, 24);
-    m_grid = new QGridLayout;
+    // On a wide window the cards keep a readable size instead of filling the width.
+    auto *board = new QWidget;
+    board->setMaximumWidth(maxBoardWidth);
+    m_grid = new QGridLayout(board);
+    m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(12);
-    col->addLayout(m_grid);
+    board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(board, 100);
+    centred->addStretch(1);
+    col->addLayout(centred);
     col->addStretch(1);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

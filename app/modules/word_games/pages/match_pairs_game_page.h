@@ -26,6 +26,7 @@ public:
         static constexpr qint64 hitDelayMs = 500;
         static constexpr qint64 levelDialogDelayMs = 500;
         static constexpr qint64 finalDialogDelayMs = 300;
+        static constexpr int maxBoardWidth = 720;
 
         using StatsCallback = std::function<void(int level, int moves, int matched)>;
         _MatchPairsGameWidget(const fw::ObservableList<GameWord> &words, bool isDarkMode, StatsCallback onStatsUpdate);
