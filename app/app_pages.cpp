@@ -100,6 +100,8 @@
 #include "modules/epub_reader/epub_reader_view_page.h"
 #include "modules/walkman/walkman_binding.h"
 #include "modules/walkman/walkman_page.h"
+#include "modules/word_games/word_games_binding.h"
+#include "modules/word_games/word_games_page.h"
 #include "routes/complete_info_page.h"
 #include "routes/feature_placeholder_page.h"
 #include "widgets/not_found_page.h"
@@ -294,7 +296,7 @@ QList<RoutePage> makeTable()
         built<RadioDetailPage>(R::radioDetail),
         built<EpubReaderPage>(R::epubReader, { &EpubReaderBinding::dependencies }),
         built<EpubReaderViewPage>(R::epubReaderView, { &EpubReaderViewBinding::dependencies }),
-        coming(R::wordGames, QStringLiteral("单词游戏")),
+        built<WordGamesPage>(R::wordGames, { &WordGamesBinding::dependencies }),
         coming(R::checkIn, QStringLiteral("打卡挑战")),
         coming(R::pastActivityRecords, QStringLiteral("往期活动")),
     };

@@ -49,12 +49,17 @@ QCoro::Task<TodayWordsPage> StudyPlanApi::getWords(
         } else {
             result.total = int(result.words.size());
         }
+        const bool refused = response.data
+            && ((response.data->success && !*response.data->success)
+                || (response.data->code && *response.data->code != BaseModel::successCode));
+        result.failed = result.words.isEmpty() && (!response.isOk() || !data || refused);
         studyPlanLog(QStringLiteral("服务返回: total=%1, 本次条数=%2").arg(result.total).arg(result.words.size()),
             QStringLiteral("getWords.answer"));
     } catch (const std::exception &e) {
         studyPlanLog(
             QStringLiteral("getWords error: ") + QString::fromUtf8(e.what()), QStringLiteral("getWords.error"));
         result = {};
+        result.failed = true;
     }
     co_return result;
 }

@@ -19,7 +19,8 @@ public:
 
     /// POST "/api/learning/words" with `goal` as the learning goal and `learningMode` as a wire
     /// name. The page number is only logged: the server has no paging for today's words. The data's
-    /// words whatever the envelope code; total is the data's count, or 0 without data.
+    /// words whatever the envelope code; total is the data's count, or 0 without data. A page
+    /// without a usable answer is marked `failed`; a book without words is not.
     QCoro::Task<TodayWordsPage> getWords(
         QString bookId, bool isReview, QString learningMode, int page, int goal, bool randomMode = true);
 

@@ -28,6 +28,9 @@ struct TodayWordDto {
 struct TodayWordsPage {
     int total = 0; ///< the server's total for the request
     QList<TodayWordDto> words;
+    /// No usable answer came (no connection, time-out, an error status or a refused envelope,
+    /// an undecodable body): not the same as a book without words for today.
+    bool failed = false;
 };
 
 /// One of the user's wordbooks, as pickers list them.

@@ -122,3 +122,25 @@ TEST_F(StudyPlanApiTest, UserWordbooksFailuresGiveAnEmptyList)
         EXPECT_TRUE(runTask(api.getUserWordbooks()).isEmpty());
     }
 }
+
+TEST_F(StudyPlanApiTest, AFailedRequestIsToldFromABookWithoutWords)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        bool failed;
+    } cases[] = {
+        { "no words today", Response::json(envelope(Json::parse(R"({"totalCount": 0, "words": []})"))), false },
+        { "words", Response::json(envelope(Json::parse(R"({"words": [{"wordId": "w", "word": "да"}]})"))), false },
+        { "refused envelope", Response::json(envelope(Json(), 5001)), true },
+        { "server error without words", Response::json(500, envelope(Json(), 5000)), true },
+        { "not JSON", Response::json("<html>oops"), true },
+        { "connection closed", Response::closeWithoutAnswer(), true },
+    };
+    for (const Case &c : cases) {
+        answerWords(c.answer);
+        const TodayWordsPage page
+            = runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20));
+        EXPECT_EQ(page.failed, c.failed) << c.name;
+    }
+}

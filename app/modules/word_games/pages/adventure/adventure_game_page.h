@@ -1,0 +1,63 @@
+#pragma once
+
+#include "modules/word_games/pages/adventure/adventure_game_controller.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class GameEntityWidget;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QVBoxLayout;
+
+/// "俄语大冒险": the battle area with the hero, the monster and the combo above the question
+/// panel with the word, the countdown and four answers. Registers its controller when built.
+class AdventureGamePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdventureGamePage(QWidget *parent = nullptr);
+
+    AdventureGameController *controller() const { return m_controller; }
+    QList<QPushButton *> optionButtons() const { return m_optionButtons; }
+    QString badgeText() const;
+    QString comboText() const;
+    /// The column's horizontal shift from the shake now.
+    int shakeOffset() const { return m_shakeOffset; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    /// The ground of the battle area: one curved shape along the bottom.
+    class _BackgroundPainter {
+    public:
+        explicit _BackgroundPainter(bool dark) : isDarkMode(dark) { }
+        void paint(QPainter &painter, const QSizeF &size) const;
+
+    private:
+        bool isDarkMode;
+    };
+    class BattleArea;
+
+    void _rebuildPanel();
+    void _refreshOptions();
+    void _refreshCountdown();
+    void _placeColumn();
+
+    QPointer<AdventureGameController> m_controller;
+    bool m_dark = false;
+    QWidget *m_host = nullptr;
+    QWidget *m_column = nullptr;
+    QLabel *m_badge = nullptr;
+    QLabel *m_combo = nullptr;
+    GameEntityWidget *m_hero = nullptr;
+    GameEntityWidget *m_monster = nullptr;
+    QWidget *m_panel = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QWidget *m_panelBody = nullptr;
+    QWidget *m_countdown = nullptr;
+    QList<QPushButton *> m_optionButtons;
+    int m_shakeOffset = 0;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "design/icon_name.h"
+#include "framework/observable.h"
+#include "modules/word_games/models/game_models.h"
+#include "widgets/effects/effect_random.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class WordGamesController;
+
+/// The figures texts of the small games.
+namespace SmallGameFormat {
+/// "2分5秒": whole minutes (not capped at 59) and the seconds left over, without leading zeros.
+QString elapsedForDialog(qint64 ms);
+/// "00:07", "12:45", "125:03": minutes padded to two digits, seconds to two.
+QString clock(qint64 ms);
+/// 0 with nothing answered, else right ÷ answered × 100 cut toward zero.
+int accuracy(int right, int answered);
+} // namespace SmallGameFormat
+
+/// The game view inside a small game's page: it plays on the hub's `gameWords` (read by index,
+/// never changed) and reports its figures to the page. Delayed steps are bound to the view, so
+/// nothing of a game runs after its page has closed.
+class SmallGameView : public QWidget {
+    Q_OBJECT
+public:
+    SmallGameView(const fw::ObservableList<GameWord> &words, bool isDarkMode, QWidget *parent = nullptr);
+
+    /// Starts the game, or starts it again on the same words.
+    virtual void _initializeGame() = 0;
+
+    /// The draws of this game (shuffles, misspellings, hints); tests fix the seed.
+    void setRandom(EffectRandom random) { m_random = random; }
+
+protected:
+    int wordCount() const { return int(words.size()); }
+    const GameWord &wordAt(int index) const { return words.value().at(index); }
+    qint64 nowMs() const;
+    /// `fn` after `ms` through the app's clock, unless this view is gone by then.
+    void after(qint64 ms, std::function<void()> fn);
+    /// The completion dialog after `waitMs`, unless the view is gone by then: "返回" leaves the
+    /// page, "再来一局" restarts on the same words, a tap outside leaves the finished game.
+    void showCompletion(qint64 waitMs, QString title, QStringList lines);
+    void leavePage();
+
+    const fw::ObservableList<GameWord> &words;
+    const bool isDarkMode;
+    EffectRandom m_random;
+    qint64 _startTime = 0; ///< ms since the epoch
+
+private:
+    static QCoro::Task<> _runCompletion(QPointer<SmallGameView> self, QString title, QStringList lines, bool dark);
+};
+
+/// One chip of a small game's app bar.
+struct StatsChip {
+    IconName icon;
+    QColor colour;
+    std::function<QString()> text; ///< "" hides the chip
+    QList<const fw::ObservableNotifier *> sources;
+};
+
+/// The page of a small game: the app bar with its live chips, and the game view on the hub's
+/// words, or "暂无单词数据". Leaving it (the back control, Esc, Alt+Left, mouse back) asks first.
+class SmallGamePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SmallGamePage(QString title, QWidget *parent = nullptr);
+
+    QWidget *gameView() const { return m_view; }
+    /// The chips' texts as they show now, left to right (hidden chips left out).
+    QStringList chipTexts() const;
+    /// The exit confirmation: "确认退出" leaves, "取消" or a tap outside stays.
+    void _showExitDialog();
+
+protected:
+    /// Builds the page; subclasses call it at the end of their constructor.
+    void _build();
+    virtual QList<StatsChip> _buildStatsDisplay() = 0;
+    virtual SmallGameView *_createGameView(const fw::ObservableList<GameWord> &words, bool dark) = 0;
+
+    QPointer<WordGamesController> controller;
+    bool isDarkMode = false;
+
+private:
+    void _rebuildBody();
+    QWidget *_buildEmptyState();
+    static QCoro::Task<> _runExitDialog(QPointer<SmallGamePage> self, bool dark);
+
+    QString m_title;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QPointer<QWidget> m_body;
+    QPointer<SmallGameView> m_view;
+    QList<QWidget *> m_chips;
+    bool m_askingExit = false;
+};

@@ -1,0 +1,412 @@
+#include "word_games_fixture.h"
+
+#include "framework/back_guard.h"
+#include "modules/study_plan/wordbook_selector_page.h"
+#include "modules/word_games/pages/adventure/adventure_game_controller.h"
+#include "modules/word_games/pages/adventure/adventure_game_page.h"
+#include "modules/word_games/pages/crossword/crossword_game_controller.h"
+#include "modules/word_games/pages/crossword/crossword_game_page.h"
+#include "modules/word_games/pages/match_pairs_game_page.h"
+#include "modules/word_games/pages/puzzle_game_page.h"
+#include "modules/word_games/pages/word_chain_game_page.h"
+#include "modules/word_games/pages/word_spot_game_page.h"
+
+#include <QImage>
+#include <QLineEdit>
+
+using namespace wordgamestest;
+
+namespace {
+
+class WordGamesPageTest : public WordGamesFixture, public ::testing::WithParamInterface<std::pair<int, bool>> {
+protected:
+    void SetUp() override { WordGamesFixture::SetUp(); }
+
+    /// The hub on a `width` wide window; the selector sheet that opens by itself is left open.
+    WordGamesPage *openHub(int width = 700, bool dark = false)
+    {
+        if (dark)
+            setDark(true);
+        showWindow({ hubRoute(), stubRoute(QStringLiteral("/study-settings")) }, QSize(width, 860));
+        push(QStringLiteral("/word-games"));
+        EXPECT_TRUE(pump([&] { return selectorSheet() && !selectorSheet()->bookCards().isEmpty(); }));
+        return currentPage<WordGamesPage>();
+    }
+    WordbookSelectorPage *selectorSheet() const
+    {
+        return qobject_cast<WordbookSelectorPage *>(window->modalLayer()->topContent());
+    }
+    /// Picks book `index` in the open sheet.
+    void pickBook(int index)
+    {
+        click(selectorSheet()->bookCards()[index]);
+        EXPECT_TRUE(pump([&] { return !window->modalLayer()->hasOpen(); }));
+        settle(); // let the body rebuild
+    }
+    WordGamesController &hub() { return find<WordGamesController>(); }
+    QWidget *rowOf(WordGamesPage *page, GameType type)
+    {
+        for (QWidget *row : page->gameRows())
+            if (row->property("gameType").toInt() == int(type))
+                return row;
+        return nullptr;
+    }
+    template <typename Page> Page *openGame(WordGamesPage *hubPage, GameType type)
+    {
+        click(rowOf(hubPage, type));
+        EXPECT_TRUE(pump([&] { return currentPage<Page>() != nullptr; }));
+        settle();
+        return currentPage<Page>();
+    }
+    bool settle(int turns = 10)
+    {
+        for (int i = 0; i < turns; ++i) {
+            testsupport::spinEvents(1);
+            clock->clock.advance(20);
+        }
+        return true;
+    }
+    bool waitDialog(const QString &button)
+    {
+        return pump([&] { return dialogButton(button) != nullptr; });
+    }
+    /// A screenshot that shows more than one colour (a blank grab fails).
+    void shot(const QString &name)
+    {
+        const QString path = screenshot(QStringLiteral("word_games"), name);
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 17)
+            for (int x = 0; x < image.width(); x += 17)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << name.toStdString();
+    }
+    /// A tap on the scrim, away from the dialog card.
+    void tapOutside()
+    {
+        QWidget *layer = window->modalLayer();
+        QWidget *scrim = layer->childAt(QPoint(3, 3));
+        ASSERT_NE(scrim, nullptr);
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, scrim->mapFrom(layer, QPoint(3, 3)));
+        settle();
+    }
+    int wordRequests() const { return server->requestCount("POST", QStringLiteral("/api/learning/words")); }
+    int lastGoal() const { return Json::parse(server->lastRequest().body.toStdString())["learningGoal"].get<int>(); }
+};
+
+} // namespace
+
+TEST_F(WordGamesPageTest, TheHubOpensTheSelectorShowsTheBookAndTheSixGames)
+{
+    answerWords(someWords(12));
+    WordGamesPage *page = openHub();
+    ASSERT_NE(page, nullptr);
+    window->modalLayer()->dismissTop();
+    settle();
+    EXPECT_TRUE(page->showsEmptyState()) << "a dismissed sheet leaves the empty state";
+    shot(QStringLiteral("hub_empty_700_light"));
+
+    click(page->findChild<QPushButton *>(QStringLiteral("emptyChooseWordbook")));
+    ASSERT_TRUE(pump([&] { return selectorSheet() && !selectorSheet()->bookCards().isEmpty(); }));
+    click(selectorSheet()->sourceOptions()[int(DataSourceType::review)]);
+    click(selectorSheet()->modeOptions()[int(LearningMode::sentenceFlashcard)]);
+    pickBook(1);
+    ASSERT_FALSE(page->showsEmptyState());
+    QStringList titles;
+    for (QWidget *row : page->gameRows())
+        titles << row->findChild<QLabel *>(QStringLiteral("gameTitle"))->text();
+    EXPECT_EQ(titles,
+        (QStringList{ QStringLiteral("俄语大冒险"), QStringLiteral("连连看"), QStringLiteral("单词拼图"),
+            QStringLiteral("单词接龙"), QStringLiteral("单词找茬"), QStringLiteral("填词游戏") }));
+    QStringList tags;
+    for (QLabel *tag : page->findChildren<QLabel *>(QStringLiteral("wordbookTag")))
+        tags << tag->text();
+    EXPECT_EQ(tags, (QStringList{ QStringLiteral("句子闪卡"), QStringLiteral("复习词") }));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("wordbookName"))->text(), QStringLiteral("旅游俄语"));
+    shot(QStringLiteral("hub_book_700_light"));
+
+    openGame<MatchPairsGamePage>(page, GameType::matchPairs);
+    const Json body = Json::parse(server->lastRequest().body.toStdString());
+    EXPECT_EQ(body["learningMode"], "combined");
+    EXPECT_EQ(body["review"], true);
+    EXPECT_EQ(body["learningGoal"], 12);
+}
+
+TEST_F(WordGamesPageTest, TapsWhileWordsLoadOpenOneGameAndAFailureStaysOnTheHub)
+{
+    WordGamesPage *page = openHub();
+    pickBook(0);
+    server->on(
+        "POST", QStringLiteral("/api/learning/words"), Response::json(wordsEnvelope(someWords(10))).withDelay(150));
+    click(rowOf(page, GameType::puzzle));
+    click(rowOf(page, GameType::wordChain));
+    ASSERT_TRUE(pump([&] { return currentPage<PuzzleGamePage>() != nullptr; }));
+    settle(20);
+    EXPECT_EQ(nav().stackNames().size(), 3) << nav().stackNames().join(QStringLiteral(",")).toStdString();
+    EXPECT_EQ(wordRequests(), 1);
+
+    nav().back();
+    settle();
+    HttpUtils::instance().setTimeoutMs(200);
+    atTearDown([] { HttpUtils::instance().setTimeoutMs(HttpUtils::defaultTimeoutMs); });
+    server->on("POST", QStringLiteral("/api/learning/words"), Response::neverAnswer());
+    ToastUtils::forgetLastToast();
+    click(rowOf(page, GameType::wordSpot));
+    ASSERT_TRUE(pump([&] { return toastMessages().contains(QStringLiteral("加载单词失败")); }));
+    EXPECT_EQ(currentPage<WordGamesPage>(), page) << "the hub stays and takes taps again";
+    EXPECT_FALSE(hub().isLoading());
+}
+
+TEST_F(WordGamesPageTest, WordSpotPlaysToItsDialogRestartsOnTheSameWordsAndAsksBeforeLeaving)
+{
+    answerWords(someWords(3));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    WordSpotGamePage *page = openGame<WordSpotGamePage>(hubPage, GameType::wordSpot);
+    ASSERT_NE(page, nullptr);
+    auto *view = static_cast<WordSpotGamePage::_WordSpotGameWidget *>(page->gameView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(page->chipTexts(),
+        (QStringList{ QStringLiteral("0/3"), QStringLiteral("0"), QStringLiteral("0%"), QStringLiteral("00:00") }));
+    shot(QStringLiteral("word_spot_700_light"));
+    const int requests = wordRequests();
+    for (int q = 0; q < 3; ++q) {
+        ASSERT_TRUE(view->currentQuestion().has_value());
+        const int pick = q == 2 ? int(view->currentQuestion()->options.indexOf(hub().gameWords()[q].word))
+                                : view->currentQuestion()->wrongIndices.first();
+        click(view->optionRows()[pick]);
+        EXPECT_EQ(view->answeredCount(), q + 1);
+        clock->clock.advance(WordSpotGamePage::_WordSpotGameWidget::answerPauseMs);
+        testsupport::spinEvents(0);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    const QStringList texts = dialogTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("🎉 游戏完成！")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("完成题目: 3")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("正确数: 2")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("准确率: 66%")));
+    shot(QStringLiteral("completion_dialog_700_light"));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    EXPECT_EQ(view->answeredCount(), 0);
+    EXPECT_EQ(page->chipTexts().first(), QStringLiteral("0/3"));
+    EXPECT_EQ(page->chipTexts().last(), QStringLiteral("00:00"));
+    EXPECT_EQ(wordRequests(), requests) << "a restart asks the server nothing";
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("确定要退出游戏吗？当前进度将会丢失。")));
+    click(dialogButton(QStringLiteral("取消")));
+    settle();
+    EXPECT_EQ(currentPage<WordSpotGamePage>(), page);
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+    click(dialogButton(QStringLiteral("确认退出")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+}
+
+TEST_F(WordGamesPageTest, MatchPairsPuzzleAndChainPlayToTheirDialogs)
+{
+    answerWords(someWords(7));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+
+    auto *match = openGame<MatchPairsGamePage>(hubPage, GameType::matchPairs);
+    auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(match->gameView());
+    shot(QStringLiteral("match_pairs_700_light"));
+    for (int level = 1; level <= 2; ++level) {
+        const auto cards = mv->cards();
+        for (int i = 0; i < cards.size(); ++i) {
+            if (!cards[i].isWord)
+                continue;
+            for (int j = 0; j < cards.size(); ++j) {
+                if (!cards[j].isWord && cards[j].pairId == cards[i].pairId) {
+                    click(mv->cardWidgets()[i]);
+                    click(mv->cardWidgets()[j]);
+                    clock->clock.advance(MatchPairsGamePage::_MatchPairsGameWidget::hitDelayMs);
+                    testsupport::spinEvents(0);
+                }
+            }
+        }
+        const QString button = level == 1 ? QStringLiteral("下一关") : QStringLiteral("完成");
+        ASSERT_TRUE(waitDialog(button)) << level;
+        EXPECT_TRUE(dialogTexts().contains(QStringLiteral("🎉 第 %1 关完成！").arg(level)));
+        tapOutside();
+        EXPECT_TRUE(dialogButton(button)) << "a tap outside does not close the level dialog";
+        click(dialogButton(button));
+        settle();
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("返回")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("总移动次数: 7")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("完成关卡数: 2")));
+    click(dialogButton(QStringLiteral("返回")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    auto *puzzle = openGame<PuzzleGamePage>(hubPage, GameType::puzzle);
+    auto *pv = static_cast<PuzzleGamePage::_PuzzleGameWidget *>(puzzle->gameView());
+    shot(QStringLiteral("puzzle_700_light"));
+    for (int w = 0; w < 7; ++w) {
+        while (pv->currentWordIndex() == w)
+            click(pv->hintButton());
+        clock->clock.advance(PuzzleGamePage::_PuzzleGameWidget::feedbackDelayMs);
+        testsupport::spinEvents(0);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("完成单词: 7")));
+    EXPECT_EQ(puzzle->chipTexts(), (QStringList{ QStringLiteral("7/7"), QString::number(pv->hintsUsed()) }));
+    click(dialogButton(QStringLiteral("返回")));
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+
+    auto *chain = openGame<WordChainGamePage>(hubPage, GameType::wordChain);
+    auto *cv = static_cast<WordChainGamePage::_WordChainGameWidget *>(chain->gameView());
+    cv->answerInput()->setText(QStringLiteral("дом"));
+    shot(QStringLiteral("word_chain_700_light"));
+    for (int q = 0; q < 7; ++q) {
+        cv->answerInput()->setText(q == 0 ? QStringLiteral("неправильно") : cv->currentQuestion()->answer);
+        QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+        clock->clock.advance(WordChainGamePage::_WordChainGameWidget::answerPauseMs);
+        testsupport::spinEvents(0);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("准确率: 85%")));
+    EXPECT_EQ(chain->chipTexts(), (QStringList{ QStringLiteral("7/7"), QStringLiteral("6"), QStringLiteral("85%") }));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    EXPECT_EQ(chain->chipTexts().first(), QStringLiteral("0/7"));
+}
+
+TEST_F(WordGamesPageTest, AdventureAndCrosswordReloadTheirWordsAndEndInTheirDialogs)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+
+    auto *adventure = openGame<AdventureGamePage>(hubPage, GameType::adventure);
+    ASSERT_TRUE(pump([&] { return adventure->controller()->currentWord().has_value(); }));
+    EXPECT_EQ(lastGoal(), 30) << "the adventure loads its own 30 words";
+    AdventureGameController *a = adventure->controller();
+    click(adventure->optionButtons()[a->correctIndex()]);
+    settle(30);
+    click(adventure->optionButtons()[a->correctIndex()]);
+    settle(50);
+    EXPECT_EQ(adventure->comboText(), QStringLiteral("COMBO x2!"));
+    EXPECT_EQ(adventure->badgeText(), QStringLiteral("Lv.2 | 得分: 55"));
+    for (int i = 0; i < 4; ++i)
+        if (i != a->correctIndex()) {
+            click(adventure->optionButtons()[i]);
+            break;
+        }
+    settle(15);
+    shot(QStringLiteral("adventure_700_light"));
+    a->hero->hp.set(5);
+    for (int i = 0; i < 4; ++i)
+        if (i != a->correctIndex() && !a->wrongIndexes().contains(i)) {
+            click(adventure->optionButtons()[i]);
+            break;
+        }
+    ASSERT_TRUE(waitDialog(QStringLiteral("重试")));
+    tapOutside();
+    window->modalLayer()->handleBack();
+    settle();
+    EXPECT_TRUE(dialogButton(QStringLiteral("重试"))) << "the end dialog is not dismissible";
+    server->clearRequests();
+    click(dialogButton(QStringLiteral("重试")));
+    ASSERT_TRUE(pump([&] { return !a->isGameOver() && a->currentWord().has_value() && wordRequests() == 1; }));
+    EXPECT_EQ(lastGoal(), 30);
+    nav().back();
+    ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+    EXPECT_TRUE(pump([] { return !fw::Container::instance().isRegistered<AdventureGameController>(); }))
+        << "the controller goes with its page";
+
+    auto *crossword = openGame<CrosswordGamePage>(hubPage, GameType::crossword);
+    ASSERT_TRUE(pump([&] { return !crossword->controller()->grid().isEmpty(); }));
+    EXPECT_EQ(lastGoal(), 40);
+    CrosswordGameController *c = crossword->controller();
+    ASSERT_GE(c->placedWords.size(), 1);
+    EXPECT_TRUE(crossword->hintText().contains(c->placedWords()[0].word.translation));
+    EXPECT_EQ(crossword->letterKeys().size(), 32);
+    const auto first = c->cellsOf(0).first();
+    click(crossword->letterKeys()[0]);
+    EXPECT_EQ(c->grid()[first.first][first.second].input, QStringLiteral("Й"));
+    click(crossword->deleteKey());
+    EXPECT_TRUE(c->grid()[first.first][first.second].input.isEmpty());
+    shot(QStringLiteral("crossword_700_light"));
+    for (int w = 0; w < c->placedWords.size(); ++w) {
+        c->selectWord(w);
+        const QString letters = c->placedWords()[w].cleanWord();
+        const auto cells = c->cellsOf(w);
+        for (int i = 0; i < cells.size(); ++i)
+            if (c->grid()[cells[i].first][cells[i].second].input.isEmpty())
+                c->onInputChar(QString(letters[i]));
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("下一关")));
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("得分: %1").arg(10 * c->placedWords.size())));
+    server->clearRequests();
+    click(dialogButton(QStringLiteral("下一关")));
+    ASSERT_TRUE(pump([&] { return wordRequests() == 1 && !window->modalLayer()->hasOpen(); }));
+    EXPECT_EQ(lastGoal(), 40);
+}
+
+TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
+{
+    const auto [width, dark] = GetParam();
+    const QString suffix
+        = QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    answerWords({ { QStringLiteral("1"), QStringLiteral("молоко"), QStringLiteral("牛奶"),
+                      QStringList{ QStringLiteral("水") } },
+        { QStringLiteral("2"), QStringLiteral("город"), QStringLiteral("城市") },
+        { QStringLiteral("3"), QStringLiteral("дорога"), QStringLiteral("道路") },
+        { QStringLiteral("4"), QStringLiteral("окно"), QStringLiteral("窗户") },
+        { QStringLiteral("5"), QStringLiteral("добрый день"), QStringLiteral("你好") },
+        { QStringLiteral("6"), QStringLiteral("кот"), QStringLiteral("猫") },
+        { QStringLiteral("7"), QStringLiteral("книга"), QStringLiteral("书") },
+        { QStringLiteral("8"), QStringLiteral("работа"), QStringLiteral("工作") } });
+    WordGamesPage *hubPage = openHub(width, dark);
+    window->modalLayer()->dismissTop();
+    settle();
+    shot(QStringLiteral("hub_empty") + suffix);
+    hub().selectedWordbook.set(hub().wordbooks()[0]);
+    settle();
+    shot(QStringLiteral("hub_book") + suffix);
+    const QList<std::pair<GameType, QString>> games{ { GameType::matchPairs, QStringLiteral("match_pairs") },
+        { GameType::puzzle, QStringLiteral("puzzle") }, { GameType::wordChain, QStringLiteral("word_chain") },
+        { GameType::wordSpot, QStringLiteral("word_spot") }, { GameType::crossword, QStringLiteral("crossword") },
+        { GameType::adventure, QStringLiteral("adventure") } };
+    for (const auto &[type, name] : games) {
+        click(rowOf(hubPage, type));
+        ASSERT_TRUE(pump([&] { return nav().stackNames().size() == 3; }));
+        settle(15);
+        if (type == GameType::matchPairs) {
+            auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(
+                currentPage<MatchPairsGamePage>()->gameView());
+            click(mv->cardWidgets()[0]);
+            settle(2);
+        } else if (type == GameType::crossword) {
+            auto *cw = currentPage<CrosswordGamePage>();
+            ASSERT_TRUE(pump([&] { return !cw->controller()->grid().isEmpty(); }));
+            cw->controller()->onInputChar(cw->controller()->placedWords()[0].cleanWord().left(1));
+            settle(2);
+        } else if (type == GameType::adventure) {
+            auto *ap = currentPage<AdventureGamePage>();
+            ASSERT_TRUE(pump([&] { return ap->controller()->currentWord().has_value(); }));
+            click(ap->optionButtons()[ap->controller()->correctIndex()]);
+            settle(30);
+        }
+        shot(name + suffix);
+        if (auto *small = qobject_cast<SmallGamePage *>(nav().currentPage())) {
+            small->_showExitDialog();
+            ASSERT_TRUE(waitDialog(QStringLiteral("确认退出")));
+            if (type == GameType::puzzle)
+                shot(QStringLiteral("exit_dialog") + suffix);
+            click(dialogButton(QStringLiteral("确认退出")));
+        } else {
+            nav().back();
+        }
+        ASSERT_TRUE(pump([&] { return currentPage<WordGamesPage>() != nullptr; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WordGamesPageTest,
+    ::testing::Values(
+        std::pair{ 700, false }, std::pair{ 1400, false }, std::pair{ 700, true }, std::pair{ 1400, true }));
