@@ -26,16 +26,16 @@ TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
     startApp();
     replaceAll(Routes::home);
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    push(Routes::wordGames);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::wordGames; }));
+    push(Routes::myAudio);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::myAudio; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->featureName(), QStringLiteral("单词游戏"));
+    EXPECT_EQ(page->featureName(), QStringLiteral("我的录音"));
     QStringList texts;
     for (QLabel *label : page->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("即将上线")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("单词游戏")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("我的录音")));
 
     auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
