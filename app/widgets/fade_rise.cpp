@@ -47,7 +47,8 @@ void FadeRiseEffect::draw(QPainter *painter)
 
 namespace FadeRise {
 
-QVariantAnimation *enter(QWidget *widget, int ms, qreal rise, QEasingCurve curve, qreal fromScale)
+QVariantAnimation *enter(
+    QWidget *widget, int ms, qreal rise, QEasingCurve curve, qreal fromScale, std::optional<QEasingCurve> riseCurve)
 {
     if (!widget)
         return nullptr;
@@ -64,11 +65,14 @@ QVariantAnimation *enter(QWidget *widget, int ms, qreal rise, QEasingCurve curve
     animation->setDuration(ms);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    animation->setEasingCurve(curve);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, effect, [effect, rise, fromScale](const QVariant &v) {
-        const qreal t = v.toReal();
-        effect->set(t, rise * (1 - t), fromScale + (1 - fromScale) * t);
-    });
+    animation->setEasingCurve(riseCurve ? QEasingCurve(QEasingCurve::Linear) : curve);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
+        [effect, rise, fromScale, curve, riseCurve](const QVariant &v) {
+            const qreal p = v.toReal();
+            const qreal t = riseCurve ? curve.valueForProgress(p) : p;
+            const qreal r = riseCurve ? riseCurve->valueForProgress(p) : p;
+            effect->set(t, rise * (1 - r), fromScale + (1 - fromScale) * t);
+        });
     QObject::connect(animation, &QAbstractAnimation::finished, widget, [widget, effect, animation] {
         // Only the entrance that made this effect may take it away again.
         if (widget->graphicsEffect() == effect)

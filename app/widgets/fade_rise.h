@@ -3,6 +3,8 @@
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 
+#include <optional>
+
 class QVariantAnimation;
 class QWidget;
 
@@ -34,8 +36,9 @@ namespace FadeRise {
 /// Fades `widget` in over `ms` while it rises `rise` px into place (and grows from `fromScale`).
 /// The effect is removed when the animation ends; a second call restarts it. Returns the running
 /// animation, owned by the widget.
-QVariantAnimation *enter(
-    QWidget *widget, int ms, qreal rise, QEasingCurve curve = QEasingCurve::OutCubic, qreal fromScale = 1);
+/// `riseCurve`, when given, eases the rise apart from the fade (which then follows `curve` alone).
+QVariantAnimation *enter(QWidget *widget, int ms, qreal rise, QEasingCurve curve = QEasingCurve::OutCubic,
+    qreal fromScale = 1, std::optional<QEasingCurve> riseCurve = std::nullopt);
 
 /// The entrance running on `widget`, or null.
 QVariantAnimation *running(const QWidget *widget);

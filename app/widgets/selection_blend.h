@@ -21,14 +21,24 @@ public:
     /// when the selection is unchanged.
     void setSelected(bool selected, bool animated = true);
     bool isSelected() const { return m_selected; }
+    /// Takes up a blend that a view drawn again had shown as far as `shown`, running on towards
+    /// the selection in the time left.
+    void resumeFrom(qreal shown);
     /// 0 plain, 1 selected; between the two while the blend runs.
     qreal value() const { return m_value; }
     bool isRunning() const;
+
+    /// For a view drawn again on each change: a blend owned by `owner` that shows `wasSelected` at
+    /// once through `apply` and then blends to `selected`, calling `apply` with each value.
+    static SelectionBlend *attach(
+        QObject *owner, bool wasSelected, bool selected, std::function<void(qreal)> apply);
 
     /// `a` at 0, `b` at 1, channel by channel (alpha too) between.
     static QColor mix(const QColor &a, const QColor &b, qreal t);
 
 private:
+    void _run(int ms);
+
     std::function<void()> m_onChange;
     QVariantAnimation *m_animation = nullptr;
     bool m_selected;

@@ -22,7 +22,10 @@ class SteppedAnimationClock : public QAnimationDriver {
 public:
     SteppedAnimationClock() { install(); }
     ~SteppedAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return m_now; }
+    // Qt's animation timer counts from the driver's start, and the driver stops whenever no
+    // animation runs: time is counted from the last start, or a restart would jump by all the
+    // time stepped before it.
+    qint64 elapsed() const override { return m_now - m_startedAt; }
     void step(int ms)
     {
         // Views update on the next turn, and an animation they start queues the start of the
@@ -33,8 +36,16 @@ public:
         advance();
     }
 
+protected:
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
+
 private:
     qint64 m_now = 0;
+    qint64 m_startedAt = 0;
 };
 
 } // namespace testsupport

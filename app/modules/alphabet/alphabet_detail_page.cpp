@@ -12,6 +12,7 @@
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/aspect_ratio_box.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
@@ -390,8 +391,8 @@ QWidget *AlphabetDetailPage::sections(int sc)
                 K::label(gloss, 13, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft, false));
         ih->addLayout(texts, 1);
         ih->addWidget(new GlyphIcon(Icons::play_arrow, 18, K::tint(DesignTokens::primary(), 0.7)));
-        item->setFixedHeight(sc == 2 ? 68 : 64);
-        grid->addWidget(item, i / columns, i % columns);
+        // Cells keep the grid's aspect: 3.5 wide to 1 high on desktops, 4 to 1 in one column.
+        grid->addWidget(new AspectRatioBox(item, sc == 2 ? 3.5 : 4.0), i / columns, i % columns);
     }
     ev->addLayout(grid);
     v->addWidget(ex);

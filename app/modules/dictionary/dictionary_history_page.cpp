@@ -102,6 +102,7 @@ void DictionaryHistoryPage::_clearHistory()
     options.cancelText = QStringLiteral(u"取消");
     options.isDanger = true;
     options.isDark = DesignTokens::isDark();
+    options.icon = Icons::delete_sweep;
     auto *dialog = new ConfirmDialog(options);
     dialog->setObjectName(QStringLiteral("clearHistoryDialog"));
     QPointer<fw::ModalLayer> layer = window->modalLayer();

@@ -19,6 +19,7 @@
 #include "widgets/gradient_action_button.h"
 #include "widgets/page_frame.h"
 #include "widgets/search_loading_widget.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tablet_adaptive_container.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
@@ -36,40 +37,46 @@ namespace {
 
 constexpr int kDictionaryMaxWidth = 900;
 
-/// One tab of the tab bar: a gradient of the primary colour while selected, plain otherwise.
+/// One tab of the tab bar: a gradient of the primary colour while selected, plain otherwise. A
+/// change of the highlight blends over 200 ms.
 class DictionaryTabButton : public QPushButton {
 public:
-    DictionaryTabButton(const QString &label, bool selected) : QPushButton(label), m_selected(selected)
+    DictionaryTabButton(const QString &label, bool selected)
+        : QPushButton(label), m_blend(new SelectionBlend(selected, this, [this] { update(); }))
     {
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
         setMinimumHeight(36);
-        setObjectName(selected ? QStringLiteral("tabSelected") : QStringLiteral("tab"));
+        setObjectName(QStringLiteral("tab"));
     }
+    SelectionBlend *blend() const { return m_blend; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (m_selected) {
+        const qreal t = m_blend->value();
+        if (t > 0) {
             QLinearGradient gradient = DesignTokens::primaryGradient();
             gradient.setStart(rect().topLeft());
             gradient.setFinalStop(rect().bottomRight());
+            p.setOpacity(t);
             p.setBrush(gradient);
             p.setPen(Qt::NoPen);
             p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 10, 10);
+            p.setOpacity(1);
         }
         QFont f = font();
-        f.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
+        f.setWeight(t >= 0.5 ? QFont::DemiBold : QFont::Normal);
         p.setFont(f);
-        p.setPen(
-            m_selected ? QColor::fromRgba(DictionaryPalette::white) : QColor::fromRgba(DictionaryPalette::grey600));
+        p.setPen(SelectionBlend::mix(
+            QColor::fromRgba(DictionaryPalette::grey600), QColor::fromRgba(DictionaryPalette::white), t));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
-    bool m_selected;
+    SelectionBlend *m_blend;
 };
 
 QWidget *dictionaryCentered(QWidget *child)
@@ -156,6 +163,18 @@ QStringList DictionaryPage::tabLabels() const
     return labels;
 }
 
+QList<qreal> DictionaryPage::tabHighlights() const
+{
+    QList<qreal> values;
+    if (!m_tabBar)
+        return values;
+    for (QPushButton *b : m_tabBar->findChildren<QPushButton *>()) {
+        if (auto *tab = dynamic_cast<DictionaryTabButton *>(b))
+            values.append(tab->blend()->value());
+    }
+    return values;
+}
+
 void DictionaryPage::openHistory()
 {
     auto task = [](QPointer<DictionaryPage> self) -> QCoro::Task<> {
@@ -203,6 +222,7 @@ void DictionaryPage::_refresh()
     if (key != m_builtKey) {
         m_builtKey = key;
         m_view = view;
+        const QList<qreal> shown = tabHighlights();
         MorphologyCardParts::clearSlot(m_content);
         m_tabBar = nullptr;
         switch (view) {
@@ -227,7 +247,7 @@ void DictionaryPage::_refresh()
             auto *box = new QWidget;
             auto *boxColumn = new QVBoxLayout(box);
             boxColumn->setContentsMargins(0, 0, 0, 0);
-            m_tabBar = _buildTabBar();
+            m_tabBar = _buildTabBar(shown);
             m_tabBarIndex = tab;
             boxColumn->addWidget(m_tabBar);
             _buildTabContent(boxColumn);
@@ -240,7 +260,7 @@ void DictionaryPage::_refresh()
     // Moving between the two web tabs keeps the one web view: only the bar is drawn again.
     if (m_view == View::tabs && m_tabsBox && m_tabBar && m_tabBarIndex != tab) {
         auto *boxColumn = static_cast<QVBoxLayout *>(m_tabsBox->layout());
-        QWidget *bar = _buildTabBar();
+        QWidget *bar = _buildTabBar(tabHighlights());
         boxColumn->replaceWidget(m_tabBar, bar);
         m_tabBar->deleteLater();
         m_tabBar = bar;
@@ -354,17 +374,24 @@ QWidget *DictionaryPage::_buildNoResultView()
     return makeTransparentScrollArea(content);
 }
 
-QWidget *DictionaryPage::_buildTabBar()
+QWidget *DictionaryPage::_buildTabBar(const QList<qreal> &shown)
 {
     DictionaryController &c = *m_controller;
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
+    // A bar drawn again takes up the highlight each tab of the old one showed and blends on.
+    const int selected = c.selectedTabIndex();
+    const bool sameTabs = shown.size() == 1 + int(c.isQianyiXTabEnabled()) + int(c.isBkrsTabEnabled());
+    int position = 0;
     auto add = [&](const QString &label, int index) {
-        auto *button = new DictionaryTabButton(label, c.selectedTabIndex() == index);
+        auto *button = new DictionaryTabButton(label, selected == index);
         connect(button, &QPushButton::clicked, this, [this, index] { m_controller->switchTab(index); });
         row->addWidget(button, 1);
+        if (sameTabs)
+            button->blend()->resumeFrom(shown.at(position));
+        ++position;
     };
     add(QStringLiteral(u"Zorvik词典"), 0);
     if (c.isQianyiXTabEnabled())

@@ -30,6 +30,8 @@ public:
     QianyiXWebViewWidget *webView() const { return m_web; }
     /// Labels of the tab bar's buttons on show, in order.
     QStringList tabLabels() const;
+    /// How far each tab shows the highlight: 0 plain, 1 selected, between while it blends.
+    QList<qreal> tabHighlights() const;
     UnifiedAppBarButton *backButton() const { return m_back; }
     UnifiedAppBarButton *forwardButton() const { return m_forward; }
 
@@ -46,7 +48,8 @@ private:
     QWidget *_buildInitialView();
     QWidget *_buildLoadingView();
     QWidget *_buildNoResultView();
-    QWidget *_buildTabBar();
+    /// `shown`: the highlights of the bar this one replaces, taken up and blended on.
+    QWidget *_buildTabBar(const QList<qreal> &shown);
     void _buildTabContent(QVBoxLayout *into);
     void _ensureResultWidget();
 

@@ -9,6 +9,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
+#include "widgets/selection_blend.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>
@@ -94,10 +95,13 @@ QWidget *PronunciationPage::build()
     th->setSpacing(6);
     const QStringList labels = { QStringLiteral("组合表"), QStringLiteral("发音规则"), QStringLiteral("练习") };
     const int current = m_controller->currentTab();
+    const auto isOn = [](int tab, int selected) { return tab == selected || (tab == 0 && (selected < 0 || selected > 2)); };
+    // The page is drawn again for a new tab: the highlight blends over from the tab shown before.
+    const int shown = m_shownTab.value_or(current);
+    m_shownTab = current;
     for (int i = 0; i < labels.size(); ++i) {
-        const bool on = i == current || (i == 0 && (current < 0 || current > 2));
-        auto *tab = new K::Box(on ? K::tint(DesignTokens::primary(), 0.12) : QColor(Qt::transparent), 12,
-            on ? K::tint(DesignTokens::primary(), 0.5) : QColor(Qt::transparent));
+        const bool on = isOn(i, current);
+        auto *tab = new K::Box(Qt::transparent, 12, Qt::transparent);
         tab->setObjectName(QStringLiteral("hubTab_%1").arg(i));
         tab->setProperty("selected", on);
         tab->setFixedHeight(44);
@@ -106,8 +110,19 @@ QWidget *PronunciationPage::build()
                 pc->switchTab(i);
         });
         auto *tl = new QVBoxLayout(tab);
-        tl->addWidget(K::label(labels.at(i), 15, on ? QFont::Bold : QFont::Normal,
-            on ? DesignTokens::primary() : P::grey(), Qt::AlignCenter, false));
+        QLabel *label = K::label(labels.at(i), 15, QFont::Normal, P::grey(), Qt::AlignCenter, false);
+        tl->addWidget(label);
+        SelectionBlend *blend = SelectionBlend::attach(tab, isOn(i, shown), on, [tab, label](qreal t) {
+            tab->setColours(SelectionBlend::mix(Qt::transparent, K::tint(DesignTokens::primary(), 0.12), t),
+                SelectionBlend::mix(Qt::transparent, K::tint(DesignTokens::primary(), 0.5), t));
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, SelectionBlend::mix(P::grey(), DesignTokens::primary(), t));
+            label->setPalette(palette);
+            QFont font = label->font();
+            font.setWeight(t >= 0.5 ? QFont::Bold : QFont::Normal);
+            label->setFont(font);
+        });
+        tab->setProperty("selection", QVariant::fromValue<QObject *>(blend));
         th->addWidget(tab, 1);
     }
     v->addWidget(tabs);

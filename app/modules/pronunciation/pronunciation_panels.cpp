@@ -1,6 +1,7 @@
 #include "modules/pronunciation/pronunciation_panels.h"
 
 #include "design/app_font.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
@@ -10,17 +11,22 @@
 #include "framework/navigator.h"
 #include "modules/pronunciation/pronunciation_controller.h"
 #include "modules/pronunciation/pronunciation_palette.h"
+#include "widgets/animated_size_box.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
+#include "widgets/loading_animation.h"
+#include "widgets/selection_blend.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -66,19 +72,77 @@ QWidget *pronStars(int filled, int size, const QColor &colour)
 }
 
 /// A choice of a row of equal chips: icon over label, gradient fill while selected.
-K::Box *pronChip(IconName icon, const QString &text, bool selected, const QColor &from, const QColor &to, bool dark,
-    std::function<void()> onTap)
+/// The rule card's arrow: points down, and up (half a turn) while the card is open; it turns
+/// over 300 ms.
+class TurningArrow : public QWidget {
+public:
+    TurningArrow(QColor colour, bool wasUp, bool up) : m_colour(colour), m_angle(wasUp ? 180 : 0)
+    {
+        setFixedSize(20, 20);
+        setObjectName(QStringLiteral("ruleArrow"));
+        setProperty("angle", m_angle);
+        if (wasUp == up)
+            return;
+        auto *turn = new QVariantAnimation(this);
+        turn->setDuration(300);
+        turn->setStartValue(m_angle);
+        turn->setEndValue(up ? 180.0 : 0.0);
+        turn->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toReal();
+            setProperty("angle", m_angle);
+            update();
+        });
+        turn->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(m_angle);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        AppIcon::paint(p, Icons::keyboard_arrow_down, QRectF(rect()), m_colour);
+    }
+
+private:
+    QColor m_colour;
+    qreal m_angle;
+};
+
+/// A choice chip: filled with its gradient and white content while selected, a faint grey box
+/// otherwise; `wasSelected` is how the chip it replaces showed, and the look blends over 200 ms.
+K::Box *pronChip(IconName icon, const QString &text, bool wasSelected, bool selected, const QColor &from,
+    const QColor &to, bool dark, std::function<void()> onTap)
 {
-    auto *chip = selected ? new K::Box(from, 12, Qt::transparent, 1, to)
-                          : new K::Box(K::tint(P::grey(), dark ? 0.12 : 0.06), 12, K::tint(P::grey(), 0.4));
+    auto *chip = new K::Box(from, 12, Qt::transparent, 1, to);
     chip->setProperty("selected", selected);
     chip->setOnTap(std::move(onTap));
     auto *v = new QVBoxLayout(chip);
     v->setContentsMargins(6, 10, 6, 10);
     v->setSpacing(4);
-    const QColor c = selected ? QColor(Qt::white) : P::grey();
-    v->addWidget(new GlyphIcon(icon, 20, c), 0, Qt::AlignHCenter);
-    v->addWidget(K::label(text, 13, selected ? QFont::Bold : QFont::Normal, c, Qt::AlignHCenter, false));
+    auto *glyph = new GlyphIcon(icon, 20, Qt::white);
+    v->addWidget(glyph, 0, Qt::AlignHCenter);
+    QLabel *label = K::label(text, 13, QFont::Normal, Qt::white, Qt::AlignHCenter, false);
+    v->addWidget(label);
+    const QColor plainFill = K::tint(P::grey(), dark ? 0.12 : 0.06);
+    const QColor plainBorder = K::tint(P::grey(), 0.4);
+    SelectionBlend *blend = SelectionBlend::attach(chip, wasSelected, selected,
+        [chip, glyph, label, plainFill, plainBorder, from, to](qreal t) {
+            chip->setColours(SelectionBlend::mix(plainFill, from, t), SelectionBlend::mix(plainBorder, Qt::transparent, t),
+                SelectionBlend::mix(plainFill, to, t));
+            const QColor content = SelectionBlend::mix(P::grey(), Qt::white, t);
+            glyph->setColour(content);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, content);
+            label->setPalette(palette);
+            QFont font = label->font();
+            font.setWeight(t >= 0.5 ? QFont::Bold : QFont::Normal);
+            label->setFont(font);
+        });
+    chip->setProperty("selection", QVariant::fromValue<QObject *>(blend));
     return chip;
 }
 
@@ -142,32 +206,41 @@ void PronunciationCombinationPage::showPlayback()
     else
         m_playAll->setColours(DesignTokens::primary(), Qt::transparent, DesignTokens::secondary());
     m_playAllIcon->setGlyph(all ? Icons::stop : Icons::play_arrow);
+    m_playAllLoader->setVisible(all);
     m_playAllLabel->setText(!all ? QStringLiteral("播放所有组合")
             : n == 0             ? QStringLiteral("停止播放")
                                  : QStringLiteral("停止播放 (%1/%2)").arg(c->currentPlayingIndex()).arg(n));
-    const P::CategoryColours hard = P::category(RuleCategory::basic);
-    const P::CategoryColours soft = P::category(RuleCategory::advanced);
-    for (const Cell &cell : m_cells) {
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const Cell &cell = m_cells.at(i);
         const bool playing = c->isPlayingAudio() && c->currentPlayingText().contains(cell.syllable);
-        if (cell.box->property("playing").toBool() == playing && cell.box->property("styled").toBool())
-            continue;
-        const P::CategoryColours &kind = cell.soft ? soft : hard;
-        const QColor fg = playing ? DesignTokens::primary() : kind.text;
-        if (playing)
-            cell.box->setColours(
-                K::tint(DesignTokens::primary(), 0.1), DesignTokens::primary(), K::tint(DesignTokens::primary(), 0.05));
-        else
-            cell.box->setColours(kind.from, kind.accent, kind.to);
-        for (QLabel *l : { cell.syllableLabel, cell.ipaLabel }) {
-            QPalette pal = l->palette();
-            pal.setColor(QPalette::WindowText, fg);
-            l->setPalette(pal);
-        }
-        cell.speaker->setColour(fg);
         cell.speaker->setVisible(playing);
         cell.box->setProperty("playing", playing);
-        cell.box->setProperty("styled", true);
+        if (!cell.box->property("styled").toBool()) {
+            cell.box->setProperty("styled", true);
+            _paintCell(i);
+        }
+        // A cell's colours change over 200 ms as it starts and stops playing.
+        cell.blend->setSelected(playing, cell.box->isVisible());
     }
+}
+
+void PronunciationCombinationPage::_paintCell(int index)
+{
+    if (index < 0 || index >= m_cells.size())
+        return;
+    const Cell &cell = m_cells.at(index);
+    const qreal t = cell.blend->value();
+    const P::CategoryColours kind = P::category(cell.soft ? RuleCategory::advanced : RuleCategory::basic);
+    const QColor primary = DesignTokens::primary();
+    cell.box->setColours(SelectionBlend::mix(kind.from, K::tint(primary, 0.1), t),
+        SelectionBlend::mix(kind.accent, primary, t), SelectionBlend::mix(kind.to, K::tint(primary, 0.05), t));
+    const QColor fg = SelectionBlend::mix(kind.text, primary, t);
+    for (QLabel *l : { cell.syllableLabel, cell.ipaLabel }) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, fg);
+        l->setPalette(pal);
+    }
+    cell.speaker->setColour(fg);
 }
 
 QWidget *PronunciationCombinationPage::build()
@@ -198,6 +271,11 @@ QWidget *PronunciationCombinationPage::build()
     m_playAllLabel = K::label(QString(), 16, QFont::Bold, Qt::white, Qt::AlignCenter, false);
     m_playAllLabel->setObjectName(QStringLiteral("playAllLabel"));
     bh->addWidget(m_playAllLabel);
+    // While the whole table plays, a small loader follows the count.
+    m_playAllLoader = new LoadingAnimation(LoadingType::gif, LoadingSize::small, QString(), QColor(Qt::white));
+    m_playAllLoader->setObjectName(QStringLiteral("playAllLoader"));
+    m_playAllLoader->hide();
+    bh->addWidget(m_playAllLoader);
     bh->addStretch(1);
     m_playAll = button;
     v->addWidget(button);
@@ -269,6 +347,8 @@ QWidget *PronunciationCombinationPage::build()
             top->addStretch(1);
             cv->addLayout(top);
             cv->addWidget(entry.ipaLabel);
+            entry.blend = new SelectionBlend(false, cell, [this, i = int(m_cells.size())] { _paintCell(i); });
+            cell->setProperty("selection", QVariant::fromValue<QObject *>(entry.blend));
             m_cells.append(entry);
             grid->addWidget(cell, i + 1, j + 1);
         }
@@ -320,8 +400,9 @@ QWidget *PronunciationPracticePage::build()
     levels->setSpacing(8);
     for (int level = 0; level <= 5; ++level) {
         const QString text = level == 0 ? QStringLiteral("全部") : QStringLiteral("%1星").arg(level);
-        K::Box *chip = pronChip(level == 0 ? Icons::all_inclusive : Icons::star, text, c->selectedDifficulty() == level,
-            P::accentFrom(), P::accentTo(), dark, [pc, level] {
+        const int shown = m_shownDifficulty.value_or(c->selectedDifficulty());
+        K::Box *chip = pronChip(level == 0 ? Icons::all_inclusive : Icons::star, text, shown == level,
+            c->selectedDifficulty() == level, P::accentFrom(), P::accentTo(), dark, [pc, level] {
                 if (pc)
                     pc->switchDifficulty(level);
             });
@@ -329,6 +410,7 @@ QWidget *PronunciationPracticePage::build()
         levels->addWidget(chip, 1);
     }
     v->addLayout(levels);
+    m_shownDifficulty = c->selectedDifficulty();
 
     if (c->isPlayingAudio()) {
         auto *status = new K::Box(K::tint(DesignTokens::primary(), 0.1), 12, K::tint(DesignTokens::primary(), 0.3));
@@ -553,8 +635,10 @@ QWidget *PronunciationRulesPage::build()
     for (const auto &ch : choices) {
         const P::CategoryColours cc = P::category(ch.category);
         const RuleCategory cat = ch.category;
-        K::Box *chip = pronChip(ch.icon, QString::fromUtf8(ch.label), c->selectedRuleCategory() == ch.category,
-            ch.all ? P::accentFrom() : cc.accent, ch.all ? P::accentTo() : cc.text, dark, [pc, cat] {
+        const RuleCategory shown = m_shownCategory.value_or(c->selectedRuleCategory());
+        K::Box *chip = pronChip(ch.icon, QString::fromUtf8(ch.label), shown == ch.category,
+            c->selectedRuleCategory() == ch.category, ch.all ? P::accentFrom() : cc.accent,
+            ch.all ? P::accentTo() : cc.text, dark, [pc, cat] {
                 if (pc)
                     pc->switchRuleCategory(cat);
             });
@@ -562,6 +646,7 @@ QWidget *PronunciationRulesPage::build()
         chips->addWidget(chip, 1);
     }
     v->addLayout(chips);
+    m_shownCategory = c->selectedRuleCategory();
 
     const QList<PronunciationRule> list = c->filteredRules();
     if (list.isEmpty()) {
@@ -575,6 +660,7 @@ QWidget *PronunciationRulesPage::build()
     for (const PronunciationRule &r : list) {
         const P::CategoryColours cc = P::category(r.category);
         const bool expanded = c->expandedRuleId() && *c->expandedRuleId() == r.id;
+        const bool wasExpanded = m_shownExpanded ? (*m_shownExpanded && **m_shownExpanded == r.id) : expanded;
         auto *rc = new K::Box(cc.from, 16, K::tint(cc.accent, 0.5), 1, cc.to);
         rc->setObjectName(QStringLiteral("ruleCard_") + r.id);
         rc->setProperty("expanded", expanded);
@@ -611,20 +697,25 @@ QWidget *PronunciationRulesPage::build()
         arrow->setFixedSize(32, 32);
         auto *al = new QVBoxLayout(arrow);
         al->setContentsMargins(6, 6, 6, 6);
-        al->addWidget(new GlyphIcon(expanded ? Icons::expand_less : Icons::keyboard_arrow_down, 20, cc.accent));
+        al->addWidget(new TurningArrow(cc.accent, wasExpanded, expanded));
         hh->addWidget(arrow);
         rv->addWidget(head);
         if (expanded) {
+            // The open part grows in below the header over 400 ms.
+            auto *open = new QWidget;
+            auto *ov = new QVBoxLayout(open);
+            ov->setContentsMargins(0, 0, 0, 0);
+            ov->setSpacing(10);
             auto *divider = new K::Box(K::tint(cc.accent, 0.4), 0);
             divider->setFixedHeight(1);
-            rv->addWidget(divider);
+            ov->addWidget(divider);
             auto *body = new K::Box(K::tint(Qt::white, 0.6), 12, K::tint(cc.accent, 0.3));
             auto *bl = new QVBoxLayout(body);
             bl->setContentsMargins(12, 10, 12, 10);
             QLabel *content = K::label(r.content.trimmed(), 15, QFont::Normal, cc.text);
             content->setObjectName(QStringLiteral("ruleContent"));
             bl->addWidget(content);
-            rv->addWidget(body);
+            ov->addWidget(body);
             auto *more = new K::Box(cc.accent, 12);
             more->setObjectName(QStringLiteral("ruleMore_") + r.id);
             more->setFixedHeight(44);
@@ -637,10 +728,16 @@ QWidget *PronunciationRulesPage::build()
             mh->addWidget(new GlyphIcon(Icons::open_in_new, 18, Qt::white));
             mh->addWidget(K::label(QStringLiteral("查看详细说明"), 15, QFont::Bold, Qt::white, Qt::AlignCenter, false));
             mh->addStretch(1);
-            rv->addWidget(more);
+            ov->addWidget(more);
+            auto *grow = new AnimatedSizeBox(open, 400);
+            grow->setObjectName(QStringLiteral("ruleOpenPart"));
+            rv->addWidget(grow);
+            if (!wasExpanded)
+                grow->animateFrom(0);
         }
         v->addWidget(rc);
     }
+    m_shownExpanded = c->expandedRuleId();
     v->addStretch(1);
     return card;
 }

@@ -10,7 +10,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class LoadingAnimation;
 class QVBoxLayout;
+class SelectionBlend;
 
 /// Base of the hub's screens: a view of the registered `PronunciationController` that rebuilds
 /// its content once per event-loop turn after any field it reads (or the theme) changed.
@@ -49,13 +53,17 @@ private:
         GlyphIcon *speaker;
         QString syllable;
         bool soft;
+        SelectionBlend *blend = nullptr;
     };
     /// Shows the play-all state and marks the cell that plays.
     void showPlayback();
+    /// Draws cell `index` at its blend between its own colours and the playing ones.
+    void _paintCell(int index);
 
     PhoneticsKit::Box *m_playAll = nullptr;
     GlyphIcon *m_playAllIcon = nullptr;
     QLabel *m_playAllLabel = nullptr;
+    LoadingAnimation *m_playAllLoader = nullptr;
     QList<Cell> m_cells;
 };
 
@@ -70,6 +78,10 @@ public:
 
 protected:
     QWidget *build() override;
+
+private:
+    // The difficulty the buttons showed before a rebuild, blended over to the new one.
+    std::optional<int> m_shownDifficulty;
 };
 
 /// The rules as expandable cards under a category filter.
@@ -80,6 +92,12 @@ public:
 
 protected:
     QWidget *build() override;
+
+private:
+    // The category the chips showed before a rebuild, blended over to the new one.
+    std::optional<RuleCategory> m_shownCategory;
+    // The card that was open before a rebuild (outer empty: nothing built yet).
+    std::optional<std::optional<QString>> m_shownExpanded;
 };
 
 /// One rule in full ("/pronunciation/rule/:id"); "规则不存在" for an unknown id.
@@ -107,6 +125,8 @@ protected:
     QWidget *build() override;
 
 private:
+    // The tab the bar showed before a rebuild, blended over to the new one.
+    std::optional<int> m_shownTab;
     QWidget *m_panel = nullptr;
     int m_panelTab = -1;
 };

@@ -14,6 +14,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tablet_adaptive_container.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -41,17 +42,21 @@ constexpr ReadingTab kReadingTabs[] = {
     { "生活", ArticleCategory::life },
 };
 
-/// One category tab: primary fill when selected, card colour with a thin border otherwise.
+/// One category tab: primary fill when selected, card colour with a thin border otherwise; the
+/// change blends over 200 ms.
 class ReadingCategoryTab : public QAbstractButton {
 public:
-    explicit ReadingCategoryTab(const QString &label, QWidget *parent = nullptr) : QAbstractButton(parent)
+    explicit ReadingCategoryTab(const QString &label, QWidget *parent = nullptr)
+        : QAbstractButton(parent), m_blend(new SelectionBlend(false, this, [this] { update(); }))
     {
         setText(label);
         setCheckable(true);
         setFixedHeight(40);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QAbstractButton::toggled, this, [this](bool on) { m_blend->setSelected(on, isVisible()); });
     }
+    qreal selection() const { return m_blend->value(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,25 +64,29 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = DesignTokens::isDark();
+        const qreal t = m_blend->value();
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
         QPainterPath shape;
         shape.addRoundedRect(box, 12, 12);
-        if (isChecked()) {
+        if (t > 0) {
             QPainterPath glow;
             glow.addRoundedRect(box.translated(0, 2), 12, 12);
-            p.fillPath(glow, withOpacity(DesignTokens::primary(), 0.25));
-            p.fillPath(shape, DesignTokens::primary());
-            p.setPen(DesignTokens::cardColor(false));
-            p.setFont(AppFont::font(14, QFont::Bold));
-        } else {
-            p.fillPath(shape, DesignTokens::cardColor(dark));
-            p.setPen(QPen(DesignTokens::divider(dark), 1));
-            p.drawPath(shape);
-            p.setPen(DesignTokens::secondaryText(dark));
-            p.setFont(AppFont::font(14, QFont::Medium));
+            p.fillPath(glow, withOpacity(DesignTokens::primary(), 0.25 * t));
         }
+        p.fillPath(shape, SelectionBlend::mix(DesignTokens::cardColor(dark), DesignTokens::primary(), t));
+        if (t < 1) {
+            QColor border = DesignTokens::divider(dark);
+            border.setAlphaF(border.alphaF() * float(1 - t));
+            p.setPen(QPen(border, 1));
+            p.drawPath(shape);
+        }
+        p.setPen(SelectionBlend::mix(DesignTokens::secondaryText(dark), DesignTokens::cardColor(false), t));
+        p.setFont(AppFont::font(14, t >= 0.5 ? QFont::Bold : QFont::Medium));
         p.drawText(box, Qt::AlignCenter, text());
     }
+
+private:
+    SelectionBlend *m_blend;
 };
 
 QLabel *readingLabel(const QString &text, qreal px, QFont::Weight weight, const QColor &colour)
@@ -182,6 +191,13 @@ bool ReadingPage::isLargeScreen() const
 {
     const QWidget *w = window();
     return (w && w != this ? w->width() : width()) >= largeScreenWidth;
+}
+
+qreal ReadingPage::categoryTabSelection(const QString &label) const
+{
+    if (auto *tab = dynamic_cast<ReadingCategoryTab *>(categoryTab(label)))
+        return tab->selection();
+    return -1;
 }
 
 QAbstractButton *ReadingPage::categoryTab(const QString &label) const

@@ -34,6 +34,8 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     /// The category tab labelled `label` ("全部", "文化", "故事", "生活").
     QAbstractButton *categoryTab(const QString &label) const;
+    /// How far the tab shows the selected look: 0 plain, 1 selected, between while it blends.
+    qreal categoryTabSelection(const QString &label) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

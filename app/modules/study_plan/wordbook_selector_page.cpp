@@ -172,7 +172,7 @@ WordbookSelectorPage::WordbookSelectorPage(WordbookSelectorController &controlle
     auto *sources = new QHBoxLayout;
     sources->setSpacing(10);
     const QList<QPair<QString, IconName>> sourceLooks{ { QStringLiteral("新学模式"), Icons::book },
-        { QStringLiteral("复习模式"), Icons::history }, { QStringLiteral("全部单词"), Icons::library_books } };
+        { QStringLiteral("复习模式"), Icons::replay }, { QStringLiteral("全部单词"), Icons::library_books } };
     for (int i = 0; i < allDataSourceTypes().size(); ++i) {
         const DataSourceType source = allDataSourceTypes()[i];
         auto *option = new SelectorOption(sourceLooks[i].first, sourceLooks[i].second, dark);

@@ -27,6 +27,7 @@ public:
     bool isSelected() const { return m_blend->isSelected(); }
     /// 0 plain, 1 selected; between the two while the look changes.
     qreal selection() const { return m_blend->value(); }
+    std::optional<IconName> icon() const { return m_icon; }
     QSize sizeHint() const override;
 
 protected:

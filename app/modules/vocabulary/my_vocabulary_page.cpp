@@ -229,7 +229,7 @@ QWidget *MyVocabularyPage::_buildTabletGrid(int availableWidth)
     const QList<CustomWordbook> &books = _controller->myCustomWordbooks.value();
     for (int i = 0; i < books.size(); ++i) {
         QWidget *card = _buildCustomWordbookCard(books[i]);
-        card->setFixedHeight(qMin(cellHeight, 200));
+        card->setFixedHeight(cellHeight);
         layout->addWidget(card, i / columns, i % columns);
     }
     for (int c = 0; c < columns; ++c)

@@ -18,6 +18,7 @@
 #include "modules/vocabulary/widgets/vocabulary_page_views.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
+#include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -39,9 +40,11 @@ void vocabularyPageOpen(const QString &route)
     fw::fireAndForget(fw::Navigator::instance().toNamed(route), QStringLiteral("VocabularyPage.open"));
 }
 
-int vocabularySizeClass(int width)
+/// The window's size class (phone, tablet, desktop), by the app's thresholds: the page keeps the
+/// rules of the window it is in, whatever a side rail leaves of the width.
+int vocabularySizeClass(int windowWidth)
 {
-    return width >= 1200 ? 2 : width >= 600 ? 1 : 0;
+    return windowWidth >= ScreenUtils::desktopMinWidth ? 2 : windowWidth >= ScreenUtils::tabletMinWidth ? 1 : 0;
 }
 } // namespace
 
@@ -223,7 +226,8 @@ QWidget *VocabularyPage::_buildContentArea()
 void VocabularyPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int sizeClass = vocabularySizeClass(width()) * 10 + (width() >= 800 ? 1 : 0);
+    const int windowWidth = window() ? window()->width() : width();
+    const int sizeClass = vocabularySizeClass(windowWidth) * 10 + (windowWidth >= 800 ? 1 : 0);
     if (sizeClass != m_sizeClass) {
         m_sizeClass = sizeClass;
         rebuildTabs();

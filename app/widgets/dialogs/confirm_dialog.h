@@ -1,9 +1,13 @@
 #pragma once
 
+#include "design/icons.h"
 #include "widgets/dialogs/dialog_card.h"
 
 #include <QString>
 
+#include <optional>
+
+class GlyphIcon;
 class QLabel;
 
 /// The general yes/no card: bold title, centred message, cancel and confirm buttons (the
@@ -18,6 +22,9 @@ public:
         QString cancelText;
         bool isDanger = false;
         bool isDark = false;
+        /// A tile above the title with this icon in white: red in the danger style, else the
+        /// primary colour.
+        std::optional<IconName> icon;
     };
 
     static constexpr int titlePx = 18;
@@ -27,8 +34,13 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *messageLabel() const { return m_message; }
+    /// The tile's icon, or null without one.
+    GlyphIcon *tileIcon() const { return m_tileIcon; }
+    QColor tileColour() const { return m_tileColour; }
 
 private:
+    GlyphIcon *m_tileIcon = nullptr;
+    QColor m_tileColour;
     QLabel *m_title = nullptr;
     QLabel *m_message = nullptr;
 };

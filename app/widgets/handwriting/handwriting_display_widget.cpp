@@ -6,6 +6,11 @@
 #include "utils/sp_service.h"
 #include "widgets/handwriting/handwriting_display_palette.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
 namespace {
 
 QString handwritingDisplayStoredFamily()
@@ -60,6 +65,73 @@ SimpleHandwritingWidget::SimpleHandwritingWidget(
     setAlignment(alignment | Qt::AlignVCenter);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
-    setMinimumHeight(qCeil(fontSize * lineHeight));
+    m_lineStep = qMax<qreal>(1, qRound(fontSize)) * lineHeight;
     setText(text);
+}
+
+int SimpleHandwritingWidget::_layOut(QTextLayout &layout, int width) const
+{
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFont(font());
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        // Each line sits centred in its band of the fixed height.
+        line.setPosition(QPointF(0, lines * m_lineStep + (m_lineStep - line.height()) / 2));
+        ++lines;
+    }
+    layout.endLayout();
+    return qMax(1, lines);
+}
+
+int SimpleHandwritingWidget::lineCountAt(int width) const
+{
+    if (m_lineStep <= 0)
+        return 0;
+    QTextLayout layout(text());
+    return _layOut(layout, width);
+}
+
+int SimpleHandwritingWidget::heightForWidth(int width) const
+{
+    if (m_lineStep <= 0)
+        return 0;
+    return qCeil(lineCountAt(width) * m_lineStep);
+}
+
+QSize SimpleHandwritingWidget::sizeHint() const
+{
+    if (m_lineStep <= 0)
+        return { 0, 0 };
+    const QFontMetricsF metrics(font());
+    const int width = qCeil(metrics.horizontalAdvance(text())) + 2;
+    return { width, heightForWidth(width) };
+}
+
+QSize SimpleHandwritingWidget::minimumSizeHint() const
+{
+    if (m_lineStep <= 0)
+        return { 0, 0 };
+    return { qMin(sizeHint().width(), qCeil(QFontMetricsF(font()).height() * 2)), qCeil(m_lineStep) };
+}
+
+void SimpleHandwritingWidget::paintEvent(QPaintEvent *)
+{
+    if (m_lineStep <= 0)
+        return;
+    QTextLayout layout(text());
+    const int lines = _layOut(layout, width());
+    const qreal used = lines * m_lineStep;
+    qreal top = 0;
+    if (alignment() & Qt::AlignVCenter)
+        top = (height() - used) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top = height() - used;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(m_colour);
+    layout.draw(&painter, QPointF(0, top));
 }

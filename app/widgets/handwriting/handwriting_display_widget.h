@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QString>
 
+class QTextLayout;
+
 #include <optional>
 
 /// A Reroror text in the handwriting face the preference "dictionary_handwriting_font" names
@@ -28,9 +30,27 @@ public:
     /// Whether `text` holds one of а–я, А–Я, ё, Ё.
     static bool _isRerororText(const QString &text);
 
+    /// The distance from one line to the next: the font size times the line height.
+    qreal lineStep() const { return m_lineStep; }
+    /// The number of lines the text takes at `width`.
+    int lineCountAt(int width) const;
+
+    bool hasHeightForWidth() const override { return m_lineStep > 0; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // Drawn line by line: a wrapped text keeps the fixed line height, which a label's own
+    // layout would take from the face.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void _loadFontSetting();
+    /// Lays the text out at `width`, lines `lineStep` apart; returns the line count.
+    int _layOut(QTextLayout &layout, int width) const;
 
     QString m_fontFamily = QStringLiteral("MarckScript");
     QColor m_colour;
+    qreal m_lineStep = 0;
 };

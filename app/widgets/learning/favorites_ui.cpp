@@ -50,6 +50,11 @@ QPushButton *button(const QString &text, ButtonKind kind, std::function<void()> 
     case ButtonKind::text:
         fg = DesignTokens::secondaryText(dark).name();
         break;
+    case ButtonKind::tinted:
+        fill = FavoritesPalette::tint(FavoritesPalette::grey(), 0.15).name(QColor::HexArgb);
+        fg = DesignTokens::mainText(dark).name();
+        AppFont::setScaledFont(b, 14, QFont::Normal);
+        break;
     }
     const QString disabled = FavoritesPalette::tint(FavoritesPalette::grey(), 0.4).name(QColor::HexArgb);
     b->setStyleSheet(

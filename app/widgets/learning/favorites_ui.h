@@ -22,7 +22,8 @@ class QVBoxLayout;
 
 /// Small building blocks shared by the favourites screens.
 namespace FavoritesUi {
-enum class ButtonKind { filled, danger, outlined, text };
+/// `tinted`: a light grey fill with a regular label, the unselected side of a choice of chips.
+enum class ButtonKind { filled, danger, outlined, text, tinted };
 
 QLabel *label(const QString &text, qreal size, int weight, const QColor &colour, QWidget *parent = nullptr);
 QPushButton *button(const QString &text, ButtonKind kind, std::function<void()> onClick, QWidget *parent = nullptr);

@@ -14,11 +14,13 @@
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
+#include "widgets/aspect_ratio_box.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QSet>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -266,6 +268,40 @@ TEST_F(AlphabetPagesTest, SwipesAndArrowKeysMoveWithinTheAlphabetAndStopAtItsEnd
     EXPECT_EQ(controller().currentIndex(), 32);
     EXPECT_EQ(detail->findChild<QWidget *>(QStringLiteral("swipeRightArrow")), nullptr);
     EXPECT_EQ(labelText(detail, QStringLiteral("swipePosition")), QStringLiteral("33"));
+}
+
+TEST_F(AlphabetPagesTest, ExampleCardsKeepTheirAspectOnDesktopAndInOneColumn)
+{
+    controller().currentIndex.set(0);
+    fw::fireAndForget(
+        nav().to([](const fw::RouteContext &) -> QWidget * { return new AlphabetDetailPage; }), QStringLiteral("test"));
+    testsupport::spinEvents(0);
+    struct Case {
+        int width;
+        qreal ratio;
+        int columns;
+    };
+    for (const Case &c : { Case{ 1400, 3.5, 2 }, Case{ 700, 4.0, 1 } }) {
+        SCOPED_TRACE(c.width);
+        resizeTo(c.width);
+        testsupport::spinEvents(0);
+        auto *detail = currentPage<AlphabetDetailPage>();
+        ASSERT_NE(detail, nullptr);
+        const QList<AspectRatioBox *> cells = detail->findChildren<AspectRatioBox *>();
+        ASSERT_GE(cells.size(), 2);
+        QSet<int> lefts;
+        for (AspectRatioBox *cell : cells) {
+            if (!cell->isVisible())
+                continue;
+            EXPECT_EQ(cell->ratio(), c.ratio);
+            ASSERT_GT(cell->height(), 0);
+            EXPECT_NEAR(qreal(cell->width()) / cell->height(), c.ratio, 0.1);
+            EXPECT_GE(cell->child()->height(), cell->height() - 1) << "the card fills its cell";
+            lefts.insert(cell->mapTo(detail, QPoint()).x());
+        }
+        EXPECT_EQ(lefts.size(), c.columns);
+        screenshot(QStringLiteral("alphabet"), QStringLiteral("detail_examples_%1").arg(c.width));
+    }
 }
 
 TEST_F(AlphabetPagesTest, TheDetailShowsHintsExamplesAndTheChosenHandwritingFace)

@@ -1,6 +1,9 @@
 #include "modules/dictionary/dictionary_fixture.h"
 
+#include "support/frozen_animation_clock.h"
+
 #include "config/routes.h"
+#include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/platform/web_view_factory.h"
@@ -14,7 +17,10 @@
 #include "modules/dictionary/widgets/dictionary_result_widget.h"
 #include "modules/dictionary/widgets/search_bar_widget.h"
 #include "modules/dictionary/widgets/search_results_list_widget.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/dialog_card.h"
+#include "widgets/elided_text.h"
+#include "widgets/glyph_icon.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -171,6 +177,62 @@ TEST_F(DictionaryPageTest, TabsFollowTheStudySettings)
     EXPECT_NE(web->fallbackPanel(), nullptr);
 }
 
+TEST_F(DictionaryPageTest, SuggestionTitlesAndSubtitlesKeepToOneLine)
+{
+    const std::string longTranslation = QStringLiteral(u"非常长的释义，").repeated(30).toStdString();
+    const std::string longWord = QStringLiteral(u"достопримечательность").repeated(6).toStdString();
+    answerSearch(Json::array({ dictItem("книга", longTranslation.c_str()), dictItem(longWord.c_str(), "名胜") }));
+    open(QSize(700, 900));
+    search(QStringLiteral(u"кни"));
+    const QList<ElidedText *> titles = page()->findChildren<ElidedText *>(QStringLiteral("suggestionTitle"));
+    const QList<ElidedText *> subtitles = page()->findChildren<ElidedText *>(QStringLiteral("suggestionSubtitle"));
+    ASSERT_EQ(titles.size(), 2);
+    ASSERT_EQ(subtitles.size(), 2);
+    for (ElidedText *text : titles + subtitles) {
+        SCOPED_TRACE(text->text().left(20).toStdString());
+        ASSERT_GT(text->width(), 0);
+        EXPECT_EQ(text->linesAt(text->width()).size(), 1);
+        EXPECT_LT(text->height(), QFontMetrics(text->textFont()).height() * 3 / 2) << "one line high";
+    }
+    EXPECT_TRUE(subtitles[0]->isElided()) << "the long translation is cut";
+    EXPECT_TRUE(titles[1]->isElided()) << "the long word is cut";
+    EXPECT_FALSE(titles[0]->isElided());
+    screenshot(QStringLiteral("dictionary"), QStringLiteral("suggestions_one_line_700"));
+}
+
+TEST_F(DictionaryPageTest, TheTabHighlightMovesOverTwoHundredMilliseconds)
+{
+    settings().isQianyiXTabEnabled.set(false);
+    settings().isBkrsTabEnabled.set(true);
+    answerSearch(Json::array({ dictItem("книга", "书") }));
+    open();
+    controller().switchTab(0);
+    search(QStringLiteral(u"книга"));
+    ASSERT_EQ(page()->tabHighlights(), (QList<qreal>{ 1, 0 }));
+
+    testsupport::SteppedAnimationClock clock;
+    controller().switchTab(1);
+    clock.step(100);
+    const QList<qreal> halfway = page()->tabHighlights();
+    ASSERT_EQ(halfway.size(), 2);
+    EXPECT_GT(halfway[0], 0.2);
+    EXPECT_LT(halfway[0], 0.8);
+    EXPECT_NEAR(halfway[0] + halfway[1], 1.0, 1e-6);
+    clock.step(120);
+    EXPECT_EQ(page()->tabHighlights(), (QList<qreal>{ 0, 1 }));
+
+    // Back to the entry: the bar is drawn again and blends from the web tab's highlight.
+    controller().switchTab(0);
+    clock.step(50);
+    const QList<qreal> early = page()->tabHighlights();
+    ASSERT_EQ(early.size(), 2);
+    EXPECT_LT(early[0], 0.5);
+    EXPECT_GT(early[1], 0.5);
+    clock.step(200);
+    EXPECT_EQ(page()->tabHighlights(), (QList<qreal>{ 1, 0 }));
+    screenshot(QStringLiteral("dictionary"), QStringLiteral("tab_entry_after_blend"));
+}
+
 TEST_F(DictionaryPageTest, ScreenshotsLightAndDark)
 {
     settings().isQianyiXTabEnabled.set(false);
@@ -286,6 +348,14 @@ TEST_F(DictionaryPageTest, HistoryPageFiltersDeletesUnderAFilterAndReturnsAPick)
     testsupport::spinEvents(20);
     dialog = qobject_cast<DialogCard *>(window->modalLayer()->topContent());
     ASSERT_NE(dialog, nullptr);
+    // A red tile with the white sweeping-delete icon heads the card.
+    auto *confirm = qobject_cast<ConfirmDialog *>(dialog);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(confirm->tileIcon(), nullptr);
+    EXPECT_EQ(confirm->tileIcon()->glyph(), Icons::delete_sweep);
+    EXPECT_EQ(confirm->tileIcon()->colour(), QColor(Qt::white));
+    EXPECT_EQ(confirm->tileColour(), DialogPalette::forMode(false).danger);
+    screenshot(QStringLiteral("dictionary"), QStringLiteral("clear_history_dialog"));
     Q_EMIT dialog->confirmed();
     testsupport::spinEvents(20);
     EXPECT_TRUE(c.searchHistory()().isEmpty());

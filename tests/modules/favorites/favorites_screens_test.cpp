@@ -1,5 +1,7 @@
 #include "favorites_fixture.h"
 
+#include "support/frozen_animation_clock.h"
+
 #include "config/routes.h"
 #include "modules/favorites/controllers/favorite_category_controller.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
@@ -45,6 +47,36 @@ protected:
         });
     }
 };
+
+TEST_F(FavoritesScreensTest, CategoryChipsBlendTheirSelectionOverTwoHundredMilliseconds)
+{
+    push(Routes::favorites);
+    auto *page = currentPage<FavoriteWordsPage>();
+    ASSERT_NE(page, nullptr);
+    FavoriteWordsController &c = find<FavoriteWordsController>();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->chipLabels().size() == 4; }));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->chipSelections(), (QList<qreal>{ 1, 0, 0, 0 }));
+
+    testsupport::SteppedAnimationClock animations;
+    runTask(c.selectCategory(2));
+    testsupport::spinEvents(10);
+    animations.step(100);
+    const QList<qreal> halfway = page->chipSelections();
+    ASSERT_EQ(halfway.size(), 4);
+    EXPECT_GT(halfway[0], 0.2);
+    EXPECT_LT(halfway[0], 0.8);
+    EXPECT_NEAR(halfway[0] + halfway[2], 1.0, 1e-6);
+    EXPECT_EQ(halfway[1], 0);
+    animations.step(120);
+    EXPECT_EQ(page->chipSelections(), (QList<qreal>{ 0, 0, 1, 0 }));
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        testsupport::spinEvents(20);
+        screenshot(QStringLiteral("favorites"), dark ? QStringLiteral("chip_selected_dark") : QStringLiteral("chip_selected_light"));
+    }
+    setDark(false);
+}
 
 TEST_F(FavoritesScreensTest, PageModesCategoryPageAndSheetsInBothThemes)
 {

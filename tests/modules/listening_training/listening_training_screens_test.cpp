@@ -1,6 +1,7 @@
 #include "listening_fixture.h"
 
 #include "config/routes.h"
+#include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/platform/haptics.h"
@@ -12,6 +13,7 @@
 #include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QAbstractAnimation>
@@ -139,6 +141,13 @@ TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->isLarge(), size.width() >= 600);
             EXPECT_FALSE(page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool());
+            // The review source shows the replay icon, the daily one a book.
+            for (const auto &[label, icon] :
+                { std::pair{ QStringLiteral("待复习"), Icons::replay }, std::pair{ QStringLiteral("每日学习"), Icons::book } }) {
+                auto *glyph = page->control(label)->findChild<GlyphIcon *>();
+                ASSERT_NE(glyph, nullptr);
+                EXPECT_EQ(glyph->glyph(), icon) << label.toStdString();
+            }
             QTest::mouseClick(page->control(QStringLiteral("基础词汇")), Qt::LeftButton, {}, QPoint(5, 5));
             QTest::mouseClick(page->control(QStringLiteral("句子听写")), Qt::LeftButton, {}, QPoint(5, 5));
             testsupport::spinEvents(40);

@@ -8,7 +8,11 @@
 #include "support/app_harness.h"
 #include "support/doubles/fake_asset_audio.h"
 #include "support/doubles/fake_speech.h"
+#include "support/frozen_animation_clock.h"
 #include "support/run_task.h"
+#include "widgets/animated_size_box.h"
+#include "widgets/loading_animation.h"
+#include "widgets/selection_blend.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,102 @@ TEST_F(PronunciationPagesTest, TheHubShowsThePanelOfItsTabAndKeepsStateAcrossTab
     EXPECT_EQ(controller().practiceProgress(), (PracticeProgress{ 1, 20, 0, 0 }));
 }
 
+TEST_F(PronunciationPagesTest, TabsChipsAndCellsBlendTheirLooksOverTwoHundredMilliseconds)
+{
+    const auto selection = [this](const QString &name) -> qreal {
+        QWidget *w = named(name);
+        auto *blend = w ? qobject_cast<SelectionBlend *>(w->property("selection").value<QObject *>()) : nullptr;
+        return blend ? blend->value() : -1;
+    };
+    struct Step {
+        const char *tap;
+        const char *from;
+        const char *to;
+    };
+    open(QStringLiteral("/pronunciation"));
+    EXPECT_EQ(selection(QStringLiteral("hubTab_0")), 1);
+    testsupport::SteppedAnimationClock animations;
+    for (const Step &step : { Step{ "hubTab_1", "hubTab_0", "hubTab_1" }, Step{ "ruleChip_进阶", "ruleChip_基础", "ruleChip_进阶" } }) {
+        SCOPED_TRACE(step.tap);
+        tap(QString::fromUtf8(step.tap));
+        animations.step(100);
+        const qreal from = selection(QString::fromUtf8(step.from));
+        const qreal to = selection(QString::fromUtf8(step.to));
+        EXPECT_GT(to, 0.2);
+        EXPECT_LT(to, 0.8);
+        EXPECT_NEAR(from + to, 1.0, 1e-6);
+        animations.step(120);
+        EXPECT_EQ(selection(QString::fromUtf8(step.from)), 0);
+        EXPECT_EQ(selection(QString::fromUtf8(step.to)), 1);
+    }
+
+    // A syllable cell takes its playing colours over 200 ms and gives them back when it stops.
+    audio.allAssetsExist = true;
+    tap(QStringLiteral("hubTab_0"));
+    animations.step(250);
+    QWidget *cell = nullptr;
+    for (QWidget *w : nav().currentPage()->findChildren<QWidget *>(QStringLiteral("syllableCell")))
+        if (w->property("syllable").toString() == QStringLiteral("ща"))
+            cell = w;
+    ASSERT_NE(cell, nullptr);
+    auto *cellBlend = qobject_cast<SelectionBlend *>(cell->property("selection").value<QObject *>());
+    ASSERT_NE(cellBlend, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->rect().center());
+    settle();
+    ASSERT_TRUE(cell->property("playing").toBool());
+    animations.step(100);
+    EXPECT_GT(cellBlend->value(), 0.2);
+    EXPECT_LT(cellBlend->value(), 0.8);
+    animations.step(120);
+    EXPECT_EQ(cellBlend->value(), 1);
+    audio.finish();
+    settle();
+    animations.step(250);
+    EXPECT_EQ(cellBlend->value(), 0);
+}
+
+TEST_F(PronunciationPagesTest, ARuleCardTurnsItsArrowAndGrowsItsOpenPart)
+{
+    open(QStringLiteral("/pronunciation/rules"));
+    QString id;
+    for (QWidget *w : nav().currentPage()->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QStringLiteral("ruleCard_"))) {
+            id = w->objectName().mid(9);
+            break;
+        }
+    ASSERT_FALSE(id.isEmpty());
+    const auto arrowAngle = [&]() -> qreal {
+        QWidget *card = named(QStringLiteral("ruleCard_") + id);
+        QWidget *arrow = card ? card->findChild<QWidget *>(QStringLiteral("ruleArrow")) : nullptr;
+        return arrow ? arrow->property("angle").toReal() : -1;
+    };
+    EXPECT_EQ(arrowAngle(), 0);
+    testsupport::SteppedAnimationClock animations;
+    tap(QStringLiteral("ruleHeader_") + id);
+    ASSERT_EQ(controller().expandedRuleId(), std::optional<QString>(id));
+    animations.step(150);
+    EXPECT_GT(arrowAngle(), 20);
+    EXPECT_LT(arrowAngle(), 160);
+    auto *grow = qobject_cast<AnimatedSizeBox *>(named(QStringLiteral("ruleOpenPart")));
+    ASSERT_NE(grow, nullptr);
+    const int full = grow->content()->sizeHint().height();
+    ASSERT_GT(full, 40);
+    EXPECT_GT(grow->heightForWidth(grow->width()), 0);
+    EXPECT_LT(grow->heightForWidth(grow->width()), full) << "still growing at 150 of 400 ms";
+    animations.step(300);
+    EXPECT_EQ(arrowAngle(), 180);
+    EXPECT_TRUE(!grow->animation() || grow->animation()->state() == QAbstractAnimation::Stopped);
+    EXPECT_EQ(grow->heightForWidth(grow->width()), full);
+
+    tap(QStringLiteral("ruleHeader_") + id);
+    EXPECT_FALSE(controller().expandedRuleId().has_value());
+    animations.step(150);
+    EXPECT_GT(arrowAngle(), 20);
+    EXPECT_LT(arrowAngle(), 160);
+    animations.step(200);
+    EXPECT_EQ(arrowAngle(), 0);
+}
+
 TEST_F(PronunciationPagesTest, TheRuleChipsFilterAndOneCardOpensAtATime)
 {
     open(QStringLiteral("/pronunciation/rules"));
@@ -194,8 +294,16 @@ TEST_F(PronunciationPagesTest, TheSyllableTablePlaysCellsHeadingsAndAll)
     audio.finish();
     settle();
 
+    const auto loader = [] {
+        return nav().currentPage()->findChild<LoadingAnimation *>(QStringLiteral("playAllLoader"));
+    };
+    ASSERT_NE(loader(), nullptr);
+    EXPECT_FALSE(loader()->isVisibleTo(nav().currentPage()));
     tap(QStringLiteral("playAllButton"));
     EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("停止播放 (1/130)"));
+    // The count is followed by the small animated loader while the table plays.
+    EXPECT_TRUE(loader()->isVisibleTo(nav().currentPage()));
+    EXPECT_EQ(loader()->type(), LoadingType::gif);
     audio.finish();
     settle();
     clock->clock.advance(PronunciationController::playAllPauseMs);
@@ -205,6 +313,7 @@ TEST_F(PronunciationPagesTest, TheSyllableTablePlaysCellsHeadingsAndAll)
     tap(QStringLiteral("playAllButton"));
     EXPECT_EQ(labelText(QStringLiteral("playAllLabel")), QStringLiteral("播放所有组合"));
     EXPECT_FALSE(controller().isPlayingAll());
+    EXPECT_FALSE(loader()->isVisibleTo(nav().currentPage()));
 }
 
 TEST_F(PronunciationPagesTest, TheQuizLocksOptionsWhileAResultShowsAndEndsWithTheCompletionView)

@@ -12,6 +12,7 @@
 #include "modules/reading/reading_page.h"
 #include "modules/reading/widgets/font_settings_dialog.h"
 #include "modules/reading/widgets/optimized_article_card.h"
+#include "support/frozen_animation_clock.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QAbstractButton>
@@ -187,6 +188,32 @@ TEST_F(ReadingPageTest, SearchFieldAndTabsDriveTheController)
     EXPECT_TRUE(page->categoryTab(QStringLiteral("故事"))->isChecked());
     EXPECT_FALSE(page->categoryTab(QStringLiteral("全部"))->isChecked());
     EXPECT_EQ(page->categoryTab(QStringLiteral("新闻")), nullptr) << "news has no tab";
+}
+
+TEST_F(ReadingPageTest, CategoryTabsBlendTheirHighlightOverTwoHundredMilliseconds)
+{
+    servePage(3, 3);
+    ReadingPage *page = openTab();
+    ASSERT_TRUE(waitUntil([&] { return !controller().isLoading(); }));
+    spinEvents(10);
+    EXPECT_EQ(page->categoryTabSelection(QStringLiteral("全部")), 1);
+    EXPECT_EQ(page->categoryTabSelection(QStringLiteral("文化")), 0);
+
+    testsupport::SteppedAnimationClock animations;
+    page->categoryTab(QStringLiteral("文化"))->click();
+    ASSERT_TRUE(waitUntil([&] { return page->categoryTab(QStringLiteral("文化"))->isChecked(); }));
+    animations.step(100);
+    const qreal all = page->categoryTabSelection(QStringLiteral("全部"));
+    const qreal culture = page->categoryTabSelection(QStringLiteral("文化"));
+    EXPECT_GT(culture, 0.2);
+    EXPECT_LT(culture, 0.8);
+    EXPECT_NEAR(all + culture, 1.0, 1e-6);
+    EXPECT_EQ(page->categoryTabSelection(QStringLiteral("故事")), 0);
+    animations.step(120);
+    EXPECT_EQ(page->categoryTabSelection(QStringLiteral("文化")), 1);
+    EXPECT_EQ(page->categoryTabSelection(QStringLiteral("全部")), 0);
+    ASSERT_TRUE(waitUntil([&] { return !controller().isLoading(); }));
+    bothThemes(QStringLiteral("tab_culture_selected"));
 }
 
 TEST_F(ReadingPageTest, ReaderPhoneLayout)

@@ -127,6 +127,8 @@ TEST_F(WordbookSelectorTest, ChoicesBlendToTheirNewLookOverTwoHundredMillisecond
     SelectorOption *traditional = sheet->modeOptions()[0];
     SelectorOption *progressive = sheet->modeOptions()[3];
     EXPECT_EQ(traditional->selection(), 1.0) << "the sheet opens with its choices in place";
+    ASSERT_EQ(sheet->sourceOptions().size(), 3);
+    EXPECT_EQ(sheet->sourceOptions()[1]->icon(), std::optional<IconName>(Icons::replay)) << "复习模式 shows replay";
     EXPECT_EQ(progressive->selection(), 0.0);
 
     {

@@ -403,7 +403,8 @@ TEST_F(WalkmanPageTest, TheWordPickerSearchesAndJumps)
     ASSERT_TRUE(picker->showsLoadingRow()) << "more words are to come";
     auto *more = picker->list()->findChild<QWidget *>(QStringLiteral("loadingMoreRow"));
     ASSERT_NE(more, nullptr);
-    EXPECT_NE(more->findChild<LoadingAnimation *>(), nullptr) << "the row below the words is an animated loader";
+    ASSERT_NE(more->findChild<LoadingAnimation *>(), nullptr) << "the row below the words is an animated loader";
+    EXPECT_EQ(more->findChild<LoadingAnimation *>()->type(), LoadingType::gif);
     testsupport::takeToasts(window.get(), false);
     screenshot(QStringLiteral("walkman"), QStringLiteral("walkman_word_picker_dark"), nullptr, 40);
 

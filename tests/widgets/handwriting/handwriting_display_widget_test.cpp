@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -66,6 +68,38 @@ TEST_F(HandwritingDisplayTest, TheFontComesFromThePreferenceAndTheColourFromTheT
     EXPECT_EQ(SimpleHandwritingWidget(QStringLiteral("мир"), 20, QColor(0x8B0000)).textColour(), QColor(0x8B0000));
     setDark(false);
     EXPECT_EQ(SimpleHandwritingWidget(QStringLiteral("мир"), 20, QColor(0x8B0000)).textColour(), QColor(0x8B0000));
+}
+
+TEST_F(HandwritingDisplayTest, WrappedLinesAreSetAtOnePointThreeTimesTheFontSize)
+{
+    QWidget host;
+    host.resize(220, 600);
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *view = new SimpleHandwritingWidget(
+        QStringLiteral("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный"), 20, QColor(Qt::black));
+    column->addWidget(view, 0, Qt::AlignTop);
+    column->addStretch(1);
+    host.show();
+    testsupport::spinEvents(0);
+    EXPECT_DOUBLE_EQ(view->lineStep(), 26);
+    const int lines = view->lineCountAt(view->width());
+    ASSERT_GE(lines, 3) << "the text wraps at this width";
+    EXPECT_EQ(view->height(), qCeil(lines * 26.0));
+    EXPECT_EQ(view->heightForWidth(2000), 26) << "on one line";
+
+    // Every band of 26 px holds ink, the last one too: nothing is clipped or left empty.
+    QImage ink(view->size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    view->render(&ink);
+    for (int band = 0; band < lines; ++band) {
+        SCOPED_TRACE(band);
+        bool inked = false;
+        for (int y = band * 26; y < (band + 1) * 26 && y < ink.height() && !inked; ++y)
+            for (int x = 0; x < ink.width() && !inked; ++x)
+                inked = qAlpha(ink.pixel(x, y)) > 100;
+        EXPECT_TRUE(inked);
+    }
 }
 
 } // namespace

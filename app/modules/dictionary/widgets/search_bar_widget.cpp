@@ -1,5 +1,6 @@
 #include "modules/dictionary/widgets/search_bar_widget.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
@@ -9,6 +10,7 @@
 #include "modules/dictionary/widgets/dictionary_palette.h"
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "utils/input_formatter_binding.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/transparent_scroll_area.h"
@@ -123,19 +125,19 @@ void SearchBarWidget::_buildSuggestionsDropdown()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *titleRow = new QHBoxLayout;
-        QLabel *title = MorphologyCardParts::label(
-            item.displayTitle(), 15, QFont::DemiBold, DictionaryPalette::primaryText(dark));
+        // Title and subtitle keep to one line each, cut with an ellipsis.
+        auto *title = new ElidedText(
+            item.displayTitle(), AppFont::font(15, QFont::DemiBold), DictionaryPalette::primaryText(dark), 1);
         title->setObjectName(QStringLiteral("suggestionTitle"));
-        titleRow->addWidget(title);
+        titleRow->addWidget(title, 1);
         if (item.isSpellSuggestion) {
             QLabel *tag = MorphologyCardParts::label(QStringLiteral(u"拼写建议"), 11, QFont::Medium, accent);
             titleRow->addWidget(MorphologyCardParts::tintedBox(tag, DictionaryPalette::withAlpha(accent, 0.12)));
         }
-        titleRow->addStretch(1);
         texts->addLayout(titleRow);
-        QLabel *subtitle = MorphologyCardParts::label(
-            item.isSpellSuggestion ? QStringLiteral(u"点击查询该单词") : item.displaySubtitle(), 13, QFont::Normal,
-            DictionaryPalette::secondaryText(dark));
+        auto *subtitle = new ElidedText(
+            item.isSpellSuggestion ? QStringLiteral(u"点击查询该单词") : item.displaySubtitle(),
+            AppFont::font(13, QFont::Normal), DictionaryPalette::secondaryText(dark), 1);
         subtitle->setObjectName(QStringLiteral("suggestionSubtitle"));
         texts->addWidget(subtitle);
         layout->addLayout(texts, 1);

@@ -18,6 +18,7 @@
 #include "widgets/learning/favorites_ui.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
@@ -25,49 +26,115 @@
 #include "widgets/unified_sliver_refresh_control.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using FavoritesUi::ButtonKind;
 
-using FavoriteChip = TapArea;
-
-QWidget *favoriteChip(const QString &name, int count, bool selected, bool dark, std::function<void()> onTap)
-{
-    auto *chip = new FavoriteChip;
-    chip->setObjectName(selected ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
-    chip->setFixedHeight(36);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
-            .arg(chip->objectName(),
-                (selected ? DesignTokens::primary() : FavoritesPalette::chipFill(dark)).name(QColor::HexArgb),
-                (selected ? DesignTokens::primary() : FavoritesPalette::cardBorder(dark)).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(6);
-    const QColor text = selected ? FavoritesPalette::onFill() : DesignTokens::mainText(dark);
-    if (selected)
-        row->addWidget(new GlyphIcon(Icons::check, 14, text));
-    row->addWidget(FavoritesUi::label(name, 14, selected ? QFont::DemiBold : QFont::Normal, text));
-    if (count > 0) {
-        QLabel *badge = FavoritesUi::label(QString::number(count), 11, QFont::DemiBold,
-            selected ? DesignTokens::primary() : DesignTokens::secondaryText(dark));
-        badge->setContentsMargins(6, 0, 6, 0);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px;")
-                .arg((selected ? FavoritesPalette::onFill() : FavoritesPalette::tint(FavoritesPalette::grey(), 0.15))
-                         .name(QColor::HexArgb)));
-        row->addWidget(badge);
+/// A category chip: filled with the primary colour and a check mark while selected, a light fill
+/// and a thin border otherwise; a change of selection blends over 200 ms.
+class FavoriteChip : public TapArea {
+public:
+    FavoriteChip(const QString &key, const QString &name, int count, bool selected, bool dark)
+        : m_key(key), m_dark(dark), m_blend(new SelectionBlend(selected, this, [this] { _restyle(); }))
+    {
+        setFixedHeight(36);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 0, 14, 0);
+        row->setSpacing(6);
+        m_check = new GlyphIcon(Icons::check, 14, FavoritesPalette::onFill());
+        row->addWidget(m_check);
+        m_name = FavoritesUi::label(name, 14, QFont::Normal, DesignTokens::mainText(dark));
+        row->addWidget(m_name);
+        if (count > 0) {
+            m_badge = FavoritesUi::label(QString::number(count), 11, QFont::DemiBold, DesignTokens::secondaryText(dark));
+            m_badge->setContentsMargins(6, 0, 6, 0);
+            row->addWidget(m_badge);
+        }
+        _restyle();
     }
+    SelectionBlend *blend() const { return m_blend; }
+    /// "all" or the category id.
+    const QString &key() const { return m_key; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal t = m_blend->value();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(SelectionBlend::mix(FavoritesPalette::cardBorder(m_dark), DesignTokens::primary(), t), 1));
+        p.setBrush(SelectionBlend::mix(FavoritesPalette::chipFill(m_dark), DesignTokens::primary(), t));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 17.5, 17.5);
+    }
+
+private:
+    void _restyle()
+    {
+        const qreal t = m_blend->value();
+        setObjectName(m_blend->isSelected() ? QStringLiteral("chipSelected") : QStringLiteral("chip"));
+        // The check mark holds its place only on the selected side of the blend.
+        m_check->setVisible(t >= 0.5);
+        QColor check = FavoritesPalette::onFill();
+        check.setAlphaF(float(std::clamp((t - 0.5) * 2, 0.0, 1.0)));
+        m_check->setColour(check);
+        QFont f = m_name->font();
+        f.setWeight(t >= 0.5 ? QFont::DemiBold : QFont::Normal);
+        m_name->setFont(f);
+        QPalette palette = m_name->palette();
+        palette.setColor(
+            QPalette::WindowText, SelectionBlend::mix(DesignTokens::mainText(m_dark), FavoritesPalette::onFill(), t));
+        m_name->setPalette(palette);
+        if (m_badge) {
+            const QColor badgeText
+                = SelectionBlend::mix(DesignTokens::secondaryText(m_dark), DesignTokens::primary(), t);
+            const QColor badgeFill = SelectionBlend::mix(
+                FavoritesPalette::tint(FavoritesPalette::grey(), 0.15), FavoritesPalette::onFill(), t);
+            m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;")
+                                       .arg(badgeText.name(QColor::HexArgb), badgeFill.name(QColor::HexArgb)));
+        }
+        update();
+    }
+
+    QString m_key;
+    bool m_dark;
+    SelectionBlend *m_blend;
+    GlyphIcon *m_check = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_badge = nullptr;
+};
+
+/// `shown`: how far the chip this one replaces showed the selected look (negative: no such chip);
+/// it blends on from there.
+FavoriteChip *favoriteChip(const QString &key, const QString &name, int count, qreal shown, bool selected,
+    bool dark, std::function<void()> onTap)
+{
+    auto *chip = new FavoriteChip(key, name, count, selected, dark);
+    if (shown >= 0)
+        chip->blend()->resumeFrom(shown);
     chip->onTap = std::move(onTap);
     return chip;
+}
+
+/// The selection each chip of `root` shows now, by key.
+QHash<QString, qreal> shownChipSelections(const QWidget *root)
+{
+    QHash<QString, qreal> shown;
+    for (TapArea *area : root->findChildren<TapArea *>()) {
+        if (auto *chip = dynamic_cast<FavoriteChip *>(area))
+            shown.insert(chip->key(), chip->blend()->value());
+    }
+    return shown;
 }
 
 void favoritesClear(QLayout *layout, const QSet<QWidget *> &keep = {})
@@ -157,6 +224,18 @@ FavoriteWordsPage::FavoriteWordsPage(QWidget *parent) : QWidget(parent)
     _rebuildWords();
 }
 
+QList<qreal> FavoriteWordsPage::chipSelections() const
+{
+    QList<qreal> values;
+    if (!m_chipStrip)
+        return values;
+    for (TapArea *area : m_chipStrip->findChildren<TapArea *>()) {
+        if (auto *chip = dynamic_cast<FavoriteChip *>(area))
+            values << chip->blend()->value();
+    }
+    return values;
+}
+
 QList<FavoriteWordCard *> FavoriteWordsPage::cards() const
 {
     QList<FavoriteWordCard *> out;
@@ -168,9 +247,12 @@ QList<FavoriteWordCard *> FavoriteWordsPage::cards() const
 
 void FavoriteWordsPage::_rebuildChips()
 {
+    // Chips are drawn again on every change; each takes up the look its old one showed.
+    const QHash<QString, qreal> shown = m_chipStrip ? shownChipSelections(m_chipStrip) : QHash<QString, qreal>();
     favoritesClear(m_chipsRow);
     m_chipLabels.clear();
     if (!m_controller || m_controller->categories.isEmpty()) {
+        m_chipStrip = nullptr;
         m_filter->hide();
         return;
     }
@@ -191,6 +273,7 @@ void FavoriteWordsPage::_rebuildChips()
     headerRow->addWidget(total);
     m_chipsRow->addWidget(header);
     auto *strip = new QWidget;
+    m_chipStrip = strip;
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 4);
     row->setSpacing(8);
@@ -205,15 +288,18 @@ void FavoriteWordsPage::_rebuildChips()
                 });
         };
     };
-    row->addWidget(favoriteChip(
-        QStringLiteral("全部"), c.overallTotalCount(), !c.selectedCategoryId(), dark, select(std::nullopt)));
-    m_chipLabels << QStringLiteral("全部");
+    const auto add = [&](const QString &key, const QString &name, int count, bool selected, std::function<void()> tap) {
+        row->addWidget(favoriteChip(key, name, count, shown.value(key, -1), selected, dark, std::move(tap)));
+        m_chipLabels << name;
+    };
+    add(QStringLiteral("all"), QStringLiteral("全部"), c.overallTotalCount(), !c.selectedCategoryId(),
+        select(std::nullopt));
     for (const FavoriteCategoryResponse &category : c.categories.value()) {
         const bool selected = c.selectedCategoryId() == category.id;
         // A second tap on the shown category clears the filter.
-        row->addWidget(favoriteChip(category.categoryName, FavoriteCategoryResponse::shownCount(category.wordCount),
-            selected, dark, select(selected ? std::nullopt : std::optional<qint64>(category.id))));
-        m_chipLabels << category.categoryName;
+        add(QString::number(category.id), category.categoryName,
+            FavoriteCategoryResponse::shownCount(category.wordCount), selected,
+            select(selected ? std::nullopt : std::optional<qint64>(category.id)));
     }
     row->addStretch(1);
     QScrollArea *chips = makeTransparentScrollArea(strip, true);

@@ -24,6 +24,8 @@ public:
     /// Cards on show, in list order (tests).
     QList<FavoriteWordCard *> cards() const;
     QStringList chipLabels() const { return m_chipLabels; }
+    /// How far each chip shows its selected look: 0 plain, 1 selected, between while it blends.
+    QList<qreal> chipSelections() const;
     /// Scroll handling: asks for the next page near the end of the list.
     void onScrolled();
 
@@ -33,6 +35,7 @@ private:
 
     QPointer<FavoriteWordsController> m_controller;
     QWidget *m_filter = nullptr;
+    QPointer<QWidget> m_chipStrip;
     QVBoxLayout *m_chipsRow = nullptr;
     QVBoxLayout *m_words = nullptr;
     QScrollArea *m_scroll = nullptr;

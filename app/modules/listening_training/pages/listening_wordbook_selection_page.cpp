@@ -255,7 +255,7 @@ void ListeningWordbookSelectionPage::_rebuild()
     QWidget *source = section(QStringLiteral("选择数据源"),
         choice(Icons::book, QStringLiteral("每日学习"), c.dataSource() == DataSourceType::newWords, dark,
             act([](ListeningTrainingController &r) { r.setDataSource(DataSourceType::newWords); })),
-        choice(Icons::repeat, QStringLiteral("待复习"), c.dataSource() == DataSourceType::review, dark,
+        choice(Icons::replay, QStringLiteral("待复习"), c.dataSource() == DataSourceType::review, dark,
             act([](ListeningTrainingController &r) { r.setDataSource(DataSourceType::review); })),
         dark);
     QWidget *type = section(QStringLiteral("选择题目类型"),

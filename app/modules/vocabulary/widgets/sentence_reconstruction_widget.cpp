@@ -11,6 +11,7 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/fade_rise.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -34,6 +37,8 @@ QLabel *sentenceLabel(const QString &text, qreal size, int weight, const QColor 
 /// A bank chip: tap to place, or drag it onto a slot.
 class SentenceBankChip : public TraditionalBox {
 public:
+    static constexpr qreal draggedOpacity = 0.4;
+
     SentenceBankChip(int index, std::function<void(int)> onPick) : TraditionalBox(14), m_index(index)
     {
         onTap = [onPick, index] { onPick(index); };
@@ -56,9 +61,15 @@ protected:
         mime->setData(SentenceReconstructionWidget::bankMime, QByteArray::number(m_index));
         drag->setMimeData(mime);
         drag->setPixmap(grab());
-        setDimmed(0.4);
+        // The chip stays behind faded, its word too, while the copy follows the pointer.
+        auto *faded = new QGraphicsOpacityEffect(this);
+        faded->setOpacity(draggedOpacity);
+        setGraphicsEffect(faded);
+        QPointer<SentenceBankChip> self(this);
         drag->exec(Qt::MoveAction);
-        setDimmed(1);
+        // A drop places the word and rebuilds the bank, which may have taken this chip away.
+        if (self)
+            setGraphicsEffect(nullptr);
     }
 
 private:
@@ -137,6 +148,16 @@ SentenceReconstructionWidget::SentenceReconstructionWidget(SentenceReconstructio
     m_column->setContentsMargins(20, 16, 20, 24);
     outer->addWidget(makeTransparentScrollArea(holder));
     _rebuild();
+}
+
+void SentenceReconstructionWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_entered)
+        return;
+    m_entered = true;
+    // Fades in while it rises from 30 % of its height below its place.
+    FadeRise::enter(this, entranceMs, 0.3 * height(), QEasingCurve::InOutCubic, 1, QEasingCurve::OutCubic);
 }
 
 void SentenceReconstructionWidget::selectBankWord(int bankIndex)

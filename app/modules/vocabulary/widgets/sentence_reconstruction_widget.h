@@ -19,6 +19,7 @@ class SentenceReconstructionWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int reportDelayMs = 2000;
+    static constexpr int entranceMs = 300;
     static inline const char *bankMime = "application/x-zorvik-sentence-bank";
 
     SentenceReconstructionWidget(SentenceReconstructionData data,
@@ -40,6 +41,9 @@ public:
     bool isCorrect() const;
     bool isSlotCorrect(int position) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void _rebuild();
     void _report();
@@ -58,6 +62,7 @@ private:
     QList<SentenceWord> m_correct;
     bool m_showResult = false;
     bool m_reported = false;
+    bool m_entered = false;
     qint64 m_startMs = 0;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;

@@ -377,7 +377,7 @@ void WalkmanWordPickerBottomSheet::_syncLoadingRow()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    row->addWidget(new LoadingAnimation(LoadingType::circular, LoadingSize::small));
+    row->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::small));
     row->addWidget(
         walkmanText(QStringLiteral("正在加载更多..."), 13, QFont::Normal, DesignTokens::secondaryText(m_dark)));
     row->addStretch(1);

@@ -1,6 +1,7 @@
 #include "modules/vocabulary/flashcard/flashcard_session_fixture.h"
 
 #include "config/routes.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -287,6 +288,29 @@ TEST_F(FlashcardPageTest, BrainwashDialogStartsPausesResumesAndClosesAtTheEnd)
         ASSERT_TRUE(dialog);
         EXPECT_EQ(shown<QLabel>(QStringLiteral("brainwashValue_词条"))->text(), QStringLiteral("0/2"));
         shoot(QStringLiteral("brainwash_setup_") + theme(dark));
+        // Speed presets: the chosen one filled with the primary colour, the others a grey tint
+        // without an outline.
+        for (const BrainwashSettingsDialog::SpeedPreset &preset : BrainwashSettingsDialog::speedPresets()) {
+            SCOPED_TRACE(preset.label.toStdString());
+            auto *chip = shown<QPushButton>(QStringLiteral("speedPreset_") + preset.label);
+            ASSERT_TRUE(chip);
+            const QImage look = chip->grab().toImage();
+            const QColor edge = look.pixelColor(1, look.height() / 2);
+            const QColor fill = look.pixelColor(8, look.height() / 2);
+            const QColor primary = DesignTokens::primary();
+            const auto distance = [](const QColor &a, const QColor &b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            };
+            if (chip->property("selected").toBool()) {
+                EXPECT_LT(distance(fill, primary), 30);
+                EXPECT_EQ(chip->font().weight(), QFont::DemiBold);
+            } else {
+                EXPECT_GT(distance(edge, primary), 120) << "no primary outline";
+                EXPECT_LT(std::abs(fill.red() - fill.green()) + std::abs(fill.green() - fill.blue()), 24)
+                    << "a grey tint";
+                EXPECT_EQ(chip->font().weight(), QFont::Normal);
+            }
+        }
         controller->setBrainwashRepeatCount(1);
         ASSERT_TRUE(click(QStringLiteral("brainwashStart")));
         ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !loopSpeech->spoken.isEmpty(); }));

@@ -10,9 +10,16 @@
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_widget.h"
 #include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
+#include "support/frozen_animation_clock.h"
+#include "widgets/fade_rise.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 /// The traditional page on its route in a shown window, over the session fixture.
 class TraditionalPageTest : public TraditionalSessionTest {
@@ -130,6 +137,34 @@ TEST_F(TraditionalPageTest, QuestionAndResultPagesInBothThemesAndSizes)
     }
 }
 
+TEST_F(TraditionalPageTest, TheOutgoingQuestionFadesOutBeneathTheIncomingResult)
+{
+    serveWords(richWords());
+    openPage(QSize(1280, 720));
+    ASSERT_TRUE(click(QStringLiteral("option_2")));
+    testsupport::SteppedAnimationClock clock;
+    ASSERT_TRUE(click(QStringLiteral("confirmButton")));
+    ASSERT_EQ(page()->viewKind(), TraditionalLearningPage::ViewKind::result);
+    QPointer<QLabel> ghost = page()->outgoingView();
+    ASSERT_TRUE(ghost);
+    EXPECT_FALSE(ghost->pixmap().isNull());
+    const int placeX = page()->view()->x();
+    clock.step(150);
+    auto *outgoing = qobject_cast<QGraphicsOpacityEffect *>(ghost->graphicsEffect());
+    auto *incoming = qobject_cast<QGraphicsOpacityEffect *>(page()->view()->graphicsEffect());
+    ASSERT_TRUE(outgoing && incoming);
+    EXPECT_GT(outgoing->opacity(), 0.1);
+    EXPECT_LT(outgoing->opacity(), 0.9);
+    EXPECT_NEAR(outgoing->opacity() + incoming->opacity(), 1.0, 0.05);
+    EXPECT_GT(ghost->x(), placeX); // sliding out to the right
+    EXPECT_TRUE(ghost->testAttribute(Qt::WA_TransparentForMouseEvents));
+    clock.step(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(ghost);
+    EXPECT_EQ(page()->view()->graphicsEffect(), nullptr);
+    closeWindow();
+}
+
 TEST_F(TraditionalPageTest, BothSentenceExercises)
 {
     for (bool dark : { false, true }) {
@@ -207,6 +242,30 @@ TEST_F(TraditionalPageTest, DesktopBackLeavesThroughTheSave)
     ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<TraditionalLearningPage>() == nullptr; }));
     waitForRecords(1);
     EXPECT_EQ(textsOf(bodiesOf(kRecords).first()["wordIds"]), QStringList{ "w1" });
+}
+
+TEST(SentenceReconstructionWidgetTest, TheExerciseFadesInWhileItRisesIntoPlace)
+{
+    SentenceReconstructionData data;
+    data.type = SentenceReconstructionType::reconstruction;
+    data.words = SentenceReconstructionData::splitSentence(QStringLiteral("Кот спит на окне"));
+    QWidget window;
+    window.resize(700, 800);
+    auto *w = new SentenceReconstructionWidget(data, {}, {}, nullptr, std::make_shared<EffectRandom>(3), &window);
+    w->resize(700, 800);
+    testsupport::SteppedAnimationClock animations;
+    window.show();
+    animations.step(0);
+    auto *entrance = qobject_cast<FadeRiseEffect *>(w->graphicsEffect());
+    ASSERT_TRUE(entrance);
+    EXPECT_DOUBLE_EQ(entrance->opacity(), 0);
+    EXPECT_NEAR(entrance->drop(), 0.3 * 800, 1);
+    animations.step(150);
+    // Halfway: the in-out fade is at a half, the out-cubic rise is well past it.
+    EXPECT_NEAR(entrance->opacity(), 0.5, 0.05);
+    EXPECT_LT(entrance->drop(), 0.3 * 800 * 0.2);
+    animations.step(200);
+    EXPECT_EQ(w->graphicsEffect(), nullptr);
 }
 
 TEST(SentenceReconstructionWidgetTest, SwappedEqualWordsAreRightAndTheReportGoesOnce)

@@ -236,10 +236,8 @@ ProgressiveLearningPage::CompletionFigures ProgressiveLearningPage::completionFi
 
 QString ProgressiveLearningPage::_getProgressText() const
 {
-    // After the last group the index runs one past the end: the counter stays on the last group.
-    const int count = int(m_controller.groups.size());
-    const int shown = std::max(1, std::min(m_controller.currentGroupIndex() + 1, std::max(count, 1)));
-    return QStringLiteral("第%1/%2组").arg(shown).arg(count);
+    // After the last group the index runs one past the end, and the counter shows it so.
+    return QStringLiteral("第%1/%2组").arg(m_controller.currentGroupIndex() + 1).arg(m_controller.groups.size());
 }
 
 void ProgressiveLearningPage::_rebuild()
@@ -288,8 +286,8 @@ void ProgressiveLearningPage::_rebuild()
 void ProgressiveLearningPage::_rebuildAppBar()
 {
     const ProgressiveLearningController &c = m_controller;
-    const LearningStage stage = c.isCompleted() ? LearningStage::completed : c.currentStage();
-    const QString title = stageTitle(stage);
+    // A finished run keeps the title of the stage it ended in.
+    const QString title = stageTitle(c.currentStage());
     const QString counter = _getProgressText();
     const QString key = title + QLatin1Char('|') + counter;
     if (key == m_appBarKey && m_appBar)

@@ -32,28 +32,67 @@
 
 namespace {
 
+constexpr int kSwitchMs = 300;
+
+/// Opacity and slide (as a share of the width) of a switched view at eased progress `t`: 0 is
+/// out of sight, 1 in place. The incoming view runs it forwards, the outgoing one backwards.
+std::pair<qreal, qreal> switchFrame(qreal t)
+{
+    return { t, (1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t)) * 0.05 };
+}
+
+QVariantAnimation *switchAnimation(QObject *owner, bool forwards)
+{
+    auto *animation = new QVariantAnimation(owner);
+    animation->setDuration(kSwitchMs);
+    animation->setStartValue(forwards ? 0.0 : 1.0);
+    animation->setEndValue(forwards ? 1.0 : 0.0);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    return animation;
+}
+
 // The incoming view fades in and slides from 5 % of its width to its place (300 ms).
 void traditionalPageTransition(QWidget *view)
 {
     auto *effect = new QGraphicsOpacityEffect(view);
     effect->setOpacity(0);
     view->setGraphicsEffect(effect);
-    auto *animation = new QVariantAnimation(view);
-    animation->setDuration(300);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    QVariantAnimation *animation = switchAnimation(view, true);
     QObject::connect(animation, &QVariantAnimation::valueChanged, view, [effect, view](const QVariant &v) {
-        const double t = v.toDouble();
-        effect->setOpacity(t);
-        view->setContentsMargins(
-            int((1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t)) * 0.05 * view->width()), 0, 0, 0);
+        const auto [opacity, slide] = switchFrame(v.toDouble());
+        effect->setOpacity(opacity);
+        view->setContentsMargins(int(slide * view->width()), 0, 0, 0);
     });
     QObject::connect(animation, &QVariantAnimation::finished, view, [view] {
         view->setGraphicsEffect(nullptr);
         view->setContentsMargins(0, 0, 0, 0);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The outgoing view, as a picture (the live one would redraw for the new question), runs the same
+// switch backwards beneath the incoming one and goes when it ends.
+QLabel *fadeOutgoing(QWidget *outgoing, QWidget *incoming)
+{
+    auto *ghost = new QLabel(outgoing->parentWidget());
+    ghost->setObjectName(QStringLiteral("outgoingView"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(outgoing->grab());
+    const QRect place = outgoing->geometry();
+    ghost->setGeometry(place);
+    auto *effect = new QGraphicsOpacityEffect(ghost);
+    ghost->setGraphicsEffect(effect);
+    ghost->show();
+    ghost->stackUnder(incoming);
+    QVariantAnimation *animation = switchAnimation(ghost, false);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, ghost, [effect, ghost, place](const QVariant &v) {
+        const auto [opacity, slide] = switchFrame(v.toDouble());
+        effect->setOpacity(opacity);
+        ghost->move(place.topLeft() + QPoint(int(slide * place.width()), 0));
+    });
+    QObject::connect(animation, &QVariantAnimation::finished, ghost, &QObject::deleteLater);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return ghost;
 }
 
 QWidget *traditionalFramed(QWidget *bar, QWidget *body)
@@ -142,6 +181,8 @@ void TraditionalLearningPage::_rebuild()
     QWidget *next = _buildView();
     if (m_view) {
         m_layout->replaceWidget(m_view, next);
+        if (animate && m_view->isVisible())
+            m_outgoing = fadeOutgoing(m_view, next);
         m_view->hide();
         m_view->deleteLater();
     } else {

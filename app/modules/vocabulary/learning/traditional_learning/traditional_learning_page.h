@@ -2,9 +2,11 @@
 
 #include "modules/vocabulary/models/learning_progress.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 class TraditionalLearningController;
 
@@ -21,6 +23,8 @@ public:
 
     ViewKind viewKind() const { return m_kind; }
     QWidget *view() const { return m_view; }
+    /// The picture of the view being switched away from while it fades out, else null.
+    QLabel *outgoingView() const { return m_outgoing; }
     static ViewKind kindFor(const TraditionalLearningController &controller);
 
 private:
@@ -34,6 +38,7 @@ private:
     TraditionalLearningController &m_controller;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_view = nullptr;
+    QPointer<QLabel> m_outgoing;
     ViewKind m_kind = ViewKind::loading;
     QString m_key;
     bool m_withSections;

@@ -1,6 +1,7 @@
 #include "modules/vocabulary/learning/flashcard_learning/views/brainwash_settings_dialog.h"
 
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
@@ -155,12 +156,14 @@ QWidget *BrainwashSettingsDialog::_buildSettings()
     for (const SpeedPreset &p : speedPresets()) {
         const bool selected = presetSelected(c.brainwashPlaybackSpeed(), p.speed);
         QPushButton *chip
-            = FavoritesUi::button(p.label, selected ? ButtonKind::filled : ButtonKind::outlined, [guard, p] {
+            = FavoritesUi::button(p.label, selected ? ButtonKind::filled : ButtonKind::tinted, [guard, p] {
                   if (guard)
                       guard->setBrainwashPlaybackSpeed(p.speed);
               });
         chip->setObjectName(QStringLiteral("speedPreset_") + p.label);
         chip->setProperty("selected", selected);
+        if (selected)
+            AppFont::setScaledFont(chip, 14, QFont::DemiBold);
         presets->addWidget(chip);
     }
     presets->addStretch(1);
