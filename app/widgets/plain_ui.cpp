@@ -4,8 +4,8 @@
 
 #include <QMouseEvent>
 
-QLabel *PlainUi::label(const QString &text, qreal pixelSize, int weight, const QColor &colour,
-                       Qt::Alignment alignment, bool wrap)
+QLabel *PlainUi::label(
+    const QString &text, qreal pixelSize, int weight, const QColor &colour, Qt::Alignment alignment, bool wrap)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -24,8 +24,8 @@ void PlainUi::setColour(QLabel *label, const QColor &colour)
 }
 
 namespace {
-void stylePanel(RoundedPanel *p, const QBrush &fill, qreal radius, QBoxLayout::Direction direction,
-                QMargins padding, int spacing, const QColor &border, qreal borderWidth)
+void stylePanel(RoundedPanel *p, const QBrush &fill, qreal radius, QBoxLayout::Direction direction, QMargins padding,
+    int spacing, const QColor &border, qreal borderWidth)
 {
     RoundedPanel::Style style;
     style.fill = fill;
@@ -40,7 +40,7 @@ void stylePanel(RoundedPanel *p, const QBrush &fill, qreal radius, QBoxLayout::D
 } // namespace
 
 RoundedPanel *PlainUi::panel(const QBrush &fill, qreal radius, QBoxLayout::Direction direction, QMargins padding,
-                             int spacing, const QColor &border, qreal borderWidth)
+    int spacing, const QColor &border, qreal borderWidth)
 {
     auto *p = new RoundedPanel;
     stylePanel(p, fill, radius, direction, padding, spacing, border, borderWidth);
@@ -69,7 +69,7 @@ void PlainUi::TapPanel::mouseReleaseEvent(QMouseEvent *event)
 }
 
 PlainUi::TapPanel *PlainUi::tapPanel(const QBrush &fill, qreal radius, QBoxLayout::Direction direction,
-                                     QMargins padding, int spacing, const QColor &border, qreal borderWidth)
+    QMargins padding, int spacing, const QColor &border, qreal borderWidth)
 {
     auto *p = new TapPanel;
     stylePanel(p, fill, radius, direction, padding, spacing, border, borderWidth);

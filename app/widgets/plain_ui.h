@@ -15,13 +15,13 @@ namespace PlainUi {
 
 /// A plain-text label (outside text is never read as markup).
 QLabel *label(const QString &text, qreal pixelSize, int weight, const QColor &colour,
-              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false);
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false);
 /// Changes the text colour of a label made by `label`.
 void setColour(QLabel *label, const QColor &colour);
 
 /// A rounded panel of one fill with `padding` inside and a layout of the given direction.
 RoundedPanel *panel(const QBrush &fill, qreal radius, QBoxLayout::Direction direction, QMargins padding = {},
-                    int spacing = 0, const QColor &border = Qt::transparent, qreal borderWidth = 0);
+    int spacing = 0, const QColor &border = Qt::transparent, qreal borderWidth = 0);
 /// The layout of a panel made by `panel`.
 QBoxLayout *boxOf(QWidget *panel);
 
@@ -37,7 +37,7 @@ protected:
 };
 
 TapPanel *tapPanel(const QBrush &fill, qreal radius, QBoxLayout::Direction direction, QMargins padding = {},
-                   int spacing = 0, const QColor &border = Qt::transparent, qreal borderWidth = 0);
+    int spacing = 0, const QColor &border = Qt::transparent, qreal borderWidth = 0);
 
 /// A box layout without margins.
 QHBoxLayout *hbox(QWidget *parent = nullptr, int spacing = 0);

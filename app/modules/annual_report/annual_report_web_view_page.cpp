@@ -87,10 +87,10 @@ void AnnualReportWebViewPage::buildContent()
     if (web) {
         m_openedInBrowser = fw::UrlOpener::instance().open(address);
         LogUtils::printLog(pageTag, QStringLiteral("无内置网页视图，已交给系统浏览器: ") + QString::number(year),
-                           QStringLiteral("browser"));
+            QStringLiteral("browser"));
     } else {
-        LogUtils::printLog(pageTag, QStringLiteral("年度报告地址不是网页地址，未打开"), QStringLiteral("refused"),
-                           LogLevel::warn);
+        LogUtils::printLog(
+            pageTag, QStringLiteral("年度报告地址不是网页地址，未打开"), QStringLiteral("refused"), LogLevel::warn);
     }
     setProgress(100);
     setLoading(false);

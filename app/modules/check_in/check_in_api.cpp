@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class T>
-PostArgs<T> decodedBy(T (*factory)(const Json *), QueryParams query = {})
+template <class T> PostArgs<T> decodedBy(T (*factory)(const Json *), QueryParams query = {})
 {
     PostArgs<T> args;
     args.decoder = [factory](Json *body) { return factory(body); };
@@ -80,7 +79,7 @@ QCoro::Task<HttpResponse<Json>> CheckInApi::createChallenge()
 QCoro::Task<HttpResponse<ApiResponse<ChallengeDetail>>> CheckInApi::getChallengeDetail(QString challengeId)
 {
     QueryParams query;
-    query.append({QStringLiteral("challengeId"), challengeId});
+    query.append({ QStringLiteral("challengeId"), challengeId });
     auto call = http().post<ApiResponse<ChallengeDetail>>(
         challengeDetailPath, Json::object(), decodedBy(&ChallengeDetailModelFactory::fromJson, std::move(query)));
     co_return co_await std::move(call);
@@ -101,11 +100,11 @@ QCoro::Task<CheckInApi::CalendarResponse> CheckInApi::calendarPost(QString path,
 
 QCoro::Task<CheckInApi::CalendarResponse> CheckInApi::getCheckInCalendar(int year, int month)
 {
-    const QString key = QStringLiteral("check_in_calendar_") + QString::number(year) + QLatin1Char('_')
-        + QString::number(month);
+    const QString key
+        = QStringLiteral("check_in_calendar_") + QString::number(year) + QLatin1Char('_') + QString::number(month);
     QueryParams query;
-    query.append({QStringLiteral("year"), QString::number(year)});
-    query.append({QStringLiteral("month"), QString::number(month)});
+    query.append({ QStringLiteral("year"), QString::number(year) });
+    query.append({ QStringLiteral("month"), QString::number(month) });
     ApiThrottleUtils::Request<CalendarResponse> request = [this, query] { return calendarPost(calendarPath, query); };
     auto call = ApiThrottleUtils::deduplicateCall<CalendarResponse>(key, std::move(request));
     co_return co_await std::move(call);
@@ -115,8 +114,8 @@ QCoro::Task<CheckInApi::CalendarResponse> CheckInApi::getCheckInCalendarRange(QS
 {
     const QString key = QStringLiteral("check_in_calendar_range_") + startDate + QLatin1Char('_') + endDate;
     QueryParams query;
-    query.append({QStringLiteral("startDate"), startDate});
-    query.append({QStringLiteral("endDate"), endDate});
+    query.append({ QStringLiteral("startDate"), startDate });
+    query.append({ QStringLiteral("endDate"), endDate });
     ApiThrottleUtils::Request<CalendarResponse> request
         = [this, query] { return calendarPost(calendarRangePath, query); };
     auto call = ApiThrottleUtils::deduplicateCall<CalendarResponse>(key, std::move(request));
@@ -134,8 +133,8 @@ QCoro::Task<HttpResponse<Json>> CheckInApi::generateInviteMakeUp(std::optional<Q
 {
     QueryParams query;
     if (challengeId)
-        query.append({QStringLiteral("challengeId"), *challengeId});
-    query.append({QStringLiteral("makeUpDate"), makeUpDate});
+        query.append({ QStringLiteral("challengeId"), *challengeId });
+    query.append({ QStringLiteral("makeUpDate"), makeUpDate });
     auto call = rawPost(inviteMakeUpPath, Json::object(), std::move(query));
     co_return co_await std::move(call);
 }

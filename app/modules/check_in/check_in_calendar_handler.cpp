@@ -112,7 +112,8 @@ QCoro::Task<QList<CalendarDay>> CheckInCalendarHandler::cargarCalendar(
         buildError = std::current_exception();
     }
     if (buildError) {
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("加载日历失败: ") + fw::describeException(buildError));
+        CheckInMessages::show(
+            QStringLiteral("错误"), QStringLiteral("加载日历失败: ") + fw::describeException(buildError));
         co_return QList<CalendarDay>{};
     }
     bool mergeFailed = false;
@@ -126,7 +127,7 @@ QCoro::Task<QList<CalendarDay>> CheckInCalendarHandler::cargarCalendar(
     }
     if (mergeFailed) {
         LogUtils::printLog(QStringLiteral("CheckInCalendarHandler"), QStringLiteral("加载打卡状态失败: ") + mergeError,
-                           {}, LogLevel::warn);
+            {}, LogLevel::warn);
         CheckInMessages::show(QStringLiteral("提示"), QStringLiteral("加载打卡状态失败，显示基础日历"));
     }
     co_return grid;

@@ -46,9 +46,9 @@ QCoro::Task<> refreshCheckIn(QPointer<CheckInController> controller)
 /// The bar across the bottom holding the check-in button (or its placeholder).
 QWidget *bottomBar(QWidget *content, bool dark)
 {
-    auto *bar = PlainUi::panel(dark ? CheckInPalette::rgba(CheckInPalette::bottomBarDark)
-                                    : CheckInPalette::rgba(CheckInPalette::white),
-                               0, QBoxLayout::TopToBottom, QMargins(16, 12, 16, 20));
+    auto *bar = PlainUi::panel(
+        dark ? CheckInPalette::rgba(CheckInPalette::bottomBarDark) : CheckInPalette::rgba(CheckInPalette::white), 0,
+        QBoxLayout::TopToBottom, QMargins(16, 12, 16, 20));
     bar->setObjectName(QStringLiteral("checkInBottomBar"));
     RoundedPanel::Style style = bar->panelStyle();
     style.shadows = DesignTokens::getDynamicShadow(dark, BoxShadowType::light);
@@ -88,8 +88,8 @@ private:
 
 QWidget *shimmer(QWidget *block, bool dark)
 {
-    return new CustomShimmerWidget(block, CustomShimmerWidget::skeletonBase(dark),
-                                   CustomShimmerWidget::skeletonHighlight(dark));
+    return new CustomShimmerWidget(
+        block, CustomShimmerWidget::skeletonBase(dark), CustomShimmerWidget::skeletonHighlight(dark));
 }
 
 } // namespace
@@ -161,7 +161,7 @@ void CheckInButton::tapped()
         fw::fireAndForget(m_controller->realizeCheckIn(), QStringLiteral("CheckInButton.realizeCheckIn"));
     } else if (m_state == State::locked) {
         CheckInMessages::show(QStringLiteral("提示"), QStringLiteral("请先完成今日学习任务（单词和时长）后再打卡"),
-                              CheckInMessages::Look{CheckInPalette::neutralFill(), false, 2000});
+            CheckInMessages::Look{ CheckInPalette::neutralFill(), false, 2000 });
     }
 }
 
@@ -207,7 +207,7 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
         Icons::help_outline, [guard] { CheckInRulesOpeners::showActivityRules(guard.data()); },
         QStringLiteral("活动规则"));
     rules->setObjectName(QStringLiteral("rulesButton"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("每日打卡"), {rules}));
+    column->addWidget(AppBarFactory::standard(QStringLiteral("每日打卡"), { rules }));
 
     auto *content = new QWidget;
     m_column = PlainUi::vbox(content, 8);
@@ -228,7 +228,8 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
     calendarColumn->addLayout(title);
     m_calendar = new CheckInCalendarWidget(controller);
     calendarColumn->addWidget(m_calendar);
-    m_column->addWidget(new AppCardBackground(calendarContent, dark, true, QMargins(4, 4, 4, 8), QMargins(16, 16, 16, 16)));
+    m_column->addWidget(
+        new AppCardBackground(calendarContent, dark, true, QMargins(4, 4, 4, 8), QMargins(16, 16, 16, 16)));
     m_column->addSpacing(24);
     m_column->addStretch(1);
     m_scroll = makeTransparentScrollArea(content);
@@ -244,14 +245,14 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
     rebuildTopCard();
     if (controller) {
         fw::bindView(this,
-                     {controller->challengeDetail.notifier(), controller->activityInfo.notifier(),
-                      controller->todayCheckInRecord.notifier(), controller->todayMonthDays.notifier()},
-                     [this] { rebuildTopCard(); });
+            { controller->challengeDetail.notifier(), controller->activityInfo.notifier(),
+                controller->todayCheckInRecord.notifier(), controller->todayMonthDays.notifier() },
+            [this] { rebuildTopCard(); });
         fw::bindView(this,
-                     {controller->isCheckingIn.notifier(), controller->todayCheckInRecord.notifier(),
-                      controller->todayMonthDays.notifier(), controller->activityInfo.notifier()},
-                     [this] { m_button->refresh(); });
-        fw::bindView(this, {controller->showConfetti.notifier()}, [this] { syncConfetti(); });
+            { controller->isCheckingIn.notifier(), controller->todayCheckInRecord.notifier(),
+                controller->todayMonthDays.notifier(), controller->activityInfo.notifier() },
+            [this] { m_button->refresh(); });
+        fw::bindView(this, { controller->showConfetti.notifier() }, [this] { syncConfetti(); });
     }
     ThemeWatch::onThemeChanged(this, [this] { rebuildTopCard(); });
 }
@@ -296,7 +297,8 @@ CheckInSkeletonPage::CheckInSkeletonPage(QWidget *parent) : QWidget(parent)
     const bool dark = DesignTokens::isDark();
     auto *frame = new QWidget;
     auto *column = PlainUi::vbox(frame);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("每日打卡"), {shimmer(new FillBlock(24, 24, 12), dark)}));
+    column->addWidget(
+        AppBarFactory::standard(QStringLiteral("每日打卡"), { shimmer(new FillBlock(24, 24, 12), dark) }));
     auto *body = new QWidget;
     auto *cards = PlainUi::vbox(body, 16);
     cards->setContentsMargins(12, 12, 12, 12);
@@ -311,10 +313,9 @@ CheckInSkeletonPage::CheckInSkeletonPage(QWidget *parent) : QWidget(parent)
 
 QWidget *CheckInSkeletonPage::_buildCardSkeleton(bool dark, int height)
 {
-    auto *card = PlainUi::panel(dark ? CheckInPalette::alpha(CheckInPalette::white, 0.05)
-                                     : CheckInPalette::alpha(CheckInPalette::white, 0.7),
-                                20, QBoxLayout::TopToBottom, QMargins(16, 16, 16, 16), 20,
-                                DesignTokens::getThemeBorderColor(dark), 1);
+    auto *card = PlainUi::panel(
+        dark ? CheckInPalette::alpha(CheckInPalette::white, 0.05) : CheckInPalette::alpha(CheckInPalette::white, 0.7),
+        20, QBoxLayout::TopToBottom, QMargins(16, 16, 16, 16), 20, DesignTokens::getThemeBorderColor(dark), 1);
     card->setObjectName(QStringLiteral("cardSkeleton"));
     card->setFixedHeight(height);
     auto *titleRow = PlainUi::hbox();

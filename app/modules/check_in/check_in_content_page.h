@@ -26,7 +26,7 @@ public:
     QColor fill() const;
     void refresh();
 
-    QSize sizeHint() const override { return {320, 50}; }
+    QSize sizeHint() const override { return { 320, 50 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

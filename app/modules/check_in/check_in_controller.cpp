@@ -139,7 +139,8 @@ QCoro::Task<> CheckInController::cargarActivityInfo()
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("加载活动信息失败: ") + fw::describeException(error));
+        CheckInMessages::show(
+            QStringLiteral("错误"), QStringLiteral("加载活动信息失败: ") + fw::describeException(error));
     isLoading.set(false);
 }
 
@@ -157,7 +158,7 @@ QCoro::Task<> CheckInController::obtainChallengeDetail(QString challengeId)
         }
     } catch (...) {
         checkInLog(QStringLiteral("获取挑战详情失败: ") + fw::describeException(std::current_exception()),
-                   QStringLiteral("detail"));
+            QStringLiteral("detail"));
     }
 }
 
@@ -214,8 +215,8 @@ void CheckInController::_showMakeUpReminderIfNeeded(const QList<CalendarDay> &da
     for (const CalendarDay &day : days) {
         if (day.canMakeUp && day.status != CheckInDayStatus::checked && day.status != CheckInDayStatus::past) {
             CheckInMessages::show(QStringLiteral("补签提醒"),
-                                  QStringLiteral("您有需要补签的日期，请尽快补签，超过补签期限未补签将视为挑战失败哦。"),
-                                  CheckInMessages::Look{CheckInPalette::reminderFill(), true, 8000});
+                QStringLiteral("您有需要补签的日期，请尽快补签，超过补签期限未补签将视为挑战失败哦。"),
+                CheckInMessages::Look{ CheckInPalette::reminderFill(), true, 8000 });
             return;
         }
     }
@@ -311,7 +312,7 @@ QCoro::Task<> CheckInController::realizeCheckIn()
         const QString message = messageOf(body).value_or(QStringLiteral("打卡失败"));
         if (code && *code == 2000) {
             CheckInMessages::show(QStringLiteral("成功"), QStringLiteral("打卡成功！"),
-                                  CheckInMessages::Look{CheckInPalette::successFill()});
+                CheckInMessages::Look{ CheckInPalette::successFill() });
             if (auto *haptics = fw::Container::instance().tryFind<HapticFeedbackService>())
                 fw::fireAndForget(haptics->sustainedSuccessVibration(), QStringLiteral("CheckInController.haptics"));
             showConfetti.set(true);
@@ -330,9 +331,10 @@ QCoro::Task<> CheckInController::realizeCheckIn()
             QCoro::Task<> calendar = cargarCalendar(today.year(), today.month());
             co_await std::move(calendar);
         } else if (code && (*code == 6101 || *code == 6102)) {
-            CheckInMessages::show(QStringLiteral("提示"), message, CheckInMessages::Look{CheckInPalette::hintFill()});
+            CheckInMessages::show(QStringLiteral("提示"), message, CheckInMessages::Look{ CheckInPalette::hintFill() });
         } else {
-            CheckInMessages::show(QStringLiteral("失败"), message, CheckInMessages::Look{CheckInPalette::failureFill()});
+            CheckInMessages::show(
+                QStringLiteral("失败"), message, CheckInMessages::Look{ CheckInPalette::failureFill() });
         }
     } catch (...) {
         error = std::current_exception();
@@ -362,7 +364,7 @@ QCoro::Task<> CheckInController::joinChallenge()
         const Json &body = requireBody(response);
         if (successOf(body))
             CheckInMessages::show(QStringLiteral("成功"), QStringLiteral("参与挑战成功！"),
-                                  CheckInMessages::Look{CheckInPalette::successFill()});
+                CheckInMessages::Look{ CheckInPalette::successFill() });
         else
             CheckInMessages::show(QStringLiteral("失败"), messageOf(body).value_or(QStringLiteral("参与挑战失败")));
         QCoro::Task<> reload = cargarActivityInfo();
@@ -408,7 +410,8 @@ QCoro::Task<> CheckInController::generarInviteLink(QString makeUpDate)
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("生成邀请链接失败: ") + fw::describeException(error));
+        CheckInMessages::show(
+            QStringLiteral("错误"), QStringLiteral("生成邀请链接失败: ") + fw::describeException(error));
     isLoading.set(false);
 }
 
@@ -423,8 +426,8 @@ void CheckInController::previousMonth()
 {
     const QDate previous = QDate(currentMonth().year(), currentMonth().month(), 1).addMonths(-1);
     currentMonth.set(previous);
-    fw::fireAndForget(cargarCalendar(previous.year(), previous.month()),
-                      QStringLiteral("CheckInController.previousMonth"));
+    fw::fireAndForget(
+        cargarCalendar(previous.year(), previous.month()), QStringLiteral("CheckInController.previousMonth"));
 }
 
 void CheckInController::mostrarCheckInDetail(const CalendarDay &day)

@@ -45,9 +45,9 @@ public:
     fw::Observable<QList<CalendarDay>> calendarDays;
     /// The first day of the displayed month (today's date until the first move).
     fw::Observable<QDate> currentMonth;
-    fw::Observable<bool> isCheckingIn{false};
+    fw::Observable<bool> isCheckingIn{ false };
     fw::Observable<std::optional<CheckInRecordModel>> todayCheckInRecord;
-    fw::Observable<bool> showConfetti{false};
+    fw::Observable<bool> showConfetti{ false };
     /// The latest grid of the current local month (what today's figures are read from).
     fw::Observable<QList<CalendarDay>> todayMonthDays;
 

@@ -30,15 +30,16 @@ StatusLook statusLook(const CalendarDay &day)
 {
     switch (day.status) {
     case CheckInDayStatus::checked:
-        return {CheckInDialogHandler::statusText(day), Icons::check_circle, CheckInPalette::rgba(CheckInPalette::green)};
+        return { CheckInDialogHandler::statusText(day), Icons::check_circle,
+            CheckInPalette::rgba(CheckInPalette::green) };
     case CheckInDayStatus::missed:
-        return {CheckInDialogHandler::statusText(day), Icons::cancel, CheckInPalette::rgba(CheckInPalette::red)};
+        return { CheckInDialogHandler::statusText(day), Icons::cancel, CheckInPalette::rgba(CheckInPalette::red) };
     case CheckInDayStatus::available:
-        return {CheckInDialogHandler::statusText(day), Icons::calendar_today, DesignTokens::primary()};
+        return { CheckInDialogHandler::statusText(day), Icons::calendar_today, DesignTokens::primary() };
     case CheckInDayStatus::future:
-        return {CheckInDialogHandler::statusText(day), Icons::calendar_today, CheckInPalette::legendGrey()};
+        return { CheckInDialogHandler::statusText(day), Icons::calendar_today, CheckInPalette::legendGrey() };
     case CheckInDayStatus::past:
-        return {CheckInDialogHandler::statusText(day), Icons::cancel, CheckInPalette::legendGrey()};
+        return { CheckInDialogHandler::statusText(day), Icons::cancel, CheckInPalette::legendGrey() };
     }
     return {};
 }
@@ -75,8 +76,8 @@ QString CheckInDialogHandler::statusText(const CalendarDay &day)
     return {};
 }
 
-std::pair<int, int> CheckInDialogHandler::detailFigures(const CalendarDay &day,
-                                                         const std::optional<ChallengeDetail> &challenge)
+std::pair<int, int> CheckInDialogHandler::detailFigures(
+    const CalendarDay &day, const std::optional<ChallengeDetail> &challenge)
 {
     std::optional<int> words = day.learnedWords;
     std::optional<int> minutes = day.learningMinutes;
@@ -91,7 +92,7 @@ std::pair<int, int> CheckInDialogHandler::detailFigures(const CalendarDay &day,
             break;
         }
     }
-    return {words.value_or(0), minutes.value_or(0)};
+    return { words.value_or(0), minutes.value_or(0) };
 }
 
 QString CheckInDialogHandler::shareText(const QString &inviteCode)
@@ -110,7 +111,8 @@ void CheckInDialogHandler::present(QWidget *dialog)
     fw::fireAndForget(window->modalLayer()->present(dialog), QStringLiteral("CheckInDialogHandler.present"));
 }
 
-QWidget *CheckInDialogHandler::buildCheckInDetail(const CalendarDay &day, const std::optional<ChallengeDetail> &challenge)
+QWidget *CheckInDialogHandler::buildCheckInDetail(
+    const CalendarDay &day, const std::optional<ChallengeDetail> &challenge)
 {
     const bool dark = DesignTokens::isDark();
     const auto [words, minutes] = detailFigures(day, challenge);
@@ -120,14 +122,15 @@ QWidget *CheckInDialogHandler::buildCheckInDetail(const CalendarDay &day, const 
     content << new DialogInfoRow(QStringLiteral("状态"), look.text, look.icon, look.colour, true);
     if (day.status == CheckInDayStatus::checked) {
         content << new DialogInfoRow(QStringLiteral("学习单词"), QString::number(words) + QStringLiteral("个"),
-                                     Icons::translate, CheckInPalette::rgba(CheckInPalette::blue));
+            Icons::translate, CheckInPalette::rgba(CheckInPalette::blue));
         content << new DialogInfoRow(QStringLiteral("学习时长"), QString::number(minutes) + QStringLiteral("分钟"),
-                                     Icons::timer, CheckInPalette::rgba(CheckInPalette::orange));
+            Icons::timer, CheckInPalette::rgba(CheckInPalette::orange));
     } else {
         const QString note = day.status == CheckInDayStatus::future ? QStringLiteral("该日期还未到来")
             : day.status == CheckInDayStatus::past                  ? QStringLiteral("该日期早于参加日期")
                                                                     : QStringLiteral("该日期未打卡");
-        auto *box = PlainUi::panel(CheckInPalette::track(dark), 10, QBoxLayout::LeftToRight, QMargins(12, 10, 12, 10), 8);
+        auto *box
+            = PlainUi::panel(CheckInPalette::track(dark), 10, QBoxLayout::LeftToRight, QMargins(12, 10, 12, 10), 8);
         PlainUi::boxOf(box)->addWidget(new GlyphIcon(Icons::info_outline, 16, CheckInPalette::muted(dark)));
         QLabel *text = PlainUi::label(note, 13, QFont::Normal, CheckInPalette::muted(dark));
         text->setObjectName(QStringLiteral("dayNote"));
@@ -147,27 +150,27 @@ QWidget *CheckInDialogHandler::buildMakeUpOptions(const CalendarDay &day)
     content << bigDate(day.date, dark);
     auto *pillRow = new QWidget;
     auto *pillLayout = PlainUi::hbox(pillRow);
-    auto *pill = PlainUi::panel(CheckInPalette::alpha(CheckInPalette::red, 0.12), 12, QBoxLayout::LeftToRight,
-                                QMargins(12, 4, 12, 4));
+    auto *pill = PlainUi::panel(
+        CheckInPalette::alpha(CheckInPalette::red, 0.12), 12, QBoxLayout::LeftToRight, QMargins(12, 4, 12, 4));
     PlainUi::boxOf(pill)->addWidget(
         PlainUi::label(QStringLiteral("该日期未打卡"), 12, QFont::DemiBold, CheckInPalette::rgba(CheckInPalette::red)));
     pillLayout->addStretch(1);
     pillLayout->addWidget(pill);
     pillLayout->addStretch(1);
     content << pillRow;
-    content << PlainUi::label(QStringLiteral("请选择补签方式"), 14, QFont::Normal, CheckInPalette::muted(dark),
-                              Qt::AlignCenter);
+    content << PlainUi::label(
+        QStringLiteral("请选择补签方式"), 14, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter);
     auto *dialog = new CheckInBaseDialog(QStringLiteral("补签选项"), content);
     QPointer<CheckInBaseDialog> guard(dialog);
     const QString date = day.date;
     std::function<void(const QString &)> generate = onGenerateInviteLink;
     auto *card = new DialogOptionCard(QStringLiteral("邀请好友补签"), QStringLiteral("邀请新用户注册免费补签"),
-                                      Icons::share, CheckInPalette::rgba(CheckInPalette::orange), [guard, date, generate] {
-                                          if (guard)
-                                              guard->closeDialog();
-                                          if (generate)
-                                              generate(date);
-                                      });
+        Icons::share, CheckInPalette::rgba(CheckInPalette::orange), [guard, date, generate] {
+            if (guard)
+                guard->closeDialog();
+            if (generate)
+                generate(date);
+        });
     card->setObjectName(QStringLiteral("inviteMakeUpOption"));
     dialog->addContent(card);
     return dialog;
@@ -177,14 +180,14 @@ QWidget *CheckInDialogHandler::buildInviteDialog(const QString &inviteCode, cons
 {
     const QColor white = CheckInPalette::rgba(CheckInPalette::white);
     QList<QWidget *> content;
-    auto *card = PlainUi::tapPanel(RoundedPanel::diagonalGradient({CheckInPalette::rgba(CheckInPalette::inviteBlue),
-                                                                    CheckInPalette::rgba(CheckInPalette::inviteBlueEnd)}),
-                                   16, QBoxLayout::TopToBottom, QMargins(16, 16, 16, 16), 10);
+    auto *card = PlainUi::tapPanel(RoundedPanel::diagonalGradient({ CheckInPalette::rgba(CheckInPalette::inviteBlue),
+                                       CheckInPalette::rgba(CheckInPalette::inviteBlueEnd) }),
+        16, QBoxLayout::TopToBottom, QMargins(16, 16, 16, 16), 10);
     card->setObjectName(QStringLiteral("inviteCodeCard"));
     auto *top = PlainUi::hbox(nullptr, 8);
     top->addWidget(PlainUi::label(QStringLiteral("我的邀请码"), 14, QFont::DemiBold, white));
-    auto *copyPill = PlainUi::panel(CheckInPalette::alpha(CheckInPalette::white, 0.2), 10, QBoxLayout::LeftToRight,
-                                    QMargins(8, 2, 8, 2));
+    auto *copyPill = PlainUi::panel(
+        CheckInPalette::alpha(CheckInPalette::white, 0.2), 10, QBoxLayout::LeftToRight, QMargins(8, 2, 8, 2));
     PlainUi::boxOf(copyPill)->addWidget(PlainUi::label(QStringLiteral("点击复制"), 11, QFont::Normal, white));
     top->addWidget(copyPill);
     top->addStretch(1);
@@ -201,8 +204,8 @@ QWidget *CheckInDialogHandler::buildInviteDialog(const QString &inviteCode, cons
     codeRow->addStretch(1);
     PlainUi::boxOf(card)->addLayout(codeRow);
     auto *expiryRow = PlainUi::hbox();
-    auto *expiry = PlainUi::panel(CheckInPalette::alpha(CheckInPalette::white, 0.2), 12, QBoxLayout::LeftToRight,
-                                  QMargins(10, 4, 10, 4), 6);
+    auto *expiry = PlainUi::panel(
+        CheckInPalette::alpha(CheckInPalette::white, 0.2), 12, QBoxLayout::LeftToRight, QMargins(10, 4, 10, 4), 6);
     PlainUi::boxOf(expiry)->addWidget(new GlyphIcon(Icons::access_time, 14, white));
     QLabel *expiryText = PlainUi::label(QStringLiteral("有效期至: ") + expireTime, 12, QFont::Normal, white);
     expiryText->setObjectName(QStringLiteral("inviteExpiry"));
@@ -218,17 +221,16 @@ QWidget *CheckInDialogHandler::buildInviteDialog(const QString &inviteCode, cons
     content << card;
     const bool dark = DesignTokens::isDark();
     content << PlainUi::label(QStringLiteral("邀请新用户注册时填写此邀请码"), 13, QFont::Normal,
-                              CheckInPalette::muted(dark), Qt::AlignCenter);
-    content << PlainUi::label(QStringLiteral("注册成功后自动为你补签"), 13, QFont::Normal, CheckInPalette::muted(dark),
-                              Qt::AlignCenter);
-    auto *share = new DialogPrimaryButton(QStringLiteral("立即分享"), {}, Icons::share,
-                                          CheckInPalette::rgba(CheckInPalette::inviteBlue));
+        CheckInPalette::muted(dark), Qt::AlignCenter);
+    content << PlainUi::label(
+        QStringLiteral("注册成功后自动为你补签"), 13, QFont::Normal, CheckInPalette::muted(dark), Qt::AlignCenter);
+    auto *share = new DialogPrimaryButton(
+        QStringLiteral("立即分享"), {}, Icons::share, CheckInPalette::rgba(CheckInPalette::inviteBlue));
     share->setObjectName(QStringLiteral("shareInviteButton"));
     auto *dialog = new CheckInBaseDialog(QStringLiteral("邀请好友补签"), content, share);
     QPointer<QWidget> guard(dialog);
-    QObject::connect(share, &QAbstractButton::clicked, dialog, [inviteCode, guard] {
-        _shareInviteLink(inviteCode, guard.data());
-    });
+    QObject::connect(
+        share, &QAbstractButton::clicked, dialog, [inviteCode, guard] { _shareInviteLink(inviteCode, guard.data()); });
     return dialog;
 }
 
@@ -243,10 +245,10 @@ void CheckInDialogHandler::_shareInviteLink(const QString &inviteCode, QWidget *
                           [] { ToastUtils::showSuccess(QStringLiteral("分享成功，邀请码已复制")); },
                           [](const QString &error) {
                               LogUtils::printLog(QStringLiteral("CheckInDialogHandler"),
-                                                 QStringLiteral("分享失败: ") + error, {}, LogLevel::warn);
+                                  QStringLiteral("分享失败: ") + error, {}, LogLevel::warn);
                               ToastUtils::showError(QStringLiteral("分享失败"));
                           }),
-                      QStringLiteral("CheckInDialogHandler._shareInviteLink"));
+        QStringLiteral("CheckInDialogHandler._shareInviteLink"));
 }
 
 void CheckInDialogHandler::mostrarCheckInDetail(const CalendarDay &day, const std::optional<ChallengeDetail> &challenge)

@@ -33,5 +33,5 @@ void CheckInMessages::show(const QString &title, const QString &message, const L
 
 void CheckInMessages::show(const QString &title, const QString &message)
 {
-    show(title, message, Look{CheckInPalette::defaultFill()});
+    show(title, message, Look{ CheckInPalette::defaultFill() });
 }

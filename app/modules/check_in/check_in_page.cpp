@@ -50,7 +50,7 @@ public:
     {
         return m_image.width() > 0 ? int(std::ceil(width * double(m_image.height()) / m_image.width())) : 0;
     }
-    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+    QSize sizeHint() const override { return { 360, heightForWidth(360) }; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -152,11 +152,13 @@ void JoinButton::paintEvent(QPaintEvent *)
     x += 42;
     painter.setFont(font);
     painter.setPen(CheckInPalette::alpha(CheckInPalette::black, 0.25));
-    painter.drawText(QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(
+        QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.setPen(white);
     painter.drawText(QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + 8;
-    AppIcon::paint(painter, Icons::arrow_forward, QRectF(x, cy - 10, 20, 20), CheckInPalette::alpha(CheckInPalette::white, 0.9));
+    AppIcon::paint(
+        painter, Icons::arrow_forward, QRectF(x, cy - 10, 20, 20), CheckInPalette::alpha(CheckInPalette::white, 0.9));
 }
 
 CheckInIntroPage::CheckInIntroPage(CheckInController *controller, QWidget *parent)
@@ -177,23 +179,23 @@ CheckInIntroPage::CheckInIntroPage(CheckInController *controller, QWidget *paren
     connect(m_join, &QAbstractButton::clicked, this, [this] { _handleJoin(); });
     showPoster();
     if (m_controller)
-        fw::bindView(this, {m_controller->activityStatus.notifier()}, [this] { showPoster(); });
+        fw::bindView(this, { m_controller->activityStatus.notifier() }, [this] { showPoster(); });
 }
 
 QWidget *CheckInIntroPage::_buildPlaceholder()
 {
-    auto *box = PlainUi::panel(RoundedPanel::diagonalGradient({CheckInPalette::rgba(CheckInPalette::introSlate),
-                                                               CheckInPalette::rgba(CheckInPalette::black)}),
-                               0, QBoxLayout::TopToBottom, {}, 12);
+    auto *box = PlainUi::panel(RoundedPanel::diagonalGradient({ CheckInPalette::rgba(CheckInPalette::introSlate),
+                                   CheckInPalette::rgba(CheckInPalette::black) }),
+        0, QBoxLayout::TopToBottom, {}, 12);
     box->setObjectName(QStringLiteral("posterPlaceholder"));
     auto *column = PlainUi::boxOf(box);
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(Icons::broken_image, 64, CheckInPalette::alpha(CheckInPalette::white, 0.2)), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(
+        new GlyphIcon(Icons::broken_image, 64, CheckInPalette::alpha(CheckInPalette::white, 0.2)), 0, Qt::AlignHCenter);
     column->addWidget(PlainUi::label(QStringLiteral("活动海报无法显示"), 16, QFont::Normal,
-                                     CheckInPalette::alpha(CheckInPalette::white, 0.5), Qt::AlignCenter));
+        CheckInPalette::alpha(CheckInPalette::white, 0.5), Qt::AlignCenter));
     column->addWidget(PlainUi::label(QStringLiteral("(无法显示海报)"), 12, QFont::Normal,
-                                     CheckInPalette::alpha(CheckInPalette::white, 0.3), Qt::AlignCenter));
+        CheckInPalette::alpha(CheckInPalette::white, 0.3), Qt::AlignCenter));
     column->addStretch(1);
     return box;
 }
@@ -225,8 +227,9 @@ void CheckInIntroPage::showPoster()
     auto *loading = new QWidget;
     auto *column = PlainUi::vbox(loading);
     column->addStretch(1);
-    column->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::medium, std::nullopt, DesignTokens::primary()),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new LoadingAnimation(LoadingType::gif, LoadingSize::medium, std::nullopt, DesignTokens::primary()), 0,
+        Qt::AlignHCenter);
     column->addStretch(1);
     setPosterWidget(loading, PosterState::loading);
     QPointer<CheckInIntroPage> self(this);
@@ -260,7 +263,7 @@ void CheckInIntroPage::resizeEvent(QResizeEvent *event)
     m_back->raise();
     const int h = m_join->height();
     m_join->setGeometry(sideMargin - glowRoom, height() - bottomMargin - buttonHeight - glowRoom,
-                        width() - 2 * (sideMargin - glowRoom), h);
+        width() - 2 * (sideMargin - glowRoom), h);
     m_join->raise();
 }
 
@@ -270,7 +273,7 @@ void CheckInIntroPage::_handleJoin()
         return;
     if (!m_controller->activityInfo()) {
         CheckInMessages::show(QStringLiteral("提示"), QStringLiteral("数据加载中，请稍后再试"),
-                              CheckInMessages::Look{CheckInPalette::neutralFill()});
+            CheckInMessages::Look{ CheckInPalette::neutralFill() });
         fw::fireAndForget(m_controller->cargarActivityInfo(), QStringLiteral("CheckInIntroPage.reload"));
         return;
     }
@@ -296,9 +299,9 @@ CheckInPage::CheckInPage(QWidget *parent) : QWidget(parent)
     sync();
     if (m_controller)
         fw::bindView(this,
-                     {m_controller->isLoading.notifier(), m_controller->activityInfo.notifier(),
-                      m_controller->challengeDetail.notifier()},
-                     [this] { sync(); });
+            { m_controller->isLoading.notifier(), m_controller->activityInfo.notifier(),
+                m_controller->challengeDetail.notifier() },
+            [this] { sync(); });
 }
 
 void CheckInPage::sync()

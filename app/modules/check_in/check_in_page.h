@@ -21,7 +21,7 @@ public:
     static double breathingValue(qint64 ms);
     /// Opacity of the first and second glow at value `v`.
     static double glowOpacity(double v, bool first);
-    QSize sizeHint() const override { return {320, 76}; }
+    QSize sizeHint() const override { return { 320, 76 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -29,7 +29,9 @@ const Json *dataOf(const HttpResponse<Json> &response)
 
 } // namespace
 
-InviteController::InviteController(HttpUtils *http, QObject *parent) : BaseController(parent), m_api(http) { }
+InviteController::InviteController(HttpUtils *http, QObject *parent) : BaseController(parent), m_api(http)
+{
+}
 
 void InviteController::onInit()
 {
@@ -74,7 +76,7 @@ QCoro::Task<> InviteController::_loadPage(int pageNum)
         const Json *data = dataOf(response);
         if (!current) {
             inviteLog(QStringLiteral("丢弃过期的邀请记录响应: 第") + QString::number(pageNum) + QStringLiteral("页"),
-                      QStringLiteral("stale"));
+                QStringLiteral("stale"));
         } else if (data) {
             QList<InviteRecord> arrived;
             if (const Json *list = jsonread::member(*data, "records")) {

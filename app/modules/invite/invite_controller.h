@@ -29,11 +29,11 @@ public:
 
     fw::Observable<std::optional<InviteStats>> stats;
     fw::Observable<QList<InviteRecord>> records;
-    fw::Observable<int> page{1};
-    fw::Observable<int> pageSize{10};
+    fw::Observable<int> page{ 1 };
+    fw::Observable<int> pageSize{ 10 };
     fw::Observable<std::optional<int>> rewardStatusFilter;
-    fw::Observable<int> total{0};
-    fw::Observable<bool> isLoadingRecords{false};
+    fw::Observable<int> total{ 0 };
+    fw::Observable<bool> isLoadingRecords{ false };
 
     void onInit() override;
     QCoro::Task<> loadAll();

@@ -10,8 +10,8 @@ int numberOr0(const Json &obj, const char *key)
     const std::optional<double> v = jsonread::optNumber(obj, key);
     if (!v || !std::isfinite(*v))
         return 0;
-    return int(std::clamp(std::trunc(*v), double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+    return int(
+        std::clamp(std::trunc(*v), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace

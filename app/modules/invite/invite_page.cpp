@@ -76,15 +76,16 @@ InvitePage::InvitePage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("InvitePage"));
     m_controller = fw::Container::instance().tryFind<InviteController>();
-    auto *rules = new UnifiedAppBarButton(Icons::rule, [this] { _showRulesDialog(); }, QStringLiteral("活动规则"));
+    auto *rules = new UnifiedAppBarButton(
+        Icons::rule, [this] { _showRulesDialog(); }, QStringLiteral("活动规则"));
     rules->setObjectName(QStringLiteral("inviteRulesButton"));
-    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("邀请好友"), {rules}));
+    m_body = framePage(this, AppBarFactory::standard(QStringLiteral("邀请好友"), { rules }));
     rebuild();
     if (m_controller)
         fw::bindView(this,
-                     {m_controller->stats.notifier(), m_controller->records.notifier(),
-                      m_controller->rewardStatusFilter.notifier(), m_controller->total.notifier()},
-                     [this] { rebuild(); });
+            { m_controller->stats.notifier(), m_controller->records.notifier(),
+                m_controller->rewardStatusFilter.notifier(), m_controller->total.notifier() },
+            [this] { rebuild(); });
     ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
 }
 
@@ -147,44 +148,52 @@ QWidget *InvitePage::_buildHeroCard()
 {
     const QColor accent = DesignTokens::primary();
     const QColor white = InvitePalette::rgba(InvitePalette::white);
-    auto *hero = PlainUi::panel(RoundedPanel::diagonalGradient({accent, darkened(accent)}), 20, QBoxLayout::TopToBottom,
-                                QMargins(20, 20, 20, 20), 14);
+    auto *hero = PlainUi::panel(RoundedPanel::diagonalGradient({ accent, darkened(accent) }), 20,
+        QBoxLayout::TopToBottom, QMargins(20, 20, 20, 20), 14);
     hero->setObjectName(QStringLiteral("heroCard"));
     auto *top = PlainUi::hbox(nullptr, 12);
     auto *texts = PlainUi::vbox(nullptr, 4);
-    auto *badge = PlainUi::panel(InvitePalette::alpha(InvitePalette::white, 0.2), 10, QBoxLayout::LeftToRight,
-                                 QMargins(10, 3, 10, 3));
-    PlainUi::boxOf(badge)->addWidget(PlainUi::label(QStringLiteral("限时福利 · 邀请好友领VIP"), 11, QFont::DemiBold, white));
+    auto *badge = PlainUi::panel(
+        InvitePalette::alpha(InvitePalette::white, 0.2), 10, QBoxLayout::LeftToRight, QMargins(10, 3, 10, 3));
+    PlainUi::boxOf(badge)->addWidget(
+        PlainUi::label(QStringLiteral("限时福利 · 邀请好友领VIP"), 11, QFont::DemiBold, white));
     auto *badgeRow = PlainUi::hbox();
     badgeRow->addWidget(badge);
     badgeRow->addStretch(1);
     texts->addLayout(badgeRow);
     texts->addWidget(PlainUi::label(QStringLiteral("邀请好友"), 26, QFont::Black, white));
-    texts->addWidget(PlainUi::label(QStringLiteral("免费领VIP"), 22, QFont::Bold, InvitePalette::alpha(InvitePalette::white, 0.9)));
+    texts->addWidget(
+        PlainUi::label(QStringLiteral("免费领VIP"), 22, QFont::Bold, InvitePalette::alpha(InvitePalette::white, 0.9)));
     top->addLayout(texts, 1);
-    auto *diamond = PlainUi::panel(InvitePalette::alpha(InvitePalette::white, 0.2), 30, QBoxLayout::LeftToRight,
-                                   QMargins(14, 14, 14, 14));
+    auto *diamond = PlainUi::panel(
+        InvitePalette::alpha(InvitePalette::white, 0.2), 30, QBoxLayout::LeftToRight, QMargins(14, 14, 14, 14));
     PlainUi::boxOf(diamond)->addWidget(new GlyphIcon(Icons::star, 32, white));
     top->addWidget(diamond, 0, Qt::AlignVCenter);
     PlainUi::boxOf(hero)->addLayout(top);
-    auto *benefits = PlainUi::panel(InvitePalette::alpha(InvitePalette::white, 0.12), 14, QBoxLayout::LeftToRight,
-                                    QMargins(8, 10, 8, 10), 4);
+    auto *benefits = PlainUi::panel(
+        InvitePalette::alpha(InvitePalette::white, 0.12), 14, QBoxLayout::LeftToRight, QMargins(8, 10, 8, 10), 4);
     auto benefit = [white](IconName icon, const QString &bold, const QString &small) {
         auto *w = new QWidget;
         auto *c = PlainUi::vbox(w, 2);
         c->addWidget(new GlyphIcon(icon, 20, white), 0, Qt::AlignHCenter);
         c->addWidget(PlainUi::label(bold, 13, QFont::Bold, white, Qt::AlignCenter));
-        c->addWidget(PlainUi::label(small, 11, QFont::Normal, InvitePalette::alpha(InvitePalette::white, 0.8), Qt::AlignCenter));
+        c->addWidget(
+            PlainUi::label(small, 11, QFont::Normal, InvitePalette::alpha(InvitePalette::white, 0.8), Qt::AlignCenter));
         return w;
     };
-    PlainUi::boxOf(benefits)->addWidget(benefit(Icons::person_add, QStringLiteral("邀请1人"), QStringLiteral("得1天VIP")), 1);
-    PlainUi::boxOf(benefits)->addWidget(vline(32, InvitePalette::alpha(InvitePalette::white, 0.3)), 0, Qt::AlignVCenter);
-    PlainUi::boxOf(benefits)->addWidget(benefit(Icons::all_inclusive, QStringLiteral("多邀多得"), QStringLiteral("上不封顶")), 1);
-    PlainUi::boxOf(benefits)->addWidget(vline(32, InvitePalette::alpha(InvitePalette::white, 0.3)), 0, Qt::AlignVCenter);
-    PlainUi::boxOf(benefits)->addWidget(benefit(Icons::bolt, QStringLiteral("实时到账"), QStringLiteral("自动发放")), 1);
+    PlainUi::boxOf(benefits)->addWidget(
+        benefit(Icons::person_add, QStringLiteral("邀请1人"), QStringLiteral("得1天VIP")), 1);
+    PlainUi::boxOf(benefits)->addWidget(
+        vline(32, InvitePalette::alpha(InvitePalette::white, 0.3)), 0, Qt::AlignVCenter);
+    PlainUi::boxOf(benefits)->addWidget(
+        benefit(Icons::all_inclusive, QStringLiteral("多邀多得"), QStringLiteral("上不封顶")), 1);
+    PlainUi::boxOf(benefits)->addWidget(
+        vline(32, InvitePalette::alpha(InvitePalette::white, 0.3)), 0, Qt::AlignVCenter);
+    PlainUi::boxOf(benefits)->addWidget(
+        benefit(Icons::bolt, QStringLiteral("实时到账"), QStringLiteral("自动发放")), 1);
     PlainUi::boxOf(hero)->addWidget(benefits);
-    auto *share = PlainUi::tapPanel(InvitePalette::rgba(InvitePalette::white), 22, QBoxLayout::LeftToRight,
-                                    QMargins(16, 12, 16, 12), 6);
+    auto *share = PlainUi::tapPanel(
+        InvitePalette::rgba(InvitePalette::white), 22, QBoxLayout::LeftToRight, QMargins(16, 12, 16, 12), 6);
     share->setObjectName(QStringLiteral("inviteNowButton"));
     PlainUi::boxOf(share)->addStretch(1);
     PlainUi::boxOf(share)->addWidget(PlainUi::label(QStringLiteral("立即邀请"), 16, QFont::Bold, accent));
@@ -206,22 +215,23 @@ QWidget *InvitePage::_buildInviteCodeArea()
     card->setObjectName(QStringLiteral("inviteCodeArea"));
     auto *header = PlainUi::hbox(nullptr, 8);
     header->addWidget(new GlyphIcon(Icons::qr_code, 20, accent));
-    header->addWidget(PlainUi::label(QStringLiteral("我的专属邀请码"), 15, QFont::Bold, InvitePalette::heading(m_dark)));
+    header->addWidget(
+        PlainUi::label(QStringLiteral("我的专属邀请码"), 15, QFont::Bold, InvitePalette::heading(m_dark)));
     header->addStretch(1);
-    auto *badge = PlainUi::panel(InvitePalette::alpha(InvitePalette::orange, 0.15), 8, QBoxLayout::LeftToRight,
-                                 QMargins(8, 2, 8, 2));
+    auto *badge = PlainUi::panel(
+        InvitePalette::alpha(InvitePalette::orange, 0.15), 8, QBoxLayout::LeftToRight, QMargins(8, 2, 8, 2));
     PlainUi::boxOf(badge)->addWidget(
         PlainUi::label(QStringLiteral("长按复制"), 11, QFont::DemiBold, InvitePalette::rgba(InvitePalette::orange)));
     header->addWidget(badge);
     PlainUi::boxOf(card)->addLayout(header);
     auto *box = PlainUi::tapPanel(withOpacity(accent, 0.08), 12, QBoxLayout::LeftToRight, QMargins(16, 14, 16, 14), 12,
-                                  withOpacity(accent, 0.3), 1);
+        withOpacity(accent, 0.3), 1);
     box->setObjectName(QStringLiteral("inviteCodeBox"));
     const QString code = m_controller ? m_controller->getInviteCode() : QString();
-    QLabel *codeLabel = PlainUi::label(code, 28, QFont::Black,
-                                       m_dark ? InvitePalette::rgba(InvitePalette::white) : accent, Qt::AlignCenter);
+    QLabel *codeLabel = PlainUi::label(
+        code, 28, QFont::Black, m_dark ? InvitePalette::rgba(InvitePalette::white) : accent, Qt::AlignCenter);
     QFont font = codeLabel->font();
-    font.setFamilies({QStringLiteral("Monospace")});
+    font.setFamilies({ QStringLiteral("Monospace") });
     font.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     codeLabel->setFont(font);
     codeLabel->setObjectName(QStringLiteral("inviteCodeText"));
@@ -243,7 +253,7 @@ QWidget *InvitePage::_buildStatsArea()
     auto *layout = PlainUi::hbox(row, 12);
     const std::optional<InviteStats> s = m_controller ? m_controller->stats() : std::nullopt;
     auto item = [this](const QString &label, int value, const QString &unit, IconName icon, const QColor &colour,
-                       const QString &name) {
+                    const QString &name) {
         auto *card = cardPanel(m_dark, 8);
         card->setObjectName(name);
         auto *top = PlainUi::hbox();
@@ -264,11 +274,12 @@ QWidget *InvitePage::_buildStatsArea()
         return card;
     };
     layout->addWidget(item(QStringLiteral("已邀请好友"), s ? s->totalInvites : 0, QStringLiteral("人"), Icons::people,
-                           InvitePalette::rgba(InvitePalette::blue), QStringLiteral("invitedCard")),
-                      1);
-    layout->addWidget(item(QStringLiteral("累计获得奖励"), s ? s->rewardedInvites : 0, QStringLiteral("天"),
-                           Icons::card_giftcard, InvitePalette::rgba(InvitePalette::orange), QStringLiteral("rewardCard")),
-                      1);
+                          InvitePalette::rgba(InvitePalette::blue), QStringLiteral("invitedCard")),
+        1);
+    layout->addWidget(
+        item(QStringLiteral("累计获得奖励"), s ? s->rewardedInvites : 0, QStringLiteral("天"), Icons::card_giftcard,
+            InvitePalette::rgba(InvitePalette::orange), QStringLiteral("rewardCard")),
+        1);
     return row;
 }
 
@@ -281,16 +292,15 @@ QWidget *InvitePage::_buildFilterHeader()
     layout->addStretch(1);
     // -1 stands for "all" here.
     const int current = m_controller ? m_controller->rewardStatusFilter().value_or(-1) : -1;
-    const QList<std::pair<QString, int>> filters{
-        {QStringLiteral("全部"), -1}, {QStringLiteral("待发放"), 0}, {QStringLiteral("已发放"), 1}};
+    const QList<std::pair<QString, int>> filters{ { QStringLiteral("全部"), -1 }, { QStringLiteral("待发放"), 0 },
+        { QStringLiteral("已发放"), 1 } };
     QPointer<InviteController> guard(m_controller);
     for (const auto &[text, value] : filters) {
         const bool selected = value == current;
         auto *tap = PlainUi::tapPanel(Qt::transparent, 6, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2));
         tap->setObjectName(QStringLiteral("filter_") + text);
         PlainUi::boxOf(tap)->addWidget(PlainUi::label(text, 14, selected ? QFont::Bold : QFont::Normal,
-                                                      selected ? DesignTokens::primary()
-                                                               : InvitePalette::rgba(InvitePalette::grey)));
+            selected ? DesignTokens::primary() : InvitePalette::rgba(InvitePalette::grey)));
         const std::optional<int> chosen = value < 0 ? std::nullopt : std::optional<int>(value);
         tap->onTap = [guard, chosen] {
             if (guard)
@@ -325,8 +335,8 @@ QWidget *InvitePage::_buildRecordItem(const InviteRecord &record)
     PlainUi::boxOf(card)->setSpacing(12);
     auto *avatar = PlainUi::panel(issued ? green : DesignTokens::primary(), 12, QBoxLayout::LeftToRight);
     avatar->setFixedSize(48, 48);
-    QLabel *letter = PlainUi::label(avatarLetter(record), 20, QFont::Bold, InvitePalette::rgba(InvitePalette::white),
-                                    Qt::AlignCenter);
+    QLabel *letter = PlainUi::label(
+        avatarLetter(record), 20, QFont::Bold, InvitePalette::rgba(InvitePalette::white), Qt::AlignCenter);
     letter->setObjectName(QStringLiteral("avatarLetter"));
     PlainUi::boxOf(avatar)->addWidget(letter);
     PlainUi::boxOf(card)->addWidget(avatar);
@@ -355,10 +365,10 @@ QWidget *InvitePage::_buildEmptyState()
     box->setObjectName(QStringLiteral("inviteEmpty"));
     auto *column = PlainUi::vbox(box, 8);
     column->setContentsMargins(0, 24, 0, 24);
-    column->addWidget(new GlyphIcon(Icons::people_outline, 56, withOpacity(InvitePalette::muted(m_dark), 0.5)), 0,
-                      Qt::AlignHCenter);
-    column->addWidget(PlainUi::label(QStringLiteral("暂无邀请记录"), 14, QFont::Normal, InvitePalette::muted(m_dark),
-                                     Qt::AlignCenter));
+    column->addWidget(
+        new GlyphIcon(Icons::people_outline, 56, withOpacity(InvitePalette::muted(m_dark), 0.5)), 0, Qt::AlignHCenter);
+    column->addWidget(PlainUi::label(
+        QStringLiteral("暂无邀请记录"), 14, QFont::Normal, InvitePalette::muted(m_dark), Qt::AlignCenter));
     return box;
 }
 
@@ -408,12 +418,12 @@ void InvitePage::_showRulesDialog()
             PlainUi::label(QString::number(i + 1), 12, QFont::Bold, DesignTokens::primary(), Qt::AlignCenter));
         row->addWidget(number, 0, Qt::AlignTop);
         row->addWidget(PlainUi::label(rules[i], 14, QFont::Normal, InvitePalette::heading(dark),
-                                      Qt::AlignLeft | Qt::AlignTop, true),
-                       1);
+                           Qt::AlignLeft | Qt::AlignTop, true),
+            1);
         PlainUi::boxOf(dialog)->addLayout(row);
     }
     PlainUi::boxOf(dialog)->addWidget(PlainUi::label(QStringLiteral("本活动最终解释权归平台所有"), 12, QFont::Normal,
-                                                     InvitePalette::rgba(InvitePalette::grey), Qt::AlignCenter));
+        InvitePalette::rgba(InvitePalette::grey), Qt::AlignCenter));
     QPointer<QWidget> guard(dialog);
     auto *ok = new PillButton(QStringLiteral("我知道了"), PillButton::Kind::filled, [guard] {
         if (guard)

@@ -4,7 +4,10 @@
 
 /// The fixed colours of the invitation page.
 namespace InvitePalette {
-inline QColor rgba(QRgb v) { return QColor::fromRgba(v); }
+inline QColor rgba(QRgb v)
+{
+    return QColor::fromRgba(v);
+}
 inline QColor alpha(QRgb v, qreal a)
 {
     QColor c = QColor::fromRgba(v);
@@ -20,8 +23,20 @@ inline constexpr QRgb blue = 0xFF3B82F6;
 inline constexpr QRgb grey = 0xFF9E9E9E;
 inline constexpr QRgb black = 0xFF000000;
 
-inline QColor card(bool dark) { return dark ? rgba(darkCard) : rgba(white); }
-inline QColor heading(bool dark) { return dark ? rgba(white) : rgba(lightHeading); }
-inline QColor muted(bool dark) { return dark ? alpha(white, 0.6) : rgba(0xFF757575); }
-inline QColor divider(bool dark) { return dark ? alpha(white, 0.12) : rgba(0xFFEEEEEE); }
+inline QColor card(bool dark)
+{
+    return dark ? rgba(darkCard) : rgba(white);
+}
+inline QColor heading(bool dark)
+{
+    return dark ? rgba(white) : rgba(lightHeading);
+}
+inline QColor muted(bool dark)
+{
+    return dark ? alpha(white, 0.6) : rgba(0xFF757575);
+}
+inline QColor divider(bool dark)
+{
+    return dark ? alpha(white, 0.12) : rgba(0xFFEEEEEE);
+}
 } // namespace InvitePalette

@@ -48,7 +48,7 @@ ApiResponse<MarketingPosterModel> MarketingPosterApi::latestFrom(std::optional<i
             return failure(QStringLiteral("暂无营销海报"), 204);
         if (status != 200 || !body || body->is_null()) {
             apiLog(QStringLiteral("HTTP错误: ") + (status ? QString::number(*status) : QStringLiteral("无响应")),
-                   QStringLiteral("http"));
+                QStringLiteral("http"));
             return failure(QStringLiteral("网络请求失败"), status ? *status : -1);
         }
         if (!body->is_object())
@@ -111,24 +111,27 @@ QCoro::Task<bool> MarketingPosterApi::reportPosterClick(QString posterId)
         apiLog(QStringLiteral("上报海报点击: ") + posterId, QStringLiteral("click"));
         PostArgs<Json> args;
         args.decoder = [](Json *b) { return b ? std::move(*b) : Json(); };
-        auto call = http().post<Json>(clickPath, MarketingPosterIdRequest{posterId}.toJson(), std::move(args));
+        auto call = http().post<Json>(clickPath, MarketingPosterIdRequest{ posterId }.toJson(), std::move(args));
         const HttpResponse<Json> response = co_await std::move(call);
         const Json body = response.data.value_or(Json());
-        apiLog(QStringLiteral("点击上报响应: ") + QString::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)).left(500),
-               QStringLiteral("click-answer"));
+        apiLog(QStringLiteral("点击上报响应: ")
+                + QString::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)).left(500),
+            QStringLiteral("click-answer"));
         if (response.statusCode != 200) {
-            apiLog(QStringLiteral("点击上报HTTP错误: ") + (response.statusCode ? QString::number(*response.statusCode)
-                                                                         : QStringLiteral("无响应")),
-                   QStringLiteral("click-http"));
+            apiLog(QStringLiteral("点击上报HTTP错误: ")
+                    + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("无响应")),
+                QStringLiteral("click-http"));
             co_return false;
         }
         if (body.is_boolean()) {
             const bool ok = body.get<bool>();
-            apiLog(ok ? QStringLiteral("海报点击上报成功") : QStringLiteral("海报点击上报失败"), QStringLiteral("click-bool"));
+            apiLog(ok ? QStringLiteral("海报点击上报成功") : QStringLiteral("海报点击上报失败"),
+                QStringLiteral("click-bool"));
             co_return ok;
         }
         if (!body.is_object()) {
-            apiLog(QStringLiteral("海报点击上报响应格式异常: ") + jsonread::textForm(body).left(200), QStringLiteral("click-shape"));
+            apiLog(QStringLiteral("海报点击上报响应格式异常: ") + jsonread::textForm(body).left(200),
+                QStringLiteral("click-shape"));
             co_return false;
         }
         const Json *code = jsonread::member(body, "code");
@@ -136,7 +139,8 @@ QCoro::Task<bool> MarketingPosterApi::reportPosterClick(QString posterId)
             apiLog(QStringLiteral("海报点击上报成功"), QStringLiteral("click-ok"));
             co_return true;
         }
-        apiLog(QStringLiteral("海报点击上报失败: ") + messageOr(body, QStringLiteral("未知错误")), QStringLiteral("click-fail"));
+        apiLog(QStringLiteral("海报点击上报失败: ") + messageOr(body, QStringLiteral("未知错误")),
+            QStringLiteral("click-fail"));
         co_return false;
     } catch (...) {
         error = std::current_exception();

@@ -78,7 +78,7 @@ QSizeF MarketingPosterDialog::posterBox(QSize window, std::optional<double> rati
         baseH = window.height() * 0.6;
     }
     if (!ratio || *ratio <= 0)
-        return {baseW, baseH};
+        return { baseW, baseH };
     const double r = *ratio;
     double w = 0;
     double h = 0;
@@ -97,7 +97,7 @@ QSizeF MarketingPosterDialog::posterBox(QSize window, std::optional<double> rati
             h = baseW / r;
         }
     }
-    return {w, h};
+    return { w, h };
 }
 
 QSize MarketingPosterDialog::sizeHint() const
@@ -126,13 +126,13 @@ QRectF MarketingPosterDialog::boxRect() const
     // Sized from the window; the layer keeps a margin around this view.
     fw::AppWindow *window = fw::AppWindow::current();
     const QSizeF box = posterBox(window ? window->size() : size(), _imageAspectRatio).boundedTo(QSizeF(size()));
-    return {(width() - box.width()) / 2.0, (height() - box.height()) / 2.0, box.width(), box.height()};
+    return { (width() - box.width()) / 2.0, (height() - box.height()) / 2.0, box.width(), box.height() };
 }
 
 QRectF MarketingPosterDialog::closeButtonRect() const
 {
     const QRectF box = boxRect();
-    return {box.right() - 8 - 40, box.top() + 8, 40, 40};
+    return { box.right() - 8 - 40, box.top() + 8, 40, 40 };
 }
 
 void MarketingPosterDialog::_loadImage()
@@ -308,15 +308,15 @@ void MarketingPosterDialog::paintEvent(QPaintEvent *)
         painter.setPen(QPen(rgba(Palette::grey500), 3));
         painter.drawArc(QRectF(box.center().x() - 16, box.center().y() - 16, 32, 32), 0, 270 * 16);
     } else if (m_failed || m_image.isNull()) {
-        AppIcon::paint(painter, Icons::broken_image,
-                       QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48), rgba(Palette::grey500));
+        AppIcon::paint(painter, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
+            rgba(Palette::grey500));
     } else {
         // Covers the box, cropped to fill.
         const QSizeF image = m_image.size();
         const double s = std::max(box.width() / image.width(), box.height() / image.height());
         const QSizeF drawn = image * s;
-        const QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(),
-                            drawn.height());
+        const QRectF target(
+            box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(), drawn.height());
         painter.drawImage(target, m_image);
     }
     painter.restore();
@@ -326,6 +326,6 @@ void MarketingPosterDialog::paintEvent(QPaintEvent *)
         painter.setBrush(QColor(0, 0, 0, 128));
         painter.drawEllipse(close);
         AppIcon::paint(painter, Icons::close, QRectF(close.center().x() - 10, close.center().y() - 10, 20, 20),
-                       rgba(Palette::white));
+            rgba(Palette::white));
     }
 }

@@ -79,7 +79,7 @@ QCoro::Task<> MarketingPosterService::setPosterEnabled(bool enabled)
     else
         posterLog(QStringLiteral("营销海报开关保存失败，本次运行沿用内存中的值"), QStringLiteral("enabled-write"));
     posterLog(QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
-              QStringLiteral("enabled"));
+        QStringLiteral("enabled"));
 }
 
 QCoro::Task<std::optional<MarketingPosterModel>> MarketingPosterService::fetchLatestPoster()
@@ -96,7 +96,8 @@ QCoro::Task<std::optional<MarketingPosterModel>> MarketingPosterService::fetchLa
         if (!self)
             co_return std::nullopt;
         if (response.success != true || !response.data)
-            posterLog(QStringLiteral("获取营销海报失败: ") + response.message.value_or(QString()), QStringLiteral("fetch"));
+            posterLog(
+                QStringLiteral("获取营销海报失败: ") + response.message.value_or(QString()), QStringLiteral("fetch"));
         else if (response.data->isValid(fw::Clock::instance().now()))
             poster = response.data;
     } catch (...) {
@@ -151,13 +152,14 @@ bool MarketingPosterService::shouldShowPoster()
             posterLog(QStringLiteral("海报已在显示中，避免重复显示"), QStringLiteral("should-showing"));
             return false;
         }
-        posterLog(QStringLiteral("检测到状态异常：isShowingPoster=true 但无 dialog，重置状态"), QStringLiteral("should-stale"));
+        posterLog(QStringLiteral("检测到状态异常：isShowingPoster=true 但无 dialog，重置状态"),
+            QStringLiteral("should-stale"));
         isShowingPoster.set(false);
     }
     if (_isInCooldownPeriod()) {
         posterLog(QStringLiteral("今天已显示过营销海报，上次显示时间: ")
-                      + jsonwrite::formatDateTime(fw::Clock::instance().localTime(lastShownMs())),
-                  QStringLiteral("should-cooldown"));
+                + jsonwrite::formatDateTime(fw::Clock::instance().localTime(lastShownMs())),
+            QStringLiteral("should-cooldown"));
         return false;
     }
     const std::optional<MarketingPosterModel> &poster = currentPoster();
@@ -165,8 +167,9 @@ bool MarketingPosterService::shouldShowPoster()
         posterLog(QStringLiteral("满足显示条件，可以显示营销海报"), QStringLiteral("should-yes"));
         return true;
     }
-    posterLog(QStringLiteral("无有效营销海报 - poster: ") + (poster ? QStringLiteral("存在但无效") : QStringLiteral("null")),
-              QStringLiteral("should-none"));
+    posterLog(
+        QStringLiteral("无有效营销海报 - poster: ") + (poster ? QStringLiteral("存在但无效") : QStringLiteral("null")),
+        QStringLiteral("should-none"));
     return false;
 }
 
@@ -209,16 +212,16 @@ QCoro::Task<> MarketingPosterService::handlePosterClick(MarketingPosterModel pos
             if (link.startsWith(QLatin1String("http://")) || link.startsWith(QLatin1String("https://"))) {
                 posterLog(QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("click-web"));
                 const QString title = poster.title;
-                fw::PageBuilder page = [link, title](const fw::RouteContext &) -> QWidget * {
-                    return new WebViewPage(link, title);
-                };
+                fw::PageBuilder page
+                    = [link, title](const fw::RouteContext &) -> QWidget * { return new WebViewPage(link, title); };
                 fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/web-view")),
-                                  QStringLiteral("MarketingPosterService.web"));
+                    QStringLiteral("MarketingPosterService.web"));
             } else if (isDeveloperRoute(link)) {
                 posterLog(QStringLiteral("海报链接指向开发者页面，已忽略: ") + link, QStringLiteral("click-dev"));
             } else {
                 posterLog(QStringLiteral("使用路由跳转: ") + link, QStringLiteral("click-route"));
-                fw::fireAndForget(fw::Navigator::instance().toNamed(link), QStringLiteral("MarketingPosterService.route"));
+                fw::fireAndForget(
+                    fw::Navigator::instance().toNamed(link), QStringLiteral("MarketingPosterService.route"));
             }
         }
     } catch (...) {

@@ -35,8 +35,8 @@ public:
     static MarketingPosterService *to();
 
     fw::Observable<std::optional<MarketingPosterModel>> currentPoster;
-    fw::Observable<bool> isLoading{false};
-    fw::Observable<bool> isShowingPoster{false};
+    fw::Observable<bool> isLoading{ false };
+    fw::Observable<bool> isShowingPoster{ false };
 
     /// The poster switch of the settings (off by default).
     bool isPosterEnabled() const;

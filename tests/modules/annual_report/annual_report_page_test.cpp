@@ -29,7 +29,7 @@ TEST_F(AnnualReportPageTest, WithoutAnEngineTheReportGoesToTheBrowserAndTheBackB
     fw::Container::instance().put<AnnualReportService>(std::make_unique<AnnualReportService>());
     fw::FakeUrlOpener browser;
     showWindow({}, QSize(700, 900));
-    for (bool dark : {false, true}) {
+    for (bool dark : { false, true }) {
         replaceAll(QStringLiteral("/blank"));
         setDark(dark);
         AnnualReportOpener::open(QStringLiteral("https://report.test/2025"), 2025);
@@ -43,7 +43,7 @@ TEST_F(AnnualReportPageTest, WithoutAnEngineTheReportGoesToTheBrowserAndTheBackB
         EXPECT_FALSE(page->loadingOverlay()->isVisible());
         EXPECT_EQ(page->backButton()->geometry().topLeft(), QPoint(16, 8));
         const QImage shot(screenshot(QStringLiteral("annual_report"),
-                                     QStringLiteral("report_700") + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+            QStringLiteral("report_700") + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
         EXPECT_EQ(shot.pixelColor(300, 600), QColor::fromRgba(AnnualReportWebViewPage::background));
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         testsupport::spinEvents(5);
@@ -64,7 +64,7 @@ TEST_F(AnnualReportPageTest, TheOverlayShowsTheProgressOverTheBackButton)
 {
     fw::FakeUrlOpener browser;
     showWindow({}, QSize(1400, 900));
-    for (bool dark : {false, true}) {
+    for (bool dark : { false, true }) {
         setDark(dark);
         AnnualReportWebViewPage page(QStringLiteral("https://report.test/2025"), 2025);
         page.resize(1400, 900);
@@ -76,7 +76,8 @@ TEST_F(AnnualReportPageTest, TheOverlayShowsTheProgressOverTheBackButton)
         EXPECT_EQ(page.loadingOverlay()->filledWidth(), 90);
         EXPECT_TRUE(page.loadingOverlay()->geometry().contains(page.backButton()->geometry()))
             << "while loading, the overlay lies over the back button";
-        screenshot(QStringLiteral("annual_report"), QStringLiteral("report_loading_1400") + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")), &page);
+        screenshot(QStringLiteral("annual_report"),
+            QStringLiteral("report_loading_1400") + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")), &page);
     }
 }
 

@@ -26,15 +26,16 @@ TEST(CheckInMonthGrid, MonthsStartOnMondayAndFillWholeWeeks)
         int dayOneAt;
         const char *last;
     } cases[] = {
-        {2026, 3, 42, "2026-02-23", 6, "2026-04-05"},
-        {2026, 6, 35, "2026-06-01", 0, "2026-07-05"},
-        {2026, 2, 35, "2026-01-26", 6, "2026-03-01"},
-        {2026, 1, 35, "2025-12-29", 3, "2026-02-01"},
-        {2025, 12, 35, "2025-12-01", 0, "2026-01-04"},
+        { 2026, 3, 42, "2026-02-23", 6, "2026-04-05" },
+        { 2026, 6, 35, "2026-06-01", 0, "2026-07-05" },
+        { 2026, 2, 35, "2026-01-26", 6, "2026-03-01" },
+        { 2026, 1, 35, "2025-12-29", 3, "2026-02-01" },
+        { 2025, 12, 35, "2025-12-01", 0, "2026-01-04" },
     };
     const QDate today(2026, 3, 15);
     for (const Case &c : cases) {
-        const QList<CalendarDay> grid = CheckInCalendarHandler::_generateMonthCalendar(c.year, c.month, std::nullopt, today);
+        const QList<CalendarDay> grid
+            = CheckInCalendarHandler::_generateMonthCalendar(c.year, c.month, std::nullopt, today);
         const QString what = QString::number(c.year) + QLatin1Char('-') + QString::number(c.month);
         ASSERT_EQ(grid.size(), c.cells) << what.toStdString();
         EXPECT_EQ(grid.first().date, QString::fromLatin1(c.first)) << what.toStdString();
@@ -76,8 +77,8 @@ TEST(CheckInMonthGrid, ServerRecordsOverwriteCellsButNotThePast)
     QList<CalendarDay> grid
         = CheckInCalendarHandler::_generateMonthCalendar(2026, 3, QDateTime(QDate(2026, 3, 10), QTime()), today);
     QList<CalendarDay> records;
-    for (const Json &j : {day("2026-03-05", "CHECKED", true, 9, 9, true), day("2026-03-11", "MISSED", true),
-                          day("2026-03-11", "CHECKED", false, 30, 20), day("2026-05-01", "CHECKED")})
+    for (const Json &j : { day("2026-03-05", "CHECKED", true, 9, 9, true), day("2026-03-11", "MISSED", true),
+             day("2026-03-11", "CHECKED", false, 30, 20), day("2026-05-01", "CHECKED") })
         records << CalendarDay::fromJson(j);
     CheckInCalendarHandler::mergeServerDays(grid, records);
     const CalendarDay past = grid[6 + 4];
@@ -92,7 +93,7 @@ TEST(CheckInMonthGrid, ServerRecordsOverwriteCellsButNotThePast)
     EXPECT_FALSE(dates(grid).contains(QStringLiteral("2026-05-01")));
 }
 
-class CheckInCalendarLoadTest : public testsupport::CheckInTest {};
+class CheckInCalendarLoadTest : public testsupport::CheckInTest { };
 
 TEST_F(CheckInCalendarLoadTest, OtherMonthsAndFailedMergesKeepTheirGrid)
 {
@@ -103,13 +104,13 @@ TEST_F(CheckInCalendarLoadTest, OtherMonthsAndFailedMergesKeepTheirGrid)
         Response answer;
         QString checkedDay;
     } cases[] = {
-        {"february's records", Response::json(envelope(Json::array({day("2026-02-03", "CHECKED")}))),
-         QStringLiteral("2026-02-03")},
-        {"a failed envelope", Response::json(envelope(Json::array({day("2026-02-03", "CHECKED")}), 5000, false)),
-         QString()},
-        {"a 500", Response::json(500, "{}"), QString()},
-        {"a 204", Response::json(204, ""), QString()},
-        {"a broken body", Response::text("<html>"), QString()},
+        { "february's records", Response::json(envelope(Json::array({ day("2026-02-03", "CHECKED") }))),
+            QStringLiteral("2026-02-03") },
+        { "a failed envelope", Response::json(envelope(Json::array({ day("2026-02-03", "CHECKED") }), 5000, false)),
+            QString() },
+        { "a 500", Response::json(500, "{}"), QString() },
+        { "a 204", Response::json(204, ""), QString() },
+        { "a broken body", Response::text("<html>"), QString() },
     };
     for (const Case &c : cases) {
         server->on("POST", CheckInApi::calendarPath, c.answer);

@@ -6,9 +6,9 @@
 #include "modules/check_in/widgets/check_in_calendar_widget.h"
 #include "modules/check_in/widgets/check_in_dialog_parts.h"
 #include "support/http_answers.h"
-#include "widgets/plain_ui.h"
 #include "utils/share_utils.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
+#include "widgets/plain_ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,8 +44,8 @@ protected:
     /// Today's cell of the March records, with today's words and minutes.
     static Json march(int words, int minutes, const char *todayStatus = "AVAILABLE")
     {
-        return Json::array({day("2026-03-10", "CHECKED", false, 25, 18), day("2026-03-12", "MISSED", true),
-                            day("2026-03-15", todayStatus, false, words, minutes)});
+        return Json::array({ day("2026-03-10", "CHECKED", false, 25, 18), day("2026-03-12", "MISSED", true),
+            day("2026-03-15", todayStatus, false, words, minutes) });
     }
     RecordingShare *useRecordingShare()
     {
@@ -61,13 +61,13 @@ TEST_F(CheckInControllerTest, RouteArgumentsOnlyGiveAStatusWhenTheyHoldOne)
 {
     ActivityStatus status;
     status.rulesLink = QStringLiteral("/posters/march.png");
-    QVariantMap withStatus{{QStringLiteral("activityStatus"), QVariant::fromValue(status)}};
+    QVariantMap withStatus{ { QStringLiteral("activityStatus"), QVariant::fromValue(status) } };
     const QList<std::pair<const char *, QVariant>> cases{
-        {"none", QVariant()},
-        {"not a map", QVariant(QStringLiteral("activityStatus"))},
-        {"another key", QVariant(QVariantMap{{QStringLiteral("status"), QVariant::fromValue(status)}})},
-        {"a text under the key", QVariant(QVariantMap{{QStringLiteral("activityStatus"), QStringLiteral("x")}})},
-        {"the status", QVariant(withStatus)},
+        { "none", QVariant() },
+        { "not a map", QVariant(QStringLiteral("activityStatus")) },
+        { "another key", QVariant(QVariantMap{ { QStringLiteral("status"), QVariant::fromValue(status) } }) },
+        { "a text under the key", QVariant(QVariantMap{ { QStringLiteral("activityStatus"), QStringLiteral("x") } }) },
+        { "the status", QVariant(withStatus) },
     };
     for (const auto &[what, arguments] : cases) {
         CheckInController c(arguments);
@@ -87,11 +87,11 @@ TEST_F(CheckInControllerTest, TodaysTargetsDecideTheTask)
         int minutes;
         bool completed;
     } cases[] = {
-        {"no activity: 20 words and 15 minutes", std::nullopt, 19, 20, false},
-        {"no activity, both met", std::nullopt, 20, 15, true},
-        {"no minute target", activity("JOIN_COMPLETED", 20, 0), 20, 0, true},
-        {"both targets 0", activity("JOIN_COMPLETED", 0, 0), 0, 0, true},
-        {"minutes short", activity("JOIN_COMPLETED", 20, 15), 35, 14, false},
+        { "no activity: 20 words and 15 minutes", std::nullopt, 19, 20, false },
+        { "no activity, both met", std::nullopt, 20, 15, true },
+        { "no minute target", activity("JOIN_COMPLETED", 20, 0), 20, 0, true },
+        { "both targets 0", activity("JOIN_COMPLETED", 0, 0), 0, 0, true },
+        { "minutes short", activity("JOIN_COMPLETED", 20, 15), 35, 14, false },
     };
     for (const Case &c : cases) {
         server->clearRoutes();
@@ -117,7 +117,8 @@ TEST_F(CheckInControllerTest, TodaysTargetsDecideTheTask)
     server->on("POST", CheckInApi::calendarPath, Response::json(envelope(Json::array())));
     CheckInController empty;
     empty.onInit();
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [&] { return !empty.isLoading() && !empty.todayMonthDays().isEmpty(); }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil(manual(), [&] { return !empty.isLoading() && !empty.todayMonthDays().isEmpty(); }));
     EXPECT_EQ(empty.todayLearnedWords(), 0);
     EXPECT_EQ(empty.todayLearningMinutes(), 0);
     EXPECT_FALSE(empty.isTodayCheckedIn());
@@ -127,12 +128,12 @@ TEST_F(CheckInControllerTest, TodaysTargetsDecideTheTask)
 TEST_F(CheckInControllerTest, JoinScreenJoinsOnceAndThenShowsTheContentPage)
 {
     server->onSequence("POST", CheckInApi::activityInfoPath,
-                       {Response::json(envelope(activity("NOT_JOIN", 20, 15, nullptr))),
-                        Response::json(envelope(activity("JOIN_COMPLETED")))});
+        { Response::json(envelope(activity("NOT_JOIN", 20, 15, nullptr))),
+            Response::json(envelope(activity("JOIN_COMPLETED"))) });
     server->on("POST", CheckInApi::challengeDetailPath, Response::json(envelope(challenge())));
     server->on("POST", CheckInApi::calendarPath, Response::json(envelope(march(0, 0))));
     server->on("POST", CheckInApi::createChallengePath,
-               Response::json(envelope(Json::object({{"challengeId", "c1"}}))).withDelay(200));
+        Response::json(envelope(Json::object({ { "challengeId", "c1" } }))).withDelay(200));
     showWindow(routes(), QSize(420, 760));
     push(Routes::checkIn);
     auto *page = currentPage<CheckInPage>();
@@ -179,7 +180,7 @@ TEST_F(CheckInControllerTest, TheButtonMovesFromLockedToReadyToInFlightToDone)
     EXPECT_EQ(button->state(), CheckInButton::State::ready);
 
     server->on("POST", CheckInApi::checkInPath,
-               Response::json(R"({"success":true,"code":2000,"message":"ok"})").withDelay(150));
+        Response::json(R"({"success":true,"code":2000,"message":"ok"})").withDelay(150));
     server->on("POST", CheckInApi::calendarPath, Response::json(envelope(march(22, 16, "CHECKED"))).withDelay(300));
     button->click();
     testsupport::spinEvents(5);
@@ -189,7 +190,7 @@ TEST_F(CheckInControllerTest, TheButtonMovesFromLockedToReadyToInFlightToDone)
     // Today is checked at once, before March comes back from the server.
     EXPECT_TRUE(c->isTodayCheckedIn());
     const auto today = std::find_if(c->calendarDays().begin(), c->calendarDays().end(),
-                                    [](const CalendarDay &d) { return d.date == QStringLiteral("2026-03-15"); });
+        [](const CalendarDay &d) { return d.date == QStringLiteral("2026-03-15"); });
     ASSERT_NE(today, c->calendarDays().end());
     EXPECT_EQ(today->status, CheckInDayStatus::checked);
     EXPECT_EQ(today->learnedWords, 22);
@@ -219,17 +220,17 @@ TEST_F(CheckInControllerTest, CheckInCodesGiveTheirMessagesAndChangeNoCell)
         QString expected;
         QColor colour;
     } cases[] = {
-        {R"({"success":false,"code":6102})", QStringLiteral("提示: 打卡失败"), CheckInPalette::hintFill()},
-        {R"({"success":false,"code":6101,"message":"今日已打卡"})", QStringLiteral("提示: 今日已打卡"),
-         CheckInPalette::hintFill()},
-        {R"({"success":false,"code":5000,"message":"服务器繁忙"})", QStringLiteral("失败: 服务器繁忙"),
-         CheckInPalette::failureFill()},
+        { R"({"success":false,"code":6102})", QStringLiteral("提示: 打卡失败"), CheckInPalette::hintFill() },
+        { R"({"success":false,"code":6101,"message":"今日已打卡"})", QStringLiteral("提示: 今日已打卡"),
+            CheckInPalette::hintFill() },
+        { R"({"success":false,"code":5000,"message":"服务器繁忙"})", QStringLiteral("失败: 服务器繁忙"),
+            CheckInPalette::failureFill() },
     };
     for (const Case &k : cases) {
         shown.clear();
         server->on("POST", CheckInApi::checkInPath, Response::json(QByteArray(k.body)));
         runTask(c->realizeCheckIn());
-        ASSERT_EQ(messages(), QStringList{k.expected}) << k.body;
+        ASSERT_EQ(messages(), QStringList{ k.expected }) << k.body;
         EXPECT_EQ(shown.first().look.colour, k.colour) << k.body;
         EXPECT_EQ(c->calendarDays(), before) << k.body;
         EXPECT_FALSE(c->isCheckingIn());
@@ -282,17 +283,18 @@ TEST_F(CheckInControllerTest, MonthsMoveAcrossYearsAndLateGridsNeverReplaceTheSh
     server->onHandler("POST", CheckInApi::calendarPath, [](const testsupport::Request &r) {
         const QString month = r.queryValue(QStringLiteral("month"));
         if (month == QLatin1String("2"))
-            return Response::json(envelope(Json::array({day("2026-02-03", "CHECKED")})));
+            return Response::json(envelope(Json::array({ day("2026-02-03", "CHECKED") })));
         if (month == QLatin1String("1"))
-            return Response::json(envelope(Json::array({day("2026-01-05", "CHECKED")}))).withDelay(300);
+            return Response::json(envelope(Json::array({ day("2026-01-05", "CHECKED") }))).withDelay(300);
         if (month == QLatin1String("3"))
             return Response::json(envelope(march(22, 16)));
-        return Response::json(envelope(Json::array({day("2025-12-24", "MISSED")})));
+        return Response::json(envelope(Json::array({ day("2025-12-24", "MISSED") })));
     });
     c->previousMonth();
     testsupport::spinEvents(1);
     EXPECT_EQ(calendar->title(), QStringLiteral("2026年2月"));
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return c->calendarDays().size() == 35 && c->calendarDays()[6].date == QStringLiteral("2026-02-01"); }));
+    ASSERT_TRUE(testsupport::pumpUntil(manual(),
+        [c] { return c->calendarDays().size() == 35 && c->calendarDays()[6].date == QStringLiteral("2026-02-01"); }));
     c->previousMonth();
     c->nextMonth();
     testsupport::spinEvents(1);
@@ -308,7 +310,8 @@ TEST_F(CheckInControllerTest, MonthsMoveAcrossYearsAndLateGridsNeverReplaceTheSh
     c->previousMonth();
     testsupport::spinEvents(1);
     EXPECT_EQ(calendar->title(), QStringLiteral("2025年12月"));
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return c->calendarDays().value(0).date == QStringLiteral("2025-12-01"); }));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        manual(), [c] { return c->calendarDays().value(0).date == QStringLiteral("2025-12-01"); }));
     QStringList queries;
     for (const testsupport::Request &r : server->requests("POST", CheckInApi::calendarPath))
         queries << r.rawQuery;
@@ -330,8 +333,8 @@ TEST_F(CheckInControllerTest, MakeUpInvitesAFriendThenCopiesAndShares)
 {
     participantAnswers(march(22, 16));
     server->on("POST", CheckInApi::inviteMakeUpPath,
-               Response::json(envelope(Json::object({{"inviteUrl", "https://invite.test/x"}, {"inviteCode", "ZK42"},
-                                                     {"expireTime", "2026-03-18 23:59"}}))));
+        Response::json(envelope(Json::object({ { "inviteUrl", "https://invite.test/x" }, { "inviteCode", "ZK42" },
+            { "expireTime", "2026-03-18 23:59" } }))));
     RecordingShare *share = useRecordingShare();
     CheckInController *c = openCheckIn();
     ASSERT_NE(c, nullptr);
@@ -357,7 +360,8 @@ TEST_F(CheckInControllerTest, MakeUpInvitesAFriendThenCopiesAndShares)
     EXPECT_EQ(server->lastRequest().rawQuery, QStringLiteral("challengeId=c1&makeUpDate=2026-03-12"));
     auto *invite = qobject_cast<CheckInBaseDialog *>(topDialog());
     EXPECT_EQ(invite->findChild<QLabel *>(QStringLiteral("inviteCode"))->text(), QStringLiteral("ZK42"));
-    EXPECT_EQ(invite->findChild<QLabel *>(QStringLiteral("inviteExpiry"))->text(), QStringLiteral("有效期至: 2026-03-18 23:59"));
+    EXPECT_EQ(invite->findChild<QLabel *>(QStringLiteral("inviteExpiry"))->text(),
+        QStringLiteral("有效期至: 2026-03-18 23:59"));
     screenshot(QStringLiteral("check_in"), QStringLiteral("invite_dialog_420"));
 
     QApplication::clipboard()->clear();
@@ -375,15 +379,15 @@ TEST_F(CheckInControllerTest, MakeUpInvitesAFriendThenCopiesAndShares)
     EXPECT_EQ(share->texts.first(), CheckInDialogHandler::shareText(QStringLiteral("ZK42")));
     EXPECT_TRUE(share->texts.first().startsWith(QStringLiteral("🎁 邀请你加入Zorvik！\n\n邀请码：ZK42\n\n下载地址：")));
     EXPECT_TRUE(share->texts.first().endsWith(QStringLiteral("\n注册时填写邀请码即可~\n")));
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [this] {
-        return toastMessages().contains(QStringLiteral("分享成功，邀请码已复制"));
-    }));
+    ASSERT_TRUE(testsupport::pumpUntil(
+        manual(), [this] { return toastMessages().contains(QStringLiteral("分享成功，邀请码已复制")); }));
 
     // A share sheet that fails says so; the code is on the clipboard already.
     share->fail = true;
     CheckInDialogHandler::_shareInviteLink(QStringLiteral("ZK43"), nullptr);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ZK43"));
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [this] { return toastMessages().contains(QStringLiteral("分享失败")); }));
+    ASSERT_TRUE(
+        testsupport::pumpUntil(manual(), [this] { return toastMessages().contains(QStringLiteral("分享失败")); }));
 }
 
 TEST_F(CheckInControllerTest, DayDetailsShowStatusAndFigures)
@@ -401,17 +405,17 @@ TEST_F(CheckInControllerTest, DayDetailsShowStatusAndFigures)
         QString minutes;
         QString note;
     } cases[] = {
-        {day("2026-03-10", "CHECKED", false, 30), QStringLiteral("已打卡"), QStringLiteral("30个"), QStringLiteral("18分钟"), {}},
-        {day("2026-03-11", "CHECKED", false, std::nullopt, std::nullopt, true), QStringLiteral("已补签"),
-         QStringLiteral("0个"), QStringLiteral("0分钟"), {}},
-        {day("2026-03-12", "MISSED"), QStringLiteral("已断签"), {}, {}, QStringLiteral("该日期未打卡")},
-        {day("2026-03-20", "FUTURE"), QStringLiteral("坚持就是胜利"), {}, {}, QStringLiteral("该日期还未到来")},
-        {day("2026-03-02", "PAST"), QStringLiteral("过去日期"), {}, {}, QStringLiteral("该日期早于参加日期")},
-        {day("2026-03-14", "AVAILABLE"), QStringLiteral("可打卡"), {}, {}, QStringLiteral("该日期未打卡")},
+        { day("2026-03-10", "CHECKED", false, 30), QStringLiteral("已打卡"), QStringLiteral("30个"),
+            QStringLiteral("18分钟"), {} },
+        { day("2026-03-11", "CHECKED", false, std::nullopt, std::nullopt, true), QStringLiteral("已补签"),
+            QStringLiteral("0个"), QStringLiteral("0分钟"), {} },
+        { day("2026-03-12", "MISSED"), QStringLiteral("已断签"), {}, {}, QStringLiteral("该日期未打卡") },
+        { day("2026-03-20", "FUTURE"), QStringLiteral("坚持就是胜利"), {}, {}, QStringLiteral("该日期还未到来") },
+        { day("2026-03-02", "PAST"), QStringLiteral("过去日期"), {}, {}, QStringLiteral("该日期早于参加日期") },
+        { day("2026-03-14", "AVAILABLE"), QStringLiteral("可打卡"), {}, {}, QStringLiteral("该日期未打卡") },
     };
     for (const Case &c : cases) {
-        std::unique_ptr<QWidget> dialog(
-            CheckInDialogHandler::buildCheckInDetail(CalendarDay::fromJson(c.day), detail));
+        std::unique_ptr<QWidget> dialog(CheckInDialogHandler::buildCheckInDetail(CalendarDay::fromJson(c.day), detail));
         QStringList values;
         for (const DialogInfoRow *row : dialog->findChildren<DialogInfoRow *>())
             values << row->value;

@@ -38,15 +38,16 @@ inline constexpr qint64 kMarch15Ms = 1'773'568'800'000;
 
 inline QByteArray envelope(const Json &data, int code = 2000, bool success = true, const char *message = "ok")
 {
-    Json body = Json::object({{"success", success}, {"code", code}, {"message", message}});
+    Json body = Json::object({ { "success", success }, { "code", code }, { "message", message } });
     body["data"] = data;
     return QByteArray::fromStdString(body.dump());
 }
 
 inline Json day(const char *date, const char *status, bool canMakeUp = false, std::optional<int> words = std::nullopt,
-                std::optional<int> minutes = std::nullopt, bool isMakeUp = false)
+    std::optional<int> minutes = std::nullopt, bool isMakeUp = false)
 {
-    Json d = Json::object({{"date", date}, {"status", status}, {"canMakeUp", canMakeUp}, {"isMakeUp", isMakeUp}});
+    Json d = Json::object(
+        { { "date", date }, { "status", status }, { "canMakeUp", canMakeUp }, { "isMakeUp", isMakeUp } });
     if (words)
         d["learnedWords"] = *words;
     if (minutes)
@@ -56,10 +57,10 @@ inline Json day(const char *date, const char *status, bool canMakeUp = false, st
 
 inline Json activity(const char *partStatus, int words = 20, int minutes = 15, const char *challengeId = "c1")
 {
-    Json a = Json::object({{"partStatus", partStatus}, {"activityId", "a1"}, {"activityName", "三月打卡挑战"},
-                           {"description", "坚持学习三十天"}, {"rulesLink", "https://rules.test/r"},
-                           {"dailyWordsRequired", words}, {"dailyTimesRequired", minutes},
-                           {"activityStartTime", "2026-03-01T00:00:00"}, {"activityEndTime", "2026-03-31T23:59:59"}});
+    Json a = Json::object({ { "partStatus", partStatus }, { "activityId", "a1" }, { "activityName", "三月打卡挑战" },
+        { "description", "坚持学习三十天" }, { "rulesLink", "https://rules.test/r" }, { "dailyWordsRequired", words },
+        { "dailyTimesRequired", minutes }, { "activityStartTime", "2026-03-01T00:00:00" },
+        { "activityEndTime", "2026-03-31T23:59:59" } });
     if (challengeId)
         a["challengeId"] = challengeId;
     return a;
@@ -67,8 +68,8 @@ inline Json activity(const char *partStatus, int words = 20, int minutes = 15, c
 
 inline Json challenge(int done = 7, int remaining = 23, int streak = 3)
 {
-    return Json::object({{"challengeId", "c1"}, {"status", "IN_PROGRESS"}, {"totalCheckInDays", done},
-                         {"continuousDays", streak}, {"remainingDays", remaining}, {"recentCheckIns", Json::array()}});
+    return Json::object({ { "challengeId", "c1" }, { "status", "IN_PROGRESS" }, { "totalCheckInDays", done },
+        { "continuousDays", streak }, { "remainingDays", remaining }, { "recentCheckIns", Json::array() } });
 }
 
 /// The application server as a loopback fake (no retries), a manual clock on 15 March 2026 at
@@ -84,10 +85,10 @@ protected:
         startServices();
         quietUi();
         useFakeServer();
-        CheckInMessages::setObserver([this](const QString &title, const QString &message,
-                                            const CheckInMessages::Look &look) {
-            shown.append({title, message, look});
-        });
+        CheckInMessages::setObserver(
+            [this](const QString &title, const QString &message, const CheckInMessages::Look &look) {
+                shown.append({ title, message, look });
+            });
         atTearDown([] { CheckInMessages::setObserver({}); });
     }
 
@@ -121,15 +122,15 @@ protected:
         fw::RoutePage page;
         page.name = Routes::checkIn;
         page.page = [](const fw::RouteContext &) -> QWidget * { return new CheckInPage; };
-        page.bindings = {&CheckInBinding::dependencies};
-        return {page, stubRoute(QStringLiteral("/web-view"), QStringLiteral("WebStub"))};
+        page.bindings = { &CheckInBinding::dependencies };
+        return { page, stubRoute(QStringLiteral("/web-view"), QStringLiteral("WebStub")) };
     }
 
     /// Answers of an entered participant: activity, challenge, March's records.
     void participantAnswers(const Json &records, int words = 20, int minutes = 15)
     {
-        server->on("POST", CheckInApi::activityInfoPath,
-                   Response::json(envelope(activity("JOIN_COMPLETED", words, minutes))));
+        server->on(
+            "POST", CheckInApi::activityInfoPath, Response::json(envelope(activity("JOIN_COMPLETED", words, minutes))));
         server->on("POST", CheckInApi::challengeDetailPath, Response::json(envelope(challenge())));
         server->on("POST", CheckInApi::calendarPath, Response::json(envelope(records)));
     }

@@ -14,7 +14,7 @@ Json parse(const char *text)
     return Json::parse(text);
 }
 
-class CheckInRecordsTest : public testsupport::CheckInTest {};
+class CheckInRecordsTest : public testsupport::CheckInTest { };
 
 TEST(CheckInRecords, DayStatusesAndPartStatusesFollowTheirCodes)
 {
@@ -22,12 +22,12 @@ TEST(CheckInRecords, DayStatusesAndPartStatusesFollowTheirCodes)
         const char *json;
         CheckInDayStatus status;
     } days[] = {
-        {R"({"date":"2026-03-02","status":"CHECKED"})", CheckInDayStatus::checked},
-        {R"({"date":"2026-03-02","status":"checked"})", CheckInDayStatus::future},
-        {R"({"date":"2026-03-02","status":"MISSED"})", CheckInDayStatus::missed},
-        {R"({"date":"2026-03-02","status":"PAST"})", CheckInDayStatus::past},
-        {R"({"date":"2026-03-02"})", CheckInDayStatus::future},
-        {R"({"date":"2026-03-02","status":null})", CheckInDayStatus::future},
+        { R"({"date":"2026-03-02","status":"CHECKED"})", CheckInDayStatus::checked },
+        { R"({"date":"2026-03-02","status":"checked"})", CheckInDayStatus::future },
+        { R"({"date":"2026-03-02","status":"MISSED"})", CheckInDayStatus::missed },
+        { R"({"date":"2026-03-02","status":"PAST"})", CheckInDayStatus::past },
+        { R"({"date":"2026-03-02"})", CheckInDayStatus::future },
+        { R"({"date":"2026-03-02","status":null})", CheckInDayStatus::future },
     };
     for (const Case &c : days)
         EXPECT_EQ(CalendarDay::fromJson(parse(c.json)).status, c.status) << c.json;
@@ -37,12 +37,12 @@ TEST(CheckInRecords, DayStatusesAndPartStatusesFollowTheirCodes)
         const char *json;
         PartStatus status;
     } parts[] = {
-        {R"({"partStatus":"JOIN_COMPLETED"})", PartStatus::joinCompleted},
-        {R"({"partStatus":"join_completed"})", PartStatus::joinCompleted},
-        {R"({"partStatus":"joinCompleted"})", PartStatus::notJoin},
-        {R"({"partStatus":"failed"})", PartStatus::failed},
-        {R"({"partStatus":"CANCELLED"})", PartStatus::cancelled},
-        {R"({})", PartStatus::notJoin},
+        { R"({"partStatus":"JOIN_COMPLETED"})", PartStatus::joinCompleted },
+        { R"({"partStatus":"join_completed"})", PartStatus::joinCompleted },
+        { R"({"partStatus":"joinCompleted"})", PartStatus::notJoin },
+        { R"({"partStatus":"failed"})", PartStatus::failed },
+        { R"({"partStatus":"CANCELLED"})", PartStatus::cancelled },
+        { R"({})", PartStatus::notJoin },
     };
     for (const Part &p : parts)
         EXPECT_EQ(ActivityInfo::fromJson(parse(p.json)).partStatus, p.status) << p.json;
@@ -53,7 +53,8 @@ TEST(CheckInRecords, DayStatusesAndPartStatusesFollowTheirCodes)
 
 TEST(CheckInRecords, NumbersDefaultsAndDatesFollowTheirKinds)
 {
-    const CalendarDay day = CalendarDay::fromJson(parse(R"({"date":"2026-03-02","learnedWords":12.7,"learningMinutes":3})"));
+    const CalendarDay day
+        = CalendarDay::fromJson(parse(R"({"date":"2026-03-02","learnedWords":12.7,"learningMinutes":3})"));
     EXPECT_EQ(day.learnedWords, 12) << "a number is cut to an integer";
     EXPECT_EQ(day.learningMinutes, 3);
     EXPECT_FALSE(day.checkInTime);
@@ -67,7 +68,8 @@ TEST(CheckInRecords, NumbersDefaultsAndDatesFollowTheirKinds)
     EXPECT_THROW(ActivityInfo::fromJson(parse(R"({"activityStartTime":"soon"})")), JsonDecodeError)
         << "a malformed date-time makes the record unreadable";
     EXPECT_THROW(ActivityInfo::fromJson(parse(R"({"dailyWordsRequired":"20"})")), JsonDecodeError);
-    const ActivityInfo info = ActivityInfo::fromJson(parse(R"({"activityEndTime":"2026-03-05T12:00:00","posterUrl":7})"));
+    const ActivityInfo info
+        = ActivityInfo::fromJson(parse(R"({"activityEndTime":"2026-03-05T12:00:00","posterUrl":7})"));
     EXPECT_EQ(info.activityEndTime->date(), QDate(2026, 3, 5));
     EXPECT_EQ(info.posterUrl, QStringLiteral("7")) << "the poster address takes the value's text";
 
@@ -89,7 +91,7 @@ TEST(CheckInRecords, NumbersDefaultsAndDatesFollowTheirKinds)
         int done;
         int remaining;
         double expected;
-    } progress[] = {{0, 0, 0.0}, {4, 6, 40.0}, {0, 30, 0.0}, {7, 23, 700.0 / 30.0}};
+    } progress[] = { { 0, 0, 0.0 }, { 4, 6, 40.0 }, { 0, 30, 0.0 }, { 7, 23, 700.0 / 30.0 } };
     for (const Progress &p : progress) {
         ChallengeDetail d;
         d.totalCheckInDays = p.done;
@@ -121,9 +123,9 @@ TEST(CheckInRecords, FactoriesFallBackOnEnvelopesOfTheWrongShape)
         QString message;
         double code;
     } cases[] = {
-        {R"({"success":"yes","code":2000,"message":"ok","data":{}})", false, QStringLiteral("ok"), 2000},
-        {R"({"success":true,"code":"2000","data":{}})", true, QStringLiteral("数据解析失败"), -2},
-        {R"([1,2,3])", false, QStringLiteral("数据解析失败"), -2},
+        { R"({"success":"yes","code":2000,"message":"ok","data":{}})", false, QStringLiteral("ok"), 2000 },
+        { R"({"success":true,"code":"2000","data":{}})", true, QStringLiteral("数据解析失败"), -2 },
+        { R"([1,2,3])", false, QStringLiteral("数据解析失败"), -2 },
     };
     for (const Case &c : cases) {
         const Json body = parse(c.body);
@@ -149,7 +151,8 @@ TEST(CheckInRecords, FactoriesFallBackOnEnvelopesOfTheWrongShape)
     const auto detail = ChallengeDetailModelFactory::fromJson(&badDetail);
     EXPECT_EQ(detail.success, true);
     EXPECT_FALSE(detail.data);
-    const Json mixed = parse(R"({"success":true,"code":2000,"data":[{"date":"2026-03-01"},{"date":5},{"date":"2026-03-03"}]})");
+    const Json mixed
+        = parse(R"({"success":true,"code":2000,"data":[{"date":"2026-03-01"},{"date":5},{"date":"2026-03-03"}]})");
     const auto list = CalendarDayListModelFactory::fromJson(&mixed);
     ASSERT_TRUE(list.data);
     EXPECT_EQ(list.data->size(), 2);
@@ -166,7 +169,8 @@ TEST(CheckInRecords, FactoriesFallBackOnEnvelopesOfTheWrongShape)
 
 TEST_F(CheckInRecordsTest, RequestsCarryTheirBodiesAndQueries)
 {
-    server->on("POST", CheckInApi::createChallengePath, Response::json(envelope(Json::object({{"challengeId", "c9"}}))));
+    server->on(
+        "POST", CheckInApi::createChallengePath, Response::json(envelope(Json::object({ { "challengeId", "c9" } }))));
     server->on("POST", CheckInApi::inviteMakeUpPath, Response::json(envelope(Json::object())));
     server->on("POST", CheckInApi::learningDataPath, Response::json(envelope(nullptr)));
     server->on("POST", CheckInApi::challengeDetailPath, Response::json(envelope(testsupport::challenge())));
@@ -191,9 +195,9 @@ TEST_F(CheckInRecordsTest, RequestsCarryTheirBodiesAndQueries)
 TEST_F(CheckInRecordsTest, CalendarCallsOfOneKeyShareTheirRequest)
 {
     server->on("POST", CheckInApi::calendarPath,
-               Response::json(envelope(Json::array({testsupport::day("2026-03-02", "CHECKED")}))).withDelay(150));
+        Response::json(envelope(Json::array({ testsupport::day("2026-03-02", "CHECKED") }))).withDelay(150));
     server->on("POST", CheckInApi::calendarRangePath,
-               Response::json(envelope(Json::array({testsupport::day("2026-03-02", "CHECKED")}))).withDelay(150));
+        Response::json(envelope(Json::array({ testsupport::day("2026-03-02", "CHECKED") }))).withDelay(150));
     CheckInApi api;
     auto first = api.getCheckInCalendar(2026, 3);
     auto second = api.getCheckInCalendar(2026, 3);

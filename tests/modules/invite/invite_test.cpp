@@ -29,11 +29,12 @@ QByteArray page(int from, int count, int total)
 {
     Json records = Json::array();
     for (int i = 0; i < count; ++i)
-        records.push_back(Json::object({{"id", from + i}, {"inviteeNickname", "友" + std::to_string(from + i)},
-                                        {"inviteeEmail", "f@x.test"}, {"inviteTime", "2026-03-01 10:00"},
-                                        {"rewardStatus", (from + i) % 2}}));
+        records.push_back(Json::object({ { "id", from + i }, { "inviteeNickname", "友" + std::to_string(from + i) },
+            { "inviteeEmail", "f@x.test" }, { "inviteTime", "2026-03-01 10:00" },
+            { "rewardStatus", (from + i) % 2 } }));
     return QByteArray::fromStdString(
-        Json::object({{"code", 2000}, {"data", Json::object({{"records", records}, {"total", total}})}}).dump());
+        Json::object({ { "code", 2000 }, { "data", Json::object({ { "records", records }, { "total", total } }) } })
+            .dump());
 }
 
 class InviteTest : public testsupport::AppHarness {
@@ -49,7 +50,7 @@ protected:
         quietUi();
         useFakeServer();
         server->on("POST", InviteApi::statsPath,
-                   Response::json(R"({"code":2000,"data":{"totalInvites":12,"rewardedInvites":5,"todayInvites":1}})"));
+            Response::json(R"({"code":2000,"data":{"totalInvites":12,"rewardedInvites":5,"todayInvites":1}})"));
     }
     fw::ManualClock &manual() { return clock->clock; }
     static Json bodyOf(const testsupport::Request &r) { return Json::parse(r.body.toStdString()); }
@@ -58,8 +59,8 @@ protected:
         fw::RoutePage route;
         route.name = Routes::invite;
         route.page = [](const fw::RouteContext &) -> QWidget * { return new InvitePage; };
-        route.bindings = {&InviteBinding::dependencies};
-        showWindow({route}, size);
+        route.bindings = { &InviteBinding::dependencies };
+        showWindow({ route }, size);
         push(Routes::invite);
     }
     InviteController &controller() { return find<InviteController>(); }
@@ -68,7 +69,8 @@ protected:
 
 TEST(InviteRecords, FieldsDecodeWithDefaultsAndStrictTypes)
 {
-    const InviteRecord r = InviteRecord::fromMap(Json::parse(R"({"id":3.0,"rewardStatus":1.9,"inviteeEmail":"a@b.c"})"));
+    const InviteRecord r
+        = InviteRecord::fromMap(Json::parse(R"({"id":3.0,"rewardStatus":1.9,"inviteeEmail":"a@b.c"})"));
     EXPECT_EQ(r.id, 3);
     EXPECT_EQ(r.rewardStatus, 1);
     EXPECT_EQ(r.displayName(), QStringLiteral("a@b.c"));
@@ -81,13 +83,14 @@ TEST(InviteRecords, FieldsDecodeWithDefaultsAndStrictTypes)
     struct Letter {
         const char *json;
         QString letter;
-    } letters[] = {{R"({"inviteeNickname":"bob"})", QStringLiteral("B")},
-                   {R"({"inviteeEmail":"eve@x.test"})", QStringLiteral("E")},
-                   {R"({})", QStringLiteral("?")}};
+    } letters[] = { { R"({"inviteeNickname":"bob"})", QStringLiteral("B") },
+        { R"({"inviteeEmail":"eve@x.test"})", QStringLiteral("E") }, { R"({})", QStringLiteral("?") } };
     for (const Letter &l : letters)
         EXPECT_EQ(InvitePage::avatarLetter(InviteRecord::fromMap(Json::parse(l.json))), l.letter) << l.json;
-    EXPECT_EQ(InvitePage::rewardText(InviteRecord::fromMap(Json::parse(R"({"rewardStatus":1})"))), QStringLiteral("奖励已到账"));
-    EXPECT_EQ(InvitePage::rewardText(InviteRecord::fromMap(Json::parse(R"({"rewardStatus":7})"))), QStringLiteral("待发放"));
+    EXPECT_EQ(InvitePage::rewardText(InviteRecord::fromMap(Json::parse(R"({"rewardStatus":1})"))),
+        QStringLiteral("奖励已到账"));
+    EXPECT_EQ(
+        InvitePage::rewardText(InviteRecord::fromMap(Json::parse(R"({"rewardStatus":7})"))), QStringLiteral("待发放"));
 }
 
 TEST_F(InviteTest, FiltersPagesAndStaleAnswers)
@@ -102,7 +105,7 @@ TEST_F(InviteTest, FiltersPagesAndStaleAnswers)
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [&] { return c.stats() && c.records().size() == 10; }));
     const QList<testsupport::Request> first = server->requests();
     EXPECT_EQ(server->requests("POST", InviteApi::statsPath).value(0).header("content-type"),
-              QByteArray("application/x-www-form-urlencoded"));
+        QByteArray("application/x-www-form-urlencoded"));
     EXPECT_TRUE(server->requests("POST", InviteApi::statsPath).value(0).body.isEmpty());
     EXPECT_EQ(recordRequests().value(0).body, QByteArray(R"({"pageNum":1,"pageSize":10})")) << "全部 sends no filter";
 
@@ -141,8 +144,8 @@ TEST_F(InviteTest, FiltersPagesAndStaleAnswers)
 TEST_F(InviteTest, LoadMoreWaitsForItsPageAndAFailedPageKeepsItsNumber)
 {
     server->onSequence("POST", InviteApi::recordsPath,
-                       {Response::json(page(0, 10, 30)), Response::json(page(10, 10, 30)).withDelay(200),
-                        Response::json(500, "{}"), Response::json(page(10, 10, 30))});
+        { Response::json(page(0, 10, 30)), Response::json(page(10, 10, 30)).withDelay(200), Response::json(500, "{}"),
+            Response::json(page(10, 10, 30)) });
     openInvite(QSize(420, 800));
     InviteController &c = controller();
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [&] { return c.records().size() == 10; }));
@@ -162,9 +165,9 @@ TEST_F(InviteTest, LoadMoreWaitsForItsPageAndAFailedPageKeepsItsNumber)
     // Wrong shapes and a silent server change nothing and leave nothing loading.
     HttpUtils::instance().setTimeoutMs(300);
     atTearDown([] { HttpUtils::instance().setTimeoutMs(HttpUtils::defaultTimeoutMs); });
-    const QList<Response> bad{Response::json(R"({"code":2000,"data":[1,2]})"),
-                              Response::json(R"({"code":2000,"data":{"records":[{"id":"x"}],"total":40}})"),
-                              Response::json(204, ""), Response::closeWithoutAnswer(), Response::neverAnswer()};
+    const QList<Response> bad{ Response::json(R"({"code":2000,"data":[1,2]})"),
+        Response::json(R"({"code":2000,"data":{"records":[{"id":"x"}],"total":40}})"), Response::json(204, ""),
+        Response::closeWithoutAnswer(), Response::neverAnswer() };
     for (const Response &answer : bad) {
         server->on("POST", InviteApi::recordsPath, answer);
         auto load = c.loadMore();
@@ -181,10 +184,8 @@ TEST_F(InviteTest, CopyShareAndBothLayouts)
     UserInfoBean user;
     user.userId = QStringLiteral("u1");
     user.inviteCode = QStringLiteral("ZORVIK8");
-    for (const auto &[size, dark] : QList<std::pair<QSize, bool>>{{QSize(700, 1000), false},
-                                                                  {QSize(700, 1000), true},
-                                                                  {QSize(1400, 900), false},
-                                                                  {QSize(1400, 900), true}}) {
+    for (const auto &[size, dark] : QList<std::pair<QSize, bool>>{ { QSize(700, 1000), false },
+             { QSize(700, 1000), true }, { QSize(1400, 900), false }, { QSize(1400, 900), true } }) {
         if (!window) {
             signIn(QStringLiteral("tok-invite-abcdefghijklmnop"), user);
             openInvite(size);
@@ -199,8 +200,9 @@ TEST_F(InviteTest, CopyShareAndBothLayouts)
         auto *p = currentPage<InvitePage>();
         EXPECT_EQ(p->isLandscape(), size.width() == 1400);
         EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("loadMoreButton")), nullptr) << "4 of 12 loaded";
-        const QString shot = screenshot(QStringLiteral("invite"), QStringLiteral("invite_") + QString::number(size.width())
-                                                                      + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+        const QString shot = screenshot(QStringLiteral("invite"),
+            QStringLiteral("invite_") + QString::number(size.width())
+                + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
         EXPECT_FALSE(QImage(shot).isNull());
     }
     EXPECT_TRUE(InvitePage::landscapeFor(QSize(1200, 800)));

@@ -28,13 +28,14 @@ constexpr qint64 kNoonMs = 1'773'576'000'000;
 
 QByteArray posterEnvelope(const Json &poster)
 {
-    return QByteArray::fromStdString(Json::object({{"code", 2000}, {"message", "ok"}, {"data", poster}}).dump());
+    return QByteArray::fromStdString(
+        Json::object({ { "code", 2000 }, { "message", "ok" }, { "data", poster } }).dump());
 }
 
 Json activePoster(const std::string &image = "/posters/p1.png", const std::string &link = "")
 {
-    return Json::object({{"posterId", "p1"}, {"title", "春季特惠"}, {"imageUrl", image}, {"linkUrl", link},
-                         {"status", "active"}, {"priority", 3}});
+    return Json::object({ { "posterId", "p1" }, { "title", "春季特惠" }, { "imageUrl", image }, { "linkUrl", link },
+        { "status", "active" }, { "priority", 3 } });
 }
 
 class MarketingTest : public testsupport::AppHarness {
@@ -55,9 +56,9 @@ protected:
     fw::ManualClock &manual() { return clock->clock; }
     void showWithRoutes(QSize size = QSize(1440, 900))
     {
-        showWindow({stubRoute(QStringLiteral("/check-in"), QStringLiteral("CheckInStub")),
-                    stubRoute(QStringLiteral("/dev/log"), QStringLiteral("DevStub"))},
-                   size);
+        showWindow({ stubRoute(QStringLiteral("/check-in"), QStringLiteral("CheckInStub")),
+                       stubRoute(QStringLiteral("/dev/log"), QStringLiteral("DevStub")) },
+            size);
         nav().setUnknownRoute(stubRoute(QStringLiteral("/404"), QStringLiteral("NotFoundStub")));
         atTearDown([] { nav().setUnknownRoute(fw::RoutePage{}); });
     }
@@ -65,9 +66,10 @@ protected:
     {
         service->currentPoster.set(MarketingPosterModel::fromJson(poster));
         shown = MarketingPosterDialogUtils::showPosterDialog(MarketingPosterModel::fromJson(poster));
-        testsupport::pumpUntil(manual(), [this] {
-            return qobject_cast<MarketingPosterDialog *>(window->modalLayer()->topContent()) != nullptr;
-        }, 5000);
+        testsupport::pumpUntil(
+            manual(),
+            [this] { return qobject_cast<MarketingPosterDialog *>(window->modalLayer()->topContent()) != nullptr; },
+            5000);
         return qobject_cast<MarketingPosterDialog *>(window->modalLayer()->topContent());
     }
     MarketingPosterService *service = nullptr;
@@ -89,13 +91,13 @@ TEST(MarketingPosterModelTest, TextFormsIntegersAndValidity)
         const char *json;
         bool valid;
     } cases[] = {
-        {R"({"status":"active"})", true},
-        {R"({"status":"Active"})", false},
-        {R"({"status":"inactive"})", false},
-        {R"({"status":"active","endDate":"2026-03-14T23:59:59"})", false},
-        {R"({"status":"active","endDate":"not a date"})", true},
-        {R"({"status":"active","startDate":"2026-03-16T00:00:00"})", false},
-        {R"({"status":"active","startDate":"2026-03-15T11:00:00","endDate":"2026-03-15T13:00:00"})", true},
+        { R"({"status":"active"})", true },
+        { R"({"status":"Active"})", false },
+        { R"({"status":"inactive"})", false },
+        { R"({"status":"active","endDate":"2026-03-14T23:59:59"})", false },
+        { R"({"status":"active","endDate":"not a date"})", true },
+        { R"({"status":"active","startDate":"2026-03-16T00:00:00"})", false },
+        { R"({"status":"active","startDate":"2026-03-15T11:00:00","endDate":"2026-03-15T13:00:00"})", true },
     };
     for (const Case &c : cases)
         EXPECT_EQ(MarketingPosterModel::fromJson(Json::parse(c.json)).isValid(now), c.valid) << c.json;
@@ -111,18 +113,21 @@ TEST(MarketingPosterModelTest, AnswersOfEveryShapeGiveTheirEnvelope)
         QString message;
         double code;
     } cases[] = {
-        {"poster", 200, Json::parse(R"({"code":2000,"data":{"posterId":"p"}})"), true, QStringLiteral("获取成功"), 2000},
-        {"no poster", 200, Json::parse(R"({"code":2000,"data":null})"), false, QStringLiteral("暂无营销海报"), 2000},
-        {"business error", 200, Json::parse(R"({"code":4001,"data":null,"message":"活动已结束"})"), false,
-         QStringLiteral("活动已结束"), 4001},
-        {"business error without text", 200, Json::parse(R"({"code":4001,"data":null})"), false, QStringLiteral("获取失败"), 4001},
-        {"bare poster", 200, Json::parse(R"({"posterId":"p","title":"t"})"), true, QStringLiteral("获取成功"), 2000},
-        {"bare but unreadable", 200, Json::parse(R"({"priority":"high"})"), false, QStringLiteral("数据解析失败"), -1},
-        {"204", 204, std::nullopt, false, QStringLiteral("暂无营销海报"), 204},
-        {"500", 500, Json::object(), false, QStringLiteral("网络请求失败"), 500},
-        {"200 without body", 200, std::nullopt, false, QStringLiteral("网络请求失败"), 200},
-        {"dropped", std::nullopt, std::nullopt, false, QStringLiteral("网络请求失败"), -1},
-        {"list", 200, Json::array(), false, QString(), -1},
+        { "poster", 200, Json::parse(R"({"code":2000,"data":{"posterId":"p"}})"), true, QStringLiteral("获取成功"),
+            2000 },
+        { "no poster", 200, Json::parse(R"({"code":2000,"data":null})"), false, QStringLiteral("暂无营销海报"), 2000 },
+        { "business error", 200, Json::parse(R"({"code":4001,"data":null,"message":"活动已结束"})"), false,
+            QStringLiteral("活动已结束"), 4001 },
+        { "business error without text", 200, Json::parse(R"({"code":4001,"data":null})"), false,
+            QStringLiteral("获取失败"), 4001 },
+        { "bare poster", 200, Json::parse(R"({"posterId":"p","title":"t"})"), true, QStringLiteral("获取成功"), 2000 },
+        { "bare but unreadable", 200, Json::parse(R"({"priority":"high"})"), false, QStringLiteral("数据解析失败"),
+            -1 },
+        { "204", 204, std::nullopt, false, QStringLiteral("暂无营销海报"), 204 },
+        { "500", 500, Json::object(), false, QStringLiteral("网络请求失败"), 500 },
+        { "200 without body", 200, std::nullopt, false, QStringLiteral("网络请求失败"), 200 },
+        { "dropped", std::nullopt, std::nullopt, false, QStringLiteral("网络请求失败"), -1 },
+        { "list", 200, Json::array(), false, QString(), -1 },
     };
     for (const Case &c : cases) {
         const Json *body = c.body ? &*c.body : nullptr;
@@ -205,12 +210,12 @@ TEST_F(MarketingTest, PosterBoxesFitTheWindowAndTheImage)
         std::optional<double> ratio;
         QSizeF box;
     } cases[] = {
-        {QSize(1440, 900), 1.25, QSizeF(675, 540)},
-        {QSize(900, 700), 600.0 / 900.0, QSizeF(500.0 * 600 / 900, 500)},
-        {QSize(900, 700), 1.0, QSizeF(400, 400)},
-        {QSize(1440, 900), std::nullopt, QSizeF(1296, 540)},
-        {QSize(420, 760), 16.0 / 9.0, QSizeF(378, 378 * 9.0 / 16.0)},
-        {QSize(1440, 900), 0.5, QSizeF(270, 540)},
+        { QSize(1440, 900), 1.25, QSizeF(675, 540) },
+        { QSize(900, 700), 600.0 / 900.0, QSizeF(500.0 * 600 / 900, 500) },
+        { QSize(900, 700), 1.0, QSizeF(400, 400) },
+        { QSize(1440, 900), std::nullopt, QSizeF(1296, 540) },
+        { QSize(420, 760), 16.0 / 9.0, QSizeF(378, 378 * 9.0 / 16.0) },
+        { QSize(1440, 900), 0.5, QSizeF(270, 540) },
     };
     for (const Case &c : cases) {
         const QSizeF box = MarketingPosterDialog::posterBox(c.window, c.ratio);
@@ -227,11 +232,12 @@ TEST_F(MarketingTest, PosterBoxesFitTheWindowAndTheImage)
 
 TEST_F(MarketingTest, DialogGrowsInAndAClickReportsAndOpensTheLink)
 {
-    server->on("GET", QStringLiteral("/posters/p1.png"), Response::png(testsupport::pngBytes(QColor(30, 120, 220), QSize(1000, 800))));
+    server->on("GET", QStringLiteral("/posters/p1.png"),
+        Response::png(testsupport::pngBytes(QColor(30, 120, 220), QSize(1000, 800))));
     server->on("POST", MarketingPosterApi::clickPath, Response::json(R"({"code":2000})"));
     runTask(service->setPosterEnabled(true));
     showWithRoutes();
-    for (bool dark : {false, true}) {
+    for (bool dark : { false, true }) {
         replaceAll(QStringLiteral("/blank"));
         setDark(dark);
         LogCapture log(QStringLiteral("MarketingPosterDialog"));
@@ -244,12 +250,14 @@ TEST_F(MarketingTest, DialogGrowsInAndAClickReportsAndOpensTheLink)
         ASSERT_TRUE(testsupport::pumpUntil(manual(), [dialog] { return dialog->animationValue() >= 1.0; }));
         EXPECT_NEAR(dialog->scale(), 1.0, 1e-6);
         EXPECT_NEAR(dialog->boxRect().width(), 675, 0.5);
-        const QImage shot(screenshot(QStringLiteral("marketing"), QStringLiteral("poster_dialog_1440") +
-                                                                     (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
-        EXPECT_TRUE(testsupport::near(shot.pixelColor(720, 450), QColor(30, 120, 220), 10)) << "the picture fills the box";
+        const QImage shot(screenshot(QStringLiteral("marketing"),
+            QStringLiteral("poster_dialog_1440") + (dark ? QStringLiteral("_dark") : QStringLiteral("_light"))));
+        EXPECT_TRUE(testsupport::near(shot.pixelColor(720, 450), QColor(30, 120, 220), 10))
+            << "the picture fills the box";
         // A click on the poster: the close animation, the report, then the route.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->boxRect().center().toPoint());
-        ASSERT_TRUE(testsupport::pumpUntil(manual(), [this] { return nav().currentName() == QStringLiteral("/check-in"); }));
+        ASSERT_TRUE(
+            testsupport::pumpUntil(manual(), [this] { return nav().currentName() == QStringLiteral("/check-in"); }));
         EXPECT_EQ(server->lastRequest().body, QByteArray(R"({"posterId":"p1"})"));
         EXPECT_FALSE(window->modalLayer()->hasOpen());
         EXPECT_FALSE(service->isShowingPoster());
@@ -268,10 +276,10 @@ TEST_F(MarketingTest, FailingOrEmptyImagesStillOpenAndLinksAreChecked)
         std::string link;
         QString route;
     } cases[] = {
-        {"/posters/missing.png", "/dev/log", QStringLiteral("/blank")},
-        {"", "https://promo.test/spring", QStringLiteral("/web-view")},
-        {"/posters/missing.png", "/no-such-page", QStringLiteral("/404")},
-        {"", "", QStringLiteral("/blank")},
+        { "/posters/missing.png", "/dev/log", QStringLiteral("/blank") },
+        { "", "https://promo.test/spring", QStringLiteral("/web-view") },
+        { "/posters/missing.png", "/no-such-page", QStringLiteral("/404") },
+        { "", "", QStringLiteral("/blank") },
     };
     int index = 0;
     for (const Case &c : cases) {
@@ -286,7 +294,8 @@ TEST_F(MarketingTest, FailingOrEmptyImagesStillOpenAndLinksAreChecked)
             screenshot(QStringLiteral("marketing"), QStringLiteral("poster_failed_900"));
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->boxRect().center().toPoint());
         ASSERT_TRUE(testsupport::pumpUntil(manual(), [this] { return !window->modalLayer()->hasOpen(); }));
-        testsupport::pumpUntil(manual(), [] { return false; }, 300);
+        testsupport::pumpUntil(
+            manual(), [] { return false; }, 300);
         const QString current = nav().currentName();
         if (c.route == QStringLiteral("/web-view"))
             EXPECT_NE(currentPage<WebViewPage>(), nullptr) << c.link;
@@ -301,7 +310,8 @@ TEST_F(MarketingTest, FailingOrEmptyImagesStillOpenAndLinksAreChecked)
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [dialog] { return dialog->animationValue() >= 1.0; }));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->closeButtonRect().center().toPoint());
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [this] { return !window->modalLayer()->hasOpen(); }));
-    testsupport::pumpUntil(manual(), [] { return false; }, 300);
+    testsupport::pumpUntil(
+        manual(), [] { return false; }, 300);
     EXPECT_EQ(server->requestCount("POST", MarketingPosterApi::clickPath), reports);
     EXPECT_EQ(nav().currentName(), QStringLiteral("/blank"));
 }

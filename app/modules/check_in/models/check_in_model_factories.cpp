@@ -6,7 +6,7 @@ namespace {
 
 template <class T, class Decode>
 ApiResponse<T> guarded(const Json *body, const QString &factory, const QString &prefix, Decode &&decode,
-                       std::optional<T> fallbackData = std::nullopt)
+    std::optional<T> fallbackData = std::nullopt)
 {
     try {
         return std::forward<Decode>(decode)(body);
@@ -37,8 +37,7 @@ ApiResponse<QList<CalendarDay>> CalendarDayListModelFactory::fromJson(const Json
 ApiResponse<ChallengeDetail> ChallengeDetailModelFactory::fromJson(const Json *body)
 {
     return guarded<ChallengeDetail>(
-        body, QStringLiteral("ChallengeDetailModelFactory"), QStringLiteral("挑战详情解析失败: "),
-        [](const Json *b) {
+        body, QStringLiteral("ChallengeDetailModelFactory"), QStringLiteral("挑战详情解析失败: "), [](const Json *b) {
             return ApiResponse<ChallengeDetail>::object(b, [](const Json &v) { return ChallengeDetail::fromJson(v); });
         });
 }
@@ -46,14 +45,13 @@ ApiResponse<ChallengeDetail> ChallengeDetailModelFactory::fromJson(const Json *b
 ApiResponse<ActivityInfo> ActivityInfoModelFactory::fromJson(const Json *body)
 {
     return guarded<ActivityInfo>(body, QStringLiteral("ActivityInfoModelFactory"), QStringLiteral("活动信息解析失败: "),
-                                 [](const Json *b) { return ApiResponse<ActivityInfo>::object(b); });
+        [](const Json *b) { return ApiResponse<ActivityInfo>::object(b); });
 }
 
 ApiResponse<ActivityStatus> ActivityStatusModelFactory::fromJson(const Json *body)
 {
     return guarded<ActivityStatus>(body, QStringLiteral("ActivityStatusModelFactory"),
-                                   QStringLiteral("活动状态解析失败: "),
-                                   [](const Json *b) { return ApiResponse<ActivityStatus>::object(b); });
+        QStringLiteral("活动状态解析失败: "), [](const Json *b) { return ApiResponse<ActivityStatus>::object(b); });
 }
 
 ApiResponse<QList<PastActivityStatus>> PastActivityStatusListModelFactory::fromJson(const Json *body)

@@ -23,8 +23,7 @@ bool flag(const Json &obj, const char *key)
 int intOr(const Json &obj, const char *key, int fallback)
 {
     const std::optional<qint64> v = jsonread::optInt(obj, key);
-    return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
-             : fallback;
+    return v ? int(std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) : fallback;
 }
 
 /// Any JSON number, cut towards zero.
@@ -36,13 +35,13 @@ std::optional<int> numberToInt(const Json &obj, const char *key)
     if (!v->is_number())
         wrongType(key, "a number", *v);
     if (v->is_number_integer())
-        return int(std::clamp<qint64>(v->get<qint64>(), std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max()));
+        return int(
+            std::clamp<qint64>(v->get<qint64>(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     const double d = v->get<double>();
     if (!std::isfinite(d))
         wrongType(key, "a finite number", *v);
-    return int(std::clamp(std::trunc(d), double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
+    return int(
+        std::clamp(std::trunc(d), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 /// An ISO 8601 text; a malformed one makes the record unreadable.
@@ -85,8 +84,8 @@ std::optional<CheckInDayStatus> CheckInDayStatusCodes::fromCode(const std::optio
 {
     if (!code)
         return std::nullopt;
-    for (CheckInDayStatus s : {CheckInDayStatus::checked, CheckInDayStatus::missed, CheckInDayStatus::available,
-                               CheckInDayStatus::future, CheckInDayStatus::past})
+    for (CheckInDayStatus s : { CheckInDayStatus::checked, CheckInDayStatus::missed, CheckInDayStatus::available,
+             CheckInDayStatus::future, CheckInDayStatus::past })
         if (CheckInDayStatusCodes::code(s) == *code)
             return s;
     return std::nullopt;

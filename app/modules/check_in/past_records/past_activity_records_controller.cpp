@@ -43,8 +43,8 @@ QCoro::Task<> PastActivityRecordsController::loadRecords()
         co_return;
     if (error) {
         errorMessage.set(QStringLiteral("获取失败，请稍后重试"));
-        LogUtils::printErrorStack(QStringLiteral("获取历史活动记录失败: ") + fw::describeException(error), QString(),
-                                  logTag);
+        LogUtils::printErrorStack(
+            QStringLiteral("获取历史活动记录失败: ") + fw::describeException(error), QString(), logTag);
     }
     isLoading.set(false);
 }

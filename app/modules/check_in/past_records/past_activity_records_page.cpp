@@ -13,8 +13,8 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
-#include "widgets/plain_ui.h"
 #include "widgets/pill_button.h"
+#include "widgets/plain_ui.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
@@ -67,7 +67,8 @@ QWidget *statItem(IconName icon, const QColor &colour, const QString &label, int
     row->addWidget(badge);
     auto *texts = PlainUi::vbox(nullptr, 2);
     texts->addWidget(PlainUi::label(label, 11, QFont::Normal, CheckInPalette::muted(dark)));
-    QLabel *v = PlainUi::label(QString::number(value) + QStringLiteral("天"), 16, QFont::Bold, CheckInPalette::heading(dark));
+    QLabel *v
+        = PlainUi::label(QString::number(value) + QStringLiteral("天"), 16, QFont::Bold, CheckInPalette::heading(dark));
     v->setObjectName(QStringLiteral("statValue"));
     texts->addWidget(v);
     row->addLayout(texts);
@@ -108,12 +109,13 @@ QWidget *PastActivityRecordsPage::_buildRecordCard(const PastActivityStatus &rec
     auto *column = PlainUi::vbox(content, 10);
     auto *top = PlainUi::hbox(nullptr, 8);
     QLabel *name = PlainUi::label(record.activityName.isEmpty() ? QStringLiteral("活动挑战") : record.activityName, 16,
-                                  QFont::Bold, CheckInPalette::heading(dark));
+        QFont::Bold, CheckInPalette::heading(dark));
     name->setObjectName(QStringLiteral("recordName"));
     top->addWidget(name, 1);
     const QColor colour = statusColour(record.challengeStatus);
     auto *chip = PlainUi::panel(withOpacity(colour, 0.12), 10, QBoxLayout::LeftToRight, QMargins(10, 3, 10, 3));
-    QLabel *chipText = PlainUi::label(ChallengeStatusCard::statusChipText(record.challengeStatus), 12, QFont::DemiBold, colour);
+    QLabel *chipText
+        = PlainUi::label(ChallengeStatusCard::statusChipText(record.challengeStatus), 12, QFont::DemiBold, colour);
     chipText->setObjectName(QStringLiteral("recordStatus"));
     PlainUi::boxOf(chip)->addWidget(chipText);
     top->addWidget(chip);
@@ -131,9 +133,9 @@ QWidget *PastActivityRecordsPage::_buildRecordCard(const PastActivityStatus &rec
         r->addWidget(l);
         return w;
     };
-    info->addWidget(mini(Icons::category,
-                         record.activityType.isEmpty() ? QStringLiteral("活动类型未知") : record.activityType,
-                         QStringLiteral("recordType")));
+    info->addWidget(
+        mini(Icons::category, record.activityType.isEmpty() ? QStringLiteral("活动类型未知") : record.activityType,
+            QStringLiteral("recordType")));
     info->addWidget(mini(Icons::person, partStatusText(record.partStatus), QStringLiteral("recordPart")));
     info->addStretch(1);
     column->addLayout(info);
@@ -145,12 +147,12 @@ QWidget *PastActivityRecordsPage::_buildRecordCard(const PastActivityStatus &rec
     divider->setPalette(dp);
     column->addWidget(divider);
     auto *stats = PlainUi::hbox(nullptr, 12);
-    stats->addWidget(statItem(Icons::calendar_today, CheckInPalette::rgba(CheckInPalette::blue), QStringLiteral("累计打卡"),
-                              record.totalCheckInDays, dark),
-                     1);
+    stats->addWidget(statItem(Icons::calendar_today, CheckInPalette::rgba(CheckInPalette::blue),
+                         QStringLiteral("累计打卡"), record.totalCheckInDays, dark),
+        1);
     stats->addWidget(statItem(Icons::local_fire_department, CheckInPalette::rgba(CheckInPalette::amber),
-                              QStringLiteral("连续打卡"), record.continuousDays, dark),
-                     1);
+                         QStringLiteral("连续打卡"), record.continuousDays, dark),
+        1);
     column->addLayout(stats);
     auto *card = new AppCardBackground(content, dark, false, QMargins(4, 4, 4, 8), QMargins(16, 16, 16, 16));
     card->setObjectName(QStringLiteral("recordCard"));
@@ -170,13 +172,13 @@ PastActivityRecordsPage::PastActivityRecordsPage(QWidget *parent) : QWidget(pare
         },
         QStringLiteral("刷新记录"));
     refresh->setObjectName(QStringLiteral("refreshRecords"));
-    m_bodyLayout = framePage(this, AppBarFactory::standard(QStringLiteral("挑战记录"), {refresh}));
+    m_bodyLayout = framePage(this, AppBarFactory::standard(QStringLiteral("挑战记录"), { refresh }));
     rebuild();
     if (m_controller)
         fw::bindView(this,
-                     {m_controller->isLoading.notifier(), m_controller->records.notifier(),
-                      m_controller->errorMessage.notifier()},
-                     [this] { rebuild(); });
+            { m_controller->isLoading.notifier(), m_controller->records.notifier(),
+                m_controller->errorMessage.notifier() },
+            [this] { rebuild(); });
     ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
 }
 
@@ -189,7 +191,7 @@ void PastActivityRecordsPage::rebuild()
     const QString error = m_controller ? m_controller->errorMessage() : QString();
     if (loading && records.isEmpty()) {
         m_body = Body::loading;
-        next = centred({new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("加载中..."))});
+        next = centred({ new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("加载中...")) });
     } else if (!records.isEmpty()) {
         m_body = Body::list;
         auto *list = new QWidget;
@@ -214,16 +216,18 @@ void PastActivityRecordsPage::rebuild()
                 fw::fireAndForget(guard->loadRecords(), QStringLiteral("PastActivityRecordsPage.retry"));
         });
         retry->setObjectName(QStringLiteral("retryButton"));
-        next = centred({new GlyphIcon(Icons::error_outline, 56, CheckInPalette::rgba(CheckInPalette::red)), message, retry});
+        next = centred(
+            { new GlyphIcon(Icons::error_outline, 56, CheckInPalette::rgba(CheckInPalette::red)), message, retry });
     } else {
         m_body = Body::empty;
-        auto *circle = PlainUi::panel(CheckInPalette::track(dark), 40, QBoxLayout::LeftToRight, QMargins(18, 18, 18, 18));
+        auto *circle
+            = PlainUi::panel(CheckInPalette::track(dark), 40, QBoxLayout::LeftToRight, QMargins(18, 18, 18, 18));
         PlainUi::boxOf(circle)->addWidget(new GlyphIcon(Icons::history, 44, CheckInPalette::faint(dark)));
-        next = centred({circle,
-                        PlainUi::label(QStringLiteral("暂无挑战记录"), 16, QFont::DemiBold, CheckInPalette::heading(dark),
-                                       Qt::AlignCenter),
-                        PlainUi::label(QStringLiteral("参与过的挑战会显示在这里"), 13, QFont::Normal,
-                                       CheckInPalette::muted(dark), Qt::AlignCenter)});
+        next = centred({ circle,
+            PlainUi::label(
+                QStringLiteral("暂无挑战记录"), 16, QFont::DemiBold, CheckInPalette::heading(dark), Qt::AlignCenter),
+            PlainUi::label(QStringLiteral("参与过的挑战会显示在这里"), 13, QFont::Normal, CheckInPalette::muted(dark),
+                Qt::AlignCenter) });
     }
     if (m_current) {
         m_bodyLayout->removeWidget(m_current);

@@ -92,7 +92,7 @@ int CheckInCalendarGrid::heightForWidth(int width) const
 
 QSize CheckInCalendarGrid::sizeHint() const
 {
-    return {320, heightForWidth(320)};
+    return { 320, heightForWidth(320) };
 }
 
 QRectF CheckInCalendarGrid::cellRect(int index) const
@@ -100,7 +100,7 @@ QRectF CheckInCalendarGrid::cellRect(int index) const
     const qreal s = side(width());
     const int row = index / 7;
     const int column = index % 7;
-    return {column * (s + gap), row * (s + gap), s, s};
+    return { column * (s + gap), row * (s + gap), s, s };
 }
 
 int CheckInCalendarGrid::cellAt(QPoint pos) const
@@ -123,7 +123,8 @@ void CheckInCalendarGrid::paintEvent(QPaintEvent *)
         const bool inMonth = isInMonth(i);
         const bool today = date == m_today;
         const QString number = date.isValid() ? QString::number(date.day()) : QString();
-        QFont font = AppFont::font(std::clamp(box.height() * 0.32, 10.0, 18.0), today && inMonth ? QFont::Bold : QFont::Normal);
+        QFont font = AppFont::font(
+            std::clamp(box.height() * 0.32, 10.0, 18.0), today && inMonth ? QFont::Bold : QFont::Normal);
         painter.setFont(font);
         if (!inMonth) {
             painter.setPen(CheckInPalette::outsideNumber(m_dark));
@@ -155,7 +156,7 @@ void CheckInCalendarGrid::paintEvent(QPaintEvent *)
             AppIcon::paint(painter, Icons::close, corner, look.border);
         if (day.canMakeUp)
             AppIcon::paint(painter, Icons::add_circle_outline,
-                           QRectF(box.right() - icon - 2, box.bottom() - icon - 2, icon, icon), orange);
+                QRectF(box.right() - icon - 2, box.bottom() - icon - 2, icon, icon), orange);
     }
 }
 
@@ -188,8 +189,8 @@ CheckInCalendarWidget::CheckInCalendarWidget(CheckInController *controller, QWid
     header->addWidget(m_next);
     column->addLayout(header);
     auto *weekdays = PlainUi::hbox(nullptr, CheckInCalendarGrid::gap);
-    for (const QString &name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
-                                QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日")}) {
+    for (const QString &name : { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
+             QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日") }) {
         QLabel *l = PlainUi::label(name, 12, QFont::DemiBold, CheckInPalette::muted(dark), Qt::AlignCenter);
         weekdays->addWidget(l, 1);
         m_weekdays << l;
@@ -209,8 +210,8 @@ CheckInCalendarWidget::CheckInCalendarWidget(CheckInController *controller, QWid
             else
                 m_controller->mostrarCheckInDetail(day);
         };
-        fw::bindView(this, {m_controller->currentMonth.notifier(), m_controller->calendarDays.notifier()},
-                     [this] { refresh(); });
+        fw::bindView(this, { m_controller->currentMonth.notifier(), m_controller->calendarDays.notifier() },
+            [this] { refresh(); });
     }
     ThemeWatch::onThemeChanged(this, [this] { restyle(); });
     restyle();
@@ -249,12 +250,16 @@ void CheckInCalendarWidget::restyle()
     delete m_legend;
     m_legend = legend;
     const CheckInPalette::CellLook past = CheckInPalette::cellLook(CheckInDayStatus::past, false, dark);
-    m_legend->addWidget(new LegendItem(QStringLiteral("已打卡"), CheckInPalette::legendGreen(), CheckInPalette::legendGreen(), dark));
-    m_legend->addWidget(new LegendItem(QStringLiteral("已断签"), CheckInPalette::legendRed(), CheckInPalette::legendRed(), dark));
-    m_legend->addWidget(new LegendItem(QStringLiteral("今天"), CheckInPalette::legendBlue(), CheckInPalette::legendBlue(), dark));
+    m_legend->addWidget(
+        new LegendItem(QStringLiteral("已打卡"), CheckInPalette::legendGreen(), CheckInPalette::legendGreen(), dark));
+    m_legend->addWidget(
+        new LegendItem(QStringLiteral("已断签"), CheckInPalette::legendRed(), CheckInPalette::legendRed(), dark));
+    m_legend->addWidget(
+        new LegendItem(QStringLiteral("今天"), CheckInPalette::legendBlue(), CheckInPalette::legendBlue(), dark));
     m_legend->addWidget(new LegendItem(QStringLiteral("过去无需签到"), past.background, past.border, dark));
-    m_legend->addWidget(new LegendItem(QStringLiteral("未来"), CheckInPalette::legendGrey(), CheckInPalette::legendGrey(), dark));
+    m_legend->addWidget(
+        new LegendItem(QStringLiteral("未来"), CheckInPalette::legendGrey(), CheckInPalette::legendGrey(), dark));
     if (m_controller)
-        m_grid->setDays(m_controller->calendarDays(), m_controller->currentMonth(), fw::Clock::instance().now().date(),
-                        dark);
+        m_grid->setDays(
+            m_controller->calendarDays(), m_controller->currentMonth(), fw::Clock::instance().now().date(), dark);
 }

@@ -75,15 +75,16 @@ GlyphButton *infoButton(TaskDataType type, qreal size, QColor colour)
 
 /// One target of the today's-target card: the value over its label.
 QWidget *targetItem(TaskDataType type, IconName icon, const QString &label, const TargetFigure &figure,
-                    const QString &targetText, bool dark)
+    const QString &targetText, bool dark)
 {
     auto *item = new QWidget;
-    item->setObjectName(type == TaskDataType::wordCount ? QStringLiteral("wordsTarget") : QStringLiteral("minutesTarget"));
+    item->setObjectName(
+        type == TaskDataType::wordCount ? QStringLiteral("wordsTarget") : QStringLiteral("minutesTarget"));
     auto *column = PlainUi::vbox(item, 8);
     auto *first = PlainUi::hbox(nullptr, 2);
     first->addStretch(1);
-    QLabel *value = PlainUi::label(QString::number(figure.value), 24, QFont::Bold,
-                                   figure.reached() ? reachedGreen() : DesignTokens::primary());
+    QLabel *value = PlainUi::label(
+        QString::number(figure.value), 24, QFont::Bold, figure.reached() ? reachedGreen() : DesignTokens::primary());
     value->setObjectName(QStringLiteral("targetValue"));
     first->addWidget(value, 0, Qt::AlignBottom);
     QLabel *target = PlainUi::label(targetText, 14, QFont::Normal, CheckInPalette::muted(dark));
@@ -95,7 +96,7 @@ QWidget *targetItem(TaskDataType type, IconName icon, const QString &label, cons
     auto *second = PlainUi::hbox(nullptr, 4);
     second->addStretch(1);
     second->addWidget(new GlyphIcon(figure.reached() ? Icons::check_circle : icon, 14,
-                                    figure.reached() ? reachedGreen() : CheckInPalette::faint(dark)));
+        figure.reached() ? reachedGreen() : CheckInPalette::faint(dark)));
     second->addWidget(PlainUi::label(label, 12, QFont::Normal, CheckInPalette::muted(dark)));
     second->addStretch(1);
     column->addLayout(second);
@@ -103,18 +104,19 @@ QWidget *targetItem(TaskDataType type, IconName icon, const QString &label, cons
 }
 
 /// One inline target of the challenge card.
-QWidget *inlineTargetItem(TaskDataType type, IconName icon, const TargetFigure &figure, const QString &targetText,
-                          bool dark)
+QWidget *inlineTargetItem(
+    TaskDataType type, IconName icon, const TargetFigure &figure, const QString &targetText, bool dark)
 {
     auto *item = new QWidget;
-    item->setObjectName(type == TaskDataType::wordCount ? QStringLiteral("wordsInline") : QStringLiteral("minutesInline"));
+    item->setObjectName(
+        type == TaskDataType::wordCount ? QStringLiteral("wordsInline") : QStringLiteral("minutesInline"));
     auto *row = PlainUi::hbox(item, 0);
     row->addStretch(1);
     row->addWidget(new GlyphIcon(figure.reached() ? Icons::check_circle : icon, 14,
-                                 figure.reached() ? reachedGreen() : CheckInPalette::faint(dark)));
+        figure.reached() ? reachedGreen() : CheckInPalette::faint(dark)));
     row->addSpacing(6);
-    QLabel *value = PlainUi::label(QString::number(figure.value), 14, QFont::Bold,
-                                   figure.reached() ? reachedGreen() : DesignTokens::primary());
+    QLabel *value = PlainUi::label(
+        QString::number(figure.value), 14, QFont::Bold, figure.reached() ? reachedGreen() : DesignTokens::primary());
     value->setObjectName(QStringLiteral("targetValue"));
     row->addWidget(value, 0, Qt::AlignBottom);
     QLabel *target = PlainUi::label(targetText, 11, QFont::Normal, CheckInPalette::faint(dark));
@@ -127,17 +129,18 @@ QWidget *inlineTargetItem(TaskDataType type, IconName icon, const TargetFigure &
 
 TargetFigure wordsFigure(const CheckInController *c)
 {
-    return {c->todayLearnedWords(), c->wordsTarget()};
+    return { c->todayLearnedWords(), c->wordsTarget() };
 }
 
 TargetFigure minutesFigure(const CheckInController *c)
 {
-    return {c->todayLearningMinutes(), c->minutesTarget()};
+    return { c->todayLearningMinutes(), c->minutesTarget() };
 }
 
 QWidget *card(QWidget *content, bool dark, int padding)
 {
-    return new AppCardBackground(content, dark, true, QMargins(4, 4, 4, 8), QMargins(padding, padding, padding, padding));
+    return new AppCardBackground(
+        content, dark, true, QMargins(4, 4, 4, 8), QMargins(padding, padding, padding, padding));
 }
 
 } // namespace
@@ -155,7 +158,8 @@ TodayTargetCard::TodayTargetCard(CheckInController *controller, bool dark, QWidg
     auto *content = new QWidget;
     auto *column = PlainUi::vbox(content, 20);
     auto *header = PlainUi::hbox(nullptr, 10);
-    auto *flag = PlainUi::panel(withOpacity(DesignTokens::primary(), 0.1), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
+    auto *flag
+        = PlainUi::panel(withOpacity(DesignTokens::primary(), 0.1), 8, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(flag)->addWidget(new GlyphIcon(Icons::flag, 18, DesignTokens::primary()));
     header->addWidget(flag);
     header->addWidget(PlainUi::label(QStringLiteral("今日目标"), 16, QFont::Bold, CheckInPalette::heading(dark)));
@@ -165,12 +169,12 @@ TodayTargetCard::TodayTargetCard(CheckInController *controller, bool dark, QWidg
     const TargetFigure words = wordsFigure(controller);
     const TargetFigure minutes = minutesFigure(controller);
     row->addWidget(targetItem(TaskDataType::wordCount, Icons::translate, QStringLiteral("单词学习"), words,
-                              QStringLiteral("/") + QString::number(words.target), dark),
-                   1);
+                       QStringLiteral("/") + QString::number(words.target), dark),
+        1);
     row->addWidget(verticalLine(40, dark), 0, Qt::AlignVCenter);
     row->addWidget(targetItem(TaskDataType::learningDuration, Icons::timer, QStringLiteral("学习时长"), minutes,
-                              QStringLiteral("/") + QString::number(minutes.target) + QStringLiteral("分"), dark),
-                   1);
+                       QStringLiteral("/") + QString::number(minutes.target) + QStringLiteral("分"), dark),
+        1);
     column->addLayout(row);
     auto *outer = PlainUi::vbox(this);
     outer->addWidget(card(content, dark, 24));
@@ -196,8 +200,8 @@ QString ChallengeStatusCard::progressText(const ChallengeDetail &detail)
     return QStringLiteral("进度 ") + QString::number(detail.calculatedProgress(), 'f', 1) + QStringLiteral("%");
 }
 
-ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInController *controller, bool dark,
-                                         QWidget *parent)
+ChallengeStatusCard::ChallengeStatusCard(
+    const ChallengeDetail &detail, CheckInController *controller, bool dark, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChallengeStatusCard"));
@@ -209,7 +213,7 @@ ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInC
     header->addWidget(PlainUi::label(QStringLiteral("我的挑战"), 16, QFont::Bold, CheckInPalette::heading(dark)));
     const QColor chipColour = CheckInPalette::challengeStatusColour(detail.status);
     auto *chip = PlainUi::panel(withOpacity(chipColour, 0.1), 8, QBoxLayout::LeftToRight, QMargins(8, 2, 8, 2), 0,
-                                withOpacity(chipColour, 0.3), 0.5);
+        withOpacity(chipColour, 0.3), 0.5);
     QLabel *chipText = PlainUi::label(statusChipText(detail.status), 10, QFont::Bold, chipColour);
     chipText->setObjectName(QStringLiteral("statusChip"));
     PlainUi::boxOf(chip)->addWidget(chipText);
@@ -218,7 +222,8 @@ ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInC
     auto *rules = PlainUi::tapPanel(Qt::transparent, 6, QBoxLayout::LeftToRight, QMargins(4, 2, 4, 2), 2);
     rules->setObjectName(QStringLiteral("rulesLink"));
     PlainUi::boxOf(rules)->addWidget(new GlyphIcon(Icons::help_outline, 14, CheckInPalette::muted(dark)));
-    PlainUi::boxOf(rules)->addWidget(PlainUi::label(QStringLiteral("规则"), 12, QFont::Normal, CheckInPalette::muted(dark)));
+    PlainUi::boxOf(rules)->addWidget(
+        PlainUi::label(QStringLiteral("规则"), 12, QFont::Normal, CheckInPalette::muted(dark)));
     QPointer<CheckInController> guard(controller);
     rules->onTap = [guard] { CheckInRulesOpeners::showActivityRules(guard.data()); };
     header->addWidget(rules);
@@ -231,9 +236,9 @@ ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInC
     QLabel *done = PlainUi::label(QString::number(detail.totalCheckInDays), 24, QFont::Bold, primary);
     done->setObjectName(QStringLiteral("checkInDays"));
     days->addWidget(done, 0, Qt::AlignBottom);
-    QLabel *all = PlainUi::label(QStringLiteral("/") + QString::number(detail.totalCheckInDays + detail.remainingDays)
-                                     + QStringLiteral("天"),
-                                 12, QFont::Normal, CheckInPalette::muted(dark));
+    QLabel *all = PlainUi::label(
+        QStringLiteral("/") + QString::number(detail.totalCheckInDays + detail.remainingDays) + QStringLiteral("天"),
+        12, QFont::Normal, CheckInPalette::muted(dark));
     all->setObjectName(QStringLiteral("allDays"));
     days->addWidget(all, 0, Qt::AlignBottom);
     days->addSpacing(6);
@@ -256,17 +261,17 @@ ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInC
         QLabel *v = PlainUi::label(QString::number(value), 16, QFont::Bold, colour);
         v->setObjectName(QStringLiteral("miniValue"));
         r->addWidget(v, 0, Qt::AlignBottom);
-        r->addWidget(PlainUi::label(QStringLiteral("天"), 10, QFont::Normal, CheckInPalette::muted(dark)), 0,
-                     Qt::AlignBottom);
+        r->addWidget(
+            PlainUi::label(QStringLiteral("天"), 10, QFont::Normal, CheckInPalette::muted(dark)), 0, Qt::AlignBottom);
         r->addStretch(1);
         c->addLayout(r);
         return box;
     };
     right->addWidget(mini(CheckInPalette::rgba(CheckInPalette::amber), QStringLiteral("连续"), detail.continuousDays,
-                          QStringLiteral("continuousDays")));
+        QStringLiteral("continuousDays")));
     right->addStretch(1);
     right->addWidget(mini(CheckInPalette::rgba(CheckInPalette::blue), QStringLiteral("剩余"), detail.remainingDays,
-                          QStringLiteral("remainingDays")));
+        QStringLiteral("remainingDays")));
     figures->addLayout(right, 2);
     column->addLayout(figures);
     column->addSpacing(16);
@@ -282,17 +287,18 @@ ChallengeStatusCard::ChallengeStatusCard(const ChallengeDetail &detail, CheckInC
     auto *compact = PlainUi::hbox(nullptr, 8);
     auto *todayChip = PlainUi::panel(CheckInPalette::track(dark), 8, QBoxLayout::LeftToRight, QMargins(8, 3, 8, 3), 4);
     PlainUi::boxOf(todayChip)->addWidget(new GlyphIcon(Icons::flag, 12, CheckInPalette::muted(dark)));
-    PlainUi::boxOf(todayChip)->addWidget(PlainUi::label(QStringLiteral("今日任务"), 12, QFont::Bold, CheckInPalette::muted(dark)));
+    PlainUi::boxOf(todayChip)->addWidget(
+        PlainUi::label(QStringLiteral("今日任务"), 12, QFont::Bold, CheckInPalette::muted(dark)));
     compact->addWidget(todayChip);
     const TargetFigure words = wordsFigure(controller);
     const TargetFigure minutes = minutesFigure(controller);
     compact->addWidget(inlineTargetItem(TaskDataType::wordCount, Icons::translate, words,
-                                        QStringLiteral("/") + QString::number(words.target), dark),
-                       1);
+                           QStringLiteral("/") + QString::number(words.target), dark),
+        1);
     compact->addWidget(verticalLine(16, dark), 0, Qt::AlignVCenter);
     compact->addWidget(inlineTargetItem(TaskDataType::learningDuration, Icons::timer, minutes,
-                                        QStringLiteral("/") + QString::number(minutes.target) + QStringLiteral("m"), dark),
-                       1);
+                           QStringLiteral("/") + QString::number(minutes.target) + QStringLiteral("m"), dark),
+        1);
     column->addLayout(compact);
 
     auto *outer = PlainUi::vbox(this);
@@ -306,7 +312,7 @@ void CheckInRulesOpeners::showActivityRules(CheckInController *controller)
         return;
     const std::optional<ActivityInfo> info = controller ? controller->activityInfo() : std::nullopt;
     fw::fireAndForget(window->modalLayer()->present(new ActivityRulesDialog(info)),
-                      QStringLiteral("CheckInRulesOpeners.showActivityRules"));
+        QStringLiteral("CheckInRulesOpeners.showActivityRules"));
 }
 
 void CheckInRulesOpeners::showTaskExplanation(TaskDataType type)
@@ -315,5 +321,5 @@ void CheckInRulesOpeners::showTaskExplanation(TaskDataType type)
     if (!window)
         return;
     fw::fireAndForget(window->modalLayer()->present(new TaskDataExplanationDialog(type)),
-                      QStringLiteral("CheckInRulesOpeners.showTaskExplanation"));
+        QStringLiteral("CheckInRulesOpeners.showTaskExplanation"));
 }

@@ -28,8 +28,8 @@ public:
 class ChallengeStatusCard : public QWidget {
     Q_OBJECT
 public:
-    ChallengeStatusCard(const ChallengeDetail &detail, CheckInController *controller, bool dark,
-                        QWidget *parent = nullptr);
+    ChallengeStatusCard(
+        const ChallengeDetail &detail, CheckInController *controller, bool dark, QWidget *parent = nullptr);
 
     static QString statusChipText(ChallengeStatus status);
     /// "进度 23.3%".

@@ -29,8 +29,8 @@ QColor tint(QColor c, qreal opacity)
 }
 } // namespace
 
-CheckInBaseDialog::CheckInBaseDialog(const QString &title, QList<QWidget *> content, QWidget *primaryButton,
-                                     QWidget *parent)
+CheckInBaseDialog::CheckInBaseDialog(
+    const QString &title, QList<QWidget *> content, QWidget *primaryButton, QWidget *parent)
     : QWidget(parent), title(title), m_dark(DesignTokens::isDark())
 {
     setObjectName(QStringLiteral("CheckInBaseDialog"));
@@ -70,7 +70,7 @@ QSize CheckInBaseDialog::sizeHint() const
 {
     const int contentHeight = m_content->sizeHint().height();
     const int frame = layout()->sizeHint().height() - m_scroll->sizeHint().height();
-    return {maxWidth, std::min(maxHeight, frame + contentHeight + 4)};
+    return { maxWidth, std::min(maxHeight, frame + contentHeight + 4) };
 }
 
 void CheckInBaseDialog::addContent(QWidget *view)
@@ -93,8 +93,8 @@ void CheckInBaseDialog::paintEvent(QPaintEvent *)
     painter.fillPath(path, CheckInPalette::dialogCard(m_dark));
 }
 
-DialogInfoRow::DialogInfoRow(const QString &label, const QString &value, IconName icon, const QColor &color,
-                             bool highlighted, QWidget *parent)
+DialogInfoRow::DialogInfoRow(
+    const QString &label, const QString &value, IconName icon, const QColor &color, bool highlighted, QWidget *parent)
     : QWidget(parent), label(label), value(value), m_color(color), m_highlighted(highlighted)
 {
     const bool dark = DesignTokens::isDark();
@@ -125,7 +125,7 @@ void DialogInfoRow::paintEvent(QPaintEvent *)
 }
 
 DialogOptionCard::DialogOptionCard(const QString &title, const QString &subtitle, IconName icon, const QColor &color,
-                                   std::function<void()> onTap, QWidget *parent)
+    std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), title(title), m_color(color), m_onTap(std::move(onTap))
 {
     const bool dark = DesignTokens::isDark();
@@ -168,7 +168,7 @@ void DialogOptionCard::mouseReleaseEvent(QMouseEvent *event)
 }
 
 DialogPrimaryButton::DialogPrimaryButton(const QString &text, std::function<void()> onPressed,
-                                         std::optional<IconName> icon, std::optional<QColor> color, QWidget *parent)
+    std::optional<IconName> icon, std::optional<QColor> color, QWidget *parent)
     : QAbstractButton(parent), m_icon(icon), m_color(color.value_or(DesignTokens::primary()))
 {
     setText(text);

@@ -23,8 +23,8 @@ public:
     static constexpr int maxWidth = 340;
     static constexpr int maxHeight = 600;
 
-    CheckInBaseDialog(const QString &title, QList<QWidget *> content, QWidget *primaryButton = nullptr,
-                      QWidget *parent = nullptr);
+    CheckInBaseDialog(
+        const QString &title, QList<QWidget *> content, QWidget *primaryButton = nullptr, QWidget *parent = nullptr);
 
     const QString title;
     /// Adds a view at the end of the content.
@@ -50,7 +50,7 @@ class DialogInfoRow : public QWidget {
     Q_OBJECT
 public:
     DialogInfoRow(const QString &label, const QString &value, IconName icon, const QColor &color,
-                  bool highlighted = false, QWidget *parent = nullptr);
+        bool highlighted = false, QWidget *parent = nullptr);
     const QString label;
     const QString value;
 
@@ -67,7 +67,7 @@ class DialogOptionCard : public QWidget {
     Q_OBJECT
 public:
     DialogOptionCard(const QString &title, const QString &subtitle, IconName icon, const QColor &color,
-                     std::function<void()> onTap, QWidget *parent = nullptr);
+        std::function<void()> onTap, QWidget *parent = nullptr);
     const QString title;
     void tap();
 
@@ -85,9 +85,9 @@ class DialogPrimaryButton : public QAbstractButton {
     Q_OBJECT
 public:
     DialogPrimaryButton(const QString &text, std::function<void()> onPressed, std::optional<IconName> icon = {},
-                        std::optional<QColor> color = {}, QWidget *parent = nullptr);
+        std::optional<QColor> color = {}, QWidget *parent = nullptr);
     QColor fill() const { return m_color; }
-    QSize sizeHint() const override { return {CheckInBaseDialog::maxWidth - 40, 48}; }
+    QSize sizeHint() const override { return { CheckInBaseDialog::maxWidth - 40, 48 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
