@@ -10,6 +10,10 @@
 #include "modules/announcement/detail/announcement_detail_page.h"
 #include "modules/book_resources/book_resources_binding.h"
 #include "modules/book_resources/book_resources_page.h"
+#include "modules/check_in/check_in_binding.h"
+#include "modules/check_in/check_in_page.h"
+#include "modules/check_in/past_records/past_activity_records_binding.h"
+#include "modules/check_in/past_records/past_activity_records_page.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_binding.h"
 #include "modules/custom_wordbook/manage_words/custom_wordbook_manage_words_page.h"
 #include "modules/dev/dev_binding.h"
@@ -33,6 +37,8 @@
 #include "modules/handwriting/handwriting_practice_page.h"
 #include "modules/home/home_binding.h"
 #include "modules/home/home_page.h"
+#include "modules/invite/invite_binding.h"
+#include "modules/invite/invite_page.h"
 #include "modules/learning_record/learning_record_binding.h"
 #include "modules/learning_record/pages/learning_record_page.h"
 #include "modules/learning_record/pages/word_detail_page.h"
@@ -269,7 +275,7 @@ QList<RoutePage> makeTable()
         built<ChangeEmailPage>(R::changeEmail, { &ChangeEmailBinding::dependencies }),
         built<AboutPage>(R::about, { &AboutBinding::dependencies }),
         built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
-        coming(R::invite, QStringLiteral("邀请好友")),
+        built<InvitePage>(R::invite, { &InviteBinding::dependencies }),
         coming(R::myAudio, QStringLiteral("我的录音")),
         coming(R::learningStatistics, QStringLiteral("学习统计")),
         built<LoginPage>(R::login, { &AuthBinding::dependencies }),
@@ -297,8 +303,8 @@ QList<RoutePage> makeTable()
         built<EpubReaderPage>(R::epubReader, { &EpubReaderBinding::dependencies }),
         built<EpubReaderViewPage>(R::epubReaderView, { &EpubReaderViewBinding::dependencies }),
         built<WordGamesPage>(R::wordGames, { &WordGamesBinding::dependencies }),
-        coming(R::checkIn, QStringLiteral("打卡挑战")),
-        coming(R::pastActivityRecords, QStringLiteral("往期活动")),
+        built<CheckInPage>(R::checkIn, { &CheckInBinding::dependencies }),
+        built<PastActivityRecordsPage>(R::pastActivityRecords, { &PastActivityRecordsBinding::dependencies }),
     };
 }
 

@@ -2,7 +2,7 @@
 
 #include "framework/async.h"
 #include "framework/navigator.h"
-#include "modules/webview/web_view_page.h"
+#include "modules/annual_report/annual_report_web_view_page.h"
 
 QString AnnualReportOpener::reportHost()
 {
@@ -18,8 +18,9 @@ bool AnnualReportOpener::isReportLink(const QString &link)
 
 void AnnualReportOpener::open(const QString &url, int year)
 {
-    const QString title = QString::number(year) + QStringLiteral("年度报告");
-    fw::PageBuilder page = [url, title](const fw::RouteContext &) -> QWidget * { return new WebViewPage(url, title); };
+    fw::PageBuilder page = [url, year](const fw::RouteContext &) -> QWidget * {
+        return new AnnualReportWebViewPage(url, year);
+    };
     fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/annual-report"), fw::Transition::Slide),
                       QStringLiteral("AnnualReportOpener.open"));
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-/// Where the annual report opens from the announcement list and from banners. Until the report's
-/// own full-screen page exists, the report shows in the in-app web page titled "<year>年度报告".
+/// Where the annual report opens from the announcement list and from banners: the report's own
+/// full-screen page (AnnualReportWebViewPage).
 class AnnualReportOpener {
 public:
     /// Host of the annual-report web site, matched as a part of a link ("ZORVIK_ANNUAL_REPORT_HOST").

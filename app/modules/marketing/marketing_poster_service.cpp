@@ -1,52 +1,52 @@
 #include "modules/marketing/marketing_poster_service.h"
 
-#include "utils/sp_service.h"
-
-#include "base/http_utils.h"
 #include "framework/app_window.h"
-#include "framework/navigator.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
+#include "modules/marketing/marketing_poster_api.h"
+#include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
+#include "utils/sp_service.h"
 
 #include <QPointer>
 
 #include <exception>
 
 namespace {
-const QString kMarketingPosterServiceTag = QStringLiteral("MarketingPosterService");
+const QString kTag = QStringLiteral("MarketingPosterService");
 
-void marketingPosterServiceLog(const QString &message, const QString &secTag = {})
+void posterLog(const QString &message, const QString &secTag = {})
 {
-    LogUtils::printLog(kMarketingPosterServiceTag, message, secTag);
+    LogUtils::printLog(kTag, message, secTag);
 }
 
-/// The poster of an answer: an envelope's object "data" with code 2000, or the body itself.
-std::optional<MarketingPosterModel> posterOf(const Json *body)
+/// The developer tools' own pages ("/dev", "/dev/…").
+bool isDeveloperRoute(const QString &link)
 {
-    if (!body || !body->is_object())
-        return std::nullopt;
-    const Json *code = jsonread::member(*body, "code");
-    if (body->contains("code") && body->contains("data")) {
-        const Json *data = jsonread::member(*body, "data");
-        if (!code || !code->is_number() || code->get<double>() != 2000 || !data || !data->is_object())
-            return std::nullopt;
-        return MarketingPosterModel::fromJson(*data);
-    }
-    return MarketingPosterModel::fromJson(*body);
+    const QString path = link.section(QLatin1Char('?'), 0, 0).trimmed();
+    return path == QLatin1String("/dev") || path.startsWith(QLatin1String("/dev/"));
 }
 } // namespace
+
+MarketingPosterService::MarketingPosterService(HttpUtils *http, QObject *parent) : QObject(parent)
+{
+    if (http)
+        m_ownApi = std::make_unique<MarketingPosterApi>(http);
+}
+
+MarketingPosterService::~MarketingPosterService() = default;
+
+MarketingPosterApi &MarketingPosterService::api()
+{
+    return m_ownApi ? *m_ownApi : MarketingPosterApi::instance();
+}
 
 MarketingPosterService *MarketingPosterService::to()
 {
     return fw::Container::instance().tryFind<MarketingPosterService>();
-}
-
-HttpUtils &MarketingPosterService::http() const
-{
-    return m_http ? *m_http : HttpUtils::instance();
 }
 
 bool MarketingPosterService::isDialogOpen()
@@ -55,33 +55,60 @@ bool MarketingPosterService::isDialogOpen()
     return window && window->modalLayer()->hasOpen();
 }
 
+bool MarketingPosterService::isPosterEnabled() const
+{
+    if (m_enabledInMemory)
+        return *m_enabledInMemory;
+    const SpService *sp = SpService::ready();
+    return sp && sp->getBool(enabledKey, false);
+}
+
+QCoro::Task<> MarketingPosterService::setPosterEnabled(bool enabled)
+{
+    QPointer<MarketingPosterService> self(this);
+    m_enabledInMemory = enabled;
+    bool stored = false;
+    if (SpService *sp = SpService::ready()) {
+        QCoro::Task<bool> write = sp->setBool(enabledKey, enabled);
+        stored = co_await std::move(write);
+    }
+    if (!self)
+        co_return;
+    if (stored)
+        m_enabledInMemory.reset();
+    else
+        posterLog(QStringLiteral("营销海报开关保存失败，本次运行沿用内存中的值"), QStringLiteral("enabled-write"));
+    posterLog(QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
+        QStringLiteral("enabled"));
+}
+
 QCoro::Task<std::optional<MarketingPosterModel>> MarketingPosterService::fetchLatestPoster()
 {
-    if (isLoading.value())
-        co_return currentPoster.value();
+    if (isLoading())
+        co_return currentPoster();
     QPointer<MarketingPosterService> self(this);
     isLoading.set(true);
     std::optional<MarketingPosterModel> poster;
     std::exception_ptr error;
     try {
-        PostArgs<std::optional<MarketingPosterModel>> args;
-        args.contentType = QStringLiteral("application/x-www-form-urlencoded");
-        args.decoder = posterOf;
-        QString url = latestPath;
-        Json body = Json::object();
-        const auto response = co_await http().post<std::optional<MarketingPosterModel>>(url, body, args);
-        if (response.statusCode == 200 && response.data)
-            poster = *response.data;
+        auto call = api().getLatestPoster();
+        const ApiResponse<MarketingPosterModel> response = co_await std::move(call);
+        if (!self)
+            co_return std::nullopt;
+        if (response.success != true || !response.data)
+            posterLog(
+                QStringLiteral("获取营销海报失败: ") + response.message.value_or(QString()), QStringLiteral("fetch"));
+        else if (response.data->isValid(fw::Clock::instance().now()))
+            poster = response.data;
     } catch (...) {
         error = std::current_exception();
     }
     if (!self)
         co_return std::nullopt;
-    if (error)
-        marketingPosterServiceLog(
-            QStringLiteral("获取营销海报失败: ") + fw::describeException(error), QStringLiteral("fetch"));
-    if (poster && !poster->isValid(fw::Clock::instance().now()))
+    if (error) {
+        posterLog(QStringLiteral("获取营销海报失败: ") + fw::describeException(error), QStringLiteral("fetch-error"));
         poster.reset();
+    }
     currentPoster.set(poster);
     isLoading.set(false);
     co_return poster;
@@ -89,63 +116,117 @@ QCoro::Task<std::optional<MarketingPosterModel>> MarketingPosterService::fetchLa
 
 void MarketingPosterService::resetShowingState()
 {
-    if (isShowingPoster.value() && !isDialogOpen())
+    if (isShowingPoster() && !isDialogOpen()) {
+        posterLog(QStringLiteral("重置营销海报显示状态（检测到异常状态）"), QStringLiteral("reset"));
         isShowingPoster.set(false);
+    }
 }
 
-bool MarketingPosterService::isPosterEnabled() const
+qint64 MarketingPosterService::lastShownMs() const
 {
+    if (m_shownInMemory)
+        return *m_shownInMemory;
     const SpService *sp = SpService::ready();
-    return sp && sp->getBool(enabledKey, false);
+    return sp ? sp->getInt(lastShownKey, 0) : 0;
 }
 
-QCoro::Task<> MarketingPosterService::setPosterEnabled(bool enabled)
+bool MarketingPosterService::_isInCooldownPeriod() const
 {
-    SpService *sp = SpService::ready();
-    if (!sp)
-        throw std::runtime_error("偏好存储不可用");
-    const bool stored = co_await sp->setBool(enabledKey, enabled);
-    if (!stored)
-        throw std::runtime_error("营销海报开关保存失败");
-    marketingPosterServiceLog(
-        QStringLiteral("营销海报开关: ") + (enabled ? QStringLiteral("开启") : QStringLiteral("关闭")),
-        QStringLiteral("enabled"));
+    const qint64 last = lastShownMs();
+    if (last == 0)
+        return false;
+    fw::Clock &clock = fw::Clock::instance();
+    return clock.localTime(last).date() == clock.now().date();
 }
 
 bool MarketingPosterService::shouldShowPoster()
 {
-    if (!isPosterEnabled()) {
-        marketingPosterServiceLog(QStringLiteral("营销海报已关闭，不显示"), QStringLiteral("should"));
+    if (!isPosterEnabled())
+        return false;
+    if (isLoading()) {
+        posterLog(QStringLiteral("正在加载中，不显示海报"), QStringLiteral("should-loading"));
         return false;
     }
-    if (isLoading.value()) {
-        marketingPosterServiceLog(QStringLiteral("正在获取海报，暂不显示"), QStringLiteral("should"));
+    if (isShowingPoster()) {
+        if (isDialogOpen()) {
+            posterLog(QStringLiteral("海报已在显示中，避免重复显示"), QStringLiteral("should-showing"));
+            return false;
+        }
+        posterLog(QStringLiteral("检测到状态异常：isShowingPoster=true 但无 dialog，重置状态"),
+            QStringLiteral("should-stale"));
+        isShowingPoster.set(false);
+    }
+    if (_isInCooldownPeriod()) {
+        posterLog(QStringLiteral("今天已显示过营销海报，上次显示时间: ")
+                + jsonwrite::formatDateTime(fw::Clock::instance().localTime(lastShownMs())),
+            QStringLiteral("should-cooldown"));
         return false;
     }
-    resetShowingState();
-    if (isShowingPoster.value()) {
-        marketingPosterServiceLog(QStringLiteral("海报正在显示中"), QStringLiteral("should"));
-        return false;
+    const std::optional<MarketingPosterModel> &poster = currentPoster();
+    if (poster && poster->isValid(fw::Clock::instance().now())) {
+        posterLog(QStringLiteral("满足显示条件，可以显示营销海报"), QStringLiteral("should-yes"));
+        return true;
     }
-    const QDate today = fw::Clock::instance().now().date();
-    if (m_shownOn && *m_shownOn == today) {
-        marketingPosterServiceLog(QStringLiteral("今日已显示过海报"), QStringLiteral("should"));
-        return false;
-    }
-    const auto &poster = currentPoster.value();
-    const bool valid = poster && poster->isValid(fw::Clock::instance().now());
-    marketingPosterServiceLog(
-        valid ? QStringLiteral("海报有效，可以显示") : QStringLiteral("无有效海报"), QStringLiteral("should"));
-    return valid;
+    posterLog(
+        QStringLiteral("无有效营销海报 - poster: ") + (poster ? QStringLiteral("存在但无效") : QStringLiteral("null")),
+        QStringLiteral("should-none"));
+    return false;
 }
 
-void MarketingPosterService::markPosterShowing()
+QCoro::Task<> MarketingPosterService::markPosterShowing()
 {
+    QPointer<MarketingPosterService> self(this);
     isShowingPoster.set(true);
-    m_shownOn = fw::Clock::instance().now().date();
+    const qint64 now = fw::Clock::instance().nowMs();
+    m_shownInMemory = now;
+    bool stored = false;
+    if (SpService *sp = SpService::ready()) {
+        QCoro::Task<bool> write = sp->setInt(lastShownKey, now);
+        stored = co_await std::move(write);
+    }
+    if (!self)
+        co_return;
+    if (stored)
+        m_shownInMemory.reset();
+    else
+        posterLog(QStringLiteral("海报显示时间保存失败，本次运行沿用内存中的值"), QStringLiteral("shown-write"));
+    posterLog(QStringLiteral("标记海报开始显示，已保存时间戳"), QStringLiteral("showing"));
 }
 
 void MarketingPosterService::markPosterClosed()
 {
     isShowingPoster.set(false);
+    posterLog(QStringLiteral("标记海报已关闭"), QStringLiteral("closed"));
+}
+
+QCoro::Task<> MarketingPosterService::handlePosterClick(MarketingPosterModel poster)
+{
+    std::exception_ptr error;
+    try {
+        posterLog(QStringLiteral("处理海报点击: ") + poster.posterId, QStringLiteral("click"));
+        QCoro::Task<bool> report = api().reportPosterClick(poster.posterId);
+        co_await std::move(report);
+        if (poster.hasLink()) {
+            const QString link = poster.linkUrl;
+            posterLog(QStringLiteral("跳转到: ") + link, QStringLiteral("click-link"));
+            if (link.startsWith(QLatin1String("http://")) || link.startsWith(QLatin1String("https://"))) {
+                posterLog(QStringLiteral("使用内置浏览器打开: ") + link, QStringLiteral("click-web"));
+                const QString title = poster.title;
+                fw::PageBuilder page
+                    = [link, title](const fw::RouteContext &) -> QWidget * { return new WebViewPage(link, title); };
+                fw::fireAndForget(fw::Navigator::instance().to(page, {}, {}, QStringLiteral("/web-view")),
+                    QStringLiteral("MarketingPosterService.web"));
+            } else if (isDeveloperRoute(link)) {
+                posterLog(QStringLiteral("海报链接指向开发者页面，已忽略: ") + link, QStringLiteral("click-dev"));
+            } else {
+                posterLog(QStringLiteral("使用路由跳转: ") + link, QStringLiteral("click-route"));
+                fw::fireAndForget(
+                    fw::Navigator::instance().toNamed(link), QStringLiteral("MarketingPosterService.route"));
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        posterLog(QStringLiteral("处理海报点击异常: ") + fw::describeException(error), QStringLiteral("click-error"));
 }

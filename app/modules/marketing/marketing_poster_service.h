@@ -4,7 +4,6 @@
 #include "framework/observable.h"
 #include "modules/marketing/marketing_poster_model.h"
 
-#include <QDate>
 #include <QObject>
 
 #include <QCoroTask>
@@ -12,32 +11,34 @@
 #include <optional>
 
 class HttpUtils;
+class MarketingPosterApi;
 
-/// The latest promotion poster and whether it may be shown now: a valid poster, not while a
-/// fetch runs or a poster is showing, at most once a local day. The poster dialog itself comes
-/// with the marketing feature; until then `markPosterShowing` and `markPosterClosed` frame it.
-/// Log lines use "MarketingPosterService".
+/// The latest promotion poster and whether it may be shown now: the switch on, a valid poster,
+/// not while a fetch runs or a poster shows, at most once a local calendar day. Also what a tap on
+/// the poster does: the click report, then the web page or route it links to. Log lines use
+/// "MarketingPosterService".
+///
+/// A preference that cannot be written (the switch, the shown time) stays in memory for this run
+/// and is logged; the poster then behaves as if it had been stored.
 class MarketingPosterService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
     static inline const QString latestPath = QStringLiteral("/api/marketing/posterLatest");
+    static inline const QString enabledKey = QStringLiteral("marketingPosterEnabled");
+    static inline const QString lastShownKey = QStringLiteral("lastPosterShownTime");
 
-    /// `http` null: the client singleton.
-    explicit MarketingPosterService(HttpUtils *http = nullptr, QObject *parent = nullptr)
-        : QObject(parent), m_http(http)
-    {
-    }
+    /// `http` null: the process-wide poster client.
+    explicit MarketingPosterService(HttpUtils *http = nullptr, QObject *parent = nullptr);
+    ~MarketingPosterService() override;
 
     /// The registered instance, or null.
     static MarketingPosterService *to();
 
     fw::Observable<std::optional<MarketingPosterModel>> currentPoster;
-    fw::Observable<bool> isLoading{false};
-    fw::Observable<bool> isShowingPoster{false};
+    fw::Observable<bool> isLoading{ false };
+    fw::Observable<bool> isShowingPoster{ false };
 
-    static inline const QString enabledKey = QStringLiteral("marketingPosterEnabled");
-
-    /// The poster switch of the settings (off by default): while off, no poster is shown.
+    /// The poster switch of the settings (off by default).
     bool isPosterEnabled() const;
     QCoro::Task<> setPosterEnabled(bool enabled);
 
@@ -46,14 +47,23 @@ public:
     /// Clears a showing flag that no open dialog stands behind.
     void resetShowingState();
     bool shouldShowPoster();
-    void markPosterShowing();
+    /// Sets the showing flag and saves the time, so the day counts from here.
+    QCoro::Task<> markPosterShowing();
     void markPosterClosed();
+    /// The click report, then the linked web page or route. A link that is not a web address is a
+    /// route name; the developer pages are never opened from a poster.
+    QCoro::Task<> handlePosterClick(MarketingPosterModel poster);
+
+    /// Milliseconds of the last show, 0 for never.
+    qint64 lastShownMs() const;
+    bool _isInCooldownPeriod() const;
 
     /// Whether a dialog of the window is open (the showing flag is stale without one).
     static bool isDialogOpen();
 
 private:
-    HttpUtils &http() const;
-    HttpUtils *m_http;
-    std::optional<QDate> m_shownOn;
+    MarketingPosterApi &api();
+    std::unique_ptr<MarketingPosterApi> m_ownApi;
+    std::optional<bool> m_enabledInMemory;
+    std::optional<qint64> m_shownInMemory;
 };

@@ -7,7 +7,9 @@
 #include "modules/announcement/detail/announcement_detail_page.h"
 #include "modules/announcement/detail/markdown_view.h"
 #include "modules/announcement/views/announcement_card.h"
+#include "modules/annual_report/annual_report_web_view_page.h"
 #include "modules/webview/web_view_page.h"
+#include "support/doubles/fake_url_opener.h"
 #include "support/images.h"
 
 #include <QAbstractButton>
@@ -165,11 +167,16 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
     EXPECT_EQ(server->requestCount("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)), 1);
     card = currentPage<AnnouncementPage>()->itemsHolder()->findChild<AnnualReportCard *>();
     ASSERT_NE(card, nullptr);
+    fw::FakeUrlOpener browser;
     card->click();
     spinEvents(0);
-    auto *report = currentPage<WebViewPage>();
+    auto *report = currentPage<AnnualReportWebViewPage>();
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->url, QStringLiteral("https://report.test/r"));
+    EXPECT_EQ(report->reportUrl, QStringLiteral("https://report.test/r"));
+    EXPECT_EQ(report->year, year);
+    // Web views are off here: the report goes to the browser and the page can be left.
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://report.test/r"))});
+    EXPECT_FALSE(report->isLoading());
 }
 
 class AnnouncementDetailTest : public HomeFixture {
