@@ -6,6 +6,7 @@
 #include "design/palette.h"
 #include "global/services/theme_service.h"
 #include "widgets/memory_stage_chip.h"
+#include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 #include "widgets/settings_icon_tile.h"
@@ -36,7 +37,7 @@ QLabel *ebbinghausAlgorithmWidgetLabel(
     const QString &text, const QFont &font, const QColor &colour, QWidget *parent, bool wrap = false)
 {
     auto *l = new QLabel(text, parent);
-    l->setFont(font);
+    settingsui::setFont(l, font);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ebbinghausAlgorithmWidgetRgba(colour)));
     l->setWordWrap(wrap);
     return l;

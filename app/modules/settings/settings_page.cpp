@@ -131,7 +131,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     m_account->setObjectName(QStringLiteral("SettingsAccountButton"));
     m_account->setFixedHeight(50);
     m_account->setCursor(Qt::PointingHandCursor);
-    m_account->setFont(settingsui::font(16, QFont::Bold));
+    settingsui::setFont(m_account, settingsui::font(16, QFont::Bold));
     connect(m_account, &QPushButton::clicked, this, [c] {
         if (c)
             fw::fireAndForget(c->accountAction(), QStringLiteral("SettingsPage.account"));

@@ -13,7 +13,10 @@ namespace settingsui {
 
 /// The app font at `pixelSize` × the text scale, in `weight`.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
-/// A transparent label in `font` and `colour`; `wrap` lets it break lines.
+/// Gives `widget` `font` (made by `font()`) and keeps its size following the text scale.
+void setFont(QWidget *widget, const QFont &font);
+/// A transparent label in `font` (made by `font()`) and `colour`; `wrap` lets it break lines. Its
+/// size follows the text scale while it lives.
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent = nullptr,
               bool wrap = false);
 /// Changes the colour of a label made by `label`.

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,7 @@ using testsupport::Response;
 
 const QString kMvSmart = QStringLiteral("/api/morph/smart-analysis");
 const QString kMvStress = QStringLiteral("/api/stress");
+const QString kMvStressBatch = QStringLiteral("/api/stress/batch");
 
 std::shared_ptr<const SmartAnalysisResult> mvAnalysis(const char *json)
 {
@@ -68,6 +70,23 @@ Response mvStressAnswer(const Request &r, const QStringList &slow = {})
     answer["has_stress"] = true;
     const Response out = Response::json(QByteArray::fromStdString(answer.dump()));
     return slow.contains(word) ? out.withDelay(400) : out;
+}
+
+/// The batch form of `mvStressAnswer`: slow when any asked word is.
+Response mvStressBatchAnswer(const Request &r, const QStringList &slow = {})
+{
+    const Json body = Json::parse(r.body.toStdString());
+    Json results = Json::array();
+    bool isSlow = false;
+    for (const auto &w : body["words"]) {
+        const QString word = QString::fromStdString(w.get<std::string>());
+        isSlow = isSlow || slow.contains(word);
+        results.push_back({ { "success", true }, { "original_word", w },
+            { "stressed_word", (word.left(1) + QChar(0x0301) + word.mid(1)).toStdString() }, { "has_stress", true } });
+    }
+    const Json answer = { { "success", true }, { "results", results } };
+    const Response out = Response::json(QByteArray::fromStdString(answer.dump()));
+    return isSlow ? out.withDelay(400) : out;
 }
 
 const char *const kMvVerb = R"({"input":"делать","primary_pos":"INFN","is_known":true,"analysis":{
@@ -98,6 +117,12 @@ protected:
         withBareWindow = false;
         WordToolsTest::SetUp();
         stress->onHandler("POST", kMvStress, [this](const Request &r) { return mvStressAnswer(r, slowWords); });
+        stress->onHandler(
+            "POST", kMvStressBatch, [this](const Request &r) { return mvStressBatchAnswer(r, slowWords); });
+    }
+    int stressLookups() const
+    {
+        return stress->requestCount("POST", kMvStress) + stress->requestCount("POST", kMvStressBatch);
     }
     StudySettingsController &registerStudySettings(bool rootAnalysis)
     {
@@ -309,16 +334,41 @@ TEST_F(MorphologyViewsTest, ACellGivenANewFormNeverShowsTheOldFormsLateAnswer)
     ASSERT_TRUE(testsupport::waitUntil([&] { return cell.displayText().has_value(); }));
     EXPECT_EQ(cell.text(), QStringLiteral(u"с\u0301толу"));
     testsupport::spinEvents(600);
-    EXPECT_EQ(stress->requestCount("POST", kMvStress), 2) << "the late answer came";
+    EXPECT_EQ(stressLookups(), 2) << "the late answer came";
     EXPECT_EQ(cell.text(), QStringLiteral(u"с\u0301толу")) << "and was not shown on the new form";
 
     StressTextCell again(QStringLiteral(u"столу"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return again.displayText().has_value(); }));
-    EXPECT_EQ(stress->requestCount("POST", kMvStress), 2) << "a cached form sends no request";
+    EXPECT_EQ(stressLookups(), 2) << "a cached form sends no request";
 
     StressTextCell dash(QStringLiteral("-"));
     testsupport::spinEvents(30);
-    EXPECT_EQ(stress->requestCount("POST", kMvStress), 2) << "a missing form is not looked up";
+    EXPECT_EQ(stressLookups(), 2) << "a missing form is not looked up";
+}
+
+TEST_F(MorphologyViewsTest, TheCellsOfOneTableAskForTheirStressInOneBatch)
+{
+    DeclensionSection section({});
+    section.setAnalysisResult(*mvAnalysis(kMvVerb));
+    const QList<StressTextCell *> cells = section.cells();
+    ASSERT_GE(cells.size(), 8);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::all_of(cells.begin(), cells.end(), [](StressTextCell *c) { return c->displayText().has_value(); });
+    }));
+    EXPECT_EQ(stress->requestCount("POST", kMvStress), 0) << "no single lookups";
+    const QList<Request> batches = stress->requests("POST", kMvStressBatch);
+    ASSERT_EQ(batches.size(), 1);
+    QStringList asked;
+    const Json body = Json::parse(batches[0].body.toStdString());
+    for (const auto &w : body["words"])
+        asked << QString::fromStdString(w.get<std::string>());
+    QStringList forms;
+    for (StressTextCell *cell : cells)
+        if (!forms.contains(cell->word()))
+            forms << cell->word();
+    EXPECT_EQ(asked, forms) << "each form once";
+    for (StressTextCell *cell : cells)
+        EXPECT_EQ(cell->text(), cell->word().left(1) + QChar(0x0301) + cell->word().mid(1));
 }
 
 TEST_F(MorphologyViewsTest, TableCellsKeepTheirPlaceAndTakeTheNewForms)

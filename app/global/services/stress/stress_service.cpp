@@ -3,10 +3,14 @@
 #include "base/http_utils.h"
 #include "base/outside_json.h"
 #include "config/server_config.h"
+#include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/completion.h"
 #include "utils/network_utils.h"
 #include "utils/sp_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -127,6 +131,25 @@ QHash<QString, QList<fw::Completion<StressResult>>> &stressFlights()
     return flights;
 }
 
+/// Words asked through `getStressInBatch` this turn, by the client that will send them.
+QHash<HttpUtils *, QStringList> &gatheredWords()
+{
+    static QHash<HttpUtils *, QStringList> gathered;
+    return gathered;
+}
+
+void answerFlight(const QString &word, const StressResult &result)
+{
+    const QList<fw::Completion<StressResult>> waiting = stressFlights().take(word);
+    for (fw::Completion<StressResult> answer : waiting)
+        answer.complete(result);
+}
+
+QString batchKey(const QString &word)
+{
+    return word.trimmed().toLower();
+}
+
 } // namespace
 
 StressService::StressService(HttpUtils *client) : m_client(client ? client : &HttpUtils::instance())
@@ -207,7 +230,86 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
     const bool online = co_await NetworkUtils::isNetworkAvailable(probeLimitMs);
     if (!online)
         co_return BatchStressResult::makeError(kOffline);
+    auto post = _postBatch(std::move(words));
+    co_return co_await std::move(post);
+}
 
+QCoro::Task<StressResult> StressService::getStressInBatch(QString word)
+{
+    if (word.trimmed().isEmpty())
+        co_return StressResult::makeError(word, kEmptyWord);
+    QHash<QString, QList<fw::Completion<StressResult>>> &flights = stressFlights();
+    fw::Completion<StressResult> answer;
+    if (auto it = flights.find(word); it != flights.end()) {
+        it->append(answer);
+    } else {
+        flights.insert(word, { answer });
+        QStringList &gathered = gatheredWords()[m_client];
+        if (gathered.isEmpty()) {
+            // The first word of this turn: the rest of the table joins it before the call goes.
+            HttpUtils *client = m_client;
+            QTimer::singleShot(0, QCoreApplication::instance(), [client] {
+                QStringList words = gatheredWords().take(client);
+                fw::fireAndForget(_sendGathered(client, std::move(words)), QStringLiteral("StressService.batch"));
+            });
+        }
+        gathered.append(word);
+    }
+    auto shared = fw::Completion<StressResult>::wait(answer);
+    co_return co_await std::move(shared);
+}
+
+QCoro::Task<> StressService::_sendGathered(HttpUtils *client, QStringList words)
+{
+    // Everyone waiting hears an answer, whatever happens on the way.
+    QHash<QString, StressResult> answers;
+    try {
+        const bool online = co_await NetworkUtils::isNetworkAvailable(probeLimitMs);
+        QStringList toAsk;
+        SpService *prefs = SpService::ready();
+        for (const QString &word : words) {
+            if (!online) {
+                answers.insert(word, StressResult::makeError(word, kOffline));
+                continue;
+            }
+            bool expired = false;
+            if (std::optional<StressResult> cached = readCache(prefs, cacheKey(word), &expired)) {
+                answers.insert(word, *cached);
+                continue;
+            }
+            if (expired)
+                co_await prefs->remove(cacheKey(word));
+            toAsk.append(word);
+        }
+        StressService service(client);
+        for (qsizetype from = 0; from < toAsk.size(); from += batchLimit) {
+            const QStringList part = toAsk.mid(from, batchLimit);
+            auto post = service._postBatch(part);
+            const BatchStressResult batch = co_await std::move(post);
+            QHash<QString, StressResult> byWord;
+            for (const StressResult &r : batch.results)
+                byWord.insert(batchKey(r.originalWord), r);
+            for (const QString &word : part) {
+                if (!batch.success)
+                    answers.insert(word, StressResult::makeError(word, batch.error.value_or(kEmptyBody)));
+                else if (auto found = byWord.constFind(batchKey(word)); found != byWord.constEnd())
+                    answers.insert(word, *found);
+                else
+                    answers.insert(word, StressResult::makeError(word, kEmptyBody));
+            }
+        }
+    } catch (const std::exception &e) {
+        const QString message = NetworkUtils::getNetworkErrorMessage(e);
+        for (const QString &word : words)
+            if (!answers.contains(word))
+                answers.insert(word, StressResult::makeError(word, message));
+    }
+    for (const QString &word : words)
+        answerFlight(word, answers.value(word, StressResult::makeError(word, kEmptyBody)));
+}
+
+QCoro::Task<BatchStressResult> StressService::_postBatch(QStringList words)
+{
     QString failure;
     try {
         Json list = Json::array();

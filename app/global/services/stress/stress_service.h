@@ -26,11 +26,19 @@ public:
     /// Never throws: failures come back as results with a Chinese message.
     QCoro::Task<StressResult> getStress(QString word);
     QCoro::Task<BatchStressResult> getBatchStress(QStringList words);
+    /// Like `getStress`, but every word asked this way in one turn of the event loop (the cells
+    /// of one table) goes out in one batch call, up to `batchLimit` words a call. Cached words
+    /// send nothing, and a word already on its way waits for that answer.
+    QCoro::Task<StressResult> getStressInBatch(QString word);
     /// Removes every cache entry, leaving other preferences alone.
     QCoro::Task<> clearCache();
 
 private:
     QCoro::Task<StressResult> _lookUp(QString word, QString trimmed);
+    /// The batch request itself, after the connectivity check.
+    QCoro::Task<BatchStressResult> _postBatch(QStringList words);
+    /// Answers the words gathered in one turn and wakes everyone waiting for them.
+    static QCoro::Task<> _sendGathered(HttpUtils *client, QStringList words);
 
     HttpUtils *m_client;
 };

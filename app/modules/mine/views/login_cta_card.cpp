@@ -37,7 +37,7 @@ LoginCtaCard::LoginCtaCard(std::function<void()> onLogin, std::function<void()> 
     m_register->setObjectName(QStringLiteral("loginCtaRegister"));
     for (QPushButton *button : { m_login, m_register }) {
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(settingsui::font(15, QFont::Bold));
+        settingsui::setFont(button, settingsui::font(15, QFont::Bold));
     }
     connect(m_login, &QPushButton::clicked, this, [onLogin] {
         if (onLogin)

@@ -56,7 +56,7 @@ AccountSettingsWidget::AccountSettingsWidget(QWidget *parent) : QWidget(parent)
     auto *start = new QPushButton(QStringLiteral("开始"));
     start->setObjectName(QStringLiteral("DeleteAccountStart"));
     start->setCursor(Qt::PointingHandCursor);
-    start->setFont(settingsui::font(14, QFont::DemiBold));
+    settingsui::setFont(start, settingsui::font(14, QFont::DemiBold));
     start->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }")
             .arg(settingsui::css(QColor(Palette::carrot))));

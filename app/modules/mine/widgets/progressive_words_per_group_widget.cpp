@@ -41,7 +41,7 @@ ProgressiveWordsPerGroupWidget::ProgressiveWordsPerGroupWidget(StudySettingsCont
         auto *button = new QPushButton(QString::number(count));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(40);
-        button->setFont(settingsui::font(15, QFont::Bold));
+        settingsui::setFont(button, settingsui::font(15, QFont::Bold));
         connect(button, &QPushButton::clicked, this, [this, count] {
             _selectedValue = count;
             restyleChoices();

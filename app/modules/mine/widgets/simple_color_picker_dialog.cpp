@@ -94,7 +94,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     ok->setObjectName(QStringLiteral("SimpleColorPickerOk"));
     for (QPushButton *b : { cancel, ok }) {
         b->setMinimumHeight(40);
-        b->setFont(settingsui::font(14, QFont::DemiBold));
+        settingsui::setFont(b, settingsui::font(14, QFont::DemiBold));
         buttons->addWidget(b, 1);
     }
     connect(cancel, &QPushButton::clicked, this, &SimpleColorPickerDialog::finished);

@@ -191,9 +191,30 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     strip->setSpacing(8);
     const QString current = theme->customBackgroundImagePath();
     auto option = [&](const QString &title, const QString &asset) {
-        auto *b = new QPushButton(title);
+        // The thumbnail keeps its size; at a large text scale its name breaks onto a second line
+        // inside it instead of running past its edges.
+        auto *b = new QPushButton;
+        b->setObjectName(QStringLiteral("BackgroundOption"));
+        b->setAccessibleName(title);
         b->setFixedSize(96, 110);
         b->setCursor(Qt::PointingHandCursor);
+        auto *name = new QLabel(title, b);
+        name->setObjectName(QStringLiteral("BackgroundOptionTitle"));
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        name->setAlignment(Qt::AlignCenter);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A style sheet keeps the font it was polished with: the size has to follow explicitly.
+        AppFont::setScaledFont(name, AppFont::basePixelSize);
+        // On a picture the name sits on a dark scrim, readable on light and dark pictures alike.
+        name->setStyleSheet(asset.isEmpty()
+                ? QStringLiteral("color: %1; background: transparent;")
+                      .arg(settingsui::css(settingsui::titleColour(dark)))
+                : QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px;")
+                      .arg(settingsui::css(Qt::white), settingsui::css(Palette::withAlpha(Qt::black, 110))));
+        auto *nameBox = new QVBoxLayout(b);
+        nameBox->setContentsMargins(3, 3, 3, 3);
+        nameBox->addWidget(name, 0, Qt::AlignCenter);
         const bool on = asset.isEmpty() ? current.isEmpty() : current == asset;
         const QString image = asset.isEmpty()
             ? QString()
@@ -238,6 +259,7 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     auto *buttons = new QHBoxLayout;
     auto *upload = new QPushButton(QStringLiteral("上传图片"));
     upload->setCursor(Qt::PointingHandCursor);
+    AppFont::setScaledFont(upload, AppFont::basePixelSize);
     upload->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px; "
                                          "padding: 8px 16px; }")
                               .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
@@ -259,6 +281,7 @@ QWidget *ThemeSettingsWidget::buildBackgroundTile()
     buttons->addWidget(upload);
     if (!current.isEmpty()) {
         auto *clear = new QPushButton(QStringLiteral("清除"));
+        AppFont::setScaledFont(clear, AppFont::basePixelSize);
         clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
                                             "border-radius: 10px; padding: 8px 16px; }")
                                  .arg(settingsui::css(Qt::white), settingsui::css(DesignTokens::error())));

@@ -56,7 +56,8 @@ QCoro::Task<> StressTextCell::_lookup(
     StressResult result;
     bool answered = false;
     try {
-        auto request = service->getStress(word);
+        // The cells of a table are built in one turn: they ask together in one batch call.
+        auto request = service->getStressInBatch(word);
         result = co_await std::move(request);
         answered = true;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -250,4 +251,100 @@ TEST_F(StressServiceTest, IdenticalLookupsOnTheirWayShareOneRequest)
     const StressResult later = runTask(service.getStress(QStringLiteral("молоко")));
     EXPECT_TRUE(later.success);
     EXPECT_EQ(stressRequests(), 2);
+}
+
+namespace {
+
+/// Answers a batch with every asked word stressed on its first letter, leaving out "нет".
+Response stressBatchAnswer(const testsupport::Request &r)
+{
+    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString());
+    nlohmann::ordered_json results = nlohmann::ordered_json::array();
+    for (const auto &w : body["words"]) {
+        const QString word = QString::fromStdString(w.get<std::string>());
+        if (word == QStringLiteral("нет"))
+            continue;
+        results.push_back({ { "success", true }, { "original_word", w },
+            { "stressed_word", (word.left(1) + QChar(0x0301) + word.mid(1)).toStdString() }, { "has_stress", true } });
+    }
+    nlohmann::ordered_json answer = { { "success", true }, { "results", results } };
+    return Response::json(200, QByteArray::fromStdString(answer.dump())).withDelay(40);
+}
+
+QStringList batchWords(const testsupport::Request &r)
+{
+    QStringList out;
+    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(r.body.toStdString());
+    for (const auto &w : body["words"])
+        out << QString::fromStdString(w.get<std::string>());
+    return out;
+}
+
+} // namespace
+
+TEST_F(StressServiceTest, WordsAskedInOneTurnGoOutInOneBatchWithoutCachedOrDuplicateWords)
+{
+    server->onHandler("POST", QStringLiteral("/api/stress/batch"), stressBatchAnswer);
+    server->on("POST", QStringLiteral("/api/stress"), Response::json(200, kFound));
+    // "молоко" is cached: it must not be asked again.
+    ASSERT_TRUE(runTask(service.getStress(QStringLiteral("молоко"))).success);
+    ASSERT_EQ(stressRequests(), 1);
+
+    // A table: 150 cells, a form repeated, a cached form, one the server leaves out.
+    QStringList cells;
+    for (int i = 0; i < 120; ++i)
+        cells << QStringLiteral("слово%1").arg(i);
+    cells << QStringLiteral("книги") << QStringLiteral("книги") << QStringLiteral("книги") << QStringLiteral("молоко")
+          << QStringLiteral("нет");
+    std::vector<QCoro::Task<StressResult>> asks;
+    for (const QString &cell : cells)
+        asks.push_back(service.getStressInBatch(cell));
+    // A single lookup of a gathered word waits for the batch instead of asking on its own.
+    asks.push_back(service.getStress(QStringLiteral("книги")));
+    QList<StressResult> results;
+    for (QCoro::Task<StressResult> &ask : asks)
+        results.append(runTask(std::move(ask)));
+
+    EXPECT_EQ(stressRequests(), 1) << "no single lookup was sent";
+    const QList<testsupport::Request> batches = server->requests("POST", QStringLiteral("/api/stress/batch"));
+    ASSERT_EQ(batches.size(), 2) << "122 new words: 100, then 22";
+    QStringList asked = batchWords(batches[0]);
+    EXPECT_EQ(asked.size(), StressService::batchLimit);
+    asked << batchWords(batches[1]);
+    EXPECT_EQ(asked.size(), 122);
+    EXPECT_EQ(asked.count(QStringLiteral("книги")), 1);
+    EXPECT_FALSE(asked.contains(QStringLiteral("молоко")));
+
+    for (int i = 0; i < 123; ++i) {
+        EXPECT_TRUE(results[i].success) << cells[i].toStdString();
+        EXPECT_EQ(results[i].stressedWord, cells[i].left(1) + QChar(0x0301) + cells[i].mid(1)) << i;
+    }
+    EXPECT_EQ(results[123].stressedWord, QStringLiteral("молоко́")) << "from the cache";
+    EXPECT_FALSE(results[124].success) << "a word the answer left out";
+    EXPECT_TRUE(results.last().success);
+    EXPECT_EQ(results.last().stressedWord, QStringLiteral("ќниги"));
+
+    // The batch's answers were cached: the same table again sends nothing.
+    const StressResult again = runTask(service.getStressInBatch(QStringLiteral("слово7")));
+    EXPECT_TRUE(again.success);
+    EXPECT_EQ(server->requestCount(), 3);
+}
+
+TEST_F(StressServiceTest, AFailedBatchAnswersEveryCellWithTheFailure)
+{
+    server->on("POST", QStringLiteral("/api/stress/batch"), Response::json(500, R"({"error":"boom"})"));
+    std::vector<QCoro::Task<StressResult>> asks;
+    for (const QString &word : { QStringLiteral("дом"), QStringLiteral("дома"), QStringLiteral("дом") })
+        asks.push_back(service.getStressInBatch(word));
+    for (QCoro::Task<StressResult> &ask : asks) {
+        const StressResult r = runTask(std::move(ask));
+        EXPECT_FALSE(r.success);
+        ASSERT_TRUE(r.error.has_value());
+        EXPECT_TRUE(r.error->startsWith(QStringLiteral(u"API请求失败"))) << r.error->toStdString();
+    }
+    EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/stress/batch")), 1);
+    // Nothing stays in flight: the next ask goes out again.
+    const StressResult retry = runTask(service.getStressInBatch(QStringLiteral("дом")));
+    EXPECT_FALSE(retry.success);
+    EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/stress/batch")), 2);
 }

@@ -29,9 +29,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -382,6 +384,129 @@ TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)
         EXPECT_FALSE(shot(QString::fromUtf8(s.name)).isEmpty());
         EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList()) << s.name;
         back();
+    }
+    testsupport::setDarkMode(*theme, false);
+}
+
+namespace {
+
+// The texts of a settings panel with what they show before the scale.
+struct PanelTexts {
+    std::map<QWidget *, int> standardPixels;
+
+    static QString textOf(QWidget *w)
+    {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            return button->text();
+        return {};
+    }
+
+    void record(QWidget *content)
+    {
+        standardPixels.clear();
+        for (QWidget *w : content->findChildren<QWidget *>())
+            if (!textOf(w).isEmpty() && w->isVisibleTo(content))
+                standardPixels[w] = w->font().pixelSize();
+    }
+
+    // Texts whose size is not `scale` times their standard size.
+    QStringList notFollowing(qreal scale) const
+    {
+        QStringList out;
+        for (const auto &[w, pixels] : standardPixels)
+            if (w->font().pixelSize() != qMax(1, qRound(pixels * scale)))
+                out << QStringLiteral("%1: %2 px, standard %3").arg(textOf(w)).arg(w->font().pixelSize()).arg(pixels);
+        return out;
+    }
+
+    // Labels whose text needs more room than they have.
+    static QStringList overflowing(QWidget *content)
+    {
+        QStringList out;
+        for (QLabel *label : content->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(content) || label->textFormat() == Qt::RichText)
+                continue;
+            const QRect room = label->contentsRect();
+            const QFontMetrics metrics(label->font());
+            const QRect needed = label->wordWrap()
+                ? metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                : QRect(0, 0, metrics.horizontalAdvance(label->text()), metrics.height());
+            if (needed.width() > room.width() + 1 || needed.height() > room.height() + 1)
+                out << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                           .arg(label->text())
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height());
+            // A label inside a fixed thumbnail has to stay inside it.
+            if (QWidget *parent = label->parentWidget(); parent
+                && parent->objectName() == QLatin1String("BackgroundOption")
+                && !parent->rect().contains(label->geometry()))
+                out << label->text() + QStringLiteral(" leaves its thumbnail");
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(StudySettingsPageTest, EveryTextOfTheOpenPanelFollowsTheSliderAtOnceAndNothingOverflows)
+{
+    startSpeech();
+    fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    testsupport::spinEvents(10);
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(2);
+    for (const int width : { 1400, 700 }) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1 px %2").arg(width).arg(dark ? "dark" : "light").toStdString());
+            testsupport::setDarkMode(*theme, dark);
+            resizeTo(width);
+            StudySettingsPage *page = openStudySettings();
+            ASSERT_NE(page, nullptr);
+            auto *slider = page->content()->findChild<QSlider *>(QStringLiteral("FontSizeSlider"));
+            ASSERT_NE(slider, nullptr);
+            const auto slideTo = [&](int percent) {
+                slider->setValue(percent);
+                testsupport::spinEvents(10);
+                // Each nested layout posts its parent's request in turn: let the chain settle.
+                for (int i = 0; i < 8; ++i) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    testsupport::spinEvents(0);
+                }
+            };
+            slideTo(100);
+            PanelTexts texts;
+            texts.record(page->content());
+            ASSERT_GT(texts.standardPixels.size(), 10u);
+
+            // Up to 超大, back to 标准: the panel the slider sits in follows both ways while open.
+            slideTo(135);
+            EXPECT_EQ(texts.notFollowing(1.35), QStringList());
+            slideTo(100);
+            EXPECT_EQ(texts.notFollowing(1.0), QStringList());
+
+            for (int percent = slider->minimum(); percent <= slider->maximum(); percent += 5) {
+                SCOPED_TRACE(percent);
+                slideTo(percent);
+                EXPECT_EQ(texts.notFollowing(percent / 100.0), QStringList());
+                EXPECT_EQ(PanelTexts::overflowing(page->content()), QStringList());
+                EXPECT_EQ(testsupport::widgetsCutAtTheRight(page), QStringList());
+                if (percent == 140) {
+                    // The background thumbnails sit below the fold: bring them into the shot.
+                    if (QWidget *strip = page->content()->findChild<QWidget *>(QStringLiteral("BackgroundStrip")))
+                        if (auto *area = qobject_cast<QScrollArea *>(page->content()->parentWidget()->parentWidget()))
+                            area->ensureWidgetVisible(strip, 0, 120);
+                    EXPECT_FALSE(
+                        shot(QStringLiteral("font_scale_140_%1_%2").arg(width).arg(dark ? "dark" : "light")).isEmpty());
+                }
+            }
+            slideTo(100);
+            back();
+        }
     }
     testsupport::setDarkMode(*theme, false);
 }

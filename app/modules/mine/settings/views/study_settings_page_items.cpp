@@ -60,7 +60,7 @@ QPushButton *textButton(IconName glyph, const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(settingsui::font(13, QFont::DemiBold));
+    settingsui::setFont(button, settingsui::font(13, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 6px; }")
                               .arg(settingsui::css(DesignTokens::primary())));
     Q_UNUSED(glyph);
@@ -179,7 +179,7 @@ QCoro::Task<> pickTime(int hour, int minute)
     minutes->setRange(0, 59);
     minutes->setValue(minute);
     for (QSpinBox *box : {hours, minutes}) {
-        box->setFont(settingsui::font(22, QFont::Bold));
+        settingsui::setFont(box, settingsui::font(22, QFont::Bold));
         box->setAlignment(Qt::AlignCenter);
         box->setMinimumWidth(80);
     }

@@ -69,7 +69,7 @@ QPushButton *sheetButton(const QString &text, bool filled)
     auto *button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
-    button->setFont(settingsui::font(15, QFont::DemiBold));
+    settingsui::setFont(button, settingsui::font(15, QFont::DemiBold));
     const QString primary = settingsui::css(DesignTokens::primary());
     button->setStyleSheet(filled
             ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")

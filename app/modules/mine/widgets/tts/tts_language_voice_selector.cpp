@@ -71,7 +71,7 @@ QCoro::Task<std::optional<QString>> pick(QList<QPair<QString, QString>> rows, QS
             AppIcon::icon(key == current ? Icons::radio_button_checked : Icons::radio_button_unchecked, rowColour));
         b->setObjectName(QStringLiteral("TtsPickerRow"));
         b->setMinimumHeight(44);
-        b->setFont(settingsui::font(14, key == current ? QFont::Bold : QFont::Normal));
+        settingsui::setFont(b, settingsui::font(14, key == current ? QFont::Bold : QFont::Normal));
         b->setStyleSheet(
             QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; color: %1; }")
                 .arg(settingsui::css(rowColour)));

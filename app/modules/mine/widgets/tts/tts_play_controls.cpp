@@ -40,7 +40,7 @@ TtsPlayControls::TtsPlayControls(
     m_test->setObjectName(QStringLiteral("TtsTestButton"));
     m_test->setMinimumHeight(42);
     m_test->setCursor(Qt::PointingHandCursor);
-    m_test->setFont(settingsui::font(14, QFont::DemiBold));
+    settingsui::setFont(m_test, settingsui::font(14, QFont::DemiBold));
     m_test->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; }")
             .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
