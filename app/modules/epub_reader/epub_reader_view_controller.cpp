@@ -10,6 +10,7 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -318,6 +319,7 @@ void EpubReaderViewController::openDrawer()
 void EpubReaderViewController::openSettingsSheet()
 {
     log(QStringLiteral("打开阅读设置"));
+    EpubReaderSettingsPanel::show();
 }
 
 void EpubReaderViewController::openNotesDrawer()
