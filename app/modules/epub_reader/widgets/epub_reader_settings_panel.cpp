@@ -184,7 +184,8 @@ EpubReaderSettingsPanel::EpubReaderSettingsPanel(QWidget *parent) : EpubSheetFra
         body()->addWidget(row);
     };
     body()->addWidget(label(QStringLiteral("翻页方式"), 13, QFont::Bold, sectionColour));
-    segmentedRow({ QStringLiteral("左右翻页"), QStringLiteral("仿真翻页"), QStringLiteral("上下滚动") }, m_turnSegments);
+    segmentedRow(
+        { QStringLiteral("左右翻页"), QStringLiteral("仿真翻页"), QStringLiteral("上下滚动") }, m_turnSegments);
     for (int i = 0; i < m_turnSegments.size(); ++i)
         connect(m_turnSegments[i], &QPushButton::clicked, this, [this, i] { chooseTurnMode(i); });
     body()->addWidget(label(QStringLiteral("单词点击交互"), 13, QFont::Bold, sectionColour));
