@@ -3,6 +3,7 @@
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
+#include "widgets/epub_reader_color_picker_dialog.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -164,6 +165,67 @@ TEST_F(EpubSettingsPanelTest, PresetsMarkTheCurrentColourDropTheImageAndResetRes
     EXPECT_EQ(panel->fontSizeSlider()->value(), 2) << "the panel follows the reset";
     testsupport::spinEvents(10);
     EXPECT_TRUE(circles[1]->selected());
+}
+
+TEST_F(EpubSettingsPanelTest, TheColourPickerMarksTheCurrentPresetAndHandsOverATappedColour)
+{
+    const struct {
+        QRgb current;
+        int marked; // -1: none
+        QString preview;
+    } cases[] = {
+        { 0xFFFFFFFF, 2, QStringLiteral("#FFFFFF") },
+        { 0xFFF5F5DC, -1, QStringLiteral("#F5F5DC") },
+        { 0xDD000000, 0, QStringLiteral("#000000") },
+        { 0xFFFBC02D, 37, QStringLiteral("#FBC02D") },
+    };
+    ASSERT_EQ(EpubReaderColorPickerDialog::presets().size(), 38);
+    for (const auto &c : cases) {
+        EpubReaderColorPickerDialog dialog(QColor::fromRgba(c.current), [](QColor) {});
+        int marked = -1, count = 0;
+        for (int i = 0; i < dialog.circles().size(); ++i)
+            if (dialog.circles()[i]->marked()) {
+                marked = i;
+                ++count;
+            }
+        EXPECT_EQ(marked, c.marked) << c.preview.toStdString();
+        EXPECT_LE(count, 1);
+        EXPECT_EQ(dialog.previewText(), c.preview);
+    }
+
+    EpubReaderSettingsPanel *panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EpubReaderViewController *c = reader();
+    auto picker = [&]() -> EpubReaderColorPickerDialog * {
+        panel->pickerButton()->click();
+        testsupport::spinEvents(10);
+        return qobject_cast<EpubReaderColorPickerDialog *>(window->modalLayer()->topContent());
+    };
+    EpubReaderColorPickerDialog *dialog = picker();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->previewText(), QStringLiteral("#F5F5DC"));
+    dialog->cancelButton()->click();
+    testsupport::spinEvents(10);
+    EXPECT_EQ(window->modalLayer()->topContent(), panel) << "cancel closes the picker only";
+    EXPECT_EQ(c->backgroundColor().rgba(), 0xFFF5F5DC);
+    dialog = picker();
+    ASSERT_NE(dialog, nullptr);
+    window->modalLayer()->dismissTop();
+    testsupport::spinEvents(10);
+    EXPECT_EQ(c->backgroundColor().rgba(), 0xFFF5F5DC) << "a tap outside picks nothing";
+
+    c->backgroundImagePath.set(QStringLiteral("/somewhere/background.jpg"));
+    dialog = picker();
+    ASSERT_NE(dialog, nullptr);
+    screenshot(QStringLiteral("epub_reader"), QStringLiteral("color_picker_700_light"), nullptr, 60);
+    dialog->circles()[23]->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stored().backgroundColorValue == 0xFF1976D2; }));
+    EXPECT_EQ(c->backgroundColor().rgba(), 0xFF1976D2);
+    EXPECT_TRUE(c->backgroundImagePath().isEmpty());
+    testsupport::spinEvents(10);
+    EXPECT_EQ(window->modalLayer()->topContent(), panel);
+    for (EpubBackgroundPresetCircle *circle : panel->presetCircles())
+        EXPECT_FALSE(circle->selected());
 }
 
 TEST_F(EpubSettingsPanelTest, ScreenshotsOfThePanel)

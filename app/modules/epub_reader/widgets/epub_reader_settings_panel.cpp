@@ -7,6 +7,7 @@
 #include "framework/container.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "widgets/epub_reader_color_picker_dialog.h"
 #include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
@@ -166,6 +167,29 @@ EpubReaderSettingsPanel::EpubReaderSettingsPanel(QWidget *parent) : EpubSheetFra
         m_presets.append(circle);
         circles->addWidget(circle);
     }
+    m_picker = new QPushButton;
+    m_picker->setObjectName(QStringLiteral("backgroundPicker"));
+    m_picker->setToolTip(QStringLiteral("选择颜色"));
+    m_picker->setCursor(Qt::PointingHandCursor);
+    m_picker->setFixedSize(52, 52);
+    m_picker->setStyleSheet(
+        QStringLiteral("#backgroundPicker { background: %1; border: 1px solid %2; border-radius: 20px; "
+                       "margin: 6px; }")
+            .arg(withOpacity(text, 0.06).name(QColor::HexArgb), DesignTokens::divider(d).name(QColor::HexArgb)));
+    auto *dropper = new GlyphIcon(Icons::colorize, 20, text, m_picker);
+    dropper->move(16, 16);
+    dropper->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_picker, &QPushButton::clicked, this, [this] {
+        if (!m_controller)
+            return;
+        QPointer<EpubReaderViewController> controller = m_controller;
+        EpubReaderColorPickerDialog::show(m_controller->backgroundColor(), [controller](QColor picked) {
+            if (controller)
+                fw::fireAndForget(controller->setBackgroundColor(picked),
+                    QStringLiteral("EpubReaderSettingsPanel.setBackgroundColor"));
+        });
+    });
+    circles->addWidget(m_picker);
     circles->addStretch(1);
     body()->addLayout(circles);
 

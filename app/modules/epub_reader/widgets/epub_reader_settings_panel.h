@@ -54,6 +54,8 @@ public:
     QSlider *fontSizeSlider() const { return m_fontSlider; }
     QSlider *lineHeightSlider() const { return m_lineSlider; }
     const QList<EpubBackgroundPresetCircle *> &presetCircles() const { return m_presets; }
+    /// The fifth circle: the colour picker.
+    QPushButton *pickerButton() const { return m_picker; }
     /// "左右翻页", "仿真翻页", "上下滚动".
     const QList<QPushButton *> &turnSegments() const { return m_turnSegments; }
     /// "无操作", "快速翻译", "抽屉查词".
@@ -72,6 +74,7 @@ private:
     QSlider *m_fontSlider = nullptr;
     QSlider *m_lineSlider = nullptr;
     QList<EpubBackgroundPresetCircle *> m_presets;
+    QPushButton *m_picker = nullptr;
     QList<QPushButton *> m_turnSegments;
     QList<QPushButton *> m_wordSegments;
     QList<QPushButton *> m_tiles;
