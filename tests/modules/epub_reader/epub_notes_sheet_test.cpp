@@ -83,6 +83,9 @@ TEST_F(EpubNotesSheetTest, ABookWithoutNotesShowsTheEmptyState)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->bodyState(), EpubNotesBottomSheet::BodyState::empty);
     EXPECT_EQ(sheet->countText(), QStringLiteral("共 0 条笔记"));
+    const QString shot
+        = screenshot(QStringLiteral("epub_reader"), QStringLiteral("notes_empty_700_light"), nullptr, 60);
+    EXPECT_TRUE(hasContent(shot));
 }
 
 TEST_F(EpubNotesSheetTest, NotesOfAllChaptersOldestFirstWithTitlesParsedOncePerFile)

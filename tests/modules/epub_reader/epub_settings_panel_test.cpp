@@ -1,5 +1,6 @@
 #include "epub_ui_fixture.h"
 
+#include "design/design_tokens.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
@@ -251,6 +252,15 @@ TEST_F(EpubSettingsPanelTest, ScreenshotsOfThePanel)
             const QColor dimmed = image.pixelColor(image.width() - 3, 3);
             EXPECT_NEAR(dimmed.red(), 0.7 * 0xF5, 6);
             EXPECT_NEAR(dimmed.blue(), 0.7 * 0xDC, 6);
+            panel->pickerButton()->click();
+            testsupport::spinEvents(10);
+            auto *picker = qobject_cast<EpubReaderColorPickerDialog *>(window->modalLayer()->topContent());
+            ASSERT_NE(picker, nullptr);
+            const QString pickerShot = screenshot(QStringLiteral("epub_reader"),
+                QStringLiteral("color_picker_%1_%2").arg(width).arg(dark ? "dark" : "light"), nullptr, 60);
+            const QImage pickerImage(pickerShot);
+            const QPoint inPicker = picker->mapTo(window.get(), QPoint(picker->width() / 2, 6));
+            EXPECT_EQ(pickerImage.pixelColor(inPicker).rgb(), DesignTokens::cardColor(dark).rgb());
             window->modalLayer()->dismissAll();
             replaceAll(QStringLiteral("/blank"));
             window.reset();
