@@ -10,6 +10,8 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_notes_bottom_sheet.h"
+#include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
@@ -318,11 +320,29 @@ void EpubReaderViewController::openDrawer()
 void EpubReaderViewController::openSettingsSheet()
 {
     log(QStringLiteral("打开阅读设置"));
+    EpubReaderSettingsPanel::show();
 }
 
 void EpubReaderViewController::openNotesDrawer()
 {
     log(QStringLiteral("打开笔记抽屉"));
+    QPointer<EpubReaderViewController> self = this;
+    try {
+        auto *sheet = new EpubNotesBottomSheet(
+            book(),
+            [self](const EpubNoteModel &note) {
+                if (self)
+                    self->goToNotePosition(note);
+            },
+            [self] {
+                if (self)
+                    fw::fireAndForget(self->loadChapterNotes(), tag + QStringLiteral(".loadChapterNotes"));
+            });
+        EpubSheetFrame::present(sheet, tag + QStringLiteral(".openNotesDrawer"));
+    } catch (const std::exception &e) {
+        logError(QStringLiteral("打开笔记抽屉失败: ") + QString::fromUtf8(e.what()));
+        ToastUtils::showError(QStringLiteral("打开笔记功能失败"));
+    }
 }
 
 void EpubReaderViewController::openBookInfo()

@@ -19,52 +19,7 @@ using testsupport::runTask;
 
 namespace {
 
-class EpubReaderTest : public EpubUiFixture {
-protected:
-    /// A stored book of `chapters` chapters, imported as the shelf would, at (`chapter`, `page`).
-    EpubBookModel storedBook(int chapters, int paragraphs, int chapter = 0, int page = 0)
-    {
-        const QString file = longBook(chapters, paragraphs)
-                                 .writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/long.epub")));
-        EpubService service;
-        std::optional<EpubBookModel> book = runTask(service.parseEpubFile(file));
-        EXPECT_TRUE(book);
-        book->currentChapterIndex = chapter;
-        book->currentPosition = page;
-        EpubStorageService storage;
-        EXPECT_TRUE(runTask(storage.saveBook(*book)));
-        return *book;
-    }
-
-    EpubReaderViewPage *openReader(const EpubBookModel &book, QSize size = QSize(700, 900))
-    {
-        if (!window)
-            showWindow(routes(), size);
-        push(QStringLiteral("/epub-reader/view"), QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(book) } });
-        EpubReaderViewPage *page = nullptr;
-        testsupport::waitUntil([&] {
-            page = currentPage<EpubReaderViewPage>();
-            return page && reader() && !reader()->pages.isEmpty();
-        });
-        // The screen rebuilds on the next turn of the event loop.
-        testsupport::spinEvents(10);
-        return page;
-    }
-
-    bool finishBackgroundPass()
-    {
-        return testsupport::pumpUntil(
-            clock->clock, [&] { return reader() && !reader()->backgroundPassRunning(); }, 30000, 20);
-    }
-
-    static QSet<int> chaptersOf(const QList<EpubPageModel> &pages)
-    {
-        QSet<int> out;
-        for (const EpubPageModel &p : pages)
-            out.insert(p.chapterIndex);
-        return out;
-    }
-};
+using EpubReaderTest = EpubUiFixture;
 
 TEST_F(EpubReaderTest, ABookSavedAtAPageReopensThereAndKeepsItAfterTheBackgroundPass)
 {

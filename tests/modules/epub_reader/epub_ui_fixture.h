@@ -11,11 +11,15 @@
 #include "modules/epub_reader/epub_reader_view_page.h"
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
+#include "support/run_task.h"
 #include "utils/image_picker.h"
 #include "utils/toast_utils.h"
 
 #include <QImage>
 #include <QPushButton>
+#include <QSet>
+
+#include <gtest/gtest.h>
 
 /// The shelf and the reader on their own routes in a shown window, with the file picker answering
 /// `pickedPath` (none: a cancelled pick).
@@ -114,5 +118,48 @@ protected:
         return total > 0 && differ >= share * total;
     }
 
+    /// A stored book of `chapters` chapters, imported as the shelf would, at (`chapter`, `page`).
+    EpubBookModel storedBook(int chapters, int paragraphs, int chapter = 0, int page = 0)
+    {
+        const QString file = longBook(chapters, paragraphs)
+                                 .writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/long.epub")));
+        EpubService service;
+        std::optional<EpubBookModel> book = testsupport::runTask(service.parseEpubFile(file));
+        EXPECT_TRUE(book);
+        book->currentChapterIndex = chapter;
+        book->currentPosition = page;
+        EpubStorageService storage;
+        EXPECT_TRUE(testsupport::runTask(storage.saveBook(*book)));
+        return *book;
+    }
+
+    EpubReaderViewPage *openReader(const EpubBookModel &book, QSize size = QSize(700, 900))
+    {
+        if (!window)
+            showWindow(routes(), size);
+        push(QStringLiteral("/epub-reader/view"), QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(book) } });
+        EpubReaderViewPage *page = nullptr;
+        testsupport::waitUntil([&] {
+            page = currentPage<EpubReaderViewPage>();
+            return page && reader() && !reader()->pages.isEmpty();
+        });
+        // The screen rebuilds on the next turn of the event loop.
+        testsupport::spinEvents(10);
+        return page;
+    }
+
+    bool finishBackgroundPass()
+    {
+        return testsupport::pumpUntil(
+            clock->clock, [&] { return reader() && !reader()->backgroundPassRunning(); }, 30000, 20);
+    }
+
+    static QSet<int> chaptersOf(const QList<EpubPageModel> &pages)
+    {
+        QSet<int> out;
+        for (const EpubPageModel &p : pages)
+            out.insert(p.chapterIndex);
+        return out;
+    }
     std::optional<QString> pickedPath;
 };

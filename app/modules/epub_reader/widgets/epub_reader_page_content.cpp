@@ -11,6 +11,12 @@ EpubReaderPageContent::EpubReaderPageContent(QString text, int startOffset, QWid
     setObjectName(QStringLiteral("EpubReaderPageContent"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
+    // A slider being dragged restyles the page before it is laid out again.
+    if (m_controller)
+        fw::bindView(this,
+            { m_controller->fontSize.notifier(), m_controller->lineHeight.notifier(),
+                m_controller->textColor.notifier() },
+            [this] { update(); });
 }
 
 void EpubReaderPageContent::paintEvent(QPaintEvent *)

@@ -70,7 +70,7 @@ void EpubSheetFrame::closeSheet()
         window->modalLayer()->close(this);
 }
 
-bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where)
+bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
@@ -79,8 +79,8 @@ bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where)
     }
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
-    options.maxHeightRatio = qMax(0.5, sheet->m_ratio);
-    options.barrierColor = EpubReaderStyle::rgba(EpubReaderStyle::black, 0.6);
+    options.maxHeightRatio = qMax(sheet->m_maxRatio, sheet->m_ratio);
+    options.barrierColor = EpubReaderStyle::rgba(EpubReaderStyle::black, barrierOpacity);
     if (sheet->m_ratio > 0)
         sheet->setMinimumHeight(int(window->height() * sheet->m_ratio));
     fw::fireAndForget(window->modalLayer()->present(sheet, options), where);

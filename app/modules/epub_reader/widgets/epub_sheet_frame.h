@@ -19,16 +19,20 @@ public:
     QPushButton *button() const { return m_button; }
     bool dark() const { return m_dark; }
     void closeSheet();
+    /// The largest share of the window a sheet sized by its content may take (default 0.5).
+    void setMaxHeightRatio(double ratio) { m_maxRatio = ratio; }
     QSize sizeHint() const override;
 
-    /// Presents `sheet` on the main window's modal layer (black barrier at 60 %); false without one.
-    static bool present(EpubSheetFrame *sheet, const QString &where);
+    /// Presents `sheet` on the main window's modal layer (a black barrier at `barrierOpacity`);
+    /// false without one.
+    static bool present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity = 0.6);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     double m_ratio;
+    double m_maxRatio = 0.5;
     bool m_dark;
     QVBoxLayout *m_header = nullptr;
     QVBoxLayout *m_body = nullptr;

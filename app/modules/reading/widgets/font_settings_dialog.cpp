@@ -11,6 +11,7 @@
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/font_settings_palette.h"
 #include "modules/reading/widgets/reading_palette.h"
+#include "widgets/epub_reader_color_picker_dialog.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
@@ -460,29 +461,8 @@ void FontSettingsSheet::reset()
 
 void FontSettingsSheet::showColorPicker(const QColor &current, std::function<void(const QColor &)> onPicked)
 {
-    fw::AppWindow *window = fw::AppWindow::current();
-    if (!window)
-        return;
-    auto *dialog = new QWidget;
-    dialog->setObjectName(QStringLiteral("readingColorPicker"));
-    dialog->setAttribute(Qt::WA_StyledBackground);
-    dialog->setStyleSheet(QStringLiteral("#readingColorPicker { background: %1; border-radius: 16px; }")
-                              .arg(DesignTokens::cardColor(DesignTokens::isDark()).name(QColor::HexArgb)));
-    auto *column = new QVBoxLayout(dialog);
-    column->addWidget(
-        sheetLabel(QStringLiteral("选择颜色"), 16, QFont::Bold, DesignTokens::mainText(DesignTokens::isDark())));
-    auto *grid = new WrapRow(4, 4);
-    QPointer<QWidget> guard(dialog);
-    for (const QColor &colour : FontSettingsPalette::pickerColors()) {
-        auto *swatch = new SwatchButton(colour, ReadingPalette::grey(300), sameArgb(colour, current), 32);
-        QObject::connect(swatch, &QAbstractButton::clicked, dialog, [guard, colour, onPicked] {
+    EpubReaderColorPickerDialog::show(current, [onPicked = std::move(onPicked)](QColor colour) {
+        if (onPicked)
             onPicked(colour);
-            if (guard && fw::AppWindow::current())
-                fw::AppWindow::current()->modalLayer()->close(guard);
-        });
-        grid->addWidget(swatch);
-    }
-    grid->setFixedWidth(8 * 44);
-    column->addWidget(grid);
-    fw::fireAndForget(window->modalLayer()->present(dialog), QStringLiteral("FontSettingsSheet.colorPicker"));
+    });
 }
