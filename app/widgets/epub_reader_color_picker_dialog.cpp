@@ -5,6 +5,7 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "widgets/epub_reader_color_picker_palette.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,12 +51,7 @@ void EpubColorPresetCircle::paintEvent(QPaintEvent *)
 
 const QList<QRgb> &EpubReaderColorPickerDialog::presets()
 {
-    static const QList<QRgb> list{ 0xDD000000, 0xFF000000, 0xFFFFFFFF, 0xFF616161, 0xFF9E9E9E, 0xFFE0E0E0, 0xFF5D4037,
-        0xFF795548, 0xFFFF6F00, 0xFFFFA000, 0xFFE65100, 0xFFF57C00, 0xFFBF360C, 0xFFE64A19, 0xFFB71C1C, 0xFFD32F2F,
-        0xFF880E4F, 0xFFC2185B, 0xFF4A148C, 0xFF7B1FA2, 0xFF1A237E, 0xFF303F9F, 0xFF0D47A1, 0xFF1976D2, 0xFF01579B,
-        0xFF0288D1, 0xFF006064, 0xFF0097A7, 0xFF004D40, 0xFF00796B, 0xFF1B5E20, 0xFF388E3C, 0xFF33691E, 0xFF689F38,
-        0xFF827717, 0xFFAFB42B, 0xFFF57F17, 0xFFFBC02D };
-    return list;
+    return EpubReaderColorPickerPalette::presets();
 }
 
 QString EpubReaderColorPickerDialog::hexText(const QColor &colour)
@@ -103,8 +99,9 @@ EpubReaderColorPickerDialog::EpubReaderColorPickerDialog(
     mono.setStyleHint(QFont::Monospace);
     m_preview->setFont(mono);
     m_preview->setStyleSheet(
-        QStringLiteral("background: %1; color: white; border: 1px solid %2; border-radius: 10px;")
-            .arg(current.name(QColor::HexArgb), DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+        QStringLiteral("background: %1; color: %3; border: 1px solid %2; border-radius: 10px;")
+            .arg(current.name(QColor::HexArgb), DesignTokens::divider(m_dark).name(QColor::HexArgb),
+                QColor::fromRgba(EpubReaderColorPickerPalette::previewText).name()));
     column->addWidget(m_preview, 0, Qt::AlignHCenter);
 
     auto *cancel = new QPushButton(QStringLiteral("取消"));

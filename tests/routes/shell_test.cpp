@@ -70,8 +70,8 @@ TEST_F(ShellTest, OpenPagesFollowTheTextScale)
 {
     auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
     startApp();
-    replaceAll(Routes::invite);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::invite; }));
+    replaceAll(Routes::learningStatistics);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::learningStatistics; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
     QLabel *title = nullptr;

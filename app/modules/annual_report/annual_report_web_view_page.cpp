@@ -38,7 +38,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(path, QColor(0, 0, 0, 77));
+        painter.fillPath(path, AnnualReportPalette::backScrim());
         AppIcon::paint(painter, Icons::arrow_back, QRectF(11, 11, 22, 22), QColor(Qt::white));
     }
 };
@@ -81,7 +81,7 @@ void AnnualReportWebViewPage::buildContent()
             return;
         }
     }
-    QLabel *note = PlainUi::label(reportUrl, 13, QFont::Normal, QColor(255, 255, 255, 150), Qt::AlignCenter, true);
+    QLabel *note = PlainUi::label(reportUrl, 13, QFont::Normal, AnnualReportPalette::addressText(), Qt::AlignCenter, true);
     note->setObjectName(QStringLiteral("annualReportAddress"));
     m_content->layout()->addWidget(note);
     if (web) {

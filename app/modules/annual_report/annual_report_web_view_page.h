@@ -1,4 +1,5 @@
 #pragma once
+#include "modules/annual_report/annual_report_palette.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,7 +21,7 @@ class WebView;
 class AnnualReportWebViewPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb background = 0xFF1A1A2E;
+    static constexpr QRgb background = AnnualReportPalette::background;
 
     AnnualReportWebViewPage(QString reportUrl, int year, QWidget *parent = nullptr);
     ~AnnualReportWebViewPage() override;

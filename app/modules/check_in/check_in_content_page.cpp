@@ -79,7 +79,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, CheckInPalette::rgba(0xFFF7F7F7));
+        painter.fillPath(path, CheckInPalette::rgba(CheckInPalette::cellFill));
     }
 
 private:

@@ -19,6 +19,7 @@ inline QColor alpha(QRgb v, qreal opacity)
 }
 
 inline constexpr QRgb green = 0xFF10B981;
+inline constexpr QRgb cellFill = 0xFFF7F7F7;
 inline constexpr QRgb red = 0xFFEF4444;
 inline constexpr QRgb blue = 0xFF3B82F6;
 inline constexpr QRgb amber = 0xFFF59E0B;

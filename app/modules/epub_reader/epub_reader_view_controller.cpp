@@ -14,6 +14,7 @@
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QDir>
 #include <QFile>
@@ -432,8 +433,8 @@ QCoro::Task<> EpubReaderViewController::resetSettings()
     fontSize.set(16);
     lineHeight.set(1.6);
     pagePadding.set(20);
-    textColor.set(QColor::fromRgba(0xFF424242));
-    backgroundColor.set(QColor::fromRgba(0xFFF5F5DC));
+    textColor.set(QColor::fromRgba(EpubReaderPalette::defaultText));
+    backgroundColor.set(QColor::fromRgba(EpubReaderPalette::defaultBackground));
     backgroundImagePath.set(QString());
     isVerticalScroll.set(false);
     isPageFlip.set(false);

@@ -13,6 +13,7 @@
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "utils/image_picker.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QColor>
 #include <QPointer>
@@ -45,8 +46,8 @@ public:
     fw::Observable<double> fontSize{ 16 };
     fw::Observable<double> lineHeight{ 1.6 };
     fw::Observable<double> pagePadding{ 20 };
-    fw::Observable<QColor> textColor{ QColor(0, 0, 0, 222) };
-    fw::Observable<QColor> backgroundColor{ QColor::fromRgba(0xFFF5F5DC) };
+    fw::Observable<QColor> textColor{ EpubReaderPalette::initialText() };
+    fw::Observable<QColor> backgroundColor{ QColor::fromRgba(EpubReaderPalette::defaultBackground) };
     fw::Observable<QString> backgroundImagePath;
     fw::Observable<bool> isVerticalScroll{ false };
     fw::Observable<bool> isPageFlip{ false };

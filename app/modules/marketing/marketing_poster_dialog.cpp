@@ -11,6 +11,7 @@
 #include "modules/marketing/marketing_poster_service.h"
 #include "utils/app_utils.h"
 #include "utils/log_utils.h"
+#include "modules/marketing/marketing_poster_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -296,7 +297,7 @@ void MarketingPosterDialog::paintEvent(QPaintEvent *)
     for (int i = 6; i >= 1; --i) {
         QPainterPath shadow;
         shadow.addRoundedRect(box.adjusted(-i, -i + 4, i, i + 4), 12 + i, 12 + i);
-        painter.fillPath(shadow, QColor(0, 0, 0, 10));
+        painter.fillPath(shadow, MarketingPosterPalette::shadowStep());
     }
     QPainterPath clip;
     clip.addRoundedRect(box, 12, 12);
@@ -323,7 +324,7 @@ void MarketingPosterDialog::paintEvent(QPaintEvent *)
     if (_imageReady) {
         const QRectF close = closeButtonRect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 128));
+        painter.setBrush(MarketingPosterPalette::closeScrim());
         painter.drawEllipse(close);
         AppIcon::paint(painter, Icons::close, QRectF(close.center().x() - 10, close.center().y() - 10, 20, 20),
             rgba(Palette::white));

@@ -13,6 +13,7 @@
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
+#include "modules/radio/models/radio_category_palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -283,7 +284,7 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     m_empty = new QLabel(QStringLiteral("暂无电台"));
     m_empty->setObjectName(QStringLiteral("radioDetailEmpty"));
     static_cast<QLabel *>(m_empty)->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: white;"));
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(RadioCategoryPalette::onFill).name()));
     m_empty->setFont(AppFont::font(16));
     column->addWidget(m_empty, 1);
 

@@ -162,9 +162,9 @@ QWidget *WordGamesPage::_buildEmptyState()
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(AppFont::font(15, QFont::DemiBold));
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px; "
+        QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 12px; "
                        "padding: 10px 22px; }")
-            .arg(DesignTokens::primary().name()));
+            .arg(DesignTokens::primary().name(), WordGamesStyle::white().name()));
     connect(button, &QPushButton::clicked, this, [this] {
         if (m_controller)
             fw::fireAndForget(m_controller->openWordbookSelector(), QStringLiteral("WordGamesPage.selector"));

@@ -1,4 +1,5 @@
 #include "widgets/books/book_decorations.h"
+#include "widgets/books/book_decorations_palette.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -19,12 +20,12 @@ void paintDogEar(QPainter &painter, QSizeF size)
     path.lineTo(s, 0);
     path.closeSubpath();
     QLinearGradient fill(QPointF(0, 0), QPointF(s, s));
-    fill.setColorAt(0, QColor(0, 0, 0, qRound(0.06 * 255)));
-    fill.setColorAt(1, QColor(0, 0, 0, qRound(0.12 * 255)));
+    fill.setColorAt(0, BookDecorationsPalette::dogEarLight());
+    fill.setColorAt(1, BookDecorationsPalette::dogEarDark());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(path, fill);
-    painter.setPen(QPen(QColor(255, 255, 255, qRound(0.16 * 255)), 1));
+    painter.setPen(QPen(BookDecorationsPalette::dogEarEdge(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     painter.restore();
@@ -39,7 +40,7 @@ void paintInnerShadow(QPainter &painter, QSizeF size)
     QRadialGradient gradient(centre, radius);
     gradient.setColorAt(0, Qt::transparent);
     gradient.setColorAt(0.6, Qt::transparent);
-    gradient.setColorAt(1, QColor(0, 0, 0, 0x22));
+    gradient.setColorAt(1, BookDecorationsPalette::innerShadow());
     gradient.setSpread(QGradient::PadSpread);
     QPainterPath path;
     path.addRoundedRect(rect, 16, 16);
@@ -84,7 +85,7 @@ void paintRingsAndCurve(QPainter &painter, QSizeF size, const QColor &color)
 
 QColor coverPatternColor()
 {
-    return QColor(255, 255, 255, qRound(0.06 * 255));
+    return BookDecorationsPalette::coverPattern();
 }
 
 } // namespace BookDecorations

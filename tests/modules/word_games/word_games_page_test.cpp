@@ -143,7 +143,9 @@ TEST_F(WordGamesPageTest, TapsWhileWordsLoadOpenOneGameAndAFailureStaysOnTheHub)
     click(rowOf(page, GameType::wordChain));
     ASSERT_TRUE(pump([&] { return currentPage<PuzzleGamePage>() != nullptr; }));
     settle(20);
-    EXPECT_EQ(nav().stackNames().size(), 3) << nav().stackNames().join(QStringLiteral(",")).toStdString();
+    // One game opened for the two taps: the hub with one game page above it.
+    EXPECT_EQ(nav().stackNames(), (QStringList{ QStringLiteral("/word-games"), QStringLiteral("/word-games/game") }))
+        << nav().stackNames().join(QStringLiteral(",")).toStdString();
     EXPECT_EQ(wordRequests(), 1);
 
     nav().back();

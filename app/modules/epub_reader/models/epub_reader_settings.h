@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QColor>
 #include <QString>
@@ -12,8 +13,8 @@ struct EpubReaderSettings {
     double fontSize = 16;
     double lineHeight = 1.6;
     double pagePadding = 20;
-    qint64 textColorValue = 0xFF424242;
-    qint64 backgroundColorValue = 0xFFF5F5DC;
+    qint64 textColorValue = EpubReaderPalette::defaultText;
+    qint64 backgroundColorValue = EpubReaderPalette::defaultBackground;
     std::optional<QString> backgroundImagePath;
     bool isVerticalScroll = false;
     qint64 clickWordAction = 0;

@@ -9,6 +9,7 @@
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "widgets/epub_reader_color_picker_dialog.h"
 #include "widgets/glyph_icon.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,8 +103,9 @@ void EpubBackgroundPresetCircle::paintEvent(QPaintEvent *)
 
 const QList<EpubReaderSettingsPanel::Preset> &EpubReaderSettingsPanel::backgroundPresets()
 {
-    static const QList<Preset> presets{ { QStringLiteral("纯白"), 0xFFFFFFFF }, { QStringLiteral("米黄"), 0xFFF5F5DC },
-        { QStringLiteral("护眼"), 0xFFC7EDCC }, { QStringLiteral("夜间"), 0xFF1E1E1E } };
+    static const QList<Preset> presets{ { QStringLiteral("纯白"), EpubReaderPalette::white },
+        { QStringLiteral("米黄"), EpubReaderPalette::beige }, { QStringLiteral("护眼"), EpubReaderPalette::eyeCare },
+        { QStringLiteral("夜间"), EpubReaderPalette::night } };
     return presets;
 }
 

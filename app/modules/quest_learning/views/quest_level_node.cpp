@@ -81,7 +81,7 @@ void QuestLevelNode::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(white(), 0.8));
     p.drawRoundedRect(labelBox, 8, 8);
-    p.setPen(locked ? grey() : QColor(0, 0, 0, 222));
+    p.setPen(locked ? grey() : QuestPalette::nodeLabel());
     p.drawText(labelBox, Qt::AlignCenter, name);
 }
 

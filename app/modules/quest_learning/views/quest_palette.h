@@ -6,6 +6,8 @@
 namespace QuestPalette {
 
 inline QColor accent() { return QColor(0xFF4F7CFF); }
+/// A level name on its light label.
+inline QColor nodeLabel() { return QColor(0, 0, 0, 222); }
 inline QColor accentLight() { return QColor(0xFF7C9FFF); }
 inline QColor green() { return QColor(0xFF2ECC71); }
 inline QColor greenDark() { return QColor(0xFF27AE60); }

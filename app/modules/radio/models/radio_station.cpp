@@ -1,6 +1,7 @@
 #include "modules/radio/models/radio_station.h"
 
 #include "design/design_tokens.h"
+#include "modules/radio/models/radio_category_palette.h"
 
 namespace {
 
@@ -14,11 +15,11 @@ struct CategoryRow {
 
 // `other` takes the theme's primary colour; its cells are unused.
 constexpr CategoryRow kCategories[] = {
-    { RadioCategory::news, "news", "新闻", 0xFF2196F3, 0xFF5B9FED },
-    { RadioCategory::music, "music", "音乐", 0xFFE91E63, 0xFFFF6B9D },
-    { RadioCategory::talk, "talk", "谈话", 0xFFFF9800, 0xFFFFB74D },
-    { RadioCategory::culture, "culture", "文化", 0xFF9C27B0, 0xFFBA68C8 },
-    { RadioCategory::sports, "sports", "体育", 0xFF4CAF50, 0xFF66BB6A },
+    { RadioCategory::news, "news", "新闻", RadioCategoryPalette::news.light, RadioCategoryPalette::news.dark },
+    { RadioCategory::music, "music", "音乐", RadioCategoryPalette::music.light, RadioCategoryPalette::music.dark },
+    { RadioCategory::talk, "talk", "谈话", RadioCategoryPalette::talk.light, RadioCategoryPalette::talk.dark },
+    { RadioCategory::culture, "culture", "文化", RadioCategoryPalette::culture.light, RadioCategoryPalette::culture.dark },
+    { RadioCategory::sports, "sports", "体育", RadioCategoryPalette::sports.light, RadioCategoryPalette::sports.dark },
     { RadioCategory::other, "other", "其他", 0, 0 },
 };
 

@@ -6,6 +6,7 @@
 #include "framework/modal_layer.h"
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_icon.h"
+#include "modules/radio/models/radio_category_palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,9 +190,9 @@ RadioLegalDisclaimerDialog::RadioLegalDisclaimerDialog(int maxHeight, QWidget *p
     m_confirm->setFont(AppFont::font(16, QFont::Bold));
     m_confirm->setFixedHeight(48);
     m_confirm->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; border-radius: 14px;"
+        QStringLiteral("QPushButton { color: %3; border: none; border-radius: 14px;"
                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
-            .arg(red.name(), red.darker(125).name()));
+            .arg(red.name(), red.darker(125).name(), QColor::fromRgba(RadioCategoryPalette::onFill).name()));
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (fw::AppWindow *window = fw::AppWindow::current(); window && window->modalLayer()->close(this))
             return;

@@ -182,7 +182,7 @@ void PuzzleWidget::_showMessage(const QString &text, const QColor &colour, qint6
 {
     const quint64 id = ++m_messageId;
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; }").arg(colour.name()));
+    m_message->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }").arg(colour.name(), WordGamesStyle::white().name()));
     m_message->show();
     QPointer<_PuzzleGameWidget> self(this);
     after(ms, [self, id] {

@@ -247,9 +247,9 @@ QWidget *ChainWidget::_buildSubmitButton()
     m_submit->setFont(AppFont::font(16, QFont::Bold));
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px; }"
+        QStringLiteral("QPushButton { color: %3; background: %1; border: none; border-radius: 12px; }"
                        "QPushButton:disabled { background: %2; }")
-            .arg(DesignTokens::primary().name(), WordGamesStyle::grey().name()));
+            .arg(DesignTokens::primary().name(), WordGamesStyle::grey().name(), WordGamesStyle::white().name()));
     connect(m_submit, &QPushButton::clicked, this, [this] { _submitAnswer(); });
     return m_submit;
 }
