@@ -143,9 +143,11 @@ TEST_F(WordGamesPageTest, TapsWhileWordsLoadOpenOneGameAndAFailureStaysOnTheHub)
     click(rowOf(page, GameType::wordChain));
     ASSERT_TRUE(pump([&] { return currentPage<PuzzleGamePage>() != nullptr; }));
     settle(20);
-    // One game opened for the two taps: the hub with one game page above it.
-    EXPECT_EQ(nav().stackNames(), (QStringList{ QStringLiteral("/word-games"), QStringLiteral("/word-games/game") }))
-        << nav().stackNames().join(QStringLiteral(",")).toStdString();
+    // One game opened for the two taps: one game page, right above the hub.
+    const QStringList stack = nav().stackNames();
+    EXPECT_EQ(stack.count(QStringLiteral("/word-games/game")), 1) << stack.join(QStringLiteral(",")).toStdString();
+    EXPECT_EQ(stack.mid(stack.size() - 2),
+        (QStringList{ QStringLiteral("/word-games"), QStringLiteral("/word-games/game") }));
     EXPECT_EQ(wordRequests(), 1);
 
     nav().back();

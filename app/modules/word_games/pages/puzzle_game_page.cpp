@@ -52,26 +52,13 @@ PuzzleWidget::_PuzzleGameWidget(const fw::ObservableList<GameWord> &words, bool 
     : SmallGameView(words, isDarkMode), onStatsUpdate(std::move(onStatsUpdate))
 {
     setObjectName(QStringLiteral("puzzleGame"));
-    auto *content = new QWidget;
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(24, 24, 24, 24);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(scroll, 1);
+    m_content = GameUi::scrollingColumn(this);
     m_message = GameUi::label(QString(), 15, QFont::DemiBold, WordGamesStyle::white());
     m_message->setObjectName(QStringLiteral("puzzleMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setFixedHeight(44);
     m_message->hide();
-    layout->addWidget(m_message);
+    layout()->addWidget(m_message);
     _render();
 }
 

@@ -39,19 +39,7 @@ ChainWidget::_WordChainGameWidget(
     : SmallGameView(words, isDarkMode), onStatsUpdate(std::move(onStatsUpdate))
 {
     setObjectName(QStringLiteral("wordChainGame"));
-    auto *content = new QWidget;
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(24, 24, 24, 24);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    m_content = GameUi::scrollingColumn(this);
     _render();
 }
 

@@ -37,19 +37,7 @@ SpotWidget::_WordSpotGameWidget(const fw::ObservableList<GameWord> &words, bool 
     : SmallGameView(words, isDarkMode), onStatsUpdate(std::move(onStatsUpdate))
 {
     setObjectName(QStringLiteral("wordSpotGame"));
-    auto *content = new QWidget;
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(24, 24, 24, 24);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    m_content = GameUi::scrollingColumn(this);
     _render();
 }
 

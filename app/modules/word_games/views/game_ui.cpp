@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,19 @@
 #include <QVBoxLayout>
 
 namespace GameUi {
+
+QVBoxLayout *scrollingColumn(QWidget *owner)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    content->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTransparentScrollArea(content), 1);
+    return column;
+}
 
 QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, QWidget *parent)
 {

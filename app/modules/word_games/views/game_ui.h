@@ -15,11 +15,16 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 /// Small building blocks of the game screens.
 namespace GameUi {
 
 QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, QWidget *parent = nullptr);
+
+/// Fills `owner` with a vertically scrolling page and returns the page's column (24 px margins),
+/// the body of every small game.
+QVBoxLayout *scrollingColumn(QWidget *owner);
 
 /// A widget that paints a rounded fill with an optional border (and runs `onTap` on a click).
 class Card : public QWidget {
