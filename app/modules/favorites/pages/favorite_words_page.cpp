@@ -59,7 +59,7 @@ public:
         if (count > 0) {
             m_badge = FavoritesUi::label(QString::number(count), 11, QFont::DemiBold, DesignTokens::secondaryText(dark));
             m_badge->setContentsMargins(6, 0, 6, 0);
-            row->addWidget(m_badge);
+            row->addWidget(m_badge, 0, Qt::AlignVCenter);
         }
         _restyle();
     }
