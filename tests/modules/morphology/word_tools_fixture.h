@@ -5,6 +5,7 @@
 #include "base/http_utils.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "global/services/stress/stress_service.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 
@@ -46,6 +47,14 @@ protected:
         setVariable("ZORVIK_PROBE_HOST", "localhost");
         setVariable("ZORVIK_GRAMOTA_HOST", "portal.example");
         atTearDown([this] {
+            // A lookup a test left on its way would hold its words for the next test: let it end.
+            const bool settled = testsupport::waitUntil([this] {
+                if (StressService::lookupsOnTheirWay() == 0)
+                    return true;
+                clock->clock.advance(100);
+                return false;
+            });
+            EXPECT_TRUE(settled) << StressService::lookupsOnTheirWay() << " stress lookups never ended";
             morph.reset();
             stress.reset();
         });

@@ -234,6 +234,11 @@ QCoro::Task<BatchStressResult> StressService::getBatchStress(QStringList words)
     co_return co_await std::move(post);
 }
 
+qsizetype StressService::lookupsOnTheirWay()
+{
+    return stressFlights().size();
+}
+
 QCoro::Task<StressResult> StressService::getStressInBatch(QString word)
 {
     if (word.trimmed().isEmpty())

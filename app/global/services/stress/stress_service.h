@@ -32,6 +32,8 @@ public:
     QCoro::Task<StressResult> getStressInBatch(QString word);
     /// Removes every cache entry, leaving other preferences alone.
     QCoro::Task<> clearCache();
+    /// Words whose lookup is still on its way (others asking for them wait for that answer).
+    static qsizetype lookupsOnTheirWay();
 
 private:
     QCoro::Task<StressResult> _lookUp(QString word, QString trimmed);
