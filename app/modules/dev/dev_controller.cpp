@@ -43,18 +43,6 @@ namespace {
 
 constexpr double kMiB = 1048576.0;
 
-QString devControllerDescribe(const std::exception_ptr &error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 QString availableText(bool available)
 {
     return available ? QStringLiteral("可用") : QStringLiteral("不可用");
@@ -128,7 +116,7 @@ void DevController::shareLogFile(const QString &path)
             QStringLiteral("DevController.shareLogFile"));
     } catch (...) {
         LogUtils::printLog(
-            tag, QStringLiteral("shareLogFile exception: ") + devControllerDescribe(std::current_exception()));
+            tag, QStringLiteral("shareLogFile exception: ") + fw::describeException(std::current_exception()));
     }
 }
 
@@ -220,7 +208,7 @@ QCoro::Task<> DevController::onImageButtonPressed()
         pickedImage.set(*picked);
         LogUtils::printLog(QStringLiteral("onImageButtonPressed"), QStringLiteral("path: ") + *picked);
     } catch (...) {
-        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), devControllerDescribe(std::current_exception()));
+        LogUtils::printLog(QStringLiteral("_onImageButtonPressed"), fw::describeException(std::current_exception()));
     }
 }
 
@@ -240,7 +228,7 @@ QCoro::Task<ImgUrlBean> DevController::startUploadImg()
     try {
         target = FileUtils::getCompressFilePath(picked);
     } catch (...) {
-        const QString error = devControllerDescribe(std::current_exception());
+        const QString error = fw::describeException(std::current_exception());
         LogUtils::printLog(tag, QStringLiteral("startUploadImg: ") + error);
         ToastUtils::showError(error);
         co_return ImgUrlBean::failure(error);
@@ -349,7 +337,7 @@ QCoro::Task<> DevController::testTtsService()
     if (!self)
         co_return;
     if (failure) {
-        const QString text = QStringLiteral("混合TTS测试异常: ") + devControllerDescribe(failure);
+        const QString text = QStringLiteral("混合TTS测试异常: ") + fw::describeException(failure);
         ttsTestResult.set(text);
         LogUtils::printErrorStack(text, QStringLiteral("(no stack)"), QStringLiteral("DevController.testTtsService"));
     }
@@ -367,7 +355,7 @@ QCoro::Task<> DevController::playTtsAudio(QString text, QString language)
         failure = std::current_exception();
     }
     if (failure)
-        ToastUtils::showError(QStringLiteral("播放异常: ") + devControllerDescribe(failure));
+        ToastUtils::showError(QStringLiteral("播放异常: ") + fw::describeException(failure));
     else if (played)
         ToastUtils::showInfo(QStringLiteral("开始播放: ") + text);
     else
@@ -387,7 +375,7 @@ QCoro::Task<> DevController::clearAudioCache()
     if (!self)
         co_return;
     ttsTestResult.set(
-        failure ? QStringLiteral("操作失败: ") + devControllerDescribe(failure) : QStringLiteral("混合TTS缓存已清理"));
+        failure ? QStringLiteral("操作失败: ") + fw::describeException(failure) : QStringLiteral("混合TTS缓存已清理"));
 }
 
 std::optional<HolidayInfo> DevController::testHoliday(const QString &name)
@@ -424,7 +412,7 @@ void DevController::guarded(const QString &failureText, const QString &toastPref
     try {
         effect();
     } catch (...) {
-        reportFailure(failureText, toastPrefix, devControllerDescribe(std::current_exception()));
+        reportFailure(failureText, toastPrefix, fw::describeException(std::current_exception()));
     }
 }
 
@@ -510,7 +498,7 @@ QCoro::Task<> DevController::testCheckInPoster()
     }
     if (failure)
         reportFailure(
-            QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), devControllerDescribe(failure));
+            QStringLiteral("测试打卡海报失败: "), QStringLiteral("生成海报失败: "), fw::describeException(failure));
 }
 
 void DevController::openCheckInPage()
@@ -570,7 +558,7 @@ QCoro::Task<> DevController::testSingleMilestoneDialog()
     }
     if (failure)
         reportFailure(
-            QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), devControllerDescribe(failure));
+            QStringLiteral("测试成就弹窗失败: "), QStringLiteral("测试失败: "), fw::describeException(failure));
 }
 
 QCoro::Task<> DevController::logout()

@@ -24,17 +24,6 @@ void learningLog(const QString &message)
     LogUtils::printLog(kLearningTag, message);
 }
 
-QString learningError()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 Json QuestStats::toJson() const
@@ -81,7 +70,7 @@ void QuestLearningController::_initData()
         _clearAnswers();
         learningLog(QStringLiteral("关卡初始化完成: ") + currentLevel->levelName);
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("初始化关卡失败: ") + learningError(), {},
+        LogUtils::printErrorStack(QStringLiteral("初始化关卡失败: ") + fw::describeException(std::current_exception()), {},
                                   QStringLiteral("QuestLearningController._initData"));
     }
 }
@@ -256,7 +245,7 @@ QCoro::Task<> QuestLearningController::playAudio(std::optional<QString> text)
         spoken = co_await speech->speak(*text, QStringLiteral("ru"), std::nullopt);
     } catch (...) {
         raised = true;
-        error = learningError();
+        error = fw::describeException(std::current_exception());
     }
     if (!self)
         co_return;

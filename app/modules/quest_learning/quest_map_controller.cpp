@@ -1,6 +1,7 @@
 #include "modules/quest_learning/quest_map_controller.h"
 
 #include "config/routes.h"
+#include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/navigator.h"
 #include "modules/quest_learning/services/quest_data_manager.h"
@@ -22,17 +23,6 @@ const QString kMapTag = QStringLiteral("QuestMapController");
 void mapLog(const QString &message)
 {
     LogUtils::printLog(kMapTag, message);
-}
-
-QString mapError()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -93,7 +83,7 @@ void QuestMapController::_loadLevels()
             _scrollToCurrentLevel();
         }
     } catch (...) {
-        LogUtils::printErrorStack(QStringLiteral("加载关卡失败: ") + mapError(), {},
+        LogUtils::printErrorStack(QStringLiteral("加载关卡失败: ") + fw::describeException(std::current_exception()), {},
                                   QStringLiteral("QuestMapController._loadLevels"));
     }
     isLoading.set(false);

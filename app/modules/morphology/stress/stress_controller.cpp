@@ -29,17 +29,6 @@ void stressLog(const QString &method, const QString &message, LogLevel level = L
         kStressTag, message, method.isEmpty() ? QString() : kStressTag + QLatin1Char('.') + method, level);
 }
 
-QString stressErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 } // namespace
 
 StressController::StressController(
@@ -139,7 +128,7 @@ QCoro::Task<> StressController::queryStress()
     if (!self || run != m_run)
         co_return;
     if (error)
-        errorMessage.set(QStringLiteral(u"查询出错: ") + stressErrorText(error));
+        errorMessage.set(QStringLiteral(u"查询出错: ") + fw::describeException(error));
     isLoading.set(false);
 }
 
@@ -238,7 +227,7 @@ QCoro::Task<> StressController::_preloadQueryResults()
         error = std::current_exception();
     }
     if (error)
-        stressLog(method, QStringLiteral(u"预加载查询结果异常: ") + stressErrorText(error), LogLevel::warn);
+        stressLog(method, QStringLiteral(u"预加载查询结果异常: ") + fw::describeException(error), LogLevel::warn);
 }
 
 QCoro::Task<> StressController::playStressWord(QString word)
@@ -302,7 +291,7 @@ QCoro::Task<> StressController::_speakAndWait(QString method, QString text, _Pla
     if (!self)
         co_return;
     if (error) {
-        const QString message = texts.errorPrefix + stressErrorText(error);
+        const QString message = texts.errorPrefix + fw::describeException(error);
         LogUtils::printErrorStack(message, QString(), kStressTag + QLatin1Char('.') + method);
         ToastUtils::showError(message);
         if (playback == m_playback)
@@ -365,7 +354,7 @@ QCoro::Task<> StressController::stopAudio()
         error = std::current_exception();
     }
     if (error)
-        stressLog(method, QStringLiteral(u"停止播放失败: ") + stressErrorText(error), LogLevel::warn);
+        stressLog(method, QStringLiteral(u"停止播放失败: ") + fw::describeException(error), LogLevel::warn);
     if (self)
         _endPlayback();
 }

@@ -62,39 +62,12 @@ void KnowledgeView::rebuild()
 {
     questviews::clearLayout(m_bodyLayout);
     if (!m_controller || !m_controller->currentKnowledge()) {
-        auto *empty = questLabel(QStringLiteral("暂无知识点"), 16, QFont::Normal, greyText(m_dark));
-        empty->setObjectName(QStringLiteral("emptyKnowledge"));
-        empty->setAlignment(Qt::AlignCenter);
-        m_bodyLayout->addWidget(empty, 1);
+        questviews::showEmptyRun(m_bodyLayout, QStringLiteral("暂无知识点"), QStringLiteral("emptyKnowledge"), m_dark);
         return;
     }
-    const int pad = m_layout.spacing();
-    auto *barRow = new QWidget;
-    auto *barLayout = new QVBoxLayout(barRow);
-    barLayout->setContentsMargins(pad, 8, pad, 8);
-    auto *bar = new QuestProgressBar(m_controller->knowledgeProgress(), accent(), m_layout.barHeight());
-    bar->setObjectName(QStringLiteral("knowledgeProgress"));
-    barLayout->addWidget(bar);
-    m_bodyLayout->addWidget(barRow);
-
-    auto *main = new QWidget;
-    auto *mainLayout = new QVBoxLayout(main);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-    mainLayout->addWidget(questviews::scroller(questviews::capped(buildCard(), m_layout.large ? 700 : m_layout.maxColumnWidth())), 1);
-    mainLayout->addWidget(questviews::capped(buildBottomBar(), m_layout.large ? 700 : m_layout.maxColumnWidth()));
-
-    if (!m_layout.large) {
-        m_bodyLayout->addWidget(main, 1);
-        return;
-    }
-    auto *row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    rowLayout->addWidget(buildPointList());
-    rowLayout->addWidget(main, 1);
-    m_bodyLayout->addWidget(row, 1);
+    questviews::showRun(m_bodyLayout, m_layout,
+        { m_controller->knowledgeProgress(), accent(), QStringLiteral("knowledgeProgress"), buildCard(),
+            buildBottomBar(), [this] { return buildPointList(); } });
 }
 
 QWidget *KnowledgeView::buildCard()

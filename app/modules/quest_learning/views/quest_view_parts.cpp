@@ -5,6 +5,8 @@
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/quest_learning/quest_learning_controller.h"
+#include "modules/quest_learning/views/quest_palette.h"
+#include "modules/quest_learning/views/quest_widgets.h"
 #include "utils/dialog_utils.h"
 #include "widgets/audio_play_button.h"
 
@@ -12,6 +14,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -99,6 +102,45 @@ void clearLayout(QLayout *layout)
             clearLayout(inner);
         delete item;
     }
+}
+
+void showRun(QVBoxLayout *body, const QuestLayout &layout, const RunParts &parts)
+{
+    const int pad = layout.spacing();
+    auto *barRow = new QWidget;
+    auto *barLayout = new QVBoxLayout(barRow);
+    barLayout->setContentsMargins(pad, 8, pad, 8);
+    auto *bar = new QuestProgressBar(parts.progress, parts.barColour, layout.barHeight());
+    bar->setObjectName(parts.barName);
+    barLayout->addWidget(bar);
+    body->addWidget(barRow);
+
+    auto *main = new QWidget;
+    auto *mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    const int cap = layout.large ? 700 : layout.maxColumnWidth();
+    mainLayout->addWidget(scroller(capped(parts.content, cap)), 1);
+    mainLayout->addWidget(capped(parts.bottom, cap));
+    if (!layout.large || !parts.sideList) {
+        body->addWidget(main, 1);
+        return;
+    }
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    rowLayout->addWidget(parts.sideList());
+    rowLayout->addWidget(main, 1);
+    body->addWidget(row, 1);
+}
+
+void showEmptyRun(QVBoxLayout *body, const QString &text, const QString &objectName, bool dark)
+{
+    auto *empty = questLabel(text, 16, QFont::Normal, greyText(dark));
+    empty->setObjectName(objectName);
+    empty->setAlignment(Qt::AlignCenter);
+    body->addWidget(empty, 1);
 }
 
 } // namespace questviews

@@ -30,4 +30,20 @@ void confirmExit(const QString &message);
 /// Deletes every item of `layout` and its widgets.
 void clearLayout(class QLayout *layout);
 
+/// What a knowledge or test run shows in its body.
+struct RunParts {
+    double progress = 0;
+    QColor barColour;
+    QString barName;
+    QWidget *content = nullptr;
+    QWidget *bottom = nullptr;
+    /// The list beside the run on large screens; called only there.
+    std::function<QWidget *()> sideList;
+};
+/// Fills `body` with a run: its progress bar over the scrolling content and the bottom bar, both
+/// capped to the column width, with the side list to their left on large screens.
+void showRun(class QVBoxLayout *body, const QuestLayout &layout, const RunParts &parts);
+/// Fills `body` with the centred text shown when a run has nothing to show.
+void showEmptyRun(class QVBoxLayout *body, const QString &text, const QString &objectName, bool dark);
+
 } // namespace questviews

@@ -71,39 +71,12 @@ void TestView::rebuild()
 {
     questviews::clearLayout(m_bodyLayout);
     if (!m_controller || !m_controller->currentQuestion()) {
-        auto *empty = questLabel(QStringLiteral("暂无题目"), 16, QFont::Normal, greyText(m_dark));
-        empty->setObjectName(QStringLiteral("emptyQuestions"));
-        empty->setAlignment(Qt::AlignCenter);
-        m_bodyLayout->addWidget(empty, 1);
+        questviews::showEmptyRun(m_bodyLayout, QStringLiteral("暂无题目"), QStringLiteral("emptyQuestions"), m_dark);
         return;
     }
-    const int pad = m_layout.spacing();
-    auto *barRow = new QWidget;
-    auto *barLayout = new QVBoxLayout(barRow);
-    barLayout->setContentsMargins(pad, 8, pad, 8);
-    auto *bar = new QuestProgressBar(m_controller->testProgress(), green(), m_layout.barHeight());
-    bar->setObjectName(QStringLiteral("testProgress"));
-    barLayout->addWidget(bar);
-    m_bodyLayout->addWidget(barRow);
-
-    auto *main = new QWidget;
-    auto *mainLayout = new QVBoxLayout(main);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-    const int cap = m_layout.large ? 700 : m_layout.maxColumnWidth();
-    mainLayout->addWidget(questviews::scroller(questviews::capped(buildQuestionArea(), cap)), 1);
-    mainLayout->addWidget(questviews::capped(buildBottomButton(), cap));
-    if (!m_layout.large) {
-        m_bodyLayout->addWidget(main, 1);
-        return;
-    }
-    auto *row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    rowLayout->addWidget(buildQuestionList());
-    rowLayout->addWidget(main, 1);
-    m_bodyLayout->addWidget(row, 1);
+    questviews::showRun(m_bodyLayout, m_layout,
+        { m_controller->testProgress(), green(), QStringLiteral("testProgress"), buildQuestionArea(),
+            buildBottomButton(), [this] { return buildQuestionList(); } });
 }
 
 QWidget *TestView::buildQuestionArea()

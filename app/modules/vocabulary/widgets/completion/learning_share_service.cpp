@@ -1,6 +1,7 @@
 #include "modules/vocabulary/widgets/completion/learning_share_service.h"
 
 #include "design/design_tokens.h"
+#include "framework/async.h"
 #include "utils/log_utils.h"
 #include "widgets/share_poster/share_poster_service.h"
 #include "widgets/toasts/app_snackbar.h"
@@ -14,16 +15,6 @@ LearningShareService::PosterSharer &learningPosterSharer()
     return sharer;
 }
 
-QString learningShareErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 void LearningShareService::setPosterSharer(PosterSharer sharer)
@@ -50,7 +41,7 @@ QCoro::Task<> LearningShareService::shareAchievement(LearningCompletionData data
         failure = std::current_exception();
     }
     if (failure) {
-        LogUtils::printLog(tag, QStringLiteral("分享异常: ") + learningShareErrorText(failure));
+        LogUtils::printLog(tag, QStringLiteral("分享异常: ") + fw::describeException(failure));
         _showShareError();
     }
 }
