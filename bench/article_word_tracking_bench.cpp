@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 namespace {
 
@@ -99,8 +98,5 @@ BENCHMARK(BM_SpokenWordScan300)->Unit(benchmark::kNanosecond);
 
 ZORVIK_BENCH_MAIN("article_word_tracking")(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

@@ -2,7 +2,12 @@
 // child process of its own (each makes its own application object and services).
 #include "bench_suite.h"
 
+#include "framework/container.h"
+
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,6 +68,20 @@ int runBenchmarks(int argc, char **argv)
         benchmark::SetBenchmarkFilter(g_ownBenchmarks);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    return 0;
+}
+
+int runInApp(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    runBenchmarks(argc, argv);
+    fw::Container::instance().reset();
     return 0;
 }
 

@@ -18,6 +18,10 @@ struct Suite {
 /// --benchmark_filter of the command line picks).
 int runBenchmarks(int argc, char **argv);
 
+/// The usual entry: the offscreen platform unless one is named, a data folder of its own that
+/// goes with the run, the application object, the benchmarks, and the services released after.
+int runInApp(int argc, char **argv);
+
 } // namespace bench
 
 /// The entry of a benchmark file: ZORVIK_BENCH_MAIN("name")(int argc, char **argv) { ... }

@@ -5,7 +5,6 @@
 
 #include "base/http_utils.h"
 #include "config/api.h"
-#include "framework/container.h"
 #include "modules/book_resources/book_resources_api.h"
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
 #include "support/fake_server.h"
@@ -13,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,14 +106,5 @@ BENCHMARK(BM_BookResourcesDownload)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 ZORVIK_BENCH_MAIN("book_resources")(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    fw::Container::instance().reset();
-    return 0;
+    return bench::runInApp(argc, argv);
 }

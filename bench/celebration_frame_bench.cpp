@@ -8,10 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -48,11 +46,5 @@ BENCHMARK(BM_CelebrationFrame)->Unit(benchmark::kMillisecond);
 
 ZORVIK_BENCH_MAIN("celebration_frame")(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

@@ -1,7 +1,6 @@
 // The check-in month: building March's grid and laying 31 server records over it, and one
 // repaint of the content page (challenge card, calendar, bottom bar) at 1280 × 720.
 #include "bench_suite.h"
-#include "framework/container.h"
 #include "modules/check_in/check_in_calendar_handler.h"
 #include "modules/check_in/check_in_content_page.h"
 #include "modules/check_in/check_in_controller.h"
@@ -10,7 +9,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -75,11 +73,5 @@ BENCHMARK(BM_CheckInContentRepaint)->Unit(benchmark::kMillisecond);
 
 ZORVIK_BENCH_MAIN("check_in")(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 namespace {
 
@@ -48,8 +47,5 @@ BENCHMARK(BM_ClickableTextView);
 
 ZORVIK_BENCH_MAIN("clickable_text")(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

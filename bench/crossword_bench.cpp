@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -52,11 +50,5 @@ BENCHMARK(BM_GenerateBestLevel40)->Unit(benchmark::kMillisecond);
 
 ZORVIK_BENCH_MAIN("crossword")(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

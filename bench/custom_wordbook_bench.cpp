@@ -4,15 +4,12 @@
 #include "bench_suite.h"
 #include "base/http_utils.h"
 #include "config/api.h"
-#include "framework/container.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -91,14 +88,5 @@ BENCHMARK(BM_SelectionMatching1000)->Arg(0)->Arg(1)->ArgName("all_or_mixed")->Un
 
 ZORVIK_BENCH_MAIN("custom_wordbook")(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    fw::Container::instance().reset();
-    return 0;
+    return bench::runInApp(argc, argv);
 }

@@ -8,16 +8,13 @@
 #include "base/http_utils.h"
 #include "base/model/api_response.h"
 #include "config/api.h"
-#include "framework/container.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -193,14 +190,5 @@ BENCHMARK(BM_LargeAnswer)
 
 ZORVIK_BENCH_MAIN("large_answer")(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    fw::Container::instance().reset();
-    return 0;
+    return bench::runInApp(argc, argv);
 }

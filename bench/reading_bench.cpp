@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -90,8 +89,5 @@ BENCHMARK(BM_CoverPixmaps30Cached)->Unit(benchmark::kMicrosecond);
 
 ZORVIK_BENCH_MAIN("reading")(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -110,8 +109,5 @@ BENCHMARK(BM_CacheHitSpeakToPlayerStart)->Unit(benchmark::kMicrosecond);
 
 ZORVIK_BENCH_MAIN("tts_speak")(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }

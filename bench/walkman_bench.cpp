@@ -8,12 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -98,11 +96,5 @@ BENCHMARK(BM_DiscTurnFrame320)->Unit(benchmark::kMicrosecond);
 
 ZORVIK_BENCH_MAIN("walkman")(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    bench::runBenchmarks(argc, argv);
-    return 0;
+    return bench::runInApp(argc, argv);
 }
