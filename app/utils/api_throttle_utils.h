@@ -44,6 +44,8 @@ public:
     static bool isPending(const QString &key) { return pending<T>().count(key) != 0; }
     template <typename T>
     static bool hasDebounceTimer(const QString &key) { return timers<T>().count(key) != 0; }
+    /// De-duplicated requests still running, of every kind.
+    static int runningDeduplicatedCalls() { return s_running; }
 
 private:
     struct KeyHash {
@@ -70,6 +72,8 @@ private:
         static std::unordered_map<QString, DebounceEntry<T>, KeyHash> table;
         return table;
     }
+    static inline int s_running = 0;
+
     static quint64 nextDebounceId()
     {
         static quint64 id = 0;
@@ -96,12 +100,14 @@ QCoro::Task<T> ApiThrottleUtils::deduplicateCall(QString key, Request<T> request
 
     std::optional<T> value;
     std::exception_ptr error;
+    ++s_running;
     try {
         QCoro::Task<T> task = request();
         value = co_await std::move(task);
     } catch (...) {
         error = std::current_exception();
     }
+    --s_running;
     auto &after = pending<T>();
     if (auto it = after.find(key); it != after.end() && it->second.sameAs(mine))
         after.erase(it);

@@ -140,7 +140,9 @@ TEST_F(CheckInControllerTest, JoinScreenJoinsOnceAndThenShowsTheContentPage)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->screen(), CheckInPage::Screen::skeleton) << "while the first load runs";
     CheckInController *c = page->controller();
-    ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return !c->isLoading(); }));
+    // The page follows its controller on the next turn of the event loop.
+    ASSERT_TRUE(testsupport::pumpUntil(
+        manual(), [c, page] { return !c->isLoading() && page->screen() != CheckInPage::Screen::skeleton; }));
     ASSERT_EQ(page->screen(), CheckInPage::Screen::intro);
     auto *intro = qobject_cast<CheckInIntroPage *>(page->current());
     ASSERT_NE(intro, nullptr);

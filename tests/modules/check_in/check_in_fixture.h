@@ -15,6 +15,7 @@
 #include "support/clock_pump.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
+#include "utils/api_throttle_utils.h"
 #include "widgets/toasts/app_snackbar.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,11 @@ protected:
                 shown.append({ title, message, look });
             });
         atTearDown([] { CheckInMessages::setObserver({}); });
+        // A calendar load a test left running would be joined by the next test's identical one.
+        atTearDown([this] {
+            EXPECT_TRUE(testsupport::pumpUntil(manual(), [] { return ApiThrottleUtils::runningDeduplicatedCalls() == 0; }))
+                << "a de-duplicated request never ended";
+        });
     }
 
     struct Shown {
