@@ -370,6 +370,8 @@ TEST_F(AdventureGameTest, AnswerButtonsBlendToTheirNewColoursOverTwoHundredMs)
     EXPECT_TRUE(sameColour(page.optionLook(right).fill, WordGamesStyle::green()));
     EXPECT_TRUE(sameColour(page.optionLook(other).fill, WordGamesStyle::lightGrey()));
     EXPECT_TRUE(sameColour(page.optionLook(other).border, border));
+    // The hit's shake ends too, so no animation outlives the stepped clock.
+    animations.step(1000);
 }
 
 TEST_F(AdventureGameTest, AFigureHalfwayThroughItsAttackIsDrawnMovedAndLarger)
