@@ -24,7 +24,7 @@ void SelectionBlend::setSelected(bool selected, bool animated)
             m_onChange();
         return;
     }
-    _run(durationMs);
+    _run(m_durationMs);
 }
 
 void SelectionBlend::resumeFrom(qreal shown)
@@ -37,7 +37,7 @@ void SelectionBlend::resumeFrom(qreal shown)
     if (m_onChange)
         m_onChange();
     // What is left of the way takes what is left of the time.
-    _run(std::max(1, int(std::lround(durationMs * std::abs(end - shown)))));
+    _run(std::max(1, int(std::lround(m_durationMs * std::abs(end - shown)))));
 }
 
 void SelectionBlend::_run(int ms)

@@ -27,6 +27,8 @@ public:
     /// 0 plain, 1 selected; between the two while the blend runs.
     qreal value() const { return m_value; }
     bool isRunning() const;
+    /// How long a blend from one end to the other runs (`durationMs` unless set).
+    void setDurationMs(int ms) { m_durationMs = ms; }
 
     /// For a view drawn again on each change: a blend owned by `owner` that shows `wasSelected` at
     /// once through `apply` and then blends to `selected`, calling `apply` with each value.
@@ -43,4 +45,5 @@ private:
     QVariantAnimation *m_animation = nullptr;
     bool m_selected;
     qreal m_value;
+    int m_durationMs = durationMs;
 };

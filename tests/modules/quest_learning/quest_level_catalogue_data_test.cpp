@@ -3,6 +3,7 @@
 #include "modules/quest_learning/services/providers/levels_grammar_deep_provider.h"
 #include "modules/quest_learning/services/quest_data_manager.h"
 #include "modules/quest_learning/services/quest_level_repository.h"
+#include "modules/quest_learning/views/test_view.h"
 #include "widgets/effects/effect_random.h"
 
 #include <gtest/gtest.h>
@@ -389,14 +390,15 @@ TEST_F(QuestCatalogueDataTest, TextsKeepTheirCodePoints)
 
 TEST_F(QuestCatalogueDataTest, EveryQuestionWithACyrillicLetterHasSomethingToSpeak)
 {
-    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+    // The test view's own rules: it offers a speaker when the question holds a Cyrillic letter and
+    // speaks what it extracts; an empty text would answer "暂无内容".
     int spoken = 0;
     for (const QuestLevelPtr &level : levels()) {
         for (const QuestionModel &q : level->questions) {
-            if (!cyrillic.match(q.question).hasMatch())
+            if (!TestViewText::containsReroror(q.question))
                 continue;
             ++spoken;
-            EXPECT_FALSE(questSpokenText(q.question).isEmpty())
+            EXPECT_FALSE(TestViewText::extractRerororText(q.question).isEmpty())
                 << (level->levelId + QLatin1Char(' ') + q.questionId + QLatin1Char(' ') + q.question).toStdString();
         }
     }

@@ -33,20 +33,6 @@ inline QStringList goldenList(const Json &arr)
     return out;
 }
 
-/// What the test view speaks for a question: the first quoted text when it holds a Cyrillic
-/// letter, else the first run of Cyrillic letters and blanks, trimmed (the whole text when none).
-inline QString questSpokenText(const QString &text)
-{
-    static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
-    static const QRegularExpression quoted(QStringLiteral("\"([^\"\\n]+?)\""));
-    static const QRegularExpression run(QStringLiteral("[А-Яа-яЁё\\s]+"));
-    const QRegularExpressionMatch q = quoted.match(text);
-    if (q.hasMatch() && cyrillic.match(q.captured(1)).hasMatch())
-        return q.captured(1);
-    const QRegularExpressionMatch r = run.match(text);
-    return r.hasMatch() ? r.captured(0).trimmed() : text;
-}
-
 struct QuestLevelText {
     QString where;
     QString text;

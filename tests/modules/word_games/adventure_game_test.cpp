@@ -1,7 +1,16 @@
 #include "word_games_fixture.h"
 
+#include "design/design_tokens.h"
 #include "framework/platform/haptics.h"
 #include "modules/word_games/pages/adventure/adventure_game_controller.h"
+#include "modules/word_games/pages/adventure/adventure_game_page.h"
+#include "modules/word_games/pages/adventure/game_entity.h"
+#include "modules/word_games/pages/adventure/widgets/game_entity_widget.h"
+#include "modules/word_games/views/word_games_style.h"
+#include "support/frozen_animation_clock.h"
+#include "support/test_env.h"
+
+#include <QImage>
 
 using namespace wordgamestest;
 
@@ -262,4 +271,142 @@ TEST_F(AdventureGameTest, NothingRunsAfterTheControllerClosed)
     advance(2000);
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_EQ(leaves, 0);
+}
+
+TEST_F(AdventureGameTest, FiguresMoveToTheirAttackAndHitPosesAndBackOverTwoHundredMs)
+{
+    const int half = GameEntityWidget::motionMs / 2;
+    const struct {
+        bool hero;
+        bool attack;
+        qreal shift;
+        qreal scale;
+    } cases[]
+        = { { true, true, 30, 1.2 }, { false, true, -30, 1.2 }, { true, false, -10, 1.0 }, { false, false, 10, 1.0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.hero ? "hero " : "monster ") + (c.attack ? "attacks" : "is hit"));
+        GameEntity entity(QStringLiteral("e"), QStringLiteral("勇者"), QStringLiteral("🦸"), 100);
+        GameEntityWidget figure(std::shared_ptr<GameEntity>(&entity, [](GameEntity *) {}), c.hero);
+        testsupport::SteppedAnimationClock animations;
+        c.attack ? entity.attack() : entity.takeDamage(5);
+        animations.step(0);
+        EXPECT_EQ(figure.shiftX(), 0) << "no jump";
+        EXPECT_EQ(figure.scale(), 1.0);
+        animations.step(half);
+        EXPECT_NEAR(figure.shiftX(), c.shift / 2, 0.01);
+        EXPECT_NEAR(figure.scale(), (1 + c.scale) / 2, 0.001);
+        animations.step(half);
+        EXPECT_EQ(figure.shiftX(), c.shift);
+        EXPECT_EQ(figure.scale(), c.scale);
+        // The effect ends on the app's clock; the figure goes back over the same time.
+        advance(GameEntity::effectMs);
+        animations.step(0);
+        EXPECT_EQ(figure.shiftX(), c.shift);
+        animations.step(half);
+        EXPECT_NEAR(figure.shiftX(), c.shift / 2, 0.01);
+        animations.step(half);
+        EXPECT_EQ(figure.shiftX(), 0);
+        EXPECT_EQ(figure.scale(), 1.0);
+    }
+
+    // A hit in the middle of an attack moves back from where the figure stands, keeping the scale.
+    GameEntity hero(QStringLiteral("h"), QStringLiteral("勇者"), QStringLiteral("🦸"), 100);
+    GameEntityWidget figure(std::shared_ptr<GameEntity>(&hero, [](GameEntity *) {}), true);
+    testsupport::SteppedAnimationClock animations;
+    hero.attack();
+    animations.step(0);
+    animations.step(half);
+    hero.takeDamage(5);
+    animations.step(0);
+    EXPECT_NEAR(figure.shiftX(), 15, 0.01);
+    animations.step(half);
+    EXPECT_NEAR(figure.shiftX(), (15 + -10) / 2.0, 0.01);
+    EXPECT_NEAR(figure.scale(), (1.1 + 1.2) / 2, 0.001);
+    animations.step(half);
+    EXPECT_EQ(figure.shiftX(), -10);
+    EXPECT_EQ(figure.scale(), 1.2);
+}
+
+TEST_F(AdventureGameTest, AnswerButtonsBlendToTheirNewColoursOverTwoHundredMs)
+{
+    AdventureGameController &a = start(someWords(6));
+    AdventureGamePage page;
+    page.resize(700, 900);
+    testsupport::SteppedAnimationClock animations;
+    const QColor white = WordGamesStyle::white();
+    const QColor border = DesignTokens::getThemeBorderColor(false);
+    ASSERT_EQ(page.optionButtons().size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(sameColour(page.optionLook(i).fill, white)) << "a new question shows its buttons at once";
+
+    const int wrong = wrongIndex(a);
+    fw::fireAndForget(a.attack(wrong), QStringLiteral("test.attack"));
+    animations.step(0);
+    EXPECT_TRUE(sameColour(page.optionLook(wrong).fill, white)) << "no jump";
+    animations.step(100);
+    EXPECT_TRUE(sameColour(page.optionLook(wrong).fill, SelectionBlend::mix(white, WordGamesStyle::red(), 0.5)));
+    EXPECT_TRUE(sameColour(
+        page.optionLook(wrong).text, SelectionBlend::mix(WordGamesStyle::darkSlate(), WordGamesStyle::white(), 0.5)));
+    EXPECT_TRUE(sameColour(page.optionLook(wrong).border, WordGamesStyle::withAlpha(border, 0.5 * border.alphaF())))
+        << "the border fades out in its own colour";
+    animations.step(100);
+    EXPECT_TRUE(sameColour(page.optionLook(wrong).fill, WordGamesStyle::red()));
+    advance(AdventureGameController::hitWaitMs + 10);
+
+    // The right answer: it turns green, every other button grey, each over the same time.
+    const int right = a.correctIndex();
+    int other = -1;
+    for (int i = 0; i < 4; ++i)
+        if (i != right && i != wrong)
+            other = i;
+    fw::fireAndForget(a.attack(right), QStringLiteral("test.attack"));
+    animations.step(0);
+    animations.step(100);
+    EXPECT_TRUE(sameColour(page.optionLook(right).fill, SelectionBlend::mix(white, WordGamesStyle::green(), 0.5)));
+    EXPECT_TRUE(sameColour(page.optionLook(other).fill, SelectionBlend::mix(white, WordGamesStyle::lightGrey(), 0.5)));
+    EXPECT_TRUE(sameColour(
+        page.optionLook(wrong).fill, SelectionBlend::mix(WordGamesStyle::red(), WordGamesStyle::lightGrey(), 0.5)));
+    animations.step(100);
+    EXPECT_TRUE(sameColour(page.optionLook(right).fill, WordGamesStyle::green()));
+    EXPECT_TRUE(sameColour(page.optionLook(other).fill, WordGamesStyle::lightGrey()));
+    EXPECT_TRUE(sameColour(page.optionLook(other).border, border));
+    // The hit's shake ends too, so no animation outlives the stepped clock.
+    animations.step(1000);
+}
+
+TEST_F(AdventureGameTest, AFigureHalfwayThroughItsAttackIsDrawnMovedAndLarger)
+{
+    GameEntity hero(QStringLiteral("h"), QStringLiteral("勇者"), QStringLiteral("🦸"), 100);
+    GameEntityWidget figure(std::shared_ptr<GameEntity>(&hero, [](GameEntity *) {}), true);
+    // The ink of the figure as drawn now.
+    auto inkBox = [&] {
+        // Drawn without a window background, so only the figure leaves ink.
+        QImage image(figure.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        figure.render(&image, {}, {}, QWidget::DrawChildren);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    box |= QRect(x, y, 1, 1);
+        return std::pair{ box, image };
+    };
+    const auto [rest, restImage] = inkBox();
+    ASSERT_FALSE(rest.isEmpty());
+    testsupport::SteppedAnimationClock animations;
+    hero.attack();
+    animations.step(0);
+    animations.step(GameEntityWidget::motionMs / 2);
+    const auto [halfway, image] = inkBox();
+    image.save(
+        testenv::artefactDir(QStringLiteral("word_games")) + QStringLiteral("/adventure_hero_attack_halfway.png"));
+    // Halfway: 15 px towards the monster, 1.1 times the size about the top-left corner.
+    EXPECT_NEAR(halfway.left() - rest.left(), 15 + (rest.left() - GameEntityWidget::padding) * 0.1, 2);
+    EXPECT_NEAR(double(halfway.width()) / rest.width(), 1.1, 0.03);
+    EXPECT_NEAR(double(halfway.height()) / rest.height(), 1.1, 0.03);
+    animations.step(GameEntityWidget::motionMs / 2);
+    const auto [full, fullImage] = inkBox();
+    // A figure cut by its widget would reach the edge.
+    EXPECT_LT(full.right(), figure.width() - 1) << "nothing is cut at full size";
+    EXPECT_LT(full.bottom(), figure.height() - 1) << "nothing is cut at full size";
 }

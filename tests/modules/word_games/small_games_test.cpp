@@ -1,10 +1,15 @@
 #include "word_games_fixture.h"
 
+#include "design/design_tokens.h"
 #include "modules/word_games/pages/match_pairs_game_page.h"
 #include "modules/word_games/pages/puzzle_game_page.h"
 #include "modules/word_games/pages/word_chain_game_page.h"
 #include "modules/word_games/pages/word_spot_game_page.h"
+#include "modules/word_games/views/word_games_style.h"
+#include "support/frozen_animation_clock.h"
+#include "support/test_env.h"
 
+#include <QImage>
 #include <QLineEdit>
 
 using namespace wordgamestest;
@@ -279,4 +284,172 @@ TEST_F(SmallGamesTest, NothingRunsOnceTheViewIsGone)
     delete spot;
     advance(5000);
     EXPECT_EQ(clock->clock.pendingTimers(), 0) << "and stops with it";
+}
+
+TEST_F(SmallGamesTest, MatchCardsBlendTheirFramesToEachNewLookOverTwoHundredMs)
+{
+    setWords(someWords(6));
+    MatchView view(words, false, {});
+    view.setRandom(EffectRandom(9));
+    view._initializeGame();
+    const QList<MatchPairsGamePage::_GameCard> cards = view.cards();
+    auto find = [&](const QString &id, bool isWord) {
+        for (int i = 0; i < cards.size(); ++i)
+            if (cards[i].pairId == id && cards[i].isWord == isWord)
+                return i;
+        return -1;
+    };
+    const int w0 = find(QStringLiteral("w0"), true), t0 = find(QStringLiteral("w0"), false);
+    const int w1 = find(QStringLiteral("w1"), true);
+    const QColor primary = DesignTokens::primary(), green = WordGamesStyle::green();
+    ElementLook plain{ DesignTokens::cardColor(false), DesignTokens::getThemeBorderColor(false) };
+    plain.borderWidth = 1;
+    ElementLook selected{ WordGamesStyle::withAlpha(primary, 0.12), primary };
+    selected.borderWidth = 2;
+    ElementLook matched{ WordGamesStyle::withAlpha(green, 0.15), green };
+    matched.borderWidth = 2;
+    const int half = 100;
+    // Card `card` drawn as the blend from `from` to `to` at `t`.
+    auto expectBlend = [&](int card, const ElementLook &from, const ElementLook &to, qreal t) {
+        const ElementLook shown = view.cardLook(card);
+        const ElementLook expected = ElementLook::mix(from, to, t);
+        EXPECT_TRUE(sameColour(shown.fill, expected.fill)) << "card " << card << " at " << t;
+        EXPECT_TRUE(sameColour(shown.border, expected.border)) << "card " << card << " at " << t;
+        EXPECT_NEAR(shown.borderWidth, expected.borderWidth, 0.001) << "card " << card << " at " << t;
+    };
+    testsupport::SteppedAnimationClock animations;
+    expectBlend(w0, plain, plain, 0);
+
+    view._handleCardTap(w0);
+    animations.step(0);
+    expectBlend(w0, plain, selected, 0);
+    animations.step(half);
+    expectBlend(w0, plain, selected, 0.5);
+    animations.step(half);
+    expectBlend(w0, plain, selected, 1);
+
+    // No pair: the second card turns, then both turn back after the pause, each over 200 ms.
+    view._handleCardTap(w1);
+    animations.step(0);
+    animations.step(half);
+    expectBlend(w1, plain, selected, 0.5);
+    expectBlend(w0, selected, selected, 0);
+    animations.step(half);
+    advance(MatchView::missDelayMs);
+    animations.step(0);
+    animations.step(half);
+    expectBlend(w0, selected, plain, 0.5);
+    expectBlend(w1, selected, plain, 0.5);
+    animations.step(half);
+    expectBlend(w0, plain, plain, 0);
+
+    // A pair: the word, selected first, and its translation both blend to the matched look.
+    view._handleCardTap(w0);
+    animations.step(0);
+    animations.step(half);
+    view._handleCardTap(t0);
+    ASSERT_EQ(view.matchedIndices(), (QSet<int>{ w0, t0 }));
+    const ElementLook wordHalfway = ElementLook::mix(plain, selected, 0.5);
+    animations.step(0);
+    // A change in the middle of a blend goes on from where the card stands.
+    expectBlend(w0, wordHalfway, matched, 0);
+    animations.step(half);
+    expectBlend(w0, wordHalfway, matched, 0.5);
+    expectBlend(t0, plain, matched, 0.5);
+    animations.step(half);
+    expectBlend(w0, matched, matched, 0);
+    expectBlend(t0, matched, matched, 0);
+}
+
+TEST_F(SmallGamesTest, WordSpotRowsBlendToTheAnswerAndTheTappedOneGrowsOverThreeHundredMs)
+{
+    setWords(someWords(3));
+    SpotView view(words, false, {});
+    view.setRandom(EffectRandom(5));
+    view._initializeGame();
+    ASSERT_TRUE(view.currentQuestion().has_value());
+    const WordSpotGamePage::_SpotQuestion q = *view.currentQuestion();
+    const int tapped = q.wrongIndices.first();
+    int real = -1;
+    for (int i = 0; i < q.options.size(); ++i)
+        if (!q.wrongIndices.contains(i))
+            real = i;
+    const QColor red = WordGamesStyle::red(), green = WordGamesStyle::green();
+    const QColor card = DesignTokens::cardColor(false), text = DesignTokens::mainText(false);
+    testsupport::SteppedAnimationClock animations;
+
+    view._selectAnswer(tapped);
+    animations.step(0);
+    ASSERT_EQ(view.optionRows().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(view.rowText(i), q.options[i]);
+        EXPECT_TRUE(sameColour(view.rowLook(i).fill, card)) << "row " << i << " starts plain";
+        EXPECT_EQ(view.rowLook(i).scale, 1.0);
+    }
+    const int half = 150;
+    animations.step(half);
+    EXPECT_NEAR(view.rowLook(tapped).scale, 1.01, 0.0001);
+    EXPECT_NEAR(view.rowLook(tapped).borderWidth, 2.25, 0.001);
+    EXPECT_TRUE(
+        sameColour(view.rowLook(tapped).fill, SelectionBlend::mix(card, WordGamesStyle::withAlpha(red, 0.15), 0.5)));
+    EXPECT_TRUE(sameColour(view.rowLook(tapped).text, SelectionBlend::mix(text, red, 0.5)));
+    EXPECT_TRUE(
+        sameColour(view.rowLook(real).fill, SelectionBlend::mix(card, WordGamesStyle::withAlpha(green, 0.15), 0.5)));
+    EXPECT_TRUE(sameColour(view.rowLook(real).inner,
+        SelectionBlend::mix(WordGamesStyle::withAlpha(DesignTokens::primary(), 0.12), green, 0.5)));
+    EXPECT_EQ(view.rowLook(real).scale, 1.0) << "only the tapped row grows";
+    animations.step(half);
+    EXPECT_EQ(view.rowLook(tapped).scale, 1.02);
+    EXPECT_TRUE(sameColour(view.rowLook(tapped).border, red));
+    EXPECT_TRUE(sameColour(view.rowLook(real).border, green));
+    for (int i : q.wrongIndices)
+        EXPECT_TRUE(sameColour(view.rowLook(i).text, red)) << "every misspelling turns red";
+}
+
+TEST_F(SmallGamesTest, TheTappedWordSpotRowIsDrawnLargerThanTheOthers)
+{
+    setWords(someWords(3));
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        SpotView view(words, dark, {});
+        view.setRandom(EffectRandom(5));
+        view.resize(700, 900);
+        view.show();
+        view._initializeGame();
+        testsupport::spinEvents(0);
+        const WordSpotGamePage::_SpotQuestion q = *view.currentQuestion();
+        ASSERT_GE(q.wrongIndices.size(), 2);
+        const int tapped = q.wrongIndices[0], other = q.wrongIndices[1];
+        testsupport::SteppedAnimationClock animations;
+        view._selectAnswer(tapped);
+        animations.step(0);
+        animations.step(300);
+        testsupport::spinEvents(0);
+        const QImage image = view.grab().toImage();
+        image.save(testenv::artefactDir(QStringLiteral("word_games"))
+            + QStringLiteral("/word_spot_answered_700_%1.png").arg(dark ? "dark" : "light"));
+        // The frame's outer columns in the red of the misspellings, within one row.
+        auto redSpan = [&](int index) {
+            const QRect row(view.optionRows()[index]->mapTo(&view, QPoint(0, 0)), view.optionRows()[index]->size());
+            int left = image.width(), right = -1;
+            const QColor red = WordGamesStyle::red();
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (qAbs(c.red() - red.red()) < 24 && qAbs(c.green() - red.green()) < 24
+                        && qAbs(c.blue() - red.blue()) < 24) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+                }
+            return std::pair{ left, right };
+        };
+        const auto [tappedLeft, tappedRight] = redSpan(tapped);
+        const auto [otherLeft, otherRight] = redSpan(other);
+        ASSERT_GE(otherRight, 0) << "a misspelled row shows its red frame";
+        const int width = otherRight - otherLeft;
+        // 102 %: about 1 % of the row's width further out on each side.
+        EXPECT_NEAR(otherLeft - tappedLeft, width * 0.01, 3);
+        EXPECT_NEAR(tappedRight - otherRight, width * 0.01, 3);
+    }
 }

@@ -15,6 +15,7 @@
 #include "modules/word_games/word_games_page.h"
 #include "utils/toast_utils.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +82,18 @@ inline QList<GameWord> gameWords(const QList<Word> &words)
         out << g;
     }
     return out;
+}
+
+/// Colours equal but for the rounding of a blend.
+inline testing::AssertionResult sameColour(const QColor &shown, const QColor &expected)
+{
+    const QColor a = shown.toRgb(), b = expected.toRgb();
+    const int tolerance = 2;
+    if (qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << a.name(QColor::HexArgb).toStdString() << " is not "
+                                       << b.name(QColor::HexArgb).toStdString();
 }
 
 /// The shared setting: data root, manual clock, services, fake server, quiet toasts.

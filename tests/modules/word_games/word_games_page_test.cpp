@@ -1,5 +1,7 @@
 #include "word_games_fixture.h"
 
+#include "design/design_tokens.h"
+
 #include "framework/back_guard.h"
 #include "modules/study_plan/wordbook_selector_page.h"
 #include "modules/word_games/pages/adventure/adventure_game_controller.h"
@@ -386,6 +388,9 @@ TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
                 currentPage<MatchPairsGamePage>()->gameView());
             click(mv->cardWidgets()[0]);
             settle(2);
+            // The shot shows the turned card at the end of its blend.
+            EXPECT_TRUE(pump([&] { return mv->cardLook(0).borderWidth == 2; }));
+            EXPECT_EQ(mv->cardLook(0).border.rgb(), DesignTokens::primary().rgb());
         } else if (type == GameType::crossword) {
             auto *cw = currentPage<CrosswordGamePage>();
             ASSERT_TRUE(pump([&] { return !cw->controller()->grid().isEmpty(); }));

@@ -28,24 +28,30 @@ using MatchWidget = MatchPairsGamePage::_MatchPairsGameWidget;
 
 const QString matchLogTag = QStringLiteral("MatchPairsGame");
 
-// One card: face down, selected or matched (matched wins).
+// One card: face down, selected or matched (matched wins). Its frame blends to each new look
+// over `lookMs`; the face turns at once.
 class GameCardWidget : public QWidget {
 public:
+    static constexpr int lookMs = 200;
+
     GameCardWidget(const MatchPairsGamePage::_GameCard &card, bool dark, std::function<void()> onTap)
-        : m_card(card), m_dark(dark), m_onTap(std::move(onTap))
+        : m_card(card), m_dark(dark), m_onTap(std::move(onTap)), m_look(this, lookMs, [this] { update(); })
     {
         setObjectName(QStringLiteral("gameCard"));
         setCursor(Qt::PointingHandCursor);
         setMinimumSize(60, 80);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_look.setLook(_frame());
     }
-    void setState(bool selected, bool matched)
+    void setState(bool selected, bool matched, bool animated)
     {
         m_selected = selected;
         m_matched = matched;
+        m_look.setLook(_frame(), animated);
         update();
     }
     bool faceUp() const { return m_selected || m_matched; }
+    ElementLook shownLook() const { return m_look.shown(); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return int(w / 0.75); }
 
@@ -60,23 +66,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor primary = DesignTokens::primary();
-        const QColor green = WordGamesStyle::green();
-        QColor fill = DesignTokens::cardColor(m_dark);
-        QColor border = DesignTokens::getThemeBorderColor(m_dark);
-        qreal borderWidth = 1;
-        if (m_matched) {
-            fill = WordGamesStyle::withAlpha(green, 0.15);
-            border = green;
-            borderWidth = 2;
-        } else if (m_selected) {
-            fill = WordGamesStyle::withAlpha(primary, 0.12);
-            border = primary;
-            borderWidth = 2;
-        }
+        const ElementLook look = m_look.shown();
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        p.setPen(QPen(border, borderWidth));
-        p.setBrush(fill);
+        p.setPen(QPen(look.border, look.borderWidth));
+        p.setBrush(look.fill);
         p.drawRoundedRect(box, 12, 12);
         if (!faceUp()) {
             const QRectF icon(box.center().x() - 16, box.center().y() - 16, 32, 32);
@@ -96,11 +89,31 @@ protected:
     }
 
 private:
+    ElementLook _frame() const
+    {
+        ElementLook look;
+        if (m_matched) {
+            look.fill = WordGamesStyle::withAlpha(WordGamesStyle::green(), 0.15);
+            look.border = WordGamesStyle::green();
+            look.borderWidth = 2;
+        } else if (m_selected) {
+            look.fill = WordGamesStyle::withAlpha(DesignTokens::primary(), 0.12);
+            look.border = DesignTokens::primary();
+            look.borderWidth = 2;
+        } else {
+            look.fill = DesignTokens::cardColor(m_dark);
+            look.border = DesignTokens::getThemeBorderColor(m_dark);
+            look.borderWidth = 1;
+        }
+        return look;
+    }
+
     MatchPairsGamePage::_GameCard m_card;
     bool m_dark;
     std::function<void()> m_onTap;
     bool m_selected = false;
     bool m_matched = false;
+    ElementLookBlend m_look;
 };
 
 } // namespace
@@ -185,7 +198,15 @@ void MatchWidget::_buildGameGrid()
         m_grid->addWidget(card, i / m_columns, i % m_columns);
         m_cardWidgets.append(card);
     }
-    _refreshCards();
+    // A board laid out again shows its cards as they are.
+    _refreshCards(false);
+}
+
+ElementLook MatchWidget::cardLook(int index) const
+{
+    if (index < 0 || index >= m_cardWidgets.size())
+        return {};
+    return static_cast<GameCardWidget *>(m_cardWidgets[index])->shownLook();
 }
 
 void MatchWidget::resizeEvent(QResizeEvent *event)
@@ -195,11 +216,11 @@ void MatchWidget::resizeEvent(QResizeEvent *event)
         _buildGameGrid();
 }
 
-void MatchWidget::_refreshCards()
+void MatchWidget::_refreshCards(bool animated)
 {
     for (int i = 0; i < m_cardWidgets.size(); ++i) {
         auto *card = static_cast<GameCardWidget *>(m_cardWidgets[i]);
-        card->setState(_firstSelectedIndex == i || _secondSelectedIndex == i, _matchedIndices.contains(i));
+        card->setState(_firstSelectedIndex == i || _secondSelectedIndex == i, _matchedIndices.contains(i), animated);
     }
 }
 

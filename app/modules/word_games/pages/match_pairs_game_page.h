@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/word_games/pages/small_game_frame.h"
+#include "modules/word_games/views/element_look_blend.h"
 
 #include <QSet>
 
@@ -44,6 +45,8 @@ public:
         std::optional<int> secondSelected() const { return _secondSelectedIndex; }
         /// The card widgets in shown order.
         QList<QWidget *> cardWidgets() const { return m_cardWidgets; }
+        /// How card `index`'s frame is drawn now (it blends to each new look).
+        ElementLook cardLook(int index) const;
 
     protected:
         void resizeEvent(QResizeEvent *event) override;
@@ -54,7 +57,7 @@ public:
         void _showLevelCompleteDialog();
         void _showAllLevelsCompletedDialog();
         void _buildGameGrid();
-        void _refreshCards();
+        void _refreshCards(bool animated = true);
         static QCoro::Task<> _runLevelDialog(
             QPointer<_MatchPairsGameWidget> self, int level, QString title, QStringList lines, bool last, bool dark);
 

@@ -1,6 +1,7 @@
 #include "modules/word_games/pages/word_spot_game_page.h"
 
 #include "design/app_font.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/clock.h"
@@ -11,10 +12,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int pageMargin = 24;
 
 using SpotWidget = WordSpotGamePage::_WordSpotGameWidget;
 
@@ -31,6 +36,90 @@ QWidget *spotSection(IconName icon, const QString &text, qreal px, bool bold, bo
     return box;
 }
 
+// One answer row: a round badge (the position's letter, then a check or a cross) and the
+// spelling. Its colours and size blend to each new look over `lookMs`; the badge's content
+// changes at once. Painted, so the whole row, text included, can be drawn larger.
+class SpotOptionRow : public QWidget {
+public:
+    static constexpr int lookMs = 300;
+    static constexpr qreal tappedScale = 1.02;
+    /// Room around the plain row for the larger one: 1 % of up to 1800 px, and the frame.
+    static constexpr int growthRoomX = 20;
+    static constexpr int growthRoomY = 4;
+    static constexpr int rowHeight = 68;
+
+    SpotOptionRow(QString text, int index, const ElementLook &look, std::function<void()> onTap)
+        : m_text(std::move(text)), m_index(index), m_onTap(std::move(onTap)), m_look(this, lookMs, [this] { update(); })
+    {
+        setObjectName(QStringLiteral("spotOption"));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(rowHeight + 2 * growthRoomY);
+        m_look.setLook(look);
+    }
+    /// Shows the answer: the badge's mark at once, the colours and size over `lookMs`.
+    void showAnswer(bool misspelled, const ElementLook &look)
+    {
+        m_mark = misspelled ? Icons::close : Icons::check;
+        m_look.setLook(look);
+        update();
+    }
+    ElementLook shownLook() const { return m_look.shown(); }
+    const QString &text() const { return m_text; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+            const std::function<void()> tap = m_onTap;
+            tap();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const ElementLook look = m_look.shown();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The row at its plain size leaves room for the larger one inside the widget.
+        const QPointF centre = QRectF(rect()).center();
+        p.translate(centre);
+        p.scale(look.scale, look.scale);
+        p.translate(-centre);
+        const qreal inset = look.borderWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(
+            growthRoomX + inset, growthRoomY + inset, -growthRoomX - inset, -growthRoomY - inset);
+        p.setPen(QPen(look.border, look.borderWidth));
+        p.setBrush(look.fill);
+        p.drawRoundedRect(box, 14, 14);
+        const QRectF badge(box.left() + 12, box.center().y() - 24, 48, 48);
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.inner);
+        p.drawEllipse(badge);
+        if (m_mark) {
+            const QRectF icon(badge.center().x() - 13, badge.center().y() - 13, 26, 26);
+            AppIcon::paint(p, *m_mark, icon, WordGamesStyle::white());
+        } else {
+            p.setPen(DesignTokens::primary());
+            p.setFont(AppFont::font(18, QFont::Bold));
+            p.drawText(badge, Qt::AlignCenter, QString(QChar(u'A' + m_index)));
+        }
+        p.setPen(look.text);
+        p.setFont(AppFont::font(22, QFont::Bold));
+        const QRectF textBox(badge.right() + 14, box.top(), box.right() - 16 - badge.right() - 14, box.height());
+        const QString shown = QFontMetricsF(p.font()).elidedText(m_text, Qt::ElideRight, textBox.width());
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+
+private:
+    QString m_text;
+    int m_index;
+    std::function<void()> m_onTap;
+    std::optional<IconName> m_mark;
+    ElementLookBlend m_look;
+};
+
 } // namespace
 
 SpotWidget::_WordSpotGameWidget(const fw::ObservableList<GameWord> &words, bool isDarkMode, StatsCallback onStatsUpdate)
@@ -38,6 +127,9 @@ SpotWidget::_WordSpotGameWidget(const fw::ObservableList<GameWord> &words, bool 
 {
     setObjectName(QStringLiteral("wordSpotGame"));
     m_content = GameUi::scrollingColumn(this);
+    // The side margins go to the rows' parts, so a grown row can reach into them.
+    const QMargins page = m_content->contentsMargins();
+    m_content->setContentsMargins(0, page.top(), 0, page.bottom());
     _render();
 }
 
@@ -145,6 +237,20 @@ void SpotWidget::_selectAnswer(int index)
     });
 }
 
+ElementLook SpotWidget::rowLook(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    return static_cast<SpotOptionRow *>(m_rows[index])->shownLook();
+}
+
+QString SpotWidget::rowText(int index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return {};
+    return static_cast<SpotOptionRow *>(m_rows[index])->text();
+}
+
 void SpotWidget::_updateStats()
 {
     if (onStatsUpdate)
@@ -191,51 +297,40 @@ void SpotWidget::_render()
     meaning->setAlignment(Qt::AlignCenter);
     meaning->setWordWrap(true);
     cardCol->addWidget(meaning);
-    col->addWidget(card);
-    col->addSpacing(32);
+    auto *cardRow = new QHBoxLayout;
+    cardRow->setContentsMargins(pageMargin, 0, pageMargin, 0);
+    cardRow->addWidget(card);
+    col->addLayout(cardRow);
+    col->addSpacing(32 - SpotOptionRow::growthRoomY);
 
     for (int i = 0; i < _currentQuestion->options.size(); ++i) {
-        const bool wrong = _currentQuestion->wrongIndices.contains(i);
-        QColor fill = DesignTokens::cardColor(isDarkMode);
-        QColor border = DesignTokens::getThemeBorderColor(isDarkMode);
-        QColor rowText = text;
+        ElementLook plain;
+        plain.fill = DesignTokens::cardColor(isDarkMode);
+        plain.border = DesignTokens::getThemeBorderColor(isDarkMode);
+        plain.text = text;
+        plain.inner = WordGamesStyle::withAlpha(DesignTokens::primary(), 0.12);
+        plain.borderWidth = 1.5;
+        auto *row = new SpotOptionRow(_currentQuestion->options[i], i, plain, [this, i] { _selectAnswer(i); });
         if (_isAnswered) {
+            // The rows are drawn anew for the answer: they start plain and blend to it.
+            const bool wrong = _currentQuestion->wrongIndices.contains(i);
             const QColor mark = wrong ? WordGamesStyle::red() : WordGamesStyle::green();
-            fill = WordGamesStyle::withAlpha(mark, 0.15);
-            border = mark;
-            rowText = mark;
+            ElementLook answered;
+            answered.fill = WordGamesStyle::withAlpha(mark, 0.15);
+            answered.border = mark;
+            answered.text = mark;
+            answered.inner = mark;
+            const bool tapped = _selectedIndex == i;
+            answered.borderWidth = tapped ? 3 : 1.5;
+            answered.scale = tapped ? SpotOptionRow::tappedScale : 1;
+            row->showAnswer(wrong, answered);
         }
-        auto *row = new GameUi::Card;
-        row->setObjectName(QStringLiteral("spotOption"));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setLook(fill, border, _isAnswered && _selectedIndex == i ? 3 : 1.5, 14);
-        row->onTap = [this, i] { _selectAnswer(i); };
-        auto *r = new QHBoxLayout(row);
-        r->setContentsMargins(12, 10, 16, 10);
-        r->setSpacing(14);
-        auto *badge = new GameUi::Card;
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        badge->setFixedSize(48, 48);
-        auto *badgeLayout = new QVBoxLayout(badge);
-        badgeLayout->setContentsMargins(0, 0, 0, 0);
-        if (_isAnswered) {
-            const QColor mark = wrong ? WordGamesStyle::red() : WordGamesStyle::green();
-            badge->setLook(mark, Qt::transparent, 0, 24);
-            badgeLayout->addWidget(
-                new GameUi::IconView(wrong ? Icons::close : Icons::check, 26, WordGamesStyle::white()), 0,
-                Qt::AlignCenter);
-        } else {
-            badge->setLook(WordGamesStyle::withAlpha(DesignTokens::primary(), 0.12), Qt::transparent, 0, 24);
-            QLabel *letter = GameUi::label(QString(QChar(u'A' + i)), 18, QFont::Bold, DesignTokens::primary());
-            letter->setAlignment(Qt::AlignCenter);
-            badgeLayout->addWidget(letter);
-        }
-        r->addWidget(badge);
-        QLabel *option = GameUi::label(_currentQuestion->options[i], 22, QFont::Bold, rowText);
-        option->setObjectName(QStringLiteral("spotOptionText"));
-        r->addWidget(option, 1);
-        col->addWidget(row);
-        col->addSpacing(16);
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(
+            pageMargin - SpotOptionRow::growthRoomX, 0, pageMargin - SpotOptionRow::growthRoomX, 0);
+        line->addWidget(row);
+        col->addLayout(line);
+        col->addSpacing(16 - 2 * SpotOptionRow::growthRoomY);
         m_rows.append(row);
     }
     col->addStretch(1);

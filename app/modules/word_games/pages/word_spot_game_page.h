@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/word_games/pages/small_game_frame.h"
+#include "modules/word_games/views/element_look_blend.h"
 
 #include <optional>
 
@@ -46,6 +47,10 @@ public:
         int currentQuestionIndex() const { return _currentQuestionIndex; }
         /// The option rows in shown order.
         QList<QWidget *> optionRows() const { return m_rows; }
+        /// How option row `index` is drawn now (colours and size blend to the answer).
+        ElementLook rowLook(int index) const;
+        /// The spelling row `index` shows.
+        QString rowText(int index) const;
 
         fw::Observable<qint64> _currentTime{ 0 };
 

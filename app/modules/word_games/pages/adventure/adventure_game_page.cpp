@@ -62,8 +62,9 @@ protected:
     }
     void resizeEvent(QResizeEvent *) override
     {
-        m_monster->move(width() - 40 - m_monster->width(), 40);
-        m_hero->move(40 - 20, height() - 40 - m_hero->height());
+        // The figures stand 40 px from their edges; their widgets reach further, for the motion.
+        m_monster->move(width() - 40 - GameEntityWidget::padding - GameEntityWidget::figureWidth, 40);
+        m_hero->move(40 - GameEntityWidget::padding, height() - 40 - GameEntityWidget::figureHeight);
         m_combo->adjustSize();
         m_combo->move(20, 20);
     }
@@ -102,6 +103,73 @@ private:
 };
 
 } // namespace
+
+// An answer button: a rounded card whose colours move to each new state over `lookMs`.
+class AdventureGamePage::OptionButton : public QPushButton {
+public:
+    static constexpr int lookMs = 200;
+    static constexpr int maxLines = 3;
+
+    OptionButton() : m_look(this, lookMs, [this] { update(); })
+    {
+        setObjectName(QStringLiteral("adventureOption"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumHeight(48);
+        setFont(AppFont::font(16, QFont::Bold));
+        setCursor(Qt::PointingHandCursor);
+    }
+    /// The look of the option's state; a new question's buttons take their first look at once.
+    void setLook(const ElementLook &look) { m_look.setLook(look); }
+    ElementLook shownLook() const { return m_look.shown(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ElementLook look = m_look.shown();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -3);
+        // Elevation 2: a soft shade under the card, fading with its fill.
+        if (look.fill.alpha() > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(WordGamesStyle::black(), 0.08 * look.fill.alphaF()));
+            p.drawRoundedRect(box.translated(0, 2), 12, 12);
+        }
+        p.setBrush(look.fill);
+        if (look.border.alpha() > 0)
+            p.setPen(QPen(look.border, 1));
+        else
+            p.setPen(Qt::NoPen);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        if (text().isEmpty())
+            return;
+        p.setPen(look.text);
+        p.setFont(font());
+        const QRectF area = box.adjusted(8, 6, -8, -6);
+        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, _fitted(area));
+    }
+
+private:
+    // At most three lines; the rest is cut with an ellipsis.
+    QString _fitted(const QRectF &area) const
+    {
+        const QFontMetricsF metrics(font());
+        const QString full = text();
+        const qreal limit = metrics.lineSpacing() * maxLines + 1;
+        if (metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, full).height() <= limit)
+            return full;
+        QString cut = full;
+        while (cut.size() > 1) {
+            cut.chop(1);
+            const QString candidate = cut + QStringLiteral("…");
+            if (metrics.boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, candidate).height() <= limit)
+                return candidate;
+        }
+        return cut;
+    }
+
+    ElementLookBlend m_look;
+};
 
 AdventureGamePage::AdventureGamePage(QWidget *parent) : QWidget(parent)
 {
@@ -256,12 +324,7 @@ void AdventureGamePage::_rebuildPanel()
     auto *grid = new QGridLayout;
     grid->setSpacing(12);
     for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton;
-        b->setObjectName(QStringLiteral("adventureOption"));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setMinimumHeight(48);
-        b->setFont(AppFont::font(16, QFont::Bold));
-        b->setCursor(Qt::PointingHandCursor);
+        auto *b = new OptionButton;
         connect(b, &QPushButton::clicked, this, [this, i] {
             if (m_controller)
                 fw::fireAndForget(m_controller->attack(i), QStringLiteral("AdventureGamePage.attack"));
@@ -279,43 +342,56 @@ void AdventureGamePage::_refreshCountdown()
         m_countdown->update();
 }
 
+ElementLook AdventureGamePage::_optionLook(int i) const
+{
+    // First match wins: the right answer once answered, the others once answered, a wrong pick,
+    // then the plain card.
+    ElementLook look;
+    look.borderWidth = 1;
+    const QColor border = DesignTokens::getThemeBorderColor(m_dark);
+    const bool wrong = m_controller->wrongIndexes().contains(i);
+    if (m_controller->isAnswered() && i == m_controller->correctIndex()) {
+        look.fill = WordGamesStyle::green();
+        look.text = WordGamesStyle::white();
+    } else if (m_controller->isAnswered()) {
+        look.fill = m_dark ? WordGamesStyle::darkGrey() : WordGamesStyle::lightGrey();
+        look.text = WordGamesStyle::grey();
+        look.border = wrong ? QColor(Qt::transparent) : border;
+    } else if (wrong) {
+        look.fill = WordGamesStyle::red();
+        look.text = WordGamesStyle::white();
+    } else {
+        look.fill = m_dark ? WordGamesStyle::nearBlackSlate() : WordGamesStyle::white();
+        look.text = m_dark ? WordGamesStyle::lightText() : WordGamesStyle::darkSlate();
+        look.border = border;
+    }
+    // "No border" fades the border's own colour out rather than through black.
+    if (look.border.alpha() == 0)
+        look.border = withAlpha(border, 0);
+    return look;
+}
+
+ElementLook AdventureGamePage::optionLook(int index) const
+{
+    if (index < 0 || index >= m_optionButtons.size())
+        return {};
+    return static_cast<OptionButton *>(m_optionButtons[index])->shownLook();
+}
+
 void AdventureGamePage::_refreshOptions()
 {
     if (!m_controller)
         return;
     const QStringList &options = m_controller->options();
-    const QColor border = DesignTokens::getThemeBorderColor(m_dark);
     for (int i = 0; i < m_optionButtons.size(); ++i) {
-        QPushButton *b = m_optionButtons[i];
+        auto *b = static_cast<OptionButton *>(m_optionButtons[i]);
+        // An index beyond the options leaves an empty space of the same size.
         if (i >= options.size()) {
             b->setText(QString());
-            b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+            b->setLook({});
             continue;
         }
         b->setText(options[i]);
-        QColor fill;
-        QColor text;
-        QColor line = Qt::transparent;
-        const bool wrong = m_controller->wrongIndexes().contains(i);
-        if (m_controller->isAnswered() && i == m_controller->correctIndex()) {
-            fill = WordGamesStyle::green();
-            text = WordGamesStyle::white();
-        } else if (m_controller->isAnswered()) {
-            fill = m_dark ? WordGamesStyle::darkGrey() : WordGamesStyle::lightGrey();
-            text = WordGamesStyle::grey();
-            line = wrong ? QColor(Qt::transparent) : border;
-        } else if (wrong) {
-            fill = WordGamesStyle::red();
-            text = WordGamesStyle::white();
-        } else {
-            fill = m_dark ? WordGamesStyle::nearBlackSlate() : WordGamesStyle::white();
-            text = m_dark ? WordGamesStyle::lightText() : WordGamesStyle::darkSlate();
-            line = border;
-        }
-        b->setProperty("fillColour", fill);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; "
-                           "padding: 6px; }")
-                .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb), line.name(QColor::HexArgb)));
+        b->setLook(_optionLook(i));
     }
 }

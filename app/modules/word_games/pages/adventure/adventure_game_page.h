@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/word_games/pages/adventure/adventure_game_controller.h"
+#include "modules/word_games/views/element_look_blend.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,6 +22,8 @@ public:
 
     AdventureGameController *controller() const { return m_controller; }
     QList<QPushButton *> optionButtons() const { return m_optionButtons; }
+    /// How answer button `index` is drawn now (its colours blend to each new state).
+    ElementLook optionLook(int index) const;
     QString badgeText() const;
     QString comboText() const;
     /// The column's horizontal shift from the shake now.
@@ -40,9 +43,11 @@ private:
         bool isDarkMode;
     };
     class BattleArea;
+    class OptionButton;
 
     void _rebuildPanel();
     void _refreshOptions();
+    ElementLook _optionLook(int index) const;
     void _refreshCountdown();
     void _placeColumn();
 

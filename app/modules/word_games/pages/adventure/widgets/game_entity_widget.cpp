@@ -8,7 +8,7 @@
 #include <QPainterPath>
 
 GameEntityWidget::GameEntityWidget(std::shared_ptr<GameEntity> entity, bool isHero, QWidget *parent)
-    : QWidget(parent), m_isHero(isHero)
+    : QWidget(parent), m_isHero(isHero), m_motion(this, motionMs, [this] { update(); })
 {
     setObjectName(isHero ? QStringLiteral("heroFigure") : QStringLiteral("monsterFigure"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -20,6 +20,8 @@ void GameEntityWidget::setEntity(std::shared_ptr<GameEntity> entity)
 {
     m_entity = std::move(entity);
     _watch();
+    // A new fighter stands as its effects say, without moving there.
+    m_motion.setLook(motionTarget(), false);
     update();
 }
 
@@ -29,9 +31,13 @@ void GameEntityWidget::_watch()
     m_watcher = new QObject(this);
     if (!m_entity)
         return;
-    for (const fw::ObservableNotifier *n : { m_entity->hp.notifier(), m_entity->maxHp.notifier(),
-             m_entity->hitEffect.notifier(), m_entity->attackEffect.notifier() })
+    for (const fw::ObservableNotifier *n : { m_entity->hp.notifier(), m_entity->maxHp.notifier() })
         connect(n, &fw::ObservableNotifier::changed, m_watcher, [this] { update(); });
+    for (const fw::ObservableNotifier *n : { m_entity->hitEffect.notifier(), m_entity->attackEffect.notifier() })
+        connect(n, &fw::ObservableNotifier::changed, m_watcher, [this] {
+            m_motion.setLook(motionTarget());
+            update();
+        });
 }
 
 QColor GameEntityWidget::hpBarColour() const
@@ -39,20 +45,19 @@ QColor GameEntityWidget::hpBarColour() const
     return m_entity && m_entity->hpPercent() > 0.3 ? WordGamesStyle::green() : WordGamesStyle::red();
 }
 
-qreal GameEntityWidget::shiftX() const
+ElementLook GameEntityWidget::motionTarget() const
 {
+    ElementLook look;
     if (!m_entity)
-        return 0;
+        return look;
+    // A hit moves the figure back, keeping an attack's scale.
+    if (m_entity->attackEffect() > 0) {
+        look.scale = attackScale;
+        look.shiftX = m_isHero ? 30 : -30;
+    }
     if (m_entity->hitEffect() > 0)
-        return m_isHero ? -10 : 10;
-    if (m_entity->attackEffect() > 0)
-        return m_isHero ? 30 : -30;
-    return 0;
-}
-
-qreal GameEntityWidget::scale() const
-{
-    return m_entity && (m_entity->attackEffect() > 0) ? 1.2 : 1.0;
+        look.shiftX = m_isHero ? -10 : 10;
+    return look;
 }
 
 void GameEntityWidget::paintEvent(QPaintEvent *)
@@ -61,7 +66,7 @@ void GameEntityWidget::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(20 + shiftX(), 0);
+    p.translate(padding + shiftX(), 0);
     p.scale(scale(), scale());
     const qreal w = figureWidth;
     // The hit-point bar.

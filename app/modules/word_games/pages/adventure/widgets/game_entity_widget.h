@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/word_games/views/element_look_blend.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -8,11 +10,17 @@
 class GameEntity;
 
 /// The figure of one fighter: hit-point bar, the emoji in a circle (red while hit) and the name;
-/// it leans towards the opponent while attacking and away from it while hit.
+/// it leans towards the opponent while attacking and away from it while hit, moving there and
+/// back over `motionMs`.
 class GameEntityWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int figureWidth = 120;
+    static constexpr int figureHeight = 148;
+    /// Room on each side of the figure for its leaning and its larger size while attacking.
+    static constexpr int padding = 40;
+    static constexpr qreal attackScale = 1.2;
+    static constexpr int motionMs = 200;
 
     GameEntityWidget(std::shared_ptr<GameEntity> entity, bool isHero, QWidget *parent = nullptr);
 
@@ -21,11 +29,16 @@ public:
     bool isHero() const { return m_isHero; }
     /// The hit-point bar's fill colour now (green above 30 %, red from 30 % down).
     QColor hpBarColour() const;
-    /// The horizontal shift and the scale of the figure now.
-    qreal shiftX() const;
-    qreal scale() const;
+    /// The horizontal shift and the scale of the figure drawn now.
+    qreal shiftX() const { return m_motion.shown().shiftX; }
+    qreal scale() const { return m_motion.shown().scale; }
+    /// Where the figure is moving to: the shift and scale of the entity's effects.
+    ElementLook motionTarget() const;
 
-    QSize sizeHint() const override { return { figureWidth + 40, 160 }; }
+    QSize sizeHint() const override
+    {
+        return { 2 * padding + int(figureWidth * attackScale), int(figureHeight * attackScale) + 4 };
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,4 +49,5 @@ private:
     std::shared_ptr<GameEntity> m_entity;
     bool m_isHero;
     QObject *m_watcher = nullptr;
+    ElementLookBlend m_motion;
 };
