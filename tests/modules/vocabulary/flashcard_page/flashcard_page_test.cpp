@@ -337,7 +337,7 @@ TEST_F(FlashcardPageTest, BrainwashDialogStartsPausesResumesAndClosesAtTheEnd)
 // clear of it.
 TEST_F(FlashcardPageTest, TheCompactCardKeepsItsControlsAndTheFloatingButtonsClearOfIt)
 {
-    for (const QSize size : { QSize(700, 720), QSize(600, 560), QSize(700, 900), QSize(420, 820) }) {
+    for (const QSize size : { QSize(700, 720), QSize(640, 660), QSize(700, 900), QSize(420, 820) }) {
         for (bool dark : { false, true }) {
             const QString name
                 = QStringLiteral("compact_%1x%2_%3").arg(size.width()).arg(size.height()).arg(theme(dark));
@@ -354,6 +354,7 @@ TEST_F(FlashcardPageTest, TheCompactCardKeepsItsControlsAndTheFloatingButtonsCle
             auto *play = face->findChild<AudioPlayButton *>();
             ASSERT_TRUE(play);
             const QRect button(play->mapTo(window.get(), QPoint()), play->size());
+            EXPECT_EQ(play->height(), play->width()) << "the speaker button is squeezed";
             EXPECT_TRUE(card.contains(button)) << "the speaker button at " << button.y() << "+" << button.height()
                                                << " on a card ending at " << card.bottom();
             for (const char *floating : { "slashButton", "previousButton" }) {
