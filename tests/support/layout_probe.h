@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,30 @@ inline QStringList widgetsCutAtTheRight(QWidget *root)
             const QString name
                 = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
             out << QStringLiteral("%1 ends at %2 of %3").arg(name).arg(right).arg(frame->width());
+        }
+    }
+    return out;
+}
+
+/// The visible labels under `root` whose text needs more room than the label has: a wrapping label
+/// shorter than the height its text needs at its width, any other label narrower than its text.
+/// Each entry names the label (object name, else its text) with what it needs and what it has.
+inline QStringList labelsCut(QWidget *root)
+{
+    QStringList out;
+    for (QLabel *l : root->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(root) || l->text().isEmpty() || l->textFormat() == Qt::RichText)
+            continue;
+        const QString name = l->objectName().isEmpty() ? l->text().left(24) : l->objectName();
+        const QMargins m = l->contentsMargins();
+        if (l->wordWrap()) {
+            const int needs = l->heightForWidth(l->width());
+            if (needs > l->height())
+                out << QStringLiteral("%1 needs %2 px high, has %3").arg(name).arg(needs).arg(l->height());
+        } else {
+            const int needs = l->fontMetrics().size(0, l->text()).width() + m.left() + m.right();
+            if (needs > l->width())
+                out << QStringLiteral("%1 needs %2 px wide, has %3").arg(name).arg(needs).arg(l->width());
         }
     }
     return out;

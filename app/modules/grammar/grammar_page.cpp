@@ -330,10 +330,11 @@ QWidget *GrammarPage::_buildTopicCard(const GrammarTopic &topic, int indexInAll)
             QStringLiteral("GrammarPage open topic"));
     });
     auto *outer = new QVBoxLayout(card);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // Inside the card's 1-px outline, so the bar along the bottom never covers it.
+    outer->setContentsMargins(1, 0, 1, 1);
     outer->setSpacing(0);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(14, 14, 14, 14);
+    row->setContentsMargins(13, 14, 13, 13);
     row->setSpacing(14);
     auto *tile = new GK::Box(GK::tint(colour, 0.18), 14, Qt::transparent, 1, GK::tint(colour, 0.06));
     tile->setFixedSize(60, 60);
@@ -376,8 +377,8 @@ QWidget *GrammarPage::_buildTopicCard(const GrammarTopic &topic, int indexInAll)
     row->addWidget(new GlyphIcon(Icons::chevron_right, 24, DesignTokens::secondaryText(dark)));
     outer->addLayout(row);
     if (topic.progress > 0) {
-        outer->addWidget(GrammarKit::bar(
-            topic.progress, 4, topic.isCompleted ? GP::green() : DesignTokens::primary(), GK::tint(GP::grey(), 0.15)));
+        outer->addWidget(GrammarKit::edgeBar(topic.progress, 4,
+            topic.isCompleted ? GP::green() : DesignTokens::primary(), GK::tint(GP::grey(), 0.15), 15));
     }
     return card;
 }

@@ -167,6 +167,7 @@ HandwritingPage::HandwritingPage(QWidget *parent) : QWidget(parent)
     const int padding = m_controller ? qRound(m_controller->paperPadding()) : 20;
     paperColumn->setContentsMargins(padding + 2, padding + 1, padding + 2, padding + 4);
     m_textView = new HandwritingTextView;
+    m_paper->setTextView(m_textView);
     paperColumn->addWidget(m_textView);
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("handwritingEmpty"));

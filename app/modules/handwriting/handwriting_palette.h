@@ -35,6 +35,11 @@ inline QColor ruling()
 {
     return QColor::fromRgba(0x269E9E9E);
 }
+/// The lines of lined paper: strong enough to write on, as a school exercise book's are.
+inline QColor lineRuling()
+{
+    return QColor::fromRgba(0x998E9AA6);
+}
 inline QColor darkCanvas()
 {
     return QColor::fromRgb(0x3A3A4E);

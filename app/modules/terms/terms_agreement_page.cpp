@@ -200,7 +200,12 @@ QWidget *TermsAgreementPage::buildCards()
     auto *row = new QHBoxLayout(centred);
     row->setContentsMargins(0, 0, 0, 0);
     cards->setMaximumWidth(columnMaxWidth);
-    row->addWidget(cards, 1, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: the scroll area makes the column as high as the
+    // row's width needs, and an aligned column was laid out narrower than that, so its wrapped
+    // lines (a permission line's last character) fell outside the height it got.
+    row->addStretch(0);
+    row->addWidget(cards, 1);
+    row->addStretch(0);
     return centred;
 }
 

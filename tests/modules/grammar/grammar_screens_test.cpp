@@ -606,3 +606,41 @@ TEST_F(GrammarScreensTest, Screenshots)
             registerController();
     }
 }
+
+// A topic's progress bar runs along the bottom of its card and keeps inside the card's rounded
+// corners and outline, at every width and in both looks.
+TEST_F(GrammarScreensTest, ATopicsProgressBarStaysInsideItsCard)
+{
+    open(QSize(1280, 800));
+    GrammarController &c = registerController();
+    ASSERT_GT(c.topics.size(), 1);
+    const QString id = c.topics.value()[0].id;
+    c.updateTopicProgress(id, 0.5);
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        for (const int width : { 700, 1400 }) {
+            const QString name = QStringLiteral("topic_bar_%1_%2").arg(width).arg(dark ? "dark" : "light");
+            SCOPED_TRACE(name.toStdString());
+            window->resize(width, 800);
+            go(QStringLiteral("/grammar"));
+            QWidget *card = screensNamed(top(), QStringLiteral("grammarTopicCard"), id);
+            ASSERT_NE(card, nullptr);
+            QWidget *bar = card->findChild<QWidget *>(QStringLiteral("grammarProgressBar"));
+            ASSERT_NE(bar, nullptr);
+            EXPECT_GE(bar->y() + bar->height(), card->height() - 2) << "along the bottom edge";
+            // The card alone on a transparent sheet: nothing may show outside its rounded shape.
+            QImage sheet(card->size(), QImage::Format_ARGB32_Premultiplied);
+            sheet.fill(Qt::transparent);
+            card->render(&sheet, QPoint(), QRegion(), QWidget::DrawChildren);
+            for (const QPoint corner : { QPoint(0, card->height() - 1), QPoint(card->width() - 1, card->height() - 1),
+                     QPoint(1, card->height() - 2), QPoint(card->width() - 2, card->height() - 2) })
+                EXPECT_EQ(qAlpha(sheet.pixel(corner)), 0) << corner.x() << "," << corner.y();
+            // The bar's fill shows in the middle of the bottom edge.
+            const QColor middle = sheet.pixelColor(card->width() / 4, bar->y() + bar->height() / 2);
+            EXPECT_GT(middle.alpha(), 200);
+            screenshot(QStringLiteral("grammar"), name, top());
+            nav().back();
+            testsupport::spinEvents(0);
+        }
+    }
+}

@@ -514,3 +514,52 @@ TEST_F(HandwritingPagesTest, ThePagesLookRightInBothThemes)
 }
 
 } // namespace
+
+// On lined paper every line of the text stands on a ruled line, and the lines show plainly on
+// every paper colour, whatever the font size.
+TEST_F(HandwritingPagesTest, LinedPaperRulesUnderEveryLineOfTheTextAndShowsPlainly)
+{
+    auto *page = open<HandwritingPage>(Routes::handwriting);
+    ASSERT_NE(page, nullptr);
+    HandwritingController *c = page->controller();
+    c->setDefaultText();
+    c->changePaperStyle(PaperStyle::lined);
+    struct Case {
+        int width;
+        bool dark;
+        qreal fontSize;
+        QColor paper;
+    };
+    const Case cases[] = { { 700, false, 24, QColor(Qt::white) }, { 700, true, 36, QColor(0xFFF8DC) },
+        { 1400, false, 18, QColor(0xE6E6FA) }, { 1400, true, 24, QColor(Qt::white) } };
+    for (const Case &k : cases) {
+        const QString name
+            = QStringLiteral("lined_%1_%2_%3").arg(k.width).arg(k.dark ? "dark" : "light").arg(k.fontSize);
+        SCOPED_TRACE(name.toStdString());
+        setDark(k.dark);
+        resizeTo(k.width, 1000);
+        c->changeFontSize(k.fontSize);
+        c->changeBackgroundColor(k.paper);
+        testsupport::spinEvents(0);
+        HandwritingPaper *paper = page->paper();
+        HandwritingTextView *text = page->textView();
+        const QList<qreal> baselines = text->baselines();
+        ASSERT_GE(baselines.size(), 4);
+        const QImage sheet = paper->grab().toImage();
+        // In the padding left of the text nothing but the paper and its ruling shows.
+        const int x = text->mapTo(paper, QPoint()).x() / 2;
+        const auto contrast = [&](int y) {
+            const QColor seen = sheet.pixelColor(x, y);
+            return std::abs(seen.lightness() - k.paper.lightness());
+        };
+        for (const qreal baseline : baselines) {
+            const int y = text->mapTo(paper, QPoint()).y() + qRound(baseline);
+            int strongest = 0;
+            for (int dy = 0; dy <= 3; ++dy)
+                strongest = std::max(strongest, contrast(y + dy));
+            EXPECT_GE(strongest, 35) << "a plain line just under the baseline at " << y;
+            EXPECT_LT(contrast(y - qRound(text->linePitch() / 2)), 10) << "no line half way between two";
+        }
+        screenshot(QStringLiteral("handwriting"), name, page);
+    }
+}

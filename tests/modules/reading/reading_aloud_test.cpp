@@ -676,3 +676,25 @@ TEST_F(ReadingAloudTest, BadInputEndsCleanly)
 }
 
 } // namespace
+
+// Reading a whole article tells which paragraph is being read; each paragraph's note takes the
+// place of the one before instead of piling up over the text.
+TEST_F(ReadingAloudTest, EachParagraphsNoteReplacesTheOneBefore)
+{
+    showBareWindow(QSize(700, 900));
+    open(QStringLiteral("Первый абзац.\n\nВторой абзац.\n\nТретий абзац.\n\nЧетвёртый абзац."));
+    start(c->readArticle(*c->article()));
+    for (int paragraph = 1; paragraph <= 4; ++paragraph) {
+        SCOPED_TRACE(paragraph);
+        const QString note = QStringLiteral("正在朗读第%1段").arg(paragraph);
+        ASSERT_TRUE(pump([&] { return toastMessages().contains(note); }));
+        QStringList notes;
+        for (const QString &message : toastMessages())
+            if (message.startsWith(QStringLiteral("正在朗读第")))
+                notes << message;
+        EXPECT_EQ(notes, QStringList{ note });
+    }
+    screenshot(QStringLiteral("reading"), QStringLiteral("read_aloud_one_note_700"));
+    start(c->stopAudio());
+    pass(100);
+}

@@ -1,11 +1,12 @@
 #include "config/server_config.h"
 #include "framework/clock.h"
-#include "support/doubles/fake_notification_permission.h"
 #include "global/services/app_badge_service.h"
+#include "modules/splash/pages_fixture.h"
 #include "modules/terms/terms_agreement_controller.h"
 #include "modules/terms/views/agreement_row.h"
 #include "modules/webview/web_view_page.h"
-#include "modules/splash/pages_fixture.h"
+#include "support/doubles/fake_notification_permission.h"
+#include "support/layout_probe.h"
 #include "support/toasts.h"
 #include "widgets/gradient_action_button.h"
 #include "widgets/unified_app_bar.h"
@@ -194,3 +195,26 @@ TEST_F(TermsAgreementTest, DeniedNotificationsAreAskedForAfterTheToast)
 }
 
 } // namespace
+
+// Every line of the cards shows whole, on the main window's size and on a narrow one, in both looks.
+TEST_F(TermsAgreementTest, EveryCardTextShowsWholeAtEveryWidth)
+{
+    fw::ScopedManualClock manual;
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        for (const QSize size : { QSize(1280, 720), QSize(1400, 720), QSize(700, 720) }) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(dark ? "dark" : "light")
+                             .toStdString());
+            window->resize(size);
+            TermsAgreementPage *page = openTerms();
+            ASSERT_NE(page, nullptr);
+            testsupport::spinEvents(0);
+            const QStringList cut = testsupport::labelsCut(page);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            render(QStringLiteral("terms_%1_%2").arg(size.width()).arg(dark ? "dark" : "light"));
+        }
+    }
+}

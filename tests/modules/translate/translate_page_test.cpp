@@ -1,3 +1,4 @@
+#include "design/design_tokens.h"
 #include "modules/text_check/text_tools_fixture.h"
 
 #include "app_pages.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -369,4 +371,64 @@ TEST_F(TranslatePageTest, ARequestOutlivingThePageChangesNothingAndShowsNoToast)
     testsupport::spinEvents(600);
     EXPECT_TRUE(toastMessages().isEmpty()) << toastMessages().join('|').toStdString();
     EXPECT_EQ(server->requestCount("POST", kTpGrammar), 0);
+}
+
+// The language sheet is frosted, not clear: a sharp pattern on the page under it does not show
+// through, while its own texts stay sharp.
+TEST_F(TranslatePageTest, TheLanguageSheetBlursThePageUnderIt)
+{
+    translate(QStringLiteral("你好"), tpTranslation(QStringLiteral("Привет")));
+    // Black and white squares of 6 px over the lower part of the page.
+    class Checker : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            for (int y = 0; y < height(); y += 6)
+                for (int x = 0; x < width(); x += 6)
+                    p.fillRect(x, y, 6, 6, ((x + y) / 6) % 2 ? Qt::black : Qt::white);
+        }
+    };
+    auto *checker = new Checker(page);
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        for (const int width : { 700, 1400 }) {
+            const QString name = QStringLiteral("picker_frosted_%1_%2").arg(width).arg(dark ? "dark" : "light");
+            SCOPED_TRACE(name.toStdString());
+            window->resize(width, 860);
+            testsupport::spinEvents(20);
+            checker->setGeometry(0, 400, page->width(), page->height() - 400);
+            checker->show();
+            checker->raise();
+            testsupport::spinEvents(20);
+            QTest::mouseClick(page->inputCard()->sourceSelector(), Qt::LeftButton);
+            testsupport::spinEvents(40);
+            auto *sheet = qobject_cast<TranslateLanguageSheet *>(window->modalLayer()->topContent());
+            ASSERT_TRUE(sheet);
+            const QString path = screenshot(QStringLiteral("translate"), name, nullptr, 60);
+            const QImage shot(path);
+            ASSERT_FALSE(shot.isNull());
+            const qreal ratio = shot.devicePixelRatio();
+            const QRect area(sheet->mapTo(window.get(), QPoint()), sheet->size());
+            // A block away from the rows' texts, over the checker.
+            int lightest = 0;
+            int darkest = 255;
+            for (int y = std::max(area.top(), checker->mapTo(window.get(), QPoint()).y()) + 20, n = 0; n < 36; ++y, ++n)
+                for (int x = area.left() + area.width() * 6 / 10; x < area.left() + area.width() * 6 / 10 + 36; ++x) {
+                    const int l = shot.pixelColor(int(x * ratio), int(y * ratio)).lightness();
+                    lightest = std::max(lightest, l);
+                    darkest = std::min(darkest, l);
+                }
+            EXPECT_LE(lightest - darkest, 2) << "the squares under the sheet show through it";
+            const QColor card = DesignTokens::cardColor(dark);
+            const QColor seen = shot.pixelColor(
+                int((area.left() + area.width() * 6 / 10) * ratio), int((area.bottom() - 20) * ratio));
+            EXPECT_LT(std::abs(seen.lightness() - card.lightness()), 16) << "the sheet keeps its card colour";
+            window->modalLayer()->dismissAll();
+            testsupport::spinEvents(40);
+        }
+    }
 }

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -592,4 +593,65 @@ TEST_F(WalkmanPageTest, WithoutWordsTheListActionOpensTheSelector)
         << "the selector, not the word picker";
     window->modalLayer()->dismissTop();
     testsupport::spinEvents(20);
+}
+
+// A transcription in IPA letters is drawn in a face that has every one of them; one the
+// handwriting face covers keeps the handwriting face.
+TEST_F(WalkmanPageTest, APronunciationIsDrawnInAFaceThatHasAllItsLetters)
+{
+    server->on(
+        "POST", QStringLiteral("/api/learning/words"), Response::json(R"({"code":2000,"data":{"totalCount":2,"words":[
+        {"wordId":"w1","word":"книги","translation":"书（复数）","pronunciation":"ˈknʲiɡʲɪ"},
+        {"wordId":"w2","word":"здравствуйте","translation":"您好","pronunciation":"zdrastvuyte"}]}})"));
+    struct Case {
+        int index;
+        QString pronunciation;
+        bool handwriting;
+    };
+    const Case cases[] = { { 0, QStringLiteral("ˈknʲiɡʲɪ"), false }, { 1, QStringLiteral("zdrastvuyte"), true } };
+    for (const bool dark : { false, true }) {
+        setDark(dark);
+        for (const QSize size : { QSize(700, 1000), QSize(1400, 800) }) {
+            fw::RoutePage walkman;
+            walkman.name = QStringLiteral("/walkman");
+            walkman.page = [](const fw::RouteContext &) -> QWidget * { return new WalkmanPage; };
+            walkman.bindings = { [this](const fw::RouteContext &) {
+                fw::Container::instance().lazyPut<WalkmanController>(
+                    [this] {
+                        return std::make_unique<WalkmanController>(speech, std::make_unique<fw::FakeWakeLock>());
+                    },
+                    {}, false);
+            } };
+            showWindow({ walkman }, size);
+            push(QStringLiteral("/walkman"),
+                QVariantMap{ { QStringLiteral("bookId"), QStringLiteral("b1") },
+                    { QStringLiteral("bookName"), QStringLiteral("基础俄语") } });
+            controller = fw::Container::instance().tryFind<WalkmanController>();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return controller && controller->words.size() == 2; }));
+            for (const Case &c : cases) {
+                const QString name = QStringLiteral("pronunciation_%1_%2_%3")
+                                         .arg(c.index)
+                                         .arg(size.width())
+                                         .arg(dark ? "dark" : "light");
+                SCOPED_TRACE(name.toStdString());
+                controller->currentIndex.set(c.index);
+                testsupport::spinEvents(20);
+                auto *label = window->findChild<QLabel *>(QStringLiteral("pronunciationText"));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->text(), QStringLiteral("[") + c.pronunciation + QStringLiteral("]"));
+                const QRawFont face = QRawFont::fromFont(label->font());
+                ASSERT_TRUE(face.isValid());
+                for (const uint ch : c.pronunciation.toUcs4())
+                    EXPECT_TRUE(face.supportsCharacter(ch)) << "U+" << QString::number(ch, 16).toStdString();
+                EXPECT_EQ(face.familyName() == QStringLiteral("Marck Script"), c.handwriting)
+                    << face.familyName().toStdString();
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+                testsupport::takeToasts(window.get(), false);
+                screenshot(QStringLiteral("walkman"), name, nullptr, 40);
+            }
+            replaceAll(QStringLiteral("/blank"));
+            window.reset();
+            testsupport::spinEvents(0);
+        }
+    }
 }

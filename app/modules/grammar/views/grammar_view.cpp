@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
+#include "framework/app_window.h"
 #include "framework/container.h"
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/grammar_palette.h"
@@ -22,8 +23,8 @@ namespace GK = PhoneticsKit;
 /// A rounded bar filled to a fraction.
 class GrammarBar : public QWidget {
 public:
-    GrammarBar(double fraction, int height, QColor fill, QColor track)
-        : m_fraction(std::clamp(fraction, 0.0, 1.0)), m_fill(fill), m_track(track)
+    GrammarBar(double fraction, int height, QColor fill, QColor track, qreal cardRadius = 0)
+        : m_fraction(std::clamp(fraction, 0.0, 1.0)), m_fill(fill), m_track(track), m_cardRadius(cardRadius)
     {
         setFixedHeight(height);
         setObjectName(QStringLiteral("grammarProgressBar"));
@@ -36,6 +37,20 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
+        if (m_cardRadius > 0 && parentWidget()) {
+            // Along a card's bottom edge the bar follows the card's rounded corners.
+            // The bar sits as far inside the card's sides as inside its bottom edge.
+            const qreal inset = pos().x();
+            QPainterPath card;
+            card.addRoundedRect(
+                QRectF(parentWidget()->rect()).adjusted(inset, inset, -inset, -inset).translated(-pos()), m_cardRadius,
+                m_cardRadius);
+            p.setClipPath(card);
+            p.fillRect(rect(), m_track);
+            if (m_fraction > 0)
+                p.fillRect(QRectF(0, 0, width() * m_fraction, height()), m_fill);
+            return;
+        }
         const qreal r = height() / 2.0;
         p.setBrush(m_track);
         p.drawRoundedRect(rect(), r, r);
@@ -49,6 +64,7 @@ private:
     double m_fraction;
     QColor m_fill;
     QColor m_track;
+    qreal m_cardRadius;
 };
 
 } // namespace
@@ -58,7 +74,10 @@ GrammarView::GrammarView(QWidget *parent) : QWidget(parent)
     m_controller = fw::Container::instance().tryFind<GrammarController>();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_class = classFor(width() > 0 ? width() : 1280);
+    // A page is built before the navigator places it: its class comes from the window it will
+    // fill, or it would be built once for the default width and again on its first resize.
+    const fw::AppWindow *window = fw::AppWindow::current();
+    m_class = classFor(!testAttribute(Qt::WA_Resized) && window ? window->width() : (width() > 0 ? width() : 1280));
     ThemeWatch::onThemeChanged(this, [this] { scheduleRebuild(); });
 }
 
@@ -168,6 +187,11 @@ QWidget *button(IconName icon, const QString &text, const QColor &colour, bool o
     h->addWidget(label(text, px, QFont::DemiBold, fg, false));
     h->addStretch(1);
     return box;
+}
+
+QWidget *edgeBar(double fraction, int height, const QColor &fill, const QColor &track, qreal cardRadius)
+{
+    return new GrammarBar(fraction, height, fill, track, cardRadius);
 }
 
 } // namespace GrammarKit

@@ -54,6 +54,8 @@ QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, b
 QWidget *stars(int difficulty, qreal size, const QColor &on, const QColor &off);
 /// A thin bar filled to `fraction`.
 QWidget *bar(double fraction, int height, const QColor &fill, const QColor &track, int width = -1);
+/// A bar along the bottom edge of a card with corners of `cardRadius`, clipped to them.
+QWidget *edgeBar(double fraction, int height, const QColor &fill, const QColor &track, qreal cardRadius);
 /// A full-width button with an icon; `outlined` draws a border on the card colour.
 QWidget *button(IconName icon, const QString &text, const QColor &colour, bool outlined, qreal px,
     std::function<void()> onTap, const QString &objectName = {});

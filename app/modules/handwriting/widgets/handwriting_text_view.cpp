@@ -67,3 +67,21 @@ void HandwritingTextView::paintEvent(QPaintEvent *)
     m_document.setTextWidth(width());
     m_document.drawContents(&p, QRectF(rect()));
 }
+
+QList<qreal> HandwritingTextView::baselines() const
+{
+    m_document.setTextWidth(width());
+    QList<qreal> out;
+    QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        if (!lines)
+            continue;
+        const qreal top = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            out << top + line.y() + line.ascent();
+        }
+    }
+    return out;
+}

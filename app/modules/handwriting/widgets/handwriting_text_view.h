@@ -15,6 +15,10 @@ public:
     void setContent(const QString &text, const HandwritingTextStyle &style);
     QString text() const { return m_text; }
     QFont textFont() const { return m_document.defaultFont(); }
+    /// The baseline of each laid-out line, top to bottom, in the widget's coordinates.
+    QList<qreal> baselines() const;
+    /// The distance between two lines: the font size times the line height.
+    qreal linePitch() const { return m_style.fontSize * m_style.lineHeight; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

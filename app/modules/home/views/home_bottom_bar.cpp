@@ -103,8 +103,9 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
     QPainterPath panel;
     panel.addRoundedRect(
         QRectF(rect()).adjusted(0, 0, 0, kHomeBottomBarRadius), kHomeBottomBarRadius, kHomeBottomBarRadius);
-    // Nearly opaque: the page scrolls under the bar, and its text must not show through the labels.
-    p.fillPath(panel, dark ? Palette::withAlpha(Palette::slate800, 245) : Palette::withAlpha(Qt::white, 245));
+    // Opaque: the page scrolls under the bar, and without a blur under it even a nearly opaque fill
+    // let the cards' edges and texts show through sharp.
+    p.fillPath(panel, dark ? QColor(Palette::slate800) : QColor(Qt::white));
     p.setPen(QPen(dark ? Palette::withAlpha(Qt::white, 25) : Palette::withAlpha(Palette::slate900, 20), 1));
     p.drawPath(panel);
 

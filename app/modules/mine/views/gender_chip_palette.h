@@ -53,4 +53,7 @@ inline constexpr Row rows[] = {
 };
 // clang-format on
 
+/// The icon and label on the chip's fill.
+inline constexpr QRgb ink = 0xFFFFFFFF;
+
 } // namespace GenderChipPalette

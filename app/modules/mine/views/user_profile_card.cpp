@@ -18,6 +18,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <iterator>
 
 namespace {
@@ -50,18 +52,36 @@ protected:
     }
 };
 
-/// The fully rounded chip: the gender colour at 0.1 with an outline at 0.2, icon and label in it.
+qreal relativeLuminance(const QColor &c)
+{
+    const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+/// The gender colour, darkened until white text on it reads (a contrast of 4.5 at least).
+QColor chipFill(QColor colour)
+{
+    for (int i = 0; i < 20 && 1.05 / (relativeLuminance(colour) + 0.05) < 4.5; ++i)
+        colour = colour.darker(110);
+    return colour;
+}
+
+/// The fully rounded chip: filled with the gender colour, white icon and label on it. A tint of
+/// the colour on the card's dark glass left a coloured label on grey that hardly read.
 class UserCardGenderChip : public QWidget {
 public:
-    explicit UserCardGenderChip(const UserProfileCard::GenderChip &chip) : m_colour(chip.colour)
+    explicit UserCardGenderChip(const UserProfileCard::GenderChip &chip) : m_fill(chipFill(chip.colour))
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 3, 10, 3);
         row->setSpacing(4);
+        const QColor ink = QColor::fromRgba(GenderChipPalette::ink);
         if (!chip.icon.isNull())
-            row->addWidget(new GlyphIcon(chip.icon, 14, chip.colour));
-        label = settingsui::label(chip.label, settingsui::font(12, QFont::DemiBold), chip.colour);
+            row->addWidget(new GlyphIcon(chip.icon, 14, ink));
+        label = settingsui::label(chip.label, settingsui::font(12, QFont::DemiBold), ink);
+        label->setObjectName(QStringLiteral("userCardGender"));
         row->addWidget(label);
+        setObjectName(QStringLiteral("userCardGenderChip"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QLabel *label = nullptr;
@@ -72,13 +92,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(withOpacity(m_colour, 0.2), 1));
-        p.setBrush(withOpacity(m_colour, 0.1));
+        p.setPen(QPen(withOpacity(QColor::fromRgba(GenderChipPalette::ink), 0.25), 1));
+        p.setBrush(m_fill);
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
 
 private:
-    QColor m_colour;
+    QColor m_fill;
 };
 
 } // namespace

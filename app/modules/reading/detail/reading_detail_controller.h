@@ -209,6 +209,7 @@ private:
 
     quint64 _beginChain();
     bool _chainAlive(quint64 chain) const;
+    void _showParagraphNote(int number);
     void _endChain();
     QCoro::Task<> _runChain(quint64 chain, bool isLooping);
     /// Stops the speech and reads on from the next paragraph, or from the one before with `back`.

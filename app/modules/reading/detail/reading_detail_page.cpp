@@ -140,6 +140,8 @@ QString ReadingDetailPage::_getChineseParagraph(const QString &, const QString &
 bool ReadingDetailPage::isDesktopWindow() const
 {
     const QWidget *w = window();
+    if (w == this && !testAttribute(Qt::WA_Resized))
+        w = fw::AppWindow::current();
     return (w && w != this ? w->width() : width()) >= kDetailDesktopWidth;
 }
 
@@ -147,7 +149,13 @@ ReadingDetailPage::Layout ReadingDetailPage::wantedLayout() const
 {
     if (!m_controller || !m_controller->article())
         return Layout::loading;
-    const QSize body(width(), qMax(0, height() - appBarHeight));
+    // Built before the navigator places it, the page takes the size of the window it will fill:
+    // built for the default size it was built a second time on its first resize.
+    QSize space = size();
+    if (!parentWidget() && !testAttribute(Qt::WA_Resized))
+        if (const fw::AppWindow *window = fw::AppWindow::current())
+            space = window->size();
+    const QSize body(space.width(), qMax(0, space.height() - appBarHeight));
     return isLargeSpace(body, isDesktopWindow()) ? Layout::tablet : Layout::phone;
 }
 

@@ -2,15 +2,18 @@
 // preloading and rate.
 #include "modules/reading/detail/reading_detail_controller.h"
 
+#include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
+#include "framework/toast_layer.h"
 #include "global/services/speech_playback.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "global/services/tts_preload_manager.h"
 #include "modules/reading/detail/widgets/article_paragraph_widget.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/toasts/toast_bar.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -77,6 +80,21 @@ int ReadingDetailController::spokenWordAt(const QList<int> &starts, int length, 
 }
 
 // ---- Services ----
+
+void ReadingDetailController::_showParagraphNote(int number)
+{
+    // Each paragraph's note takes the place of the one before: short paragraphs would otherwise
+    // stack a note each over the text.
+    const QString prefix = QStringLiteral("正在朗读第");
+    if (fw::AppWindow *window = fw::AppWindow::current(); window && window->toastLayer()) {
+        for (QWidget *toast : window->toastLayer()->toasts()) {
+            auto *bar = qobject_cast<ToastBar *>(toast);
+            if (bar && bar->message().startsWith(prefix))
+                window->toastLayer()->dismiss(bar);
+        }
+    }
+    ToastUtils::showInfo(prefix + QString::number(number) + QStringLiteral("段"));
+}
 
 void ReadingDetailController::setAudioPlayer(TtsAudioPlayer *player)
 {
@@ -220,7 +238,7 @@ QCoro::Task<std::optional<ReadingDetailController::NextStep>> ReadingDetailContr
     _startWordTracking(text);
     _scrollToCurrentParagraph();
     _preloadNextParagraphs();
-    ToastUtils::showInfo(QStringLiteral("正在朗读第%1段").arg(number));
+    _showParagraphNote(number);
 
     auto waiting = _waitForParagraphCompletion(chain, number);
     co_await std::move(waiting);
@@ -339,7 +357,7 @@ QCoro::Task<std::optional<ReadingDetailController::NextStep>> ReadingDetailContr
         first = remembered;
     else
         currentWordIndex.set(0);
-    ToastUtils::showInfo(QStringLiteral("正在朗读第%1段").arg(number));
+    _showParagraphNote(number);
 
     std::shared_ptr<SpeechPlayback> speech = _speech();
     for (int w = first; w < words.size(); ++w) {

@@ -11,6 +11,7 @@
 #include "modules/translate/models/supported_language.h"
 #include "modules/translate/translate_controller.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/image_blur.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,8 @@
 namespace {
 
 namespace Parts = TextToolParts;
+
+constexpr qreal backdropBlurSigma = 20;
 
 /// One language row: radio mark, Chinese name and the English name under it.
 class TranslateLanguageRow : public QAbstractButton {
@@ -151,6 +154,13 @@ TranslateLanguageSheet *TranslateLanguageSheet::present(TranslateController &con
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = 0.7;
+    // The panel is translucent as frosted glass is: what lies under it is blurred. Without the
+    // blur the page's edges, buttons and texts showed through it sharp.
+    options.backdrop = [](const QImage &under) {
+        QImage half = under.scaled(under.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        half.setDevicePixelRatio(under.devicePixelRatio() / 2);
+        return ImageBlur::gaussian(half, backdropBlurSigma);
+    };
     fw::fireAndForget(layer->present(sheet, options), QStringLiteral("TranslateLanguageSheet.present"));
     return sheet;
 }

@@ -16,9 +16,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QRawFont>
 #include <QVBoxLayout>
 
 namespace {
+
+// The handwriting face has no IPA letters (ʲ, ə, ˈ …); a face that lacks one would draw it from a
+// fallback with other metrics, and the letters run into each other. Such a text takes the app's
+// text face, which has them all.
+QStringList pronunciationFamilies(const QFont &base, const QString &text)
+{
+    QFont handwriting = base;
+    handwriting.setFamilies({ HandwritingFonts::family(QStringLiteral("MarckScript")) });
+    const QRawFont raw = QRawFont::fromFont(handwriting);
+    bool covered = raw.isValid();
+    for (const uint c : text.toUcs4()) {
+        if (!covered)
+            break;
+        covered = QChar::isSpace(c) || raw.supportsCharacter(c);
+    }
+    return covered ? handwriting.families() : AppFont::families();
+}
 
 QLabel *cardIcon(IconName name, int px, const QColor &colour)
 {
@@ -149,8 +167,9 @@ void WordInfo::_rebuild()
         m_pronunciation = walkmanText(QStringLiteral("[") + pronunciation + QStringLiteral("]"), m_large ? 18 : 16,
             QFont::Normal, muted, Qt::AlignCenter, true);
         QFont pf = m_pronunciation->font();
-        pf.setFamilies({ HandwritingFonts::family(QStringLiteral("MarckScript")) });
+        pf.setFamilies(pronunciationFamilies(pf, pronunciation));
         m_pronunciation->setFont(pf);
+        m_pronunciation->setObjectName(QStringLiteral("pronunciationText"));
         m_column->addWidget(m_pronunciation);
     }
     m_column->addWidget(walkmanText(

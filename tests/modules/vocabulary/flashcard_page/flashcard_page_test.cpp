@@ -15,11 +15,13 @@
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 #include "support/doubles/fake_wake_lock.h"
 #include "support/window_pointer.h"
+#include "widgets/audio_play_button.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -328,5 +330,83 @@ TEST_F(FlashcardPageTest, BrainwashDialogStartsPausesResumesAndClosesAtTheEnd)
         settle();
         EXPECT_FALSE(window->modalLayer()->hasOpen()) << "the end closes the dialog";
         closeWindow();
+    }
+}
+
+// On a narrow window every control of the card stays on the card, and the floating buttons keep
+// clear of it.
+TEST_F(FlashcardPageTest, TheCompactCardKeepsItsControlsAndTheFloatingButtonsClearOfIt)
+{
+    for (const QSize size : { QSize(700, 720), QSize(640, 660), QSize(700, 900), QSize(420, 820) }) {
+        for (bool dark : { false, true }) {
+            const QString name
+                = QStringLiteral("compact_%1x%2_%3").arg(size.width()).arg(size.height()).arg(theme(dark));
+            SCOPED_TRACE(name.toStdString());
+            setDark(dark);
+            serveWords(richWords());
+            openPage(size);
+            ASSERT_FALSE(body()->isWide());
+            FlashcardWidget *front = body()->frontCard();
+            ASSERT_TRUE(front);
+            QWidget *face = front->liveFace();
+            ASSERT_TRUE(face);
+            const QRect card(face->mapTo(window.get(), QPoint()), face->size());
+            auto *play = face->findChild<AudioPlayButton *>();
+            ASSERT_TRUE(play);
+            const QRect button(play->mapTo(window.get(), QPoint()), play->size());
+            EXPECT_EQ(play->height(), play->width()) << "the speaker button is squeezed";
+            EXPECT_TRUE(card.contains(button)) << "the speaker button at " << button.y() << "+" << button.height()
+                                               << " on a card ending at " << card.bottom();
+            for (const char *floating : { "slashButton", "previousButton" }) {
+                QWidget *b = shown(QString::fromLatin1(floating));
+                ASSERT_TRUE(b) << floating;
+                const QRect r(b->mapTo(window.get(), QPoint()), b->size());
+                EXPECT_FALSE(r.intersects(card)) << floating << " overlaps the card";
+            }
+            QWidget *bar = shown(QStringLiteral("bottomBar"));
+            ASSERT_TRUE(bar);
+            const QRect barRect(bar->mapTo(window.get(), QPoint()), bar->size());
+            EXPECT_GE(barRect.top(), card.bottom()) << "the bottom bar lies below the card";
+            shoot(name);
+            closeWindow();
+        }
+    }
+}
+
+// A turned card shows its translation without scrolling, on the wide layout's small card and on
+// a narrow window's.
+TEST_F(FlashcardPageTest, ATurnedCardShowsItsTranslationAboveTheFold)
+{
+    for (const QSize size : { QSize(1400, 720), QSize(1280, 720), QSize(700, 720) }) {
+        for (bool dark : { false, true }) {
+            const QString name
+                = QStringLiteral("turned_%1x%2_%3").arg(size.width()).arg(size.height()).arg(theme(dark));
+            SCOPED_TRACE(name.toStdString());
+            setDark(dark);
+            // A word with its part of speech, whose chip sits on the back too.
+            server->on("POST", kWords, testsupport::Response::json(R"({"code":2000,"success":true,"data":{"words":[
+                {"wordId":"w1","word":"библиотека","translation":"图书馆；藏书室；（大学或研究所的）阅览室与书库","partOfSpeech":"名词",
+                 "examples":"Я иду в библиотеку.","exampleTranslation":"我去图书馆。"},
+                {"wordId":"w2","word":"читать","translation":"读","partOfSpeech":"动词"}]}})"));
+            openPage(size);
+            FlashcardWidget *front = body()->frontCard();
+            ASSERT_TRUE(front);
+            controller->toggleCard();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
+            settle();
+            QWidget *back = front->liveFace();
+            auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
+            ASSERT_TRUE(translation);
+            EXPECT_TRUE(translation->text().startsWith(QStringLiteral("图书馆；")));
+            auto *scroll = back->findChild<QScrollArea *>();
+            ASSERT_TRUE(scroll);
+            const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
+            EXPECT_GE(shown.top(), 0);
+            EXPECT_LE(shown.bottom(), scroll->viewport()->height())
+                << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
+                << " px view";
+            shoot(name);
+            closeWindow();
+        }
     }
 }

@@ -173,3 +173,51 @@ TEST_F(ProgressivePageTest, TheTranslationCardTogglesAndAWordWithoutCyrillicHasN
 }
 
 } // namespace
+
+namespace {
+
+// Words whose cards differ in size: a long word with an example, a short Latin one without.
+const QList<ProgressiveSessionTest::Entry> kUnevenWords = {
+    { "u1", "достопримечательность", "名胜古迹；值得一看的地方", "Это главная достопримечательность города." },
+    { "u2", "hi", "嗨", "" },
+    { "u3", "окно", "窗户", "Окно открыто" },
+};
+
+} // namespace
+
+// On the wide layout the word card and the side panel keep their places from word to word.
+TEST_F(ProgressivePageTest, TheWordStageKeepsItsColumnsInPlaceFromWordToWord)
+{
+    for (const QSize size : { QSize(1400, 800), QSize(1280, 720), QSize(700, 500) }) {
+        for (const bool dark : { false, true }) {
+            const QString name = QStringLiteral("word_columns_%1_%2").arg(size.width()).arg(dark ? "dark" : "light");
+            SCOPED_TRACE(name.toStdString());
+            setDark(dark);
+            serveWords(kUnevenWords);
+            openPage(size);
+            ASSERT_EQ(controller->currentStage.value(), LearningStage::wordDetail);
+            QList<QRect> panels;
+            QList<QRect> cards;
+            for (int word = 0; word < 3; ++word) {
+                QWidget *panel = shown(QStringLiteral("sidePanel"));
+                ASSERT_TRUE(panel) << "word " << word;
+                QWidget *card = shown(QStringLiteral("translation_%1").arg(kUnevenWords[word].id));
+                ASSERT_TRUE(card) << "word " << word;
+                panels << QRect(panel->mapTo(window.get(), QPoint()), panel->size());
+                cards << QRect(card->mapTo(window.get(), QPoint()), card->size());
+                screenshot(QStringLiteral("progressive"), QStringLiteral("%1_word%2").arg(name).arg(word + 1));
+                if (word < 2)
+                    ASSERT_TRUE(click(QStringLiteral("sideKnow")));
+            }
+            for (int word = 1; word < 3; ++word) {
+                EXPECT_EQ(panels[word], panels[0]) << "the side panel moved at word " << word + 1;
+                EXPECT_EQ(cards[word].x(), cards[0].x()) << "the card column moved at word " << word + 1;
+                EXPECT_EQ(cards[word].width(), cards[0].width())
+                    << "the card column changed width at word " << word + 1;
+            }
+            replaceAll(QStringLiteral("/start"));
+            window.reset();
+            settle();
+        }
+    }
+}

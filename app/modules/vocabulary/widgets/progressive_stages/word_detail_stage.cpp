@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,6 +109,23 @@ WordDetailStage::WordDetailStage(ProgressiveLearningController &controller, QWid
     rebuild();
 }
 
+void WordDetailStage::resizeEvent(QResizeEvent *event)
+{
+    ProgressiveStageScreen::resizeEvent(event);
+    _fitWideColumns();
+}
+
+// From the stage's width of the moment, not of the build: a stage built for the next word is
+// built before it has its size, and its columns then jumped between the two widths.
+void WordDetailStage::_fitWideColumns()
+{
+    const bool roomy = width() > 1200;
+    if (m_wideRow)
+        m_wideRow->setMaximumWidth(roomy ? 1400 : 1200);
+    if (m_sidePanel)
+        m_sidePanel->setFixedWidth(roomy ? 380 : 340);
+}
+
 QWidget *WordDetailStage::buildContent(bool wide)
 {
     ProgressiveLearningController &c = controller();
@@ -124,7 +142,7 @@ QWidget *WordDetailStage::buildContent(bool wide)
         auto *outer = new QHBoxLayout(body);
         outer->setContentsMargins(32, 32, 32, 32);
         auto *row = new QWidget;
-        row->setMaximumWidth(width() > 1200 ? 1400 : 1200);
+        m_wideRow = row;
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(24);
@@ -134,9 +152,10 @@ QWidget *WordDetailStage::buildContent(bool wide)
         cardColumn->addStretch(1);
         rowLayout->addLayout(cardColumn, 1);
         QWidget *panel = _buildSidePanel();
-        panel->setFixedWidth(width() > 1200 ? 380 : 340);
+        m_sidePanel = panel;
         rowLayout->addWidget(panel, 0, Qt::AlignTop);
         outer->addWidget(row, 1, Qt::AlignTop);
+        _fitWideColumns();
         return makeTransparentScrollArea(body);
     }
     auto *screen = new QWidget;

@@ -326,7 +326,9 @@ QWidget *FlashcardLearningBody::_buildCompact()
     mv->addWidget(flashcardHintLine(Icons::touch_app, QStringLiteral("点击翻转 • 左滑未掌握 • 右滑已掌握")));
     grid->addWidget(main, 0, 0);
     QWidget *floating = _buildFloatingColumn();
-    floating->setContentsMargins(0, 0, 24, 20);
+    // In the gap under the hint line: stacked over the main area the two buttons covered the
+    // card's lower right corner.
+    floating->setContentsMargins(0, 0, 24, 6);
     grid->addWidget(floating, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     v->addWidget(area, 1);
     v->addWidget(_buildBottomBar());
@@ -383,7 +385,8 @@ QWidget *FlashcardLearningBody::_buildFloatingColumn()
     const FlashcardController &c = *m_controller;
     QPointer<FlashcardController> ctl = m_controller;
     auto *column = new QWidget;
-    auto *v = new QVBoxLayout(column);
+    auto *v = new QHBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
     QPushButton *slash = FlashcardUi::circleButton(
         Icons::bolt, QStringLiteral("斩词"), FlashcardPalette::darkOrange(),

@@ -28,6 +28,10 @@
 
 namespace {
 
+// The height from which the back has room for the title, the part of speech and the translation
+// above its fold.
+constexpr qreal roomyBackHeight = 520;
+
 QLabel *flashcardLabel(const QString &text, qreal size, int weight, const QColor &colour)
 {
     return vocabularyLabel(text, size, colour, weight);
@@ -88,6 +92,13 @@ QLabel *flashcardBody(const QString &text, qreal size, int maxLines, const QColo
     label->setWordWrap(true);
     label->setMaximumHeight(int(label->fontMetrics().lineSpacing() * 1.5 * maxLines));
     return label;
+}
+
+// A gap of the front that gives way on a short card, so the play button under the text stays on
+// the card instead of being cut by its edge.
+void flashcardGap(QBoxLayout *layout, int gap)
+{
+    layout->addSpacerItem(new QSpacerItem(0, gap, QSizePolicy::Minimum, QSizePolicy::Preferred));
 }
 
 AudioPlayButton *flashcardPlayButton(qreal size, std::function<void()> action)
@@ -158,7 +169,7 @@ QWidget *FlashcardWidget::_buildFrontSide()
             v->addWidget(w, 0, Qt::AlignHCenter);
         }
         if (SimpleHandwritingWidget::_isRerororText(text)) {
-            v->addSpacing(16);
+            flashcardGap(v, 16);
             auto *hand = new SimpleHandwritingWidget(
                 text, sentence ? 18 : 22, FlashcardPalette::handwritingGrey(dark), Qt::AlignCenter);
             hand->setObjectName(QStringLiteral("flashcardHandwriting"));
@@ -166,13 +177,13 @@ QWidget *FlashcardWidget::_buildFrontSide()
             v->addWidget(hand);
         }
         if (!sentence) {
-            v->addSpacing(20);
+            flashcardGap(v, 20);
             auto *pron = new PronunciationDisplayWidget(
                 card.pronunciation && !card.pronunciation->isEmpty() ? card.pronunciation : std::nullopt, card.word,
                 QStringLiteral("ru"), true);
             pron->setObjectName(QStringLiteral("flashcardPronunciation"));
             v->addWidget(pron, 0, Qt::AlignHCenter);
-            v->addSpacing(12);
+            flashcardGap(v, 12);
             WordStressWidget::Params stress;
             stress.word = card.word;
             stress.fontSize = 14;
@@ -181,7 +192,7 @@ QWidget *FlashcardWidget::_buildFrontSide()
             v->addWidget(new WordStressWidget(stress), 0, Qt::AlignHCenter);
         }
     }
-    v->addSpacing(32);
+    flashcardGap(v, 32);
     QPointer<FlashcardWidget> self(this);
     const QString spoken = text;
     v->addWidget(flashcardPlayButton(56,
@@ -264,8 +275,8 @@ QWidget *FlashcardWidget::_buildBackSide()
     v->addWidget(titleFrame);
 
     // Part of speech.
+    QWidget *partOfSpeech = nullptr;
     if (!sentence && card.partOfSpeech) {
-        v->addSpacing(20);
         auto *chip = new QLabel(QStringLiteral("<span style='font-weight:600'>词性: </span><b>%1</b>")
                                     .arg(card.partOfSpeech->toHtmlEscaped()));
         chip->setObjectName(QStringLiteral("flashcardPartOfSpeech"));
@@ -280,11 +291,10 @@ QWidget *FlashcardWidget::_buildBackSide()
         wh->setContentsMargins(0, 0, 0, 0);
         wh->addWidget(chip);
         wh->addStretch(1);
-        v->addWidget(new FlashcardDetailFrame(wrap));
+        partOfSpeech = new FlashcardDetailFrame(wrap);
     }
 
     // Translation.
-    v->addSpacing(16);
     auto *tr = new QWidget;
     auto *trv = new QVBoxLayout(tr);
     trv->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +303,26 @@ QWidget *FlashcardWidget::_buildBackSide()
     QLabel *translation = flashcardBody(card.translation, 16, 10, DesignTokens::mainText(dark));
     translation->setObjectName(QStringLiteral("flashcardBackTranslation"));
     trv->addWidget(translation);
-    v->addWidget(new FlashcardDetailFrame(tr));
+    auto *translationFrame = new FlashcardDetailFrame(tr);
+    translationFrame->setObjectName(QStringLiteral("flashcardBackTranslationCard"));
+
+    // A short card (the wide layout's, a small window's) shows the translation, what a turn is for,
+    // right under the title; the part of speech follows it instead of pushing it below the fold.
+    if (_cardRect().height() < roomyBackHeight) {
+        v->addSpacing(16);
+        v->addWidget(translationFrame);
+        if (partOfSpeech) {
+            v->addSpacing(16);
+            v->addWidget(partOfSpeech);
+        }
+    } else {
+        if (partOfSpeech) {
+            v->addSpacing(20);
+            v->addWidget(partOfSpeech);
+        }
+        v->addSpacing(16);
+        v->addWidget(translationFrame);
+    }
     v->addSpacing(16);
 
     LearningWordSections sections;

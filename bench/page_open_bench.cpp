@@ -1,0 +1,393 @@
+// How long a page takes to open: from the navigation call to the first frame painted of the new
+// page, in a shown window on the app's route table, against a loopback server that answers at
+// once. The four other home tabs (from the first), a dictionary entry, a wordbook's words, a
+// flashcard run, a grammar topic and an article; and the first web page of the process, with what
+// it waits for. Page transitions are off: the slide runs after that first frame.
+#include "bench_suite.h"
+
+#include "app_pages.h"
+#include "app_startup.h"
+#include "base/bean/article_model.h"
+#include "base/bean/user_info_bean.h"
+#include "base/http_utils.h"
+#include "config/api.h"
+#include "config/routes.h"
+#include "framework/app_window.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "framework/navigator.h"
+#include "framework/platform/web_view.h"
+#include "framework/route_scopes.h"
+#include "global/auth_service.h"
+#include "global/services/theme_service.h"
+#include "global/user_manager.h"
+#include "modules/home/home_controller.h"
+#include "modules/home/home_page.h"
+#include "modules/webview/web_view_page.h"
+#include "support/app_services.h"
+#include "support/doubles/fake_system_color_scheme.h"
+#include "support/fake_server.h"
+#include "support/run_task.h"
+#include "utils/sp_service.h"
+#include "widgets/toasts/toast_bar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using testsupport::FakeServer;
+using testsupport::Response;
+
+fw::Navigator &nav()
+{
+    return fw::Navigator::instance();
+}
+
+/// Notes the first paint of `target` or of anything inside it, on the clock it was given.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(std::function<QWidget *()> target, const QElapsedTimer &clock)
+        : m_target(std::move(target)), m_clock(clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+
+    bool painted() const { return m_atNs >= 0; }
+    double ms() const { return m_atNs / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_atNs < 0 && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QWidget *target = m_target();
+            auto *widget = static_cast<QWidget *>(watched);
+            if (target && (widget == target || target->isAncestorOf(widget)))
+                m_atNs = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    std::function<QWidget *()> m_target;
+    const QElapsedTimer &m_clock;
+    qint64 m_atNs = -1;
+};
+
+/// Runs `navigate` and turns the event loop until `target` has painted; the milliseconds it
+/// took, or -1 after `limitMs`.
+double timeToFirstPaint(const std::function<void()> &navigate, std::function<QWidget *()> target, int limitMs = 10000)
+{
+    QElapsedTimer clock;
+    FirstPaint paint(std::move(target), clock);
+    clock.start();
+    navigate();
+    while (!paint.painted() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return paint.painted() ? paint.ms() : -1;
+}
+
+/// Lets the answers in flight arrive and the window settle.
+void settle(int ms = 60)
+{
+    testsupport::spinEvents(ms);
+}
+
+QByteArray ok(const QByteArray &data)
+{
+    return R"({"code":2000,"success":true,"message":"ok","data":)" + data + "}";
+}
+
+QByteArray learningWords()
+{
+    QByteArray words = "[";
+    const char *pairs[][2] = { { "книга", "书" }, { "читать", "读" }, { "окно", "窗户" }, { "библиотека", "图书馆" },
+        { "город", "城市" }, { "вода", "水" }, { "друг", "朋友" }, { "школа", "学校" } };
+    for (int i = 0; i < 8; ++i) {
+        if (i)
+            words += ',';
+        words += QStringLiteral(
+            R"({"id":"w%1","wordId":"w%1","word":"%2","translation":"%3","pronunciation":"","exampleSentence":"Я читаю.","exampleTranslation":"我在读。"})")
+                     .arg(i)
+                     .arg(QString::fromUtf8(pairs[i][0]), QString::fromUtf8(pairs[i][1]))
+                     .toUtf8();
+    }
+    words += "]";
+    return ok(R"({"totalCount":8,"words":)" + words + "}");
+}
+
+QByteArray dictionaryEntry()
+{
+    return ok(R"([{"id":1,"queryWord":"книга","translation":"书","partOfSpeech":"名词","pronunciation":"[ˈknʲiɡə]",
+        "contentJson":"{\"type\":\"word\",\"translation\":\"书\",\"original_form\":\"книга\",\"grammar\":{\"part_of_speech\":\"名词\",\"gender\":\"阴性\"},\"usage\":{\"examples\":[{\"reroror\":\"Я читаю книгу.\",\"chinese\":\"我在读书。\"}]}}"}])");
+}
+
+QByteArray articlesPage()
+{
+    QByteArray items = "[";
+    for (int i = 0; i < 10; ++i) {
+        if (i)
+            items += ',';
+        items += QStringLiteral(
+            R"({"id":"a%1","title":"Москва %1","content":"Москва — столица России. Это большой город.","category":"culture","difficulty":"beginner","wordCount":7})")
+                     .arg(i)
+                     .toUtf8();
+    }
+    items += "]";
+    return ok(R"({"records":)" + items + R"(,"total":10,"current":1,"pages":1})");
+}
+
+/// The process's app: data folder, preferences, theme, a signed-in user, the HTTP client and
+/// every server pointed at the loopback fake, and a shown window on the route table.
+class PageWorld {
+public:
+    PageWorld()
+    {
+        server = std::make_unique<FakeServer>();
+        for (const char *name : { "ZORVIK_API_BASE_URL", "ZORVIK_MORPH_BASE_URL", "ZORVIK_TTS_BASE_URL",
+                 "ZORVIK_STRESS_BASE_URL", "ZORVIK_FILE_BASE_URL", "ZORVIK_DEV_BASE_URL" })
+            qputenv(name, server->baseUrl().toUtf8());
+        const Response nothing = Response::json(ok("null"));
+        for (const char *method : { "GET", "POST" }) {
+            server->on(method, QStringLiteral("/*"), nothing);
+            server->on(method, QStringLiteral("/api/learning/words"), Response::json(learningWords()));
+            server->on(method, QStringLiteral("/api/dictionary/search"), Response::json(dictionaryEntry()));
+            server->on(method, QStringLiteral("/api/articles/page"), Response::json(articlesPage()));
+        }
+        server->on("GET", QStringLiteral("/web/first.html"),
+            Response::html(200, "<html><body><h1>Zorvik</h1><p>Первая страница.</p></body></html>"));
+
+        AppStartup::installHooks();
+        testsupport::openPrefs();
+        theme = &fw::Container::instance().put<ThemeService>(std::make_unique<ThemeService>(&system));
+        fw::Container::instance().put<AuthService>(std::make_unique<AuthService>());
+        HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+        Api::baseUrl = server->baseUrl();
+        UserInfoBean user;
+        user.userId = QStringLiteral("u1");
+        user.nickname = QStringLiteral("学习者");
+        AuthService::to().login(QStringLiteral("bench-token"));
+        testsupport::runTask(UserManager::instance().saveLoginUserInfo(user));
+
+        fw::bindContainerToNavigator(fw::Container::instance(), nav());
+        nav().setRoutes(AppPages::pages());
+        nav().setAnimationsEnabled(false);
+        ToastBar::setAnimationsEnabled(false);
+        window = std::make_unique<fw::AppWindow>();
+        window->attachNavigator(&nav());
+        window->resize(1280, 720);
+        window->show();
+        testsupport::waitUntil([this] { return window->isVisible(); });
+        testsupport::replaceAllPages(Routes::home);
+        testsupport::waitUntil([] { return qobject_cast<HomePage *>(nav().currentPage()) != nullptr; });
+        settle(300);
+    }
+
+    ~PageWorld()
+    {
+        testsupport::replaceAllPages(Routes::home);
+        settle(50);
+        window.reset();
+        fw::Container::instance().reset();
+        UserManager::resetInstance();
+    }
+
+    HomePage *home() const { return qobject_cast<HomePage *>(nav().currentPage()); }
+
+    std::unique_ptr<FakeServer> server;
+    fw::FakeSystemColorScheme system;
+    ThemeService *theme = nullptr;
+    std::unique_ptr<fw::AppWindow> window;
+};
+
+PageWorld *world = nullptr;
+
+/// Opens `location` from home, times its first paint, and goes back home between the runs.
+void openRoute(benchmark::State &state, const QString &location, const QVariant &arguments = {})
+{
+    double coldMs = -1;
+    for (auto _ : state) {
+        QWidget *before = nav().currentPage();
+        const double ms = timeToFirstPaint(
+            [&] { fw::fireAndForget(nav().toNamed(location, arguments), QStringLiteral("bench open")); },
+            [before]() -> QWidget * {
+                QWidget *now = nav().currentPage();
+                return now != before ? now : nullptr;
+            });
+        if (ms < 0) {
+            state.SkipWithError(("no frame of " + location.toStdString()).c_str());
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+        if (coldMs < 0)
+            coldMs = ms;
+        settle();
+        nav().back();
+        testsupport::waitUntil([before] { return nav().currentPage() == before; });
+        settle();
+    }
+    state.counters["first_open_ms"] = coldMs;
+}
+
+void BM_HomeTab(benchmark::State &state)
+{
+    const int tab = int(state.range(0));
+    HomeController &home = fw::Container::instance().find<HomeController>();
+    double coldMs = -1;
+    for (auto _ : state) {
+        home.changeTabIndex(0);
+        settle(30);
+        HomePage *page = world->home();
+        const double ms = timeToFirstPaint([&] { home.changeTabIndex(tab); },
+            [page, tab]() -> QWidget * { return page ? page->tabPage(tab) : nullptr; });
+        if (ms < 0) {
+            state.SkipWithError("no frame of the tab");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+        if (coldMs < 0)
+            coldMs = ms;
+        settle();
+    }
+    home.changeTabIndex(0);
+    settle();
+    state.counters["first_open_ms"] = coldMs;
+}
+BENCHMARK(BM_HomeTab)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_DictionaryEntry(benchmark::State &state)
+{
+    openRoute(state, Routes::dictionary, QVariantMap{ { QStringLiteral("searchWord"), QStringLiteral("книга") } });
+}
+BENCHMARK(BM_DictionaryEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_WordbookWords(benchmark::State &state)
+{
+    openRoute(state, Routes::wordbookWords, QVariantMap{ { QStringLiteral("wordbookId"), QStringLiteral("b1") } });
+}
+BENCHMARK(BM_WordbookWords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_FlashcardRun(benchmark::State &state)
+{
+    openRoute(state, Routes::flashcardLearning,
+        QVariantMap{ { QStringLiteral("bookId"), QStringLiteral("b1") }, { QStringLiteral("isSentenceMode"), false },
+            { QStringLiteral("isReviewMode"), false } });
+}
+BENCHMARK(BM_FlashcardRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_GrammarTopic(benchmark::State &state)
+{
+    openRoute(state, QStringLiteral("/grammarDetail/noun_cases"));
+}
+BENCHMARK(BM_GrammarTopic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void BM_Article(benchmark::State &state)
+{
+    Article article;
+    article.id = QStringLiteral("a1");
+    article.title = QStringLiteral("Москва");
+    QStringList paragraphs;
+    for (int i = 0; i < 12; ++i)
+        paragraphs << QStringLiteral("Москва — столица России. Это большой и красивый город, в нём много парков.");
+    article.content = paragraphs.join(QStringLiteral("\n\n"));
+    article.wordCount = Article::wordCountOf(article.content);
+    openRoute(state, Routes::readingDetail, QVariant::fromValue(article));
+}
+BENCHMARK(BM_Article)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// The first web page of the process, then a second one: the first frame (the page under its
+// loading cover), the first load progress and the load's end of each, from the navigation call.
+// One run: only the first is first.
+struct WebOpen {
+    double firstFrameMs = -1;
+    double firstProgressMs = -1;
+    double loadedMs = -1;
+    bool engine = false;
+};
+
+WebOpen openWebPage(const QString &url)
+{
+    WebOpen out;
+    QWidget *before = nav().currentPage();
+    QElapsedTimer sinceCall;
+    sinceCall.start();
+    out.firstFrameMs = timeToFirstPaint(
+        [&] {
+            fw::fireAndForget(nav().to([url](const fw::RouteContext &) -> QWidget * {
+                return new WebViewPage(url, QStringLiteral("网页"));
+            }),
+                QStringLiteral("bench web"));
+        },
+        [before]() -> QWidget * {
+            QWidget *now = nav().currentPage();
+            return now != before ? now : nullptr;
+        });
+    QPointer<WebViewPage> page = qobject_cast<WebViewPage *>(nav().currentPage());
+    fw::WebView *view = page ? page->webViewController() : nullptr;
+    out.engine = view != nullptr;
+    if (view) {
+        QObject::connect(view, &fw::WebView::loadProgress, view, [&out, &sinceCall](int percent) {
+            if (percent > 0 && out.firstProgressMs < 0)
+                out.firstProgressMs = double(sinceCall.nsecsElapsed()) / 1e6;
+        });
+        testsupport::waitUntil([page] { return !page || !page->isLoading(); }, 30000);
+        if (page && !page->isLoading())
+            out.loadedMs = double(sinceCall.nsecsElapsed()) / 1e6;
+        QObject::disconnect(view, nullptr, nullptr, nullptr);
+    }
+    settle(100);
+    nav().back();
+    testsupport::waitUntil([before] { return nav().currentPage() == before; });
+    settle(300);
+    return out;
+}
+
+void BM_FirstWebPage(benchmark::State &state)
+{
+    const QString url = world->server->url(QStringLiteral("/web/first.html")).toString();
+    for (auto _ : state) {
+        const WebOpen first = openWebPage(url);
+        const WebOpen second = openWebPage(url);
+        state.SetIterationTime(std::max(0.0, first.firstFrameMs) / 1000);
+        state.counters["first_frame_ms"] = first.firstFrameMs;
+        state.counters["first_progress_ms"] = first.firstProgressMs;
+        state.counters["first_loaded_ms"] = first.loadedMs;
+        state.counters["second_frame_ms"] = second.firstFrameMs;
+        state.counters["second_loaded_ms"] = second.loadedMs;
+        state.counters["engine"] = first.engine ? 1 : 0;
+    }
+}
+BENCHMARK(BM_FirstWebPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+} // namespace
+
+ZORVIK_BENCH_MAIN("page_open")(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    qputenv("ZORVIK_TOKEN_STORE", "file");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    fw::prepareWebEngineEnvironment();
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    {
+        PageWorld pages;
+        world = &pages;
+        bench::runBenchmarks(argc, argv);
+        world = nullptr;
+    }
+    AppStartup::releaseNetwork();
+    return 0;
+}
