@@ -117,7 +117,9 @@ QPixmap AppBackground::backgroundPixmap()
     if (key != m_cacheKey || m_cache.isNull()) {
         QPixmap pixmap(logical * dpr);
         pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
+        // Opaque from the start: the pixmap then has no alpha channel and every paint of the page
+        // copies it instead of blending a full window of pixels.
+        pixmap.fill(DesignTokens::pageBackground(isDark()));
         QPainter painter(&pixmap);
         paintBackground(painter, logical);
         painter.end();
