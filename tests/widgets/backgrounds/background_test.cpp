@@ -161,6 +161,55 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
     }
 }
 
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// A page's first frame skips the window-sized pixmap; the pixmap comes with the second paint at
+// the same look, and both paints must show the same picture.
+TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchIt)
+{
+    for (const bool withImage : {false, true}) {
+        SCOPED_TRACE(withImage ? "image" : "gradient");
+        setBackgroundState(withImage ? "file" : "none",
+                           withImage ? writeImage("first.png", QColor(200, 40, 90)) : QString());
+        AppBackground background;
+        background.resize(320, 240);
+        const QImage direct = render(background);
+        EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
+        const QImage cached = render(background);
+        EXPECT_EQ(background.generation(), 1u);
+        EXPECT_LE(largestChannelDifference(direct, cached), 2);
+        render(background);
+        EXPECT_EQ(background.generation(), 1u) << "later paints reuse the pixmap";
+
+        background.resize(400, 240);
+        const QImage wider = render(background);
+        EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
+        render(background);
+        EXPECT_EQ(background.generation(), 2u);
+        EXPECT_LE(largestChannelDifference(wider, render(background)), 2);
+
+        setDark(true);
+        const QImage dark = render(background);
+        EXPECT_EQ(background.generation(), 2u) << "so does a new theme";
+        EXPECT_LE(largestChannelDifference(dark, render(background)), 2);
+        EXPECT_EQ(background.generation(), 3u);
+        setDark(false);
+    }
+}
+
 TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)
 {
     EXPECT_EQ(ModernBackgroundPainter::dotCentres(QSizeF(240, 300)), (QList<QPointF>{{120, 60}}));
