@@ -49,7 +49,7 @@ public:
             work();
             return;
         }
-        state().waiting.append({QPointer<QObject>(context), std::move(work)});
+        state().waiting.append({ QPointer<QObject>(context), std::move(work) });
     }
 
 private:
