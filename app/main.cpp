@@ -6,6 +6,7 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "framework/navigator.h"
 #include "framework/platform/web_view.h"
 #include "global/services/deep_link_channel.h"
@@ -20,6 +21,9 @@
 #include <cstring>
 
 namespace {
+
+/// How long work deferred past the first frame waits at most once the frame is due.
+constexpr int firstFrameLimitMs = 2000;
 
 /// For developers and visual checks: ZORVIK_SCREENSHOT=<file.png> grabs the window once it has
 /// settled (ZORVIK_SCREENSHOT_DELAY_MS, default 1500) and closes it.
@@ -106,6 +110,8 @@ QWidget *AppEngine::createView(QSize size)
         return m_view;
     m_view = new AppEngineView;
     m_view->resize(size);
+    // Global::init's work that the first page does not need waits until that page is shown.
+    fw::FirstFrame::expect();
     QPointer<AppEngine> self(this);
     auto startUi = [self] {
         if (self)
@@ -172,6 +178,9 @@ void AppEngine::completeFrame()
     std::function<void()> callback = std::move(m_frameCallback);
     m_frameCallback = {};
     callback();
+    // The first paint of the page releases the waiting work; a window that is never exposed must
+    // not hold it for ever.
+    QTimer::singleShot(firstFrameLimitMs, this, [] { fw::FirstFrame::shown(); });
 }
 
 void AppEngine::reportHandlerException(const char *where) noexcept

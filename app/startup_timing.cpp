@@ -1,5 +1,6 @@
 #include "startup_timing.h"
 
+#include "framework/first_frame.h"
 #include "framework/navigator.h"
 #include "utils/log_utils.h"
 
@@ -123,4 +124,6 @@ void StartupTiming::_report()
     const QString route = m_page ? m_page->metaObject()->className() : QString();
     LogUtils::printLog(QStringLiteral("Startup"),
                        QStringLiteral("首帧耗时: %1 ms（入口起 %2 ms，页面 %3）").arg(fromProcess).arg(fromEntry).arg(route));
+    // The first page is on the screen: start-up work that waited for it may run now.
+    fw::FirstFrame::shown();
 }

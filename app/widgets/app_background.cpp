@@ -102,22 +102,29 @@ void AppBackground::rebuild()
     Q_EMIT backgroundChanged();
 }
 
+QString AppBackground::cacheKey() const
+{
+    return QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
+        .arg(width())
+        .arg(height())
+        .arg(devicePixelRatioF())
+        .arg(isDark())
+        .arg(DesignTokens::primary().rgba())
+        .arg(DesignTokens::secondary().rgba())
+        .arg(m_imageSource);
+}
+
 QPixmap AppBackground::backgroundPixmap()
 {
     const QSize logical = size();
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7")
-                            .arg(logical.width())
-                            .arg(logical.height())
-                            .arg(dpr)
-                            .arg(isDark())
-                            .arg(DesignTokens::primary().rgba())
-                            .arg(DesignTokens::secondary().rgba())
-                            .arg(m_imageSource);
+    const QString key = cacheKey();
     if (key != m_cacheKey || m_cache.isNull()) {
         QPixmap pixmap(logical * dpr);
         pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
+        // Opaque from the start: the pixmap then has no alpha channel and every paint of the page
+        // copies it instead of blending a full window of pixels.
+        pixmap.fill(DesignTokens::pageBackground(isDark()));
         QPainter painter(&pixmap);
         paintBackground(painter, logical);
         painter.end();
@@ -166,6 +173,16 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 void AppBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    const QString key = cacheKey();
+    if ((key != m_cacheKey || m_cache.isNull()) && key != m_paintedKey) {
+        // The first paint at a look draws straight onto the window: a page's first frame then
+        // needs no window-sized pixmap and no copy of it. A second paint at the same look
+        // (animations over the page, frosted panels) makes the pixmap.
+        m_paintedKey = key;
+        painter.setClipRegion(event->region());
+        paintBackground(painter, size());
+        return;
+    }
     const QPixmap pixmap = backgroundPixmap();
     const QRect r = event->rect();
     painter.drawPixmap(r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());

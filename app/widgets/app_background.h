@@ -11,7 +11,8 @@
 /// screen's content sits on top and fills it.
 ///
 /// The painted background is kept in a pixmap keyed by size, dark flag, scheme colours and image,
-/// so an ordinary repaint is one pixmap draw. It is re-made on resize and on theme changes.
+/// so an ordinary repaint is one pixmap draw. It is re-made on resize and on theme changes; the
+/// first paint at a new key draws directly, and the pixmap is made when it is needed again.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ protected:
 
 private:
     void rebuild();
+    QString cacheKey() const;
     void paintBackground(QPainter &painter, const QSize &size) const;
 
     QPointer<QWidget> m_child;
@@ -61,5 +63,6 @@ private:
     QPixmap m_image;
     QPixmap m_cache;
     QString m_cacheKey;
+    QString m_paintedKey; ///< the key last painted without the pixmap
     quint64 m_generation = 0;
 };

@@ -85,3 +85,27 @@ TEST(RunnerTest, MissingModuleOrEntryExitsOneWithAClearMessage)
         EXPECT_TRUE(run.stderrText.contains(QLatin1String(c.expected))) << run.stderrText.toStdString();
     }
 }
+
+// Loading the offline voice data is start-up work the splash does not need: it begins only once
+// the first page has been painted.
+TEST(RunnerTest, TheOfflineVoiceLoadsOnlyAfterTheFirstPageIsPainted)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = offscreenEnv(home.path());
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("window.png")));
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("1500"));
+    const RunnerResult run = runRunner(builtRunner(), {}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+    QString log;
+    const QDir logDir(home.filePath(QStringLiteral("support/log")));
+    for (const QString &name : logDir.entryList(QDir::Files, QDir::Name)) {
+        QFile file(logDir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    const qsizetype firstFrame = log.indexOf(QStringLiteral("首帧耗时"));
+    const qsizetype voice = log.indexOf(QStringLiteral("Sherpa 绑定初始化"));
+    ASSERT_GE(firstFrame, 0) << log.toStdString();
+    ASSERT_GE(voice, 0) << "the voice still loads after the first frame\n" << log.toStdString();
+    EXPECT_LT(firstFrame, voice) << log.toStdString();
+}

@@ -1,5 +1,6 @@
 #include "widgets/widget_fixture.h"
 
+#include "design/design_tokens.h"
 #include "widgets/app_background.h"
 #include "widgets/modern_background_painter.h"
 #include "widgets/optimized_frosted_glass.h"
@@ -120,6 +121,93 @@ TEST_F(BackgroundTest, CachesThePaintedBackgroundUntilSizeOrThemeChanges)
     setDark(true);
     background.backgroundPixmap();
     EXPECT_EQ(background.generation(), first + 2);
+}
+
+// Every page repaint draws this pixmap: with an alpha channel each draw would blend the whole
+// window instead of copying it. A see-through background image must not make it translucent.
+TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
+{
+    QImage clear(64, 36, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString clearPath = QDir(testenv::sandboxRoot()).filePath("clear.png");
+    ASSERT_TRUE(clear.save(clearPath, "PNG"));
+    struct Case {
+        const char *label;
+        bool dark;
+        QString kind;
+        QString path;
+    };
+    const QList<Case> cases = {
+        {"light", false, "none", {}},
+        {"dark", true, "none", {}},
+        {"image", false, "file", writeImage("opaque.png", QColor(0, 128, 255))},
+        {"see-through image", true, "file", clearPath},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        setDark(c.dark);
+        setBackgroundState(c.kind, c.path);
+        AppBackground background;
+        background.resize(300, 200);
+        const QPixmap pixmap = background.backgroundPixmap();
+        ASSERT_FALSE(pixmap.isNull());
+        EXPECT_FALSE(pixmap.hasAlphaChannel());
+        const QImage image = pixmap.toImage();
+        for (const QPoint &p : {QPoint(0, 0), QPoint(299, 0), QPoint(150, 100), QPoint(0, 199), QPoint(299, 199)})
+            EXPECT_EQ(image.pixelColor(p).alpha(), 255) << p.x() << "," << p.y();
+        if (c.kind == "none")
+            EXPECT_TRUE(near(image.pixelColor(299, 100), DesignTokens::pageBackground(c.dark), 24))
+                << image.pixelColor(299, 100).name().toStdString();
+    }
+}
+
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// A page's first frame skips the window-sized pixmap; the pixmap comes with the second paint at
+// the same look, and both paints must show the same picture.
+TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchIt)
+{
+    for (const bool withImage : {false, true}) {
+        SCOPED_TRACE(withImage ? "image" : "gradient");
+        setBackgroundState(withImage ? "file" : "none",
+                           withImage ? writeImage("first.png", QColor(200, 40, 90)) : QString());
+        AppBackground background;
+        background.resize(320, 240);
+        const QImage direct = render(background);
+        EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
+        const QImage cached = render(background);
+        EXPECT_EQ(background.generation(), 1u);
+        EXPECT_LE(largestChannelDifference(direct, cached), 2);
+        render(background);
+        EXPECT_EQ(background.generation(), 1u) << "later paints reuse the pixmap";
+
+        background.resize(400, 240);
+        const QImage wider = render(background);
+        EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
+        render(background);
+        EXPECT_EQ(background.generation(), 2u);
+        EXPECT_LE(largestChannelDifference(wider, render(background)), 2);
+
+        setDark(true);
+        const QImage dark = render(background);
+        EXPECT_EQ(background.generation(), 2u) << "so does a new theme";
+        EXPECT_LE(largestChannelDifference(dark, render(background)), 2);
+        EXPECT_EQ(background.generation(), 3u);
+        setDark(false);
+    }
 }
 
 TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)

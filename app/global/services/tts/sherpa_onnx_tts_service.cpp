@@ -5,6 +5,7 @@
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "global/services/tts/model_archive.h"
 #include "global/services/tts/sherpa_download_dialog.h"
 #include "global/services/tts/sherpa_onnx_internal.h"
@@ -119,7 +120,11 @@ void SherpaOnnxTtsService::onInit()
     if (m_initStarted)
         return;
     m_initStarted = true;
-    fw::fireAndForget(_initService(), QStringLiteral("SherpaOnnxTtsService._initService"));
+    // Loading the voice data competes with the first page for the processor; it is not needed
+    // before that page is shown.
+    fw::FirstFrame::after(this, [this] {
+        fw::fireAndForget(_initService(), QStringLiteral("SherpaOnnxTtsService._initService"));
+    });
 }
 
 QCoro::Task<> SherpaOnnxTtsService::initFuture()
