@@ -265,7 +265,7 @@ TEST_F(LearningRecordControllerTest, AFinishedLearningRunReloadsOnceAfterTheFirs
     EXPECT_TRUE(c.isListeningToLearningEvents());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("学习完成事件监听已设置")), 1);
     learningCompleted().set(true); // no change: nothing
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(requests(), 1);
     learningCompleted().set(false);
     learningCompleted().set(true);
@@ -283,7 +283,7 @@ TEST_F(LearningRecordControllerTest, NoSubscriptionIsMadeByAControllerClosedWith
     clock->clock.advance(LearningRecordController::learningEventsDelayMs);
     EXPECT_TRUE(guard.isNull());
     learningCompleted().set(true);
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(requests(), 1);
 }
 
