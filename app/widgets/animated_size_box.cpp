@@ -23,9 +23,16 @@ int AnimatedSizeBox::_natural(int width) const
 int AnimatedSizeBox::heightForWidth(int width) const
 {
     const int natural = _natural(width);
-    if (m_progress >= 1)
-        return natural;
-    return m_from + qRound((natural - m_from) * m_progress);
+    const int moved = m_progress >= 1 ? natural : m_from + qRound((natural - m_from) * m_progress);
+    return m_fraction >= 1 ? moved : qRound(moved * std::max<qreal>(m_fraction, 0));
+}
+
+void AnimatedSizeBox::setShownFraction(qreal fraction)
+{
+    if (qFuzzyCompare(fraction, m_fraction))
+        return;
+    m_fraction = fraction;
+    updateGeometry();
 }
 
 QSize AnimatedSizeBox::sizeHint() const

@@ -16,6 +16,10 @@ public:
     /// Moves from `fromHeight` (the height shown before the content changed) to the content's
     /// height now.
     void animateFrom(int fromHeight);
+    /// Shows only this part (0 to 1) of the height, for an owner that runs the move itself (a part
+    /// that opens and closes across rebuilds of its view).
+    void setShownFraction(qreal fraction);
+    qreal shownFraction() const { return m_fraction; }
     /// The running move, or null.
     QVariantAnimation *animation() const { return m_animation; }
 
@@ -36,4 +40,5 @@ private:
     QPointer<QVariantAnimation> m_animation;
     int m_from = 0;
     qreal m_progress = 1;
+    qreal m_fraction = 1;
 };

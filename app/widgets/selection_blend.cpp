@@ -6,8 +6,9 @@
 #include <cmath>
 #include <memory>
 
-SelectionBlend::SelectionBlend(bool selected, QObject *parent, std::function<void()> onChange)
-    : QObject(parent), m_onChange(std::move(onChange)), m_selected(selected), m_value(selected ? 1 : 0)
+SelectionBlend::SelectionBlend(bool selected, QObject *parent, std::function<void()> onChange, int blendMs)
+    : QObject(parent), m_onChange(std::move(onChange)), m_blendMs(blendMs), m_selected(selected),
+      m_value(selected ? 1 : 0)
 {
 }
 
@@ -24,7 +25,7 @@ void SelectionBlend::setSelected(bool selected, bool animated)
             m_onChange();
         return;
     }
-    _run(m_durationMs);
+    _run(m_blendMs);
 }
 
 void SelectionBlend::resumeFrom(qreal shown)
@@ -37,7 +38,7 @@ void SelectionBlend::resumeFrom(qreal shown)
     if (m_onChange)
         m_onChange();
     // What is left of the way takes what is left of the time.
-    _run(std::max(1, int(std::lround(m_durationMs * std::abs(end - shown)))));
+    _run(std::max(1, int(std::lround(m_blendMs * std::abs(end - shown)))));
 }
 
 void SelectionBlend::_run(int ms)

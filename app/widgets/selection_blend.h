@@ -15,7 +15,8 @@ class SelectionBlend : public QObject {
 public:
     static constexpr int durationMs = 200;
 
-    SelectionBlend(bool selected, QObject *parent, std::function<void()> onChange);
+    /// `blendMs`: the time of a whole change (openings and closings take longer than a chip).
+    SelectionBlend(bool selected, QObject *parent, std::function<void()> onChange, int blendMs = durationMs);
 
     /// Blends from the value shown now (or, not `animated`, jumps to the end); nothing happens
     /// when the selection is unchanged.
@@ -28,12 +29,11 @@ public:
     qreal value() const { return m_value; }
     bool isRunning() const;
     /// How long a blend from one end to the other runs (`durationMs` unless set).
-    void setDurationMs(int ms) { m_durationMs = ms; }
+    void setDurationMs(int ms) { m_blendMs = ms; }
 
     /// For a view drawn again on each change: a blend owned by `owner` that shows `wasSelected` at
     /// once through `apply` and then blends to `selected`, calling `apply` with each value.
-    static SelectionBlend *attach(
-        QObject *owner, bool wasSelected, bool selected, std::function<void(qreal)> apply);
+    static SelectionBlend *attach(QObject *owner, bool wasSelected, bool selected, std::function<void(qreal)> apply);
 
     /// `a` at 0, `b` at 1, channel by channel (alpha too) between.
     static QColor mix(const QColor &a, const QColor &b, qreal t);
@@ -42,8 +42,8 @@ private:
     void _run(int ms);
 
     std::function<void()> m_onChange;
+    int m_blendMs;
     QVariantAnimation *m_animation = nullptr;
     bool m_selected;
     qreal m_value;
-    int m_durationMs = durationMs;
 };

@@ -2,9 +2,13 @@
 // and what it leaves for people to look at lands in the build tree's artefacts.
 #include "support/app_harness.h"
 
+#include "base/http_utils.h"
 #include "config/api.h"
+#include "framework/async.h"
 #include "global/auth_service.h"
 #include "global/user_manager.h"
+#include "support/http_answers.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 #include "utils/sp_service.h"
 
@@ -116,6 +120,42 @@ TEST(AppHarness, ScreenshotsLandInTheAreasArtefactFolder)
     probe.TearDown();
     EXPECT_EQ(probe.window, nullptr);
     EXPECT_EQ(probe.nav().currentRoute(), QStringLiteral("/blank"));
+}
+
+/// A call whose answer starts a second call, as a controller's follow-up would.
+QCoro::Task<> askThenFollow(bool *followed)
+{
+    auto first = HttpUtils::instance().get<Json>(QStringLiteral("/slow"));
+    co_await std::move(first);
+    auto second = HttpUtils::instance().get<Json>(QStringLiteral("/next"));
+    co_await std::move(second);
+    *followed = true;
+}
+
+TEST(AppHarness, LogCapturesWatchTogetherAndTheHttpWaitFollowsLateAnswersAndWhatTheyStart)
+{
+    HarnessProbe probe;
+    probe.useFreshDataRoot();
+    probe.useOfflineProbe();
+    testsupport::FakeServer &server = probe.useFakeServer();
+    server.on("GET", QStringLiteral("/slow"), testsupport::Response::json(R"({"code":2000})").withDelay(150));
+    server.on("GET", QStringLiteral("/next"), testsupport::Response::json(R"({"code":2000})"));
+    LogCapture outer;
+    {
+        // A second watcher, as a test's answer counter beside the harness's toast log.
+        testsupport::HttpAnswers answers;
+        bool followed = false;
+        fw::fireAndForget(askThenFollow(&followed), QStringLiteral("test"));
+        ASSERT_TRUE(testsupport::waitForHttpIdle());
+        EXPECT_TRUE(followed);
+        EXPECT_EQ(server.requestCount("GET", QStringLiteral("/next")), 1) << "the call the late answer started";
+        EXPECT_EQ(answers.count(QStringLiteral("/slow")), 1);
+        EXPECT_EQ(outer.countContaining(QStringLiteral("/slow")), 1) << "both captures saw the answer";
+    }
+    // The inner capture is gone: the outer one still watches.
+    runTask(HttpUtils::instance().get<Json>(QStringLiteral("/next")));
+    EXPECT_EQ(outer.countContaining(QStringLiteral("/next")), 2);
+    probe.TearDown();
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 #include <utility>
 
 /// Collects every log line that passes the logger's filters while it lives (optionally only the
-/// lines of one tag). Starts with fresh filters; removes its observer when it goes.
+/// lines of one tag). Starts with fresh filters. Captures alive at once all see every line (the
+/// logger has one observer: it is shared among them and removed when the last one goes).
 class LogCapture {
 public:
     struct Line {
@@ -23,7 +24,12 @@ public:
     LogCapture() { start(); }
     /// Keeps only the lines logged under `tag`.
     explicit LogCapture(QString tag) : m_tag(std::move(tag)), m_filtered(true) { start(); }
-    ~LogCapture() { LogUtils::setObserver({}); }
+    ~LogCapture()
+    {
+        live().removeAll(this);
+        if (live().isEmpty())
+            LogUtils::setObserver({});
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
@@ -112,12 +118,21 @@ public:
     QList<Line> lines;
 
 private:
+    static QList<LogCapture *> &live()
+    {
+        static QList<LogCapture *> captures;
+        return captures;
+    }
     void start()
     {
         LogUtils::resetFilters();
-        LogUtils::setObserver([this](const QString &tag, const QString &message, const QString &secTag, LogLevel level) {
-            if (!m_filtered || tag == m_tag)
-                lines.append(Line{tag, message, secTag, level});
+        live().append(this);
+        LogUtils::setObserver([](const QString &tag, const QString &message, const QString &secTag, LogLevel level) {
+            // A copy: a capture may come or go while a line is handed round.
+            const QList<LogCapture *> captures = live();
+            for (LogCapture *c : captures)
+                if (!c->m_filtered || tag == c->m_tag)
+                    c->lines.append(Line{ tag, message, secTag, level });
         });
     }
 

@@ -129,10 +129,10 @@ K::Box *pronChip(IconName icon, const QString &text, bool wasSelected, bool sele
     v->addWidget(label);
     const QColor plainFill = K::tint(P::grey(), dark ? 0.12 : 0.06);
     const QColor plainBorder = K::tint(P::grey(), 0.4);
-    SelectionBlend *blend = SelectionBlend::attach(chip, wasSelected, selected,
-        [chip, glyph, label, plainFill, plainBorder, from, to](qreal t) {
-            chip->setColours(SelectionBlend::mix(plainFill, from, t), SelectionBlend::mix(plainBorder, Qt::transparent, t),
-                SelectionBlend::mix(plainFill, to, t));
+    SelectionBlend *blend = SelectionBlend::attach(
+        chip, wasSelected, selected, [chip, glyph, label, plainFill, plainBorder, from, to](qreal t) {
+            chip->setColours(SelectionBlend::mix(plainFill, from, t),
+                SelectionBlend::mix(plainBorder, Qt::transparent, t), SelectionBlend::mix(plainFill, to, t));
             const QColor content = SelectionBlend::mix(P::grey(), Qt::white, t);
             glyph->setColour(content);
             QPalette palette = label->palette();
@@ -144,6 +144,43 @@ K::Box *pronChip(IconName icon, const QString &text, bool wasSelected, bool sele
         });
     chip->setProperty("selection", QVariant::fromValue<QObject *>(blend));
     return chip;
+}
+
+/// What an open rule card shows below its header: the rule's text and the way to its own page.
+/// `named`: only the open card's parts carry the names a closing one must not take.
+QWidget *ruleOpenPart(const PronunciationRule &r, const P::CategoryColours &cc, bool named)
+{
+    auto *open = new QWidget;
+    auto *ov = new QVBoxLayout(open);
+    ov->setContentsMargins(0, 0, 0, 0);
+    ov->setSpacing(10);
+    auto *divider = new K::Box(K::tint(cc.accent, 0.4), 0);
+    divider->setFixedHeight(1);
+    ov->addWidget(divider);
+    auto *body = new K::Box(K::tint(Qt::white, 0.6), 12, K::tint(cc.accent, 0.3));
+    auto *bl = new QVBoxLayout(body);
+    bl->setContentsMargins(12, 10, 12, 10);
+    QLabel *content = K::label(r.content.trimmed(), 15, QFont::Normal, cc.text);
+    if (named)
+        content->setObjectName(QStringLiteral("ruleContent"));
+    bl->addWidget(content);
+    ov->addWidget(body);
+    auto *more = new K::Box(cc.accent, 12);
+    if (named)
+        more->setObjectName(QStringLiteral("ruleMore_") + r.id);
+    more->setFixedHeight(44);
+    const QString id = r.id;
+    more->setOnTap([id] {
+        fw::fireAndForget(fw::Navigator::instance().toNamed(QStringLiteral("/pronunciation/rule/") + id),
+            QStringLiteral("PronunciationRulesPage"));
+    });
+    auto *mh = new QHBoxLayout(more);
+    mh->addStretch(1);
+    mh->addWidget(new GlyphIcon(Icons::open_in_new, 18, Qt::white));
+    mh->addWidget(K::label(QStringLiteral("查看详细说明"), 15, QFont::Bold, Qt::white, Qt::AlignCenter, false));
+    mh->addStretch(1);
+    ov->addWidget(more);
+    return open;
 }
 
 } // namespace
@@ -460,6 +497,7 @@ QWidget *PronunciationPracticePage::build()
     v->addWidget(progress);
 
     if (!c->currentQuestion()) {
+        m_shownQuestion.clear();
         auto *done = new K::Box(
             P::category(RuleCategory::advanced).from, 16, P::correct(), 1, P::category(RuleCategory::advanced).to);
         done->setObjectName(QStringLiteral("practiceComplete"));
@@ -536,6 +574,12 @@ QWidget *PronunciationPracticePage::build()
     });
     qh->addWidget(play);
     qv->addWidget(qbox);
+    // An option that changed its state since the last build (chosen, then right or wrong) blends
+    // from the look it showed over 200 ms; the others, and every option of a new question or of a
+    // new theme, show their look at once.
+    const QString questionKey = QStringLiteral("%1#%2#%3").arg(q.id).arg(p.current).arg(dark);
+    const bool sameQuestion = m_shownQuestion == questionKey;
+    QHash<QString, OptionLook> looks;
     for (const QuestionOption &o : q.options) {
         const bool chosen = c->selectedAnswer() && *c->selectedAnswer() == o.id;
         QColor colour = P::grey();
@@ -556,8 +600,12 @@ QWidget *PronunciationPracticePage::build()
             useMark = true;
             neutral = false;
         }
-        auto *opt = new K::Box(neutral ? QColor(Qt::transparent) : K::tint(colour, 0.1), 12,
-            neutral ? K::tint(colour, 0.5) : colour, neutral ? 1 : 2);
+        const QColor idText = neutral ? DesignTokens::mainText(dark) : QColor(Qt::white);
+        const OptionLook look{ neutral ? QColor(Qt::transparent) : K::tint(colour, 0.1),
+            neutral ? K::tint(colour, 0.5) : colour, neutral ? 1.0 : 2.0, neutral ? K::tint(colour, 0.25) : colour,
+            idText };
+        looks.insert(o.id, look);
+        auto *opt = new K::Box(look.fill, 12, look.border, look.borderWidth);
         opt->setObjectName(QStringLiteral("option_") + o.id);
         if (!c->showResult()) {
             const QString id = o.id;
@@ -574,20 +622,39 @@ QWidget *PronunciationPracticePage::build()
         auto *oh = new QHBoxLayout(opt);
         oh->setContentsMargins(12, 10, 12, 10);
         oh->setSpacing(12);
-        auto *circle = new K::Box(neutral ? K::tint(colour, 0.25) : colour, 18);
+        auto *circle = new K::Box(look.circle, 18);
         circle->setFixedSize(36, 36);
         auto *cl = new QVBoxLayout(circle);
         cl->setContentsMargins(0, 0, 0, 0);
+        QLabel *idLabel = nullptr;
         if (useMark)
             cl->addWidget(new GlyphIcon(mark, 20, Qt::white), 0, Qt::AlignCenter);
         else
-            cl->addWidget(K::label(o.id, 15, QFont::Bold, neutral ? DesignTokens::mainText(dark) : QColor(Qt::white),
-                Qt::AlignCenter, false));
+            cl->addWidget(idLabel = K::label(o.id, 15, QFont::Bold, idText, Qt::AlignCenter, false));
         oh->addWidget(circle);
         oh->addWidget(
             K::label(o.text, 16, QFont::Normal, DesignTokens::mainText(dark), Qt::AlignLeft | Qt::AlignVCenter), 1);
+        const auto shown = m_shownOptions.constFind(o.id);
+        if (sameQuestion && shown != m_shownOptions.constEnd() && !(*shown == look)) {
+            const OptionLook from = *shown;
+            QPointer<QLabel> idl = idLabel;
+            SelectionBlend *blend = SelectionBlend::attach(opt, false, true, [opt, circle, idl, from, look](qreal t) {
+                opt->setColours(
+                    SelectionBlend::mix(from.fill, look.fill, t), SelectionBlend::mix(from.border, look.border, t));
+                opt->setBorderWidth(from.borderWidth + (look.borderWidth - from.borderWidth) * t);
+                circle->setColours(SelectionBlend::mix(from.circle, look.circle, t), Qt::transparent);
+                if (idl) {
+                    QPalette palette = idl->palette();
+                    palette.setColor(QPalette::WindowText, SelectionBlend::mix(from.idText, look.idText, t));
+                    idl->setPalette(palette);
+                }
+            });
+            opt->setProperty("selection", QVariant::fromValue<QObject *>(blend));
+        }
         qv->addWidget(opt);
     }
+    m_shownQuestion = questionKey;
+    m_shownOptions = looks;
     v->addWidget(qc);
     v->addStretch(1);
     return card;
@@ -700,44 +767,40 @@ QWidget *PronunciationRulesPage::build()
         al->addWidget(new TurningArrow(cc.accent, wasExpanded, expanded));
         hh->addWidget(arrow);
         rv->addWidget(head);
-        if (expanded) {
-            // The open part grows in below the header over 400 ms.
-            auto *open = new QWidget;
-            auto *ov = new QVBoxLayout(open);
-            ov->setContentsMargins(0, 0, 0, 0);
-            ov->setSpacing(10);
-            auto *divider = new K::Box(K::tint(cc.accent, 0.4), 0);
-            divider->setFixedHeight(1);
-            ov->addWidget(divider);
-            auto *body = new K::Box(K::tint(Qt::white, 0.6), 12, K::tint(cc.accent, 0.3));
-            auto *bl = new QVBoxLayout(body);
-            bl->setContentsMargins(12, 10, 12, 10);
-            QLabel *content = K::label(r.content.trimmed(), 15, QFont::Normal, cc.text);
-            content->setObjectName(QStringLiteral("ruleContent"));
-            bl->addWidget(content);
-            ov->addWidget(body);
-            auto *more = new K::Box(cc.accent, 12);
-            more->setObjectName(QStringLiteral("ruleMore_") + r.id);
-            more->setFixedHeight(44);
-            more->setOnTap([id] {
-                fw::fireAndForget(fw::Navigator::instance().toNamed(QStringLiteral("/pronunciation/rule/") + id),
-                    QStringLiteral("PronunciationRulesPage"));
-            });
-            auto *mh = new QHBoxLayout(more);
-            mh->addStretch(1);
-            mh->addWidget(new GlyphIcon(Icons::open_in_new, 18, Qt::white));
-            mh->addWidget(K::label(QStringLiteral("查看详细说明"), 15, QFont::Bold, Qt::white, Qt::AlignCenter, false));
-            mh->addStretch(1);
-            ov->addWidget(more);
-            auto *grow = new AnimatedSizeBox(open, 400);
-            grow->setObjectName(QStringLiteral("ruleOpenPart"));
-            rv->addWidget(grow);
-            if (!wasExpanded)
-                grow->animateFrom(0);
+        // The open part grows in below the header over 400 ms and shrinks away as it closes; its
+        // openness lives in the page, so a rebuild mid-way takes it up where it was.
+        SelectionBlend *openness = _openness(r.id, wasExpanded);
+        openness->setSelected(expanded);
+        if (expanded || openness->value() > 0) {
+            auto *part = new AnimatedSizeBox(ruleOpenPart(r, cc, expanded), 400);
+            part->setObjectName(expanded ? QStringLiteral("ruleOpenPart") : QStringLiteral("ruleClosingPart"));
+            part->setShownFraction(openness->value());
+            m_openParts.insert(r.id, part);
+            rv->addWidget(part);
         }
         v->addWidget(rc);
     }
     m_shownExpanded = c->expandedRuleId();
     v->addStretch(1);
     return card;
+}
+
+SelectionBlend *PronunciationRulesPage::_openness(const QString &ruleId, bool wasOpen)
+{
+    if (SelectionBlend *known = m_openness.value(ruleId))
+        return known;
+    auto *blend = new SelectionBlend(
+        wasOpen, this,
+        [this, ruleId] {
+            SelectionBlend *self = m_openness.value(ruleId);
+            AnimatedSizeBox *part = m_openParts.value(ruleId);
+            if (!self || !part)
+                return;
+            part->setShownFraction(self->value());
+            // Closed all the way: the part leaves the card's layout, spacing included.
+            part->setVisible(self->value() > 0 || self->isSelected());
+        },
+        openMs);
+    m_openness.insert(ruleId, blend);
+    return blend;
 }

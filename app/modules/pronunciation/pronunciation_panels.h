@@ -1,9 +1,11 @@
 #pragma once
 
 #include "modules/pronunciation/pronunciation_controller.h"
+#include "widgets/animated_size_box.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -80,20 +82,42 @@ protected:
     QWidget *build() override;
 
 private:
+    struct OptionLook {
+        QColor fill;
+        QColor border;
+        qreal borderWidth;
+        QColor circle;
+        QColor idText;
+        bool operator==(const OptionLook &) const = default;
+    };
+
     // The difficulty the buttons showed before a rebuild, blended over to the new one.
     std::optional<int> m_shownDifficulty;
+    // The options' looks in the last build, and the question they belonged to.
+    QString m_shownQuestion;
+    QHash<QString, OptionLook> m_shownOptions;
 };
 
 /// The rules as expandable cards under a category filter.
 class PronunciationRulesPage : public PronunciationView {
     Q_OBJECT
 public:
+    /// A card's open part opening or closing.
+    static constexpr int openMs = 400;
+
     explicit PronunciationRulesPage(QWidget *parent = nullptr);
 
 protected:
     QWidget *build() override;
 
 private:
+    /// How far the card of `ruleId` is open (0 to 1), kept across rebuilds; a card first seen
+    /// starts as `wasOpen`.
+    SelectionBlend *_openness(const QString &ruleId, bool wasOpen);
+
+    QHash<QString, SelectionBlend *> m_openness;
+    // The open part each card shows in the current build.
+    QHash<QString, QPointer<AnimatedSizeBox>> m_openParts;
     // The category the chips showed before a rebuild, blended over to the new one.
     std::optional<RuleCategory> m_shownCategory;
     // The card that was open before a rebuild (outer empty: nothing built yet).

@@ -73,6 +73,12 @@ void Box::setColours(QColor fill, QColor border, QColor fill2)
     update();
 }
 
+void Box::setBorderWidth(qreal width)
+{
+    m_borderWidth = width;
+    update();
+}
+
 void Box::setOnTap(std::function<void()> onTap)
 {
     m_onTap = std::move(onTap);

@@ -28,6 +28,7 @@ public:
     Box(QColor fill, int radius, QColor border = Qt::transparent, qreal borderWidth = 1, QColor fill2 = QColor(),
         QWidget *parent = nullptr);
     void setColours(QColor fill, QColor border, QColor fill2 = QColor());
+    void setBorderWidth(qreal width);
     /// Makes the box one tap area.
     void setOnTap(std::function<void()> onTap);
 

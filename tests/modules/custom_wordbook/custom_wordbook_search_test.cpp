@@ -1,6 +1,7 @@
 #include "custom_fixture.h"
 
 #include "modules/custom_wordbook/wordbook_input_validator.h"
+#include "support/http_answers.h"
 
 namespace {
 
@@ -108,15 +109,16 @@ TEST_F(CustomWordbookSearchTest, AnswersOfSearchesOvertakenBySomethingNewerAreDr
     ASSERT_TRUE(server->waitForRequests(1 + count(kListPath)));
     c.searchRerororWords(QStringLiteral("пёс"));
     fireDebounce(c);
-    testsupport::spinEvents(400);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "both searches answered";
     EXPECT_EQ(wordsOf(c.searchResults.value()), QStringList{ QStringLiteral("пёс") });
 
     // A search answered after clearing leaves the results empty.
     c.searchRerororWords(QStringLiteral("кот"));
     clock->clock.advance(1000);
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitUntil([] { return HttpUtils::instance().pendingRequestCount() > 0; }))
+        << "the search is on its way";
     c.clearSearchResults();
-    testsupport::spinEvents(400);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "its answer arrived";
     EXPECT_TRUE(c.searchResults.isEmpty());
     EXPECT_FALSE(c.isSearching());
 }

@@ -1,5 +1,6 @@
 #include "learning_record_fixture.h"
 
+#include "support/http_answers.h"
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
@@ -264,7 +265,7 @@ TEST_F(LearningRecordControllerTest, AFinishedLearningRunReloadsOnceAfterTheFirs
     EXPECT_TRUE(c.isListeningToLearningEvents());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("学习完成事件监听已设置")), 1);
     learningCompleted().set(true); // no change: nothing
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(requests(), 1);
     learningCompleted().set(false);
     learningCompleted().set(true);
@@ -282,7 +283,7 @@ TEST_F(LearningRecordControllerTest, NoSubscriptionIsMadeByAControllerClosedWith
     clock->clock.advance(LearningRecordController::learningEventsDelayMs);
     EXPECT_TRUE(guard.isNull());
     learningCompleted().set(true);
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(requests(), 1);
 }
 
@@ -314,7 +315,7 @@ TEST_F(LearningRecordControllerTest, OnlyTheNewestReloadIsAppliedAndAnOlderFurth
     c.setMasteredOnly(true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
     EXPECT_EQ(c.learnedWords.size(), 2);
-    testsupport::spinEvents(600); // the old page 2 arrives and is dropped
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the old page 2 arrives and is dropped";
     EXPECT_EQ(c.learnedWords.size(), 2);
     EXPECT_EQ(c.totalCount(), 2);
     EXPECT_FALSE(c.isLoadingMore());
@@ -340,16 +341,17 @@ TEST_F(LearningRecordControllerTest, OfTwoFullReloadsOnlyTheNewerAnswerIsApplied
                 .withDelay(traditional ? k.traditionalDelayMs : k.flashcardDelayMs);
         });
         const int sent = requests();
+        testsupport::HttpAnswers answers;
         c.setLearningModeFilter(QStringLiteral("traditional"));
         c.setLearningModeFilter(QStringLiteral("flashcard"));
         ASSERT_TRUE(server->waitForRequests(sent + 2));
-        testsupport::spinEvents(100); // the quick answer is in
+        ASSERT_TRUE(answers.waitFor(path, 1)) << "the quick answer is in";
         if (k.flashcardDelayMs > 0) { // the newer is still out: still loading, nothing applied
             EXPECT_TRUE(c.isLoading());
             EXPECT_EQ(c.learnedWords.size(), 3);
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isLoading(); }));
-        testsupport::spinEvents(500); // both have answered
+        ASSERT_TRUE(answers.waitFor(path, 2)) << "both have answered";
         EXPECT_FALSE(c.isLoading());
         EXPECT_EQ(c.learnedWords.size(), 2);
         EXPECT_EQ(c.totalCount(), 2);
@@ -368,10 +370,10 @@ TEST_F(LearningRecordControllerTest, AControllerClosedDuringALoadAppliesNothing)
     QPointer<LearningRecordController> guard(&c);
     fw::Container::instance().remove<LearningRecordController>({}, true);
     ASSERT_TRUE(guard.isNull());
-    testsupport::spinEvents(500); // the answer arrives
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the answer arrives";
     clock->clock.advance(LearningRecordController::learningEventsDelayMs);
     learningCompleted().set(true);
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("📋 前端显示")), 0);
     EXPECT_EQ(log.countStartingWith(QStringLiteral("加载学习记录异常")), 0);
     EXPECT_EQ(requests(), 2);

@@ -10,6 +10,7 @@
 #include "modules/learning_record/views/learned_word_item_card.h"
 #include "modules/learning_record/views/word_detail_sections.h"
 #include "support/doubles/fake_speech.h"
+#include "support/http_answers.h"
 #include "utils/screen_utils.h"
 
 #include <QApplication>
@@ -263,8 +264,8 @@ TEST_F(LearningRecordScreensTest, TheFilterDialogsButtonsCancelApplyAndClear)
     tap(filterOption(dialog, QStringLiteral("已掌握")));
     ASSERT_TRUE(settle(c, 4));
     tap(dialogButton(dialog, QStringLiteral("取消")));
-    testsupport::spinEvents(100);
-    EXPECT_EQ(filterDialog(*window), nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return filterDialog(*window) == nullptr; }));
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(requests(), 4);
     EXPECT_TRUE(c.masteredOnly());
     EXPECT_FALSE(c.reviewOnly());

@@ -1,5 +1,6 @@
 #include "listening_fixture.h"
 
+#include "support/http_answers.h"
 #include "support/log_capture.h"
 
 #include <QPointer>
@@ -243,9 +244,9 @@ TEST_F(ListeningTrainingControllerTest, AControllerClosedMidWayStartsNothingSpea
         QPointer<ListeningTrainingController> guard(&c);
         fw::Container::instance().remove<ListeningTrainingController>({}, true);
         ASSERT_TRUE(guard.isNull());
-        testsupport::spinEvents(300); // the server's answer arrives
+        ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the server's answer arrives";
         clock->clock.advance(5000);
-        testsupport::spinEvents(10);
+        ASSERT_TRUE(testsupport::waitForHttpIdle());
         EXPECT_TRUE(speech->spoken.isEmpty());
         EXPECT_EQ(log.countStartingWith(QStringLiteral("开始训练")), 0);
         for (const QString &toast : toasts)

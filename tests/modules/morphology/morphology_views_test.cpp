@@ -22,6 +22,7 @@
 #include "modules/morphology/views/morphology_chip.h"
 #include "modules/morphology/views/morphology_result_cards.h"
 #include "modules/morphology/views/stress_text_cell.h"
+#include "support/http_answers.h"
 #include "support/log_capture.h"
 #include "support/outside_text.h"
 #include "utils/screen_utils.h"
@@ -273,7 +274,7 @@ TEST_F(MorphologyViewsTest, SectionsChipsAndTheRootSetting)
 
     card.setInputs(mvAnalysis(kMvVerb), root, [&](const QString &w) { tapped << w; });
     card.resize(420, 1800);
-    testsupport::spinEvents(10);
+    ASSERT_TRUE(testsupport::runQueuedCalls()) << "the new inputs are laid out";
     MorphologyChip *pair = card.findChild<MorphologyChip *>(QStringLiteral("aspectPairLink"));
     ASSERT_TRUE(pair);
     QTest::mouseClick(pair, Qt::LeftButton);
@@ -333,7 +334,7 @@ TEST_F(MorphologyViewsTest, ACellGivenANewFormNeverShowsTheOldFormsLateAnswer)
     cell.setWord(QStringLiteral(u"столу"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return cell.displayText().has_value(); }));
     EXPECT_EQ(cell.text(), QStringLiteral(u"с\u0301толу"));
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     EXPECT_EQ(stressLookups(), 2) << "the late answer came";
     EXPECT_EQ(cell.text(), QStringLiteral(u"с\u0301толу")) << "and was not shown on the new form";
 

@@ -126,7 +126,8 @@ TEST_F(PronunciationPagesTest, TabsChipsAndCellsBlendTheirLooksOverTwoHundredMil
     open(QStringLiteral("/pronunciation"));
     EXPECT_EQ(selection(QStringLiteral("hubTab_0")), 1);
     testsupport::SteppedAnimationClock animations;
-    for (const Step &step : { Step{ "hubTab_1", "hubTab_0", "hubTab_1" }, Step{ "ruleChip_进阶", "ruleChip_基础", "ruleChip_进阶" } }) {
+    for (const Step &step :
+        { Step{ "hubTab_1", "hubTab_0", "hubTab_1" }, Step{ "ruleChip_进阶", "ruleChip_基础", "ruleChip_进阶" } }) {
         SCOPED_TRACE(step.tap);
         tap(QString::fromUtf8(step.tap));
         animations.step(100);
@@ -205,6 +206,129 @@ TEST_F(PronunciationPagesTest, ARuleCardTurnsItsArrowAndGrowsItsOpenPart)
     EXPECT_LT(arrowAngle(), 160);
     animations.step(200);
     EXPECT_EQ(arrowAngle(), 0);
+}
+
+TEST_F(PronunciationPagesTest, AClosingRuleCardShrinksItsOpenPartOverFourHundredMillisecondsAcrossRebuilds)
+{
+    // On the hub's rules tab, where the list scrolls as in the app.
+    open(QStringLiteral("/pronunciation"));
+    tap(QStringLiteral("hubTab_1"));
+    ASSERT_NE(nav().currentPage()->findChild<PronunciationRulesPage *>(), nullptr);
+    QStringList ids;
+    for (QWidget *w : nav().currentPage()->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QStringLiteral("ruleCard_")))
+            ids << w->objectName().mid(9);
+    ASSERT_GE(ids.size(), 2);
+    const QString a = ids.at(0);
+    const QString b = ids.at(1);
+    const auto card = [this](const QString &id) { return named(QStringLiteral("ruleCard_") + id); };
+    const auto part = [&](const QString &id, const char *name) -> AnimatedSizeBox * {
+        QWidget *c = card(id);
+        return c ? c->findChild<AnimatedSizeBox *>(QString::fromUtf8(name)) : nullptr;
+    };
+    const auto shown = [](AnimatedSizeBox *box) { return box ? box->heightForWidth(box->width()) : -1; };
+    testsupport::SteppedAnimationClock animations;
+    for (bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        settle();
+        const int closedHeight = card(a)->sizeHint().height();
+        tap(QStringLiteral("ruleHeader_") + a);
+        animations.step(PronunciationRulesPage::openMs + 50);
+        const int full = shown(part(a, "ruleOpenPart"));
+        ASSERT_GT(full, 40);
+
+        tap(QStringLiteral("ruleHeader_") + a);
+        EXPECT_FALSE(controller().expandedRuleId().has_value());
+        EXPECT_EQ(part(a, "ruleOpenPart"), nullptr);
+        ASSERT_NE(part(a, "ruleClosingPart"), nullptr) << "the closing part outlives the rebuild";
+        animations.step(150);
+        const int closing = shown(part(a, "ruleClosingPart"));
+        EXPECT_GT(closing, 0);
+        EXPECT_LT(closing, full) << "still shrinking at 150 of 400 ms";
+
+        // Opening another card draws the panel again: the closing one goes on from where it was.
+        tap(QStringLiteral("ruleHeader_") + b);
+        ASSERT_NE(part(a, "ruleClosingPart"), nullptr);
+        EXPECT_LE(shown(part(a, "ruleClosingPart")), closing);
+        EXPECT_GT(shown(part(a, "ruleClosingPart")), 0);
+        animations.step(100);
+        EXPECT_LT(shown(part(a, "ruleClosingPart")), closing);
+        ASSERT_NE(part(b, "ruleOpenPart"), nullptr);
+        EXPECT_GT(shown(part(b, "ruleOpenPart")), 0);
+        EXPECT_LT(shown(part(b, "ruleOpenPart")), part(b, "ruleOpenPart")->content()->sizeHint().height());
+        screenshot(QStringLiteral("pronunciation"),
+            QStringLiteral("rules_closing_and_opening_1400_") + (dark ? "dark" : "light"), nullptr, 0);
+        animations.step(PronunciationRulesPage::openMs);
+        AnimatedSizeBox *gone = part(a, "ruleClosingPart");
+        EXPECT_TRUE(!gone || !gone->isVisible()) << "closed all the way, the part leaves the card";
+        EXPECT_EQ(card(a)->sizeHint().height(), closedHeight);
+        AnimatedSizeBox *opened = part(b, "ruleOpenPart");
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(shown(opened), opened->content()->sizeHint().height());
+
+        // A later rebuild (closing the other card) builds no part for the closed one.
+        tap(QStringLiteral("ruleHeader_") + b);
+        ASSERT_NE(part(b, "ruleClosingPart"), nullptr);
+        EXPECT_EQ(part(a, "ruleClosingPart"), nullptr);
+        EXPECT_EQ(card(a)->sizeHint().height(), closedHeight);
+        animations.step(PronunciationRulesPage::openMs + 50);
+    }
+}
+
+TEST_F(PronunciationPagesTest, QuizOptionsBlendIntoTheirChosenAndJudgedLooksOverTwoHundredMilliseconds)
+{
+    open(QStringLiteral("/pronunciation/practice"));
+    const auto blendOf = [this](const QString &id) -> SelectionBlend * {
+        QWidget *w = named(QStringLiteral("option_") + id);
+        return w ? qobject_cast<SelectionBlend *>(w->property("selection").value<QObject *>()) : nullptr;
+    };
+    ASSERT_TRUE(controller().currentQuestion().has_value());
+    const PronunciationQuestion q = *controller().currentQuestion();
+    ASSERT_GE(q.options.size(), 3);
+    testsupport::SteppedAnimationClock animations;
+    tap(QStringLiteral("option_B"));
+    for (const QuestionOption &o : q.options) {
+        SCOPED_TRACE(o.id.toStdString());
+        if (o.id == QStringLiteral("B"))
+            continue;
+        EXPECT_EQ(blendOf(o.id), nullptr) << "an option whose look stays shows it at once";
+    }
+    ASSERT_NE(blendOf(QStringLiteral("B")), nullptr);
+    animations.step(100);
+    EXPECT_GT(blendOf(QStringLiteral("B"))->value(), 0.2);
+    EXPECT_LT(blendOf(QStringLiteral("B"))->value(), 0.8);
+    animations.step(120);
+    EXPECT_EQ(blendOf(QStringLiteral("B"))->value(), 1);
+
+    // The judgement: the right option and the chosen one take their new looks, the rest stay.
+    clock->clock.advance(PronunciationPracticePage::submitDelayMs);
+    settle();
+    ASSERT_TRUE(controller().showResult());
+    animations.step(100);
+    screenshot(QStringLiteral("pronunciation"), QStringLiteral("practice_judging_1400_light"), nullptr, 0);
+    for (const QuestionOption &o : q.options) {
+        SCOPED_TRACE(o.id.toStdString());
+        SelectionBlend *blend = blendOf(o.id);
+        if (o.isCorrect || o.id == QStringLiteral("B")) {
+            ASSERT_NE(blend, nullptr);
+            EXPECT_GT(blend->value(), 0.2);
+            EXPECT_LT(blend->value(), 0.8);
+        } else {
+            EXPECT_EQ(blend, nullptr);
+        }
+    }
+    animations.step(120);
+    for (const QuestionOption &o : q.options)
+        if (SelectionBlend *blend = blendOf(o.id))
+            EXPECT_EQ(blend->value(), 1) << o.id.toStdString();
+
+    // The next question shows its plain options at once.
+    clock->clock.advance(PronunciationController::resultShowMs);
+    settle();
+    ASSERT_TRUE(controller().currentQuestion().has_value());
+    for (const QuestionOption &o : controller().currentQuestion()->options)
+        EXPECT_EQ(blendOf(o.id), nullptr) << o.id.toStdString();
 }
 
 TEST_F(PronunciationPagesTest, TheRuleChipsFilterAndOneCardOpensAtATime)
@@ -294,9 +418,8 @@ TEST_F(PronunciationPagesTest, TheSyllableTablePlaysCellsHeadingsAndAll)
     audio.finish();
     settle();
 
-    const auto loader = [] {
-        return nav().currentPage()->findChild<LoadingAnimation *>(QStringLiteral("playAllLoader"));
-    };
+    const auto loader
+        = [] { return nav().currentPage()->findChild<LoadingAnimation *>(QStringLiteral("playAllLoader")); };
     ASSERT_NE(loader(), nullptr);
     EXPECT_FALSE(loader()->isVisibleTo(nav().currentPage()));
     tap(QStringLiteral("playAllButton"));

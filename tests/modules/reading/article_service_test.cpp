@@ -4,6 +4,7 @@
 #include "framework/async.h"
 #include "framework/completion.h"
 #include "modules/reading/api/reading_api.h"
+#include "support/http_answers.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(ArticleServiceTest, AProbeThatNeverAnswersGivesTheOfflineListAtTheLimit)
     std::optional<ArticleListResult> result;
     fw::fireAndForget(fetchInto(&service, &result), QStringLiteral("test"));
     clock->clock.advance(ArticleService::probeLimitMs - 1);
-    testsupport::spinEvents(20);
+    ASSERT_TRUE(testsupport::runQueuedCalls());
     EXPECT_FALSE(result.has_value()) << "the list waits for the probe up to the limit";
     clock->clock.advance(1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));

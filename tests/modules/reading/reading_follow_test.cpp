@@ -360,7 +360,7 @@ TEST_F(ReadingFollowTest, ALateScoreIsDroppedOnceTheDialogOrThePageHasClosed)
     ASSERT_TRUE(pump([&] { return !c->isRecording() && !c->refText.has_value(); }));
     EXPECT_EQ(engine->callsOf(SpeechEvalPlugin::stopMethod).size(), 1) << "closing stops the engine's recording";
     ASSERT_TRUE(engine->deliverHeldScore());
-    spinEvents(50);
+    ASSERT_TRUE(testsupport::runQueuedCalls()) << "the score was handed on";
     EXPECT_FALSE(c->evaluationResult().has_value());
     EXPECT_TRUE(saved().isEmpty());
 
@@ -373,7 +373,7 @@ TEST_F(ReadingFollowTest, ALateScoreIsDroppedOnceTheDialogOrThePageHasClosed)
     ASSERT_TRUE(pump([&] { return dialog() == nullptr; }));
     ASSERT_TRUE(pump([&] { return engine->hasHeldScore(); })) << "the page's close stops the engine's recording";
     ASSERT_TRUE(engine->deliverHeldScore());
-    spinEvents(50);
+    ASSERT_TRUE(testsupport::runQueuedCalls()) << "the score was handed on";
     EXPECT_TRUE(saved().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "modules/text_check/text_check_controller.h"
 #include "modules/text_check/text_check_page.h"
 #include "modules/text_check/widgets/text_check_cards.h"
+#include "support/http_answers.h"
 #include "support/toasts.h"
 
 #include <QApplication>
@@ -225,6 +226,6 @@ TEST_F(TextCheckPageTest, ACheckOutlivingThePageShowsNothing)
     ASSERT_TRUE(testsupport::waitUntil([this] { return server->requestCount("POST", kTcpPath) == 1; }));
     takeToastsFromWindow(false);
     replaceAll(QStringLiteral("/blank"));
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     EXPECT_TRUE(toastMessages().isEmpty()) << toastMessages().join('|').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "modules/text_check/text_tools_fixture.h"
 
 #include "modules/translate/translate_controller.h"
+#include "support/http_answers.h"
 
 #include <QPointer>
 
@@ -186,7 +187,7 @@ TEST_F(TranslateControllerTest, ANewTranslationRetiresTheEarlierGrammarResult)
     controller->setSourceLanguage(QStringLiteral("ru"));
     translate();
     EXPECT_FALSE(controller->isGrammarChecking());
-    testsupport::spinEvents(500);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     EXPECT_FALSE(controller->grammarCheckResult()) << "the late answer was dropped";
     EXPECT_FALSE(controller->isGrammarChecking());
 }

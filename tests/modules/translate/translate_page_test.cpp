@@ -10,6 +10,7 @@
 #include "modules/translate/widgets/translate_language_sheet.h"
 #include "support/doubles/fake_speech.h"
 #include "support/frozen_animation_clock.h"
+#include "support/http_answers.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
 #include "widgets/word_lookup/clickable_word.h"
@@ -368,7 +369,7 @@ TEST_F(TranslatePageTest, ARequestOutlivingThePageChangesNothingAndShowsNoToast)
     ASSERT_TRUE(testsupport::waitUntil([this] { return server->requestCount("POST", kTpPath) == 1; }));
     takeToastsFromWindow(false);
     replaceAll(QStringLiteral("/blank"));
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     EXPECT_TRUE(toastMessages().isEmpty()) << toastMessages().join('|').toStdString();
     EXPECT_EQ(server->requestCount("POST", kTpGrammar), 0);
 }

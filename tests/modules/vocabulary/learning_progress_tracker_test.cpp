@@ -5,6 +5,7 @@
 #include "framework/container.h"
 #include "global/services/app_lifecycle_service.h"
 #include "modules/vocabulary/services/learning_progress_tracker.h"
+#include "support/http_answers.h"
 
 #include <memory>
 
@@ -22,7 +23,8 @@ protected:
         // Unsent reports are kept in the preferences, which outlive a test inside one process: the
         // store must have opened, and an earlier test's leftovers go.
         ASSERT_TRUE(testsupport::waitUntil([] { return SpService::ready() != nullptr; }));
-        for (const QString &key : { LearningProgressTracker::unsentWordsKey, LearningProgressTracker::unsentMinutesKey })
+        for (const QString &key :
+            { LearningProgressTracker::unsentWordsKey, LearningProgressTracker::unsentMinutesKey })
             ASSERT_TRUE(runTask(SpService::ready()->remove(QStringLiteral("u-7") + key)));
         server->on("POST", kUpdatePath, testsupport::Response::json(R"({"code":2000,"message":"ok"})"));
     }
@@ -39,7 +41,8 @@ protected:
     }
 
     void waitForReports(int n) { ASSERT_TRUE(server->waitForRequests(n)) << "expected " << n << " requests"; }
-    void settle() { testsupport::spinEvents(50); }
+    /// Every report under way has answered and none follows from the answers.
+    void settle() { ASSERT_TRUE(testsupport::waitForHttpIdle()); }
 
     void learn(LearningProgressTracker &tracker, int words)
     {

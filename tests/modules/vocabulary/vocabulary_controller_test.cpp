@@ -4,6 +4,7 @@
 #include "config/routes.h"
 #include "global/services/study_settings_controller.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
+#include "support/http_answers.h"
 #include "utils/sp_service.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(VocabularyControllerTest, CachedModesShowAtOnceAndStaleOnesReloadAfterThe
     runTask(controller.switchLearningMode(LearningMode::wordFlashcard));
     EXPECT_EQ(titles(controller), QStringList{ QStringLiteral("闪卡书") });
     manual().advance(1000);
-    testsupport::spinEvents(20);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(recordsRequests(), before) << "a 10-minute-old cache asks nothing";
 
     serveMode("traditional", plan({ planRecord("t1", "传统书", 1, 10, 0), planRecord("t2", "新书", 0, 10, 0) }));
@@ -151,7 +152,7 @@ TEST_F(VocabularyControllerTest, CachedModesShowAtOnceAndStaleOnesReloadAfterThe
     EXPECT_EQ(titles(controller), QStringList{ QStringLiteral("传统书") }) << "the stale cache shows at once";
     EXPECT_FALSE(controller.isLoading.value());
     manual().advance(299);
-    testsupport::spinEvents(20);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(recordsRequests(), before);
     manual().advance(1);
     ASSERT_TRUE(server->waitForRequests(before + 1));
@@ -175,7 +176,7 @@ TEST_F(VocabularyControllerTest, AnUncachedSwitchLoadsWithTheIndicatorAndSameMod
     const int before = server->requestCount();
     runTask(controller.switchLearningMode(LearningMode::progressive));
     manual().advance(1000);
-    testsupport::spinEvents(20);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(server->requestCount(), before);
 }
 

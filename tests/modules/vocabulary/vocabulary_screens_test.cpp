@@ -10,6 +10,7 @@
 #include "modules/vocabulary/vocabulary_page.h"
 #include "modules/vocabulary/widgets/daily_learning_preview_page.h"
 #include "support/app_services.h"
+#include "support/frozen_animation_clock.h"
 #include "utils/sp_service.h"
 #include "widgets/favorite_category_dialog.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
@@ -162,6 +163,8 @@ TEST_F(VocabularyScreensTest, TheTabInEveryContentStateAndMode)
 
 TEST_F(VocabularyScreensTest, TheGuideAtANarrowWindow)
 {
+    // The tip card's slide moves only as the test steps it.
+    testsupport::SteppedAnimationClock animations;
     signInAs("u1");
     servePlan("traditional", { screensRecord("b1", "俄语入门词汇", "基础俄语", 120, 300, 15) });
     runTask(controller().refreshData());
@@ -176,17 +179,18 @@ TEST_F(VocabularyScreensTest, TheGuideAtANarrowWindow)
     VocabularyPage *page = currentPage<VocabularyPage>();
     ASSERT_TRUE(page->showsGuide());
     clock->clock.advance(100);
-    testsupport::spinEvents(400); // the tip card slides in
+    animations.step(VocabularyGuideOverlay::slideMs + 50); // the tip card slides in
     for (bool dark : { false, true }) {
         setDark(dark);
         settle();
         screenshot(QStringLiteral("vocabulary"), QStringLiteral("guide_step1_420_") + (dark ? "dark" : "light"));
     }
     page->guide()->_nextStep();
+    animations.step(VocabularyGuideOverlay::slideMs + 50); // the first tip slides away
     EXPECT_TRUE(testsupport::waitUntil([page] { return page->guide()->currentStep() == 1; }));
     settle();
     clock->clock.advance(100);
-    testsupport::spinEvents(400);
+    animations.step(VocabularyGuideOverlay::slideMs + 50);
     screenshot(QStringLiteral("vocabulary"), QStringLiteral("guide_step2_420_dark"));
     setDark(false);
 }

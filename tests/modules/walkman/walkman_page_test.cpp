@@ -23,6 +23,7 @@
 #include "widgets/settings/settings_switch.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -260,8 +261,10 @@ TEST_F(WalkmanPageTest, CardsShowTheCurrentWordAndThePosition)
     const QRect before = progress->geometry();
     WalkmanConfig hidden = WalkmanConfig::fromJson(Json::parse(R"({"showWordInfo":false,"repeatCount":3})"));
     controller->updateConfig(hidden);
-    testsupport::spinEvents(300);
     EXPECT_EQ(info->targetOpacity(), 0.0);
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(info->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fade->opacity() == 0.0; })) << "the card fades out";
     EXPECT_EQ(progress->geometry(), before) << "the hidden card keeps its place";
 }
 
@@ -281,8 +284,8 @@ TEST_F(WalkmanPageTest, TheCentreButtonStartsPausesAndResumesAndFlingsSwitchWord
     EXPECT_EQ(controller->playbackState.value(), PlaybackState::playing);
     auto *record = page->findChild<RecordPlayer *>();
     ASSERT_NE(record, nullptr);
-    testsupport::spinEvents(350);
-    EXPECT_EQ(record->armAngle(), 18) << "the arm lies on the record while playing";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return record->armAngle() == RecordPlayer::playingArmAngle; }))
+        << "the arm lies on the record while playing";
     EXPECT_TRUE(record->wavesRunning());
 
     QWidget *area = page->findChild<QWidget *>(QStringLiteral("walkmanSmall"));
@@ -294,8 +297,8 @@ TEST_F(WalkmanPageTest, TheCentreButtonStartsPausesAndResumesAndFlingsSwitchWord
     EXPECT_EQ(controller->currentIndex.value(), index + 1);
     fling(area, 600);
     EXPECT_EQ(controller->currentIndex.value(), index);
-    testsupport::spinEvents(350);
-    EXPECT_EQ(record->armAngle(), 54) << "a switch without autoPlayNext stops: the arm swings off";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return record->armAngle() == RecordPlayer::idleArmAngle; }))
+        << "a switch without autoPlayNext stops: the arm swings off";
     EXPECT_FALSE(record->wavesRunning());
     EXPECT_EQ(record->wavePhase(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
+#include "support/http_answers.h"
 #include "widgets/learning/declension_widget.h"
 
 #include <QAbstractButton>
@@ -95,7 +96,7 @@ TEST_F(DeclensionWidgetTest, OnlyTheNewestWordsAnswerReachesTheCard)
     ASSERT_TRUE(testsupport::waitUntil([&] { return c->state() == DeclensionWidget::State::result; }));
     EXPECT_EQ(shownInput(c), QStringLiteral("стол"));
     // The answer for дом arrives last and is dropped.
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(shownInput(c), QStringLiteral("стол"));
     EXPECT_EQ(c->state(), DeclensionWidget::State::result);
     EXPECT_EQ(morphRequests(kDeclSmart), 2);
@@ -110,7 +111,7 @@ TEST_F(DeclensionWidgetTest, ALateFailureOfAnOlderWordChangesNothing)
     ASSERT_TRUE(morph->waitForRequests(1));
     c->setWord(QStringLiteral("стол"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return c->state() == DeclensionWidget::State::result; }));
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late failure arrived";
     EXPECT_FALSE(c->hasError());
     EXPECT_EQ(shownInput(c), QStringLiteral("стол"));
 }
@@ -162,14 +163,14 @@ TEST_F(DeclensionWidgetTest, MovingToTextThatIsNotAnalysedEndsTheWaitForTheOldWo
     c->setWord(QStringLiteral("house"));
     EXPECT_FALSE(c->isLoading());
     EXPECT_EQ(c->state(), DeclensionWidget::State::empty);
-    testsupport::spinEvents(500);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the old word's answer arrived";
     EXPECT_EQ(c->state(), DeclensionWidget::State::empty);
     EXPECT_FALSE(c->smartAnalysis());
     EXPECT_EQ(morphRequests(kDeclSmart), 1);
 
     // The same word again changes nothing and asks nothing.
     c->setWord(QStringLiteral("house"));
-    testsupport::spinEvents(20);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(morph->requestCount(), 1);
 }
 
@@ -179,7 +180,7 @@ TEST_F(DeclensionWidgetTest, ACardRemovedWhileAskingIgnoresTheAnswer)
     QPointer<DeclensionWidget> c = card(QStringLiteral("дом"));
     ASSERT_TRUE(morph->waitForRequests(1));
     delete c.data();
-    testsupport::spinEvents(500);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the answer arrived";
     EXPECT_TRUE(c.isNull());
     EXPECT_EQ(morphRequests(kDeclRoot), 0);
     EXPECT_TRUE(takeToastsFromWindow(false).isEmpty());

@@ -7,6 +7,7 @@
 #include "global/services/follow_reading_api.h"
 #include "global/services/speech_eval_plugin.h"
 #include "support/doubles/fake_speech.h"
+#include "support/http_answers.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "widgets/learning/follow_reading_result_panel.h"
@@ -256,7 +257,7 @@ TEST_F(FollowReadingCardTest, AScoreWithoutOverallShowsUnratedAndSavesNothing)
     EXPECT_EQ(label(*card, "followReadingPoints"), QStringLiteral("0 分"));
     EXPECT_EQ(label(*card, "followReadingGrade"), QStringLiteral("未评分"));
     EXPECT_EQ(label(*card, "followReadingPronunciation"), QStringLiteral("42"));
-    spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(toastMessages().isEmpty());
 }
@@ -380,7 +381,7 @@ TEST_F(FollowReadingCardTest, NoScoreWithinTheTimeLimitEndsInTheFailurePanelAndA
     EXPECT_EQ(startLabel(*card), QStringLiteral("重新跟读"));
 
     ASSERT_TRUE(engine->deliverHeldScore());
-    spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(saves(), 0) << "the late score of an attempt given up is not saved";
     EXPECT_EQ(label(*card, "followReadingFailureText"), QStringLiteral("评测失败: 评测超时，请重试"));
 

@@ -2,6 +2,7 @@
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
 #include "support/fake_server.h"
+#include "support/http_answers.h"
 
 #include "base/json.h"
 #include "design/design_tokens.h"
@@ -173,7 +174,7 @@ TEST_F(WordStressWidgetTest, LooksUpAgainOnlyForANewWordAndIgnoresAnOvertakenAns
     w->setWord(QStringLiteral(u"замок"));
     w->setWord(QStringLiteral(u"дом"));
     ASSERT_TRUE(stress.waitForRequests(3));
-    testsupport::spinEvents(600);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the slow answer arrived";
     ASSERT_TRUE(settle(w));
     EXPECT_EQ(w->displayedText(), QStringLiteral(u"до́м"));
     EXPECT_EQ(reports, QList<bool>{ true });

@@ -39,7 +39,8 @@ class SentenceBankChip : public TraditionalBox {
 public:
     static constexpr qreal draggedOpacity = 0.4;
 
-    SentenceBankChip(int index, std::function<void(int)> onPick) : TraditionalBox(14), m_index(index)
+    SentenceBankChip(int index, std::function<void(int)> onPick, SentenceReconstructionWidget::DragRunner runDrag)
+        : TraditionalBox(14), m_index(index), m_runDrag(std::move(runDrag))
     {
         onTap = [onPick, index] { onPick(index); };
         setCursor(Qt::OpenHandCursor);
@@ -66,7 +67,7 @@ protected:
         faded->setOpacity(draggedOpacity);
         setGraphicsEffect(faded);
         QPointer<SentenceBankChip> self(this);
-        drag->exec(Qt::MoveAction);
+        m_runDrag(*drag);
         // A drop places the word and rebuilds the bank, which may have taken this chip away.
         if (self)
             setGraphicsEffect(nullptr);
@@ -75,6 +76,7 @@ protected:
 private:
     int m_index;
     QPoint m_pressAt;
+    SentenceReconstructionWidget::DragRunner m_runDrag;
 };
 
 /// An answer slot: tap to take its word out; bank chips can be dropped on it.
@@ -394,13 +396,19 @@ QWidget *SentenceReconstructionWidget::_buildBank()
     auto *chips = new WrapRow(8, 8);
     QPointer<SentenceReconstructionWidget> self(this);
     for (int i = 0; i < m_bank.size(); ++i) {
-        auto *chip = new SentenceBankChip(i, [self](int index) {
-            if (self)
-                fw::microtask(self, [self, index] {
-                    if (self)
-                        self->selectBankWord(index);
-                });
-        });
+        auto *chip = new SentenceBankChip(
+            i,
+            [self](int index) {
+                if (self)
+                    fw::microtask(self, [self, index] {
+                        if (self)
+                            self->selectBankWord(index);
+                    });
+            },
+            [self](QDrag &drag) {
+                // Read at the drag, so a runner set after the bank was built counts.
+                return self && self->m_dragRunner ? self->m_dragRunner(drag) : drag.exec(Qt::MoveAction);
+            });
         chip->setObjectName(QStringLiteral("chip_%1").arg(i));
         chip->setFill(DesignTokens::primary(), DesignTokens::secondary());
         chip->setEnabled(!m_showResult);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class EffectRandom;
+class QDrag;
 class SpeechPlayback;
 class QVBoxLayout;
 
@@ -41,6 +42,11 @@ public:
     bool isCorrect() const;
     bool isSlotCorrect(int position) const;
 
+    /// Runs a bank chip's drag and answers its outcome; `QDrag::exec` unless replaced (a test
+    /// drives the drag itself: the offscreen platform ends every drag before it starts).
+    using DragRunner = std::function<Qt::DropAction(QDrag &)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -57,6 +63,7 @@ private:
     std::function<void(SentenceReconstructionResult)> m_onCompleted;
     std::function<void()> m_onPlay;
     std::shared_ptr<SpeechPlayback> m_speech;
+    DragRunner m_dragRunner;
     QList<SentenceWord> m_answer;
     QList<SentenceWord> m_bank;
     QList<SentenceWord> m_correct;

@@ -6,6 +6,7 @@
 #include "modules/announcement/detail/announcement_detail_binding.h"
 #include "modules/announcement/detail/announcement_detail_controller.h"
 #include "modules/webview/web_view_page.h"
+#include "support/http_answers.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(AnnouncementDetailControllerTest, AControllerGoneMidLoadIsLeftAlone)
     fw::fireAndForget(controller->load(QStringLiteral("7")), QStringLiteral("test"));
     ASSERT_TRUE(server->waitForRequests(1));
     delete controller;
-    testsupport::spinEvents(400);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     EXPECT_TRUE(announcements->isUnread(QStringLiteral("7"))) << "nothing ran after the controller went";
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/async.h"
 #include "global/services/app_lifecycle_service.h"
+#include "support/http_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST_F(FlashcardSessionTest, BackEndOrPauseThenCloseUploadsOnce)
             f.didChangeAppLifecycleState(AppLifecycleState::paused);
         settle();
         close();
-        testsupport::spinEvents(800);
+        ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the running upload answered";
         EXPECT_EQ(server->requestCount("POST", kRecords), before + 1);
     }
 }
@@ -281,7 +282,7 @@ TEST_F(FlashcardSessionTest, PausingWithNothingJudgedSavesNothing)
     serveWords(someWords(2));
     FlashcardController &f = open();
     f.didChangeAppLifecycleState(AppLifecycleState::paused);
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(server->requestCount("POST", kRecords), 0);
 }
 
@@ -380,7 +381,7 @@ TEST_F(FlashcardSessionTest, RestartAsPracticeRebuildsTheDeckAndNeverUploads)
     f.didChangeAppLifecycleState(AppLifecycleState::paused);
     f.backAndSaveRecords();
     close();
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(server->requestCount("POST", kRecords), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_binding.h"
 #include "modules/vocabulary/services/learning_progress_tracker.h"
+#include "support/http_answers.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(ProgressiveSessionTest, ASilentServerNeverHangsTheRunOrItsClose)
     fw::Container::instance().put<ProgressiveLearningController>(
         std::make_unique<ProgressiveLearningController>(false, kBook, deps));
     fw::Container::instance().remove<ProgressiveLearningController>();
-    testsupport::spinEvents(400);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late answer arrived";
     step(2000);
     EXPECT_EQ(server->requestCount("POST", kRecords), 0);
 }

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "support/http_answers.h"
 #include "widgets/scroll_controller.h"
 
 #include <QSet>
@@ -167,7 +168,7 @@ TEST_F(VocabularyStoreControllerTest, AnotherUserReloadsTheSameUserDoesNot)
     ASSERT_EQ(count(kAllPath), 1);
     runTask(UserManager::instance().saveLoginUserInfo(
         UserInfoBean{ .userId = QStringLiteral("u1"), .nickname = QStringLiteral("改名") }));
-    testsupport::spinEvents(50);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(count(kAllPath), 1);
     runTask(UserManager::instance().saveLoginUserInfo(UserInfoBean{ .userId = QStringLiteral("u2") }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return count(kAllPath) == 2 && !c.isLoadingInitialData; }));

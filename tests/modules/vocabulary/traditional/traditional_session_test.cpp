@@ -6,6 +6,7 @@
 
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_fast_switch_manager.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
+#include "support/http_answers.h"
 
 TEST_F(TraditionalSessionTest, LoadOutcomes)
 {
@@ -196,7 +197,7 @@ TEST_F(TraditionalSessionTest, TheWrongWordPassFollowsOneUploadAndUploadsNothing
     EXPECT_TRUE(c.isCompleted.value());
     c.finishFromCompletion(true);
     close();
-    testsupport::spinEvents(700);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(server->requestCount("POST", kRecords), 1) << "nothing of the practice pass is uploaded";
     const Json body = bodiesOf(kRecords).first();
     EXPECT_EQ(textsOf(body["wordIds"]), (QStringList{ "w1", "w2", "w3", "w4" }));
@@ -232,7 +233,7 @@ TEST_F(TraditionalSessionTest, AFailedFirstPassUploadGoesWithTheNextBackOrClose)
         EXPECT_EQ(flagsOf(body["correctList"]), (QList<bool>{ false, true })) << "first-pass answers, not practice";
         if (!viaClose)
             close();
-        testsupport::spinEvents(300);
+        ASSERT_TRUE(testsupport::waitForHttpIdle());
         EXPECT_EQ(server->requestCount("POST", kRecords), before + 2) << "sent once";
     }
 }
@@ -254,7 +255,7 @@ TEST_F(TraditionalSessionTest, EndMainActionAndCloseSendTheAnswersOnce)
     EXPECT_EQ(leftRoute, 1);
     c.didChangeAppLifecycleState(AppLifecycleState::paused);
     close();
-    testsupport::spinEvents(400);
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
     EXPECT_EQ(server->requestCount("POST", kRecords), 1);
 }
 
@@ -269,7 +270,7 @@ TEST_F(TraditionalSessionTest, PauseUploadsTheAnswersOfTheRun)
     c.didChangeAppLifecycleState(AppLifecycleState::paused);
     c.didChangeAppLifecycleState(AppLifecycleState::paused);
     waitForRecords(1);
-    testsupport::spinEvents(200);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the upload answered";
     EXPECT_EQ(server->requestCount("POST", kRecords), 1) << "a running upload's answers are not sent again";
 }
 

@@ -11,11 +11,14 @@
 #include "modules/vocabulary/widgets/progressive_stages/stage_scale_effect.h"
 #include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
 #include "support/frozen_animation_clock.h"
+#include "support/test_env.h"
 #include "widgets/fade_rise.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -266,6 +269,88 @@ TEST(SentenceReconstructionWidgetTest, TheExerciseFadesInWhileItRisesIntoPlace)
     EXPECT_LT(entrance->drop(), 0.3 * 800 * 0.2);
     animations.step(200);
     EXPECT_EQ(w->graphicsEffect(), nullptr);
+}
+
+TEST(SentenceReconstructionWidgetTest, ADraggedChipStaysFadedBehindUntilItsDragEnds)
+{
+    SentenceReconstructionData data;
+    data.type = SentenceReconstructionType::reconstruction;
+    data.words = SentenceReconstructionData::splitSentence(QStringLiteral("Кот спит на окне"));
+    QWidget window;
+    window.resize(700, 800);
+    auto *w = new SentenceReconstructionWidget(data, {}, {}, nullptr, std::make_shared<EffectRandom>(3), &window);
+    w->resize(700, 800);
+    testsupport::SteppedAnimationClock animations;
+    window.show();
+    animations.step(0);
+    animations.step(SentenceReconstructionWidget::entranceMs + 50);
+    ASSERT_EQ(w->graphicsEffect(), nullptr) << "the entrance is over";
+
+    // The chip's fill as the window shows it, effects included.
+    const auto fillOf = [&window](QWidget *chip) {
+        const QPoint at = chip->mapTo(&window, QPoint(6, chip->height() / 2));
+        return window.grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+    };
+    const struct {
+        const char *name;
+        bool drop;
+    } cases[] = { { "cancelled", false }, { "dropped on the first slot", true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> chip = w->findChild<QWidget *>(QStringLiteral("chip_0"));
+        ASSERT_TRUE(chip);
+        const QString word = w->bank().at(0).text;
+        const qsizetype bankBefore = w->bank().size();
+        const QColor plain = fillOf(chip);
+        bool ran = false;
+        w->setDragRunner([&](QDrag &drag) {
+            ran = true;
+            auto *faded = qobject_cast<QGraphicsOpacityEffect *>(chip->graphicsEffect());
+            EXPECT_TRUE(faded) << "the chip itself, word and all, is faded";
+            if (faded)
+                EXPECT_DOUBLE_EQ(faded->opacity(), 0.4);
+            const QColor during = fillOf(chip);
+            // Faded over the light window, the blue fill turns paler.
+            EXPECT_GT(during.lightness(), plain.lightness() + 40);
+            EXPECT_EQ(
+                QString::fromUtf8(drag.mimeData()->data(SentenceReconstructionWidget::bankMime)), QStringLiteral("0"));
+            if (!c.drop) {
+                window.grab().save(
+                    testenv::artefactDir(QStringLiteral("vocabulary")) + QStringLiteral("/sentence_chip_dragged.png"));
+                return Qt::IgnoreAction;
+            }
+            QWidget *slot = w->findChild<QWidget *>(QStringLiteral("slot_0"));
+            EXPECT_TRUE(slot);
+            if (!slot)
+                return Qt::IgnoreAction;
+            // As the platform's drag would: the slot takes the drag in, then its drop.
+            const QPoint centre = slot->rect().center();
+            QDragEnterEvent enter(centre, Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+            QCoreApplication::sendEvent(slot, &enter);
+            EXPECT_TRUE(enter.isAccepted()) << "a slot takes a bank word";
+            QDropEvent drop(QPointF(centre), Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+            QCoreApplication::sendEvent(slot, &drop);
+            return drop.isAccepted() ? Qt::MoveAction : Qt::IgnoreAction;
+        });
+        const QPoint at = chip->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, chip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(chip, &press);
+        const QPoint away = at + QPoint(QApplication::startDragDistance() + 10, 0);
+        QMouseEvent move(QEvent::MouseMove, away, chip->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(chip, &move);
+        ASSERT_TRUE(ran) << "moving past the drag distance starts the drag";
+        ASSERT_TRUE(testsupport::runQueuedCalls());
+        if (!c.drop) {
+            ASSERT_TRUE(chip) << "nothing was placed, the bank stays";
+            EXPECT_EQ(chip->graphicsEffect(), nullptr) << "the chip comes back whole";
+            EXPECT_EQ(fillOf(chip), plain);
+            EXPECT_TRUE(w->answer().isEmpty() || w->answer().at(0).text.isEmpty());
+        } else {
+            ASSERT_FALSE(w->answer().isEmpty());
+            EXPECT_EQ(w->answer().at(0).text, word);
+            EXPECT_EQ(w->bank().size(), bankBefore - 1);
+        }
+    }
 }
 
 TEST(SentenceReconstructionWidgetTest, SwappedEqualWordsAreRightAndTheReportGoesOnce)

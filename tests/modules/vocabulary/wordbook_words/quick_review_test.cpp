@@ -1,5 +1,6 @@
 #include "words_fixture.h"
 
+#include "support/http_answers.h"
 #include "widgets/scroll_controller.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(QuickReviewTest, BackPutsListPageOffsetAndPagingBack)
     fw::fireAndForget(c.loadMoreQuickReviewWords(), QStringLiteral("t"));
     auto restoring = c.restoreSavedState();
     ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return c.words.size() == 40 && !c.isLoadingMore(); }));
-    testsupport::spinEvents(300);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the late batch arrived";
     EXPECT_EQ(c.words.size(), 40);
     EXPECT_EQ(c.currentPage(), 2);
     EXPECT_TRUE(c.hasNext());

@@ -4,6 +4,7 @@
 #include "modules/vocabulary/wordbook_words/quick_review_views.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_palette.h"
 #include "modules/vocabulary/wordbook_words/wordbook_words_views.h"
+#include "support/http_answers.h"
 #include "widgets/scroll_controller.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(WordbookWordsControllerTest, ALateReplyOfAnOlderSearchIsDropped)
     c.searchWords(QStringLiteral("slow"));
     c.searchWords(QStringLiteral("fast"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kWordsPath) == 3; }));
-    testsupport::spinEvents(450);
+    ASSERT_TRUE(testsupport::waitForHttpIdle()) << "the slow search's answer arrived";
     ASSERT_EQ(c.words.size(), 3);
     EXPECT_EQ(c.words().at(0).wordId, QStringLiteral("fast1"));
     EXPECT_EQ(c.wordbookInfo()->title, QStringLiteral("快"));
