@@ -142,7 +142,15 @@ void EpubReaderViewPage::buildFlip(int index)
     m_flipPages = m_controller->pages.size();
     m_flip = new EnhancedPageFlipWidget(
         m_flipPages,
-        [paper](int page) -> QWidget * { return new EpubReaderPaperPage(new EpubReaderPageView(page), paper); },
+        [paper](int page) -> QWidget * {
+            // On a box of the paper colour, which its picture keeps too.
+            auto *view = new EpubReaderPaperPage(new EpubReaderPageView(page), paper);
+            QPalette palette = view->palette();
+            palette.setColor(QPalette::Window, paper);
+            view->setPalette(palette);
+            view->setAutoFillBackground(true);
+            return view;
+        },
         index, paper,
         [controller](int turned) {
             if (controller)

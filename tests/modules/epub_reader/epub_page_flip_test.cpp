@@ -284,6 +284,9 @@ TEST_F(EpubReaderCurlTest, ScreenshotsOfACurlAtThirtyAndSeventyPercent)
                 EXPECT_TRUE(hasContent(shot)) << percent;
                 const QPoint beyond(int(std::min(0.97, f + 0.25) * image.width()), image.height() / 2);
                 EXPECT_NE(image.pixel(beyond), qRgb(0, 0, 0));
+                // Below the bent page lies paper, not the window behind it.
+                const QColor low = image.pixelColor(int(f * image.width() * 0.5), image.height() - 3);
+                EXPECT_GT(low.lightness(), 150) << percent;
             }
             replaceAll(QStringLiteral("/blank"));
             window.reset();

@@ -121,6 +121,25 @@ TEST_F(EpubToolSheetsTest, ASecondTranslateSheetShowsNoOldResult)
     EXPECT_EQ(sheet->controller()->sourceLanguage(), QStringLiteral("ru"));
     EXPECT_EQ(sheet->controller()->targetLanguage(), QStringLiteral("zh"));
     EXPECT_EQ(sheet->resultActions(), QStringList({ QStringLiteral("播放发音"), QStringLiteral("复制结果") }));
+    EXPECT_EQ(sheet->sourceLanguageName(), QStringLiteral("俄语"));
+    EXPECT_EQ(sheet->targetLanguageName(), QStringLiteral("中文"));
+
+    // A new target language from the picker translates again; Ukrainian offers only the copy.
+    sheet->targetLanguageButton()->click();
+    QPushButton *ukrainian = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (QPushButton *b : window->modalLayer()->findChildren<QPushButton *>())
+            if (b->text().endsWith(QStringLiteral("乌克兰语")) && b->isVisible())
+                ukrainian = b;
+        return ukrainian != nullptr;
+    }));
+    ukrainian->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server->requestCount("POST", kTranslatePath) == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return top<EpubReaderTranslateBottomSheet>() == sheet; }));
+    EXPECT_EQ(sheet->targetLanguageName(), QStringLiteral("乌克兰语"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->controller()->isTranslating(); }));
+    testsupport::spinEvents(5);
+    EXPECT_EQ(sheet->resultActions(), QStringList({ QStringLiteral("复制结果") }));
     window->modalLayer()->dismissAll(); // a tap outside, not the close button
     testsupport::spinEvents(10);
     EXPECT_FALSE(fw::Container::instance().isRegistered<TranslateController>(QStringLiteral("epub_reader")));
@@ -135,7 +154,7 @@ TEST_F(EpubToolSheetsTest, ASecondTranslateSheetShowsNoOldResult)
     EXPECT_EQ(sheet->controller()->sourceLanguage(), QStringLiteral("zh"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->resultText().isEmpty(); }));
     EXPECT_EQ(sheet->resultText(), QStringLiteral("第二"));
-    EXPECT_EQ(server->requestCount("POST", kTranslatePath), 2);
+    EXPECT_EQ(server->requestCount("POST", kTranslatePath), 3);
     window->modalLayer()->dismissAll();
 }
 

@@ -174,7 +174,18 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(16);
-    auto *colours = new QHBoxLayout;
+    // The nine circles scroll sideways when the dialog is narrow.
+    auto *strip = new QScrollArea(body);
+    strip->setObjectName(QStringLiteral("noteColours"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setFixedHeight(48);
+    auto *row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto *colours = new QHBoxLayout(row);
+    colours->setContentsMargins(0, 0, 0, 0);
     colours->setSpacing(2);
     for (const QRgb argb : EpubReaderPalette::noteColors) {
         QPointer<EpubReaderNoteEditorDialog> self = this;
@@ -184,12 +195,14 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
                 if (self)
                     self->selectColor(argb);
             },
-            body);
+            row);
         m_circles.append(circle);
         colours->addWidget(circle);
     }
     colours->addStretch();
-    column->addLayout(colours);
+    strip->setWidget(row);
+    strip->viewport()->setAutoFillBackground(false);
+    column->addWidget(strip);
     m_quote = new EpubQuoteBox(m_text, QColor::fromRgba(QRgb(_selectedColorValue)), m_dark, body);
     column->addWidget(m_quote);
     auto *thoughts = new QLabel(QStringLiteral("我的想法"), body);

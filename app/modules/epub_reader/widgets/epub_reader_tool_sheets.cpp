@@ -74,8 +74,8 @@ EpubReaderViewController *reader()
 
 } // namespace
 
-EpubToolSheet::EpubToolSheet(double maxHeightRatio, const QString &title, QWidget *parent)
-    : EpubSheetFrame(0, QString(), parent)
+EpubToolSheet::EpubToolSheet(double heightRatio, double maxHeightRatio, const QString &title, QWidget *parent)
+    : EpubSheetFrame(heightRatio, QString(), parent)
 {
     setMaxHeightRatio(maxHeightRatio);
     auto *row = new QHBoxLayout;
@@ -122,7 +122,7 @@ QWidget *EpubToolSheet::sourceBox(const QString &text)
 // ---- Translate ----
 
 EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWidget *parent)
-    : EpubToolSheet(0.7, QStringLiteral("翻译"), parent), m_text(std::move(text))
+    : EpubToolSheet(0.7, 0.7, QStringLiteral("翻译"), parent), m_text(std::move(text))
 {
     setObjectName(QStringLiteral("EpubReaderTranslateBottomSheet"));
     fw::Container &container = fw::Container::instance();
@@ -140,19 +140,31 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     body()->addSpacing(12);
 
     auto *languages = new QHBoxLayout;
-    auto languageButton = [&] {
+    auto languageButton = [&](const QString &caption, QLabel *&name) {
         auto *b = new QPushButton;
         b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(52);
-        b->setFont(AppFont::font(14, QFont::DemiBold));
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                                        "border-radius: 10px; }")
-                             .arg(DesignTokens::primary().name(), css(DesignTokens::cardColor(dark())),
-                                 css(DesignTokens::divider(dark()))));
+        b->setMinimumHeight(56);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(css(DesignTokens::cardColor(dark())), css(DesignTokens::divider(dark()))));
+        auto *column = new QVBoxLayout(b);
+        column->setContentsMargins(8, 6, 8, 6);
+        column->setSpacing(2);
+        auto *label = new QLabel(caption);
+        label->setFont(AppFont::font(12));
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(grey.name()));
+        name = new QLabel;
+        name->setFont(AppFont::font(14, QFont::DemiBold));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none;").arg(DesignTokens::primary().name()));
+        for (QLabel *l : { label, name }) {
+            l->setAlignment(Qt::AlignCenter);
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            column->addWidget(l);
+        }
         return b;
     };
-    m_source = languageButton();
-    m_target = languageButton();
+    m_source = languageButton(QStringLiteral("源语言"), m_sourceName);
+    m_target = languageButton(QStringLiteral("目标语言"), m_targetName);
     m_swap = new QPushButton;
     m_swap->setToolTip(QStringLiteral("交换语言"));
     m_swap->setFixedSize(40, 40);
@@ -291,8 +303,8 @@ void EpubReaderTranslateBottomSheet::_sync()
         const std::optional<SupportedLanguage> l = SupportedLanguage::getLanguageByCode(code);
         return l ? l->name : code.toUpper();
     };
-    m_source->setText(QStringLiteral("源语言\n") + name(m_controller->sourceLanguage()));
-    m_target->setText(QStringLiteral("目标语言\n") + name(m_controller->targetLanguage()));
+    m_sourceName->setText(name(m_controller->sourceLanguage()));
+    m_targetName->setText(name(m_controller->targetLanguage()));
     m_translate->setText(m_controller->isTranslating() ? QStringLiteral("翻译中...") : QStringLiteral("翻译"));
     m_translate->setEnabled(!m_controller->isTranslating());
     const std::optional<TranslationData> data = m_controller->translationResult();
@@ -307,6 +319,16 @@ void EpubReaderTranslateBottomSheet::_sync()
     m_actions[0]->setVisible(target == QStringLiteral("ru") && hasText);
     m_actions[1]->setVisible((target == QStringLiteral("ru") || target == QStringLiteral("zh")) && hasText);
     m_actions[2]->setVisible(true);
+}
+
+QString EpubReaderTranslateBottomSheet::sourceLanguageName() const
+{
+    return m_sourceName->text();
+}
+
+QString EpubReaderTranslateBottomSheet::targetLanguageName() const
+{
+    return m_targetName->text();
 }
 
 QString EpubReaderTranslateBottomSheet::resultText() const
@@ -455,7 +477,7 @@ void EpubReaderTranslateBottomSheet::_showLanguageSelector(bool source)
 // ---- Grammar ----
 
 EpubReaderTextCheckBottomSheet::EpubReaderTextCheckBottomSheet(QString text, QWidget *parent)
-    : EpubToolSheet(0.9, QStringLiteral("语法分析"), parent), m_text(std::move(text))
+    : EpubToolSheet(0.9, 0.9, QStringLiteral("语法分析"), parent), m_text(std::move(text))
 {
     setObjectName(QStringLiteral("EpubReaderTextCheckBottomSheet"));
     m_icon->setGlyph(Icons::auto_awesome);
@@ -530,7 +552,7 @@ bool EpubReaderTextCheckBottomSheet::loadingShown() const
 // ---- Read aloud ----
 
 EpubReaderTtsBottomSheet::EpubReaderTtsBottomSheet(QString text, QWidget *parent)
-    : EpubToolSheet(0.6, QStringLiteral("朗读"), parent), m_text(std::move(text)), m_reader(reader())
+    : EpubToolSheet(0, 0.6, QStringLiteral("朗读"), parent), m_text(std::move(text)), m_reader(reader())
 {
     setObjectName(QStringLiteral("EpubReaderTtsBottomSheet"));
     m_label = new QLabel;

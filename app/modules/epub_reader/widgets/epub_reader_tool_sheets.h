@@ -21,7 +21,8 @@ class EpubReaderViewController;
 class EpubToolSheet : public EpubSheetFrame {
     Q_OBJECT
 public:
-    EpubToolSheet(double maxHeightRatio, const QString &title, QWidget *parent = nullptr);
+    /// `heightRatio` 0: as high as its content, at most `maxHeightRatio` of the window.
+    EpubToolSheet(double heightRatio, double maxHeightRatio, const QString &title, QWidget *parent = nullptr);
     QPushButton *closeButton() const { return m_close; }
     GlyphIcon *titleIcon() const { return m_icon; }
     /// A box with `text` as the translate panel shows its source.
@@ -57,6 +58,9 @@ public:
     QPushButton *sourceLanguageButton() const { return m_source; }
     QPushButton *targetLanguageButton() const { return m_target; }
     QPushButton *swapButton() const { return m_swap; }
+    /// The names on the two language buttons.
+    QString sourceLanguageName() const;
+    QString targetLanguageName() const;
 
 private:
     void _firstTranslation();
@@ -70,6 +74,8 @@ private:
     QPushButton *m_source = nullptr;
     QPushButton *m_target = nullptr;
     QPushButton *m_swap = nullptr;
+    QLabel *m_sourceName = nullptr;
+    QLabel *m_targetName = nullptr;
     QPushButton *m_translate = nullptr;
     QWidget *m_result = nullptr;
     QLabel *m_resultText = nullptr;
