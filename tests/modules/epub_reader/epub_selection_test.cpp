@@ -260,6 +260,18 @@ TEST_F(EpubSelectionTest, AMouseDragSelectsAndOpensTheMenuAndCopyClearsIt)
     EXPECT_EQ(c->menu()->labels().first(), QStringLiteral("复制"));
     EXPECT_TRUE(c->menu()->isVisible());
 
+    // A right click on the text opens the same menu again.
+    c->menu()->deleteLater();
+    testsupport::spinEvents(2);
+    ASSERT_EQ(c->menu(), nullptr);
+    {
+        EpubReaderViewPage *page = currentPage<EpubReaderViewPage>();
+        QMouseEvent e(QEvent::MouseButtonPress, to, page->mapToGlobal(to), Qt::RightButton, Qt::RightButton, {});
+        QCoreApplication::sendEvent(page, &e);
+    }
+    ASSERT_NE(c->menu(), nullptr);
+    EXPECT_EQ(reader()->selectedText(), QStringLiteral("привет")) << "the right click keeps the selection";
+
     EXPECT_TRUE(c->menu()->press(QStringLiteral("复制")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("привет"));
     testsupport::spinEvents(5);
@@ -476,6 +488,11 @@ TEST_F(EpubSelectionTest, ReadAloudLastsAsLongAsTheSpokenTextAllows)
     EXPECT_EQ(speech->spoken.last().language, QStringLiteral("zh"));
     EXPECT_EQ(reader()->ttsHighlightEnd(), text.size()) << "the sheet's range is within the spoken text";
     EXPECT_EQ(reader()->ttsChapterStart, start) << "the page's range is the chapter range being read";
+    testsupport::spinEvents(5);
+    const QList<EpubTextSpan> spans = content()->spans();
+    EXPECT_TRUE(std::any_of(spans.begin(), spans.end(), [&](const EpubTextSpan &s) {
+        return s.kind == Kind::tts && s.start == start - content()->startOffset() && s.end - s.start == text.size();
+    })) << "the page draws the passage being read";
     EXPECT_TRUE(window->modalLayer()->hasOpen()) << "the read-aloud sheet";
     // The selection goes, as after any action: the wait is still that of the spoken text.
     reader()->clearSelection();
@@ -490,6 +507,31 @@ TEST_F(EpubSelectionTest, ReadAloudLastsAsLongAsTheSpokenTextAllows)
     runTask(reader()->speakSelectedText(QStringLiteral("  \n")));
     EXPECT_EQ(speech->spoken.size(), spokenBefore);
     EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("请先选择要朗读的文本")); }));
+}
+
+TEST_F(EpubSelectionTest, WhileReadingAloudATapKeepsTheSelectionAndTheBars)
+{
+    open();
+    EpubReaderPageContent *c = content();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(selectPiece(QStringLiteral("Второй")));
+    reader()->isSpeaking.set(true);
+    const bool bars = reader()->showToolbar();
+    // A tap in the middle of the page, on no word.
+    const int blank = int(c->text().indexOf(QStringLiteral(": "))) + 1;
+    const QPointF at = pointOf(blank, blank + 1);
+    sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(reader()->hasSelection());
+    EXPECT_EQ(reader()->selectedText(), QStringLiteral("Второй"));
+    EXPECT_EQ(reader()->showToolbar(), bars);
+    reader()->isSpeaking.set(false);
+    // Silent again: the same tap clears the selection.
+    sendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(reader()->hasSelection());
 }
 
 TEST_F(EpubSelectionTest, ScreenshotsOfTheMenuTheHighlightsAndTheNoteViews)

@@ -201,7 +201,7 @@ TEST_F(EpubToolSheetsTest, TheReadAloudSheetFollowsTheSpeechAndStopsItWhenClosed
     sheet = top<EpubReaderTtsBottomSheet>();
     sheet->closeButton()->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !reader()->isSpeaking(); }));
-    EXPECT_GT(speech->stopCalls, stops);
+    EXPECT_EQ(speech->stopCalls, stops + 1) << "one stop";
     EXPECT_TRUE(testsupport::waitUntil([&] { return !reader()->ttsSheetOpen; }));
     EXPECT_FALSE(window->modalLayer()->hasOpen());
 }
@@ -261,6 +261,58 @@ TEST_F(EpubToolSheetsTest, WithoutAnEngineRecordingSaysSo)
     EXPECT_FALSE(reader()->isRecording());
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return toastMessages().contains(QStringLiteral("SDK未初始化，请稍后再试")); }));
+}
+
+TEST_F(EpubToolSheetsTest, BadSelectionsGetTheirMessagesAndSendNoLoop)
+{
+    open();
+    // Only blanks: a warning each, no sheet, no request.
+    const struct {
+        std::function<void(const QString &)> action;
+        QString warning;
+    } blanks[] = {
+        { [this](const QString &t) { reader()->openTranslateDrawer(t); }, QStringLiteral("请先选择要翻译的文本") },
+        { [this](const QString &t) { reader()->openTextCheckDrawer(t); }, QStringLiteral("请先选择要检查的文本") },
+        { [this](const QString &t) { runTask(reader()->openFollowReadingDialog(t)); },
+            QStringLiteral("请先选择要跟读的文本") },
+    };
+    for (const auto &b : blanks) {
+        b.action(QStringLiteral(" \u3000\n\t"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(b.warning); })) << b.warning.toStdString();
+        EXPECT_FALSE(window->modalLayer()->hasOpen());
+    }
+    EXPECT_EQ(server->requestCount(), 0);
+
+    // Emoji only: the grammar check refuses it locally; the translation goes out once.
+    reader()->openTextCheckDrawer(QStringLiteral("😀👍"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return top<EpubReaderTextCheckBottomSheet>() != nullptr; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return toastMessages().contains(QStringLiteral("只能输入俄语文本和标点符号，不支持其他语言或表情符号"));
+    }));
+    EXPECT_EQ(server->requestCount("POST", kCheckPath), 0);
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(5);
+
+    // 10,000 characters: past the word limit, no request; read aloud for at most 60 s.
+    const QString huge = QStringLiteral("слово ").repeated(1700).left(10000);
+    reader()->openTextCheckDrawer(huge);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return top<EpubReaderTextCheckBottomSheet>() != nullptr; }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return toastMessages().contains(QStringLiteral("输入文本超出字数限制（最多 1000 个单词）")); }));
+    testsupport::spinEvents(20);
+    EXPECT_EQ(server->requestCount("POST", kCheckPath), 0);
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(5);
+    speech->itemMs = 120000;
+    fw::fireAndForget(reader()->speakSelectedText(huge), QStringLiteral("test"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reader()->isSpeaking(); }));
+    EXPECT_EQ(speech->spoken.last().text.size(), huge.trimmed().size());
+    clock->clock.advance(59000);
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(reader()->isSpeaking());
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !reader()->isSpeaking(); }, 5000, 100))
+        << "the wait ends at 60 s";
+    window->modalLayer()->dismissAll();
 }
 
 TEST_F(EpubToolSheetsTest, ScreenshotsOfTheThreeToolSheets)

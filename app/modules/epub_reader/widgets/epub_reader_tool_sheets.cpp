@@ -568,20 +568,14 @@ EpubReaderTtsBottomSheet::EpubReaderTtsBottomSheet(QString text, QWidget *parent
     row->addWidget(m_action);
     row->addStretch();
     body()->addLayout(row);
-    QPointer<EpubReaderTtsBottomSheet> self = this;
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        QPointer<EpubReaderViewController> r = m_reader;
-        closeSheet();
-        if (r)
-            fw::fireAndForget(r->stopTts(), QStringLiteral("EpubReaderTtsBottomSheet.close"));
-    });
+    // Going away stops a running read-aloud (see the destructor), however the sheet closes.
+    connect(m_close, &QPushButton::clicked, this, [this] { closeSheet(); });
     connect(m_action, &QPushButton::clicked, this, [this] {
         QPointer<EpubReaderViewController> r = m_reader;
         if (!r)
             return;
         if (r->isSpeaking()) {
             closeSheet();
-            fw::fireAndForget(r->stopTts(), QStringLiteral("EpubReaderTtsBottomSheet.stop"));
         } else {
             fw::fireAndForget(r->speakSelectedText(m_text), QStringLiteral("EpubReaderTtsBottomSheet.speak"));
         }
