@@ -5,10 +5,10 @@
 #include "bench_suite.h"
 #include "framework/container.h"
 #include "modules/epub_reader/services/epub_paginator.h"
-#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
-#include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
+#include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
@@ -20,8 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <ctime>

@@ -23,8 +23,8 @@ inline constexpr QRgb readAloud = 0xFF2196F3;
 /// The selection on a page.
 inline constexpr QRgb selection = 0x663B82F6;
 /// The note editor's nine choices, the default first.
-inline constexpr QRgb noteColors[] = { 0xFFFFEB3B, 0xFFFF9800, 0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF2196F3,
-    0xFF00BCD4, 0xFF4CAF50, 0xFFCDDC39 };
+inline constexpr QRgb noteColors[]
+    = { 0xFFFFEB3B, 0xFFFF9800, 0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF2196F3, 0xFF00BCD4, 0xFF4CAF50, 0xFFCDDC39 };
 
 // The tool sheets.
 inline constexpr QRgb lookUpGreen = 0xFF10B981;

@@ -163,7 +163,8 @@ QCoro::Task<> EpubReaderViewController::speakSelectedText(QString text)
             ttsHighlightEnd.set(int(trimmed.size()));
             isSpeaking.set(true);
             ToastUtils::showSuccess(QStringLiteral("开始朗读"));
-            fw::fireAndForget(_waitForTtsCompletion(int(trimmed.size())), tag + QStringLiteral("._waitForTtsCompletion"));
+            fw::fireAndForget(
+                _waitForTtsCompletion(int(trimmed.size())), tag + QStringLiteral("._waitForTtsCompletion"));
         } else {
             ToastUtils::showError(QStringLiteral("朗读失败"));
         }

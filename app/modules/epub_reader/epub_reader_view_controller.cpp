@@ -10,12 +10,12 @@
 #include "global/services/speech_playback.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_notes_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
-#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,9 @@
 
 #include "base/base_controller.h"
 #include "framework/observable.h"
+#include "global/services/follow_reading_result.h"
 #include "modules/epub_reader/epub_page_controller.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/models/epub_book_model.h"
 #include "modules/epub_reader/models/epub_chapter_model.h"
 #include "modules/epub_reader/models/epub_note_model.h"
@@ -13,8 +15,6 @@
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "utils/image_picker.h"
-#include "modules/epub_reader/epub_reader_palette.h"
-#include "global/services/follow_reading_result.h"
 
 #include <memory>
 

@@ -3,15 +3,15 @@
 #include "design/app_font.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_page_controller.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
 #include "modules/epub_reader/widgets/epub_paged_view.h"
 #include "modules/epub_reader/widgets/epub_reader_bars.h"
 #include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/epub_reader/widgets/epub_reader_paper_page.h"
-#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
-#include "modules/epub_reader/epub_page_controller.h"
 #include "widgets/page_loading.h"
 #include "widgets/tap_area.h"
 
@@ -292,6 +292,18 @@ void EpubReaderViewPage::mousePressEvent(QMouseEvent *event)
     m_textPress = content;
     if (content)
         content->pointerDown(content->mapFrom(this, event->position()));
+}
+
+void EpubReaderViewPage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click selects the word under it, also on the curl view where a drag turns.
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (EpubReaderPageContent *content = contentAt(event->position())) {
+        m_pressed = false;
+        m_textPress.clear();
+        content->selectWordAt(content->mapFrom(this, event->position()));
+    }
 }
 
 void EpubReaderViewPage::mouseMoveEvent(QMouseEvent *event)

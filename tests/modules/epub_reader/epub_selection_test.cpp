@@ -11,11 +11,11 @@
 #include "utils/sp_service.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QAbstractButton>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -60,10 +60,11 @@ TEST(EpubPageSpansTest, NotesAndTheReadAloudRangeDrawEachCharacterOnce)
         { "a note without colour is yellow", { noteAt(S, 3) }, false, 0, 0,
             { { 0, 3, Kind::note, QColor::fromRgba(EpubReaderPalette::noteDefault) }, { 3, L, Kind::plain, {} } } },
         { "the read-aloud range, clamped to the page", {}, true, S + L - 5, S + L + 40,
-            { { 0, L - 5, Kind::plain, {} }, { L - 5, L, Kind::tts, QColor::fromRgba(EpubReaderPalette::readAloud) } } },
+            { { 0, L - 5, Kind::plain, {} },
+                { L - 5, L, Kind::tts, QColor::fromRgba(EpubReaderPalette::readAloud) } } },
         { "read-aloud range not drawn while silent", {}, false, S, S + 5, { { 0, L, Kind::plain, {} } } },
-        { "a note and the read-aloud range at the same start: the note first", { noteAt(S + 2, 4, 0xFFF44336) },
-            true, S + 2, S + 9,
+        { "a note and the read-aloud range at the same start: the note first", { noteAt(S + 2, 4, 0xFFF44336) }, true,
+            S + 2, S + 9,
             { { 0, 2, Kind::plain, {} }, { 2, 6, Kind::note, QColor::fromRgba(0xFFF44336) },
                 { 6, 9, Kind::tts, QColor::fromRgba(EpubReaderPalette::readAloud) }, { 9, L, Kind::plain, {} } } },
     };
@@ -118,8 +119,8 @@ TEST(EpubReadAloudRulesTest, TheWaitGrowsWithTheSpokenText)
     const struct {
         int length;
         qint64 ms;
-    } cases[] = { { 0, 1000 }, { 5, 1000 }, { 10, 1000 }, { 80, 8000 }, { 600, 60000 }, { 700, 60000 },
-        { 10000, 60000 } };
+    } cases[]
+        = { { 0, 1000 }, { 5, 1000 }, { 10, 1000 }, { 80, 8000 }, { 600, 60000 }, { 700, 60000 }, { 10000, 60000 } };
     for (const auto &c : cases)
         EXPECT_EQ(EpubReaderViewController::ttsWaitLimitMs(c.length), c.ms) << c.length;
 }
@@ -280,6 +281,24 @@ TEST_F(EpubSelectionTest, AMouseDragSelectsAndOpensTheMenuAndCopyClearsIt)
     EXPECT_EQ(c->menu(), nullptr);
 }
 
+TEST_F(EpubSelectionTest, ADoubleClickSelectsTheWordAndOpensTheMenu)
+{
+    open();
+    EpubReaderPageContent *c = content();
+    ASSERT_NE(c, nullptr);
+    const int at = int(c->text().indexOf(QStringLiteral("читали")));
+    EpubReaderViewPage *page = currentPage<EpubReaderViewPage>();
+    const QPointF pos = pointOf(at + 2, at + 3);
+    QMouseEvent e(QEvent::MouseButtonDblClick, pos, page->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(page, &e);
+    sendMouse(QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    testsupport::spinEvents(5);
+    EXPECT_EQ(reader()->selectedText(), QStringLiteral("читали"));
+    ASSERT_NE(c->menu(), nullptr);
+    EXPECT_EQ(c->menu()->labels(), QStringList({ "复制", "查词", "翻译", "朗读", "跟读", "笔记" }));
+    EXPECT_TRUE(reader()->hasSelection()) << "the release of the double click keeps it";
+}
+
 TEST_F(EpubSelectionTest, ASelectionAcrossAParagraphBreakKeepsItsRawOffsetsInTheNote)
 {
     open();
@@ -294,7 +313,8 @@ TEST_F(EpubSelectionTest, ASelectionAcrossAParagraphBreakKeepsItsRawOffsetsInThe
     EXPECT_EQ(start, c->startOffset() + a);
 
     // Cancelling the editor stores nothing and keeps the selection.
-    fw::fireAndForget(reader()->createNote(reader()->selectedText(), reader()->selectionStart(), reader()->selectionEnd(), 0),
+    fw::fireAndForget(
+        reader()->createNote(reader()->selectedText(), reader()->selectionStart(), reader()->selectionEnd(), 0),
         QStringLiteral("test"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return editor() != nullptr; }));
     editor()->cancelButton()->click();
@@ -333,9 +353,8 @@ TEST_F(EpubSelectionTest, ASelectionAcrossAParagraphBreakKeepsItsRawOffsetsInThe
     EXPECT_FALSE(reader()->hasSelection());
     EXPECT_TRUE(testsupport::waitUntil([&] { return reader()->chapterNotes.size() == 1; }));
     const QList<EpubTextSpan> spans = content()->spans();
-    EXPECT_TRUE(std::any_of(spans.begin(), spans.end(), [&](const EpubTextSpan &s) {
-        return s.kind == Kind::note && s.start == a && s.end == b;
-    }));
+    EXPECT_TRUE(std::any_of(spans.begin(), spans.end(),
+        [&](const EpubTextSpan &s) { return s.kind == Kind::note && s.start == a && s.end == b; }));
 }
 
 TEST_F(EpubSelectionTest, ANoteBelongsToTheChapterOfItsPage)
@@ -383,8 +402,8 @@ TEST_F(EpubSelectionTest, ANoteTheStoreRefusesIsReportedAndNoStoredNoteIsLost)
     EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("保存笔记失败")); }));
     sp->setCommitHook({});
     const QList<EpubNoteModel> notes = runTask(service.getNotesByBookId(reader()->book().id));
-    const auto stored = std::find_if(
-        notes.begin(), notes.end(), [&](const EpubNoteModel &n) { return n.id == kept.id; });
+    const auto stored
+        = std::find_if(notes.begin(), notes.end(), [&](const EpubNoteModel &n) { return n.id == kept.id; });
     ASSERT_NE(stored, notes.end()) << "the earlier note is still stored";
     EXPECT_EQ(stored->noteContent, QStringLiteral("старая"));
     EXPECT_FALSE(toastMessages().contains(QStringLiteral("笔记已保存")));
@@ -499,14 +518,16 @@ TEST_F(EpubSelectionTest, ReadAloudLastsAsLongAsTheSpokenTextAllows)
     clock->clock.advance(1500);
     testsupport::spinEvents(10);
     EXPECT_TRUE(reader()->isSpeaking()) << "still speaking past the one-second floor";
-    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !reader()->isSpeaking(); }, 15000, 50));
+    EXPECT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !reader()->isSpeaking(); }, 15000, 50));
     EXPECT_EQ(reader()->ttsHighlightEnd(), 0);
 
     // Blank text: only the warning.
     const int spokenBefore = int(speech->spoken.size());
     runTask(reader()->speakSelectedText(QStringLiteral("  \n")));
     EXPECT_EQ(speech->spoken.size(), spokenBefore);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("请先选择要朗读的文本")); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("请先选择要朗读的文本")); }));
 }
 
 TEST_F(EpubSelectionTest, WhileReadingAloudATapKeepsTheSelectionAndTheBars)

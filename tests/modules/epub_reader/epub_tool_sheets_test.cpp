@@ -43,8 +43,8 @@ QByteArray translation(const QString &text)
 
 QByteArray grade(double overall)
 {
-    Json g = Json::array({ Json::object({ { "errorText", "мир" }, { "correction", "мира" },
-        { "description", "Падеж" }, { "errorType", "grammar" } }) });
+    Json g = Json::array({ Json::object({ { "errorText", "мир" }, { "correction", "мира" }, { "description", "Падеж" },
+        { "errorType", "grammar" } }) });
     return envelope(Json::object({ { "overallScore", overall }, { "grammarScore", 80 }, { "spellingScore", 95 },
         { "grammarErrors", g }, { "spellingErrors", Json::array() }, { "overallComment", "Хорошо" },
         { "correctedText", "Привет, мира" }, { "suggestions", Json::array({ "Читайте больше" }) } }));
@@ -216,7 +216,10 @@ TEST_F(EpubToolSheetsTest, FollowReadingSavesTheEngineScoreUnderTheReader)
         int saves;
         bool failed;
     } cases[] = {
-        { "a full score", QStringLiteral(R"({"result":{"overall":87.6,"pronunciation":90,"fluency":80,"completeness":100,"prosody":70}})"), 1, false },
+        { "a full score",
+            QStringLiteral(
+                R"({"result":{"overall":87.6,"pronunciation":90,"fluency":80,"completeness":100,"prosody":70}})"),
+            1, false },
         { "no result object", QStringLiteral(R"({"overall":87})"), 0, true },
         { "not JSON", QStringLiteral("<<<"), 0, true },
         { "no overall: shown, not saved", QStringLiteral(R"({"result":{"pronunciation":90}})"), 0, false },
@@ -259,8 +262,8 @@ TEST_F(EpubToolSheetsTest, WithoutAnEngineRecordingSaysSo)
     ASSERT_FALSE(reader()->isEngineReady());
     runTask(reader()->startFollowReadingRecording());
     EXPECT_FALSE(reader()->isRecording());
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return toastMessages().contains(QStringLiteral("SDK未初始化，请稍后再试")); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([&] { return toastMessages().contains(QStringLiteral("SDK未初始化，请稍后再试")); }));
 }
 
 TEST_F(EpubToolSheetsTest, BadSelectionsGetTheirMessagesAndSendNoLoop)
@@ -278,7 +281,8 @@ TEST_F(EpubToolSheetsTest, BadSelectionsGetTheirMessagesAndSendNoLoop)
     };
     for (const auto &b : blanks) {
         b.action(QStringLiteral(" \u3000\n\t"));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(b.warning); })) << b.warning.toStdString();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return toastMessages().contains(b.warning); }))
+            << b.warning.toStdString();
         EXPECT_FALSE(window->modalLayer()->hasOpen());
     }
     EXPECT_EQ(server->requestCount(), 0);
@@ -310,7 +314,8 @@ TEST_F(EpubToolSheetsTest, BadSelectionsGetTheirMessagesAndSendNoLoop)
     clock->clock.advance(59000);
     testsupport::spinEvents(10);
     EXPECT_TRUE(reader()->isSpeaking());
-    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !reader()->isSpeaking(); }, 5000, 100))
+    EXPECT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !reader()->isSpeaking(); }, 5000, 100))
         << "the wait ends at 60 s";
     window->modalLayer()->dismissAll();
 }
@@ -341,8 +346,10 @@ TEST_F(EpubToolSheetsTest, ScreenshotsOfTheThreeToolSheets)
             testsupport::spinEvents(5);
 
             speech->itemMs = 60000;
-            fw::fireAndForget(reader()->speakSelectedText(QStringLiteral("Привет, мир! Как дела?")), QStringLiteral("shot"));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return top<EpubReaderTtsBottomSheet>() && reader()->isSpeaking(); }));
+            fw::fireAndForget(
+                reader()->speakSelectedText(QStringLiteral("Привет, мир! Как дела?")), QStringLiteral("shot"));
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return top<EpubReaderTtsBottomSheet>() && reader()->isSpeaking(); }));
             reader()->ttsHighlightStart.set(0);
             reader()->ttsHighlightEnd.set(11);
             testsupport::spinEvents(5);

@@ -15,8 +15,8 @@
 namespace {
 
 /// Draws `alpha(x) × alpha(y)` of `colour` as one picture: the separable form of a blurred box.
-void paintProfile(QPainter &painter, double x0, double y0, const QList<double> &xs, const QList<double> &ys,
-    const QColor &colour)
+void paintProfile(
+    QPainter &painter, double x0, double y0, const QList<double> &xs, const QList<double> &ys, const QColor &colour)
 {
     if (xs.isEmpty() || ys.isEmpty())
         return;
@@ -47,8 +47,8 @@ QList<double> blurredBox(double from, int count, double a, double b, double sigm
 }
 
 /// A vertical line of `width` at `x` from `y0` to `y1`, blurred by `sigma`.
-void paintSoftLine(QPainter &painter, QSizeF size, double x, double y0, double y1, double width, double sigma,
-    const QColor &colour)
+void paintSoftLine(
+    QPainter &painter, QSizeF size, double x, double y0, double y1, double width, double sigma, const QColor &colour)
 {
     if (colour.alphaF() <= 0)
         return;
@@ -192,8 +192,8 @@ void EnhancedPageFlipEffect::_paintCurlEdge(
     painter.restore();
 }
 
-EnhancedPageFlipWidget::EnhancedPageFlipWidget(int pageCount, std::function<QWidget *(int)> buildPage,
-    int startIndex, QColor paper, std::function<void(int)> onPageTurned, QWidget *parent)
+EnhancedPageFlipWidget::EnhancedPageFlipWidget(int pageCount, std::function<QWidget *(int)> buildPage, int startIndex,
+    QColor paper, std::function<void(int)> onPageTurned, QWidget *parent)
     : QWidget(parent), m_count(std::max(0, pageCount)), m_build(std::move(buildPage)), m_paper(std::move(paper)),
       m_onTurned(std::move(onPageTurned)), m_progress(m_count, 1.0)
 {

@@ -22,8 +22,7 @@ EpubReaderNoteDetailSheet::EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget
 {
     setObjectName(QStringLiteral("EpubReaderNoteDetailSheet"));
     setMaxHeightRatio(0.85);
-    const QColor accent
-        = QColor::fromRgba(QRgb(quint32(m_note.colorValue.value_or(EpubReaderPalette::noteDefault))));
+    const QColor accent = QColor::fromRgba(QRgb(quint32(m_note.colorValue.value_or(EpubReaderPalette::noteDefault))));
     const QColor text = DesignTokens::mainText(dark());
     const QColor secondary = DesignTokens::secondaryText(dark());
     auto *row = new QHBoxLayout;

@@ -104,7 +104,8 @@ EpubQuoteBox::EpubQuoteBox(const QString &text, QColor accent, bool dark, QWidge
     column->addLayout(head);
     QFont serif = uiFont(15);
     serif.setItalic(true);
-    serif.setFamilies(QStringList{ QStringLiteral("Noto Serif"), QStringLiteral("Noto Serif CJK SC") } + AppFont::families());
+    serif.setFamilies(
+        QStringList{ QStringLiteral("Noto Serif"), QStringLiteral("Noto Serif CJK SC") } + AppFont::families());
     m_quote = new ElidedText(text, serif, DesignTokens::mainText(dark), 4, this);
     column->addWidget(m_quote);
 }
@@ -214,8 +215,7 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     m_field->setPlaceholderText(QStringLiteral("记录下此刻的想法..."));
     m_field->setFont(uiFont(15));
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(text.name()));
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(text.name()));
     const int line = QFontMetrics(m_field->font()).lineSpacing();
     m_field->setMinimumHeight(3 * line + 12);
     m_field->setMaximumHeight(8 * line + 12);
@@ -244,7 +244,8 @@ void EpubReaderNoteEditorDialog::_handleSave()
         finish(std::nullopt);
         return;
     }
-    finish(QVariantMap{ { QStringLiteral("content"), content }, { QStringLiteral("colorValue"), _selectedColorValue } });
+    finish(
+        QVariantMap{ { QStringLiteral("content"), content }, { QStringLiteral("colorValue"), _selectedColorValue } });
 }
 
 void EpubReaderNoteEditorDialog::finish(std::optional<QVariantMap> result)

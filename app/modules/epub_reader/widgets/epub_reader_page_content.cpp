@@ -63,8 +63,8 @@ EpubReaderPageContent::~EpubReaderPageContent()
         m_menu->deleteLater();
 }
 
-QList<EpubTextSpan> EpubReaderPageContent::_buildFormattedTextWithHighlights(const QString &text, int startOffset,
-    const QList<EpubNoteModel> &notes, bool isSpeaking, int ttsStart, int ttsEnd)
+QList<EpubTextSpan> EpubReaderPageContent::_buildFormattedTextWithHighlights(
+    const QString &text, int startOffset, const QList<EpubNoteModel> &notes, bool isSpeaking, int ttsStart, int ttsEnd)
 {
     const int length = int(text.size());
     const EpubTextSpan whole{ 0, length, EpubTextSpan::Kind::plain, {} };
@@ -126,8 +126,8 @@ QList<EpubTextSpan> EpubReaderPageContent::spans() const
     if (!m_controller)
         return { { 0, int(m_text.size()), EpubTextSpan::Kind::plain, {} } };
     const bool speaking = m_controller->isSpeaking() && m_controller->ttsChapterStart != m_controller->ttsChapterEnd;
-    return _buildFormattedTextWithHighlights(m_text, m_startOffset, ownNotes(), speaking,
-        m_controller->ttsChapterStart, m_controller->ttsChapterEnd);
+    return _buildFormattedTextWithHighlights(
+        m_text, m_startOffset, ownNotes(), speaking, m_controller->ttsChapterStart, m_controller->ttsChapterEnd);
 }
 
 QString EpubReaderPageContent::_extractTextFromSpans(const QString &text, const QList<EpubTextSpan> &spans)
@@ -400,6 +400,27 @@ bool EpubReaderPageContent::showMenu()
     menu->show();
     menu->raise();
     return true;
+}
+
+bool EpubReaderPageContent::selectWordAt(QPointF pos)
+{
+    const int offset = _getTextOffsetAtPosition(pos);
+    const int length = int(m_text.size());
+    auto wordChar = [&](int i) { return i >= 0 && i < length && m_text.at(i).isLetterOrNumber(); };
+    // The caret may sit just after the word's last letter.
+    int at = wordChar(offset) ? offset : wordChar(offset - 1) ? offset - 1 : -1;
+    if (at < 0)
+        return false;
+    int start = at;
+    int end = at + 1;
+    while (wordChar(start - 1))
+        --start;
+    while (wordChar(end))
+        ++end;
+    m_downPos.reset();
+    m_downMs.reset();
+    select(start, end);
+    return showMenu();
 }
 
 void EpubReaderPageContent::pointerDown(QPointF pos)

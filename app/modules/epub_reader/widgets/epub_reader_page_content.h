@@ -75,6 +75,8 @@ public:
 
     /// Pointer input routed by the screen (local positions). `pointerUp` says whether the page
     /// used it (a selection, a note or a word); otherwise the screen's tap zones apply.
+    /// Selects the run of letters and digits under `pos` and opens the menu (a double click).
+    bool selectWordAt(QPointF pos);
     void pointerDown(QPointF pos);
     void pointerMove(QPointF pos);
     bool pointerUp(QPointF pos);

@@ -49,8 +49,9 @@ QPushButton *textButton(const QString &label, const QColor &colour)
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(AppFont::font(14, QFont::DemiBold));
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 6px 8px; }")
-                         .arg(colour.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 6px 8px; }")
+            .arg(colour.name()));
     return b;
 }
 
@@ -111,11 +112,11 @@ QWidget *EpubToolSheet::sourceBox(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(AppFont::font(15));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                                        "padding: 16px; }")
-                             .arg(DesignTokens::mainText(dark()).name(),
-                                 QColor::fromRgba(dark() ? sourceDark : sourceLight).name(),
-                                 css(DesignTokens::divider(dark()))));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
+                       "padding: 16px; }")
+            .arg(DesignTokens::mainText(dark()).name(), QColor::fromRgba(dark() ? sourceDark : sourceLight).name(),
+                css(DesignTokens::divider(dark()))));
     return label;
 }
 
@@ -193,8 +194,9 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     resultHead->addStretch();
     m_cacheBadge = new QLabel(QStringLiteral("缓存"));
     m_cacheBadge->setFont(AppFont::font(11, QFont::DemiBold));
-    m_cacheBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
-                                    .arg(QColor::fromRgba(cacheBlue).name(), css(EpubReaderStyle::rgba(cacheBlue, 0.1))));
+    m_cacheBadge->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 2px 6px;")
+            .arg(QColor::fromRgba(cacheBlue).name(), css(EpubReaderStyle::rgba(cacheBlue, 0.1))));
     resultHead->addWidget(m_cacheBadge);
     result->addLayout(resultHead);
     m_resultText = new QLabel;
@@ -217,7 +219,8 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
         QString label;
         QColor colour;
     } buttons[] = { { QStringLiteral("查词"), QColor::fromRgba(lookUpGreen) },
-        { QStringLiteral("播放发音"), QColor::fromRgba(speakAmber) }, { QStringLiteral("复制结果"), DesignTokens::primary() } };
+        { QStringLiteral("播放发音"), QColor::fromRgba(speakAmber) },
+        { QStringLiteral("复制结果"), DesignTokens::primary() } };
     for (const auto &b : buttons) {
         QPushButton *button = textButton(b.label, b.colour);
         m_actions.append(button);
@@ -236,7 +239,8 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     });
     connect(m_translate, &QPushButton::clicked, this, [this] {
         if (m_controller && !m_controller->isTranslating())
-            fw::fireAndForget(m_controller->executeTranslate(), QStringLiteral("EpubReaderTranslateBottomSheet.translate"));
+            fw::fireAndForget(
+                m_controller->executeTranslate(), QStringLiteral("EpubReaderTranslateBottomSheet.translate"));
     });
     connect(m_swap, &QPushButton::clicked, this, [this] {
         if (m_controller)
@@ -351,8 +355,8 @@ bool EpubReaderTranslateBottomSheet::pressResultAction(const QString &label)
 {
     if (!m_controller || !resultActions().contains(label))
         return false;
-    const QString translation = m_controller->translationResult() ? m_controller->translationResult()->translatedText
-                                                                  : QString();
+    const QString translation
+        = m_controller->translationResult() ? m_controller->translationResult()->translatedText : QString();
     if (label == QStringLiteral("查词")) {
         _openQuickQuery(translation.trimmed());
     } else if (label == QStringLiteral("播放发音")) {
@@ -373,7 +377,8 @@ bool EpubReaderTranslateBottomSheet::pressResultAction(const QString &label)
             if (!ok)
                 ToastUtils::showError(QStringLiteral("播放发音失败"));
         };
-        fw::fireAndForget(speaking(speech, translation.trimmed(), code), QStringLiteral("EpubReaderTranslateBottomSheet.tts"));
+        fw::fireAndForget(
+            speaking(speech, translation.trimmed(), code), QStringLiteral("EpubReaderTranslateBottomSheet.tts"));
     } else if (!translation.isEmpty()) {
         QGuiApplication::clipboard()->setText(translation);
         ToastUtils::showSuccess(QStringLiteral("翻译结果已复制"));
@@ -383,8 +388,8 @@ bool EpubReaderTranslateBottomSheet::pressResultAction(const QString &label)
 
 QString EpubReaderTranslateBottomSheet::_quickQueryWord(const QString &translation)
 {
-    static const QRegularExpression splitter(QStringLiteral("[\\s\\n\\r\\t，。！？、；：,.]+"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression splitter(
+        QStringLiteral("[\\s\\n\\r\\t，。！？、；：,.]+"), QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression notWordLetter(QStringLiteral("[^\\x{0400}-\\x{04FF}a-zA-Z]"));
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     static const QRegularExpression notWord(
@@ -440,8 +445,9 @@ public:
             row->setFlat(true);
             row->setCursor(Qt::PointingHandCursor);
             row->setFont(AppFont::font(15, chosen ? QFont::DemiBold : QFont::Normal));
-            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 10px 4px; color: %1; }")
-                                   .arg((chosen ? DesignTokens::primary() : DesignTokens::mainText(dark())).name()));
+            row->setStyleSheet(
+                QStringLiteral("QPushButton { text-align: left; border: none; padding: 10px 4px; color: %1; }")
+                    .arg((chosen ? DesignTokens::primary() : DesignTokens::mainText(dark())).name()));
             const QString code = l.code;
             connect(row, &QPushButton::clicked, this, [this, code, onPick] {
                 closeSheet();
@@ -503,7 +509,8 @@ EpubReaderTextCheckBottomSheet::EpubReaderTextCheckBottomSheet(QString text, QWi
         closeSheet();
     });
     fw::bindView(this,
-        { m_controller->isChecking.notifier(), m_controller->checkResult.notifier(), m_controller->showResult.notifier() },
+        { m_controller->isChecking.notifier(), m_controller->checkResult.notifier(),
+            m_controller->showResult.notifier() },
         [this] { _sync(); });
     _sync();
 }
