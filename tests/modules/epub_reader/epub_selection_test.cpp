@@ -599,6 +599,13 @@ TEST_F(EpubSelectionTest, ScreenshotsOfTheMenuTheHighlightsAndTheNoteViews)
             testsupport::spinEvents(5);
             screenshot(QStringLiteral("epub_reader"), QStringLiteral("note_editor_") + suffix);
             EXPECT_EQ(editor()->selectedColorValue(), 0xFF9C27B0);
+            // At the dialog's full width all nine colours are in view.
+            if (width == 1400) {
+                QWidget *lime = editor()->findChild<QWidget *>(QStringLiteral("noteColour_ffcddc39"));
+                ASSERT_NE(lime, nullptr);
+                EXPECT_FALSE(lime->visibleRegion().isEmpty());
+                EXPECT_EQ(lime->visibleRegion().boundingRect().width(), lime->width());
+            }
             editor()->cancelButton()->click();
             testsupport::spinEvents(10);
 

@@ -29,7 +29,7 @@ public:
     NoteColourCircle(QRgb argb, std::function<void()> onTap, QWidget *parent)
         : QWidget(parent), m_argb(argb), m_onTap(std::move(onTap))
     {
-        setFixedSize(44, 44);
+        setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("noteColour_%1").arg(argb, 8, 16, QLatin1Char('0')));
     }
@@ -51,7 +51,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = QColor::fromRgba(m_argb);
-        const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+        const QRectF box = QRectF(rect()).adjusted(5, 5, -5, -5);
         if (m_chosen) {
             p.setPen(Qt::NoPen);
             p.setBrush(EpubReaderStyle::rgba(m_argb, 0.35));
@@ -182,12 +182,12 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(48);
+    strip->setFixedHeight(44);
     auto *row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto *colours = new QHBoxLayout(row);
     colours->setContentsMargins(0, 0, 0, 0);
-    colours->setSpacing(2);
+    colours->setSpacing(0);
     for (const QRgb argb : EpubReaderPalette::noteColors) {
         QPointer<EpubReaderNoteEditorDialog> self = this;
         auto *circle = new NoteColourCircle(
