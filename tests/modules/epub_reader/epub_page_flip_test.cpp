@@ -259,6 +259,25 @@ TEST_F(EpubReaderCurlTest, TheReaderTurnsPagesThroughTheCurlAndJumpsRebuildIt)
     EXPECT_EQ(reader()->pages()[reader()->currentPageIndex()].chapterIndex, 2);
 }
 
+TEST_F(EpubReaderCurlTest, AGrowingPageListRebuildsTheTurnerAtTheCurrentPage)
+{
+    // Opened in the middle of the book: the first pass lays out the stored chapter first.
+    EpubReaderViewPage *page = openReader(storedBook(4, 12, 2, 1), QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    reader()->isPageFlip.set(true);
+    testsupport::spinEvents(10);
+    ASSERT_NE(page->pageFlip(), nullptr);
+    const int early = page->pageFlip()->pageCount();
+    ASSERT_TRUE(finishBackgroundPass());
+    EXPECT_GT(reader()->pages.size(), early) << "the list grew after the turner was built";
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return page->pageFlip() && page->pageFlip()->pageCount() == reader()->pages.size(); }));
+    EXPECT_EQ(page->pageFlip()->currentIndex(), reader()->currentPageIndex());
+    const EpubPageModel &shown = reader()->pages()[reader()->currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 2);
+    EXPECT_EQ(shown.pageIndexInChapter, 1);
+}
+
 TEST_F(EpubReaderCurlTest, ScreenshotsOfACurlAtThirtyAndSeventyPercent)
 {
     for (bool dark : { false, true }) {
