@@ -234,6 +234,11 @@ TEST_F(EpubToolSheetsTest, FollowReadingSavesTheEngineScoreUnderTheReader)
         EXPECT_TRUE(engine->startSettings().last().contains(QStringLiteral("sent.eval.ru")));
         runTask(reader()->stopFollowReadingRecording());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !reader()->isEvaluating(); })) << c.name;
+        // A saved score's toast comes after the save has been answered.
+        if (c.saves > 0)
+            EXPECT_TRUE(testsupport::waitUntil(
+                [&] { return toastMessages().contains(QStringLiteral("评测完成，得分: 87")); }))
+                << c.name;
         testsupport::spinEvents(30);
         ASSERT_TRUE(reader()->followReadingResult()) << c.name;
         EXPECT_EQ(reader()->followReadingResult()->hasError, c.failed) << c.name;
