@@ -236,9 +236,9 @@ TEST_F(EpubToolSheetsTest, FollowReadingSavesTheEngineScoreUnderTheReader)
         ASSERT_TRUE(testsupport::waitUntil([&] { return !reader()->isEvaluating(); })) << c.name;
         // A saved score's toast comes after the save has been answered.
         if (c.saves > 0)
-            EXPECT_TRUE(testsupport::waitUntil(
-                [&] { return toastMessages().contains(QStringLiteral("评测完成，得分: 87")); }))
-                << c.name;
+            EXPECT_TRUE(testsupport::waitUntil([&] {
+                return toastMessages().contains(QStringLiteral("评测完成，得分: 87"));
+            })) << c.name;
         testsupport::spinEvents(30);
         ASSERT_TRUE(reader()->followReadingResult()) << c.name;
         EXPECT_EQ(reader()->followReadingResult()->hasError, c.failed) << c.name;
