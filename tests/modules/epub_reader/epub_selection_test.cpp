@@ -612,6 +612,8 @@ TEST_F(EpubSelectionTest, ScreenshotsOfTheMenuTheHighlightsAndTheNoteViews)
             EpubReaderNoteDetailSheet::show(n);
             testsupport::spinEvents(10);
             ASSERT_NE(qobject_cast<EpubReaderNoteDetailSheet *>(window->modalLayer()->topContent()), nullptr);
+            // It slides in over 250 ms: the picture is taken once it is in place.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !window->modalLayer()->isAnimating(); }, 3000));
             screenshot(QStringLiteral("epub_reader"), QStringLiteral("note_detail_") + suffix);
             window->modalLayer()->dismissAll();
             replaceAll(QStringLiteral("/blank"));

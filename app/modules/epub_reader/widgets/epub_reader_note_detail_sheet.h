@@ -13,6 +13,9 @@ class EpubQuoteBox;
 class EpubReaderNoteDetailSheet : public EpubSheetFrame {
     Q_OBJECT
 public:
+    static constexpr int openMs = 250;
+    static constexpr int closeMs = 200;
+
     explicit EpubReaderNoteDetailSheet(EpubNoteModel note, QWidget *parent = nullptr);
 
     /// Shows the sheet for `note` over the reader.
