@@ -78,8 +78,8 @@ QString EpubReaderNoteDetailSheet::contentText() const
 
 void EpubReaderNoteDetailSheet::show(const EpubNoteModel &note)
 {
-    EpubSheetFrame::present(new EpubReaderNoteDetailSheet(note), QStringLiteral("EpubReaderNoteDetailSheet.show"), 0.6,
-        openMs, closeMs);
+    EpubSheetFrame::present(
+        new EpubReaderNoteDetailSheet(note), QStringLiteral("EpubReaderNoteDetailSheet.show"), 0.6, openMs, closeMs);
 }
 
 QCoro::Task<> EpubReaderNoteDetailSheet::_handleDelete()

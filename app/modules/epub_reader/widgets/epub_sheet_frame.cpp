@@ -75,7 +75,8 @@ bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where, double
     return present(sheet, where, barrierOpacity, 0, 0);
 }
 
-bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity, int openMs, int closeMs)
+bool EpubSheetFrame::present(
+    EpubSheetFrame *sheet, const QString &where, double barrierOpacity, int openMs, int closeMs)
 {
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
