@@ -85,7 +85,7 @@ TEST(EpubPageSpansTest, NotesAndTheReadAloudRangeDrawEachCharacterOnce)
 TEST(EpubPageTextRulesTest, CleaningAndTheSingleWord)
 {
     const struct {
-        QString piece;
+        QString fragment;
         QString cleaned;
         std::optional<QString> word;
         bool rerorror;
@@ -104,9 +104,9 @@ TEST(EpubPageTextRulesTest, CleaningAndTheSingleWord)
         { QStringLiteral("😀👍"), QStringLiteral("😀👍"), std::nullopt, false },
     };
     for (const auto &c : cases) {
-        const QString cleaned = EpubReaderPageContent::_mapFormattedToOriginalText(c.piece);
-        EXPECT_EQ(cleaned, c.cleaned) << c.piece.toStdString();
-        EXPECT_EQ(EpubReaderPageContent::_extractSingleRerororWord(cleaned), c.word) << c.piece.toStdString();
+        const QString cleaned = EpubReaderPageContent::_mapFormattedToOriginalText(c.fragment);
+        EXPECT_EQ(cleaned, c.cleaned) << c.fragment.toStdString();
+        EXPECT_EQ(EpubReaderPageContent::_extractSingleRerororWord(cleaned), c.word) << c.fragment.toStdString();
     }
     EXPECT_TRUE(EpubReaderPageContent::_isRerororText(QStringLiteral("abc ж")));
     EXPECT_FALSE(EpubReaderPageContent::_isRerororText(QStringLiteral("їжак").mid(0, 1)));
@@ -162,14 +162,14 @@ protected:
         return page->pagedView()->currentPageView()->content();
     }
 
-    /// Selects the first occurrence of `piece` on the page; false when it is not there.
-    bool selectPiece(const QString &piece)
+    /// Selects the first occurrence of `fragment` on the page; false when it is not there.
+    bool selectFragment(const QString &fragment)
     {
         EpubReaderPageContent *c = content();
-        const int at = c ? int(c->text().indexOf(piece)) : -1;
+        const int at = c ? int(c->text().indexOf(fragment)) : -1;
         if (at < 0)
             return false;
-        c->select(at, at + int(piece.size()));
+        c->select(at, at + int(fragment.size()));
         return true;
     }
 
@@ -209,7 +209,7 @@ TEST_F(EpubSelectionTest, TheMenuOffersWhatTheSelectionAllows)
     open();
     ASSERT_NE(content(), nullptr);
     const struct {
-        QString piece;
+        QString fragment;
         QStringList labels;
     } cases[] = {
         { QStringLiteral("привет"), { "复制", "查词", "翻译", "朗读", "跟读", "笔记" } },
@@ -218,13 +218,13 @@ TEST_F(EpubSelectionTest, TheMenuOffersWhatTheSelectionAllows)
         { QStringLiteral("你好世界"), { "复制", "翻译", "朗读", "笔记" } },
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(selectPiece(c.piece)) << c.piece.toStdString();
-        EXPECT_EQ(menuLabels(), c.labels) << c.piece.toStdString();
-        EXPECT_EQ(reader()->selectedText(), c.piece);
+        ASSERT_TRUE(selectFragment(c.fragment)) << c.fragment.toStdString();
+        EXPECT_EQ(menuLabels(), c.labels) << c.fragment.toStdString();
+        EXPECT_EQ(reader()->selectedText(), c.fragment);
     }
     // While reading aloud the fifth entry stops it.
     reader()->isSpeaking.set(true);
-    ASSERT_TRUE(selectPiece(QStringLiteral("привет")));
+    ASSERT_TRUE(selectFragment(QStringLiteral("привет")));
     EXPECT_EQ(menuLabels()[3], QStringLiteral("停止朗读"));
     reader()->isSpeaking.set(false);
     // Nothing selected: no menu of ours.
@@ -348,7 +348,7 @@ TEST_F(EpubSelectionTest, ASelectionAcrossAParagraphBreakKeepsItsRawOffsetsInThe
     EXPECT_EQ(notes[0].selectedText, QStringLiteral("вместе. Второй"));
     EXPECT_EQ(notes[0].noteContent, QStringLiteral("Хорошее место"));
     EXPECT_EQ(notes[0].startPosition, start);
-    EXPECT_EQ(notes[0].length, b - a) << "the raw piece's length, break and indent included";
+    EXPECT_EQ(notes[0].length, b - a) << "the raw fragment's length, break and indent included";
     EXPECT_EQ(notes[0].colorValue, std::optional<qint64>(0xFF2196F3));
     EXPECT_FALSE(reader()->hasSelection());
     EXPECT_TRUE(testsupport::waitUntil([&] { return reader()->chapterNotes.size() == 1; }));
@@ -367,7 +367,7 @@ TEST_F(EpubSelectionTest, ANoteBelongsToTheChapterOfItsPage)
     ASSERT_EQ(reader()->currentPageIndex(), last);
     ASSERT_TRUE(testsupport::waitUntil([&] { return content() && content()->chapterIndex() == 2; }));
     reader()->currentChapterIndex.set(0);
-    ASSERT_TRUE(selectPiece(QStringLiteral("привет")));
+    ASSERT_TRUE(selectFragment(QStringLiteral("привет")));
     for (const auto &e : content()->_buildCustomContextMenu())
         if (e.label == QStringLiteral("笔记"))
             e.action();
@@ -391,7 +391,7 @@ TEST_F(EpubSelectionTest, ANoteTheStoreRefusesIsReportedAndNoStoredNoteIsLost)
     kept.noteContent = QStringLiteral("старая");
     kept.createTime = kept.updateTime = clock->clock.now();
     ASSERT_TRUE(runTask(service.saveNote(kept)));
-    ASSERT_TRUE(selectPiece(QStringLiteral("мир")));
+    ASSERT_TRUE(selectFragment(QStringLiteral("мир")));
     sp->setCommitHook([](int) { return false; });
     atTearDown([this] { sp->setCommitHook({}); });
     fw::fireAndForget(reader()->createNote(QStringLiteral("мир"), reader()->selectionStart(), reader()->selectionEnd()),
@@ -499,7 +499,7 @@ TEST_F(EpubSelectionTest, ReadAloudLastsAsLongAsTheSpokenTextAllows)
 {
     open();
     speech->itemMs = 5000;
-    ASSERT_TRUE(selectPiece(QStringLiteral("Мы как-то читали 你好世界 вместе.")));
+    ASSERT_TRUE(selectFragment(QStringLiteral("Мы как-то читали 你好世界 вместе.")));
     const QString text = reader()->selectedText();
     const int start = reader()->selectionStart();
     fw::fireAndForget(reader()->speakSelectedText(text), QStringLiteral("test"));
@@ -535,7 +535,7 @@ TEST_F(EpubSelectionTest, WhileReadingAloudATapKeepsTheSelectionAndTheBars)
     open();
     EpubReaderPageContent *c = content();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(selectPiece(QStringLiteral("Второй")));
+    ASSERT_TRUE(selectFragment(QStringLiteral("Второй")));
     reader()->isSpeaking.set(true);
     const bool bars = reader()->showToolbar();
     // A tap in the middle of the page, on no word.
@@ -575,7 +575,7 @@ TEST_F(EpubSelectionTest, ScreenshotsOfTheMenuTheHighlightsAndTheNoteViews)
             plain.createTime = plain.updateTime = n.createTime;
             reader()->chapterNotes.set({ n, plain });
             testsupport::spinEvents(5);
-            ASSERT_TRUE(selectPiece(QStringLiteral("привет")));
+            ASSERT_TRUE(selectFragment(QStringLiteral("привет")));
             ASSERT_TRUE(c->showMenu());
             const QString menuShot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("menu_") + suffix);
             const QImage menuImage(menuShot);

@@ -138,16 +138,16 @@ QString EpubReaderPageContent::_extractTextFromSpans(const QString &text, const 
     return out;
 }
 
-QString EpubReaderPageContent::_mapFormattedToOriginalText(const QString &piece)
+QString EpubReaderPageContent::_mapFormattedToOriginalText(const QString &fragment)
 {
     static const QRegularExpression breaks(QStringLiteral("\n+"));
     static const QRegularExpression blanks(QStringLiteral("[ \t]+"));
-    QString s = piece;
+    QString s = fragment;
     s.remove(QStringLiteral("\u3000\u3000"));
     s.replace(breaks, QStringLiteral(" "));
     s.replace(blanks, QStringLiteral(" "));
     s = s.trimmed();
-    return s.isEmpty() ? piece.trimmed() : s;
+    return s.isEmpty() ? fragment.trimmed() : s;
 }
 
 bool EpubReaderPageContent::_isRerororChar(QChar c)

@@ -51,8 +51,8 @@ public:
     /// The spans of the page as drawn now.
     QList<EpubTextSpan> spans() const;
     static QString _extractTextFromSpans(const QString &text, const QList<EpubTextSpan> &spans);
-    /// The piece as the actions get it: no paragraph indent, breaks and blank runs as one space.
-    static QString _mapFormattedToOriginalText(const QString &piece);
+    /// The fragment as the actions get it: no paragraph indent, breaks and blank runs as one space.
+    static QString _mapFormattedToOriginalText(const QString &fragment);
     static bool _isRerororText(const QString &text);
     static std::optional<QString> _extractSingleRerororWord(const QString &text);
     static bool _isRerororChar(QChar c);

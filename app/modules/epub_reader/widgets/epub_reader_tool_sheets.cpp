@@ -394,17 +394,17 @@ QString EpubReaderTranslateBottomSheet::_quickQueryWord(const QString &translati
     static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     static const QRegularExpression notWord(
         QStringLiteral("[^\\w\\x{0400}-\\x{04FF}]"), QRegularExpression::UseUnicodePropertiesOption);
-    const QStringList pieces = translation.split(splitter);
-    for (const QString &piece : pieces) {
-        QString cleaned = piece;
+    const QStringList fragments = translation.split(splitter);
+    for (const QString &fragment : fragments) {
+        QString cleaned = fragment;
         cleaned.remove(notWordLetter);
         if (!cleaned.isEmpty() && cleaned.contains(cyrillic))
             return cleaned;
     }
-    for (const QString &piece : pieces) {
-        if (piece.isEmpty())
+    for (const QString &fragment : fragments) {
+        if (fragment.isEmpty())
             continue;
-        QString cleaned = piece;
+        QString cleaned = fragment;
         cleaned.remove(notWord);
         return cleaned;
     }
