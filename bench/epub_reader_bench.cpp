@@ -7,6 +7,8 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
+#include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -209,6 +212,50 @@ void BM_ImportHoldsTheUiThread(benchmark::State &state)
     state.counters["longest_ui_gap_ms"] = double(longest);
 }
 BENCHMARK(BM_ImportHoldsTheUiThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One frame of the page curl at 1280×720, at the progress given in hundredths.
+void BM_CurlFrame(benchmark::State &state)
+{
+    QImage page(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    page.fill(QColor::fromRgb(0xF5, 0xF5, 0xDC));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::black);
+        for (int y = 40; y < 700; y += 28)
+            p.drawText(40, y, QStringLiteral("Это было давно, в одном старом городе у реки, где жили люди."));
+    }
+    QImage canvas(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    const double progress = state.range(0) / 100.0;
+    for (auto _ : state) {
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        EnhancedPageFlipEffect::paint(p, QSizeF(1280, 720), progress, page, QColor::fromRgb(0xF5, 0xF5, 0xDC));
+        p.end();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(BM_CurlFrame)->Arg(30)->Arg(70)->Arg(100)->Unit(benchmark::kMillisecond);
+
+/// The spans of a page of 2000 characters under 50 notes and the read-aloud range.
+void BM_PageSpansWith50Notes(benchmark::State &state)
+{
+    const QString text = QStringLiteral("\u3000\u3000Это было давно, в одном старом городе у реки. ").repeated(40);
+    QList<EpubNoteModel> notes;
+    for (int i = 0; i < 50; ++i) {
+        EpubNoteModel n;
+        n.id = QString::number(i);
+        n.startPosition = 1000 + (i * 37) % 1900;
+        n.length = 5 + (i * 13) % 60;
+        n.colorValue = 0xFFFF9800;
+        notes.append(n);
+    }
+    for (auto _ : state) {
+        const QList<EpubTextSpan> spans
+            = EpubReaderPageContent::_buildFormattedTextWithHighlights(text, 1000, notes, true, 1500, 1700);
+        benchmark::DoNotOptimize(spans.size());
+    }
+}
+BENCHMARK(BM_PageSpansWith50Notes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -16,4 +16,21 @@ inline constexpr QRgb beige = 0xFFF5F5DC;
 inline constexpr QRgb eyeCare = 0xFFC7EDCC;
 inline constexpr QRgb night = 0xFF1E1E1E;
 
+/// A note drawn without a colour of its own.
+inline constexpr QRgb noteDefault = 0xFFFFEB3B;
+/// The passage being read aloud.
+inline constexpr QRgb readAloud = 0xFF2196F3;
+/// The selection on a page.
+inline constexpr QRgb selection = 0x663B82F6;
+/// The note editor's nine choices, the default first.
+inline constexpr QRgb noteColors[]
+    = { 0xFFFFEB3B, 0xFFFF9800, 0xFFF44336, 0xFFE91E63, 0xFF9C27B0, 0xFF2196F3, 0xFF00BCD4, 0xFF4CAF50, 0xFFCDDC39 };
+
+// The tool sheets.
+inline constexpr QRgb lookUpGreen = 0xFF10B981;
+inline constexpr QRgb speakAmber = 0xFFF59E0B;
+inline constexpr QRgb cacheBlue = 0xFF3B82F6;
+inline constexpr QRgb sourceDark = 0xFF0F172A;
+inline constexpr QRgb sourceLight = 0xFFF8FAFC;
+
 } // namespace EpubReaderPalette

@@ -7,14 +7,15 @@
 #include "framework/completion.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "global/services/speech_playback.h"
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_notes_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
-#include "modules/epub_reader/epub_reader_palette.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,8 @@ void EpubReaderViewController::onInit()
     }
     const EpubBookModel argument = bookArgument.value<EpubBookModel>();
     book.set(argument);
+    if (!m_speech)
+        m_speech = makeHybridSpeechPlayback();
     fw::fireAndForget(_initializeReader(argument), tag + QStringLiteral("._initializeReader"));
 }
 
@@ -131,6 +134,7 @@ QCoro::Task<> EpubReaderViewController::_initializeReader(EpubBookModel argument
         co_return;
     }
     hideLoading();
+    fw::fireAndForget(_initFollowReadingSDK(), tag + QStringLiteral("._initFollowReadingSDK"));
 }
 
 QCoro::Task<> EpubReaderViewController::_refreshBookMetadata()
@@ -480,7 +484,11 @@ void EpubReaderViewController::onClose()
         fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
     }
     ++m_paginationRun;
-    if (auto *tts = fw::Container::instance().tryFind<HybridTtsService>())
-        fw::fireAndForget(tts->stop(), tag + QStringLiteral(".stopTts"));
+    ++m_ttsRun;
+    _cancelRecordingClock();
+    if (isRecording())
+        fw::fireAndForget(_cleanupFollowReading(), tag + QStringLiteral("._cleanupFollowReading"));
+    if (m_speech)
+        fw::fireAndForget(m_speech->stop(), tag + QStringLiteral(".stopTts"));
     BaseController::onClose();
 }

@@ -2,7 +2,9 @@
 
 #include "base/base_controller.h"
 #include "framework/observable.h"
+#include "global/services/follow_reading_result.h"
 #include "modules/epub_reader/epub_page_controller.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/models/epub_book_model.h"
 #include "modules/epub_reader/models/epub_chapter_model.h"
 #include "modules/epub_reader/models/epub_note_model.h"
@@ -13,7 +15,8 @@
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "utils/image_picker.h"
-#include "modules/epub_reader/epub_reader_palette.h"
+
+#include <memory>
 
 #include <QColor>
 #include <QPointer>
@@ -24,6 +27,8 @@
 
 #include <functional>
 #include <optional>
+
+class SpeechPlayback;
 
 /// The reader of one book on "/epub-reader/view": chapters, pagination, the current chapter and
 /// page, the saved position, the chapter's notes, the reader settings and the selection.
@@ -60,6 +65,25 @@ public:
     /// Set for 300 ms after a word tap.
     bool wordTapGuard = false;
 
+    // Read-aloud and follow reading of a selection.
+    static constexpr qint64 wordTapGuardMs = 300;
+    static constexpr qint64 recordingTickMs = 1000;
+    fw::Observable<bool> isSpeaking{ false };
+    bool ttsSheetOpen = false;
+    /// The range being read aloud, as offsets within the spoken text.
+    fw::Observable<int> ttsHighlightStart{ 0 };
+    fw::Observable<int> ttsHighlightEnd{ 0 };
+    /// The same range as chapter offsets of the selection it came from (what a page draws).
+    int ttsChapterStart = 0;
+    int ttsChapterEnd = 0;
+    fw::Observable<bool> isEngineReady{ false };
+    fw::Observable<bool> isRecording{ false };
+    fw::Observable<int> recordingDuration{ 0 };
+    fw::Observable<std::optional<QString>> recordingPath;
+    std::optional<QString> followReadingText;
+    fw::Observable<std::optional<FollowReadingResult>> followReadingResult;
+    fw::Observable<bool> isEvaluating{ false };
+
     EpubPageController *pageController() const { return m_pageController; }
     std::optional<QSizeF> lastPageSize() const { return m_lastPageSize; }
     std::optional<double> textScaler() const { return m_textScaler; }
@@ -95,6 +119,37 @@ public:
     void handleTextSelection(const QString &text, int start, int end);
     void clearSelection();
 
+    void handleWordClick(const QString &word);
+    void openDictionaryDrawer(const QString &word);
+    void openTranslateDrawer(const QString &text);
+    void openTextCheckDrawer(const QString &text);
+    QCoro::Task<> speakSelectedText(QString text);
+    QCoro::Task<> stopTts();
+    void resetTtsBottomSheetState();
+    /// `spokenLength`: characters of the text being spoken (the wait's limit grows with it).
+    QCoro::Task<> _waitForTtsCompletion(int spokenLength);
+    /// Milliseconds the read-aloud of `length` characters may take: 100 a character, 1 s to 60 s.
+    static qint64 ttsWaitLimitMs(int length);
+    static QString _detectLanguage(const QString &text);
+    QCoro::Task<> _initFollowReadingSDK();
+    QCoro::Task<> openFollowReadingDialog(QString text);
+    QCoro::Task<> startFollowReadingRecording();
+    QCoro::Task<std::optional<QString>> stopFollowReadingRecording();
+    void playFollowReadingRecording();
+    QCoro::Task<> _playFollowReadingOriginal(QString text);
+    QCoro::Task<> _handleFollowReadingResult(QString json);
+    QCoro::Task<> _cleanupFollowReading();
+    /// `start`, `end`: chapter offsets of the selection; `chapterIndex`: the chapter of the page
+    /// it was made on (the current chapter when negative).
+    QCoro::Task<> createNote(QString selectedText, int start, int end, int chapterIndex = -1);
+    QCoro::Task<std::optional<QVariantMap>> _showNoteEditDialog(QString selectedText);
+    QCoro::Task<> deleteNote(QString noteId);
+    /// The speech road of read-aloud (tests hand in a fake).
+    void setSpeechPlayback(std::shared_ptr<SpeechPlayback> speech) { m_speech = std::move(speech); }
+    SpeechPlayback *speech() const { return m_speech.get(); }
+    /// The chapter shown on the page at `pageIndex` (the current one when out of range).
+    int chapterOfPage(int pageIndex) const;
+
     QCoro::Task<> saveReaderSettings();
     QCoro::Task<> setBackgroundColor(QColor colour);
     QCoro::Task<> pickBackgroundImage();
@@ -121,6 +176,9 @@ public:
 
 private:
     void _moveTo(int pageIndex);
+    void _resetTtsState();
+    void _startRecordingClock();
+    void _cancelRecordingClock();
     QCoro::Task<> _yieldToUi();
 
     QVariant m_routeArguments;
@@ -137,4 +195,10 @@ private:
     int m_paginationRun = 0;
     bool m_backgroundRunning = false;
     qint64 m_layoutCalls = 0;
+    std::shared_ptr<SpeechPlayback> m_speech;
+    /// Moved on by every read-aloud start and stop: an older wait does not end a newer one.
+    quint64 m_ttsRun = 0;
+    quint64 m_recordingClock = 0;
+    quint64 m_recordAttempt = 0;
+    quint64 m_wordTapRun = 0;
 };

@@ -3,10 +3,15 @@
 #include "design/app_font.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_page_controller.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
 #include "modules/epub_reader/widgets/epub_paged_view.h"
 #include "modules/epub_reader/widgets/epub_reader_bars.h"
+#include "modules/epub_reader/widgets/epub_reader_page_content.h"
+#include "modules/epub_reader/widgets/epub_reader_page_view.h"
+#include "modules/epub_reader/widgets/epub_reader_paper_page.h"
 #include "widgets/page_loading.h"
 #include "widgets/tap_area.h"
 
@@ -103,6 +108,20 @@ void EpubReaderViewPage::rebuildArea()
     // A fresh view for every pagination (and direction), at the new page controller.
     const int version = m_controller->paginationVersion();
     const bool vertical = m_controller->isVerticalScroll();
+    if (m_controller->isPageFlip()) {
+        // Rebuilt at the current page when the page list grows (and for a new layout).
+        if (m_flip && version == m_builtVersion && m_flipPages == m_controller->pages.size())
+            return;
+        delete m_paged;
+        m_paged = nullptr;
+        buildFlip(m_controller->currentPageIndex());
+        m_builtVersion = version;
+        m_top->raise();
+        m_bottom->raise();
+        return;
+    }
+    delete m_flip;
+    m_flip = nullptr;
     if (m_paged && version == m_builtVersion && vertical == m_builtVertical)
         return;
     delete m_paged;
@@ -113,6 +132,51 @@ void EpubReaderViewPage::rebuildArea()
     m_builtVertical = vertical;
     m_top->raise();
     m_bottom->raise();
+}
+
+void EpubReaderViewPage::buildFlip(int index)
+{
+    delete m_flip;
+    QPointer<EpubReaderViewController> controller = m_controller;
+    const QColor paper = m_controller->backgroundColor();
+    m_flipPages = m_controller->pages.size();
+    m_flip = new EnhancedPageFlipWidget(
+        m_flipPages,
+        [paper](int page) -> QWidget * {
+            // On a box of the paper colour, which its picture keeps too.
+            auto *view = new EpubReaderPaperPage(new EpubReaderPageView(page), paper);
+            QPalette palette = view->palette();
+            palette.setColor(QPalette::Window, paper);
+            view->setPalette(palette);
+            view->setAutoFillBackground(true);
+            return view;
+        },
+        index, paper,
+        [controller](int turned) {
+            if (controller)
+                controller->onPageChanged(turned);
+        },
+        m_area);
+    m_flip->setGeometry(m_area->rect());
+    m_flip->show();
+    if (EpubPageController *pages = m_controller->pageController()) {
+        // A turn the reader asks for (side zones, keys) curls one page; a jump builds afresh.
+        connect(pages, &EpubPageController::moveRequested, m_flip, [this](int target, bool) {
+            if (!m_flip || target == m_flip->currentIndex())
+                return;
+            if (target == m_flip->currentIndex() + 1)
+                fw::fireAndForget(m_flip->nextPage(), QStringLiteral("EpubReaderViewPage.flipNext"));
+            else if (target == m_flip->currentIndex() - 1)
+                fw::fireAndForget(m_flip->previousPage(), QStringLiteral("EpubReaderViewPage.flipPrevious"));
+            else
+                QTimer::singleShot(0, this, [this, target] {
+                    if (m_flip)
+                        buildFlip(target);
+                    m_top->raise();
+                    m_bottom->raise();
+                });
+        });
+    }
 }
 
 void EpubReaderViewPage::placeBars(bool animate)
@@ -141,6 +205,8 @@ void EpubReaderViewPage::resizeEvent(QResizeEvent *event)
         rebuildArea();
     if (m_paged)
         m_paged->setGeometry(m_area->rect());
+    if (m_flip)
+        m_flip->setGeometry(m_area->rect());
     m_top->setFixedWidth(width());
     m_bottom->setFixedWidth(width());
     m_bottom->adjustSize();
@@ -195,12 +261,62 @@ void EpubReaderViewPage::tapAt(double x)
         m_controller->toggleToolbar();
 }
 
+EpubReaderPageContent *EpubReaderViewPage::contentAt(QPointF pos) const
+{
+    EpubReaderPageView *view = m_paged ? m_paged->currentPageView() : nullptr;
+    if (m_flip)
+        if (auto *paper = qobject_cast<EpubReaderPaperPage *>(m_flip->liveView(m_flip->currentIndex())))
+            view = qobject_cast<EpubReaderPageView *>(paper->page());
+    EpubReaderPageContent *content = view ? view->content() : nullptr;
+    if (!content || !content->isVisible())
+        return nullptr;
+    return content->rect().contains(content->mapFrom(this, pos.toPoint())) ? content : nullptr;
+}
+
 void EpubReaderViewPage::mousePressEvent(QMouseEvent *event)
 {
+    EpubReaderPageContent *content = contentAt(event->position());
+    if (event->button() == Qt::RightButton) {
+        if (content)
+            content->showMenu();
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = true;
     m_pressAt = event->position();
+    m_lastDrag = event->position();
+    // On the curl view a drag turns the page; the text is selected with the other views.
+    if (m_flip)
+        content = nullptr;
+    m_textPress = content;
+    if (content)
+        content->pointerDown(content->mapFrom(this, event->position()));
+}
+
+void EpubReaderViewPage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click selects the word under it, also on the curl view where a drag turns.
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (EpubReaderPageContent *content = contentAt(event->position())) {
+        m_pressed = false;
+        m_textPress.clear();
+        content->selectWordAt(content->mapFrom(this, event->position()));
+    }
+}
+
+void EpubReaderViewPage::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag that starts on the text selects it.
+    if (m_textPress && (event->buttons() & Qt::LeftButton))
+        m_textPress->pointerMove(m_textPress->mapFrom(this, event->position()));
+    if (m_flip && m_pressed && (event->buttons() & Qt::LeftButton)) {
+        const double dx = event->position().x() - m_lastDrag.x();
+        m_lastDrag = event->position();
+        if (std::abs(event->position().x() - m_pressAt.x()) >= 8 && dx != 0)
+            m_flip->_turnPage(dx);
+    }
 }
 
 void EpubReaderViewPage::mouseReleaseEvent(QMouseEvent *event)
@@ -208,7 +324,18 @@ void EpubReaderViewPage::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !m_pressed || !m_controller)
         return;
     m_pressed = false;
+    if (QPointer<EpubReaderPageContent> content = m_textPress) {
+        m_textPress.clear();
+        if (content->pointerUp(content->mapFrom(this, event->position())))
+            return;
+    }
     const QPointF delta = event->position() - m_pressAt;
+    if (m_flip && m_flip->direction() != EnhancedPageFlipWidget::Direction::none) {
+        fw::fireAndForget(m_flip->_onDragFinish(), QStringLiteral("EpubReaderViewPage.flipRelease"));
+        return;
+    }
+    if (m_flip && std::abs(delta.x()) >= swipeThreshold)
+        return;
     const bool vertical = m_controller->isVerticalScroll();
     const double along = vertical ? delta.y() : delta.x();
     if (std::abs(along) >= swipeThreshold) {

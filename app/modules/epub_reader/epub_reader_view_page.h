@@ -10,7 +10,9 @@ class EpubReaderTopBar;
 class EpubReaderBottomBar;
 class EpubReaderDrawer;
 class EpubPagedView;
+class EnhancedPageFlipWidget;
 class PageLoading;
+class EpubReaderPageContent;
 
 /// The reader screen: the pages full-screen over the background, tap zones (a drag is a swipe,
 /// the wheel and the arrow keys turn like the side zones), bars that slide in and out, and the
@@ -26,6 +28,8 @@ public:
 
     AreaState areaState() const { return m_state; }
     EpubPagedView *pagedView() const { return m_paged; }
+    /// The page-curl turner while "仿真翻页" is on.
+    EnhancedPageFlipWidget *pageFlip() const { return m_flip; }
     EpubReaderTopBar *topBar() const { return m_top; }
     EpubReaderBottomBar *bottomBar() const { return m_bottom; }
     EpubReaderDrawer *drawer() const { return m_drawer; }
@@ -42,17 +46,25 @@ protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuildArea();
     void placeBars(bool animate);
+    /// The text of the page on show under `pos`, if any.
+    EpubReaderPageContent *contentAt(QPointF pos) const;
 
     QPointer<EpubReaderViewController> m_controller;
     QWidget *m_area = nullptr;
     PageLoading *m_loading = nullptr;
     EpubPagedView *m_paged = nullptr;
+    EnhancedPageFlipWidget *m_flip = nullptr;
+    int m_flipPages = -1;
+    QPointF m_lastDrag;
+    void buildFlip(int index);
     EpubReaderTopBar *m_top = nullptr;
     EpubReaderBottomBar *m_bottom = nullptr;
     EpubReaderDrawer *m_drawer = nullptr;
@@ -65,6 +77,7 @@ private:
     bool m_paginationAsked = false;
     QPointF m_pressAt;
     bool m_pressed = false;
+    QPointer<EpubReaderPageContent> m_textPress;
     QString m_imagePath;
     QPixmap m_image;
 };

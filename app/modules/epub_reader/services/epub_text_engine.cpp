@@ -124,31 +124,40 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     return more ? end : -1;
 }
 
-void EpubTextEngine::draw(
-    QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const
+std::unique_ptr<QTextLayout> EpubTextEngine::layOut(
+    const QString &text, double width, const QList<QTextLayout::FormatRange> &formats) const
 {
-    if (text.isEmpty())
-        return;
-    QTextLayout layout(forLayout(text), m_font);
-    layout.setTextOption(wrapOption());
-    layout.beginLayout();
+    auto layout = std::make_unique<QTextLayout>(forLayout(text), m_font);
+    layout->setTextOption(wrapOption());
+    if (!formats.isEmpty())
+        layout->setFormats(QList<QTextLayout::FormatRange>(formats));
+    layout->beginLayout();
     const double pitch = m_style.lineHeight();
     const QFontMetricsF metrics(m_font);
     // Each line sits in its fixed pitch, the glyphs centred in it.
     const double lead = (pitch - metrics.height()) / 2;
     int index = 0;
     for (;;) {
-        QTextLine line = layout.createLine();
+        QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, index * pitch + lead));
         ++index;
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
+
+void EpubTextEngine::draw(
+    QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const
+{
+    if (text.isEmpty())
+        return;
+    const std::unique_ptr<QTextLayout> layout = layOut(text, width);
     painter.save();
     painter.setPen(colour);
-    layout.draw(&painter, topLeft);
+    layout->draw(&painter, topLeft);
     painter.restore();
 }
 

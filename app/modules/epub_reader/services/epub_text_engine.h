@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 #include <QStringView>
+#include <QTextLayout>
+
+#include <memory>
 
 class QPainter;
 class QPointF;
@@ -41,6 +44,10 @@ public:
     int linesIn(double height) const;
     /// Draws `text` at `width` from `topLeft`, line by line at the fixed pitch.
     void draw(QPainter &painter, const QPointF &topLeft, double width, const QString &text, const QColor &colour) const;
+    /// `text` laid out at `width` as `draw` places it, with `formats` over ranges of it; the one
+    /// layout a page draws and hit-tests with.
+    std::unique_ptr<QTextLayout> layOut(
+        const QString &text, double width, const QList<QTextLayout::FormatRange> &formats = {}) const;
 
     qint64 layoutCalls() const { return m_layoutCalls; }
 

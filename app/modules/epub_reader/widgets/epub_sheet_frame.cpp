@@ -72,6 +72,12 @@ void EpubSheetFrame::closeSheet()
 
 bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity)
 {
+    return present(sheet, where, barrierOpacity, 0, 0);
+}
+
+bool EpubSheetFrame::present(
+    EpubSheetFrame *sheet, const QString &where, double barrierOpacity, int openMs, int closeMs)
+{
     fw::AppWindow *window = fw::AppWindow::current();
     if (!window || !window->modalLayer()) {
         delete sheet;
@@ -81,6 +87,8 @@ bool EpubSheetFrame::present(EpubSheetFrame *sheet, const QString &where, double
     options.style = fw::ModalOptions::Style::BottomSheet;
     options.maxHeightRatio = qMax(sheet->m_maxRatio, sheet->m_ratio);
     options.barrierColor = EpubReaderStyle::rgba(EpubReaderStyle::black, barrierOpacity);
+    options.openDurationMs = openMs;
+    options.closeDurationMs = closeMs;
     if (sheet->m_ratio > 0)
         sheet->setMinimumHeight(int(window->height() * sheet->m_ratio));
     fw::fireAndForget(window->modalLayer()->present(sheet, options), where);

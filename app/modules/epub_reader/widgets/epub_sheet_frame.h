@@ -26,6 +26,8 @@ public:
     /// Presents `sheet` on the main window's modal layer (a black barrier at `barrierOpacity`);
     /// false without one.
     static bool present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity = 0.6);
+    /// As above, sliding in over `openMs` and out over `closeMs`.
+    static bool present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity, int openMs, int closeMs);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
