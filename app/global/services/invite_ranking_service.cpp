@@ -189,7 +189,8 @@ QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInv
             }
         }
         const InviteRankingRequest request{ type, timeRange, 100 };
-        log(QStringLiteral("开始调用邀请排行榜API: %1, type=%2, timeRange=%3, limit=100").arg(rankingPath, type, range));
+        log(QStringLiteral("开始调用邀请排行榜API: %1, type=%2, timeRange=%3, limit=100")
+                .arg(rankingPath, type, range));
         PostArgs<ApiResponse<QList<InviteRankingDto>>> args;
         args.decoder = &InviteRankingService::decodeBody;
         auto call = HttpUtils::instance().post<ApiResponse<QList<InviteRankingDto>>>(
@@ -219,7 +220,8 @@ QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInv
         co_await _saveToCache(userId, type, timeRange, list);
         co_return list;
     } catch (const std::exception &e) {
-        LogUtils::printErrorStack(QStringLiteral("获取邀请排行榜失败: ") + QString::fromUtf8(e.what()), QString(), logTag);
+        LogUtils::printErrorStack(
+            QStringLiteral("获取邀请排行榜失败: ") + QString::fromUtf8(e.what()), QString(), logTag);
     }
     co_return std::nullopt;
 }

@@ -53,7 +53,8 @@ public:
 private:
     std::optional<QList<InviteRankingDto>> _getFromCache(
         const QString &userId, const QString &type, const std::optional<QString> &timeRange);
-    QCoro::Task<> _saveToCache(QString userId, QString type, std::optional<QString> timeRange, QList<InviteRankingDto> list);
+    QCoro::Task<> _saveToCache(
+        QString userId, QString type, std::optional<QString> timeRange, QList<InviteRankingDto> list);
 
     QHash<QString, QList<InviteRankingDto>> m_memoryCache;
 };

@@ -45,17 +45,28 @@ QList<LearningMilestone> LearningMilestoneService::milestoneTable()
     const QString star = QStringLiteral("star");
     using T = MilestoneType;
     return {
-        { QStringLiteral("streak_7"), T::continuousDays, 7, QStringLiteral("七日坚持"), QStringLiteral("连续学习7天"), fire, P::streak, P::streakLight },
-        { QStringLiteral("streak_30"), T::continuousDays, 30, QStringLiteral("月度坚持"), QStringLiteral("连续学习30天"), fire, P::streak, P::streakLight },
-        { QStringLiteral("streak_100"), T::continuousDays, 100, QStringLiteral("百日坚持"), QStringLiteral("连续学习100天"), fire, P::streak, P::streakLight },
-        { QStringLiteral("streak_365"), T::continuousDays, 365, QStringLiteral("年度坚持"), QStringLiteral("连续学习365天"), fire, P::streak, P::streakLight },
-        { QStringLiteral("words_100"), T::totalWords, 100, QStringLiteral("百词达人"), QStringLiteral("累计学习100个单词"), books, P::words, P::wordsLight },
-        { QStringLiteral("words_500"), T::totalWords, 500, QStringLiteral("五百词达人"), QStringLiteral("累计学习500个单词"), books, P::words, P::wordsLight },
-        { QStringLiteral("words_1000"), T::totalWords, 1000, QStringLiteral("千词达人"), QStringLiteral("累计学习1000个单词"), books, P::words, P::wordsLight },
-        { QStringLiteral("words_5000"), T::totalWords, 5000, QStringLiteral("五千词达人"), QStringLiteral("累计学习5000个单词"), books, P::words, P::wordsLight },
-        { QStringLiteral("mastery_60"), T::masteryRate, 60, QStringLiteral("掌握新手"), QStringLiteral("掌握率达到60%"), star, P::mastery, P::masteryLight },
-        { QStringLiteral("mastery_80"), T::masteryRate, 80, QStringLiteral("掌握达人"), QStringLiteral("掌握率达到80%"), star, P::mastery, P::masteryLight },
-        { QStringLiteral("mastery_95"), T::masteryRate, 95, QStringLiteral("掌握大师"), QStringLiteral("掌握率达到95%"), star, P::mastery, P::masteryLight },
+        { QStringLiteral("streak_7"), T::continuousDays, 7, QStringLiteral("七日坚持"), QStringLiteral("连续学习7天"),
+            fire, P::streak, P::streakLight },
+        { QStringLiteral("streak_30"), T::continuousDays, 30, QStringLiteral("月度坚持"),
+            QStringLiteral("连续学习30天"), fire, P::streak, P::streakLight },
+        { QStringLiteral("streak_100"), T::continuousDays, 100, QStringLiteral("百日坚持"),
+            QStringLiteral("连续学习100天"), fire, P::streak, P::streakLight },
+        { QStringLiteral("streak_365"), T::continuousDays, 365, QStringLiteral("年度坚持"),
+            QStringLiteral("连续学习365天"), fire, P::streak, P::streakLight },
+        { QStringLiteral("words_100"), T::totalWords, 100, QStringLiteral("百词达人"),
+            QStringLiteral("累计学习100个单词"), books, P::words, P::wordsLight },
+        { QStringLiteral("words_500"), T::totalWords, 500, QStringLiteral("五百词达人"),
+            QStringLiteral("累计学习500个单词"), books, P::words, P::wordsLight },
+        { QStringLiteral("words_1000"), T::totalWords, 1000, QStringLiteral("千词达人"),
+            QStringLiteral("累计学习1000个单词"), books, P::words, P::wordsLight },
+        { QStringLiteral("words_5000"), T::totalWords, 5000, QStringLiteral("五千词达人"),
+            QStringLiteral("累计学习5000个单词"), books, P::words, P::wordsLight },
+        { QStringLiteral("mastery_60"), T::masteryRate, 60, QStringLiteral("掌握新手"), QStringLiteral("掌握率达到60%"),
+            star, P::mastery, P::masteryLight },
+        { QStringLiteral("mastery_80"), T::masteryRate, 80, QStringLiteral("掌握达人"), QStringLiteral("掌握率达到80%"),
+            star, P::mastery, P::masteryLight },
+        { QStringLiteral("mastery_95"), T::masteryRate, 95, QStringLiteral("掌握大师"), QStringLiteral("掌握率达到95%"),
+            star, P::mastery, P::masteryLight },
     };
 }
 
@@ -94,7 +105,8 @@ QList<LearningMilestone> LearningMilestoneService::detectNewMilestones(const Lea
             continue;
         m_unlocked.insert(m.id);
         if (m_prefs)
-            fw::fireAndForget(m_prefs->setBool(kUnlockPrefix + m.id, true), QStringLiteral("LearningMilestoneService.mark"));
+            fw::fireAndForget(
+                m_prefs->setBool(kUnlockPrefix + m.id, true), QStringLiteral("LearningMilestoneService.mark"));
         found.append(m);
         log(QStringLiteral("检测到新里程碑: ") + m.title);
     }

@@ -189,8 +189,7 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::_ov
         if (!self || !days)
             co_return std::nullopt;
         const auto todayEntry = days->constFind(StatisticsDates::dayKey(today));
-        const qint64 todayMinutes
-            = todayEntry != days->cend() ? todayEntry->learningMinutes.value_or(0) : 0;
+        const qint64 todayMinutes = todayEntry != days->cend() ? todayEntry->learningMinutes.value_or(0) : 0;
         LearningStatisticsDto out = server;
         out.recentSevenDays = _buildLearningRecordsFromCheckIn(*days, today, weekStart);
         out.learningCalendar = _buildLearningRecordsFromCheckIn(*days, today, monthStart);
@@ -347,15 +346,19 @@ QList<LearningAchievement> LearningStatisticsService::buildAchievements(const Le
     };
     add("streak", QStringLiteral("连续学习"), QStringLiteral("你已连续学习 %1 天").arg(n), "local_fire_department",
         P::streak, P::streakLight, n > 0, QStringLiteral("%1天").arg(n));
-    add("total_words", QStringLiteral("累计单词"), QStringLiteral("累计学习 %1 个单词").arg(w), "library_books", P::words, P::wordsLight, w >= 100, QString::number(w));
+    add("total_words", QStringLiteral("累计单词"), QStringLiteral("累计学习 %1 个单词").arg(w), "library_books",
+        P::words, P::wordsLight, w >= 100, QString::number(w));
     add("mastery_rate", QStringLiteral("掌握达人"), QStringLiteral("掌握率达到 %1%（已掌握/累计学习）").arg(p), "star",
         P::mastery, P::masteryLight, p >= 60, QStringLiteral("%1%").arg(p));
-    add("today_goal", QStringLiteral("今日进度"), QStringLiteral("今日目标完成度 %1%").arg(t), "track_changes", P::todayGoal, P::todayGoalLight, t >= 100, QStringLiteral("%1%").arg(t));
+    add("today_goal", QStringLiteral("今日进度"), QStringLiteral("今日目标完成度 %1%").arg(t), "track_changes",
+        P::todayGoal, P::todayGoalLight, t >= 100, QStringLiteral("%1%").arg(t));
     if (const std::optional<QString> slot = busiestTimeSlot(s))
         add("active_slot", QStringLiteral("最佳时段"), QStringLiteral("你最常在「%1」高效学习").arg(*slot), "schedule",
             P::activeSlot, P::activeSlotLight, true, *slot);
     add("seven_day_consistency", QStringLiteral("七日稳步"),
-        everyDay ? QStringLiteral("过去7天坚持每天学习") : QStringLiteral("保持每日学习更稳！"), "verified", P::consistency, P::consistencyLight, everyDay, everyDay ? QStringLiteral("7/7") : QStringLiteral("%1/7").arg(learnedDays));
+        everyDay ? QStringLiteral("过去7天坚持每天学习") : QStringLiteral("保持每日学习更稳！"), "verified",
+        P::consistency, P::consistencyLight, everyDay,
+        everyDay ? QStringLiteral("7/7") : QStringLiteral("%1/7").arg(learnedDays));
     return out;
 }
 

@@ -68,8 +68,9 @@ QString LearningStatisticsStorageService::_getStorageKey(const QString &userId, 
 
 QString LearningStatisticsStorageService::_formatDate(const QDate &date)
 {
-    return QString::number(date.year()) + QLatin1Char('-') + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-        + QLatin1Char('-') + QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QString::number(date.year()) + QLatin1Char('-')
+        + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) + QLatin1Char('-')
+        + QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 std::optional<QDate> LearningStatisticsStorageService::_parseDate(const QString &text)

@@ -50,8 +50,8 @@ public:
     static QList<LearningDayRecordDto> _generateEmptyWindow(int days);
     /// The records of the `days` days ending today (the first of a date wins when `firstWins`,
     /// else the last), missing days as zero records, newest first.
-    static QList<LearningDayRecordDto> _completeWindow(const QList<LearningDayRecordDto> &records, int days,
-                                                      bool firstWins);
+    static QList<LearningDayRecordDto> _completeWindow(
+        const QList<LearningDayRecordDto> &records, int days, bool firstWins);
     /// A JSON array of records; throws on text that is no such array.
     static QList<LearningDayRecordDto> _decodeList(const QString &text);
     static QString _encodeList(const QList<LearningDayRecordDto> &records);

@@ -107,8 +107,9 @@ void LearningStatisticsPage::_buildTabBar()
         const bool selected = i == current;
         const QColor ink = selected ? StatisticsPalette::white()
                                     : (dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate());
-        const QBrush fill = selected ? RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() })
-                                     : QBrush(Qt::transparent);
+        const QBrush fill = selected
+            ? RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() })
+            : QBrush(Qt::transparent);
         auto *button = PlainUi::tapPanel(fill, 14, QBoxLayout::LeftToRight, QMargins(8, 10, 8, 10), 8);
         button->setObjectName(QStringLiteral("statisticsTab%1").arg(i));
         button->setProperty("selected", selected);
@@ -116,7 +117,8 @@ void LearningStatisticsPage::_buildTabBar()
         QBoxLayout *row = PlainUi::boxOf(button);
         row->addStretch(1);
         row->addWidget(new GlyphIcon(kTabs[i].icon, 20, ink));
-        row->addWidget(PlainUi::label(QString::fromUtf8(kTabs[i].label), 15, selected ? QFont::Bold : QFont::Medium, ink));
+        row->addWidget(
+            PlainUi::label(QString::fromUtf8(kTabs[i].label), 15, selected ? QFont::Bold : QFont::Medium, ink));
         row->addStretch(1);
         QPointer<LearningStatisticsController> guard(m_controller);
         button->onTap = [guard, i] {

@@ -16,6 +16,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ void LearningStatisticsController::onInit()
     } else {
         start(loadStatistics(), QStringLiteral("loadStatistics"));
     }
-    fw::Clock::instance().singleShot(0, this, [this] { m_initialising = false; });
+    QTimer::singleShot(0, this, [this] { m_initialising = false; });
 
     if (auto *auth = fw::Container::instance().tryFind<AuthService>()) {
         m_watchers.push_back(fw::ever(auth->isLoggedIn, this, [this](bool loggedIn) {
@@ -103,6 +104,10 @@ void LearningStatisticsController::onInit()
             log(QStringLiteral("初始化阶段，跳过用户信息变化监听"));
             return;
         }
+        // A sign-out changes the record too; reloading then would only turn the emptied tabs into
+        // "please sign in" errors.
+        if (!signedIn())
+            return;
         log(QStringLiteral("用户信息变化，重新加载学习统计数据"));
         start(loadStatistics(), QStringLiteral("loadStatistics"));
         if (currentTabIndex.value() == 1)
@@ -318,7 +323,10 @@ QCoro::Task<> LearningStatisticsController::loadMoreLeaderboard()
                 currentPage.set(next);
                 const bool more = page->hasMore && after < maxLeaderboardRows;
                 hasMoreData.set(more);
-                log(QStringLiteral("加载更多成功: 新增%1条, 总计%2条, hasMore=%3").arg(after - before).arg(after).arg(flag(more)));
+                log(QStringLiteral("加载更多成功: 新增%1条, 总计%2条, hasMore=%3")
+                        .arg(after - before)
+                        .arg(after)
+                        .arg(flag(more)));
             } else {
                 hasMoreData.set(false);
                 log(QStringLiteral("数据去重后无新增，停止加载: 当前%1条 (排行榜仅显示前100名)").arg(after));
@@ -433,8 +441,9 @@ QCoro::Task<> LearningStatisticsController::shareLearningStatistics()
         co_return;
     }
     try {
-        auto share = SharePosterService::shareStatisticsPoster(learningAchievementLevel(), int(s->continuousLearningDays),
-            int(s->totalMasteredWords), int(s->totalReviewWords), int(s->totalLearningMinutes), int(s->totalLearnedWords));
+        auto share = SharePosterService::shareStatisticsPoster(learningAchievementLevel(),
+            int(s->continuousLearningDays), int(s->totalMasteredWords), int(s->totalReviewWords),
+            int(s->totalLearningMinutes), int(s->totalLearnedWords));
         co_await std::move(share);
         log(QStringLiteral("分享学习统计海报成功"));
     } catch (const std::exception &e) {

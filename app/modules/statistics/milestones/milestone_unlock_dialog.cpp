@@ -1,13 +1,13 @@
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 
 #include "design/design_tokens.h"
-#include "design/palette.h"
 #include "design/icons.h"
+#include "design/palette.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
-#include "global/services/learning_milestone_service.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "global/services/learning_milestone_service.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
@@ -140,7 +140,8 @@ QCoro::Task<> MilestoneUnlockDialog::show(LearningMilestone milestone, std::func
     QString failure;
     try {
         auto share = SharePosterService::shareMilestonePoster(milestone.primaryColor, milestone.secondaryColor,
-            milestone.description, milestone.iconName, milestone.title, milestoneTypeName(milestone.type), milestone.threshold);
+            milestone.description, milestone.iconName, milestone.title, milestoneTypeName(milestone.type),
+            milestone.threshold);
         co_await std::move(share);
         if (LearningMilestoneService *service = LearningMilestoneService::to()) {
             QPointer<LearningMilestoneService> guard(service);

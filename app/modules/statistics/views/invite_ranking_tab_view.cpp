@@ -29,7 +29,8 @@ InviteRankingTabView::InviteRankingTabView(QWidget *parent) : QWidget(parent)
         [this] { rebuild(); });
 }
 
-std::optional<InviteRankingDto> InviteRankingTabView::pinnedEntry(const QList<InviteRankingDto> &list, const QString &userId)
+std::optional<InviteRankingDto> InviteRankingTabView::pinnedEntry(
+    const QList<InviteRankingDto> &list, const QString &userId)
 {
     if (userId.isEmpty())
         return std::nullopt;
@@ -52,8 +53,8 @@ void InviteRankingTabView::rebuild()
     if (!m_controller || m_controller->isLoadingInviteRanking.value()) {
         m_view = RankingWidgets::buildLoadingView(QStringLiteral("正在加载邀请排行榜..."));
     } else if (m_controller->hasInviteRankingError.value()) {
-        m_view = RankingWidgets::buildErrorView(m_dark, m_controller->inviteRankingErrorMessage.value(),
-            StatisticsPalette::violet(), [guard] {
+        m_view = RankingWidgets::buildErrorView(
+            m_dark, m_controller->inviteRankingErrorMessage.value(), StatisticsPalette::violet(), [guard] {
                 if (guard)
                     fw::fireAndForget(guard->loadInviteRanking(true), QStringLiteral("InviteRankingTabView.retry"));
             });
@@ -86,8 +87,8 @@ void InviteRankingTabView::rebuild()
                 entries[i] = PodiumEntry{ e->inviterNickname, e->inviterAvatar, e->rank,
                     QString::number(e->inviteCount) + QStringLiteral(" 人"), QString(), QString() };
         }
-        column->addWidget(
-            RankingWidgets::buildPodiumCard(m_dark, entries, PodiumMetrics{ { 60, 50, 50 }, { 50, 10, 0 }, { 140, 110, 80 }, 180, 0 }));
+        column->addWidget(RankingWidgets::buildPodiumCard(
+            m_dark, entries, PodiumMetrics{ { 60, 50, 50 }, { 50, 10, 0 }, { 140, 110, 80 }, 180, 0 }));
     }
     for (const InviteRankingDto &e : rows)
         column->addWidget(buildRow(e, false));
@@ -110,13 +111,15 @@ QWidget *InviteRankingTabView::buildFilterBar()
     const QColor grey = DesignTokens::secondaryText(m_dark);
     QPointer<LearningStatisticsController> guard(m_controller);
     auto chip = [this](const QString &text, bool selected, std::function<void()> tap, QMargins padding) {
-        const QBrush fill = selected ? RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() })
-                                     : QBrush(StatisticsPalette::withAlpha(StatisticsPalette::slate(), 0.1));
+        const QBrush fill = selected
+            ? RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() })
+            : QBrush(StatisticsPalette::withAlpha(StatisticsPalette::slate(), 0.1));
         PlainUi::TapPanel *button = PlainUi::tapPanel(fill, 10, QBoxLayout::LeftToRight, padding, 0,
             selected ? QColor(Qt::transparent) : StatisticsPalette::withAlpha(StatisticsPalette::slate(), 0.3), 1);
         button->setProperty("selected", selected);
         PlainUi::boxOf(button)->addWidget(PlainUi::label(text, 13, selected ? QFont::Bold : QFont::Normal,
-            selected ? StatisticsPalette::white() : (m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate()),
+            selected ? StatisticsPalette::white()
+                     : (m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate()),
             Qt::AlignCenter));
         button->onTap = std::move(tap);
         button->setCursor(Qt::PointingHandCursor);
@@ -143,14 +146,15 @@ QWidget *InviteRankingTabView::buildFilterBar()
     PlainUi::boxOf(card)->addLayout(typeRow);
     auto *rangeRow = PlainUi::hbox(nullptr, 8);
     rangeRow->addWidget(PlainUi::label(QStringLiteral("时间范围："), 14, QFont::Normal, grey));
-    rangeRow->addWidget(chip(
-                            QStringLiteral("最近30天"),
-                            m_controller->inviteRankingTimeRange.value() == LearningStatisticsController::lastThirtyDays,
-                            [guard] {
-                                if (guard)
-                                    guard->switchInviteRankingTimeRange();
-                            },
-                            QMargins(4, 4, 4, 4)),
+    rangeRow->addWidget(
+        chip(
+            QStringLiteral("最近30天"),
+            m_controller->inviteRankingTimeRange.value() == LearningStatisticsController::lastThirtyDays,
+            [guard] {
+                if (guard)
+                    guard->switchInviteRankingTimeRange();
+            },
+            QMargins(4, 4, 4, 4)),
         1);
     PlainUi::boxOf(card)->addLayout(rangeRow);
     return card;
@@ -168,12 +172,14 @@ QWidget *InviteRankingTabView::buildRow(const InviteRankingDto &e, bool pinned)
         box->setContentsMargins(16, 8, 16, 8);
     auto *line = PlainUi::hbox(nullptr, 12);
     QLabel *rank = PlainUi::label(QString::number(e.rank), 18, QFont::Bold,
-        (me || pinned) ? primary : (m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate()), Qt::AlignCenter);
+        (me || pinned) ? primary : (m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate()),
+        Qt::AlignCenter);
     rank->setFixedWidth(40);
     line->addWidget(rank);
     auto *ring = PlainUi::panel(Qt::transparent, 26, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2), 0,
         (me || pinned) ? primary : QColor(Qt::transparent), (me || pinned) ? 2 : 0);
-    PlainUi::boxOf(ring)->addWidget(new AvatarCircle(RankingWidgets::getFullAvatarUrl(e.inviterAvatar), 48, StatisticsPalette::violet()));
+    PlainUi::boxOf(ring)->addWidget(
+        new AvatarCircle(RankingWidgets::getFullAvatarUrl(e.inviterAvatar), 48, StatisticsPalette::violet()));
     line->addWidget(ring);
     auto *info = PlainUi::vbox(nullptr, 4);
     auto *nameRow = PlainUi::hbox(nullptr, 6);
@@ -181,12 +187,14 @@ QWidget *InviteRankingTabView::buildRow(const InviteRankingDto &e, bool pinned)
                            pinned ? primary : (m_dark ? StatisticsPalette::white() : DesignTokens::mainText(false))),
         1);
     if (me && !pinned) {
-        auto *tag = PlainUi::panel(StatisticsPalette::withAlpha(primary, 0.2), 6, QBoxLayout::LeftToRight, QMargins(6, 1, 6, 1));
+        auto *tag = PlainUi::panel(
+            StatisticsPalette::withAlpha(primary, 0.2), 6, QBoxLayout::LeftToRight, QMargins(6, 1, 6, 1));
         PlainUi::boxOf(tag)->addWidget(PlainUi::label(QStringLiteral("我"), 11, QFont::Bold, primary));
         nameRow->addWidget(tag);
     }
     info->addLayout(nameRow);
-    info->addWidget(PlainUi::label(QStringLiteral("邀请 %1 人").arg(e.inviteCount), 13, QFont::Normal, StatisticsPalette::slate()));
+    info->addWidget(
+        PlainUi::label(QStringLiteral("邀请 %1 人").arg(e.inviteCount), 13, QFont::Normal, StatisticsPalette::slate()));
     line->addLayout(info, 1);
     auto *count = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::withAlpha(primary, 0.2),
                                      StatisticsPalette::withAlpha(DesignTokens::secondary(), 0.2) }),

@@ -48,7 +48,8 @@ LeaderboardTabView::LeaderboardTabView(QWidget *parent) : QWidget(parent)
         [this] { rebuildLoadMore(); });
 }
 
-std::optional<LeaderboardUserDto> LeaderboardTabView::pinnedUser(const LeaderboardResponseDto &board, const QString &userId)
+std::optional<LeaderboardUserDto> LeaderboardTabView::pinnedUser(
+    const LeaderboardResponseDto &board, const QString &userId)
 {
     std::optional<LeaderboardUserDto> found;
     if (board.isInTopHundred) {
@@ -93,8 +94,8 @@ void LeaderboardTabView::rebuild()
     if (!m_controller || m_controller->isLoadingLeaderboard.value()) {
         next = RankingWidgets::buildLoadingView(QStringLiteral("正在加载排行榜..."));
     } else if (m_controller->hasLeaderboardError.value()) {
-        next = RankingWidgets::buildErrorView(m_dark, m_controller->leaderboardErrorMessage.value(),
-            StatisticsPalette::violet(), [guard] {
+        next = RankingWidgets::buildErrorView(
+            m_dark, m_controller->leaderboardErrorMessage.value(), StatisticsPalette::violet(), [guard] {
                 if (guard)
                     fw::fireAndForget(guard->loadLeaderboard(true), QStringLiteral("LeaderboardTabView.retry"));
             });
@@ -138,10 +139,11 @@ void LeaderboardTabView::buildContent(const LeaderboardResponseDto &board)
         for (int i = 0; i < 3; ++i) {
             if (const std::optional<LeaderboardUserDto> &u = places[i])
                 entries[i] = PodiumEntry{ u->nickname, u->avatar, u->rank, score(u->score) + QStringLiteral(" 分"),
-                    QString::number(u->continuousLearningDays) + QStringLiteral("天"), QString::number(u->totalWordsLearned) };
+                    QString::number(u->continuousLearningDays) + QStringLiteral("天"),
+                    QString::number(u->totalWordsLearned) };
         }
-        column->addWidget(
-            RankingWidgets::buildPodiumCard(m_dark, entries, PodiumMetrics{ { 80, 70, 70 }, { 70, 30, 0 }, { 150, 110, 80 }, 240, 20 }));
+        column->addWidget(RankingWidgets::buildPodiumCard(
+            m_dark, entries, PodiumMetrics{ { 80, 70, 70 }, { 70, 30, 0 }, { 150, 110, 80 }, 240, 20 }));
     }
     column->addSpacing(16);
     m_rowsBox = PlainUi::vbox(nullptr, rowGap);
@@ -217,8 +219,9 @@ void LeaderboardTabView::rebuildLoadMore()
         const qsizetype n = m_controller->leaderboard.value()->topUsers.size();
         PlainUi::boxOf(card)->addWidget(PlainUi::label(QStringLiteral("排行榜仅显示前 %1 名").arg(n), 15, QFont::Bold,
             DesignTokens::mainText(m_dark), Qt::AlignCenter));
-        PlainUi::boxOf(card)->addWidget(PlainUi::label(QStringLiteral("继续努力，争取进入排行榜前列！排行榜每日 0：00 更新！"), 13,
-            QFont::Normal, DesignTokens::secondaryText(m_dark), Qt::AlignCenter, true));
+        PlainUi::boxOf(card)->addWidget(
+            PlainUi::label(QStringLiteral("继续努力，争取进入排行榜前列！排行榜每日 0：00 更新！"), 13, QFont::Normal,
+                DesignTokens::secondaryText(m_dark), Qt::AlignCenter, true));
         m_more = card;
     }
     if (m_more)
@@ -239,8 +242,9 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
         card->setFixedHeight(rowHeight);
     auto *line = PlainUi::hbox(nullptr, top ? 16 : 12);
     if (top) {
-        auto *badge = PlainUi::panel(RoundedPanel::diagonalGradient({ *rankColour, StatisticsPalette::withAlpha(*rankColour, 0.6) }),
-            22, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
+        auto *badge = PlainUi::panel(
+            RoundedPanel::diagonalGradient({ *rankColour, StatisticsPalette::withAlpha(*rankColour, 0.6) }), 22,
+            QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
         PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::emoji_events, 28, StatisticsPalette::white()));
         line->addWidget(badge);
     } else {
@@ -262,7 +266,8 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     name->setObjectName(QStringLiteral("nickname"));
     nameRow->addWidget(name, 1);
     if (me) {
-        auto *tag = PlainUi::panel(StatisticsPalette::withAlpha(accent, 0.15), 6, QBoxLayout::LeftToRight, QMargins(6, 1, 6, 1));
+        auto *tag = PlainUi::panel(
+            StatisticsPalette::withAlpha(accent, 0.15), 6, QBoxLayout::LeftToRight, QMargins(6, 1, 6, 1));
         tag->setObjectName(QStringLiteral("meTag"));
         PlainUi::boxOf(tag)->addWidget(PlainUi::label(QStringLiteral("我"), 12, QFont::Bold, accent));
         nameRow->addWidget(tag);
@@ -271,16 +276,19 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     auto *facts = PlainUi::hbox(nullptr, 4);
     const QColor grey = StatisticsPalette::slate();
     facts->addWidget(new GlyphIcon(Icons::menu_book, 14, grey));
-    facts->addWidget(PlainUi::label(QString::number(u.totalWordsLearned) + QStringLiteral("次"), 13, QFont::Normal, grey));
+    facts->addWidget(
+        PlainUi::label(QString::number(u.totalWordsLearned) + QStringLiteral("次"), 13, QFont::Normal, grey));
     facts->addSpacing(12);
     facts->addWidget(new GlyphIcon(Icons::local_fire_department, 14, StatisticsPalette::fire()));
-    facts->addWidget(PlainUi::label(QString::number(u.continuousLearningDays) + QStringLiteral("天"), 13, QFont::Normal, grey));
+    facts->addWidget(
+        PlainUi::label(QString::number(u.continuousLearningDays) + QStringLiteral("天"), 13, QFont::Normal, grey));
     facts->addStretch(1);
     info->addLayout(facts);
     line->addLayout(info, 1);
     auto *scoreBox = PlainUi::vbox(nullptr, 2);
     const QColor scoreColour = top ? *rankColour : accent;
-    QLabel *value = PlainUi::label(score(u.score), top ? 18 : 16, QFont::Bold, scoreColour, Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *value
+        = PlainUi::label(score(u.score), top ? 18 : 16, QFont::Bold, scoreColour, Qt::AlignRight | Qt::AlignVCenter);
     value->setObjectName(QStringLiteral("score"));
     scoreBox->addWidget(value);
     scoreBox->addWidget(PlainUi::label(QStringLiteral("综合得分"), top ? 10 : 11, QFont::Normal,

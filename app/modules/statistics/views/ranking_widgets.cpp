@@ -115,8 +115,8 @@ namespace {
 
 QWidget *podiumTitle()
 {
-    auto *pill = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::gold(), StatisticsPalette::goldLight(),
-                                    StatisticsPalette::gold() }),
+    auto *pill = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::gold(),
+                                    StatisticsPalette::goldLight(), StatisticsPalette::gold() }),
         22, QBoxLayout::LeftToRight, QMargins(18, 8, 22, 8), 10);
     pill->setObjectName(QStringLiteral("podiumTitle"));
     auto *badge = PlainUi::panel(StatisticsPalette::withAlpha(StatisticsPalette::white(), 0.3), 16,
@@ -146,13 +146,14 @@ QWidget *podiumUser(bool dark, const PodiumEntry &e, int place, const QColor &c,
     ring->setFixedSize(diameter + 6, diameter + 6);
     PlainUi::boxOf(ring)->addWidget(new AvatarCircle(getFullAvatarUrl(e.avatarUrl), diameter, c));
     v->addWidget(ring, 0, Qt::AlignHCenter);
-    auto *number = PlainUi::panel(c, 14, QBoxLayout::LeftToRight, QMargins(0, 0, 0, 0), 0, StatisticsPalette::white(), 2);
+    auto *number
+        = PlainUi::panel(c, 14, QBoxLayout::LeftToRight, QMargins(0, 0, 0, 0), 0, StatisticsPalette::white(), 2);
     number->setFixedSize(28, 28);
     PlainUi::boxOf(number)->addWidget(
         PlainUi::label(QString::number(place), 13, QFont::Black, StatisticsPalette::white(), Qt::AlignCenter));
     v->addWidget(number, 0, Qt::AlignHCenter);
-    QLabel *name = PlainUi::label(e.name, 14, QFont::Black, dark ? StatisticsPalette::white() : DesignTokens::mainText(false),
-        Qt::AlignCenter);
+    QLabel *name = PlainUi::label(
+        e.name, 14, QFont::Black, dark ? StatisticsPalette::white() : DesignTokens::mainText(false), Qt::AlignCenter);
     name->setObjectName(QStringLiteral("podiumName"));
     v->addWidget(name);
     v->addWidget(PlainUi::label(e.caption, 13, QFont::Bold, c, Qt::AlignCenter));
@@ -172,10 +173,12 @@ QWidget *podiumBase(bool dark, const PodiumEntry &e, int place, const QColor &c,
     auto *base = PlainUi::panel(QBrush(StatisticsPalette::withAlpha(c, dark ? 0.3 : 0.18)), 12, QBoxLayout::TopToBottom,
         QMargins(4, 8, 4, 8), 2, StatisticsPalette::withAlpha(c, 0.5), 1);
     base->setFixedHeight(height);
-    PlainUi::boxOf(base)->addWidget(PlainUi::label(QString::number(place), sizes[place - 1], QFont::Black, c, Qt::AlignCenter));
+    PlainUi::boxOf(base)->addWidget(
+        PlainUi::label(QString::number(place), sizes[place - 1], QFont::Black, c, Qt::AlignCenter));
     PlainUi::boxOf(base)->addStretch(1);
     if (!e.baseChip.isEmpty()) {
-        auto *chip = PlainUi::panel(StatisticsPalette::withAlpha(c, 0.2), 8, QBoxLayout::LeftToRight, QMargins(6, 2, 6, 2), 4);
+        auto *chip
+            = PlainUi::panel(StatisticsPalette::withAlpha(c, 0.2), 8, QBoxLayout::LeftToRight, QMargins(6, 2, 6, 2), 4);
         PlainUi::boxOf(chip)->addWidget(new GlyphIcon(Icons::menu_book, 12, c));
         PlainUi::boxOf(chip)->addWidget(PlainUi::label(e.baseChip, 11, QFont::Bold, c));
         auto *row = PlainUi::hbox(nullptr);
@@ -242,7 +245,8 @@ QWidget *buildErrorView(bool dark, const QString &message, const QColor &accent,
     v->setContentsMargins(24, 24, 24, 24);
     v->addStretch(1);
     RoundedPanel *card = StatisticsCards::buildGlassCard(dark, 24, 14);
-    PlainUi::boxOf(card)->addWidget(new GlyphIcon(Icons::error_outline, 64, DesignTokens::error()), 0, Qt::AlignHCenter);
+    PlainUi::boxOf(card)->addWidget(
+        new GlyphIcon(Icons::error_outline, 64, DesignTokens::error()), 0, Qt::AlignHCenter);
     QLabel *text = PlainUi::label(message, 16, QFont::Medium, DesignTokens::mainText(dark), Qt::AlignCenter, true);
     text->setObjectName(QStringLiteral("errorMessage"));
     PlainUi::boxOf(card)->addWidget(text);
@@ -271,8 +275,10 @@ QWidget *buildEmptyView(bool dark, const QString &message, bool people)
     v->addStretch(1);
     RoundedPanel *card = StatisticsCards::buildGlassCard(dark, 24, 14);
     PlainUi::boxOf(card)->addWidget(
-        new GlyphIcon(people ? Icons::people : Icons::emoji_events, 64, StatisticsPalette::lightSlate()), 0, Qt::AlignHCenter);
-    PlainUi::boxOf(card)->addWidget(PlainUi::label(message, 16, QFont::Medium, DesignTokens::secondaryText(dark), Qt::AlignCenter));
+        new GlyphIcon(people ? Icons::people : Icons::emoji_events, 64, StatisticsPalette::lightSlate()), 0,
+        Qt::AlignHCenter);
+    PlainUi::boxOf(card)->addWidget(
+        PlainUi::label(message, 16, QFont::Medium, DesignTokens::secondaryText(dark), Qt::AlignCenter));
     v->addWidget(card);
     v->addStretch(1);
     return host;
@@ -309,6 +315,13 @@ private:
 
 void pinToBottom(QWidget *card, QWidget *host)
 {
+    // The list scrolls under the card: a see-through fill would mix its rows into the card's.
+    if (auto *panel = qobject_cast<RoundedPanel *>(card)) {
+        RoundedPanel::Style style = panel->panelStyle();
+        style.fill = DesignTokens::cardColor(DesignTokens::isDark());
+        style.shadows = DesignTokens::getDynamicShadow(DesignTokens::isDark(), BoxShadowType::standard);
+        panel->setPanelStyle(style);
+    }
     card->setParent(host);
     new BottomPin(card, host);
     card->show();

@@ -41,14 +41,14 @@ struct PodiumEntry {
     QString name;
     QString avatarUrl;
     qint64 rank = 0;
-    QString caption;  ///< under the name, in the place colour
-    QString chip;     ///< on the fire chip under the caption; empty for none
+    QString caption; ///< under the name, in the place colour
+    QString chip; ///< on the fire chip under the caption; empty for none
     QString baseChip; ///< on the base block's chip; empty for none
 };
 
 /// Podium sizes of one ranking.
 struct PodiumMetrics {
-    std::array<int, 3> avatar;  ///< first, second, third place
+    std::array<int, 3> avatar; ///< first, second, third place
     std::array<int, 3> raise;
     std::array<int, 3> base;
     int upperHeight;
@@ -81,7 +81,8 @@ std::array<std::optional<T>, 3> podiumPlaces(const QList<T> &entries, std::funct
     return out;
 }
 /// The "荣誉殿堂" card with the podium of `places` (first, second, third).
-QWidget *buildPodiumCard(bool dark, const std::array<std::optional<PodiumEntry>, 3> &places, const PodiumMetrics &metrics);
+QWidget *buildPodiumCard(
+    bool dark, const std::array<std::optional<PodiumEntry>, 3> &places, const PodiumMetrics &metrics);
 /// Loading, error (with "重试") and empty views.
 QWidget *buildLoadingView(const QString &message);
 QWidget *buildErrorView(bool dark, const QString &message, const QColor &accent, std::function<void()> retry);

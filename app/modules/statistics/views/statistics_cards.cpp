@@ -36,7 +36,8 @@ QWidget *buildMetricTile(bool dark, const QString &value, const QString &label, 
     auto *tile = PlainUi::panel(StatisticsPalette::withAlpha(accent, dark ? 0.18 : 0.1), 12, QBoxLayout::TopToBottom,
         QMargins(10, 10, 10, 10), 4);
     PlainUi::boxOf(tile)->addWidget(PlainUi::label(value, 20, QFont::Black, accent, Qt::AlignCenter));
-    PlainUi::boxOf(tile)->addWidget(PlainUi::label(label, 12, QFont::Medium, DesignTokens::secondaryText(dark), Qt::AlignCenter));
+    PlainUi::boxOf(tile)->addWidget(
+        PlainUi::label(label, 12, QFont::Medium, DesignTokens::secondaryText(dark), Qt::AlignCenter));
     return tile;
 }
 

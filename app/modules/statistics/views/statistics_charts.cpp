@@ -139,7 +139,8 @@ void SevenDaysBarChart::paintEvent(QPaintEvent *)
             QFont bold = small;
             bold.setBold(true);
             p.setFont(bold);
-            p.drawText(QRectF(column.x(), bottom - area - 16, column.width(), 14), Qt::AlignCenter, QString::number(d.wordCount));
+            p.drawText(QRectF(column.x(), bottom - area - 16, column.width(), 14), Qt::AlignCenter,
+                QString::number(d.wordCount));
             p.setFont(small);
         }
         p.setPen(DesignTokens::secondaryText(dark));
@@ -197,8 +198,9 @@ void SevenDaysBarChart::showTooltip(int index, const QPoint &at)
         DesignTokens::getThemeBorderColor(dark), 1);
     tip->setObjectName(QStringLiteral("sevenDaysTooltip"));
     PlainUi::boxOf(tip)->addWidget(PlainUi::label(d.date, 12, QFont::Bold, DesignTokens::mainText(dark)));
-    PlainUi::boxOf(tip)->addWidget(PlainUi::label(
-        QStringLiteral("%1 词 · %2 分钟").arg(d.wordCount).arg(d.durationMinutes), 12, QFont::Normal, DesignTokens::secondaryText(dark)));
+    PlainUi::boxOf(tip)->addWidget(
+        PlainUi::label(QStringLiteral("%1 词 · %2 分钟").arg(d.wordCount).arg(d.durationMinutes), 12, QFont::Normal,
+            DesignTokens::secondaryText(dark)));
     tip->setParent(layer);
     tip->adjustSize();
     const QPoint global = mapTo(window, at);
@@ -249,7 +251,8 @@ void LearningCalendarGrid::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         if (d.hasLearned) {
-            p.fillPath(path, StatisticsPalette::withAlpha(DesignTokens::primary(), StatisticsCharts::calendarOpacity(d.wordCount)));
+            p.fillPath(path,
+                StatisticsPalette::withAlpha(DesignTokens::primary(), StatisticsCharts::calendarOpacity(d.wordCount)));
             p.setPen(QPen(StatisticsPalette::withAlpha(DesignTokens::primary(), 0.5), 1));
         } else {
             p.fillPath(path, StatisticsPalette::withAlpha(border, 0.5));
@@ -271,7 +274,8 @@ bool LearningCalendarGrid::event(QEvent *event)
             if (cellRect(i).contains(help->pos())) {
                 const LearningDayRecordDto &d = m_days[i];
                 QToolTip::showText(help->globalPos(),
-                    QStringLiteral("%1\n学习: %2词\n时长: %3分钟").arg(d.date).arg(d.wordCount).arg(d.durationMinutes), this);
+                    QStringLiteral("%1\n学习: %2词\n时长: %3分钟").arg(d.date).arg(d.wordCount).arg(d.durationMinutes),
+                    this);
                 return true;
             }
         }

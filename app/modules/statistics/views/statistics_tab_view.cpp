@@ -29,7 +29,8 @@ using Controller = LearningStatisticsController;
 
 void openRoute(const QString &route, QVariant arguments = {})
 {
-    fw::fireAndForget(fw::Navigator::instance().toNamed(route, std::move(arguments)), QStringLiteral("StatisticsTabView.open"));
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(route, std::move(arguments)), QStringLiteral("StatisticsTabView.open"));
 }
 
 QString percentText(std::optional<double> value)
@@ -41,12 +42,14 @@ QString percentText(std::optional<double> value)
 
 QLabel *caption(bool dark, const QString &text, int size = 12)
 {
-    return PlainUi::label(text, size, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignVCenter, true);
+    return PlainUi::label(
+        text, size, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
 QWidget *progressBar(bool dark, double percent, const QColor &colour)
 {
-    auto *track = PlainUi::panel(StatisticsPalette::withAlpha(DesignTokens::secondaryText(dark), 0.15), 4, QBoxLayout::LeftToRight);
+    auto *track = PlainUi::panel(
+        StatisticsPalette::withAlpha(DesignTokens::secondaryText(dark), 0.15), 4, QBoxLayout::LeftToRight);
     track->setFixedHeight(8);
     auto *fill = PlainUi::panel(colour, 4, QBoxLayout::LeftToRight);
     PlainUi::boxOf(track)->addWidget(fill, std::max(1, int(std::min(percent, 100.0))));
@@ -66,8 +69,8 @@ QWidget *figureRow(bool dark, const QString &label, const QString &value, const 
 
 QWidget *headerSummaryCard(const LearningStatisticsDto &s)
 {
-    auto *card = PlainUi::panel(RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() }), 20,
-        QBoxLayout::LeftToRight, QMargins(12, 18, 12, 18), 0);
+    auto *card = PlainUi::panel(RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() }),
+        20, QBoxLayout::LeftToRight, QMargins(12, 18, 12, 18), 0);
     card->setObjectName(QStringLiteral("headerSummaryCard"));
     struct Item {
         IconName icon;
@@ -89,28 +92,31 @@ QWidget *headerSummaryCard(const LearningStatisticsDto &s)
         auto *v = PlainUi::vbox(cell, 4);
         v->addWidget(new GlyphIcon(items[i].icon, 22, white), 0, Qt::AlignHCenter);
         v->addWidget(PlainUi::label(QString::number(items[i].value), 24, QFont::Black, white, Qt::AlignCenter));
-        v->addWidget(PlainUi::label(QString::fromUtf8(items[i].label) + QStringLiteral(" (") + QString::fromUtf8(items[i].unit)
-                + QStringLiteral(")"),
+        v->addWidget(PlainUi::label(QString::fromUtf8(items[i].label) + QStringLiteral(" (")
+                + QString::fromUtf8(items[i].unit) + QStringLiteral(")"),
             11, QFont::Normal, StatisticsPalette::withAlpha(white, 0.8), Qt::AlignCenter));
         PlainUi::boxOf(card)->addWidget(cell, 1);
     }
     return card;
 }
 
-QWidget *metricCard(bool dark, const QColor &colour, IconName icon, const QString &label, qint64 value, std::function<void()> tap)
+QWidget *metricCard(
+    bool dark, const QColor &colour, IconName icon, const QString &label, qint64 value, std::function<void()> tap)
 {
     PlainUi::TapPanel *card = PlainUi::tapPanel(StatisticsPalette::glassFill(dark), 16, QBoxLayout::TopToBottom,
         QMargins(14, 14, 14, 14), 8, StatisticsPalette::glassBorder(dark), 1);
     card->setCursor(Qt::PointingHandCursor);
     card->onTap = std::move(tap);
     auto *top = PlainUi::hbox(nullptr);
-    auto *tile = PlainUi::panel(StatisticsPalette::withAlpha(colour, 0.15), 10, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
+    auto *tile
+        = PlainUi::panel(StatisticsPalette::withAlpha(colour, 0.15), 10, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
     PlainUi::boxOf(tile)->addWidget(new GlyphIcon(icon, 20, colour));
     top->addWidget(tile);
     top->addStretch(1);
     top->addWidget(new GlyphIcon(Icons::chevron_right, 18, StatisticsPalette::lightSlate()));
     PlainUi::boxOf(card)->addLayout(top);
-    PlainUi::boxOf(card)->addWidget(PlainUi::label(QString::number(value), 24, QFont::Black, DesignTokens::mainText(dark)));
+    PlainUi::boxOf(card)->addWidget(
+        PlainUi::label(QString::number(value), 24, QFont::Black, DesignTokens::mainText(dark)));
     PlainUi::boxOf(card)->addWidget(caption(dark, label + QStringLiteral(" (词)")));
     return card;
 }
@@ -118,7 +124,8 @@ QWidget *metricCard(bool dark, const QColor &colour, IconName icon, const QStrin
 QWidget *goalProgressCard(bool dark, const Controller &c)
 {
     const GoalProgressMetrics m = c.goalProgress();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::flag, QStringLiteral("目标完成度"), DesignTokens::primary());
+    RoundedPanel *card
+        = StatisticsCards::buildSectionCard(dark, Icons::flag, QStringLiteral("目标完成度"), DesignTokens::primary());
     card->setObjectName(QStringLiteral("goalProgressCard"));
     struct Line {
         const char *label;
@@ -130,8 +137,8 @@ QWidget *goalProgressCard(bool dark, const Controller &c)
         { "本周单词", m.weekWordsPercent, DesignTokens::secondary() },
         { "本周时长", m.weekMinutesPercent, StatisticsPalette::fire() } };
     for (const Line &l : lines) {
-        PlainUi::boxOf(card)->addWidget(
-            figureRow(dark, QString::fromUtf8(l.label), QString::number(l.percent, 'f', 0) + QStringLiteral("%"), l.colour));
+        PlainUi::boxOf(card)->addWidget(figureRow(
+            dark, QString::fromUtf8(l.label), QString::number(l.percent, 'f', 0) + QStringLiteral("%"), l.colour));
         PlainUi::boxOf(card)->addWidget(progressBar(dark, l.percent, l.colour));
     }
     return card;
@@ -140,17 +147,20 @@ QWidget *goalProgressCard(bool dark, const Controller &c)
 QWidget *growthCard(bool dark, const Controller &c)
 {
     const GrowthMetrics g = c.growthMetrics();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::trending_up, QStringLiteral("增长率"), DesignTokens::secondary());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::trending_up, QStringLiteral("增长率"), DesignTokens::secondary());
     card->setObjectName(QStringLiteral("growthRateCard"));
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
-    const std::pair<const char *, std::optional<double>> cells[] = { { "7天单词", g.weeklyWordsGrowth },
-        { "7天时长", g.weeklyMinutesGrowth }, { "30天单词", g.monthlyWordsGrowth }, { "30天时长", g.monthlyMinutesGrowth } };
+    const std::pair<const char *, std::optional<double>> cells[]
+        = { { "7天单词", g.weeklyWordsGrowth }, { "7天时长", g.weeklyMinutesGrowth },
+              { "30天单词", g.monthlyWordsGrowth }, { "30天时长", g.monthlyMinutesGrowth } };
     for (int i = 0; i < 4; ++i) {
         const QColor colour = !cells[i].second ? StatisticsPalette::slate()
-            : *cells[i].second >= 0          ? DesignTokens::tertiary()
-                                             : DesignTokens::error();
-        grid->addWidget(StatisticsCards::buildMetricTile(dark, percentText(cells[i].second), QString::fromUtf8(cells[i].first), colour),
+            : *cells[i].second >= 0            ? DesignTokens::tertiary()
+                                               : DesignTokens::error();
+        grid->addWidget(StatisticsCards::buildMetricTile(
+                            dark, percentText(cells[i].second), QString::fromUtf8(cells[i].first), colour),
             i / 2, i % 2);
     }
     PlainUi::boxOf(card)->addLayout(grid);
@@ -159,46 +169,53 @@ QWidget *growthCard(bool dark, const Controller &c)
 
 QWidget *masteryCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::star, QStringLiteral("学习质量"), DesignTokens::tertiary());
+    RoundedPanel *card
+        = StatisticsCards::buildSectionCard(dark, Icons::star, QStringLiteral("学习质量"), DesignTokens::tertiary());
     card->setObjectName(QStringLiteral("masteryQualityCard"));
     const double rate = c.masteryRate();
-    PlainUi::boxOf(card)->addWidget(figureRow(dark, QStringLiteral("掌握率"), QString::number(rate, 'f', 1) + QStringLiteral("%"),
-        DesignTokens::tertiary()));
+    PlainUi::boxOf(card)->addWidget(figureRow(
+        dark, QStringLiteral("掌握率"), QString::number(rate, 'f', 1) + QStringLiteral("%"), DesignTokens::tertiary()));
     PlainUi::boxOf(card)->addWidget(progressBar(dark, rate, DesignTokens::tertiary()));
     PlainUi::boxOf(card)->addWidget(figureRow(dark, QStringLiteral("已掌握单词"),
-        QString::number(c.statistics.value()->totalMasteredWords) + QStringLiteral(" 词"), DesignTokens::mainText(dark)));
+        QString::number(c.statistics.value()->totalMasteredWords) + QStringLiteral(" 词"),
+        DesignTokens::mainText(dark)));
     const QList<WeakWordItem> weak = c.weakWordSamples();
-    PlainUi::boxOf(card)->addWidget(PlainUi::label(QStringLiteral("高频错词示例"), 13, QFont::Bold, DesignTokens::mainText(dark)));
+    PlainUi::boxOf(card)->addWidget(
+        PlainUi::label(QStringLiteral("高频错词示例"), 13, QFont::Bold, DesignTokens::mainText(dark)));
     if (weak.isEmpty())
         PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("暂无示例，保持专注继续学习")));
     for (const WeakWordItem &w : weak)
-        PlainUi::boxOf(card)->addWidget(
-            caption(dark, w.label + QStringLiteral(" · ") + QString::number(w.count) + QStringLiteral(" 次 · ") + w.hint));
+        PlainUi::boxOf(card)->addWidget(caption(
+            dark, w.label + QStringLiteral(" · ") + QString::number(w.count) + QStringLiteral(" 次 · ") + w.hint));
     PlainUi::TapPanel *review = PlainUi::tapPanel(StatisticsPalette::withAlpha(DesignTokens::primary(), 0.12), 10,
         QBoxLayout::LeftToRight, QMargins(12, 6, 12, 6));
     review->setObjectName(QStringLiteral("reviewButton"));
-    PlainUi::boxOf(review)->addWidget(PlainUi::label(QStringLiteral("去复习"), 13, QFont::Bold, DesignTokens::primary(), Qt::AlignCenter));
-    review->onTap = [] { openRoute(Routes::learningRecord, QVariantMap{ { QStringLiteral("filter"), QStringLiteral("review") } }); };
+    PlainUi::boxOf(review)->addWidget(
+        PlainUi::label(QStringLiteral("去复习"), 13, QFont::Bold, DesignTokens::primary(), Qt::AlignCenter));
+    review->onTap = [] {
+        openRoute(Routes::learningRecord, QVariantMap{ { QStringLiteral("filter"), QStringLiteral("review") } });
+    };
     PlainUi::boxOf(card)->addWidget(review, 0, Qt::AlignLeft);
     return card;
 }
 
 QWidget *timeInsightCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::access_time, QStringLiteral("时间洞察"), StatisticsPalette::violet());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::access_time, QStringLiteral("时间洞察"), StatisticsPalette::violet());
     card->setObjectName(QStringLiteral("timeInsightCard"));
     PlainUi::boxOf(card)->addWidget(
         figureRow(dark, QStringLiteral("最活跃时段："), c.mostActiveTimeSlot(), StatisticsPalette::violet()));
     const DurationBuckets b = c.durationBuckets();
     auto *row = PlainUi::hbox(nullptr, 8);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.shortDays) + QStringLiteral(" 天"), QStringLiteral("短时 <10m"),
-                       DesignTokens::secondary()),
+    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.shortDays) + QStringLiteral(" 天"),
+                       QStringLiteral("短时 <10m"), DesignTokens::secondary()),
         1);
     row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.mediumDays) + QStringLiteral(" 天"),
                        QStringLiteral("中时 10-30m"), DesignTokens::primary()),
         1);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.longDays) + QStringLiteral(" 天"), QStringLiteral("长时 30m+"),
-                       DesignTokens::tertiary()),
+    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.longDays) + QStringLiteral(" 天"),
+                       QStringLiteral("长时 30m+"), DesignTokens::tertiary()),
         1);
     PlainUi::boxOf(card)->addLayout(row);
     return card;
@@ -207,13 +224,15 @@ QWidget *timeInsightCard(bool dark, const Controller &c)
 QWidget *coreCard(bool dark, const Controller &c)
 {
     const LearningStatisticsDto &s = *c.statistics.value();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::bar_chart, QStringLiteral("详细数据"), DesignTokens::primary());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::bar_chart, QStringLiteral("详细数据"), DesignTokens::primary());
     card->setObjectName(QStringLiteral("coreStatisticsCard"));
     auto *row = PlainUi::hbox(nullptr, 12);
     auto item = [dark](const QColor &colour, IconName icon, const QString &label, const QString &value) {
         auto *w = new QWidget;
         auto *h = PlainUi::hbox(w, 10);
-        auto *circle = PlainUi::panel(StatisticsPalette::withAlpha(colour, 0.15), 20, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
+        auto *circle = PlainUi::panel(
+            StatisticsPalette::withAlpha(colour, 0.15), 20, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
         PlainUi::boxOf(circle)->addWidget(new GlyphIcon(icon, 20, colour));
         h->addWidget(circle);
         auto *v = PlainUi::vbox(nullptr, 2);
@@ -238,7 +257,8 @@ QWidget *coreCard(bool dark, const Controller &c)
 QWidget *todayCard(bool dark, const Controller &c)
 {
     const LearningStatisticsDto &s = *c.statistics.value();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::calendar_today, QStringLiteral("今日数据"), DesignTokens::primary());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::calendar_today, QStringLiteral("今日数据"), DesignTokens::primary());
     card->setObjectName(QStringLiteral("todayStatisticsCard"));
     auto *row = PlainUi::hbox(nullptr, 8);
     row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(s.todayLearnedWords) + QStringLiteral("个"),
@@ -253,7 +273,8 @@ QWidget *todayCard(bool dark, const Controller &c)
 
 QWidget *achievementCard(bool dark, const Controller &c, int width)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::emoji_events, QStringLiteral("学习成就"), StatisticsPalette::gold());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::emoji_events, QStringLiteral("学习成就"), StatisticsPalette::gold());
     card->setObjectName(QStringLiteral("achievementCard"));
     PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("坚持学习，积少成多")));
     auto *grid = new QGridLayout;
@@ -263,13 +284,14 @@ QWidget *achievementCard(bool dark, const Controller &c, int width)
     for (int i = 0; i < list.size(); ++i) {
         const LearningAchievement &a = list[i];
         const QColor colour = QColor::fromRgba(a.color);
-        auto *badge = PlainUi::panel(StatisticsPalette::withAlpha(colour, a.isAchieved ? 0.18 : 0.07), 12, QBoxLayout::LeftToRight,
-            QMargins(10, 8, 10, 8), 8);
+        auto *badge = PlainUi::panel(StatisticsPalette::withAlpha(colour, a.isAchieved ? 0.18 : 0.07), 12,
+            QBoxLayout::LeftToRight, QMargins(10, 8, 10, 8), 8);
         badge->setObjectName(QStringLiteral("achievementBadge"));
-        PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::star, 20,
-            a.isAchieved ? colour : StatisticsPalette::lightSlate()));
+        PlainUi::boxOf(badge)->addWidget(
+            new GlyphIcon(Icons::star, 20, a.isAchieved ? colour : StatisticsPalette::lightSlate()));
         auto *v = PlainUi::vbox(nullptr, 2);
-        v->addWidget(PlainUi::label(a.title + QStringLiteral("  ") + a.valueText, 13, QFont::Bold, DesignTokens::mainText(dark)));
+        v->addWidget(PlainUi::label(
+            a.title + QStringLiteral("  ") + a.valueText, 13, QFont::Bold, DesignTokens::mainText(dark)));
         v->addWidget(caption(dark, a.description, 11));
         PlainUi::boxOf(badge)->addLayout(v, 1);
         grid->addWidget(badge, i / columns, i % columns);
@@ -286,7 +308,8 @@ QWidget *myAudioCard(bool dark)
     card->setObjectName(QStringLiteral("myAudioCard"));
     card->setCursor(Qt::PointingHandCursor);
     card->onTap = [] { openRoute(Routes::myAudio); };
-    auto *tile = PlainUi::panel(StatisticsPalette::withAlpha(purple, 0.15), 10, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
+    auto *tile
+        = PlainUi::panel(StatisticsPalette::withAlpha(purple, 0.15), 10, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
     PlainUi::boxOf(tile)->addWidget(new GlyphIcon(Icons::mic, 22, purple));
     PlainUi::boxOf(card)->addWidget(tile);
     auto *v = PlainUi::vbox(nullptr, 2);
@@ -299,7 +322,8 @@ QWidget *myAudioCard(bool dark)
 
 QWidget *milestoneCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::emoji_events, QStringLiteral("里程碑成就"), StatisticsPalette::fire());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::emoji_events, QStringLiteral("里程碑成就"), StatisticsPalette::fire());
     card->setObjectName(QStringLiteral("milestoneCard"));
     LearningMilestoneService *service = LearningMilestoneService::to();
     if (!service)
@@ -309,17 +333,19 @@ QWidget *milestoneCard(bool dark, const Controller &c)
     const QList<MilestoneStatus> statuses = service->getMilestoneStatuses(*c.statistics.value());
     for (int i = 0; i < statuses.size(); ++i) {
         const MilestoneStatus &st = statuses[i];
-        const QColor colour = st.isReached ? QColor::fromRgba(st.milestone.primaryColor) : StatisticsPalette::lightSlate();
-        auto *chip = PlainUi::panel(StatisticsPalette::withAlpha(colour, st.isReached ? 0.18 : 0.08), 10, QBoxLayout::TopToBottom,
-            QMargins(6, 8, 6, 8), 2);
+        const QColor colour
+            = st.isReached ? QColor::fromRgba(st.milestone.primaryColor) : StatisticsPalette::lightSlate();
+        auto *chip = PlainUi::panel(StatisticsPalette::withAlpha(colour, st.isReached ? 0.18 : 0.08), 10,
+            QBoxLayout::TopToBottom, QMargins(6, 8, 6, 8), 2);
         chip->setObjectName(st.isReached ? QStringLiteral("milestoneReached") : QStringLiteral("milestoneOpen"));
-        PlainUi::boxOf(chip)->addWidget(new GlyphIcon(st.milestone.iconName == QStringLiteral("star") ? Icons::star
-                                                  : st.milestone.iconName == QStringLiteral("library_books")
-                                                  ? Icons::library_books
-                                                  : Icons::local_fire_department,
-                                            20, colour),
+        PlainUi::boxOf(chip)->addWidget(
+            new GlyphIcon(st.milestone.iconName == QStringLiteral("star")      ? Icons::star
+                    : st.milestone.iconName == QStringLiteral("library_books") ? Icons::library_books
+                                                                               : Icons::local_fire_department,
+                20, colour),
             0, Qt::AlignHCenter);
-        PlainUi::boxOf(chip)->addWidget(PlainUi::label(st.milestone.title, 11, QFont::Bold, DesignTokens::mainText(dark), Qt::AlignCenter));
+        PlainUi::boxOf(chip)->addWidget(
+            PlainUi::label(st.milestone.title, 11, QFont::Bold, DesignTokens::mainText(dark), Qt::AlignCenter));
         grid->addWidget(chip, i / 4, i % 4);
     }
     PlainUi::boxOf(card)->addLayout(grid);
@@ -331,7 +357,8 @@ QWidget *sevenDaysCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.recentSevenDays.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::bar_chart, QStringLiteral("学习趋势 (7天)"), DesignTokens::primary());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::bar_chart, QStringLiteral("学习趋势 (7天)"), DesignTokens::primary());
     card->setObjectName(QStringLiteral("recentSevenDaysChart"));
     auto *chart = new SevenDaysBarChart(s.recentSevenDays);
     chart->setFixedHeight(200);
@@ -344,7 +371,8 @@ QWidget *timeSlotCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.timeSlotDistribution.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::access_time, QStringLiteral("时段分布"), StatisticsPalette::violet());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::access_time, QStringLiteral("时段分布"), StatisticsPalette::violet());
     card->setObjectName(QStringLiteral("timeSlotDistributionChart"));
     for (const LearningTimeSlotDto &slot : s.timeSlotDistribution) {
         const std::array<int, 4> rgba = Controller::getTimeSlotColor(slot.timeSlot);
@@ -357,8 +385,8 @@ QWidget *timeSlotCard(bool dark, const Controller &c)
         auto *figures = PlainUi::vbox(nullptr, 0);
         figures->addWidget(PlainUi::label(QString::number(slot.wordCount) + QStringLiteral("词"), 13, QFont::Bold,
             DesignTokens::mainText(dark), Qt::AlignRight | Qt::AlignVCenter));
-        figures->addWidget(PlainUi::label(QString::number(slot.percentage, 'f', 1) + QStringLiteral("%"), 11, QFont::Normal, colour,
-            Qt::AlignRight | Qt::AlignVCenter));
+        figures->addWidget(PlainUi::label(QString::number(slot.percentage, 'f', 1) + QStringLiteral("%"), 11,
+            QFont::Normal, colour, Qt::AlignRight | Qt::AlignVCenter));
         auto *fixed = new QWidget;
         fixed->setFixedWidth(80);
         fixed->setLayout(figures);
@@ -373,7 +401,8 @@ QWidget *calendarCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.learningCalendar.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::calendar_today, QStringLiteral("学习日历"), DesignTokens::primary());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(
+        dark, Icons::calendar_today, QStringLiteral("学习日历"), DesignTokens::primary());
     card->setObjectName(QStringLiteral("learningCalendarCard"));
     PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("最近30天学习记录")));
     PlainUi::boxOf(card)->addWidget(new LearningCalendarGrid(s.learningCalendar));
@@ -430,17 +459,19 @@ void StatisticsTabView::rebuild()
     if (!m_controller || m_controller->isLoading.value()) {
         m_view = RankingWidgets::buildLoadingView(QStringLiteral("正在加载学习统计..."));
     } else if (m_controller->hasError.value()) {
-        m_view = RankingWidgets::buildErrorView(m_dark, m_controller->errorMessage.value(), DesignTokens::primary(), [guard] {
-            if (guard)
-                fw::fireAndForget(guard->loadStatistics(), QStringLiteral("StatisticsTabView.retry"));
-        });
+        m_view = RankingWidgets::buildErrorView(
+            m_dark, m_controller->errorMessage.value(), DesignTokens::primary(), [guard] {
+                if (guard)
+                    fw::fireAndForget(guard->loadStatistics(), QStringLiteral("StatisticsTabView.retry"));
+            });
     } else if (!m_controller->statistics.value()) {
         auto *host = new QWidget;
         host->setObjectName(QStringLiteral("statisticsEmpty"));
         auto *v = PlainUi::vbox(host, 12);
         v->addStretch(1);
         v->addWidget(new GlyphIcon(Icons::assessment, 64, StatisticsPalette::lightSlate()), 0, Qt::AlignHCenter);
-        v->addWidget(PlainUi::label(QStringLiteral("暂无学习数据"), 16, QFont::Medium, DesignTokens::secondaryText(m_dark), Qt::AlignCenter));
+        v->addWidget(PlainUi::label(
+            QStringLiteral("暂无学习数据"), 16, QFont::Medium, DesignTokens::secondaryText(m_dark), Qt::AlignCenter));
         v->addStretch(1);
         m_view = host;
     } else {
@@ -459,11 +490,13 @@ QWidget *StatisticsTabView::buildPhoneLayout()
     column->setContentsMargins(16, 4, 16, 24);
     add(column, headerSummaryCard(s), true);
     auto *metrics = PlainUi::hbox(nullptr, 12);
-    QWidget *today = metricCard(m_dark, StatisticsPalette::todayGreen(), Icons::auto_stories, QStringLiteral("今日学习"),
-        s.todayLearnedWords, [] { openRoute(Routes::learningRecord); });
+    QWidget *today = metricCard(m_dark, StatisticsPalette::todayGreen(), Icons::auto_stories,
+        QStringLiteral("今日学习"), s.todayLearnedWords, [] { openRoute(Routes::learningRecord); });
     today->setObjectName(QStringLiteral("todayMetricCard"));
-    QWidget *review = metricCard(m_dark, StatisticsPalette::reviewOrange(), Icons::refresh, QStringLiteral("待复习"), s.totalReviewWords,
-        [] { openRoute(Routes::learningRecord, QVariantMap{ { QStringLiteral("filter"), QStringLiteral("review") } }); });
+    QWidget *review = metricCard(
+        m_dark, StatisticsPalette::reviewOrange(), Icons::refresh, QStringLiteral("待复习"), s.totalReviewWords, [] {
+            openRoute(Routes::learningRecord, QVariantMap{ { QStringLiteral("filter"), QStringLiteral("review") } });
+        });
     review->setObjectName(QStringLiteral("reviewMetricCard"));
     metrics->addWidget(today, 1);
     metrics->addWidget(review, 1);
@@ -499,8 +532,13 @@ QWidget *StatisticsTabView::buildLargeLayout()
     auto *inner = new QWidget;
     inner->setMaximumWidth(desktop ? 1400 : 1200);
     auto *columns = PlainUi::hbox(inner, gap);
-    auto *left = PlainUi::vbox(nullptr, gap);
-    auto *right = PlainUi::vbox(nullptr, gap);
+    // Size hints must not skew the 3 : 2 split of the columns.
+    auto *leftColumn = new QWidget;
+    auto *rightColumn = new QWidget;
+    leftColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rightColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *left = PlainUi::vbox(leftColumn, gap);
+    auto *right = PlainUi::vbox(rightColumn, gap);
     add(left, coreCard(m_dark, c), false);
     add(left, sevenDaysCard(m_dark, c), false);
     add(left, timeSlotCard(m_dark, c), false);
@@ -516,8 +554,8 @@ QWidget *StatisticsTabView::buildLargeLayout()
     add(right, myAudioCard(m_dark), false);
     add(right, calendarCard(m_dark, c), false);
     right->addStretch(1);
-    columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->addWidget(leftColumn, 3, Qt::AlignTop);
+    columns->addWidget(rightColumn, 2, Qt::AlignTop);
     outer->addStretch(0);
     outer->addWidget(inner, 1);
     outer->addStretch(0);

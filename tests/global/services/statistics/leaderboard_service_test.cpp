@@ -10,7 +10,8 @@ namespace {
 Json row(const char *id, int rank, bool me = false)
 {
     return Json::object({ { "userid", id }, { "nickname", std::string("N") + id }, { "avatar", "" }, { "rank", rank },
-        { "totalWordsLearned", 1000 - rank }, { "continuousLearningDays", 3 }, { "score", 12.5 }, { "isCurrentUser", me } });
+        { "totalWordsLearned", 1000 - rank }, { "continuousLearningDays", 3 }, { "score", 12.5 },
+        { "isCurrentUser", me } });
 }
 
 Json page(std::vector<Json> rows, int currentPage = 1, std::optional<Json> currentUser = std::nullopt)
@@ -29,7 +30,10 @@ protected:
     LeaderboardService &service() { return LeaderboardService::instance(); }
     SpService &sp() { return find<SpService>(); }
     int requests() const { return int(server->requests("GET", LeaderboardService::leaderboardPath).size()); }
-    void answer(const Json &data) { server->on("GET", LeaderboardService::leaderboardPath, Response::json(statsEnvelope(data))); }
+    void answer(const Json &data)
+    {
+        server->on("GET", LeaderboardService::leaderboardPath, Response::json(statsEnvelope(data)));
+    }
     void answerRank(int rank) { answer(page({ row("a", 1), row("u1", rank, true) })); }
     std::optional<LeaderboardResponseDto> load(bool force = false, int p = 1)
     {
@@ -157,9 +161,10 @@ TEST_F(LeaderboardServiceTest, FailuresGiveNoneWithOneRequestEach)
     };
     const QList<Case> cases{ { "server error", Response::json(503, "{}") },
         { "business error", Response::json(statsEnvelope(Json(), 4001, false)) },
-        { "no data", Response::json(statsEnvelope(Json())) },
-        { "not JSON", Response::text("gateway") }, { "rows not a list", Response::json(statsEnvelope(Json::object({ { "topUsers", "x" } }))) },
-        { "rank as real", Response::json(statsEnvelope(page({ Json::object({ { "userid", "a" }, { "rank", 1.5 } }) }))) } };
+        { "no data", Response::json(statsEnvelope(Json())) }, { "not JSON", Response::text("gateway") },
+        { "rows not a list", Response::json(statsEnvelope(Json::object({ { "topUsers", "x" } }))) },
+        { "rank as real",
+            Response::json(statsEnvelope(page({ Json::object({ { "userid", "a" }, { "rank", 1.5 } }) }))) } };
     int expected = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,9 +202,11 @@ TEST(LeaderboardRecords, PagingDefaults)
         { "neither", Json::object({ { "totalUsers", 45 } }), 3, true },
         { "last page", Json::object({ { "totalPages", 5 }, { "currentPage", 5 } }), 5, false },
         { "middle page", Json::object({ { "totalPages", 5 }, { "currentPage", 2 } }), 5, true },
-        { "explicit hasMore", Json::object({ { "totalPages", 5 }, { "currentPage", 2 }, { "hasMore", false } }), 5, false },
+        { "explicit hasMore", Json::object({ { "totalPages", 5 }, { "currentPage", 2 }, { "hasMore", false } }), 5,
+            false },
         { "page size 0", Json::object({ { "totalUsers", 45 }, { "pageSize", 0 } }), 0, true },
-        { "nulls", Json::object({ { "totalUsers", nullptr }, { "currentPage", nullptr }, { "topUsers", nullptr } }), 0, true },
+        { "nulls", Json::object({ { "totalUsers", nullptr }, { "currentPage", nullptr }, { "topUsers", nullptr } }), 0,
+            true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +251,8 @@ TEST(LeaderboardRecords, RankHistoryNeedsBothMembers)
     EXPECT_THROW(RankHistory::fromJson(Json::object({ { "rank", 3 } })), JsonDecodeError);
     EXPECT_THROW(RankHistory::fromJson(Json::object({ { "date", "2026-03-01T00:00:00" } })), JsonDecodeError);
     EXPECT_THROW(RankHistory::fromJson(Json::object({ { "rank", 3 }, { "date", "soon" } })), JsonDecodeError);
-    EXPECT_THROW(RankHistory::fromJson(Json::object({ { "rank", 3.5 }, { "date", "2026-03-01T00:00:00" } })), JsonDecodeError);
+    EXPECT_THROW(
+        RankHistory::fromJson(Json::object({ { "rank", 3.5 }, { "date", "2026-03-01T00:00:00" } })), JsonDecodeError);
     const RankHistory h = RankHistory::fromJson(Json::object({ { "rank", 3 }, { "date", "2026-03-01T08:30:00" } }));
     EXPECT_EQ(h.rank, 3);
     EXPECT_EQ(h.date.time(), QTime(8, 30));

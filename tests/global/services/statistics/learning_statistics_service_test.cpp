@@ -125,8 +125,8 @@ TEST_F(LearningStatisticsServiceTest, WithNothingCachedAFailureGivesNone)
 TEST_F(LearningStatisticsServiceTest, TheCheckInCalendarRebuildsTheDayPanelsAndTheStreakComesFromTheUser)
 {
     answerStatistics();
-    installCalendar(QList<LearningStatisticsService::CheckInDay>{ checkIn(key(0), false, 25, 14),
-        checkIn(key(2), true), checkIn(key(10), false, 0, 31), checkIn(QString(), true, 99, 99) });
+    installCalendar(QList<LearningStatisticsService::CheckInDay>{ checkIn(key(0), false, 25, 14), checkIn(key(2), true),
+        checkIn(key(10), false, 0, 31), checkIn(QString(), true, 99, 99) });
     const std::optional<LearningStatisticsDto> got = runTask(service().getLearningStatistics());
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(s_calls, 1);
@@ -238,7 +238,8 @@ TEST_F(LearningStatisticsServiceTest, AFakeRegisteredInTheContainerIsTheInstance
         }
     };
     fw::Container::instance().put<LearningStatisticsService>(std::make_unique<Fake>());
-    const std::optional<LearningStatisticsDto> got = runTask(LearningStatisticsService::instance().getLearningStatistics());
+    const std::optional<LearningStatisticsDto> got
+        = runTask(LearningStatisticsService::instance().getLearningStatistics());
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->totalLearnedWords, 4242);
     EXPECT_EQ(statisticsRequests(), 0);
@@ -246,8 +247,8 @@ TEST_F(LearningStatisticsServiceTest, AFakeRegisteredInTheContainerIsTheInstance
 
 // Badges -------------------------------------------------------------------------------------
 
-LearningStatisticsDto statistics(qint64 learned, qint64 mastered, qint64 today, qint64 streak, int learnedDays = 7,
-    bool slots = true)
+LearningStatisticsDto statistics(
+    qint64 learned, qint64 mastered, qint64 today, qint64 streak, int learnedDays = 7, bool slots = true)
 {
     LearningStatisticsDto s;
     s.totalLearnedWords = learned;
@@ -328,7 +329,8 @@ TEST(LearningStatisticsBadges, OrderTextsAndTheMissingSlotBadge)
     // Fewer than seven records never count as a steady week.
     LearningStatisticsDto shortWeek = statistics(0, 0, 0, 0);
     shortWeek.recentSevenDays.resize(3);
-    EXPECT_FALSE(byId(LearningStatisticsService::buildAchievements(shortWeek)).value("seven_day_consistency").isAchieved);
+    EXPECT_FALSE(
+        byId(LearningStatisticsService::buildAchievements(shortWeek)).value("seven_day_consistency").isAchieved);
 }
 
 TEST(LearningStatisticsFormats, DurationsAndSlotColours)
@@ -342,7 +344,8 @@ TEST(LearningStatisticsFormats, DurationsAndSlotColours)
     const QList<std::pair<QString, Colour>> colours{ { QStringLiteral("早晨 6-9点"), Colour{ 255, 193, 7, 255 } },
         { QStringLiteral("上午"), Colour{ 76, 175, 80, 255 } }, { QStringLiteral("下午"), Colour{ 33, 150, 243, 255 } },
         { QStringLiteral("晚上"), Colour{ 156, 39, 176, 255 } }, { QStringLiteral("深夜"), Colour{ 63, 81, 181, 255 } },
-        { QStringLiteral("早晨与晚上"), Colour{ 255, 193, 7, 255 } }, { QStringLiteral("other"), Colour{ 158, 158, 158, 255 } } };
+        { QStringLiteral("早晨与晚上"), Colour{ 255, 193, 7, 255 } },
+        { QStringLiteral("other"), Colour{ 158, 158, 158, 255 } } };
     for (const auto &[label, colour] : colours)
         EXPECT_EQ(LearningStatisticsService::getTimeSlotColor(label), colour) << label.toStdString();
 

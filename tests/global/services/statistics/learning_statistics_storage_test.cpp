@@ -62,9 +62,11 @@ TEST_F(LearningStatisticsStorageTest, SavingReplacesTheDayAndKeepsCompleteWindow
     const QList<LearningDayRecordDto> week = storage().getRecentSevenDays();
     expectWindow(week, 7);
     EXPECT_EQ(week[0].wordCount, 25);
-    const QList<LearningDayRecordDto> stored = LearningStatisticsStorageService::_decodeList(sp().getString(sevenKey()));
+    const QList<LearningDayRecordDto> stored
+        = LearningStatisticsStorageService::_decodeList(sp().getString(sevenKey()));
     expectWindow(stored, 7);
-    const QList<LearningDayRecordDto> month = LearningStatisticsStorageService::_decodeList(sp().getString(calendarKey()));
+    const QList<LearningDayRecordDto> month
+        = LearningStatisticsStorageService::_decodeList(sp().getString(calendarKey()));
     expectWindow(month, 30);
     EXPECT_EQ(month[0].wordCount, 25);
 }
@@ -157,7 +159,8 @@ TEST_F(LearningStatisticsStorageTest, ASignOutDuringASaveKeepsItsWritesOnTheStar
     signOut();
     runTask(std::move(saving));
     const QString device = UserManager::instance().getUserid();
-    EXPECT_TRUE(sp().getString(QStringLiteral("learning_statistics_") + device + QStringLiteral("_recent_seven_days")).isEmpty());
+    EXPECT_TRUE(sp().getString(QStringLiteral("learning_statistics_") + device + QStringLiteral("_recent_seven_days"))
+                    .isEmpty());
     EXPECT_FALSE(sp().getString(sevenKey()).isEmpty());
 }
 

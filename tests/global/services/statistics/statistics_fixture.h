@@ -39,12 +39,14 @@ inline QByteArray statsEnvelope(const Json &data, int code = 2000, bool success 
 
 inline Json statisticsJson(qint64 learned = 120, qint64 mastered = 50, qint64 today = 30, qint64 streak = 7)
 {
-    return Json::object({ { "totalLearnedWords", learned }, { "totalReviewWords", 80 }, { "totalMasteredWords", mastered },
-        { "todayLearnedWords", today }, { "totalLearningMinutes", 999 }, { "todayLearningMinutes", 12 },
-        { "recentSevenDays", Json::array() }, { "memoryCurve", Json::array() },
+    return Json::object({ { "totalLearnedWords", learned }, { "totalReviewWords", 80 },
+        { "totalMasteredWords", mastered }, { "todayLearnedWords", today }, { "totalLearningMinutes", 999 },
+        { "todayLearningMinutes", 12 }, { "recentSevenDays", Json::array() }, { "memoryCurve", Json::array() },
         { "timeSlotDistribution",
-            Json::array({ Json::object({ { "timeSlot", "上午" }, { "count", 3 }, { "wordCount", 40 }, { "percentage", 40.0 } }),
-                Json::object({ { "timeSlot", "晚上" }, { "count", 5 }, { "wordCount", 60 }, { "percentage", 60.0 } }) }) },
+            Json::array(
+                { Json::object({ { "timeSlot", "上午" }, { "count", 3 }, { "wordCount", 40 }, { "percentage", 40.0 } }),
+                    Json::object(
+                        { { "timeSlot", "晚上" }, { "count", 5 }, { "wordCount", 60 }, { "percentage", 60.0 } }) }) },
         { "learningCalendar", Json::array() }, { "continuousLearningDays", streak } });
 }
 
@@ -66,7 +68,8 @@ protected:
 
     void signInAs(const QString &id, qint64 streak = 12)
     {
-        signIn(QStringLiteral("tok-statistics-abcdefghijklmnop"), UserInfoBean{ .userId = id, .continuousLearning = streak });
+        signIn(QStringLiteral("tok-statistics-abcdefghijklmnop"),
+            UserInfoBean{ .userId = id, .continuousLearning = streak });
     }
 
     fw::ManualClock &manual() { return clock->clock; }
