@@ -6,6 +6,7 @@
 #include "global/user_manager.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 
+#include <QImage>
 #include <QPushButton>
 
 namespace testsupport {
@@ -276,6 +277,14 @@ TEST_F(LearningStatisticsControllerTest, NewMilestonesAreQueuedAfterALoadOneDial
     ASSERT_TRUE(waitUntil([] { return MilestoneUnlockDialog::current() != nullptr; }));
     EXPECT_EQ(MilestoneUnlockDialog::current()->milestone().id, QStringLiteral("streak_7"));
     EXPECT_EQ(MilestoneDialogQueue::instance().pendingCount(), 1);
+    EXPECT_EQ(MilestoneUnlockDialog::current()->shareButton()->text(), QStringLiteral("立即分享"));
+    EXPECT_EQ(MilestoneUnlockDialog::current()->closeButton()->text(), QStringLiteral("稍后"));
+    const QImage shot(screenshot(QStringLiteral("statistics"), QStringLiteral("milestone_dialog")));
+    ASSERT_FALSE(shot.isNull());
+    // The card's gradient starts in the milestone's colour.
+    const QRect card = MilestoneUnlockDialog::current()->geometry();
+    const QPoint inWindow = MilestoneUnlockDialog::current()->parentWidget()->mapTo(window.get(), card.topLeft());
+    EXPECT_NE(shot.pixelColor(inWindow + QPoint(card.width() / 2, 6)), shot.pixelColor(4, 4));
     MilestoneUnlockDialog::current()->closeButton()->click();
     ASSERT_TRUE(waitUntil([] { return MilestoneUnlockDialog::current() == nullptr; }));
     clock->clock.advance(MilestoneDialogQueue::gapMs - 1);
