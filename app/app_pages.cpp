@@ -39,6 +39,8 @@
 #include "modules/home/home_page.h"
 #include "modules/invite/invite_binding.h"
 #include "modules/invite/invite_page.h"
+#include "modules/statistics/learning_statistics_binding.h"
+#include "modules/statistics/learning_statistics_page.h"
 #include "modules/learning_record/learning_record_binding.h"
 #include "modules/learning_record/pages/learning_record_page.h"
 #include "modules/learning_record/pages/word_detail_page.h"
@@ -277,7 +279,7 @@ QList<RoutePage> makeTable()
         built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
         built<InvitePage>(R::invite, { &InviteBinding::dependencies }),
         coming(R::myAudio, QStringLiteral("我的录音")),
-        coming(R::learningStatistics, QStringLiteral("学习统计")),
+        built<LearningStatisticsPage>(R::learningStatistics, { &LearningStatisticsBinding::dependencies }),
         built<LoginPage>(R::login, { &AuthBinding::dependencies }),
         built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),
         built<ForgotPasswordPage>(R::retrievePw, { &AuthBinding::dependencies }),

@@ -21,6 +21,9 @@
 #include "modules/mine/mine_controller.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
+#include "modules/statistics/services/statistics_hooks.h"
+#include "modules/mine/services/user_profile_service.h"
+#include "global/services/learning_statistics_service.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/webview/web_view_page.h"
@@ -162,6 +165,9 @@ void AppStartup::_installFeatureHooks()
             fw::fireAndForget(vocabulary->refreshData(), where);
         return vocabulary != nullptr;
     });
+
+    installStatisticsHooks();
+    UserProfileService::instance().setStatisticsSource([] { return LearningStatisticsService::instance().getLearningStatistics(); });
 }
 
 void AppStartup::_installWordCards()

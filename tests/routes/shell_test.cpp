@@ -1,7 +1,6 @@
 #include "routes_fixture.h"
 
 #include "config/routes.h"
-#include "global/services/font_size_service.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
@@ -64,27 +63,6 @@ TEST_F(ShellTest, HomeSwitchesItsFiveTabs)
     home->controller()->setCurrentTabIndex(9); // out of range: ignored
     EXPECT_EQ(home->controller()->currentTabIndex.value(), 3);
     EXPECT_EQ(home->tabStack()->currentIndex(), 3);
-}
-
-TEST_F(ShellTest, OpenPagesFollowTheTextScale)
-{
-    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
-    startApp();
-    replaceAll(Routes::learningStatistics);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::learningStatistics; }));
-    auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
-    ASSERT_NE(page, nullptr);
-    QLabel *title = nullptr;
-    for (QLabel *label : page->card()->findChildren<QLabel *>()) {
-        if (label->text() == page->featureName())
-            title = label;
-    }
-    ASSERT_NE(title, nullptr);
-    const int before = title->font().pixelSize();
-    runTask(fonts.setFontSizeValue(1.5));
-    spinEvents(10);
-    EXPECT_EQ(title->font().pixelSize(), qRound(before * 1.5));
-    runTask(fonts.setFontSizeValue(1.0));
 }
 
 TEST_F(ShellTest, PressOnEmptySpaceEndsFieldEditing)

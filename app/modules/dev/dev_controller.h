@@ -4,7 +4,7 @@
 #include "global/services/holiday_info.h"
 #include "global/upload/img_url_bean.h"
 #include "utils/image_picker.h"
-#include "modules/statistics/milestones/learning_milestone.h"
+#include "global/services/learning_milestone.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

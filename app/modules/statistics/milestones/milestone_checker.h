@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/statistics/milestones/learning_milestone.h"
+#include "global/services/learning_milestone.h"
 
 #include <QList>
 #include <QVariantMap>

@@ -1,11 +1,16 @@
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
 
 #include "design/design_tokens.h"
+#include "design/icons.h"
 #include "design/palette.h"
 #include "framework/app_window.h"
+#include "framework/clock.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "global/services/learning_milestone_service.h"
 #include "utils/log_utils.h"
+#include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/share_poster/share_poster_service.h"
 
 #include <QLabel>
@@ -26,16 +31,16 @@ QPointer<MilestoneUnlockDialog> &onScreen()
     return dialog;
 }
 
-/// The few icon names the milestones use, as glyphs the CJK font carries.
-QString glyphFor(const QString &iconName)
+/// The icon of a milestone's icon name; a trophy for any other.
+IconName iconFor(const QString &iconName)
 {
     if (iconName == QLatin1String("local_fire_department"))
-        return QStringLiteral("🔥");
+        return Icons::local_fire_department;
     if (iconName == QLatin1String("library_books"))
-        return QStringLiteral("📚");
+        return Icons::library_books;
     if (iconName == QLatin1String("star"))
-        return QStringLiteral("⭐");
-    return QStringLiteral("🏆");
+        return Icons::star;
+    return Icons::emoji_events;
 }
 
 QLabel *milestoneUnlockDialogLabel(const QString &text, int px, bool bold, QWidget *parent)
@@ -76,15 +81,20 @@ MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(10);
-    column->addWidget(milestoneUnlockDialogLabel(QStringLiteral("🎉 成就解锁"), 15, false, this));
-    column->addWidget(milestoneUnlockDialogLabel(glyphFor(m_milestone.iconName), 48, false, this));
+    auto *icon = new GlyphIcon(iconFor(m_milestone.iconName), 48, Qt::white, this);
+    icon->setObjectName(QStringLiteral("milestoneIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(milestoneUnlockDialogLabel(QStringLiteral("🎉 恭喜解锁！"), 15, false, this));
     column->addWidget(milestoneUnlockDialogLabel(m_milestone.title, 24, true, this));
     column->addWidget(milestoneUnlockDialogLabel(m_milestone.description, 15, false, this));
     column->addSpacing(12);
-    m_share = button(QStringLiteral("分享成就"), true, this);
-    m_close = button(QStringLiteral("知道了"), false, this);
-    column->addWidget(m_share);
-    column->addWidget(m_close);
+    m_close = button(QStringLiteral("稍后"), false, this);
+    m_share = button(QStringLiteral("立即分享"), true, this);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_close, 1);
+    buttons->addWidget(m_share, 2);
+    column->addLayout(buttons);
     connect(m_share, &QPushButton::clicked, this, &MilestoneUnlockDialog::shareRequested);
     connect(m_close, &QPushButton::clicked, this, &MilestoneUnlockDialog::closeRequested);
 }
@@ -94,8 +104,8 @@ void MilestoneUnlockDialog::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(m_milestone.color1));
-    gradient.setColorAt(1, QColor::fromRgba(m_milestone.color2));
+    gradient.setColorAt(0, QColor::fromRgba(m_milestone.primaryColor));
+    gradient.setColorAt(1, QColor::fromRgba(m_milestone.secondaryColor));
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 24, 24);
     p.fillPath(path, gradient);
@@ -126,8 +136,32 @@ QCoro::Task<> MilestoneUnlockDialog::show(LearningMilestone milestone, std::func
     const std::optional<QVariant> result = co_await layer->present(dialog, options);
     if (!result || result->toString() != kShared)
         co_return;
-    co_await SharePosterService::shareMilestonePoster(milestone.color1, milestone.color2, milestone.description,
-        milestone.iconName, milestone.title, milestoneTypeName(milestone.type), milestone.threshold);
-    if (onShared)
-        onShared();
+    bool failed = false;
+    QString failure;
+    try {
+        auto share = SharePosterService::shareMilestonePoster(milestone.primaryColor, milestone.secondaryColor,
+            milestone.description, milestone.iconName, milestone.title, milestoneTypeName(milestone.type),
+            milestone.threshold);
+        co_await std::move(share);
+        if (LearningMilestoneService *service = LearningMilestoneService::to()) {
+            QPointer<LearningMilestoneService> guard(service);
+            auto mark = service->markMilestoneShared(milestone.id);
+            co_await std::move(mark);
+            if (guard && !guard->hasSharedToday()) {
+                auto today = guard->markSharedToday();
+                co_await std::move(today);
+            }
+        }
+        fw::Clock::instance().singleShot(500, nullptr, [] { ToastUtils::showSuccess(QStringLiteral("分享成功！")); });
+        if (onShared)
+            onShared();
+        LogUtils::printLog(kMilestoneUnlockDialogTag, QStringLiteral("里程碑分享完成: ") + milestone.id);
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failed) {
+        LogUtils::printLog(kMilestoneUnlockDialogTag, QStringLiteral("分享失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("分享失败，请重试"));
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/statistics/milestones/learning_milestone.h"
+#include "global/services/learning_milestone.h"
 
 #include <QWidget>
 
@@ -11,11 +11,11 @@
 class QPushButton;
 
 /// The unlock dialog of one milestone: a gradient card with its icon, title and description, and
-/// the buttons "分享成就" and "知道了". It cannot be dismissed by the scrim or back input.
+/// the buttons "稍后" and "立即分享". It cannot be dismissed by the scrim or back input.
 class MilestoneUnlockDialog : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int cardWidth = 320;
+    static constexpr int cardWidth = 380;
 
     explicit MilestoneUnlockDialog(LearningMilestone milestone, QWidget *parent = nullptr);
 

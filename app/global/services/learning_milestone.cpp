@@ -1,4 +1,4 @@
-#include "modules/statistics/milestones/learning_milestone.h"
+#include "global/services/learning_milestone.h"
 
 QString milestoneTypeName(MilestoneType type)
 {

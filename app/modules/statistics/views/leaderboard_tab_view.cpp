@@ -1,0 +1,299 @@
+#include "modules/statistics/views/leaderboard_tab_view.h"
+
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/container.h"
+#include "global/user_manager.h"
+#include "modules/statistics/controllers/learning_statistics_controller.h"
+#include "modules/statistics/views/ranking_widgets.h"
+#include "modules/statistics/views/statistics_cards.h"
+#include "modules/statistics/views/statistics_palette.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/loading_animation.h"
+#include "widgets/plain_ui.h"
+#include "widgets/transparent_scroll_area.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+QString score(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+bool isMe(const LeaderboardUserDto &u, const QString &userId)
+{
+    return !userId.isEmpty() && u.userid == userId && u.isCurrentUser;
+}
+
+} // namespace
+
+LeaderboardTabView::LeaderboardTabView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LeaderboardTabView"));
+    m_controller = fw::Container::instance().tryFind<LearningStatisticsController>();
+    m_layout = PlainUi::vbox(this);
+    rebuild();
+    if (!m_controller)
+        return;
+    fw::bindView(this,
+        { m_controller->leaderboard.notifier(), m_controller->isLoadingLeaderboard.notifier(),
+            m_controller->hasLeaderboardError.notifier(), m_controller->leaderboardErrorMessage.notifier() },
+        [this] { rebuild(); });
+    fw::bindView(this, { m_controller->isLoadingMore.notifier(), m_controller->hasMoreData.notifier() },
+        [this] { rebuildLoadMore(); });
+}
+
+std::optional<LeaderboardUserDto> LeaderboardTabView::pinnedUser(
+    const LeaderboardResponseDto &board, const QString &userId)
+{
+    std::optional<LeaderboardUserDto> found;
+    if (board.isInTopHundred) {
+        for (const LeaderboardUserDto &u : board.topUsers) {
+            if ((!userId.isEmpty() && u.userid == userId) || u.isCurrentUser) {
+                found = u;
+                break;
+            }
+        }
+        if (!found)
+            found = board.currentUser;
+    } else {
+        found = board.currentUser;
+    }
+    if (!found)
+        return std::nullopt;
+    for (const LeaderboardUserDto &p : board.topUsers) {
+        if (p.rank >= 4)
+            continue;
+        const bool sameId = !userId.isEmpty() && p.userid == userId && found->userid == p.userid;
+        if (sameId || (p.isCurrentUser && found->isCurrentUser))
+            return std::nullopt;
+    }
+    return found;
+}
+
+void LeaderboardTabView::rebuild()
+{
+    m_dark = DesignTokens::isDark();
+    const int keep = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    QWidget *next = nullptr;
+    m_scroll = nullptr;
+    m_rowsBox = nullptr;
+    m_moreBox = nullptr;
+    m_more = nullptr;
+    if (m_view) {
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    QPointer<LearningStatisticsController> guard(m_controller);
+    if (!m_controller || m_controller->isLoadingLeaderboard.value()) {
+        next = RankingWidgets::buildLoadingView(QStringLiteral("正在加载排行榜..."));
+    } else if (m_controller->hasLeaderboardError.value()) {
+        next = RankingWidgets::buildErrorView(
+            m_dark, m_controller->leaderboardErrorMessage.value(), StatisticsPalette::violet(), [guard] {
+                if (guard)
+                    fw::fireAndForget(guard->loadLeaderboard(true), QStringLiteral("LeaderboardTabView.retry"));
+            });
+    } else if (!m_controller->leaderboard.value()) {
+        next = RankingWidgets::buildEmptyView(m_dark, QStringLiteral("暂无排行榜数据"), false);
+    }
+    if (next) {
+        m_view = next;
+        m_layout->addWidget(next);
+        return;
+    }
+    m_view = new QWidget;
+    m_layout->addWidget(m_view);
+    buildContent(*m_controller->leaderboard.value());
+    m_scroll->verticalScrollBar()->setValue(keep);
+}
+
+void LeaderboardTabView::buildContent(const LeaderboardResponseDto &board)
+{
+    auto *host = m_view;
+    auto *hostBox = PlainUi::vbox(host);
+    auto *content = new QWidget;
+    auto *column = PlainUi::vbox(content);
+    column->setContentsMargins(16, 4, 16, 0);
+
+    QList<LeaderboardUserDto> podium;
+    m_rows.clear();
+    for (const LeaderboardUserDto &u : board.topUsers) {
+        if (u.rank < 4)
+            podium.append(u);
+        else
+            m_rows.append(u);
+    }
+    const QString userId = UserManager::instance().getUserid();
+    const std::optional<LeaderboardUserDto> pinned = pinnedUser(board, userId);
+
+    if (!podium.isEmpty()) {
+        const auto places = RankingWidgets::podiumPlaces<LeaderboardUserDto>(
+            podium, [](const LeaderboardUserDto &u) { return u.rank; });
+        std::array<std::optional<PodiumEntry>, 3> entries;
+        for (int i = 0; i < 3; ++i) {
+            if (const std::optional<LeaderboardUserDto> &u = places[i])
+                entries[i] = PodiumEntry{ u->nickname, u->avatar, u->rank, score(u->score) + QStringLiteral(" 分"),
+                    QString::number(u->continuousLearningDays) + QStringLiteral("天"),
+                    QString::number(u->totalWordsLearned) };
+        }
+        column->addWidget(RankingWidgets::buildPodiumCard(
+            m_dark, entries, PodiumMetrics{ { 80, 70, 70 }, { 70, 30, 0 }, { 150, 110, 80 }, 240, 20 }));
+    }
+    column->addSpacing(16);
+    m_rowsBox = PlainUi::vbox(nullptr, rowGap);
+    column->addLayout(m_rowsBox);
+    m_moreBox = PlainUi::vbox(nullptr);
+    column->addSpacing(rowGap);
+    column->addLayout(m_moreBox);
+    column->addSpacing(pinned ? 120 : 32);
+    column->addStretch(1);
+
+    m_scroll = makeTransparentScrollArea(content);
+    m_scroll->setObjectName(QStringLiteral("leaderboardScroll"));
+    hostBox->addWidget(m_scroll);
+    m_built = 0;
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ensureRows(); });
+    rebuildLoadMore();
+    ensureRows();
+    if (pinned) {
+        QWidget *card = buildRow(*pinned, true);
+        card->setObjectName(QStringLiteral("pinnedUserCard"));
+        RankingWidgets::pinToBottom(card, host);
+    }
+}
+
+void LeaderboardTabView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ensureRows();
+}
+
+void LeaderboardTabView::ensureRows()
+{
+    if (!m_scroll || !m_rowsBox)
+        return;
+    const int viewport = std::max(m_scroll->viewport()->height(), height());
+    const int reach = m_scroll->verticalScrollBar()->value() + viewport + rowHeight * 2;
+    // Rows start below the podium; counting from the top keeps the estimate on the safe side.
+    const int wanted = std::min<int>(int(m_rows.size()), reach / (rowHeight + rowGap) + 1);
+    while (m_built < wanted) {
+        const int index = m_built++;
+        m_rowsBox->addWidget(buildRow(m_rows[index], false));
+        if (m_controller)
+            m_controller->checkPreload(index + 3);
+    }
+}
+
+void LeaderboardTabView::rebuildLoadMore()
+{
+    if (!m_moreBox || !m_controller)
+        return;
+    if (m_more) {
+        m_more->hide();
+        m_more->deleteLater();
+        m_more = nullptr;
+    }
+    if (m_controller->isLoadingMore.value()) {
+        auto *row = new QWidget;
+        auto *h = PlainUi::hbox(row, 8);
+        h->addStretch(1);
+        auto *spin = new LoadingAnimation(LoadingType::gif, LoadingSize::small);
+        spin->setFixedSize(20, 20);
+        h->addWidget(spin);
+        h->addWidget(PlainUi::label(QStringLiteral("加载中..."), 14, QFont::Normal, StatisticsPalette::slate()));
+        h->addStretch(1);
+        m_more = row;
+    } else if (!m_controller->hasMoreData.value() && m_controller->leaderboard.value()) {
+        RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, 16, 8);
+        card->setObjectName(QStringLiteral("leaderboardEndCard"));
+        auto *icon = PlainUi::panel(StatisticsPalette::withAlpha(StatisticsPalette::violet(), 0.12), 20,
+            QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
+        PlainUi::boxOf(icon)->addWidget(new GlyphIcon(Icons::info_outline, 24, StatisticsPalette::violet()));
+        PlainUi::boxOf(card)->addWidget(icon, 0, Qt::AlignHCenter);
+        const qsizetype n = m_controller->leaderboard.value()->topUsers.size();
+        PlainUi::boxOf(card)->addWidget(PlainUi::label(QStringLiteral("排行榜仅显示前 %1 名").arg(n), 15, QFont::Bold,
+            DesignTokens::mainText(m_dark), Qt::AlignCenter));
+        PlainUi::boxOf(card)->addWidget(
+            PlainUi::label(QStringLiteral("继续努力，争取进入排行榜前列！排行榜每日 0：00 更新！"), 13, QFont::Normal,
+                DesignTokens::secondaryText(m_dark), Qt::AlignCenter, true));
+        m_more = card;
+    }
+    if (m_more)
+        m_moreBox->addWidget(m_more);
+}
+
+QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
+{
+    const QString userId = UserManager::instance().getUserid();
+    const bool me = isMe(u, userId);
+    const std::optional<QColor> rankColour = RankingWidgets::getRankColor(u.rank);
+    const bool top = u.rank < 4 && rankColour;
+    const QColor accent = StatisticsPalette::violet();
+    RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, top ? 16 : 14, 0);
+    card->setObjectName(pinned ? QStringLiteral("pinnedUserCard") : QStringLiteral("leaderboardRow"));
+    card->setProperty("rank", qlonglong(u.rank));
+    if (!pinned)
+        card->setFixedHeight(rowHeight);
+    auto *line = PlainUi::hbox(nullptr, top ? 16 : 12);
+    if (top) {
+        auto *badge = PlainUi::panel(
+            RoundedPanel::diagonalGradient({ *rankColour, StatisticsPalette::withAlpha(*rankColour, 0.6) }), 22,
+            QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
+        PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::emoji_events, 28, StatisticsPalette::white()));
+        line->addWidget(badge);
+    } else {
+        QLabel *rank = PlainUi::label(QString::number(u.rank), 16, QFont::Bold,
+            m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate(), Qt::AlignCenter);
+        rank->setObjectName(QStringLiteral("rankNumber"));
+        rank->setFixedWidth(42);
+        line->addWidget(rank);
+    }
+    auto *ring = PlainUi::panel(Qt::transparent, 24, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2), 0,
+        me ? accent : QColor(Qt::transparent), me ? 2 : 0);
+    ring->setObjectName(me ? QStringLiteral("meAvatar") : QStringLiteral("avatar"));
+    PlainUi::boxOf(ring)->addWidget(new AvatarCircle(RankingWidgets::getFullAvatarUrl(u.avatar), 44, accent));
+    line->addWidget(ring);
+    auto *info = PlainUi::vbox(nullptr, 4);
+    auto *nameRow = PlainUi::hbox(nullptr, 6);
+    QLabel *name = PlainUi::label(u.nickname, 15, QFont::Bold,
+        me ? accent : (m_dark ? StatisticsPalette::white() : DesignTokens::mainText(false)));
+    name->setObjectName(QStringLiteral("nickname"));
+    nameRow->addWidget(name, 1);
+    if (me) {
+        auto *tag = PlainUi::panel(
+            StatisticsPalette::withAlpha(accent, 0.15), 6, QBoxLayout::LeftToRight, QMargins(6, 1, 6, 1));
+        tag->setObjectName(QStringLiteral("meTag"));
+        PlainUi::boxOf(tag)->addWidget(PlainUi::label(QStringLiteral("我"), 12, QFont::Bold, accent));
+        nameRow->addWidget(tag);
+    }
+    info->addLayout(nameRow);
+    auto *facts = PlainUi::hbox(nullptr, 4);
+    const QColor grey = StatisticsPalette::slate();
+    facts->addWidget(new GlyphIcon(Icons::menu_book, 14, grey));
+    facts->addWidget(
+        PlainUi::label(QString::number(u.totalWordsLearned) + QStringLiteral("次"), 13, QFont::Normal, grey));
+    facts->addSpacing(12);
+    facts->addWidget(new GlyphIcon(Icons::local_fire_department, 14, StatisticsPalette::fire()));
+    facts->addWidget(
+        PlainUi::label(QString::number(u.continuousLearningDays) + QStringLiteral("天"), 13, QFont::Normal, grey));
+    facts->addStretch(1);
+    info->addLayout(facts);
+    line->addLayout(info, 1);
+    auto *scoreBox = PlainUi::vbox(nullptr, 2);
+    const QColor scoreColour = top ? *rankColour : accent;
+    QLabel *value
+        = PlainUi::label(score(u.score), top ? 18 : 16, QFont::Bold, scoreColour, Qt::AlignRight | Qt::AlignVCenter);
+    value->setObjectName(QStringLiteral("score"));
+    scoreBox->addWidget(value);
+    scoreBox->addWidget(PlainUi::label(QStringLiteral("综合得分"), top ? 10 : 11, QFont::Normal,
+        top ? StatisticsPalette::withAlpha(*rankColour, 0.8) : grey, Qt::AlignRight | Qt::AlignVCenter));
+    line->addLayout(scoreBox);
+    PlainUi::boxOf(card)->addLayout(line);
+    return card;
+}

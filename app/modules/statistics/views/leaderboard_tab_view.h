@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/bean/leaderboard_response_dto.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class LearningStatisticsController;
+class QScrollArea;
+class QVBoxLayout;
+
+/// The leaderboard tab: loading, error and empty views, or the podium, the rows from rank 4 (built
+/// as they scroll into view, each asking the controller to preload), the load-more area and the
+/// signed-in user's pinned card.
+class LeaderboardTabView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 76;
+    static constexpr int rowGap = 12;
+
+    explicit LeaderboardTabView(QWidget *parent = nullptr);
+
+    /// The entry the pinned card shows, or none (the user on the podium or unknown).
+    static std::optional<LeaderboardUserDto> pinnedUser(const LeaderboardResponseDto &board, const QString &userId);
+    int builtRows() const { return m_built; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void buildContent(const LeaderboardResponseDto &board);
+    void ensureRows();
+    void rebuildLoadMore();
+    QWidget *buildRow(const LeaderboardUserDto &user, bool pinned);
+
+    QPointer<LearningStatisticsController> m_controller;
+    QVBoxLayout *m_layout = nullptr;
+    QWidget *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_rowsBox = nullptr;
+    QVBoxLayout *m_moreBox = nullptr;
+    QWidget *m_more = nullptr;
+    QList<LeaderboardUserDto> m_rows;
+    int m_built = 0;
+    bool m_dark = false;
+};

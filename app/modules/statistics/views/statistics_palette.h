@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+
+/// The statistics screens' fixed colours.
+namespace StatisticsPalette {
+inline QColor gold()
+{
+    return QColor(0xFF, 0xD7, 0x00);
+}
+inline QColor silver()
+{
+    return QColor(0xC0, 0xC0, 0xC0);
+}
+inline QColor bronze()
+{
+    return QColor(0xCD, 0x7F, 0x32);
+}
+inline QColor goldLight()
+{
+    return QColor(0xFF, 0xE5, 0x7F);
+}
+inline QColor violet()
+{
+    return QColor(0x6C, 0x5C, 0xE7);
+}
+inline QColor fire()
+{
+    return QColor(0xFF, 0x70, 0x43);
+}
+inline QColor todayGreen()
+{
+    return QColor(0x00, 0xB8, 0x94);
+}
+inline QColor reviewOrange()
+{
+    return QColor(0xFF, 0xA5, 0x02);
+}
+inline QColor white()
+{
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+inline QColor navy()
+{
+    return QColor(0x1E, 0x29, 0x3B);
+}
+inline QColor slate()
+{
+    return QColor(0x64, 0x74, 0x8B);
+}
+inline QColor lightSlate()
+{
+    return QColor(0x94, 0xA3, 0xB8);
+}
+inline QColor emptyCell(bool dark)
+{
+    return dark ? QColor(0x33, 0x41, 0x55) : QColor(0xE2, 0xE8, 0xF0);
+}
+inline QColor glassFill(bool dark)
+{
+    return dark ? QColor(0x1E, 0x29, 0x3B, 0xCC) : QColor(0xFF, 0xFF, 0xFF, 0xCC);
+}
+inline QColor glassBorder(bool dark)
+{
+    return dark ? QColor(0xFF, 0xFF, 0xFF, 0x1A) : QColor(0xFF, 0xFF, 0xFF, 0x99);
+}
+inline QColor withAlpha(QColor c, qreal alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+} // namespace StatisticsPalette
