@@ -48,6 +48,8 @@
 #include "modules/login/login_page.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
 #include "modules/mine/delete/delete_account_flow_page.h"
+#include "modules/mine/my_audio/my_audio_binding.h"
+#include "modules/mine/my_audio/my_audio_page.h"
 #include "modules/mine/profile/change_email_binding.h"
 #include "modules/mine/profile/change_email_page.h"
 #include "modules/mine/profile/profile_edit_binding.h"
@@ -276,7 +278,7 @@ QList<RoutePage> makeTable()
         built<AboutPage>(R::about, { &AboutBinding::dependencies }),
         built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
         built<InvitePage>(R::invite, { &InviteBinding::dependencies }),
-        coming(R::myAudio, QStringLiteral("我的录音")),
+        built<MyAudioPage>(R::myAudio, { &MyAudioBinding::dependencies }),
         coming(R::learningStatistics, QStringLiteral("学习统计")),
         built<LoginPage>(R::login, { &AuthBinding::dependencies }),
         built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),

@@ -26,16 +26,16 @@ TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
     startApp();
     replaceAll(Routes::home);
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    push(Routes::myAudio);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::myAudio; }));
+    push(Routes::learningStatistics);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::learningStatistics; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->featureName(), QStringLiteral("我的录音"));
+    EXPECT_EQ(page->featureName(), QStringLiteral("学习统计"));
     QStringList texts;
     for (QLabel *label : page->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("即将上线")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("我的录音")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("学习统计")));
 
     auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
