@@ -81,6 +81,19 @@ QCoro::Task<> minePageRefresh(QPointer<MineController> controller)
     co_await std::move(refresh);
 }
 
+/// `content` centred at most 900 wide, in a layout, so the scroll area reads its height for the
+/// width it gets (wrapped tile titles need more height on a narrow page).
+QWidget *minePageCentred(QWidget *content)
+{
+    auto *outer = new QWidget;
+    auto *row = new QHBoxLayout(outer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    content->setMaximumWidth(MinePage::maxContentWidth);
+    row->addWidget(content, 1);
+    return outer;
+}
+
 bool minePageSignedIn(const MineController *controller)
 {
     return controller && controller->isSignedIn();
@@ -225,7 +238,6 @@ QWidget *MinePage::_buildPortraitLayout(bool signedIn)
     QPointer<MineController> guard(m_controller);
     auto *pull = new UnifiedSliverRefreshControl([guard] { return minePageRefresh(guard); });
     column->addWidget(pull);
-    column->addSpacing(8 - 16);
     m_userCard = _buildUserCard(signedIn);
     column->addWidget(m_userCard);
     column->addWidget(_buildLearningStatisticsCard(signedIn));
@@ -237,7 +249,7 @@ QWidget *MinePage::_buildPortraitLayout(bool signedIn)
     const bool bottomBar = top && top->width() < HomeShellMetrics::sidebarMinWidth;
     column->addSpacing(kMineBottomGap + (bottomBar ? HomeShellMetrics::bottomBarHeight + 16 : 0));
     column->addStretch(1);
-    auto *centred = new TabletAdaptiveContainer(content, maxContentWidth);
+    QWidget *centred = minePageCentred(content);
     m_scroll = makeTransparentScrollArea(centred);
     m_scroll->setObjectName(QStringLiteral("mineScroll"));
     pull->attach(m_scroll);
@@ -268,7 +280,7 @@ QWidget *MinePage::_buildLandscapeLayout(bool signedIn)
         column->addWidget(_buildLogout());
     column->addSpacing(20);
     column->addStretch(1);
-    auto *centred = new TabletAdaptiveContainer(content, maxContentWidth);
+    QWidget *centred = minePageCentred(content);
     m_scroll = makeTransparentScrollArea(centred);
     m_scroll->setObjectName(QStringLiteral("mineScroll"));
     pull->attach(m_scroll);

@@ -20,7 +20,13 @@ namespace {
 
 using testsupport::spinEvents;
 
-TEST(MineViews, MessageButtonTooltipAndBadge)
+/// The views alone, on the app's manual clock like every other test (the screen class reads it).
+class MineViews : public testsupport::AppHarness {
+protected:
+    void SetUp() override { useManualClock(); }
+};
+
+TEST_F(MineViews, MessageButtonTooltipAndBadge)
 {
     struct Case {
         int count;
@@ -52,7 +58,7 @@ TEST(MineViews, MessageButtonTooltipAndBadge)
     EXPECT_TRUE(redAt(9));
 }
 
-TEST(MineViews, RankColoursByTier)
+TEST_F(MineViews, RankColoursByTier)
 {
     struct Case {
         int rank;
@@ -73,7 +79,7 @@ TEST(MineViews, RankColoursByTier)
         EXPECT_EQ(LearningStatisticsCard::_getRankColor(k.rank).rgba(), k.colour.rgba()) << k.rank;
 }
 
-TEST(MineViews, StatisticsCardItemsStreakAndChangePill)
+TEST_F(MineViews, StatisticsCardItemsStreakAndChangePill)
 {
     LearningStatisticsCard::setStreakSource([] { return std::optional<qint64>(12); });
     LearningStatistics zeros;
@@ -115,7 +121,7 @@ TEST(MineViews, StatisticsCardItemsStreakAndChangePill)
     }
 }
 
-TEST(MineViews, HolidayLookPrecedence)
+TEST_F(MineViews, HolidayLookPrecedence)
 {
     using Look = UserProfileCard::Look;
     using Flags = UserProfileCard::HolidayFlags;
@@ -147,7 +153,7 @@ TEST(MineViews, HolidayLookPrecedence)
     EXPECT_EQ(fools.fillStart, fools.fillEnd);
 }
 
-TEST(MineViews, GradientBorderRepaintsOnlyForAnotherGradient)
+TEST_F(MineViews, GradientBorderRepaintsOnlyForAnotherGradient)
 {
     const QGradientStops gold{ { 0, Qt::yellow }, { 1, Qt::red } };
     const QGradientStops green{ { 0, Qt::green }, { 1, Qt::red } };
@@ -165,7 +171,7 @@ TEST(MineViews, GradientBorderRepaintsOnlyForAnotherGradient)
     EXPECT_EQ(qAlpha(image.pixel(50, 30)), 0);
 }
 
-TEST(MineViews, CheckInRowTexts)
+TEST_F(MineViews, CheckInRowTexts)
 {
     ActivityStatus bare;
     bare.showEntry = true;
@@ -179,7 +185,7 @@ TEST(MineViews, CheckInRowTexts)
     EXPECT_EQ(CheckInPromotionCard::descriptionFor(bare), QStringLiteral("每天十个词"));
 }
 
-TEST(MineViews, GridRowsKeepFourSlots)
+TEST_F(MineViews, GridRowsKeepFourSlots)
 {
     auto tiles = [](int n) {
         QList<FeatureService> out;
@@ -207,14 +213,14 @@ TEST(MineViews, GridRowsKeepFourSlots)
     EXPECT_GT(fifth->y(), first->y());
 }
 
-TEST(MineViews, IntersperseGapsOnlyBetweenItems)
+TEST_F(MineViews, IntersperseGapsOnlyBetweenItems)
 {
     EXPECT_EQ(MineSkeletonWidgets::intersperse(QList<int>{}, 0), QList<int>{});
     EXPECT_EQ(MineSkeletonWidgets::intersperse(QList<int>{ 1 }, 0), QList<int>{ 1 });
     EXPECT_EQ(MineSkeletonWidgets::intersperse(QList<int>{ 1, 2, 3 }, 0), (QList<int>{ 1, 0, 2, 0, 3 }));
 }
 
-TEST(MineViews, DecorationsLeanApartAndSway)
+TEST_F(MineViews, DecorationsLeanApartAndSway)
 {
     SpringLantern left(true);
     ChristmasTree right(false);

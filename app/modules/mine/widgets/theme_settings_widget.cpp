@@ -527,6 +527,8 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
         column->addWidget(tile);
         m_tiles << tile;
     }
+    // Extra height stays below the tiles instead of stretching them.
+    column->addStretch(1);
 }
 
 void ThemeSettingsWidget::_clearBackgroundImage()
