@@ -104,7 +104,8 @@ ZORVIK_BENCH_MAIN("mine_centre")(int argc, char **argv)
         auto controller = std::make_unique<MineController>();
         controller->userProfile.set(benchProfile());
         controller->featureServices.set(UserProfileService::instance().getFeatureServices());
-        controller->userRanking.set(MineUserRanking{ 7, QStringLiteral("12345678901"), QStringLiteral("阿丽娜"), true });
+        controller->userRanking.set(
+            MineUserRanking{ 7, QStringLiteral("12345678901"), QStringLiteral("阿丽娜"), true });
         c.put<MineController>(std::move(controller));
         bench::runBenchmarks(argc, argv);
         UserManager::resetInstance();

@@ -2,6 +2,7 @@
 
 #include "config/contact_settings.h"
 #include "config/routes.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -19,7 +20,6 @@
 #include "global/services/user_retention_service.h"
 #include "global/user_manager.h"
 #include "modules/mine/views/agent_recruitment_dialog.h"
-#include "design/design_tokens.h"
 #include "modules/webview/web_view_page.h"
 #include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
@@ -71,7 +71,8 @@ MineController::MineController(QObject *parent) : BaseController(parent)
     QPointer<MineController> self(this);
     AnnualReportViewed::setListener([self] {
         if (self)
-            fw::fireAndForget(self->updateAnnualReportViewStatus(), QStringLiteral("MineController.annualReportViewed"));
+            fw::fireAndForget(
+                self->updateAnnualReportViewStatus(), QStringLiteral("MineController.annualReportViewed"));
     });
 }
 
@@ -163,7 +164,8 @@ void MineController::_setupLearningCompletedListener()
 {
     auto *done = fw::Container::instance().tryFind<fw::Observable<bool>>(QStringLiteral("learning_completed"));
     if (!done) {
-        mineLog(QStringLiteral("learning_completed 事件未注册，跳过监听"), QStringLiteral("_setupLearningCompletedListener"));
+        mineLog(QStringLiteral("learning_completed 事件未注册，跳过监听"),
+            QStringLiteral("_setupLearningCompletedListener"));
         return;
     }
     workers.push_back(fw::ever(*done, this, [this](const bool &completed) {
@@ -180,7 +182,8 @@ void MineController::_setupTabSwitchListener()
 {
     fw::Observable<int> *tabs = HomeTabs::currentTab();
     if (!tabs) {
-        mineLog(QStringLiteral("设置Tab切换监听失败: HomeController 未注册"), QStringLiteral("_setupTabSwitchListener"));
+        mineLog(
+            QStringLiteral("设置Tab切换监听失败: HomeController 未注册"), QStringLiteral("_setupTabSwitchListener"));
         return;
     }
     workers.push_back(fw::ever(*tabs, this, [this](const int &index) {
@@ -275,11 +278,11 @@ QCoro::Task<> MineController::_loadData(MineLoadOptions options)
     std::optional<QString> failure;
     try {
         // A ranking that arrives after a background load is shown only to the user it was for.
-        MineDataCoordinator::LateRanking late = [self, startedSignedIn, startedUserId](
-                                                    std::optional<MineUserRanking> ranking) {
-            if (self && ranking && startedSignedIn && self->_isSameSession(true, startedUserId))
-                self->userRanking.set(std::move(ranking));
-        };
+        MineDataCoordinator::LateRanking late
+            = [self, startedSignedIn, startedUserId](std::optional<MineUserRanking> ranking) {
+                  if (self && ranking && startedSignedIn && self->_isSameSession(true, startedUserId))
+                      self->userRanking.set(std::move(ranking));
+              };
         const MineLoadResult result = co_await _coordinator.loadData(options, std::move(late));
         if (!self)
             co_return;
@@ -299,7 +302,8 @@ QCoro::Task<> MineController::_loadData(MineLoadOptions options)
             if (result.userRanking)
                 userRanking.set(result.userRanking);
             if (options.loadFeatureServices && isSignedIn())
-                fw::fireAndForget(_checkAnnualReportStatus(), QStringLiteral("MineController._checkAnnualReportStatus"));
+                fw::fireAndForget(
+                    _checkAnnualReportStatus(), QStringLiteral("MineController._checkAnnualReportStatus"));
             mineLog(QStringLiteral("数据加载完成"), QStringLiteral("_loadData"));
         } else {
             failure = result.error.value_or(QString());
@@ -361,7 +365,8 @@ QCoro::Task<> MineController::_checkAnnualReportStatus()
         co_return;
     if (failed)
         showAnnualReportBadge.set(false);
-    mineLog(QStringLiteral("年度报告徽标: ") + (showAnnualReportBadge.value() ? QStringLiteral("显示") : QStringLiteral("隐藏")),
+    mineLog(QStringLiteral("年度报告徽标: ")
+            + (showAnnualReportBadge.value() ? QStringLiteral("显示") : QStringLiteral("隐藏")),
         QStringLiteral("_checkAnnualReportStatus"));
 }
 

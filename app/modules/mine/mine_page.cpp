@@ -54,7 +54,7 @@ public:
 /// while its children ignore the pointer.
 class MineTapArea : public QWidget {
 public:
-    explicit MineTapArea(std::function<void()> onTap) : m_onTap(std::move(onTap)) {}
+    explicit MineTapArea(std::function<void()> onTap) : m_onTap(std::move(onTap)) { }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -409,7 +409,8 @@ QWidget *MinePage::_buildCompactStatsCard(bool signedIn, bool dark)
         return line;
     };
     QBoxLayout *row = PlainUi::boxOf(panel);
-    row->addWidget(mini(QString::number(statistics.wordsLearned), QStringLiteral("已学"), MineCardsPalette::learnedBlue()), 1);
+    row->addWidget(
+        mini(QString::number(statistics.wordsLearned), QStringLiteral("已学"), MineCardsPalette::learnedBlue()), 1);
     row->addWidget(separator());
     row->addWidget(
         mini(QString::number(statistics.wordsToReview), QStringLiteral("待复习"), MineCardsPalette::reviewGreen()), 1);

@@ -57,8 +57,8 @@ protected:
         c.put<AnnouncementService>(std::make_unique<AnnouncementService>());
         learningCompleted = &c.put<fw::Observable<bool>>(
             std::make_unique<fw::Observable<bool>>(false), QStringLiteral("learning_completed"));
-        server->on("POST", kAnnouncementsPath,
-            Response::json(envelope(Json{ { "records", Json::array() }, { "total", 0 } })));
+        server->on(
+            "POST", kAnnouncementsPath, Response::json(envelope(Json{ { "records", Json::array() }, { "total", 0 } })));
         server->on("POST", CheckInApi::activityStatusPath,
             Response::json(envelope(Json{ { "showEntry", true }, { "activityName", "春季打卡" } })));
         HomeTabs::Switcher tabs;
@@ -126,8 +126,8 @@ protected:
     {
         ++statisticsCalls;
         if (holdStatistics) {
-            std::optional<LearningStatisticsDto> held = co_await fw::Completion<std::optional<LearningStatisticsDto>>::wait(
-                *holdStatistics);
+            std::optional<LearningStatisticsDto> held
+                = co_await fw::Completion<std::optional<LearningStatisticsDto>>::wait(*holdStatistics);
             co_return held;
         }
         LearningStatisticsDto dto;

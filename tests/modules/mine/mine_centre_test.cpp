@@ -2,8 +2,8 @@
 
 #include "config/routes.h"
 #include "global/services/annual_report_service.h"
-#include "global/services/app_badge_service.h"
 #include "global/services/annual_report_viewed.h"
+#include "global/services/app_badge_service.h"
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using namespace minetest;
 
-class MineCentreTest : public MineCentreFixture {};
+class MineCentreTest : public MineCentreFixture { };
 
 // Which parts each trigger's options fetch, seen at the sources and on the server.
 TEST_F(MineCentreTest, EachOptionSetFetchesExactlyItsParts)
@@ -33,8 +33,10 @@ TEST_F(MineCentreTest, EachOptionSetFetchesExactlyItsParts)
         { "login with id", MineLoadOptions::loginWithId(), true, true, true, true, true, true },
         { "login without id", MineLoadOptions::loginWithoutId(), true, false, true, false, false, false },
         { "logout", MineLoadOptions::logout(), false, false, true, false, false, false },
-        { "tab switch, recent, no ranking", MineLoadOptions::tabSwitch(true, false), false, false, false, false, true, false },
-        { "tab switch, later, ranking shown", MineLoadOptions::tabSwitch(false, true), false, false, false, true, false, false },
+        { "tab switch, recent, no ranking", MineLoadOptions::tabSwitch(true, false), false, false, false, false, true,
+            false },
+        { "tab switch, later, ranking shown", MineLoadOptions::tabSwitch(false, true), false, false, false, true, false,
+            false },
     };
     MineDataCoordinator coordinator;
     for (const Case &k : cases) {
@@ -306,8 +308,9 @@ TEST_F(MineCentreTest, AnnualReportBadgeAndTheUnreadTotal)
 
     // The announcements page's hand-over re-checks: once viewed, the badge goes.
     server->on("POST", available, Response::json(envelope(Json(true))));
-    server->on("GET", config, Response::json(envelope(Json{ { "year", year }, { "enabled", true },
-                                   { "reportUrl", "https://r" }, { "displayLocation", "both" } })));
+    server->on("GET", config,
+        Response::json(envelope(Json{
+            { "year", year }, { "enabled", true }, { "reportUrl", "https://r" }, { "displayLocation", "both" } })));
     runTask(sp->setBool(QStringLiteral("annual_report_viewed_") + QString::number(year), false));
     runTask(c._checkAnnualReportStatus());
     ASSERT_TRUE(c.showAnnualReportBadge.value());

@@ -19,9 +19,9 @@ protected:
         MineCentreFixture::SetUp();
         quietUi();
         QList<fw::RoutePage> routes;
-        for (const QString &r : { Routes::learningRecord, Routes::studySettings, Routes::favorites, Routes::myAudio,
-                 Routes::invite, Routes::about, Routes::help, Routes::learningStatistics, Routes::login,
-                 Routes::checkIn })
+        for (const QString &r :
+            { Routes::learningRecord, Routes::studySettings, Routes::favorites, Routes::myAudio, Routes::invite,
+                Routes::about, Routes::help, Routes::learningStatistics, Routes::login, Routes::checkIn })
             routes << stubRoute(r);
         showWindow(routes);
         MineController::setMyWordbookOpener([this] { ++wordbooks; });

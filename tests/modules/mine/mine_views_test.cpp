@@ -86,7 +86,8 @@ TEST_F(MineViews, StatisticsCardItemsStreakAndChangePill)
     {
         // Without a ranking: three items; the streak is the service's, not the profile's.
         LearningStatisticsCard card(zeros, std::nullopt, 3, {});
-        EXPECT_EQ(card.itemLabels(), (QStringList{ QStringLiteral("已学"), QStringLiteral("复习"), QStringLiteral("天数") }));
+        EXPECT_EQ(
+            card.itemLabels(), (QStringList{ QStringLiteral("已学"), QStringLiteral("复习"), QStringLiteral("天数") }));
         EXPECT_EQ(card.valueOf(QStringLiteral("天数")), QStringLiteral("12"));
         EXPECT_EQ(card.changeIndicator(), nullptr);
     }
@@ -105,7 +106,8 @@ TEST_F(MineViews, StatisticsCardItemsStreakAndChangePill)
     LearningStatistics some{ 321, 17, 9 };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.change.value_or(-999));
-        LearningStatisticsCard card(some, MineUserRanking{ 7, QStringLiteral("u"), QStringLiteral("n"), true }, k.change, {});
+        LearningStatisticsCard card(
+            some, MineUserRanking{ 7, QStringLiteral("u"), QStringLiteral("n"), true }, k.change, {});
         EXPECT_EQ(card.itemLabels().size(), 4);
         EXPECT_EQ(card.valueOf(QStringLiteral("已学")), QStringLiteral("321"));
         EXPECT_EQ(card.valueOf(QStringLiteral("复习")), QStringLiteral("17"));
@@ -190,8 +192,8 @@ TEST_F(MineViews, GridRowsKeepFourSlots)
     auto tiles = [](int n) {
         QList<FeatureService> out;
         for (int i = 0; i < n; ++i)
-            out << FeatureService{ QStringLiteral("t%1").arg(i), QStringLiteral("功能%1").arg(i), QStringLiteral("info"),
-                QColor::fromRgba(0xFF2196F3) };
+            out << FeatureService{ QStringLiteral("t%1").arg(i), QStringLiteral("功能%1").arg(i),
+                QStringLiteral("info"), QColor::fromRgba(0xFF2196F3) };
         return out;
     };
     struct Case {

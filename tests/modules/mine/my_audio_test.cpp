@@ -59,9 +59,10 @@ protected:
             MyAudioController::setLoadLimitMs(MyAudioController::defaultLoadLimitMs);
             fw::Container::instance().remove<TtsAudioPlayer>({}, true);
         });
-        signIn(QStringLiteral("tok-me"), UserInfoBean{ .userId = QStringLiteral("u-me"),
-                                            .email = QStringLiteral("me@example.com"),
-                                            .avatar = QStringLiteral("https://cdn.example/me.png") });
+        signIn(QStringLiteral("tok-me"),
+            UserInfoBean{ .userId = QStringLiteral("u-me"),
+                .email = QStringLiteral("me@example.com"),
+                .avatar = QStringLiteral("https://cdn.example/me.png") });
         spinEvents(5);
         // Let the screen class settle on this test's clock before it goes (see the centre fixture).
         atTearDown([this] {
@@ -72,7 +73,10 @@ protected:
             server->on("GET", QStringLiteral("/audio/%1.m4a").arg(id), Response::json(QByteArray(4096, 'a')));
     }
 
-    void answerList(const Json &list) { server->on("POST", WordPronunciationApi::myListPath, Response::json(audioEnvelope(list))); }
+    void answerList(const Json &list)
+    {
+        server->on("POST", WordPronunciationApi::myListPath, Response::json(audioEnvelope(list)));
+    }
 
     MyAudioPage *open()
     {
@@ -131,7 +135,8 @@ TEST_F(MyAudioTest, ListsTheRecordingsAsTheUsersOwnAndShowsTheirLengths)
     for (bool dark : { false, true }) {
         setDark(dark);
         spinEvents(10);
-        screenshot(QStringLiteral("mine"), dark ? QStringLiteral("my_audio_list_dark") : QStringLiteral("my_audio_list_light"));
+        screenshot(QStringLiteral("mine"),
+            dark ? QStringLiteral("my_audio_list_dark") : QStringLiteral("my_audio_list_light"));
     }
     setDark(false);
 }
@@ -179,7 +184,8 @@ TEST_F(MyAudioTest, FailedOrHangingLoadsEndInTheEmptyList)
     for (bool dark : { false, true }) {
         setDark(dark);
         spinEvents(10);
-        screenshot(QStringLiteral("mine"), dark ? QStringLiteral("my_audio_empty_dark") : QStringLiteral("my_audio_empty_light"));
+        screenshot(QStringLiteral("mine"),
+            dark ? QStringLiteral("my_audio_empty_dark") : QStringLiteral("my_audio_empty_light"));
     }
     setDark(false);
 }
@@ -301,7 +307,8 @@ TEST(MyAudioTexts, PlayFailuresAreCutAtFiftyCharacters)
 {
     const QString fifty(50, QLatin1Char('x'));
     EXPECT_EQ(MyAudioController::playFailureText(fifty), QStringLiteral("播放失败: ") + fifty);
-    EXPECT_EQ(MyAudioController::playFailureText(fifty + QLatin1Char('y')), QStringLiteral("播放失败: ") + fifty + QStringLiteral("..."));
+    EXPECT_EQ(MyAudioController::playFailureText(fifty + QLatin1Char('y')),
+        QStringLiteral("播放失败: ") + fifty + QStringLiteral("..."));
     EXPECT_EQ(MyAudioPage::durationText(12), QStringLiteral("12\""));
     EXPECT_EQ(MyAudioPage::durationText(std::nullopt), QStringLiteral("--\""));
 }

@@ -49,8 +49,7 @@ qint64 MyAudioController::loadLimitMs()
     return myAudioLoadLimit();
 }
 
-MyAudioController::MyAudioController(QObject *parent)
-    : BaseController(parent), _api(WordPronunciationApi::instance())
+MyAudioController::MyAudioController(QObject *parent) : BaseController(parent), _api(WordPronunciationApi::instance())
 {
 }
 
@@ -208,8 +207,9 @@ QCoro::Task<> MyAudioController::deletePronunciation(WordPronunciationModel mode
                     playingId.set(std::nullopt);
             }
         } else {
-            ToastUtils::showError(
-                envelope && envelope->message && !envelope->message->isEmpty() ? *envelope->message : response.statusMessage);
+            ToastUtils::showError(envelope && envelope->message && !envelope->message->isEmpty()
+                    ? *envelope->message
+                    : response.statusMessage);
         }
     } catch (...) {
         myAudioError(QStringLiteral("MyAudioController.deletePronunciation"), std::current_exception());

@@ -40,8 +40,8 @@ QPushButton *myAudioSquareButton(IconName icon, const QColor &fill, const QColor
     b->setCursor(Qt::PointingHandCursor);
     b->setIcon(AppIcon::icon(icon, tint));
     b->setIconSize(QSize(22, 22));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }").arg(settingsui::css(fill)));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }")
+                         .arg(settingsui::css(fill)));
     return b;
 }
 
@@ -77,8 +77,8 @@ void MyAudioPage::rebuild()
         auto *box = new QWidget;
         auto *column = PlainUi::vbox(box);
         column->addStretch(1);
-        column->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("正在获取语音...")), 0,
-            Qt::AlignHCenter);
+        column->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("正在获取语音...")),
+            0, Qt::AlignHCenter);
         column->addStretch(2);
         next = box;
     } else {
@@ -120,10 +120,12 @@ QWidget *MyAudioPage::_buildSimpleHeader(bool dark, int count)
     PlainUi::boxOf(circle)->addWidget(new GlyphIcon(Icons::mic, 24, primary));
     row->addWidget(circle);
     auto *texts = PlainUi::vbox(nullptr, 4);
-    QLabel *title = PlainUi::label(QStringLiteral("已保存 %1 条语音").arg(count), 17, QFont::Bold, settingsui::titleColour(dark));
+    QLabel *title
+        = PlainUi::label(QStringLiteral("已保存 %1 条语音").arg(count), 17, QFont::Bold, settingsui::titleColour(dark));
     title->setObjectName(QStringLiteral("myAudioCount"));
     texts->addWidget(title);
-    texts->addWidget(PlainUi::label(QStringLiteral("您的专属发音足迹"), 13, QFont::Normal, settingsui::subtitleColour(dark)));
+    texts->addWidget(
+        PlainUi::label(QStringLiteral("您的专属发音足迹"), 13, QFont::Normal, settingsui::subtitleColour(dark)));
     row->addLayout(texts, 1);
     return new AppCardBackground(content, dark, false, QMargins(16, 0, 16, 8), QMargins(16, 16, 16, 16));
 }
@@ -135,10 +137,10 @@ QWidget *MyAudioPage::_buildEmptyView(bool dark)
     box->setMinimumHeight(260);
     auto *column = PlainUi::vbox(box, 12);
     column->addStretch(1);
-    column->addWidget(new GlyphIcon(Icons::mic_off, 64, withOpacity(settingsui::subtitleColour(dark), 0.4)), 0,
-        Qt::AlignHCenter);
     column->addWidget(
-        PlainUi::label(QStringLiteral("暂无录音"), 15, QFont::Normal, settingsui::subtitleColour(dark), Qt::AlignCenter));
+        new GlyphIcon(Icons::mic_off, 64, withOpacity(settingsui::subtitleColour(dark), 0.4)), 0, Qt::AlignHCenter);
+    column->addWidget(PlainUi::label(
+        QStringLiteral("暂无录音"), 15, QFont::Normal, settingsui::subtitleColour(dark), Qt::AlignCenter));
     column->addStretch(2);
     return box;
 }

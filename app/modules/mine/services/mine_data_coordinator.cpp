@@ -200,7 +200,8 @@ QCoro::Task<> MineDataCoordinator::_checkUnreadAnnouncementsInternal()
         if (coordinatorSignedIn() && announcements)
             co_await announcements->checkUnreadAnnouncements();
     } catch (...) {
-        coordinatorError(QStringLiteral("MineDataCoordinator._checkUnreadAnnouncementsInternal"), std::current_exception());
+        coordinatorError(
+            QStringLiteral("MineDataCoordinator._checkUnreadAnnouncementsInternal"), std::current_exception());
     }
 }
 

@@ -13,8 +13,7 @@
 
 namespace minelimit {
 
-template <typename T>
-QCoro::Task<> feed(QCoro::Task<T> task, fw::Completion<std::optional<T>> done, QString where)
+template <typename T> QCoro::Task<> feed(QCoro::Task<T> task, fw::Completion<std::optional<T>> done, QString where)
 {
     std::optional<T> value;
     try {
@@ -31,7 +30,8 @@ template <typename T> QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, 
 {
     fw::Completion<std::optional<T>> done;
     fw::fireAndForget(feed<T>(std::move(task), done, where), where);
-    fw::Clock::instance().singleShot(ms, QCoreApplication::instance(), [done]() mutable { done.complete(std::nullopt); });
+    fw::Clock::instance().singleShot(
+        ms, QCoreApplication::instance(), [done]() mutable { done.complete(std::nullopt); });
     co_return co_await fw::Completion<std::optional<T>>::wait(done);
 }
 

@@ -100,8 +100,8 @@ QWidget *AgentRecruitmentDialog::build(bool dark)
     head->addWidget(new RecruitmentTile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        settingsui::label(QStringLiteral("招募代理"), settingsui::font(18, QFont::ExtraBold), MineCardsPalette::dialogText(dark)));
+    titles->addWidget(settingsui::label(
+        QStringLiteral("招募代理"), settingsui::font(18, QFont::ExtraBold), MineCardsPalette::dialogText(dark)));
     titles->addWidget(settingsui::label(QStringLiteral("一起推广Zorvik，赚取丰厚收益"), settingsui::font(12),
         MineCardsPalette::dialogMuted(dark), nullptr, true));
     head->addLayout(titles, 1);
@@ -127,8 +127,9 @@ QWidget *AgentRecruitmentDialog::build(bool dark)
     apply->setFont(settingsui::font(14, QFont::Bold));
     apply->setCursor(Qt::PointingHandCursor);
     apply->setMinimumHeight(44);
-    apply->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; }")
-                             .arg(settingsui::css(MineCardsPalette::white()), settingsui::css(MineCardsPalette::recruitStart())));
+    apply->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 12px; }")
+            .arg(settingsui::css(MineCardsPalette::white()), settingsui::css(MineCardsPalette::recruitStart())));
     QPointer<QWidget> self(panel);
     QObject::connect(later, &QPushButton::clicked, panel, [self] {
         if (self)

@@ -64,14 +64,15 @@ protected:
 QString CheckInPromotionCard::titleFor(const ActivityStatus &status)
 {
     return status.activityName && !status.activityName->isEmpty() ? *status.activityName
-                                                                   : QStringLiteral("365天学习挑战");
+                                                                  : QStringLiteral("365天学习挑战");
 }
 
 QString CheckInPromotionCard::descriptionFor(const ActivityStatus &status)
 {
     if (status.description && !status.description->isEmpty())
         return *status.description;
-    return status.hasParticipating ? QStringLiteral("已坚持打卡，离返现又近了一步") : QStringLiteral("坚持打卡赢全额返现");
+    return status.hasParticipating ? QStringLiteral("已坚持打卡，离返现又近了一步")
+                                   : QStringLiteral("坚持打卡赢全额返现");
 }
 
 CheckInPromotionCard::CheckInPromotionCard(ActivityStatus activityStatus, bool darkStyle, QWidget *parent)
@@ -89,8 +90,8 @@ CheckInPromotionCard::CheckInPromotionCard(ActivityStatus activityStatus, bool d
     m_title->setObjectName(QStringLiteral("promotionTitle"));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
-    m_description = PlainUi::label(
-        descriptionFor(m_status), 12, QFont::Normal, MineCardsPalette::promoDescription(darkStyle), Qt::AlignLeft, true);
+    m_description = PlainUi::label(descriptionFor(m_status), 12, QFont::Normal,
+        MineCardsPalette::promoDescription(darkStyle), Qt::AlignLeft, true);
     m_description->setObjectName(QStringLiteral("promotionDescription"));
     m_description->setMaximumHeight(m_description->fontMetrics().lineSpacing() * 2 + 2);
     m_description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -123,6 +124,6 @@ void CheckInPromotionCard::mouseReleaseEvent(QMouseEvent *event)
         return;
     QVariantMap arguments;
     arguments.insert(QStringLiteral("activityStatus"), QVariant::fromValue(m_status));
-    fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::checkIn, arguments),
-        QStringLiteral("CheckInPromotionCard.open"));
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::checkIn, arguments), QStringLiteral("CheckInPromotionCard.open"));
 }

@@ -48,7 +48,8 @@ void ChristmasTree::buildShape(QPainter &p)
     treeOrnament(p, QPointF(kTreeWidth - 12 - 6, kAreaTop + 35), MineCardsPalette::ornamentBlue());
     treeOrnament(p, QPointF(kTreeWidth - 18 - 6, kAreaTop + 15), MineCardsPalette::ornamentPurple());
     const QRectF star((kTreeWidth - 16) / 2.0, kAreaTop - 5, 16, 16);
-    BoxShadowPainter::paint(p, star.adjusted(4, 4, -4, -4), 4, { BoxShadow{ withOpacity(gold, 0.5), 5, QPointF(0, 0), 0 } });
+    BoxShadowPainter::paint(
+        p, star.adjusted(4, 4, -4, -4), 4, { BoxShadow{ withOpacity(gold, 0.5), 5, QPointF(0, 0), 0 } });
     AppIcon::paint(p, Icons::star, star, gold);
     p.fillRect(QRectF((kTreeWidth - 8) / 2.0, kAreaTop + 60, 8, 8), MineCardsPalette::trunkBrown());
 }

@@ -81,8 +81,8 @@ LearningStatisticsCard::LearningStatisticsCard(LearningStatistics statistics,
     header->addWidget(PlainUi::label(QStringLiteral("学习统计"), large ? 18 : 16, QFont::ExtraBold,
                           MineCardsPalette::cardTitle(dark)),
         1);
-    auto *details = PlainUi::tapPanel(withOpacity(DesignTokens::primary(), 0.1), 12, QBoxLayout::LeftToRight,
-        QMargins(10, 4, 6, 4), 2);
+    auto *details = PlainUi::tapPanel(
+        withOpacity(DesignTokens::primary(), 0.1), 12, QBoxLayout::LeftToRight, QMargins(10, 4, 6, 4), 2);
     details->setObjectName(QStringLiteral("statisticsDetails"));
     details->setCursor(Qt::PointingHandCursor);
     details->onTap = actions.onTap;
@@ -146,16 +146,16 @@ QWidget *LearningStatisticsCard::_buildStatisticItem(
 
 QWidget *LearningStatisticsCard::_buildRankingItem(const MineUserRanking &ranking, const Action &action)
 {
-    return _buildStatisticItem(
-        Icons::emoji_events, _getRankColor(ranking.rank), QStringLiteral("排名"), QString::number(ranking.rank), action);
+    return _buildStatisticItem(Icons::emoji_events, _getRankColor(ranking.rank), QStringLiteral("排名"),
+        QString::number(ranking.rank), action);
 }
 
 QLabel *LearningStatisticsCard::_buildRankChangeIndicator(int change, bool large)
 {
     const QColor colour = change > 0 ? MineCardsPalette::rise() : MineCardsPalette::fall();
     const QString arrow = change > 0 ? QStringLiteral("↑") : QStringLiteral("↓");
-    QLabel *pill = PlainUi::label(arrow + QString::number(std::abs(change)), large ? 12 : 10, QFont::Bold, colour,
-        Qt::AlignCenter);
+    QLabel *pill = PlainUi::label(
+        arrow + QString::number(std::abs(change)), large ? 12 : 10, QFont::Bold, colour, Qt::AlignCenter);
     pill->setObjectName(QStringLiteral("rankChange"));
     pill->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 0 4px;")
                             .arg(settingsui::css(colour), settingsui::css(withOpacity(colour, 0.15))));

@@ -44,8 +44,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *_buildStatisticItem(IconName icon, const QColor &colour, const QString &label, const QString &value,
-        const Action &action);
+    QWidget *_buildStatisticItem(
+        IconName icon, const QColor &colour, const QString &label, const QString &value, const Action &action);
     QWidget *_buildRankingItem(const MineUserRanking &ranking, const Action &action);
     QLabel *_buildRankChangeIndicator(int change, bool large);
 

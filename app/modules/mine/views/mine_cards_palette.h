@@ -28,18 +28,21 @@ struct HolidayLook {
 
 inline HolidayLook greenLook()
 {
-    return { argb(0xFF1B5E20, 0.8), argb(0xFF2E7D32, 0.8), argb(0xFF4CAF50, 0.3), { argb(0xFF4CAF50), argb(0xFF81C784) },
-        argb(0xFF4CAF50, 0.4), { argb(0xFF4CAF50), argb(0xFF81C784), argb(0xFFA5D6A7), argb(0xFF4CAF50) } };
+    return { argb(0xFF1B5E20, 0.8), argb(0xFF2E7D32, 0.8), argb(0xFF4CAF50, 0.3),
+        { argb(0xFF4CAF50), argb(0xFF81C784) }, argb(0xFF4CAF50, 0.4),
+        { argb(0xFF4CAF50), argb(0xFF81C784), argb(0xFFA5D6A7), argb(0xFF4CAF50) } };
 }
 inline HolidayLook springLook()
 {
-    return { argb(0xFFB71C1C, 0.8), argb(0xFFD32F2F, 0.8), argb(0xFFFF0000, 0.3), { argb(0xFFFF0000), argb(0xFFFF4D4D) },
-        argb(0xFFFF0000, 0.4), { argb(0xFFFF0000), argb(0xFFFF4D4D), argb(0xFFFF8A80), argb(0xFFFF0000) } };
+    return { argb(0xFFB71C1C, 0.8), argb(0xFFD32F2F, 0.8), argb(0xFFFF0000, 0.3),
+        { argb(0xFFFF0000), argb(0xFFFF4D4D) }, argb(0xFFFF0000, 0.4),
+        { argb(0xFFFF0000), argb(0xFFFF4D4D), argb(0xFFFF8A80), argb(0xFFFF0000) } };
 }
 inline HolidayLook aprilFoolsLook()
 {
-    return { argb(0xFF9C27B0, 0.2), argb(0xFF9C27B0, 0.2), argb(0xFF9C27B0, 0.5), { argb(0xFF673AB7), argb(0xFFFFC107) },
-        argb(0xFF673AB7, 0.4), { argb(0xFF673AB7), argb(0xFFFFC107), argb(0xFFE040FB), argb(0xFF673AB7) } };
+    return { argb(0xFF9C27B0, 0.2), argb(0xFF9C27B0, 0.2), argb(0xFF9C27B0, 0.5),
+        { argb(0xFF673AB7), argb(0xFFFFC107) }, argb(0xFF673AB7, 0.4),
+        { argb(0xFF673AB7), argb(0xFFFFC107), argb(0xFFE040FB), argb(0xFF673AB7) } };
 }
 inline HolidayLook christmasLook()
 {
@@ -49,8 +52,9 @@ inline HolidayLook christmasLook()
 }
 inline HolidayLook newYearLook()
 {
-    return { argb(0xFF1A237E, 0.8), argb(0xFF303F9F, 0.8), argb(0xFFFFD700, 0.3), { argb(0xFF1A237E), argb(0xFFFFD700) },
-        argb(0xFFFFD700, 0.4), { argb(0xFF1A237E), argb(0xFFFFD700), argb(0xFFFFECB3), argb(0xFF1A237E) } };
+    return { argb(0xFF1A237E, 0.8), argb(0xFF303F9F, 0.8), argb(0xFFFFD700, 0.3),
+        { argb(0xFF1A237E), argb(0xFFFFD700) }, argb(0xFFFFD700, 0.4),
+        { argb(0xFF1A237E), argb(0xFFFFD700), argb(0xFFFFECB3), argb(0xFF1A237E) } };
 }
 inline HolidayLook plainLook()
 {

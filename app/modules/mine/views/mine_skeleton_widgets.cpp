@@ -121,8 +121,8 @@ QWidget *userCardSkeleton(bool dark)
 
 QWidget *statisticsSkeleton(bool dark)
 {
-    auto *panel = new SkeletonPanel(MineCardsPalette::panelSkeletonFill(dark), MineCardsPalette::panelSkeletonFill(dark),
-        MineCardsPalette::panelSkeletonOutline(dark), 24);
+    auto *panel = new SkeletonPanel(MineCardsPalette::panelSkeletonFill(dark),
+        MineCardsPalette::panelSkeletonFill(dark), MineCardsPalette::panelSkeletonOutline(dark), 24);
     panel->setObjectName(QStringLiteral("LearningStatisticsCardSkeleton"));
     panel->setFixedHeight(190);
     auto *column = new QVBoxLayout(panel);
@@ -155,8 +155,8 @@ QWidget *statisticsSkeleton(bool dark)
 
 QWidget *gridSkeleton(bool dark)
 {
-    auto *panel = new SkeletonPanel(MineCardsPalette::panelSkeletonFill(dark), MineCardsPalette::panelSkeletonFill(dark),
-        MineCardsPalette::panelSkeletonOutline(dark), 24);
+    auto *panel = new SkeletonPanel(MineCardsPalette::panelSkeletonFill(dark),
+        MineCardsPalette::panelSkeletonFill(dark), MineCardsPalette::panelSkeletonOutline(dark), 24);
     panel->setObjectName(QStringLiteral("FeatureServicesGridSkeleton"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 18, 20, 18);

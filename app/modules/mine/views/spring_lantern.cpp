@@ -24,7 +24,8 @@ void SpringLantern::buildShape(QPainter &p)
     p.setPen(Qt::NoPen);
     p.fillRect(QRectF(24, 0, 2, 30), gold);
     const QRectF body(0, 30, 50, 40);
-    BoxShadowPainter::paint(p, body, 15, { BoxShadow{ withOpacity(MineCardsPalette::lanternRed(), 0.6), 15, QPointF(0, 0), 2 } });
+    BoxShadowPainter::paint(
+        p, body, 15, { BoxShadow{ withOpacity(MineCardsPalette::lanternRed(), 0.6), 15, QPointF(0, 0), 2 } });
     QLinearGradient fill(body.topLeft(), body.bottomRight());
     fill.setColorAt(0, MineCardsPalette::lanternLight());
     fill.setColorAt(0.5, MineCardsPalette::lanternRed());

@@ -21,7 +21,7 @@ SwayingDecoration::SwayingDecoration(bool isLeft, QSize shapeSize, QWidget *pare
     // Back and forth: each run ends by starting the other way.
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         m_animation.setDirection(m_animation.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                                          : QAbstractAnimation::Forward);
+                                                                                        : QAbstractAnimation::Forward);
         m_animation.start();
     });
 }

@@ -126,7 +126,7 @@ SettingsSwitch *tileSwitch(bool on, const QString &name)
 
 class ThemeSwitchTile : public ThemeTile {
 public:
-    ThemeSwitchTile() : ThemeTile(QStringLiteral("ThemeSwitchTile")) {}
+    ThemeSwitchTile() : ThemeTile(QStringLiteral("ThemeSwitchTile")) { }
 
 protected:
     void fill(QVBoxLayout *column, bool dark) override
@@ -220,7 +220,7 @@ private:
 
 class ThemeColorSchemeTile : public ThemeTile {
 public:
-    ThemeColorSchemeTile() : ThemeTile(QStringLiteral("ThemeColorSchemeTile")) {}
+    ThemeColorSchemeTile() : ThemeTile(QStringLiteral("ThemeColorSchemeTile")) { }
 
 protected:
     void fill(QVBoxLayout *column, bool dark) override
@@ -250,8 +250,8 @@ protected:
         }
         const QList<QColor> custom = theme->customColorScheme.value();
         const QColor first = custom.isEmpty() ? DesignTokens::primary() : custom.first();
-        auto *customSwatch = new SchemeSwatch(
-            first, withOpacity(first, 0.8), active == QLatin1String("custom"), ring, Icons::palette);
+        auto *customSwatch
+            = new SchemeSwatch(first, withOpacity(first, 0.8), active == QLatin1String("custom"), ring, Icons::palette);
         customSwatch->setObjectName(QStringLiteral("CustomSchemeButton"));
         // Its label font follows the text scale like the other settings texts.
         AppFont::setScaledFont(customSwatch, 18, QFont::Bold);
@@ -406,7 +406,7 @@ QPushButton *backgroundButton(const QString &text, IconName icon, const QColor &
 
 class BackgroundImageTile : public ThemeTile {
 public:
-    BackgroundImageTile() : ThemeTile(QStringLiteral("BackgroundImageTile")) {}
+    BackgroundImageTile() : ThemeTile(QStringLiteral("BackgroundImageTile")) { }
 
 protected:
     void fill(QVBoxLayout *column, bool dark) override
@@ -426,15 +426,15 @@ protected:
             column->addWidget(new BackgroundPreview(path));
         auto *actions = new QHBoxLayout;
         actions->setSpacing(8);
-        QPushButton *upload = backgroundButton(
-            QStringLiteral("上传图片"), Icons::photo_library, DesignTokens::primary(), QStringLiteral("uploadBackground"));
+        QPushButton *upload = backgroundButton(QStringLiteral("上传图片"), Icons::photo_library,
+            DesignTokens::primary(), QStringLiteral("uploadBackground"));
         connect(upload, &QPushButton::clicked, upload, [] {
             fw::fireAndForget(ThemeSettingsWidget::_pickBackgroundImage(), QStringLiteral("ThemeSettings.pick"));
         });
         actions->addWidget(upload, 1);
         if (inUse && !path.isEmpty()) {
-            QPushButton *clear = backgroundButton(
-                QStringLiteral("清除"), Icons::delete_outline, DesignTokens::error(), QStringLiteral("clearBackground"));
+            QPushButton *clear = backgroundButton(QStringLiteral("清除"), Icons::delete_outline, DesignTokens::error(),
+                QStringLiteral("clearBackground"));
             connect(clear, &QPushButton::clicked, clear, [] { ThemeSettingsWidget::_clearBackgroundImage(); });
             actions->addWidget(clear);
         }
@@ -549,7 +549,8 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         const QString dir = ThemeService::backgroundsDir();
         if (!QDir().mkpath(dir))
             throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
-        const QString target = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
+        const QString target
+            = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
         if (!QFile::copy(*fitted, target))
             throw std::runtime_error(QStringLiteral("无法复制图片到 %1").arg(target).toStdString());
         QFile::remove(*fitted);

@@ -135,8 +135,7 @@ TEST_F(ThemeTilesTest, BackgroundChoicesShowPreviewAndClearOnlyWhereTheyApply)
     runTask(ThemeSettingsWidget::_pickBackgroundImage());
     spinEvents(5);
     const QString stored = theme->customBackgroundImagePath.value();
-    EXPECT_EQ(QFileInfo(stored).fileName(),
-        QStringLiteral("custom_background_%1.jpg").arg(clock->clock.nowMs()));
+    EXPECT_EQ(QFileInfo(stored).fileName(), QStringLiteral("custom_background_%1.jpg").arg(clock->clock.nowMs()));
     EXPECT_EQ(QFileInfo(stored).absolutePath(), QDir(ThemeService::backgroundsDir()).absolutePath());
     const QImage copy(stored);
     EXPECT_EQ(copy.size(), QSize(1920, 480)) << "fitted within 1920 x 1080";
