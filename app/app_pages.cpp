@@ -50,6 +50,8 @@
 #include "modules/login/login_page.h"
 #include "modules/mine/delete/delete_account_flow_binding.h"
 #include "modules/mine/delete/delete_account_flow_page.h"
+#include "modules/mine/my_audio/my_audio_binding.h"
+#include "modules/mine/my_audio/my_audio_page.h"
 #include "modules/mine/profile/change_email_binding.h"
 #include "modules/mine/profile/change_email_page.h"
 #include "modules/mine/profile/profile_edit_binding.h"
@@ -278,7 +280,7 @@ QList<RoutePage> makeTable()
         built<AboutPage>(R::about, { &AboutBinding::dependencies }),
         built<HelpCenterPage>(R::help, { &HelpCenterBinding::dependencies }),
         built<InvitePage>(R::invite, { &InviteBinding::dependencies }),
-        coming(R::myAudio, QStringLiteral("我的录音")),
+        built<MyAudioPage>(R::myAudio, { &MyAudioBinding::dependencies }),
         built<LearningStatisticsPage>(R::learningStatistics, { &LearningStatisticsBinding::dependencies }),
         built<LoginPage>(R::login, { &AuthBinding::dependencies }),
         built<RegisterPage>(R::registerPage, { &AuthBinding::dependencies }),

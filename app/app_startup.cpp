@@ -155,6 +155,10 @@ void AppStartup::_installFeatureHooks()
             home->setCurrentTabIndex(index);
         return home != nullptr;
     };
+    tabs.current = []() -> fw::Observable<int> * {
+        HomeController *home = fw::Container::instance().tryFind<HomeController>();
+        return home ? &home->currentTabIndex : nullptr;
+    };
     HomeTabs::setSwitcher(std::move(tabs));
 
     MineController::setMyWordbookOpener([] { MyVocabularyPage::push(); });

@@ -26,9 +26,11 @@
     X(arrow_back_ios, 0xe5e0) \
     X(arrow_downward, 0xe5db) \
     X(arrow_forward, 0xe5c8) \
+    X(arrow_forward_ios, 0xe5e1) \
     X(arrow_upward, 0xe5d8) \
     X(article, 0xef42) \
     X(assessment, 0xe85c) \
+    X(attach_money, 0xe227) \
     X(auto_awesome, 0xe65f) \
     X(auto_awesome_motion, 0xe661) \
     X(auto_fix_high, 0xe663) \
@@ -40,6 +42,7 @@
     X(bookmark, 0xe866) \
     X(bookmark_border, 0xe867) \
     X(brightness_6, 0xe3ab) \
+    X(brightness_auto, 0xe1ab) \
     X(broken_image, 0xe3ad) \
     X(brush, 0xe3ae) \
     X(build, 0xe869) \
@@ -52,6 +55,7 @@
     X(cast_for_education, 0xefec) \
     X(category, 0xe574) \
     X(celebration, 0xea65) \
+    X(change_history, 0xe86b) \
     X(chat, 0xe0b7) \
     X(chat_bubble_outline, 0xe0cb) \
     X(check, 0xe5ca) \
@@ -91,6 +95,7 @@
     X(equalizer, 0xe01d) \
     X(error, 0xe000) \
     X(error_outline, 0xe001) \
+    X(event_available, 0xe614) \
     X(exit_to_app, 0xe879) \
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
@@ -135,6 +140,7 @@
     X(hourglass_empty, 0xe88b) \
     X(hub, 0xe9f4) \
     X(image, 0xe3f4) \
+    X(image_not_supported, 0xf116) \
     X(inbox, 0xe156) \
     X(info, 0xe88e) \
     X(info_outline, 0xe88f) \
@@ -163,6 +169,7 @@
     X(medical_services, 0xf109) \
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
+    X(mic_off, 0xe02b) \
     X(mic, 0xe029) \
     X(mic_none, 0xe02a) \
     X(more_horiz, 0xe5d3) \

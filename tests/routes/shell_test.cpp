@@ -1,6 +1,8 @@
 #include "routes_fixture.h"
 
+#include "app_pages.h"
 #include "config/routes.h"
+#include "global/services/font_size_service.h"
 #include "modules/dictionary/dictionary_page.h"
 #include "modules/home/home_page.h"
 #include "modules/home/views/home_bottom_bar.h"
@@ -18,28 +20,67 @@
 using testsupport::spinEvents;
 using testsupport::waitUntil;
 
-class ShellTest : public RoutesFixture {};
+class ShellTest : public RoutesFixture {
+protected:
+    /// Every feature of the route table is built: a feature still to come gets its placeholder
+    /// route the way the table would give it one.
+    static inline const QString kComing = QStringLiteral("/still-to-come");
+    void addPlaceholderRoute(const QString &featureName)
+    {
+        QList<fw::RoutePage> routes = AppPages::pages();
+        fw::RoutePage page;
+        page.name = kComing;
+        page.page = [featureName](const fw::RouteContext &) -> QWidget * {
+            return new FeaturePlaceholderPage(featureName);
+        };
+        routes.append(page);
+        nav().setRoutes(routes);
+    }
+};
 
 TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
 {
     startApp();
+    addPlaceholderRoute(QStringLiteral("学习统计"));
     replaceAll(Routes::home);
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    push(Routes::myAudio);
-    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::myAudio; }));
+    push(kComing);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == kComing; }));
     auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->featureName(), QStringLiteral("我的录音"));
+    EXPECT_EQ(page->featureName(), QStringLiteral("学习统计"));
     QStringList texts;
     for (QLabel *label : page->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("即将上线")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("我的录音")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("学习统计")));
 
     auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
     back->click();
     ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
+}
+
+TEST_F(ShellTest, OpenPagesFollowTheTextScale)
+{
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    startApp();
+    addPlaceholderRoute(QStringLiteral("学习统计"));
+    replaceAll(kComing);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == kComing; }));
+    auto *page = qobject_cast<FeaturePlaceholderPage *>(nav().currentPage());
+    ASSERT_NE(page, nullptr);
+    QLabel *title = nullptr;
+    for (QLabel *label : page->card()->findChildren<QLabel *>()) {
+        if (label->text() == page->featureName())
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    const int before = title->font().pixelSize();
+    runTask(fonts.setFontSizeValue(1.5));
+    spinEvents(10);
+    EXPECT_EQ(title->font().pixelSize(), qRound(before * 1.5));
+    runTask(fonts.setFontSizeValue(1.0));
 }
 
 TEST_F(ShellTest, HomeSwitchesItsFiveTabs)

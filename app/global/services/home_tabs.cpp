@@ -22,4 +22,9 @@ bool setTab(int index)
     return installed.set && installed.set(index);
 }
 
+fw::Observable<int> *currentTab()
+{
+    return installed.current ? installed.current() : nullptr;
+}
+
 } // namespace HomeTabs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/observable.h"
+
 #include <functional>
 
 /// Lets a page inside the home switch the home's tab without naming the home, which sits above
@@ -11,10 +13,14 @@ struct Switcher {
     std::function<bool(int index)> change;
     /// Selects a tab quietly.
     std::function<bool(int index)> set;
+    /// The home's observable current tab index, or null while there is no home.
+    std::function<fw::Observable<int> *()> current;
 };
 
 void setSwitcher(Switcher switcher);
 bool changeTab(int index);
 bool setTab(int index);
+/// Null while no home is there.
+fw::Observable<int> *currentTab();
 
 } // namespace HomeTabs

@@ -94,6 +94,14 @@ void storeLater(SpService *sp, QCoro::Task<bool> (SpService::*write)(QString, V)
     fw::fireAndForget((sp->*write)(key, std::move(value)), QStringLiteral("ThemeService store ") + key);
 }
 
+/// Only the chosen image is kept; earlier copies of ours would pile up.
+void dropPreviousBackgroundCopy(const QString &previous, bool previousIsFile, const QString &dir, const QString &kept)
+{
+    if (previousIsFile && QFileInfo(previous).absolutePath() == QDir(dir).absolutePath()
+        && QFileInfo(previous).absoluteFilePath() != QFileInfo(kept).absoluteFilePath())
+        QFile::remove(previous);
+}
+
 } // namespace
 
 ThemeService::ThemeService(fw::SystemColorScheme *system, QObject *parent)
@@ -451,8 +459,12 @@ QString ThemeService::keepCopy(const QString &filePath)
 {
     const QString dir = backgroundsDir();
     const QFileInfo source(filePath);
-    if (source.absolutePath() == QDir(dir).absolutePath())
+    if (source.absolutePath() == QDir(dir).absolutePath()) {
+        // Already our copy (the picker writes into the folder): only the earlier one goes.
+        dropPreviousBackgroundCopy(customBackgroundImagePath(), backgroundImageType() == kindFile, dir,
+                                   source.absoluteFilePath());
         return source.absoluteFilePath();
+    }
     if (!QDir().mkpath(dir)) {
         LogUtils::printLog(tag, QStringLiteral("无法创建背景目录: %1").arg(dir), {}, LogLevel::warn);
         return filePath;
@@ -463,11 +475,7 @@ QString ThemeService::keepCopy(const QString &filePath)
         LogUtils::printLog(tag, QStringLiteral("复制背景图片失败: %1").arg(filePath), {}, LogLevel::warn);
         return filePath;
     }
-    // Only the chosen image is kept; earlier copies would pile up.
-    const QString previous = customBackgroundImagePath();
-    if (backgroundImageType() == kindFile && QFileInfo(previous).absolutePath() == QDir(dir).absolutePath() &&
-        previous != target)
-        QFile::remove(previous);
+    dropPreviousBackgroundCopy(customBackgroundImagePath(), backgroundImageType() == kindFile, dir, target);
     return target;
 }
 

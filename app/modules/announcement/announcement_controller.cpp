@@ -5,6 +5,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "global/services/annual_report_viewed.h"
 #include "modules/annual_report/annual_report_opener.h"
 #include "utils/api_throttle_utils.h"
 #include "utils/log_utils.h"
@@ -225,10 +226,17 @@ void AnnouncementController::_markAnnualReportAsViewed()
                               QStringLiteral("AnnouncementController._markAnnualReportAsViewed"));
         announcementControllerLog(
             QStringLiteral("年度报告已标记为已查看: ") + QString::number(year), QStringLiteral("annual-viewed"));
-        // The personal centre re-reads its badge when it exists; it arrives with that tab.
     } catch (...) {
         announcementControllerLog(
             QStringLiteral("标记年度报告已查看失败: ") + fw::describeException(std::current_exception()),
+            QStringLiteral("annual-viewed"), LogLevel::warn);
+    }
+    // The personal centre re-checks its badge.
+    try {
+        AnnualReportViewed::notify();
+    } catch (...) {
+        announcementControllerLog(
+            QStringLiteral("通知MineController失败: ") + fw::describeException(std::current_exception()),
             QStringLiteral("annual-viewed"), LogLevel::warn);
     }
 }

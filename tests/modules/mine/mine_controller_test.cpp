@@ -61,12 +61,13 @@ protected:
     }
 };
 
-TEST_F(MineControllerTest, FollowsSignInAndSignOutAndKeepsOnlyTilesWithScreens)
+TEST_F(MineControllerTest, FollowsSignInAndSignOutAndKeepsTheTiles)
 {
     MineController &c = start();
-    // Every tile whose screen is built: the learning record, favourite words and own word books too.
+    // All ten tiles, in display order.
     const QStringList expected{ QStringLiteral("study_record"), QStringLiteral("study_settings"),
-        QStringLiteral("favorite_words"), QStringLiteral("my_wordbook"), QStringLiteral("customer_service"),
+        QStringLiteral("favorite_words"), QStringLiteral("my_wordbook"), QStringLiteral("my_audio"),
+        QStringLiteral("invite_friends"), QStringLiteral("customer_service"), QStringLiteral("agent_recruitment"),
         QStringLiteral("about_us"), QStringLiteral("help_center") };
     EXPECT_EQ(mineTileIds(c), expected) << "signed out, the tiles still load, in display order";
     EXPECT_FALSE(c.userProfile.value().has_value());

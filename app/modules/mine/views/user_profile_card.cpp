@@ -4,8 +4,13 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "framework/container.h"
+#include "global/services/holiday_egg_service.h"
+#include "modules/mine/views/check_in_promotion_card.h"
 #include "modules/mine/views/gender_chip_palette.h"
+#include "modules/mine/views/gradient_border_painter.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/optimized_frosted_glass.h"
 #include "widgets/settings/mine_palette.h"
 #include "widgets/settings/settings_text.h"
 #include "widgets/user_avatar.h"
@@ -24,7 +29,12 @@
 
 namespace {
 
-/// The gold ring with its glow behind the photo.
+MineCardsPalette::HolidayLook cardLookNow()
+{
+    return UserProfileCard::colours(UserProfileCard::lookFor(UserProfileCard::currentHolidayFlags()));
+}
+
+/// The ring with its glow behind the photo, in today's colours.
 class UserCardAvatarRing : public QWidget {
 public:
     explicit UserCardAvatarRing(QWidget *photo)
@@ -38,14 +48,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const MineCardsPalette::HolidayLook look = cardLookNow();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF ring(12, 12, UserProfileCard::avatarSide, UserProfileCard::avatarSide);
-        BoxShadowPainter::paint(
-            p, ring, ring.width() / 2, { BoxShadow{ MinePalette::ringGlow(), 10, QPointF(0, 0), 2 } });
+        BoxShadowPainter::paint(p, ring, ring.width() / 2, { BoxShadow{ look.ringGlow, 10, QPointF(0, 0), 2 } });
         QLinearGradient gradient(ring.topLeft(), ring.topRight());
-        gradient.setColorAt(0, MinePalette::ringStart());
-        gradient.setColorAt(1, MinePalette::ringEnd());
+        for (int i = 0; i < look.ring.size(); ++i)
+            gradient.setColorAt(look.ring.size() == 1 ? 0 : qreal(i) / (look.ring.size() - 1), look.ring[i]);
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawEllipse(ring);
@@ -101,25 +111,109 @@ private:
     QColor m_fill;
 };
 
+/// The glass panel's own fill and outline, over the frosted backdrop; holds the card's content.
+class UserCardGlassFill : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const MineCardsPalette::HolidayLook look = cardLookNow();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, look.fillStart);
+        fill.setColorAt(1, look.fillEnd);
+        p.setBrush(fill);
+        p.setPen(look.outline.alpha() == 0 ? QPen(Qt::NoPen) : QPen(look.outline, 1.5));
+        p.drawRoundedRect(box, UserProfileCard::panelRadius, UserProfileCard::panelRadius);
+    }
+};
+
+/// The top layers: the gradient outline, then the light band. Ignores the pointer.
+class UserCardBandLayer : public QWidget {
+public:
+    explicit UserCardBandLayer(const UserProfileCard *card) : m_card(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const MineCardsPalette::HolidayLook look = cardLookNow();
+        QGradientStops stops;
+        const qreal at[] = { 0, 0.4, 0.7, 1.0 };
+        for (int i = 0; i < look.border.size() && i < 4; ++i)
+            stops << QGradientStop(at[i], look.border[i]);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        GradientBorderPainter(stops, 2.0, UserProfileCard::borderRadius).paint(p, QSizeF(size()));
+        // The band runs from alignment (2v - 1, -1) to (2v + 1, 1) of the card.
+        const qreal v = m_card->shimmerValue();
+        const QRectF box(rect());
+        auto at2 = [&box](qreal ax, qreal ay) {
+            return QPointF(box.center().x() + ax * box.width() / 2, box.center().y() + ay * box.height() / 2);
+        };
+        QLinearGradient band(at2(2 * v - 1, -1), at2(2 * v + 1, 1));
+        band.setColorAt(0, MineCardsPalette::clear());
+        band.setColorAt(0.5, MineCardsPalette::band());
+        band.setColorAt(1, MineCardsPalette::clear());
+        QPainterPath clip;
+        clip.addRoundedRect(box, UserProfileCard::borderRadius, UserProfileCard::borderRadius);
+        p.fillPath(clip, band);
+    }
+
+private:
+    const UserProfileCard *m_card;
+};
+
 } // namespace
 
-UserProfileCard::UserProfileCard(UserProfile userProfile, std::function<void()> onTap, QWidget *parent)
+UserProfileCard::UserProfileCard(
+    UserProfile userProfile, std::function<void()> onTap, std::optional<ActivityStatus> activityStatus, QWidget *parent)
     : QWidget(parent), m_profile(std::move(userProfile)), m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("UserProfileCard"));
     setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 16, 22, 16);
+    auto *fill = new UserCardGlassFill;
+    auto *column = new QVBoxLayout(fill);
+    column->setContentsMargins(14, 16, 22, 16);
+    column->setSpacing(12);
+    auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(_buildAvatar());
     row->addWidget(_buildUserInfo(), 1);
+    column->addLayout(row);
+    if (activityStatus && activityStatus->showEntry) {
+        auto *divider = new QWidget;
+        divider->setFixedHeight(1);
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(
+            QStringLiteral("background: %1;").arg(settingsui::css(MineCardsPalette::dividerOnGlass())));
+        column->addWidget(divider);
+        m_promotion = new CheckInPromotionCard(*activityStatus, true);
+        column->addWidget(m_promotion);
+    }
+    m_glass = new OptimizedFrostedGlass(fill, std::nullopt, panelRadius, MineCardsPalette::clear());
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_glass);
+    m_band = new UserCardBandLayer(this);
+    m_band->setParent(this);
+    m_band->raise();
 
     m_shimmer.setStartValue(-1.0);
     m_shimmer.setEndValue(1.0);
     m_shimmer.setDuration(shimmerMs);
     m_shimmer.setEasingCurve(QEasingCurve::InOutCubic);
     m_shimmer.setLoopCount(-1);
-    connect(&m_shimmer, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Each frame repaints the band's layer only, not the page around the card.
+    connect(&m_shimmer, &QVariantAnimation::valueChanged, m_band, qOverload<>(&QWidget::update));
+}
+
+qreal UserProfileCard::shimmerValue() const
+{
+    return m_shimmer.state() == QAbstractAnimation::Running ? m_shimmer.currentValue().toReal() : -1.0;
 }
 
 QString UserProfileCard::_formatUserId(const QString &id)
@@ -136,9 +230,52 @@ UserProfileCard::GenderChip UserProfileCard::genderChip(int index)
     return { QString::fromUtf8(row.label), Icons::find(QString::fromLatin1(row.icon)), QColor::fromRgba(row.colour) };
 }
 
+UserProfileCard::Look UserProfileCard::lookFor(const HolidayFlags &flags)
+{
+    if (flags.green)
+        return Look::greenHoliday;
+    if (flags.spring)
+        return Look::springFestival;
+    if (flags.aprilFools)
+        return Look::aprilFools;
+    if (flags.christmas)
+        return Look::christmas;
+    if (flags.newYear)
+        return Look::newYear;
+    return Look::plain;
+}
+
+UserProfileCard::HolidayFlags UserProfileCard::currentHolidayFlags()
+{
+    auto *eggs = fw::Container::instance().tryFind<HolidayEggService>();
+    if (!eggs)
+        return {};
+    return { eggs->isGreenHoliday(), eggs->isSpringFestivalSeason(), eggs->isAprilFools(), eggs->isChristmas(),
+        eggs->isNewYear() };
+}
+
+MineCardsPalette::HolidayLook UserProfileCard::colours(Look look)
+{
+    switch (look) {
+    case Look::greenHoliday:
+        return MineCardsPalette::greenLook();
+    case Look::springFestival:
+        return MineCardsPalette::springLook();
+    case Look::aprilFools:
+        return MineCardsPalette::aprilFoolsLook();
+    case Look::christmas:
+        return MineCardsPalette::christmasLook();
+    case Look::newYear:
+        return MineCardsPalette::newYearLook();
+    case Look::plain:
+        break;
+    }
+    return MineCardsPalette::plainLook();
+}
+
 QWidget *UserProfileCard::_buildAvatar()
 {
-    // The picture when the user has one, else the generated avatar of the name.
+    // The picture when the user has one (a failing one falls back by itself), else the generated avatar.
     auto *photo = new UserAvatar(photoSide, photoSide, m_profile.avatar, m_profile.username, m_profile.id);
     return new UserCardAvatarRing(photo);
 }
@@ -179,43 +316,25 @@ QWidget *UserProfileCard::_buildUserInfo()
 
 void UserProfileCard::paintEvent(QPaintEvent *)
 {
+    // Under the glass: its shadow and the fixed golden halo.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool dark = DesignTokens::isDark();
-    // Halo, then the glass panel with its shadow.
-    QRadialGradient halo(box.center(), box.width() * 0.75);
+    BoxShadowPainter::paint(
+        p, box, panelRadius, DesignTokens::getDynamicShadow(DesignTokens::isDark(), BoxShadowType::emphasis));
+    QRadialGradient halo(box.center(), qMin(box.width(), box.height()) * 1.5);
     halo.setColorAt(0, MinePalette::haloCentre());
     halo.setColorAt(1, MinePalette::clear());
-    BoxShadowPainter::paint(p, box, panelRadius, DesignTokens::getDynamicShadow(dark, BoxShadowType::emphasis));
-    QPainterPath panel;
-    panel.addRoundedRect(box, panelRadius, panelRadius);
     QPainterPath haloShape;
     haloShape.addRoundedRect(box, borderRadius, borderRadius);
     p.fillPath(haloShape, halo);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, MinePalette::cardFillStart());
-    fill.setColorAt(1, MinePalette::cardFillEnd());
-    p.fillPath(panel, fill);
-    // Gradient outline.
-    QLinearGradient border(box.topLeft(), box.bottomRight());
-    border.setColorAt(0, MinePalette::borderStop0());
-    border.setColorAt(0.4, MinePalette::borderStop1());
-    border.setColorAt(0.7, MinePalette::borderStop2());
-    border.setColorAt(1, MinePalette::borderStop0());
-    p.setPen(QPen(QBrush(border), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), borderRadius, borderRadius);
-    // The light band, diagonal, from (2v - 1, -1) to (2v + 1, 1) in the card's alignment space.
-    const qreal v = m_shimmer.state() == QAbstractAnimation::Running ? m_shimmer.currentValue().toReal() : -1.0;
-    auto at = [&box](qreal ax, qreal ay) {
-        return QPointF(box.center().x() + ax * box.width() / 2, box.center().y() + ay * box.height() / 2);
-    };
-    QLinearGradient band(at(2 * v - 1, -1), at(2 * v + 1, 1));
-    band.setColorAt(0, MinePalette::clear());
-    band.setColorAt(0.5, MinePalette::sheen());
-    band.setColorAt(1, MinePalette::clear());
-    p.fillPath(panel, band);
+}
+
+void UserProfileCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_band->setGeometry(rect());
+    m_band->raise();
 }
 
 void UserProfileCard::mouseReleaseEvent(QMouseEvent *event)

@@ -2,22 +2,34 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/box_shadow.h"
 #include "design/design_tokens.h"
-#include "design/palette.h"
+#include "design/icons.h"
+#include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "global/services/theme_service.h"
 #include "modules/mine/widgets/custom_color_picker_dialog.h"
+#include "utils/image_picker.h"
+#include "utils/log_utils.h"
 #include "utils/toast_utils.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/settings/settings_glyph_tile.h"
+#include "widgets/settings/settings_switch.h"
 #include "widgets/settings/settings_text.h"
-#include "widgets/settings/settings_toggle_row.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
 #include "widgets/wrap_row.h"
 
-#include <QFileDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,7 +38,7 @@
 
 namespace {
 
-QWidget *themeSettingsWidgetSectionTitle(const QString &text, bool dark)
+QWidget *themeSectionTitle(const QString &text, bool dark)
 {
     auto *w = new QWidget;
     auto *row = new QHBoxLayout(w);
@@ -42,39 +54,436 @@ QWidget *themeSettingsWidgetSectionTitle(const QString &text, bool dark)
     return w;
 }
 
-QWidget *tileHead(IconName glyph, const QString &title, const QString &subtitle, bool dark)
+/// The first row of a tile: the 40 px icon tile, the 15 px bold title and the 12 px subtitle.
+QHBoxLayout *tileHead(IconName glyph, const QString &title, const QString &subtitle, bool dark)
 {
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new SettingsGlyphTile(glyph));
+    row->addWidget(new SettingsGlyphTile(glyph), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(settingsui::label(title, settingsui::font(15, QFont::Bold), settingsui::titleColour(dark)));
-    if (!subtitle.isEmpty())
-        texts->addWidget(
-            settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true));
+    texts->setSpacing(2);
+    QLabel *t = settingsui::label(title, settingsui::font(15, QFont::Bold), settingsui::titleColour(dark));
+    t->setObjectName(QStringLiteral("tileTitle"));
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        QLabel *s = settingsui::label(subtitle, settingsui::font(12), settingsui::subtitleColour(dark), nullptr, true);
+        s->setObjectName(QStringLiteral("tileSubtitle"));
+        texts->addWidget(s);
+    }
     row->addLayout(texts, 1);
-    return w;
+    return row;
 }
 
-QPushButton *themeSettingsWidgetCircle(const QColor &fill, bool active, const QString &text = {})
-{
-    auto *b = new QPushButton(active ? QString() : text);
-    if (active) {
-        b->setIcon(AppIcon::icon(Icons::check, Qt::white));
-        b->setIconSize(QSize(22, 22));
+/// A tile that rebuilds its card whenever the theme changes what it shows.
+class ThemeTile : public QWidget {
+public:
+    explicit ThemeTile(const QString &name)
+    {
+        setObjectName(name);
+        auto *box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
     }
-    b->setFixedSize(48, 48);
+
+    void rebuild()
+    {
+        auto *box = static_cast<QVBoxLayout *>(layout());
+        if (m_card) {
+            box->removeWidget(m_card);
+            m_card->hide();
+            m_card->deleteLater();
+        }
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        fill(column, DesignTokens::isDark());
+        m_card = SettingsCardWidget::buildCard(content);
+        box->addWidget(m_card);
+    }
+
+    void watch(ThemeService *theme)
+    {
+        if (!theme)
+            return;
+        connect(theme, &ThemeService::themeChanged, this, [this] { rebuild(); });
+    }
+
+protected:
+    virtual void fill(QVBoxLayout *column, bool dark) = 0;
+
+private:
+    QWidget *m_card = nullptr;
+};
+
+SettingsSwitch *tileSwitch(bool on, const QString &name)
+{
+    auto *s = new SettingsSwitch(on);
+    s->setObjectName(name);
+    s->setCursor(Qt::PointingHandCursor);
+    return s;
+}
+
+class ThemeSwitchTile : public ThemeTile {
+public:
+    ThemeSwitchTile() : ThemeTile(QStringLiteral("ThemeSwitchTile")) { }
+
+protected:
+    void fill(QVBoxLayout *column, bool dark) override
+    {
+        ThemeService *theme = ThemeService::to();
+        const bool on = theme && theme->isDarkMode.value();
+        QHBoxLayout *head = tileHead(on ? Icons::dark_mode : Icons::light_mode, QStringLiteral("夜间模式"),
+            QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"), dark);
+        SettingsSwitch *toggle = tileSwitch(on, QStringLiteral("darkModeSwitch"));
+        QPointer<ThemeService> service(theme);
+        connect(toggle, &QAbstractButton::clicked, toggle, [service] {
+            if (service)
+                service->toggleTheme();
+        });
+        head->addWidget(toggle, 0, Qt::AlignVCenter);
+        column->addLayout(head);
+    }
+};
+
+class SystemThemeToggleTile : public ThemeTile {
+public:
+    SystemThemeToggleTile() : ThemeTile(QStringLiteral("SystemThemeToggleTile"))
+    {
+        ThemeService *theme = ThemeService::to();
+        _enabled = theme && theme->followSystem.value();
+    }
+
+protected:
+    void fill(QVBoxLayout *column, bool dark) override
+    {
+        QHBoxLayout *head = tileHead(_enabled ? Icons::brightness_auto : Icons::brightness_6,
+            QStringLiteral("跟随系统主题"),
+            _enabled ? QStringLiteral("应用主题将跟随系统设置自动切换") : QStringLiteral("关闭后将使用手动设置的主题"),
+            dark);
+        SettingsSwitch *toggle = tileSwitch(_enabled, QStringLiteral("followSystemSwitch"));
+        connect(toggle, &QAbstractButton::clicked, this, [this] {
+            const bool next = !_enabled;
+            _enabled = next;
+            if (ThemeService *service = ThemeService::to())
+                service->setFollowSystem(next);
+            ToastUtils::showSuccess(next ? QStringLiteral("已开启跟随系统主题") : QStringLiteral("已关闭跟随系统主题"));
+            rebuild();
+        });
+        head->addWidget(toggle, 0, Qt::AlignVCenter);
+        column->addLayout(head);
+    }
+
+private:
+    bool _enabled = false;
+};
+
+/// A 48 px colour circle; the current one has a 3 px ring in the theme's primary colour, a glow
+/// of its own colour and a white check.
+class SchemeSwatch : public QPushButton {
+public:
+    SchemeSwatch(QColor from, QColor to, bool current, QColor ring, IconName idleIcon)
+        : m_from(from), m_to(to), m_current(current), m_ring(ring), m_idle(idleIcon)
+    {
+        setFixedSize(48 + 8, 48 + 8);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+    }
+    bool isCurrent() const { return m_current; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(4, 4, 48, 48);
+        if (m_current)
+            BoxShadowPainter::paint(p, circle, 24, { BoxShadow{ withOpacity(m_from, 0.4), 8, QPointF(0, 0), 2 } });
+        QLinearGradient g(circle.topLeft(), circle.bottomRight());
+        g.setColorAt(0, m_from);
+        g.setColorAt(1, m_to);
+        p.setPen(m_current ? QPen(m_ring, 3) : QPen(Qt::NoPen));
+        p.setBrush(g);
+        p.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
+        if (m_current)
+            AppIcon::paint(p, Icons::check, QRectF(18, 18, 20, 20), Qt::white);
+        else if (!m_idle.isNull())
+            AppIcon::paint(p, m_idle, QRectF(18, 18, 20, 20), Qt::white);
+    }
+
+private:
+    QColor m_from, m_to;
+    bool m_current;
+    QColor m_ring;
+    IconName m_idle;
+};
+
+class ThemeColorSchemeTile : public ThemeTile {
+public:
+    ThemeColorSchemeTile() : ThemeTile(QStringLiteral("ThemeColorSchemeTile")) { }
+
+protected:
+    void fill(QVBoxLayout *column, bool dark) override
+    {
+        ThemeService *theme = ThemeService::to();
+        column->addLayout(tileHead(Icons::palette, QStringLiteral("主题配色"), {}, dark));
+        if (!theme)
+            return;
+        auto *swatches = new WrapRow(10 - 8, 10 - 8);
+        swatches->setObjectName(QStringLiteral("SchemeCircles"));
+        const QString active = theme->themeColorScheme.value();
+        const QColor ring = theme->primaryColor();
+        QPointer<ThemeService> service(theme);
+        for (const QString &name : ThemeService::colorSchemeNames()) {
+            const QColor c = ThemeService::getColorSchemePrimary(name);
+            auto *swatch = new SchemeSwatch(c, c, name == active, ring, {});
+            swatch->setObjectName(QStringLiteral("scheme_") + name);
+            swatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(name));
+            connect(swatch, &QPushButton::clicked, swatch, [service, name] {
+                if (!service)
+                    return;
+                service->setThemeColorScheme(name);
+                ToastUtils::showSuccess(
+                    QStringLiteral("已切换为") + ThemeSettingsWidget::schemeDisplayName(name) + QStringLiteral("主题"));
+            });
+            swatches->addWidget(swatch);
+        }
+        const QList<QColor> custom = theme->customColorScheme.value();
+        const QColor first = custom.isEmpty() ? DesignTokens::primary() : custom.first();
+        auto *customSwatch
+            = new SchemeSwatch(first, withOpacity(first, 0.8), active == QLatin1String("custom"), ring, Icons::palette);
+        customSwatch->setObjectName(QStringLiteral("CustomSchemeButton"));
+        // Its label font follows the text scale like the other settings texts.
+        AppFont::setScaledFont(customSwatch, 18, QFont::Bold);
+        customSwatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(QStringLiteral("custom")));
+        connect(customSwatch, &QPushButton::clicked, customSwatch, [] { CustomColorPickerDialog::open(); });
+        swatches->addWidget(customSwatch);
+        column->addWidget(swatches);
+        QLabel *current = settingsui::label(QStringLiteral("当前：") + ThemeSettingsWidget::schemeDisplayName(active),
+            settingsui::font(12), settingsui::subtitleColour(dark));
+        current->setObjectName(QStringLiteral("currentScheme"));
+        column->addWidget(current);
+    }
+};
+
+/// A 100 × 100 thumbnail with its label below; the selected one has a 2 px primary ring and glow.
+class BackgroundOption : public QWidget {
+public:
+    BackgroundOption(const QString &label, const QString &asset, bool selected, bool dark, std::function<void()> onTap)
+        : m_asset(asset), m_selected(selected), m_dark(dark), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("BackgroundOption"));
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedWidth(104);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(2, 2, 2, 0);
+        column->setSpacing(6);
+        column->addSpacing(100);
+        const QColor primary = DesignTokens::primary();
+        QLabel *name = settingsui::label(label, settingsui::font(11, selected ? QFont::DemiBold : QFont::Normal),
+            selected ? primary : settingsui::subtitleColour(dark));
+        name->setObjectName(QStringLiteral("BackgroundOptionTitle"));
+        name->setAlignment(Qt::AlignHCenter);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(name);
+        column->addStretch(1);
+        if (!asset.isEmpty()) {
+            QImageReader reader(QStringLiteral(":/") + asset);
+            reader.setScaledSize(reader.size().scaled(200, 200, Qt::KeepAspectRatio));
+            m_thumbnail = QPixmap::fromImage(reader.read());
+        }
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = DesignTokens::primary();
+        const QRectF box(2, 2, 100, 100);
+        if (m_selected)
+            BoxShadowPainter::paint(p, box, 12, { BoxShadow{ withOpacity(primary, 0.3), 8, QPointF(0, 0), 2 } });
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12);
+        const QColor muted = settingsui::subtitleColour(m_dark);
+        if (m_asset.isEmpty()) {
+            QLinearGradient g(box.topLeft(), box.bottomRight());
+            g.setColorAt(0, withOpacity(primary, 0.18));
+            g.setColorAt(1, withOpacity(primary, 0.06));
+            p.fillPath(shape, g);
+            AppIcon::paint(p, Icons::image_not_supported, QRectF(box.center() - QPointF(14, 14), QSizeF(28, 28)),
+                m_selected ? primary : muted);
+        } else if (m_thumbnail.isNull()) {
+            p.fillPath(shape, withOpacity(muted, 0.15));
+            AppIcon::paint(p, Icons::broken_image, QRectF(box.center() - QPointF(14, 14), QSizeF(28, 28)), muted);
+        } else {
+            p.fillPath(shape, withOpacity(muted, 0.08));
+            const QSizeF fitted = QSizeF(m_thumbnail.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            p.save();
+            p.setClipPath(shape);
+            p.drawPixmap(target, m_thumbnail, QRectF(m_thumbnail.rect()));
+            p.restore();
+        }
+        if (m_selected) {
+            p.setPen(QPen(primary, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(shape);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    QString m_asset;
+    bool m_selected;
+    bool m_dark;
+    std::function<void()> m_onTap;
+    QPixmap m_thumbnail;
+};
+
+/// The picked file, contained in a 150 px box; a broken-image box when the file is gone.
+class BackgroundPreview : public QWidget {
+public:
+    explicit BackgroundPreview(const QString &path) : m_path(path)
+    {
+        setObjectName(QStringLiteral("BackgroundPreview"));
+        setFixedHeight(150);
+        if (QFileInfo::exists(path))
+            m_image = QPixmap(path);
+    }
+    bool showsPicture() const { return !m_image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 12, 12);
+        const QColor muted = settingsui::subtitleColour(DesignTokens::isDark());
+        if (m_image.isNull()) {
+            p.fillPath(shape, withOpacity(muted, 0.15));
+            AppIcon::paint(p, Icons::broken_image, QRectF(box.center() - QPointF(20, 20), QSizeF(40, 40)), muted);
+        } else {
+            const QSizeF fitted = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            const QRectF target(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            p.save();
+            p.setClipPath(shape);
+            p.drawPixmap(target, m_image, QRectF(m_image.rect()));
+            p.restore();
+        }
+        p.setPen(QPen(withOpacity(DesignTokens::primary(), 0.4), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+    }
+
+private:
+    QString m_path;
+    QPixmap m_image;
+};
+
+QPushButton *backgroundButton(const QString &text, IconName icon, const QColor &fill, const QString &name)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    AppFont::setScaledFont(b, 18, QFont::Bold);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %3; border-radius: 24px; border: %2; }")
-                         .arg(settingsui::css(fill),
-                             active ? QStringLiteral("3px solid ") + settingsui::css(QColor(Palette::slate800))
-                                    : QStringLiteral("none"),
-                             settingsui::css(Qt::white)));
+    b->setIcon(AppIcon::icon(icon, Qt::white));
+    b->setIconSize(QSize(18, 18));
+    AppFont::setScaledFont(b, AppFont::basePixelSize);
+    b->setMinimumHeight(40);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 12px; "
+                                    "padding: 8px 16px; }")
+                         .arg(settingsui::css(fill), settingsui::css(Qt::white)));
     return b;
 }
+
+class BackgroundImageTile : public ThemeTile {
+public:
+    BackgroundImageTile() : ThemeTile(QStringLiteral("BackgroundImageTile")) { }
+
+protected:
+    void fill(QVBoxLayout *column, bool dark) override
+    {
+        column->addLayout(tileHead(Icons::image, QStringLiteral("自定义背景"),
+            QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
+        ThemeService *theme = ThemeService::to();
+        if (!theme)
+            return;
+        column->addWidget(settingsui::label(
+            QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
+        column->addWidget(_buildAssetBackgroundSelector(theme, dark));
+        const QString path = theme->customBackgroundImagePath.value();
+        const QString type = theme->backgroundImageType.value();
+        const bool inUse = theme->useCustomBackground.value();
+        if (inUse && !path.isEmpty() && type == QLatin1String("file"))
+            column->addWidget(new BackgroundPreview(path));
+        auto *actions = new QHBoxLayout;
+        actions->setSpacing(8);
+        QPushButton *upload = backgroundButton(QStringLiteral("上传图片"), Icons::photo_library,
+            DesignTokens::primary(), QStringLiteral("uploadBackground"));
+        connect(upload, &QPushButton::clicked, upload, [] {
+            fw::fireAndForget(ThemeSettingsWidget::_pickBackgroundImage(), QStringLiteral("ThemeSettings.pick"));
+        });
+        actions->addWidget(upload, 1);
+        if (inUse && !path.isEmpty()) {
+            QPushButton *clear = backgroundButton(QStringLiteral("清除"), Icons::delete_outline, DesignTokens::error(),
+                QStringLiteral("clearBackground"));
+            connect(clear, &QPushButton::clicked, clear, [] { ThemeSettingsWidget::_clearBackgroundImage(); });
+            actions->addWidget(clear);
+        }
+        column->addLayout(actions);
+    }
+
+private:
+    QWidget *_buildAssetBackgroundSelector(ThemeService *theme, bool dark)
+    {
+        const QString path = theme->customBackgroundImagePath.value();
+        const QString type = theme->backgroundImageType.value();
+        auto *strip = new QWidget;
+        auto *row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        QPointer<ThemeService> service(theme);
+        const bool noneSelected
+            = type == QLatin1String("none") || (path.isEmpty() && !theme->useCustomBackground.value());
+        row->addWidget(new BackgroundOption(QStringLiteral("默认"), {}, noneSelected, dark, [service] {
+            if (!service)
+                return;
+            service->clearCustomBackgroundImage();
+            ToastUtils::showSuccess(QStringLiteral("已恢复默认背景"));
+        }));
+        for (const BackgroundImageInfo &info : ThemeService::availableBackgroundImages()) {
+            const bool on = type == QLatin1String("asset") && path == info.assetPath;
+            const QString asset = info.assetPath;
+            const QString title = info.title;
+            row->addWidget(new BackgroundOption(title, asset, on, dark, [service, asset, title] {
+                if (!service)
+                    return;
+                service->setAssetBackgroundImage(asset);
+                ToastUtils::showSuccess(QStringLiteral("背景已切换为：") + title);
+            }));
+        }
+        row->addStretch(1);
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("BackgroundStrip"));
+        scroll->setWidget(strip);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->viewport()->setAutoFillBackground(false);
+        strip->setAutoFillBackground(false);
+        scroll->setFixedHeight(135 + scroll->horizontalScrollBar()->sizeHint().height());
+        return scroll;
+    }
+};
 
 } // namespace
 
@@ -108,192 +517,55 @@ ThemeSettingsWidget::ThemeSettingsWidget(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(themeSectionTitle(QStringLiteral("显示"), DesignTokens::isDark()));
     ThemeService *theme = ThemeService::to();
-    const bool dark = DesignTokens::isDark();
-    column->addWidget(themeSettingsWidgetSectionTitle(QStringLiteral("显示"), dark));
-    if (!theme)
-        return;
-    QPointer<ThemeService> service(theme);
-    m_darkRow
-        = new SettingsToggleRow(QStringLiteral("夜间模式"), QStringLiteral("在暗光环境下保护视力，提升阅读舒适度"),
-            dark ? Icons::dark_mode : Icons::light_mode, ToggleSource::of(theme->isDarkMode), [service] {
-                if (service)
-                    service->toggleTheme();
-            });
-    column->addWidget(m_darkRow);
-    const bool following = theme->followSystem();
-    m_followRow = new SettingsToggleRow(QStringLiteral("跟随系统主题"),
-        following ? QStringLiteral("应用主题将跟随系统设置自动切换") : QStringLiteral("关闭后将使用手动设置的主题"),
-        Icons::brightness_6, ToggleSource::of(theme->followSystem), [service] {
-            if (!service)
-                return;
-            const bool next = !service->followSystem();
-            service->setFollowSystem(next);
-            ToastUtils::showSuccess(next ? QStringLiteral("已开启跟随系统主题") : QStringLiteral("已关闭跟随系统主题"));
-        });
-    column->addWidget(m_followRow);
-    column->addWidget(buildSchemeTile());
-    column->addWidget(buildBackgroundTile());
+    const QList<ThemeTile *> tiles{ new ThemeSwitchTile, new SystemThemeToggleTile, new ThemeColorSchemeTile,
+        new BackgroundImageTile };
+    for (ThemeTile *tile : tiles) {
+        tile->rebuild();
+        tile->watch(theme);
+        column->addWidget(tile);
+        m_tiles << tile;
+    }
+    // Extra height stays below the tiles instead of stretching them.
+    column->addStretch(1);
 }
 
-QWidget *ThemeSettingsWidget::buildSchemeTile()
+void ThemeSettingsWidget::_clearBackgroundImage()
 {
-    ThemeService *theme = ThemeService::to();
-    const bool dark = DesignTokens::isDark();
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(tileHead(Icons::palette, QStringLiteral("主题配色"), {}, dark));
-    // Six circles a line where they fit; fewer on a narrow phone, so the card never outgrows it.
-    auto *circles = new WrapRow(10, 10);
-    circles->setObjectName(QStringLiteral("SchemeCircles"));
-    circles->setMaxPerLine(6);
-    const QString active = theme->themeColorScheme();
-    QStringList names = ThemeService::colorSchemeNames();
-    QPointer<ThemeService> service(theme);
-    for (const QString &name : names) {
-        QPushButton *b = themeSettingsWidgetCircle(ThemeService::getColorSchemePrimary(name), name == active);
-        b->setToolTip(schemeDisplayName(name));
-        connect(b, &QPushButton::clicked, b, [service, name] {
-            if (!service)
-                return;
-            service->setThemeColorScheme(name);
-            ToastUtils::showSuccess(QStringLiteral("已切换为") + schemeDisplayName(name) + QStringLiteral("主题"));
-        });
-        circles->addWidget(b);
-    }
-    QPushButton *custom
-        = themeSettingsWidgetCircle(QColor(Palette::slate400), active == QLatin1String("custom"), QStringLiteral("🎨"));
-    custom->setObjectName(QStringLiteral("CustomSchemeButton"));
-    connect(custom, &QPushButton::clicked, custom, [] { CustomColorPickerDialog::open(); });
-    circles->addWidget(custom);
-    column->addWidget(circles);
-    column->addWidget(settingsui::label(
-        QStringLiteral("当前：") + schemeDisplayName(active), settingsui::font(12), settingsui::subtitleColour(dark)));
-    return SettingsCardWidget::buildCard(content);
+    if (ThemeService *theme = ThemeService::to())
+        theme->clearCustomBackgroundImage();
+    ToastUtils::showSuccess(QStringLiteral("已清除自定义背景"));
 }
 
-QWidget *ThemeSettingsWidget::buildBackgroundTile()
+QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
 {
-    ThemeService *theme = ThemeService::to();
-    const bool dark = DesignTokens::isDark();
-    QPointer<ThemeService> service(theme);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(tileHead(Icons::image, QStringLiteral("自定义背景"),
-        QStringLiteral("选择内置背景或上传图片作为应用背景，个性化你的学习体验"), dark));
-    column->addWidget(settingsui::label(
-        QStringLiteral("内置背景"), settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark)));
-    auto *strip = new QHBoxLayout;
-    strip->setSpacing(8);
-    const QString current = theme->customBackgroundImagePath();
-    auto option = [&](const QString &title, const QString &asset) {
-        // The thumbnail keeps its size; at a large text scale its name breaks onto a second line
-        // inside it instead of running past its edges.
-        auto *b = new QPushButton;
-        b->setObjectName(QStringLiteral("BackgroundOption"));
-        b->setAccessibleName(title);
-        b->setFixedSize(96, 110);
-        b->setCursor(Qt::PointingHandCursor);
-        auto *name = new QLabel(title, b);
-        name->setObjectName(QStringLiteral("BackgroundOptionTitle"));
-        name->setTextFormat(Qt::PlainText);
-        name->setWordWrap(true);
-        name->setAlignment(Qt::AlignCenter);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        // A style sheet keeps the font it was polished with: the size has to follow explicitly.
-        AppFont::setScaledFont(name, AppFont::basePixelSize);
-        // On a picture the name sits on a dark scrim, readable on light and dark pictures alike.
-        name->setStyleSheet(asset.isEmpty()
-                ? QStringLiteral("color: %1; background: transparent;")
-                      .arg(settingsui::css(settingsui::titleColour(dark)))
-                : QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px;")
-                      .arg(settingsui::css(Qt::white), settingsui::css(Palette::withAlpha(Qt::black, 110))));
-        auto *nameBox = new QVBoxLayout(b);
-        nameBox->setContentsMargins(3, 3, 3, 3);
-        nameBox->addWidget(name, 0, Qt::AlignCenter);
-        const bool on = asset.isEmpty() ? current.isEmpty() : current == asset;
-        const QString image = asset.isEmpty()
-            ? QString()
-            : QStringLiteral("border-image: url(:/%1) 0 0 0 0 stretch stretch;").arg(asset);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { %1 background: %2; color: %3; border-radius: 12px; border: %4; }")
-                .arg(image, settingsui::css(dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100)),
-                    settingsui::css(settingsui::titleColour(dark)),
-                    on ? QStringLiteral("2px solid %1").arg(settingsui::css(DesignTokens::primary()))
-                       : QStringLiteral("1px solid transparent")));
-        connect(b, &QPushButton::clicked, b, [service, title, asset] {
-            if (!service)
-                return;
-            if (asset.isEmpty()) {
-                service->clearCustomBackgroundImage();
-                ToastUtils::showSuccess(QStringLiteral("已恢复默认背景"));
-            } else {
-                service->setAssetBackgroundImage(asset);
-                ToastUtils::showSuccess(QStringLiteral("背景已切换为：") + title);
-            }
-        });
-        strip->addWidget(b);
-    };
-    option(QStringLiteral("默认"), {});
-    for (const BackgroundImageInfo &info : ThemeService::availableBackgroundImages())
-        option(info.title, info.assetPath);
-    strip->addStretch(1);
-    // The thumbnails scroll sideways on a narrow page instead of widening the card past it.
-    auto *stripHost = new QWidget;
-    stripHost->setLayout(strip);
-    auto *stripScroll = new QScrollArea;
-    stripScroll->setObjectName(QStringLiteral("BackgroundStrip"));
-    stripScroll->setWidget(stripHost);
-    stripScroll->setWidgetResizable(true);
-    stripScroll->setFrameShape(QFrame::NoFrame);
-    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    stripScroll->viewport()->setAutoFillBackground(false);
-    stripHost->setAutoFillBackground(false);
-    stripScroll->setFixedHeight(110 + stripScroll->horizontalScrollBar()->sizeHint().height());
-    column->addWidget(stripScroll);
-    auto *buttons = new QHBoxLayout;
-    auto *upload = new QPushButton(QStringLiteral("上传图片"));
-    upload->setCursor(Qt::PointingHandCursor);
-    AppFont::setScaledFont(upload, AppFont::basePixelSize);
-    upload->setStyleSheet(QStringLiteral("QPushButton { color: %2; background: %1; border: none; border-radius: 10px; "
-                                         "padding: 8px 16px; }")
-                              .arg(settingsui::css(DesignTokens::primary()), settingsui::css(Qt::white)));
-    connect(upload, &QPushButton::clicked, upload, [service, upload] {
-        auto *dialog = new QFileDialog(upload->window(), QStringLiteral("上传图片"), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [service](const QString &file) {
-            if (!service)
-                return;
-            if (service->setCustomBackgroundImage(file))
-                ToastUtils::showSuccess(QStringLiteral("背景图片设置成功"));
-            else
-                ToastUtils::showError(QStringLiteral("选择图片失败: 无法读取图片"));
-        });
-        dialog->open();
-    });
-    buttons->addWidget(upload);
-    if (!current.isEmpty()) {
-        auto *clear = new QPushButton(QStringLiteral("清除"));
-        AppFont::setScaledFont(clear, AppFont::basePixelSize);
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
-                                            "border-radius: 10px; padding: 8px 16px; }")
-                                 .arg(settingsui::css(Qt::white), settingsui::css(DesignTokens::error())));
-        connect(clear, &QPushButton::clicked, clear, [service] {
-            if (!service)
-                return;
-            service->clearCustomBackgroundImage();
-            ToastUtils::showSuccess(QStringLiteral("已清除自定义背景"));
-        });
-        buttons->addWidget(clear);
+    std::optional<QString> failure;
+    try {
+        ImagePicker picker;
+        const std::optional<QString> fitted = co_await picker.pickBackgroundImage();
+        if (!fitted)
+            co_return;
+        const QString dir = ThemeService::backgroundsDir();
+        if (!QDir().mkpath(dir))
+            throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
+        const QString target
+            = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
+        if (!QFile::copy(*fitted, target))
+            throw std::runtime_error(QStringLiteral("无法复制图片到 %1").arg(target).toStdString());
+        QFile::remove(*fitted);
+        ThemeService *theme = ThemeService::to();
+        if (!theme || !theme->setCustomBackgroundImage(target)) {
+            QFile::remove(target);
+            throw std::runtime_error("无法读取图片");
+        }
+        ToastUtils::showSuccess(QStringLiteral("背景图片设置成功"));
+    } catch (...) {
+        failure = fw::describeException(std::current_exception());
     }
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    return SettingsCardWidget::buildCard(content);
+    if (failure) {
+        LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
+            QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
+        ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
+    }
 }
