@@ -9,6 +9,7 @@
 #include "global/global.h"
 #include "global/services/home_tabs.h"
 #include "global/services/leaderboard_service.h"
+#include "global/services/learning_statistics_service.h"
 #include "global/services/network_image_cache.h"
 #include "global/services/study_settings_controller.h"
 #include "global/services/vocabulary_refresh.h"
@@ -19,11 +20,13 @@
 #include "modules/home/home_controller.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/mine/mine_controller.h"
+#include "modules/mine/mine_page.h"
+#include "modules/mine/services/mine_data_coordinator.h"
+#include "modules/mine/services/user_profile_service.h"
+#include "modules/mine/views/learning_statistics_card.h"
 #include "modules/morphology/views/morphology_analysis_widget.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "modules/statistics/services/statistics_hooks.h"
-#include "modules/mine/services/user_profile_service.h"
-#include "global/services/learning_statistics_service.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "modules/webview/web_view_page.h"
@@ -171,7 +174,37 @@ void AppStartup::_installFeatureHooks()
     });
 
     installStatisticsHooks();
-    UserProfileService::instance().setStatisticsSource([] { return LearningStatisticsService::instance().getLearningStatistics(); });
+    const auto statistics = [] { return LearningStatisticsService::instance().getLearningStatistics(); };
+    UserProfileService::instance().setStatisticsSource(statistics);
+    MinePage::setStatisticsLoader(statistics);
+    LearningStatisticsCard::setStreakSource([]() -> std::optional<qint64> {
+        const std::optional<LearningStatisticsDto> cached = LearningStatisticsService::instance().cachedStatistics();
+        if (!cached)
+            return std::nullopt;
+        return cached->continuousLearningDays;
+    });
+    MineDataCoordinator::setLeaderboardSource([]() -> QCoro::Task<std::optional<MineLeaderboardPage>> {
+        auto call = LeaderboardService::instance().getLeaderboard(false, 1, 20);
+        const std::optional<LeaderboardResponseDto> board = co_await std::move(call);
+        if (!board)
+            co_return std::nullopt;
+        const auto row = [](const LeaderboardUserDto &user) {
+            return MineUserRanking{ int(user.rank), user.userid, user.nickname, user.isCurrentUser };
+        };
+        MineLeaderboardPage page;
+        page.isInTopHundred = board->isInTopHundred;
+        for (const LeaderboardUserDto &user : board->topUsers)
+            page.topUsers.append(row(user));
+        if (board->currentUser)
+            page.currentUser = row(*board->currentUser);
+        co_return page;
+    });
+    MineDataCoordinator::setRankChangeSource([]() -> std::optional<int> {
+        const std::optional<RankChange> change = LeaderboardService::instance().rankChange();
+        if (!change)
+            return std::nullopt;
+        return int(change->change);
+    });
 }
 
 void AppStartup::_installWordCards()
