@@ -1,4 +1,5 @@
 #include "framework/clock.h"
+#include "framework/clock_generation.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,6 +15,7 @@ Clock &systemClock()
     return clock;
 }
 Clock *g_clock = nullptr;
+quint64 g_generation = 0;
 
 struct SleepAwaiter {
     Clock *clock;
@@ -51,6 +53,12 @@ Clock &Clock::instance()
 void Clock::setInstance(Clock *clock)
 {
     g_clock = clock;
+    ++g_generation;
+}
+
+quint64 clockGeneration()
+{
+    return g_generation;
 }
 
 ManualClock::ManualClock(qint64 startMs) : m_now(startMs) {}

@@ -3,6 +3,7 @@
 #include "framework/navigator.h" // before app_window.h, whose QPointer<Navigator> needs the full type
 #include "framework/app_window.h"
 #include "framework/clock.h"
+#include "framework/clock_generation.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,19 +77,26 @@ bool ScreenUtils::eventFilter(QObject *watched, QEvent *event)
 void ScreenUtils::didChangeMetrics()
 {
     const qint64 now = fw::Clock::instance().nowMs();
+    const quint64 clock = fw::clockGeneration();
+    // A stamp taken under another clock says nothing about this one's time.
+    if (m_lastChangeMs && m_lastChangeClock != clock)
+        m_lastChangeMs.reset();
     if (m_lastChangeMs && now - *m_lastChangeMs < metricsSettleMs) {
         // Too soon after the last one: catch up once the window has settled, so the final size
-        // of a quick resize is never lost.
-        if (!m_catchUpQueued) {
-            m_catchUpQueued = true;
-            fw::Clock::instance().singleShot(*m_lastChangeMs + metricsSettleMs - now, this, [this] {
-                m_catchUpQueued = false;
+        // of a quick resize is never lost. A catch-up set on a clock since replaced never fires.
+        if (m_catchUpClock != clock) {
+            m_catchUpClock = clock;
+            fw::Clock::instance().singleShot(*m_lastChangeMs + metricsSettleMs - now, this, [this, clock] {
+                if (m_catchUpClock != clock)
+                    return;
+                m_catchUpClock.reset();
                 didChangeMetrics();
             });
         }
         return;
     }
     m_lastChangeMs = now;
+    m_lastChangeClock = clock;
     const bool wasLarge = isLargeScreen();
     classify();
     if (isLargeScreen() != wasLarge)

@@ -55,7 +55,9 @@ private:
 
     std::function<qreal()> m_widthSource;
     std::optional<qint64> m_lastChangeMs;
-    bool m_catchUpQueued = false;
+    /// The clock generation of `m_lastChangeMs` and of the queued catch-up.
+    quint64 m_lastChangeClock = 0;
+    std::optional<quint64> m_catchUpClock;
     bool m_observing = false;
     Qt::ScreenOrientations m_orientations;
 };

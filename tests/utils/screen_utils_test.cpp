@@ -63,6 +63,32 @@ TEST(ScreenSizeClasses, QuickResizeIsAppliedOnceTheWindowSettles)
     EXPECT_EQ(clock.clock.pendingTimers(), 0);
 }
 
+TEST(ScreenSizeClasses, ATimeOrCatchUpOfAReplacedClockHoldsNoChangeBack)
+{
+    qreal width = 800;
+    ScreenUtils screen([&] { return width; });
+    {
+        // A later clock handles a change, then another change queues its catch-up there.
+        fw::ScopedManualClock late(1'800'000'000'000);
+        screen.didChangeMetrics();
+        width = 1300;
+        late.clock.advance(100);
+        screen.didChangeMetrics();
+        ASSERT_EQ(classOf(screen), SizeClass::tablet) << "waits for the catch-up";
+    }
+    // Under an earlier clock the stamp would read as "too soon" for ever and the catch-up never fires.
+    fw::ScopedManualClock early;
+    width = 500;
+    screen.didChangeMetrics();
+    EXPECT_EQ(classOf(screen), SizeClass::mobile);
+    width = 1400;
+    early.clock.advance(100);
+    screen.didChangeMetrics();
+    EXPECT_EQ(early.clock.pendingTimers(), 1) << "a catch-up on this clock";
+    early.clock.advance(400);
+    EXPECT_EQ(classOf(screen), SizeClass::desktop);
+}
+
 TEST(ScreenSizeClasses, OrientationRuleOnlyWhenLargenessChanges)
 {
     fw::ScopedManualClock clock;
