@@ -9,7 +9,8 @@ namespace {
 
 /// Builds a parsed value as the library's own builder does (a repeated key keeps its first place
 /// and takes the last value) with less held and less work: texts are moved out of the lexer rather
-/// than copied, containers get exactly their size, and a large object finds a repeated key through
+/// than copied, an array keeps the items where they were read (no second copy), objects get
+/// exactly their size, and a large object finds a repeated key through
 /// a hash index. The library's ordered object looks every key up by a linear search, which made an
 /// object of many keys quadratic to parse: 40,000 keys took seconds.
 class CompactBuilder {
@@ -30,22 +31,22 @@ public:
     bool binary(binary_t &) { return false; }
     bool start_object(std::size_t)
     {
-        m_open.push_back({ m_values.size(), m_keys.size() });
+        m_open.emplace_back();
         return true;
     }
     bool key(string_t &name)
     {
-        m_keys.push_back(std::move(name));
+        m_open.back().keys.push_back(std::move(name));
         return true;
     }
     bool end_object()
     {
-        const Open open = m_open.back();
+        Open open = std::move(m_open.back());
         m_open.pop_back();
         Json object(Json::value_t::object);
         // The ordered object is a vector of members underneath: filled as one.
         auto &members = static_cast<Json::object_t::Container &>(object.get_ref<Json::object_t &>());
-        const std::size_t count = m_keys.size() - open.keys;
+        const std::size_t count = open.keys.size();
         members.reserve(count);
         // Past a few members a repeated key is found by hashing; the positions stay valid, as the
         // members never outgrow what was reserved.
@@ -54,8 +55,8 @@ public:
         if (count > kIndexFrom)
             index.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            std::string &name = m_keys[open.keys + i];
-            Json &value = m_values[open.values + i];
+            std::string &name = open.keys[i];
+            Json &value = open.values[i];
             std::optional<std::size_t> at;
             if (count > kIndexFrom) {
                 const auto found = index.find(name);
@@ -77,25 +78,19 @@ public:
             if (count > kIndexFrom)
                 index.emplace(members.back().first, members.size() - 1);
         }
-        m_keys.resize(open.keys);
-        m_values.resize(open.values);
         return add(std::move(object));
     }
     bool start_array(std::size_t)
     {
-        m_open.push_back({ m_values.size(), m_keys.size() });
+        m_open.emplace_back();
         return true;
     }
     bool end_array()
     {
-        const Open open = m_open.back();
+        Open open = std::move(m_open.back());
         m_open.pop_back();
         Json array(Json::value_t::array);
-        auto &items = array.get_ref<Json::array_t &>();
-        items.reserve(m_values.size() - open.values);
-        for (std::size_t i = open.values; i < m_values.size(); ++i)
-            items.push_back(std::move(m_values[i]));
-        m_values.resize(open.values);
+        array.get_ref<Json::array_t &>() = std::move(open.values);
         return add(std::move(array));
     }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
@@ -109,18 +104,19 @@ public:
     const std::string &error() const { return m_error; }
 
 private:
+    /// An open object or array: its values as read, and an object's keys beside them.
     struct Open {
-        std::size_t values;
-        std::size_t keys;
+        Json::array_t values;
+        std::vector<std::string> keys;
     };
     bool add(Json &&value)
     {
-        m_values.push_back(std::move(value));
+        (m_open.empty() ? m_values : m_open.back().values).push_back(std::move(value));
         return true;
     }
 
+    /// The outermost value once read.
     std::vector<Json> m_values;
-    std::vector<std::string> m_keys;
     std::vector<Open> m_open;
     std::string m_error;
 };
