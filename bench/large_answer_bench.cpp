@@ -1,8 +1,8 @@
 // Large answers through the HTTP client as the services take them (get<Json> without a decoder):
 // the longest stall of the UI thread while the answer is received, logged and parsed, and the
 // memory the call holds at its peak, against the body's size. Shapes: one long text (a dictionary
-// entry's content), an array of small records, and a list of a million bad items decoded by the
-// envelope's list decoder.
+// entry's content), an array of small records, a list of a million bad items decoded by the
+// envelope's list decoder, and one object of very many keys.
 #include "bench_suite.h"
 
 #include "base/http_utils.h"
@@ -130,6 +130,17 @@ QByteArray badItemsAnswer(qint64 bytes)
     return QByteArray::fromStdString(out);
 }
 
+QByteArray manyKeysAnswer(qint64 bytes)
+{
+    std::string out = R"({"code":2000,"data":{)";
+    out.reserve(std::size_t(bytes) + 32);
+    for (qint64 i = 0; qint64(out.size()) < bytes; ++i)
+        out += "\"k" + std::to_string(i) + "\":1,";
+    out.back() = '}';
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
 struct Shape {
     const char *name;
     QByteArray (*build)(qint64);
@@ -139,6 +150,7 @@ const Shape kShapes[] = {
     { "long_text", &longTextAnswer, false },
     { "records", &recordsAnswer, false },
     { "bad_items_list", &badItemsAnswer, true },
+    { "many_keys", &manyKeysAnswer, false },
 };
 
 struct WordItem {
@@ -180,7 +192,7 @@ void BM_LargeAnswer(benchmark::State &state)
     state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
 }
 BENCHMARK(BM_LargeAnswer)
-    ->ArgsProduct({ { 0, 1, 2 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "shape", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

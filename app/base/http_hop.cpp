@@ -184,6 +184,10 @@ void watchHopBody(QNetworkReply *reply, const std::shared_ptr<HopState> &state, 
             reply->abort();
             return;
         }
+        // Room for the announced body at once (within the limit): growing as it comes would hold
+        // up to twice its size.
+        if (sink != HopSink::file && announced.isValid() && announced.toLongLong() > state->body.capacity())
+            state->body.reserve(qsizetype(announced.toLongLong()));
         if (sink != HopSink::file || state->file || state->sinkError)
             return;
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -340,9 +344,11 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
         const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
         if (isRedirectStatus(code) && location.isValid())
             hop.redirectTo = url.resolved(location.toUrl());
-        else if (mode == BodyMode::text || (mode == BodyMode::bytes && code == 200))
-            hop.body = state->body + reply->readAll();
-        else if (mode == BodyMode::file && state->file) {
+        else if (mode == BodyMode::text || (mode == BodyMode::bytes && code == 200)) {
+            // Moved, not joined into a copy: a large answer is held once.
+            state->body += reply->readAll();
+            hop.body = std::move(state->body);
+        } else if (mode == BodyMode::file && state->file) {
             writeHopChunk(reply, *state, call.downloadProgress, maxBytes);
             // A server that closes before the announced length can end without an error from Qt: a
             // short body is no file. (A compressed answer announces its compressed size.)

@@ -8,9 +8,6 @@
 
 #include <QUrlQuery>
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 // What the log shows of a call: the request's parameters and headers and the answer, with every
 // secret masked, and the time the call took.
 
@@ -122,44 +119,28 @@ QString HttpUtils::_logRequestParameters(const Call &call, const QUrl &url, cons
     return QStringLiteral("query: ") + mapText(maskedQueryItems(url));
 }
 
-namespace {
-
-/// Bodies above this size are masked on a worker thread, so a large answer never stalls the UI.
-constexpr qsizetype kMaskOnWorkerBytes = 256 * 1024;
-
-/// The masked body for the log: the whole of a short body, otherwise its first
-/// HttpUtils::loggedBodyChars characters followed by the full size.
-QString loggedBody(const QByteArray &body)
+HttpUtils::ReadBody HttpUtils::_readBody(const QByteArray &body, const QString &contentType)
 {
-    if (body.size() <= HttpUtils::loggedBodyChars)
-        return maskSecrets(QString::fromUtf8(body));
-    // A complete JSON answer is masked by its structure before it is cut; the cut text is masked
-    // again by its text rules, which also catch a secret the cut split.
-    const Json parsed = parseOutsideJson(std::string_view(body.constData(), std::size_t(body.size())));
-    QString text = parsed.is_object() || parsed.is_array()
-        ? maskedDump(parsed)
-        : QString::fromUtf8(body.left(HttpUtils::loggedBodyChars * 4));
-    text = maskSecrets(text.left(HttpUtils::loggedBodyChars));
-    return text + QStringLiteral("…(共 %1 字节)").arg(body.size());
+    ReadBody read;
+    read.parsed = _parseBody(body, contentType);
+    // The log shows the whole of a short body, otherwise its first loggedBodyChars characters
+    // followed by the full size.
+    if (body.size() <= loggedBodyChars) {
+        read.logged = maskSecrets(QString::fromUtf8(body));
+        return read;
+    }
+    // A JSON answer is masked by its structure as it is written out, from the value the decoder
+    // gets; the cut text is masked again by its text rules, which also catch a secret the cut split.
+    const bool structured = read.parsed && (read.parsed->is_object() || read.parsed->is_array());
+    const QString head = structured ? maskedHead(*read.parsed, loggedBodyChars)
+                                    : QString::fromUtf8(body.left(loggedBodyChars * 4)).left(loggedBodyChars);
+    read.logged = maskSecrets(head) + QStringLiteral("…(共 %1 字节)").arg(body.size());
+    return read;
 }
 
-} // namespace
-
-QCoro::Task<> HttpUtils::_logResponse(
-    quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex)
+void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent,
+    const Exchange &ex, const QString &body)
 {
-    QString body;
-    if (call.mode == BodyMode::text) {
-        if (ex.body.size() > kMaskOnWorkerBytes) {
-            const QByteArray raw = ex.body;
-            QFuture<QString> masking = QtConcurrent::run([raw] { return loggedBody(raw); });
-            body = co_await masking;
-        } else {
-            body = loggedBody(ex.body);
-        }
-    } else if (!ex.body.isEmpty()) {
-        body = QStringLiteral("<%1 bytes>").arg(ex.body.size());
-    }
     try {
         const auto start = m_startTimes.constFind(id);
         QString duration;

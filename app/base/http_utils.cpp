@@ -295,7 +295,16 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
         ex.statusMessage = hop.reason;
         ex.headers = hop.headers;
         ex.body = hop.body;
-        co_await _logResponse(id, call, requested, sent, ex);
+        QString logged;
+        if (call.mode == BodyMode::text) {
+            auto reading = _readBodyOffThread(ex.body, ex.headers.value(QStringLiteral("content-type")));
+            ReadBody read = co_await std::move(reading);
+            ex.parsed = std::move(read.parsed);
+            logged = std::move(read.logged);
+        } else if (!ex.body.isEmpty()) {
+            logged = QStringLiteral("<%1 bytes>").arg(ex.body.size());
+        }
+        _logResponse(id, call, requested, sent, ex, logged);
     } else {
         ex.statusMessage = kFailurePrefix + hop.failure;
         _logFailure(id, requested, hop.failure);
@@ -322,15 +331,31 @@ std::optional<Json> HttpUtils::_parseBody(const QByteArray &body, const QString 
     return Json(toStdString(QString::fromUtf8(body)));
 }
 
-QCoro::Task<std::optional<Json>> HttpUtils::_parsedBody(QByteArray body, QString contentType)
+QCoro::Task<HttpUtils::ReadBody> HttpUtils::_readBodyOffThread(QByteArray body, QString contentType)
 {
     if (body.size() <= parseOnWorkerBytes)
-        co_return _parseBody(body, contentType);
+        co_return _readBody(body, contentType);
     // The value is moved out of the worker's slot: a future's result would be copied.
-    auto slot = std::make_shared<std::optional<Json>>();
-    QFuture<void> parsing = QtConcurrent::run([body, contentType, slot] { *slot = _parseBody(body, contentType); });
-    co_await parsing;
+    auto slot = std::make_shared<ReadBody>();
+    auto reading = _onWorker([body, contentType, slot] { *slot = _readBody(body, contentType); });
+    co_await std::move(reading);
     co_return std::move(*slot);
+}
+
+QCoro::Task<> HttpUtils::_onWorker(std::function<void()> work)
+{
+    // What the work throws reaches the caller on its own thread.
+    auto failure = std::make_shared<std::exception_ptr>();
+    QFuture<void> running = QtConcurrent::run([work = std::move(work), failure] {
+        try {
+            work();
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    });
+    co_await running;
+    if (*failure)
+        std::rethrow_exception(*failure);
 }
 
 HttpResponse<QByteArray> HttpUtils::_rawResponse(const Exchange &ex, bool withBody)

@@ -118,6 +118,9 @@ public:
     };
     /// Longest part of a body written to the log; the line names the full size.
     static constexpr qsizetype loggedBodyChars = maxDumpChars;
+    /// Bodies above this size are parsed, masked for the log and decoded on a worker thread, so a
+    /// large answer never stalls the UI.
+    static constexpr qsizetype parseOnWorkerBytes = 256 * 1024;
 
     static constexpr qint64 defaultTimeoutMs = 30000;
     static constexpr int maxRedirects = 5;
@@ -234,6 +237,9 @@ private:
         QString statusMessage;
         QMap<QString, QString> headers;
         QByteArray body;
+        /// The body parsed for the decoder (calls that keep text only): parsed once, and the log
+        /// line is made from the same value.
+        std::optional<Json> parsed;
         /// Thrown to the caller instead of returning (time limits, broken downloads).
         std::exception_ptr error;
     };
@@ -246,8 +252,8 @@ private:
     QCoro::Task<Hop> _hop(const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers,
                           std::optional<qint64> deadlineMs);
     void _modifyRequest(quint64 id, HttpHeaders &headers);
-    QCoro::Task<> _logResponse(
-        quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex);
+    void _logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex,
+        const QString &loggedBody);
     void _logFailure(quint64 id, const QUrl &url, const QString &error);
     QString _logRequestParameters(const Call &call, const QUrl &url, const HttpHeaders &sent) const;
     /// The retry rule after a failed answer: logs, waits and returns true when the call should be
@@ -256,18 +262,24 @@ private:
     QCoro::Task<bool> _checkNetworkConnectivity();
     QCoro::Task<> _onEnvelopeCode(double code);
 
-    /// Bodies above this size are parsed on a worker thread, so a large answer never stalls the UI.
-    static constexpr qsizetype parseOnWorkerBytes = 256 * 1024;
     static std::optional<Json> _parseBody(const QByteArray &body, const QString &contentType);
-    /// `_parseBody`, on a worker thread for a large body.
-    static QCoro::Task<std::optional<Json>> _parsedBody(QByteArray body, QString contentType);
+    /// The answer's parsed value and the masked body of its log line, made from one parse.
+    struct ReadBody {
+        std::optional<Json> parsed;
+        QString logged;
+    };
+    static ReadBody _readBody(const QByteArray &body, const QString &contentType);
+    /// `_readBody`, on a worker thread for a large body.
+    static QCoro::Task<ReadBody> _readBodyOffThread(QByteArray body, QString contentType);
+    /// Runs `work` on a worker thread and resumes on the caller's when it is done.
+    static QCoro::Task<> _onWorker(std::function<void()> work);
     /// The caller's view of a raw transfer: status, reason and headers, and for byte calls the body.
     static HttpResponse<QByteArray> _rawResponse(const Exchange &ex, bool withBody);
 
     template <class T>
     static HttpResponse<T> _decoded(const Exchange &ex, const HttpDecoder<T> &decoder, std::optional<Json> parsed);
     template <class T>
-    QCoro::Task<HttpResponse<T>> _finish(const Exchange &ex, const HttpDecoder<T> &decoder);
+    QCoro::Task<HttpResponse<T>> _finish(Exchange &ex, const HttpDecoder<T> &decoder);
     /// Sends `call` until it succeeds or the retry rule gives up (the same call each time).
     template <class T>
     QCoro::Task<HttpResponse<T>> _sendRetrying(Call call, HttpDecoder<T> decoder, int retryCount);
@@ -308,14 +320,21 @@ HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &de
 }
 
 template <class T>
-QCoro::Task<HttpResponse<T>> HttpUtils::_finish(const Exchange &ex, const HttpDecoder<T> &decoder)
+QCoro::Task<HttpResponse<T>> HttpUtils::_finish(Exchange &ex, const HttpDecoder<T> &decoder)
 {
-    std::optional<Json> parsed;
-    if (ex.answered) {
-        auto parsing = _parsedBody(ex.body, ex.headers.value(QStringLiteral("content-type")));
-        parsed = co_await std::move(parsing);
+    HttpResponse<T> response;
+    // A decoder (or the text of a large body) runs beside the UI; handing the parsed value over
+    // costs nothing.
+    const bool heavy = ex.answered && ex.body.size() > parseOnWorkerBytes
+        && (decoder || std::is_same_v<T, QString>);
+    if (heavy) {
+        auto decoding = _onWorker([&ex, &decoder, &response] {
+            response = _decoded<T>(ex, decoder, std::move(ex.parsed));
+        });
+        co_await std::move(decoding);
+    } else {
+        response = _decoded<T>(ex, decoder, std::move(ex.parsed));
     }
-    HttpResponse<T> response = _decoded<T>(ex, decoder, std::move(parsed));
     if constexpr (std::is_base_of_v<BaseModel, T>) {
         if (response.data && response.data->code)
             co_await _onEnvelopeCode(*response.data->code);
@@ -336,7 +355,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::_sendRetrying(Call call, HttpDecoder<T> 
     for (;;) {
         if (deadline)
             call.totalLimitMs = *deadline - fw::Clock::instance().nowMs();
-        const Exchange exchange = co_await _send(call);
+        Exchange exchange = co_await _send(call);
         HttpResponse<T> response = co_await _finish<T>(exchange, decoder);
         if (response.isOk())
             co_return response;
@@ -386,7 +405,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::deleteRequest(QString url, HttpDecoder<T
     call.method = QByteArrayLiteral("DELETE");
     call.url = url;
     auto sending = _send(std::move(call));
-    const Exchange exchange = co_await std::move(sending);
+    Exchange exchange = co_await std::move(sending);
     auto finishing = _finish<T>(exchange, decoder);
     co_return co_await std::move(finishing);
 }

@@ -148,13 +148,140 @@ QString maskSecrets(const QString &text)
     return out;
 }
 
+namespace {
+
+/// Keeps the first `keep` bytes written and counts the whole output in UTF-16 units (the
+/// serializer replaces bad UTF-8, so what it writes is valid).
+class CountingHead : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit CountingHead(std::size_t keep) : m_keep(keep) { }
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char *s, std::size_t length) override
+    {
+        if (m_head.size() < m_keep)
+            m_head.append(s, std::min(length, m_keep - m_head.size()));
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            if ((b & 0xC0) != 0x80)
+                m_units += b >= 0xF0 ? 2 : 1;
+        }
+    }
+    bool full() const { return m_head.size() >= m_keep; }
+    const std::string &head() const { return m_head; }
+    qsizetype units() const { return m_units; }
+
+private:
+    std::size_t m_keep;
+    std::string m_head;
+    qsizetype m_units = 0;
+};
+
+/// Writes a value masked as maskSecrets masks it, compactly, without building the masked copy or
+/// the whole text. `wholeLength` false stops once the head is full (the length is then unknown).
+class MaskedWriter {
+public:
+    MaskedWriter(std::size_t keepBytes, bool wholeLength)
+        : m_out(std::make_shared<CountingHead>(keepBytes))
+        , m_writer(m_out, ' ', Json::error_handler_t::replace)
+        , m_keep(keepBytes)
+        , m_whole(wholeLength)
+    {
+    }
+
+    void write(const Json &value, int depth)
+    {
+        if (done())
+            return;
+        if (!value.is_object() && !value.is_array()) {
+            scalar(value);
+            return;
+        }
+        if (depth >= maxJsonDepth) {
+            scalar(Json(kTooDeep));
+            return;
+        }
+        const bool object = value.is_object();
+        m_out->write_character(object ? '{' : '[');
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (done())
+                return;
+            if (!first)
+                m_out->write_character(',');
+            first = false;
+            if (!object) {
+                write(*it, depth + 1);
+                continue;
+            }
+            text(it.key());
+            m_out->write_character(':');
+            const QString key = toQString(it.key());
+            if (isSecretKey(key))
+                scalar(maskedValue(key, it.value()));
+            else if (isCodeKey(key, depth))
+                scalar(Json("***"));
+            else
+                write(it.value(), depth + 1);
+        }
+        m_out->write_character(object ? '}' : ']');
+    }
+
+    const CountingHead &out() const { return *m_out; }
+
+private:
+    bool done() const { return !m_whole && m_out->full(); }
+
+    void scalar(const Json &value)
+    {
+        // Only the head of a long text is escaped when the rest is not counted.
+        if (!m_whole && value.is_string() && value.get_ref<const std::string &>().size() > m_keep)
+            m_writer.dump(Json(value.get_ref<const std::string &>().substr(0, m_keep)), false, false, 0);
+        else
+            m_writer.dump(value, false, false, 0);
+    }
+
+    void text(const std::string &value)
+    {
+        scalar(Json(!m_whole && value.size() > m_keep ? value.substr(0, m_keep) : value));
+    }
+
+    std::shared_ptr<CountingHead> m_out;
+    nlohmann::detail::serializer<Json> m_writer;
+    std::size_t m_keep;
+    bool m_whole;
+};
+
+// Four bytes per character at most, and a few more for a character the cut splits: the head
+// always holds `chars` whole characters when the text is longer.
+std::size_t headBytes(qsizetype chars)
+{
+    return std::size_t(chars) * 4 + 8;
+}
+
+} // namespace
+
 QString maskedDump(const Json &value)
 {
     try {
-        QString text = toQString(maskSecrets(value).dump(-1, ' ', false, Json::error_handler_t::replace));
-        if (text.size() > maxDumpChars)
-            text = text.left(maxDumpChars) + QStringLiteral("…(共 %1 字符)").arg(text.size());
+        MaskedWriter writer(headBytes(maxDumpChars), true);
+        writer.write(value, 0);
+        const std::string &head = writer.out().head();
+        const QString text = QString::fromUtf8(head.data(), qsizetype(head.size()));
+        if (writer.out().units() > maxDumpChars)
+            return text.left(maxDumpChars) + QStringLiteral("…(共 %1 字符)").arg(writer.out().units());
         return text;
+    } catch (...) {
+        return QStringLiteral("<unprintable JSON>");
+    }
+}
+
+QString maskedHead(const Json &value, qsizetype chars)
+{
+    try {
+        MaskedWriter writer(headBytes(chars), false);
+        writer.write(value, 0);
+        const std::string &head = writer.out().head();
+        return QString::fromUtf8(head.data(), qsizetype(head.size())).left(chars);
     } catch (...) {
         return QStringLiteral("<unprintable JSON>");
     }

@@ -38,8 +38,12 @@ QString maskSecrets(const QString &text);
 constexpr qsizetype maxDumpChars = 64 * 1024;
 
 /// `value` masked and written compactly for a log line, cut after maxDumpChars characters with the
-/// full length named; never throws (bad UTF-8 is replaced).
+/// full length named; never throws (bad UTF-8 is replaced). Holds no masked copy and no more of the
+/// text than the head in memory, whatever the value's size.
 QString maskedDump(const Json &value);
+/// The first `chars` characters of maskedDump's text, without its length: stops writing once the
+/// head is full, so a huge value costs no more than its head.
+QString maskedHead(const Json &value, qsizetype chars);
 
 /// `value` written compactly for a log line: its first maxDumpChars characters and, when longer,
 /// "…(共 N 字节)" with the size of the whole text. Keeps no more than the bound in memory, whatever

@@ -75,6 +75,14 @@ const char *qtTypeName(QtMsgType type)
     }
     return "debug";
 }
+
+/// Whether the caller runs off the application's thread (a decoder on a worker, say): the
+/// filters and the writer belong to that thread, so the line is handed to it.
+bool offAppThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() != app->thread();
+}
 } // namespace
 
 QString logLevelText(LogLevel level)
@@ -96,6 +104,13 @@ void LogUtils::printLog(const QString &tag, const QString &message, const QStrin
                         bool writeFileOnly)
 {
     try {
+        if (offAppThread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [tag, message, secTag, level, writeFileOnly] { printLog(tag, message, secTag, level, writeFileOnly); },
+                Qt::QueuedConnection);
+            return;
+        }
         if (writeFileOnly && level < LogLevel::error) {
             DepthGuard depth;
             _deliver(tag, message, secTag, level);
@@ -109,6 +124,12 @@ void LogUtils::printLog(const QString &tag, const QString &message, const QStrin
 void LogUtils::printErrorStack(const QString &message, const QString &stackTrace, const QString &secTag)
 {
     try {
+        if (offAppThread()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [message, stackTrace, secTag] { printErrorStack(message, stackTrace, secTag); },
+                Qt::QueuedConnection);
+            return;
+        }
         _print(message + QLatin1Char('\n') + stackTrace, QStringLiteral("ErrorStack"), LogLevel::error, secTag, 0);
     } catch (...) {
     }

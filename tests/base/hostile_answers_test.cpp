@@ -6,11 +6,13 @@
 #include "base/outside_json.h"
 #include "utils/network_exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -271,5 +273,39 @@ TEST_F(HttpTest, LargeAnswersDecodeLikeSmallOnes)
             ASSERT_TRUE(r.data->is_string());
             EXPECT_EQ(toQString(r.data->get_ref<const std::string &>()), QString::fromUtf8(body));
         }
+    }
+}
+
+TEST_F(HttpTest, LargeAnswersAreDecodedBesideTheUiThreadAndTheirOutcomeComesBack)
+{
+    // Below and past the size decoded on a worker thread.
+    const std::size_t sizes[] = { 1000, std::size_t(HttpUtils::parseOnWorkerBytes) + 1000 };
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const bool large = size > std::size_t(HttpUtils::parseOnWorkerBytes);
+        const std::string filler(size, 'x');
+        server->on("GET", "/api/big",
+            Response::json(QByteArray::fromStdString(Json{ { "code", 2000 }, { "data", filler } }.dump())));
+        log.emplace();
+
+        GetArgs<qsizetype> args;
+        args.decoder = [](Json *body) {
+            // A decoder that logs, as the list decoders do for a bad item.
+            LogUtils::printLog(QStringLiteral("Decoder"),
+                QThread::currentThread() == qApp->thread() ? QStringLiteral("ui") : QStringLiteral("worker"));
+            return qsizetype((*body)["data"].get_ref<const std::string &>().size());
+        };
+        const HttpResponse<qsizetype> r = runTask(http().get<qsizetype>(QStringLiteral("/api/big"), args));
+        ASSERT_TRUE(r.data);
+        EXPECT_EQ(*r.data, qsizetype(size));
+        // The decoder's line reaches the log, written on the UI thread.
+        const LogCapture::Line *line = log->firstTagged(QStringLiteral("Decoder"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->message, large ? QStringLiteral("worker") : QStringLiteral("ui"));
+
+        // A decoder's error reaches the caller, from a worker too.
+        GetArgs<int> failing;
+        failing.decoder = [](Json *) -> int { throw JsonDecodeError("\"data\": expected an object, got string"); };
+        EXPECT_THROW(runTask(http().get<int>(QStringLiteral("/api/big"), failing)), JsonDecodeError);
     }
 }

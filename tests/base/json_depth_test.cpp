@@ -230,3 +230,47 @@ TEST(LogCut, TextLengthCountsAsQStringWould)
     for (const QByteArray &s : samples)
         EXPECT_EQ(textLength(s), QString::fromUtf8(s).size()) << s.toHex().toStdString();
 }
+
+TEST(OutsideJson, ReadsWhatTheLibraryParserReadsAndRefusesWhatItRefuses)
+{
+    // A repeated key keeps its first place and takes the last value, in small and large objects.
+    std::string manyKeys = "{";
+    for (int i = 0; i < 300; ++i)
+        manyKeys += "\"k" + std::to_string(i % 200) + "\":" + std::to_string(i) + ",";
+    manyKeys += "\"tail\":[]}";
+    const std::string texts[] = {
+        R"({"code":2000,"data":{"a":[1,-2,3.5,-0.0,1e5,18446744073709551615,-9223372036854775808],"b":null}})",
+        R"({"b":1,"a":2,"b":3})",
+        manyKeys,
+        R"(["\u0434\u043e\u043c","\ud83d\ude00","tab\tnew\nline",true,false,{},[],[{}],""])",
+        R"(  "just a text"  )",
+        "12",
+        R"({"nested":{"x":{"y":{"z":[[["deep"]]]}}},"after":"yes"})",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        const Json expected = Json::parse(text);
+        const Json read = parseOutsideJson(text);
+        ASSERT_FALSE(read.is_discarded());
+        EXPECT_EQ(read, expected);
+        // Equality of ordered objects ignores nothing: the order and the kinds of numbers too.
+        EXPECT_EQ(read.dump(), expected.dump());
+    }
+
+    const std::string broken[] = { "", "{", R"({"a":1,})", R"({"a" 1})", "[1,2", "nul", R"("\x")", "1 2",
+        R"({"a":1}garbage)", "1e999" };
+    for (const std::string &text : broken) {
+        SCOPED_TRACE(text);
+        std::string libraryWhy;
+        try {
+            const Json read = Json::parse(text);
+            ADD_FAILURE() << "the library read it: " << read.dump();
+        } catch (const std::exception &e) {
+            libraryWhy = e.what();
+        }
+        std::string why;
+        EXPECT_TRUE(parseOutsideJson(text, why).is_discarded());
+        EXPECT_EQ(why, libraryWhy);
+        EXPECT_TRUE(parseOutsideJson(text).is_discarded());
+    }
+}

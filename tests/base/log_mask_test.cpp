@@ -95,3 +95,66 @@ TEST(LogMask, PersonalDataIsMaskedLikeAToken)
         EXPECT_FALSE(masked.contains("13800138000")) << masked.toStdString();
     }
 }
+
+namespace {
+
+/// The text of the masked copy, cut as a log line cuts it: what the streaming writers must give.
+QString copiedDump(const Json &value, qsizetype chars)
+{
+    const QString text = toQString(maskSecrets(value).dump(-1, ' ', false, Json::error_handler_t::replace));
+    return text.size() > chars ? text.left(chars) + QStringLiteral("…(共 %1 字符)").arg(text.size()) : text;
+}
+
+Json arraysInside(int levels)
+{
+    Json value = "bottom";
+    for (int i = 0; i < levels; ++i)
+        value = Json::array({ std::move(value) });
+    return value;
+}
+
+} // namespace
+
+TEST(LogMask, DumpsWrittenAsTheyGoMatchTheMaskedCopy)
+{
+    const std::string token = kToken.toStdString();
+    const std::string longAscii(std::size_t(maxDumpChars) + 10, 'a');
+    std::string longCyrillic;
+    for (int i = 0; i < maxDumpChars; ++i)
+        longCyrillic += "д";
+    std::string longWide; // four bytes a character: the cut falls inside one
+    for (int i = 0; i < maxDumpChars / 2 + 3; ++i)
+        longWide += "\xF0\x9F\x98\x80";
+    struct Case {
+        const char *name;
+        Json value;
+    };
+    Case cases[] = {
+        { "secrets at every depth",
+            Json::parse(R"({"code":2000,"sessionToken":")" + token
+                + R"(","data":{"items":[{"code":"123456","password":"p","email":"someone@example.invalid"}],)"
+                  R"("verifyCode":"1","list":[[],{},null,true,1.5,-3,"q\"uote\n"]}})") },
+        { "scalars alone", Json::array({ Json(), 2.0, 2, "text", false }) },
+        { "empty containers", Json::parse(R"({"a":{},"b":[],"c":[{}]})") },
+        { "a long text ending the head", Json{ { "data", longAscii }, { "sessionToken", token } } },
+        { "many small records", Json{ { "data", Json::array() } } },
+        { "a text of two-byte characters", Json{ { "content", longCyrillic }, { "tail", 1 } } },
+        { "a text of four-byte characters", Json{ { "content", longWide } } },
+        { "a key longer than the head", Json{ { longAscii, 1 } } },
+        { "bad UTF-8 is replaced", Json{ { "t", std::string("ok\xFF\xFE") } } },
+        { "nested deeper than outside JSON may be", arraysInside(maxJsonDepth + 20) },
+    };
+    Json &records = cases[4].value["data"];
+    for (int i = 0; i < 5000; ++i)
+        records.push_back({ { "wordId", "w" + std::to_string(i) }, { "password", "x" }, { "code", i } });
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(maskedDump(c.value), copiedDump(c.value, maxDumpChars));
+        const QString whole = toQString(maskSecrets(c.value).dump(-1, ' ', false, Json::error_handler_t::replace));
+        for (const qsizetype chars : { qsizetype(1), qsizetype(1000), maxDumpChars }) {
+            SCOPED_TRACE(chars);
+            EXPECT_EQ(maskedHead(c.value, chars), whole.left(chars));
+        }
+    }
+}

@@ -2,21 +2,24 @@
 # what it links. Shared by the libFuzzer project (tests/fuzz, clang) and by the normal build, which
 # compiles the same sources into a replay of the seed corpora (ctest "fuzz_replay_<target>"), so a
 # target that stops compiling fails the ordinary test run. Callers set ZORVIK_FUZZ_APP_DIR and
-# ZORVIK_FUZZ_DIR first.
-set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records)
+# ZORVIK_FUZZ_DIR first, build ZORVIK_FUZZ_DECODER_SOURCES once into a library of their own and link
+# it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
+set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
+    articles recordings grammar_banks)
 
-# The decoders alone, without the HTTP client (the API classes need the whole client). Some
-# records read the clock, whose header names QCoro's task: those targets link QCoro too.
+# The JSON readers, the bounded parser and masker, and the records, without the HTTP client (the
+# API classes need the whole client). Some records read the clock, whose header names QCoro's task.
 file(GLOB zorvik_fuzz_records ${ZORVIK_FUZZ_APP_DIR}/base/bean/*.cpp ${ZORVIK_FUZZ_APP_DIR}/base/model/*.cpp
      ${ZORVIK_FUZZ_APP_DIR}/base/api/model_factories.cpp ${ZORVIK_FUZZ_APP_DIR}/base/api/factory_guard.cpp
      ${ZORVIK_FUZZ_APP_DIR}/base/api/login_type.cpp)
-set(zorvik_fuzz_json ${ZORVIK_FUZZ_APP_DIR}/base/json.cpp ${ZORVIK_FUZZ_APP_DIR}/base/outside_json.cpp
+set(ZORVIK_FUZZ_DECODER_SOURCES ${ZORVIK_FUZZ_APP_DIR}/base/json.cpp ${ZORVIK_FUZZ_APP_DIR}/base/outside_json.cpp
     ${ZORVIK_FUZZ_APP_DIR}/base/log_mask.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/clock.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/async.cpp ${ZORVIK_FUZZ_APP_DIR}/framework/log_sink.cpp
-    ${ZORVIK_FUZZ_DIR}/log_stub.cpp)
+    ${ZORVIK_FUZZ_DIR}/log_stub.cpp ${zorvik_fuzz_records})
+set(ZORVIK_FUZZ_DECODER_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
 
-set(ZORVIK_FUZZ_envelope_SOURCES ${ZORVIK_FUZZ_DIR}/envelope_fuzz.cpp ${zorvik_fuzz_json} ${zorvik_fuzz_records})
-set(ZORVIK_FUZZ_envelope_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set(ZORVIK_FUZZ_envelope_SOURCES ${ZORVIK_FUZZ_DIR}/envelope_fuzz.cpp)
+set(ZORVIK_FUZZ_envelope_DECODERS ON)
 
 set(ZORVIK_FUZZ_deep_link_SOURCES ${ZORVIK_FUZZ_DIR}/deep_link_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/deep_link_parser.cpp)
@@ -30,12 +33,37 @@ set(ZORVIK_FUZZ_archive_SOURCES ${ZORVIK_FUZZ_DIR}/archive_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/tts/model_archive.cpp)
 set(ZORVIK_FUZZ_archive_LIBS Qt6::Core nlohmann_json::nlohmann_json PkgConfig::LIBARCHIVE)
 
-set(ZORVIK_FUZZ_morphology_SOURCES ${ZORVIK_FUZZ_DIR}/morphology_fuzz.cpp ${zorvik_fuzz_json} ${zorvik_fuzz_records}
+set(ZORVIK_FUZZ_morphology_SOURCES ${ZORVIK_FUZZ_DIR}/morphology_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp)
-set(ZORVIK_FUZZ_morphology_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set(ZORVIK_FUZZ_morphology_DECODERS ON)
 
-set(ZORVIK_FUZZ_word_records_SOURCES ${ZORVIK_FUZZ_DIR}/word_records_fuzz.cpp ${zorvik_fuzz_json} ${zorvik_fuzz_records}
+set(ZORVIK_FUZZ_word_records_SOURCES ${ZORVIK_FUZZ_DIR}/word_records_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/models/favorite_word_models.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/translate/models/translation_models.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/models/text_check_models.cpp)
-set(ZORVIK_FUZZ_word_records_LIBS Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+set(ZORVIK_FUZZ_word_records_DECODERS ON)
+
+set(ZORVIK_FUZZ_notes_SOURCES ${ZORVIK_FUZZ_DIR}/notes_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/word_notes/models/word_note.cpp)
+set(ZORVIK_FUZZ_notes_DECODERS ON)
+
+set(ZORVIK_FUZZ_walkman_SOURCES ${ZORVIK_FUZZ_DIR}/walkman_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/walkman/models/walkman_config.cpp)
+set(ZORVIK_FUZZ_walkman_DECODERS ON)
+
+set(ZORVIK_FUZZ_learning_record_SOURCES ${ZORVIK_FUZZ_DIR}/learning_record_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/learning_record/models/learned_word_dto.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/learning_record/models/learning_record_dates.cpp)
+set(ZORVIK_FUZZ_learning_record_DECODERS ON)
+
+set(ZORVIK_FUZZ_articles_SOURCES ${ZORVIK_FUZZ_DIR}/articles_fuzz.cpp)
+set(ZORVIK_FUZZ_articles_DECODERS ON)
+
+set(ZORVIK_FUZZ_recordings_SOURCES ${ZORVIK_FUZZ_DIR}/recordings_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/word_actions/word_pronunciation_model.cpp)
+set(ZORVIK_FUZZ_recordings_DECODERS ON)
+
+set(ZORVIK_FUZZ_grammar_banks_SOURCES ${ZORVIK_FUZZ_DIR}/grammar_banks_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/grammar/services/grammar_bank_validator.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/grammar/models/grammar_question.cpp)
+set(ZORVIK_FUZZ_grammar_banks_DECODERS ON)

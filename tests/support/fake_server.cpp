@@ -569,7 +569,10 @@ void FakeServer::answer(QTcpSocket *socket, Connection &conn, const Request &req
     }
     const bool close = request.version == "HTTP/1.0" || headerHasToken(request.headers, "Connection", "close")
         || headerHasToken(r.headers, "Connection", "close");
-    socket->write(statusAndHeaders(r, true, close) + (head ? QByteArray() : r.body));
+    // Head and body apart: the socket keeps a shared body, where joining them copied a large one.
+    socket->write(statusAndHeaders(r, true, close));
+    if (!head)
+        socket->write(r.body);
     if (close) {
         conn.closing = true;
         socket->disconnectFromHost();

@@ -4,6 +4,9 @@
 #include "framework/log_sink.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <thread>
 #include <vector>
 
@@ -231,6 +234,25 @@ TEST_F(QtHandlerTest, QueuesLinesFromOtherThreadsToTheApplicationThread)
     EXPECT_TRUE(seen.isEmpty()) << "written on the worker thread";
     EXPECT_TRUE(testsupport::waitUntil([&] { return !seen.isEmpty(); }, 2000));
     EXPECT_EQ(seen, QStringList{"Qt|default|from-worker"});
+}
+
+TEST_F(LogFixture, LinesLoggedOffTheApplicationThreadAreWrittenOnIt)
+{
+    // A decoder of a large answer runs on a worker: the filters and the writer stay on one thread.
+    QThread *writtenOn = nullptr;
+    LogUtils::setObserver([&](const QString &tag, const QString &message, const QString &, LogLevel) {
+        seen << tag + QLatin1Char('|') + message;
+        writtenOn = QThread::currentThread();
+    });
+    std::thread worker([] {
+        LogUtils::printLog("Decoder", "bad item dropped");
+        LogUtils::printErrorStack("decoder failed", "at item 3");
+    });
+    worker.join();
+    EXPECT_TRUE(seen.isEmpty()) << "written on the worker thread";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return seen.size() == 2; }, 2000));
+    EXPECT_EQ(seen, (QStringList{ "Decoder|bad item dropped", "ErrorStack|decoder failed\nat item 3" }));
+    EXPECT_EQ(writtenOn, qApp->thread());
 }
 
 TEST_F(QtHandlerTest, QtMessageRaisedWhileLoggingDoesNotComeBack)

@@ -428,3 +428,24 @@ TEST(GrammarBankValidatorTest, SameAsCanRequireOtherOptions)
     EXPECT_TRUE(problems[0].contains(QStringLiteral("same as this list: options differs from \"t_1\"")))
         << problems[0].toStdString();
 }
+
+TEST(GrammarBankValidatorTest, ACatchAllEntryWithoutItsOptionsNamesNoWords)
+{
+    // Found by fuzzing: the options of a catch-all entry were read without looking whether they were there.
+    const QList<GrammarQuestion> qs
+        = GrammarBankValidator::parseList(kValFile, kValList, valListBytes({ valQuestion(1), valQuestion(2) }))
+              .questions;
+    ASSERT_EQ(qs.size(), 2);
+    const Json shapes[] = {
+        Json{ { "catchAll", { { "place", "last" } } } },
+        Json{ { "catchAll", Json::object() } },
+        Json{ { "catchAll", "options" } },
+        Json{ { "catchAll", { { "options", Json::array() } } } },
+    };
+    for (const Json &shape : shapes) {
+        SCOPED_TRACE(shape.dump());
+        const QStringList problems = valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, shape, {}));
+        EXPECT_FALSE(problems.join(QLatin1Char('\n')).contains(QStringLiteral("catch-all")))
+            << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}

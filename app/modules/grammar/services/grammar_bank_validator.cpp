@@ -436,8 +436,11 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
         }
     }
     if (auto it = shape.find("catchAll"); it != shape.end()) {
-        const QStringList words = grammarTextList((*it)["options"]);
-        const bool lastTwo = it->value("place", std::string("last")) == "lastTwo";
+        // A catch-all entry without its options (or one that is no object) names no words: a
+        // const lookup of an absent key would read past the members.
+        const QStringList words
+            = grammarTextList(it->is_object() ? it->value("options", Json::array()) : Json::array());
+        const bool lastTwo = it->is_object() && it->value("place", std::string("last")) == "lastTwo";
         for (const GrammarQuestion &q : qs) {
             for (int i = 0; i < q.options().size(); ++i) {
                 const bool catchAll = words.contains(q.options()[i]);
