@@ -108,7 +108,9 @@ TEST_F(AuthServiceTest, SignOutClearsEveryPerUserStateInOrder)
     for (const LogCapture::Line &line : log.lines)
         order << line.message;
     runTask(std::move(signingOut));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
+    // The learning statistics follow the signed-in state themselves, before the hand-offs run.
+    EXPECT_EQ(order, (QStringList{QStringLiteral("用户退出登录，清理学习统计数据"), QStringLiteral("内存缓存已清除"),
+                                  QStringLiteral("用户切换，开始重置状态"), QStringLiteral("用户切换状态重置完成"),
                                   QStringLiteral("词书状态已清理"), QStringLiteral("Controller disposed"),
                                   QStringLiteral("学习设置控制器已清理"),
                                   QStringLiteral("排行榜缓存已清理"),
