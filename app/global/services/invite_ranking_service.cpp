@@ -4,6 +4,7 @@
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
+#include "global/services/enveloped_record.h"
 #include "global/services/statistics_dates.h"
 #include "global/user_manager.h"
 #include "utils/log_utils.h"
@@ -200,22 +201,11 @@ QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInv
             co_return std::nullopt;
         const int status = response.statusCode.value_or(0);
         log(QStringLiteral("邀请排行榜API响应: statusCode=%1").arg(status));
-        if (status != 200) {
-            log(QStringLiteral("HTTP请求失败: statusCode=%1").arg(status));
+        const std::optional<QList<InviteRankingDto>> accepted
+            = acceptedRecord(response, QStringLiteral("邀请排行榜API"), [](const QString &m) { log(m); });
+        if (!accepted)
             co_return std::nullopt;
-        }
-        if (!response.data) {
-            log(QStringLiteral("响应体为空"));
-            co_return std::nullopt;
-        }
-        const ApiResponse<QList<InviteRankingDto>> &envelope = *response.data;
-        if (envelope.code != BaseModel::successCode || !envelope.data) {
-            log(QStringLiteral("邀请排行榜API业务错误: code=%1, message=%2")
-                    .arg(envelope.code ? QString::number(*envelope.code) : QStringLiteral("null"),
-                        envelope.message.value_or(QString())));
-            co_return std::nullopt;
-        }
-        const QList<InviteRankingDto> list = *envelope.data;
+        const QList<InviteRankingDto> list = *accepted;
         log(QStringLiteral("邀请排行榜数据解析成功: count=%1").arg(list.size()));
         co_await _saveToCache(userId, type, timeRange, list);
         co_return list;

@@ -101,22 +101,11 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::getLeader
             co_return std::nullopt;
         const int status = response.statusCode.value_or(0);
         log(QStringLiteral("排行榜API响应: statusCode=%1").arg(status));
-        if (status != 200) {
-            log(QStringLiteral("HTTP请求失败: statusCode=%1").arg(status));
+        const std::optional<LeaderboardResponseDto> accepted
+            = acceptedRecord(response, QStringLiteral("排行榜API"), [](const QString &m) { log(m); });
+        if (!accepted)
             co_return std::nullopt;
-        }
-        if (!response.data) {
-            log(QStringLiteral("响应体为空"));
-            co_return std::nullopt;
-        }
-        const ApiResponse<LeaderboardResponseDto> &envelope = *response.data;
-        if (envelope.code != BaseModel::successCode || !envelope.data) {
-            log(QStringLiteral("排行榜API业务错误: code=%1, message=%2")
-                    .arg(envelope.code ? QString::number(*envelope.code) : QStringLiteral("null"),
-                        envelope.message.value_or(QString())));
-            co_return std::nullopt;
-        }
-        const LeaderboardResponseDto result = *envelope.data;
+        const LeaderboardResponseDto result = *accepted;
         log(QStringLiteral("排行榜数据解析成功: page=%1, topUsers=%2, totalUsers=%3, hasMore=%4")
                 .arg(page)
                 .arg(result.topUsers.size())

@@ -127,22 +127,11 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::fet
         log(QStringLiteral("学习统计API响应: statusCode=%1, body=%2")
                 .arg(status)
                 .arg(response.data ? toQString(response.data->toJson().dump()).left(2000) : QStringLiteral("null")));
-        if (status != 200) {
-            log(QStringLiteral("HTTP请求失败: statusCode=%1").arg(status));
+        const std::optional<LearningStatisticsDto> accepted
+            = acceptedRecord(response, QStringLiteral("学习统计API"), [](const QString &m) { log(m); });
+        if (!accepted)
             co_return cachedStatistics();
-        }
-        if (!response.data) {
-            log(QStringLiteral("响应体为空"));
-            co_return cachedStatistics();
-        }
-        const ApiResponse<LearningStatisticsDto> &envelope = *response.data;
-        if (envelope.code != BaseModel::successCode || !envelope.data) {
-            log(QStringLiteral("学习统计API业务错误: code=%1, message=%2")
-                    .arg(envelope.code ? QString::number(*envelope.code) : QStringLiteral("null"),
-                        envelope.message.value_or(QString())));
-            co_return cachedStatistics();
-        }
-        const LearningStatisticsDto server = *envelope.data;
+        const LearningStatisticsDto server = *accepted;
         log(QStringLiteral("学习统计数据解析成功: totalLearnedWords=%1, totalReviewWords=%2, continuousLearningDays=%3")
                 .arg(server.totalLearnedWords)
                 .arg(server.totalReviewWords)
