@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/theme_watch.h"
+#include "modules/mine/views/accent_card_painter.h"
 #include "utils/screen_utils.h"
 #include "widgets/settings/mine_palette.h"
 #include "widgets/settings/settings_text.h"
@@ -147,22 +148,6 @@ QWidget *FeatureServicesGrid::tile(const QString &id) const
 
 void FeatureServicesGrid::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 24, 24);
-    p.fillPath(shape, MinePalette::gridFill(dark));
-    p.setPen(QPen(MinePalette::gridOutline(dark), 1.5));
-    p.drawPath(shape);
-    if (auto *bar = findChild<QWidget *>(QStringLiteral("featureGridAccent"))) {
-        const QRectF accent = QRectF(bar->geometry());
-        QLinearGradient gradient(accent.topLeft(), accent.bottomLeft());
-        gradient.setColorAt(0, DesignTokens::primary());
-        gradient.setColorAt(1, withOpacity(DesignTokens::primary(), 0.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        p.drawRoundedRect(accent, 2, 2);
-    }
+    MineCardPaint::paintAccentCard(*this, MinePalette::gridFill(dark), MinePalette::gridOutline(dark), QStringLiteral("featureGridAccent"));
 }

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "modules/mine/views/accent_card_painter.h"
 #include "modules/mine/views/mine_cards_palette.h"
 #include "utils/screen_utils.h"
 #include "widgets/glyph_icon.h"
@@ -181,22 +182,6 @@ QString LearningStatisticsCard::valueOf(const QString &label) const
 
 void LearningStatisticsCard::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 24, 24);
-    p.fillPath(shape, MineCardsPalette::statsFill(dark));
-    p.setPen(QPen(MineCardsPalette::statsOutline(dark), 1.5));
-    p.drawPath(shape);
-    if (auto *bar = findChild<QWidget *>(QStringLiteral("statisticsAccent"))) {
-        const QRectF accent(bar->geometry());
-        QLinearGradient g(accent.topLeft(), accent.bottomLeft());
-        g.setColorAt(0, DesignTokens::primary());
-        g.setColorAt(1, withOpacity(DesignTokens::primary(), 0.5));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(accent, 2, 2);
-    }
+    MineCardPaint::paintAccentCard(*this, MineCardsPalette::statsFill(dark), MineCardsPalette::statsOutline(dark), QStringLiteral("statisticsAccent"));
 }
