@@ -17,6 +17,7 @@
 #include "utils/share_poster/offscreen_renderer.h"
 #include "utils/share_utils.h"
 #include "widgets/glyph_button.h"
+#include "widgets/gradient_circle.h"
 #include "widgets/plain_ui.h"
 
 #include <QImage>
@@ -387,7 +388,18 @@ TEST_F(StatisticsShareAndDayTest, MilestoneItemsFollowTheirReachedUnlockedAndSha
             groupTitles << l->text();
     EXPECT_EQ(
         groupTitles, (QStringList{ QStringLiteral("连续学习"), QStringLiteral("累计单词"), QStringLiteral("掌握率") }));
-    shoot(QStringLiteral("milestone_card_phone_light"), card);
+    const QImage shot = shoot(QStringLiteral("milestone_card_phone_light"), card);
+    ASSERT_FALSE(shot.isNull());
+    // An unlocked tile wears its milestone's colour, a locked one stays grey.
+    const auto circleColour = [&](const char *id) {
+        QWidget *item = named<QWidget>(card, QStringLiteral("milestoneItem_") + QString::fromLatin1(id));
+        auto *circle = item->findChild<GradientCircle *>();
+        return pixelOf(shot, circle, QPoint(circle->width() / 2, 4)); // above the white icon
+    };
+    const QColor fire = QColor::fromRgba(LearningMilestoneService::milestoneTable().at(0).primaryColor);
+    EXPECT_GT(circleColour("streak_7").saturation(), 120);
+    EXPECT_LT(std::abs(circleColour("streak_7").hue() - fire.hue()), 20);
+    EXPECT_LT(circleColour("streak_30").saturation(), 80);
 }
 
 TEST_F(StatisticsShareAndDayTest, TappingAnUnlockedMilestoneSharesTheStatisticsPosterAndMarksIt)
