@@ -400,6 +400,32 @@ TEST_F(StatisticsShareAndDayTest, MilestoneItemsFollowTheirReachedUnlockedAndSha
     EXPECT_GT(circleColour("streak_7").saturation(), 120);
     EXPECT_LT(std::abs(circleColour("streak_7").hue() - fire.hue()), 20);
     EXPECT_LT(circleColour("streak_30").saturation(), 80);
+
+    // In the large layout's narrow right column the trailing icons still fit inside their tiles.
+    replaceAll(QStringLiteral("/blank"));
+    spinEvents(10);
+    setDark(true);
+    LearningStatisticsService::instance().clearCache();
+    page = open(QSize(700, 1100));
+    card = named<QWidget>(page, QStringLiteral("milestoneCard"));
+    ASSERT_NE(card, nullptr);
+    shoot(QStringLiteral("milestone_card_700_dark"), card);
+    for (const char *id : { "streak_7", "streak_30", "words_5000" }) {
+        QWidget *item = named<QWidget>(card, QStringLiteral("milestoneItem_") + QString::fromLatin1(id));
+        // Every text shows whole: a wrapping one on as many lines as it needs.
+        for (QLabel *l : item->findChildren<QLabel *>()) {
+            if (l->wordWrap())
+                EXPECT_LE(l->heightForWidth(l->width()), l->height()) << id << " " << l->text().toStdString();
+            else
+                EXPECT_LE(l->sizeHint().width(), l->width()) << id << " " << l->text().toStdString();
+        }
+        QWidget *trailing = named<QWidget>(item, QStringLiteral("milestoneShareIcon"));
+        if (!trailing)
+            trailing = named<QWidget>(item, QStringLiteral("milestoneLock"));
+        ASSERT_NE(trailing, nullptr) << id;
+        EXPECT_TRUE(trailing->isVisible());
+        EXPECT_LE(trailing->mapTo(item, QPoint(trailing->width(), 0)).x(), item->width()) << id;
+    }
 }
 
 TEST_F(StatisticsShareAndDayTest, TappingAnUnlockedMilestoneSharesTheStatisticsPosterAndMarksIt)

@@ -71,7 +71,9 @@ QWidget *milestoneItem(bool dark, const MilestoneStatus &status, std::function<v
     }
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
-    texts->addWidget(PlainUi::label(m.description, 12, QFont::Normal, DesignTokens::secondaryText(dark)));
+    // Wraps: the large layout's right column is narrow.
+    texts->addWidget(PlainUi::label(
+        m.description, 12, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignVCenter, true));
     PlainUi::boxOf(item)->addLayout(texts, 1);
 
     if (!status.isReached) {
