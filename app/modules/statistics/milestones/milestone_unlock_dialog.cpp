@@ -7,6 +7,7 @@
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
+#include "framework/platform/haptics.h"
 #include "global/services/learning_milestone_service.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
@@ -72,6 +73,17 @@ QPushButton *button(const QString &text, bool filled, QWidget *parent)
     return b;
 }
 
+/// A medium impact on every button tap. Feedback only: a failing haptic layer is logged and the
+/// button still does its work.
+void tapFeedback()
+{
+    try {
+        fw::Haptics::instance().perform(fw::Haptics::Kind::mediumImpact);
+    } catch (const std::exception &e) {
+        LogUtils::printLog(kMilestoneUnlockDialogTag, QStringLiteral("震动失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidget *parent)
@@ -95,8 +107,14 @@ MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidge
     buttons->addWidget(m_close, 1);
     buttons->addWidget(m_share, 2);
     column->addLayout(buttons);
-    connect(m_share, &QPushButton::clicked, this, &MilestoneUnlockDialog::shareRequested);
-    connect(m_close, &QPushButton::clicked, this, &MilestoneUnlockDialog::closeRequested);
+    connect(m_share, &QPushButton::clicked, this, [this] {
+        tapFeedback();
+        Q_EMIT shareRequested();
+    });
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        tapFeedback();
+        Q_EMIT closeRequested();
+    });
 }
 
 void MilestoneUnlockDialog::paintEvent(QPaintEvent *)

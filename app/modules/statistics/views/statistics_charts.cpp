@@ -4,6 +4,7 @@
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "global/services/learning_statistics_storage_service.h"
+#include "modules/statistics/views/day_detail_dialog.h"
 #include "modules/statistics/views/statistics_palette.h"
 #include "widgets/plain_ui.h"
 
@@ -181,8 +182,16 @@ void SevenDaysBarChart::mouseReleaseEvent(QMouseEvent *event)
         fw::Clock::instance().singleShot(100, this, [this] { removeTooltip(); });
         return;
     }
-    if (index >= 0 && index == columnAt(event->position()))
-        Q_EMIT dayClicked(m_days[index]);
+    if (index >= 0 && index == columnAt(event->position())) {
+        const LearningDayRecordDto day = m_days[index];
+        Q_EMIT dayClicked(day);
+        _showDetailDialog(day);
+    }
+}
+
+void SevenDaysBarChart::_showDetailDialog(const LearningDayRecordDto &day)
+{
+    DayDetailDialog::open(day);
 }
 
 void SevenDaysBarChart::showTooltip(int index, const QPoint &at)

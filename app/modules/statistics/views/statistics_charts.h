@@ -24,7 +24,8 @@ double calendarOpacity(qint64 words);
 } // namespace StatisticsCharts
 
 /// The seven-day bar chart: one column per day (count, bar, date label). A held mouse press
-/// selects a bar and shows its tooltip on the window's effects layer; a click opens the day.
+/// selects a bar and shows its tooltip on the window's effects layer; a click opens the day's
+/// figures in a dialog.
 class SevenDaysBarChart : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ private:
     int columnAt(const QPointF &pos) const;
     void showTooltip(int index, const QPoint &at);
     void removeTooltip();
+    void _showDetailDialog(const LearningDayRecordDto &day);
 
     QList<LearningDayRecordDto> m_days;
     int m_selected = -1;

@@ -36,6 +36,15 @@ inline QColor reviewOrange()
 {
     return QColor(0xFF, 0xA5, 0x02);
 }
+/// A rise, a shared milestone, a learned day.
+inline QColor successGreen()
+{
+    return QColor(0x10, 0xB9, 0x81);
+}
+inline QColor dialogFill(bool dark)
+{
+    return dark ? QColor(0x2A, 0x2A, 0x2E) : QColor(0xFF, 0xFF, 0xFF);
+}
 inline QColor white()
 {
     return QColor(0xFF, 0xFF, 0xFF);

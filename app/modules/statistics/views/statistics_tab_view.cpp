@@ -6,12 +6,13 @@
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
-#include "global/services/learning_milestone_service.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
+#include "modules/statistics/views/milestone_card.h"
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "modules/statistics/views/today_statistics_card.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/plain_ui.h"
 #include "widgets/transparent_scroll_area.h"
@@ -256,19 +257,7 @@ QWidget *coreCard(bool dark, const Controller &c)
 
 QWidget *todayCard(bool dark, const Controller &c)
 {
-    const LearningStatisticsDto &s = *c.statistics.value();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::calendar_today, QStringLiteral("今日数据"), DesignTokens::primary());
-    card->setObjectName(QStringLiteral("todayStatisticsCard"));
-    auto *row = PlainUi::hbox(nullptr, 8);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(s.todayLearnedWords) + QStringLiteral("个"),
-                       QStringLiteral("今日学习"), DesignTokens::primary()),
-        1);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, Controller::formatLearningDuration(s.todayLearningMinutes),
-                       QStringLiteral("今日时长"), DesignTokens::error()),
-        1);
-    PlainUi::boxOf(card)->addLayout(row);
-    return card;
+    return TodayStatisticsCard::build(dark, c);
 }
 
 QWidget *achievementCard(bool dark, const Controller &c, int width)
@@ -322,34 +311,7 @@ QWidget *myAudioCard(bool dark)
 
 QWidget *milestoneCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::emoji_events, QStringLiteral("里程碑成就"), StatisticsPalette::fire());
-    card->setObjectName(QStringLiteral("milestoneCard"));
-    LearningMilestoneService *service = LearningMilestoneService::to();
-    if (!service)
-        return card;
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const QList<MilestoneStatus> statuses = service->getMilestoneStatuses(*c.statistics.value());
-    for (int i = 0; i < statuses.size(); ++i) {
-        const MilestoneStatus &st = statuses[i];
-        const QColor colour
-            = st.isReached ? QColor::fromRgba(st.milestone.primaryColor) : StatisticsPalette::lightSlate();
-        auto *chip = PlainUi::panel(StatisticsPalette::withAlpha(colour, st.isReached ? 0.18 : 0.08), 10,
-            QBoxLayout::TopToBottom, QMargins(6, 8, 6, 8), 2);
-        chip->setObjectName(st.isReached ? QStringLiteral("milestoneReached") : QStringLiteral("milestoneOpen"));
-        PlainUi::boxOf(chip)->addWidget(
-            new GlyphIcon(st.milestone.iconName == QStringLiteral("star")      ? Icons::star
-                    : st.milestone.iconName == QStringLiteral("library_books") ? Icons::library_books
-                                                                               : Icons::local_fire_department,
-                20, colour),
-            0, Qt::AlignHCenter);
-        PlainUi::boxOf(chip)->addWidget(
-            PlainUi::label(st.milestone.title, 11, QFont::Bold, DesignTokens::mainText(dark), Qt::AlignCenter));
-        grid->addWidget(chip, i / 4, i % 4);
-    }
-    PlainUi::boxOf(card)->addLayout(grid);
-    return card;
+    return MilestoneCard::build(dark, c);
 }
 
 QWidget *sevenDaysCard(bool dark, const Controller &c)
