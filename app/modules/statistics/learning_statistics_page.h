@@ -5,7 +5,7 @@
 
 class LearningStatisticsController;
 class QBoxLayout;
-class QHBoxLayout;
+class OptimizedFrostedGlass;
 class UnifiedAppBarButton;
 
 /// "/learning-statistics": the app bar with share and refresh, the tab bar ("学习统计", "排行榜",
@@ -16,7 +16,10 @@ public:
     explicit LearningStatisticsPage(QWidget *parent = nullptr);
 
     LearningStatisticsController *controller() const { return m_controller; }
-    QWidget *tabBar() const { return m_tabBar; }
+    static constexpr qreal tabBarRadius = 18;
+
+    /// The frosted strip that holds the tab buttons.
+    OptimizedFrostedGlass *tabBar() const { return m_tabBar; }
     QWidget *content() const { return m_content; }
     UnifiedAppBarButton *refreshButton() const { return m_refresh; }
     UnifiedAppBarButton *shareButton() const { return m_share; }
@@ -28,8 +31,8 @@ private:
 
     QPointer<LearningStatisticsController> m_controller;
     QBoxLayout *m_body = nullptr;
-    QWidget *m_tabBar = nullptr;
-    QHBoxLayout *m_tabRow = nullptr;
+    OptimizedFrostedGlass *m_tabBar = nullptr;
+    QWidget *m_tabRow = nullptr;
     QWidget *m_content = nullptr;
     int m_shownTab = -1;
     UnifiedAppBarButton *m_refresh = nullptr;
