@@ -9,8 +9,8 @@
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
-#include "widgets/plain_ui.h"
 #include "widgets/bouncing_scroll.h"
+#include "widgets/plain_ui.h"
 
 #include <QScrollArea>
 

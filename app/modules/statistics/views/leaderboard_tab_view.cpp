@@ -9,10 +9,10 @@
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/plain_ui.h"
-#include "widgets/bouncing_scroll.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

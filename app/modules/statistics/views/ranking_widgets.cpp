@@ -86,8 +86,7 @@ void AvatarCircle::paintEvent(QPaintEvent *)
     } else {
         p.fillRect(box, StatisticsPalette::withAlpha(m_tint, 0.2));
         const qreal icon = m_diameter / 2.0;
-        AppIcon::paint(
-            p, Icons::person, QRectF((m_diameter - icon) / 2, (m_diameter - icon) / 2, icon, icon), m_tint);
+        AppIcon::paint(p, Icons::person, QRectF((m_diameter - icon) / 2, (m_diameter - icon) / 2, icon, icon), m_tint);
     }
     p.restore();
     if (m_rimWidth > 0) {
@@ -203,7 +202,8 @@ public:
         auto *picture = new AvatarCircle(url, diameter, c, this);
         picture->setRim(StatisticsPalette::withAlpha(StatisticsPalette::white(), dark ? 0.25 : 0.9), 1.5);
         picture->move(4, 4);
-        auto *number = PlainUi::panel(c, badge / 2.0, QBoxLayout::LeftToRight, QMargins(), 0, StatisticsPalette::white(), 2);
+        auto *number
+            = PlainUi::panel(c, badge / 2.0, QBoxLayout::LeftToRight, QMargins(), 0, StatisticsPalette::white(), 2);
         number->setParent(this);
         number->setObjectName(QStringLiteral("podiumBadge%1").arg(place));
         number->setGeometry((side - badge) / 2, side + badgeBelow - badge, badge, badge);
@@ -294,7 +294,8 @@ QWidget *podiumTitle(GlowStage *stage)
     text->setFont(f);
     PlainUi::boxOf(pill)->addWidget(text);
     stage->addGlow(pill, [](QPainter &p, const QRectF &box) {
-        BoxShadowPainter::paint(p, box, 22, { BoxShadow{ StatisticsPalette::withAlpha(StatisticsPalette::gold(), 0.35), 14, QPointF(0, 4), 0 } });
+        BoxShadowPainter::paint(p, box, 22,
+            { BoxShadow{ StatisticsPalette::withAlpha(StatisticsPalette::gold(), 0.35), 14, QPointF(0, 4), 0 } });
     });
     auto *row = new QWidget;
     auto *h = PlainUi::hbox(row);

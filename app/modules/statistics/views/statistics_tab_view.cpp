@@ -12,9 +12,9 @@
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/plain_ui.h"
-#include "widgets/bouncing_scroll.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
