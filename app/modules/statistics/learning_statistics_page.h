@@ -1,11 +1,12 @@
 #pragma once
 
+#include "widgets/optimized_frosted_glass.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class LearningStatisticsController;
 class QBoxLayout;
-class OptimizedFrostedGlass;
 class UnifiedAppBarButton;
 
 /// "/learning-statistics": the app bar with share and refresh, the tab bar ("学习统计", "排行榜",
