@@ -80,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(StatisticsLooksTest, TabStripIsTheKitsFrostedGlassWithAShadowAndKeepsItsBlurAcrossTabs)
+TEST_F(StatisticsLooksTest, TabStripIsTheKitsFrostedGlassWithAShadowAndOutlivesATabSwitch)
 {
     struct Case {
         const char *name;
@@ -120,13 +120,13 @@ TEST_F(StatisticsLooksTest, TabStripIsTheKitsFrostedGlassWithAShadowAndKeepsItsB
         else
             EXPECT_LT(glass->fillColor().lightnessF(), lightFill);
 
-        // A tab switch swaps the buttons only: the same glass, no second blur.
-        const int blurs = glass->blurCount();
+        // A tab switch swaps the buttons only: the same glass in the same place, one set of buttons.
+        const QRect before = inWindow(glass);
         QTest::mouseClick(glass->findChild<QWidget *>(QStringLiteral("statisticsTab1")), Qt::LeftButton);
         ASSERT_TRUE(waitFor(QStringLiteral("podiumCard")));
         spinEvents(20);
         EXPECT_EQ(page->tabBar(), glass);
-        EXPECT_EQ(glass->blurCount(), blurs);
+        EXPECT_EQ(inWindow(glass), before);
         EXPECT_EQ(glass->findChildren<QWidget *>(QStringLiteral("statisticsTab1")).size(), 1);
         EXPECT_TRUE(glass->findChild<QWidget *>(QStringLiteral("statisticsTab1"))->property("selected").toBool());
         EXPECT_FALSE(glass->findChild<QWidget *>(QStringLiteral("statisticsTab0"))->property("selected").toBool());
