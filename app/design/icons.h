@@ -163,6 +163,7 @@
     X(lock_reset, 0xeade) \
     X(logout, 0xe9ba) \
     X(login, 0xea77) \
+    X(leaderboard, 0xf20c) \
     X(mail, 0xe158) \
     X(male, 0xe58e) \
     X(map, 0xe55b) \
@@ -170,6 +171,7 @@
     X(menu, 0xe5d2) \
     X(menu_book, 0xea19) \
     X(mic_off, 0xe02b) \
+    X(military_tech, 0xea3f) \
     X(mic, 0xe029) \
     X(mic_none, 0xe02a) \
     X(more_horiz, 0xe5d3) \

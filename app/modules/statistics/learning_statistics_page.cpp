@@ -13,8 +13,10 @@
 #include "modules/statistics/views/statistics_tab_view.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/optimized_frosted_glass.h"
 #include "widgets/page_frame.h"
 #include "widgets/plain_ui.h"
+#include "widgets/shadow_under.h"
 #include "widgets/unified_app_bar_button.h"
 
 namespace {
@@ -26,7 +28,7 @@ struct TabSpec {
 
 const TabSpec kTabs[] = {
     { Icons::analytics, "学习统计" },
-    { Icons::bar_chart, "排行榜" },
+    { Icons::leaderboard, "排行榜" },
     { Icons::people, "邀请排行" },
 };
 
@@ -97,12 +99,23 @@ void LearningStatisticsPage::syncActions()
 
 void LearningStatisticsPage::_buildTabBar()
 {
+    if (!m_tabBar) {
+        // The kit's frosted glass follows the theme by itself; only the buttons are rebuilt.
+        m_tabBar = new OptimizedFrostedGlass(nullptr, std::nullopt, tabBarRadius, std::nullopt, QMargins(6, 6, 6, 6));
+        m_tabBar->setObjectName(QStringLiteral("statisticsTabBar"));
+        auto *strip = new QHBoxLayout;
+        strip->setContentsMargins(16, 8, 16, 8);
+        strip->addWidget(m_tabBar);
+        m_body->addLayout(strip);
+        // Its soft shadow falls outside the strip, over the margin and the top of the content.
+        new ShadowUnder(m_tabBar, tabBarRadius,
+            [] { return DesignTokens::getDynamicShadow(DesignTokens::isDark(), BoxShadowType::standard); });
+    }
     const bool dark = DesignTokens::isDark();
     const int current = m_controller ? m_controller->currentTabIndex.value() : 0;
-    auto *bar = PlainUi::panel(StatisticsPalette::glassFill(dark), 18, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6), 6,
-        StatisticsPalette::glassBorder(dark), 1);
-    bar->setObjectName(QStringLiteral("statisticsTabBar"));
-    bar->setOuterMargins(QMargins(16, 8, 16, 8));
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("statisticsTabRow"));
+    auto *buttons = PlainUi::hbox(row, 6);
     for (int i = 0; i < 3; ++i) {
         const bool selected = i == current;
         const QColor ink = selected ? StatisticsPalette::white()
@@ -114,26 +127,29 @@ void LearningStatisticsPage::_buildTabBar()
         button->setObjectName(QStringLiteral("statisticsTab%1").arg(i));
         button->setProperty("selected", selected);
         button->setCursor(Qt::PointingHandCursor);
-        QBoxLayout *row = PlainUi::boxOf(button);
-        row->addStretch(1);
-        row->addWidget(new GlyphIcon(kTabs[i].icon, 20, ink));
-        row->addWidget(
+        QBoxLayout *line = PlainUi::boxOf(button);
+        line->addStretch(1);
+        line->addWidget(new GlyphIcon(kTabs[i].icon, 20, ink));
+        line->addWidget(
             PlainUi::label(QString::fromUtf8(kTabs[i].label), 15, selected ? QFont::Bold : QFont::Medium, ink));
-        row->addStretch(1);
+        line->addStretch(1);
         QPointer<LearningStatisticsController> guard(m_controller);
         button->onTap = [guard, i] {
             if (guard)
                 guard->switchTab(i);
         };
-        PlainUi::boxOf(bar)->addWidget(button, 1);
+        buttons->addWidget(button, 1);
     }
-    if (m_tabBar) {
-        m_body->replaceWidget(m_tabBar, bar);
-        m_tabBar->deleteLater();
-    } else {
-        m_body->addWidget(bar);
+    QBoxLayout *glassBox = PlainUi::boxOf(m_tabBar);
+    if (m_tabRow) {
+        // Out of the tree at once, so nothing finds the old buttons while they wait for deletion.
+        glassBox->removeWidget(m_tabRow);
+        m_tabRow->hide();
+        m_tabRow->setParent(nullptr);
+        m_tabRow->deleteLater();
     }
-    m_tabBar = bar;
+    glassBox->addWidget(row);
+    m_tabRow = row;
 }
 
 void LearningStatisticsPage::_buildTabContent()

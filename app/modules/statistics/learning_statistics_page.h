@@ -1,11 +1,12 @@
 #pragma once
 
+#include "widgets/optimized_frosted_glass.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class LearningStatisticsController;
 class QBoxLayout;
-class QHBoxLayout;
 class UnifiedAppBarButton;
 
 /// "/learning-statistics": the app bar with share and refresh, the tab bar ("学习统计", "排行榜",
@@ -16,7 +17,10 @@ public:
     explicit LearningStatisticsPage(QWidget *parent = nullptr);
 
     LearningStatisticsController *controller() const { return m_controller; }
-    QWidget *tabBar() const { return m_tabBar; }
+    static constexpr qreal tabBarRadius = 18;
+
+    /// The frosted strip that holds the tab buttons.
+    OptimizedFrostedGlass *tabBar() const { return m_tabBar; }
     QWidget *content() const { return m_content; }
     UnifiedAppBarButton *refreshButton() const { return m_refresh; }
     UnifiedAppBarButton *shareButton() const { return m_share; }
@@ -28,8 +32,8 @@ private:
 
     QPointer<LearningStatisticsController> m_controller;
     QBoxLayout *m_body = nullptr;
-    QWidget *m_tabBar = nullptr;
-    QHBoxLayout *m_tabRow = nullptr;
+    OptimizedFrostedGlass *m_tabBar = nullptr;
+    QWidget *m_tabRow = nullptr;
     QWidget *m_content = nullptr;
     int m_shownTab = -1;
     UnifiedAppBarButton *m_refresh = nullptr;

@@ -9,8 +9,8 @@
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
 
 #include <QScrollArea>
 
@@ -85,16 +85,17 @@ void InviteRankingTabView::rebuild()
         for (int i = 0; i < 3; ++i) {
             if (const std::optional<InviteRankingDto> &e = places[i])
                 entries[i] = PodiumEntry{ e->inviterNickname, e->inviterAvatar, e->rank,
-                    QString::number(e->inviteCount) + QStringLiteral(" 人"), QString(), QString() };
+                    QString::number(e->inviteCount) + QStringLiteral(" 人"), QString(),
+                    QString::number(e->inviteCount) + QStringLiteral("人"), Icons::people };
         }
         column->addWidget(RankingWidgets::buildPodiumCard(
-            m_dark, entries, PodiumMetrics{ { 60, 50, 50 }, { 50, 10, 0 }, { 140, 110, 80 }, 180, 0 }));
+            m_dark, entries, PodiumMetrics{ { 60, 50, 50 }, { 50, 10, 0 }, { 140, 110, 80 }, 180, 0, 0 }));
     }
     for (const InviteRankingDto &e : rows)
         column->addWidget(buildRow(e, false));
     column->addSpacing(pinned ? 120 : 32);
     column->addStretch(1);
-    QScrollArea *scroll = makeTransparentScrollArea(content);
+    QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("inviteRankingScroll"));
     hostBox->addWidget(scroll);
     m_layout->addWidget(m_view);

@@ -9,10 +9,10 @@
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -140,10 +140,10 @@ void LeaderboardTabView::buildContent(const LeaderboardResponseDto &board)
             if (const std::optional<LeaderboardUserDto> &u = places[i])
                 entries[i] = PodiumEntry{ u->nickname, u->avatar, u->rank, score(u->score) + QStringLiteral(" 分"),
                     QString::number(u->continuousLearningDays) + QStringLiteral("天"),
-                    QString::number(u->totalWordsLearned) };
+                    QString::number(u->totalWordsLearned), Icons::menu_book };
         }
         column->addWidget(RankingWidgets::buildPodiumCard(
-            m_dark, entries, PodiumMetrics{ { 80, 70, 70 }, { 70, 30, 0 }, { 150, 110, 80 }, 240, 20 }));
+            m_dark, entries, PodiumMetrics{ { 80, 70, 70 }, { 70, 30, 0 }, { 150, 110, 80 }, 240, 20, 16 }));
     }
     column->addSpacing(16);
     m_rowsBox = PlainUi::vbox(nullptr, rowGap);
@@ -154,7 +154,7 @@ void LeaderboardTabView::buildContent(const LeaderboardResponseDto &board)
     column->addSpacing(pinned ? 120 : 32);
     column->addStretch(1);
 
-    m_scroll = makeTransparentScrollArea(content);
+    m_scroll = makeBouncingScrollArea(content);
     m_scroll->setObjectName(QStringLiteral("leaderboardScroll"));
     hostBox->addWidget(m_scroll);
     m_built = 0;

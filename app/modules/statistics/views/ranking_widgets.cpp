@@ -13,6 +13,7 @@
 #include "widgets/plain_ui.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -61,6 +62,13 @@ void AvatarCircle::load()
         QStringLiteral("AvatarCircle.load"));
 }
 
+void AvatarCircle::setRim(const QColor &colour, qreal width)
+{
+    m_rim = colour;
+    m_rimWidth = width;
+    update();
+}
+
 void AvatarCircle::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -69,16 +77,24 @@ void AvatarCircle::paintEvent(QPaintEvent *)
     const QRectF box(0, 0, m_diameter, m_diameter);
     QPainterPath circle;
     circle.addEllipse(box);
+    p.save();
     p.setClipPath(circle);
     if (!m_picture.isNull()) {
         const QRectF source((m_picture.width() - m_diameter * 2) / 2.0, (m_picture.height() - m_diameter * 2) / 2.0,
             m_diameter * 2, m_diameter * 2);
         p.drawImage(box, m_picture, source);
-        return;
+    } else {
+        p.fillRect(box, StatisticsPalette::withAlpha(m_tint, 0.2));
+        const qreal icon = m_diameter / 2.0;
+        AppIcon::paint(p, Icons::person, QRectF((m_diameter - icon) / 2, (m_diameter - icon) / 2, icon, icon), m_tint);
     }
-    p.fillRect(box, StatisticsPalette::withAlpha(m_tint, 0.2));
-    const qreal icon = m_diameter / 2.0;
-    AppIcon::paint(p, Icons::person, QRectF((m_diameter - icon) / 2, (m_diameter - icon) / 2, icon, icon), m_tint);
+    p.restore();
+    if (m_rimWidth > 0) {
+        const qreal half = m_rimWidth / 2;
+        p.setPen(QPen(m_rim, m_rimWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(box.adjusted(half, half, -half, -half));
+    }
 }
 
 namespace RankingWidgets {
@@ -111,9 +127,158 @@ std::optional<QColor> getRankColor(qint64 rank)
     }
 }
 
+QColor podiumHalo(const QColor &c)
+{
+    return StatisticsPalette::withAlpha(c, 0.35);
+}
+
+QList<BoxShadow> podiumRingShadow(const QColor &c)
+{
+    return { BoxShadow{ StatisticsPalette::withAlpha(c, 0.45), 14, QPointF(0, 4), 0 } };
+}
+
+QList<BoxShadow> podiumBaseShadow(const QColor &c)
+{
+    return { BoxShadow{ StatisticsPalette::withAlpha(c, 0.3), 12, QPointF(0, 4), 0 } };
+}
+
+std::pair<QColor, QColor> podiumBaseGradient(const QColor &c, bool dark)
+{
+    return dark ? std::pair{ StatisticsPalette::withAlpha(c, 0.35), StatisticsPalette::withAlpha(c, 0.15) }
+                : std::pair{ StatisticsPalette::withAlpha(c, 0.25), StatisticsPalette::withAlpha(c, 0.05) };
+}
+
 namespace {
 
-QWidget *podiumTitle()
+/// Paints, under its children, the glows and shadows of the parts it is told of: a part cannot
+/// paint beyond its own bounds, and a podium's glows reach into the room of its neighbours.
+class GlowStage : public QWidget {
+public:
+    using Paint = std::function<void(QPainter &, const QRectF &)>;
+
+    void addGlow(QWidget *part, Paint paint) { m_glows.append(Glow{ part, std::move(paint) }); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const Glow &g : std::as_const(m_glows)) {
+            if (!g.part || !g.part->isVisibleTo(this))
+                continue;
+            p.save();
+            g.paint(p, QRectF(QPointF(g.part->mapTo(this, QPoint(0, 0))), QSizeF(g.part->size())));
+            p.restore();
+        }
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        update();
+    }
+
+private:
+    struct Glow {
+        QPointer<QWidget> part;
+        Paint paint;
+    };
+    QList<Glow> m_glows;
+};
+
+/// A place's avatar: a ring in its colour around the picture on a plain disc, the place number on
+/// a badge across the ring's lower edge.
+class PodiumAvatar : public QWidget {
+public:
+    static constexpr int badge = 28;
+    static constexpr int badgeBelow = 10; ///< how far the badge reaches below the ring
+
+    PodiumAvatar(bool dark, const QString &url, int place, const QColor &c, int diameter)
+        : m_dark(dark), m_colour(c), m_diameter(diameter)
+    {
+        setObjectName(QStringLiteral("podiumAvatar%1").arg(place));
+        setAttribute(Qt::WA_TranslucentBackground);
+        const int side = diameter + 8;
+        setFixedSize(side, side + badgeBelow);
+        auto *picture = new AvatarCircle(url, diameter, c, this);
+        picture->setRim(StatisticsPalette::withAlpha(StatisticsPalette::white(), dark ? 0.25 : 0.9), 1.5);
+        picture->move(4, 4);
+        auto *number
+            = PlainUi::panel(c, badge / 2.0, QBoxLayout::LeftToRight, QMargins(), 0, StatisticsPalette::white(), 2);
+        number->setParent(this);
+        number->setObjectName(QStringLiteral("podiumBadge%1").arg(place));
+        number->setGeometry((side - badge) / 2, side + badgeBelow - badge, badge, badge);
+        PlainUi::boxOf(number)->addWidget(
+            PlainUi::label(QString::number(place), 13, QFont::Black, StatisticsPalette::white(), Qt::AlignCenter));
+    }
+
+    /// The ring's square in this widget.
+    QRectF ringRect() const { return QRectF(1, 1, m_diameter + 6, m_diameter + 6); }
+    QRectF haloRect() const { return QRectF(0, 0, m_diameter + 8, m_diameter + 8); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QLinearGradient ring(ringRect().topLeft(), ringRect().bottomRight());
+        ring.setColorAt(0, m_colour.lighter(125));
+        ring.setColorAt(0.5, m_colour);
+        ring.setColorAt(1, m_colour.darker(115));
+        p.setBrush(ring);
+        p.drawEllipse(ringRect());
+        p.setBrush(m_dark ? StatisticsPalette::navy() : StatisticsPalette::white());
+        p.drawEllipse(QRectF(4, 4, m_diameter, m_diameter));
+    }
+
+private:
+    bool m_dark;
+    QColor m_colour;
+    int m_diameter;
+};
+
+/// A place's base block: rounded at the top only, its colour fading downwards, a thin border.
+class PodiumBase : public QWidget {
+public:
+    PodiumBase(bool dark, const QColor &c) : m_dark(dark), m_colour(c) { setAttribute(Qt::WA_TranslucentBackground); }
+
+    static QPainterPath shape(const QRectF &box)
+    {
+        const qreal r = std::min<qreal>(radius, box.height() / 2);
+        QPainterPath path;
+        path.moveTo(box.bottomLeft());
+        path.lineTo(box.left(), box.top() + r);
+        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 180, -90);
+        path.lineTo(box.right() - r, box.top());
+        path.arcTo(QRectF(box.right() - 2 * r, box.top(), 2 * r, 2 * r), 90, -90);
+        path.lineTo(box.bottomRight());
+        path.closeSubpath();
+        return path;
+    }
+    static constexpr qreal radius = 12;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
+        const auto [top, bottom] = podiumBaseGradient(m_colour, m_dark);
+        QLinearGradient fill(box.topLeft(), box.bottomLeft());
+        fill.setColorAt(0, top);
+        fill.setColorAt(1, bottom);
+        p.fillPath(shape(box), fill);
+        p.setPen(QPen(StatisticsPalette::withAlpha(m_colour, 0.45), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape(box));
+    }
+
+private:
+    bool m_dark;
+    QColor m_colour;
+};
+
+QWidget *podiumTitle(GlowStage *stage)
 {
     auto *pill = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::gold(),
                                     StatisticsPalette::goldLight(), StatisticsPalette::gold() }),
@@ -121,13 +286,17 @@ QWidget *podiumTitle()
     pill->setObjectName(QStringLiteral("podiumTitle"));
     auto *badge = PlainUi::panel(StatisticsPalette::withAlpha(StatisticsPalette::white(), 0.3), 16,
         QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
-    PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::emoji_events, 20, StatisticsPalette::white()));
+    PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::military_tech, 20, StatisticsPalette::white()));
     PlainUi::boxOf(pill)->addWidget(badge);
     QLabel *text = PlainUi::label(QStringLiteral("荣誉殿堂"), 20, QFont::Black, StatisticsPalette::white());
     QFont f = text->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     text->setFont(f);
     PlainUi::boxOf(pill)->addWidget(text);
+    stage->addGlow(pill, [](QPainter &p, const QRectF &box) {
+        BoxShadowPainter::paint(p, box, 22,
+            { BoxShadow{ StatisticsPalette::withAlpha(StatisticsPalette::gold(), 0.35), 14, QPointF(0, 4), 0 } });
+    });
     auto *row = new QWidget;
     auto *h = PlainUi::hbox(row);
     h->addStretch(1);
@@ -136,25 +305,37 @@ QWidget *podiumTitle()
     return row;
 }
 
-QWidget *podiumUser(bool dark, const PodiumEntry &e, int place, const QColor &c, int diameter)
+QWidget *podiumUser(GlowStage *stage, bool dark, const PodiumEntry &e, int place, const QColor &c, int diameter)
 {
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("podiumUser%1").arg(place));
     auto *v = PlainUi::vbox(column, 4);
-    auto *ring = PlainUi::panel(RoundedPanel::diagonalGradient({ c, StatisticsPalette::withAlpha(c, 0.5) }),
-        (diameter + 6) / 2.0, QBoxLayout::TopToBottom, QMargins(3, 3, 3, 3));
-    ring->setFixedSize(diameter + 6, diameter + 6);
-    PlainUi::boxOf(ring)->addWidget(new AvatarCircle(getFullAvatarUrl(e.avatarUrl), diameter, c));
-    v->addWidget(ring, 0, Qt::AlignHCenter);
-    auto *number
-        = PlainUi::panel(c, 14, QBoxLayout::LeftToRight, QMargins(0, 0, 0, 0), 0, StatisticsPalette::white(), 2);
-    number->setFixedSize(28, 28);
-    PlainUi::boxOf(number)->addWidget(
-        PlainUi::label(QString::number(place), 13, QFont::Black, StatisticsPalette::white(), Qt::AlignCenter));
-    v->addWidget(number, 0, Qt::AlignHCenter);
+    auto *avatar = new PodiumAvatar(dark, getFullAvatarUrl(e.avatarUrl), place, c, diameter);
+    stage->addGlow(avatar, [avatar, c](QPainter &p, const QRectF &box) {
+        const QRectF ring = avatar->ringRect().translated(box.topLeft());
+        BoxShadowPainter::paint(p, ring, ring.width() / 2, podiumRingShadow(c));
+        const QRectF halo = avatar->haloRect().translated(box.topLeft());
+        QRadialGradient glow(halo.center(), halo.width() / 2);
+        glow.setColorAt(0, podiumHalo(c));
+        glow.setColorAt(0.85, podiumHalo(c));
+        glow.setColorAt(1, StatisticsPalette::withAlpha(c, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(halo);
+    });
+    v->addWidget(avatar, 0, Qt::AlignHCenter);
+    v->addSpacing(2);
     QLabel *name = PlainUi::label(
         e.name, 14, QFont::Black, dark ? StatisticsPalette::white() : DesignTokens::mainText(false), Qt::AlignCenter);
     name->setObjectName(QStringLiteral("podiumName"));
+    if (!dark) {
+        // A light glow keeps the dark name readable on the tinted glass.
+        auto *glow = new QGraphicsDropShadowEffect(name);
+        glow->setColor(StatisticsPalette::withAlpha(StatisticsPalette::white(), 0.9));
+        glow->setBlurRadius(8);
+        glow->setOffset(0, 0);
+        name->setGraphicsEffect(glow);
+    }
     v->addWidget(name);
     v->addWidget(PlainUi::label(e.caption, 13, QFont::Bold, c, Qt::AlignCenter));
     if (!e.chip.isEmpty()) {
@@ -167,26 +348,35 @@ QWidget *podiumUser(bool dark, const PodiumEntry &e, int place, const QColor &c,
     return column;
 }
 
-QWidget *podiumBase(bool dark, const PodiumEntry &e, int place, const QColor &c, int height)
+QWidget *podiumBase(GlowStage *stage, bool dark, const PodiumEntry &e, int place, const QColor &c, int height)
 {
     static const int sizes[] = { 48, 40, 32 };
-    auto *base = PlainUi::panel(QBrush(StatisticsPalette::withAlpha(c, dark ? 0.3 : 0.18)), 12, QBoxLayout::TopToBottom,
-        QMargins(4, 8, 4, 8), 2, StatisticsPalette::withAlpha(c, 0.5), 1);
+    auto *base = new PodiumBase(dark, c);
+    base->setObjectName(QStringLiteral("podiumBase%1").arg(place));
+    auto *box = PlainUi::vbox(base, 2);
+    box->setContentsMargins(4, 8, 4, 8);
     base->setFixedHeight(height);
-    PlainUi::boxOf(base)->addWidget(
-        PlainUi::label(QString::number(place), sizes[place - 1], QFont::Black, c, Qt::AlignCenter));
-    PlainUi::boxOf(base)->addStretch(1);
+    box->addWidget(PlainUi::label(QString::number(place), sizes[place - 1], QFont::Black, c, Qt::AlignCenter));
+    box->addStretch(1);
     if (!e.baseChip.isEmpty()) {
         auto *chip
             = PlainUi::panel(StatisticsPalette::withAlpha(c, 0.2), 8, QBoxLayout::LeftToRight, QMargins(6, 2, 6, 2), 4);
-        PlainUi::boxOf(chip)->addWidget(new GlyphIcon(Icons::menu_book, 12, c));
+        if (!e.baseIcon.isNull())
+            PlainUi::boxOf(chip)->addWidget(new GlyphIcon(e.baseIcon, 12, c));
         PlainUi::boxOf(chip)->addWidget(PlainUi::label(e.baseChip, 11, QFont::Bold, c));
         auto *row = PlainUi::hbox(nullptr);
         row->addStretch(1);
         row->addWidget(chip);
         row->addStretch(1);
-        PlainUi::boxOf(base)->addLayout(row);
+        box->addLayout(row);
     }
+    stage->addGlow(base, [c](QPainter &p, const QRectF &block) {
+        // The glow lies around the block, not under its see-through fill.
+        QPainterPath outside;
+        outside.addRect(QRectF(p.window()));
+        p.setClipPath(outside.subtracted(PodiumBase::shape(block)));
+        BoxShadowPainter::paint(p, block, PodiumBase::radius, podiumBaseShadow(c));
+    });
     return base;
 }
 
@@ -196,8 +386,14 @@ QWidget *buildPodiumCard(bool dark, const std::array<std::optional<PodiumEntry>,
 {
     RoundedPanel *card = StatisticsCards::buildGlassCard(dark, 16, 0);
     card->setObjectName(QStringLiteral("podiumCard"));
-    QBoxLayout *box = PlainUi::boxOf(card);
-    box->addWidget(podiumTitle());
+    // The stage spans the card's box, so the glows of the outer places have room to fade out.
+    const QMargins outer = card->outerMargins();
+    PlainUi::boxOf(card)->setContentsMargins(outer.left(), 16, outer.right(), 16);
+    auto *stage = new GlowStage;
+    stage->setObjectName(QStringLiteral("podiumStage"));
+    auto *box = PlainUi::vbox(stage);
+    box->setContentsMargins(16 - outer.left(), 0, 16 - outer.right(), 0);
+    box->addWidget(podiumTitle(stage));
     box->addSpacing(m.gapBelow);
     auto *upper = new QWidget;
     upper->setFixedHeight(m.upperHeight);
@@ -216,17 +412,18 @@ QWidget *buildPodiumCard(bool dark, const std::array<std::optional<PodiumEntry>,
         baseBox->addStretch(1);
         if (const std::optional<PodiumEntry> &e = places[slot]) {
             const QColor c = *getRankColor(slot + 1);
-            cellBox->addWidget(podiumUser(dark, *e, slot + 1, c, m.avatar[slot]));
+            cellBox->addWidget(podiumUser(stage, dark, *e, slot + 1, c, m.avatar[slot]));
             cellBox->addSpacing(m.raise[slot]);
-            baseBox->addWidget(podiumBase(dark, *e, slot + 1, c, m.base[slot]));
+            baseBox->addWidget(podiumBase(stage, dark, *e, slot + 1, c, m.base[slot]));
         }
         upperRow->addWidget(cell, 1);
         lowerRow->addWidget(baseCell, 1);
     }
     box->addWidget(upper);
-    box->addSpacing(16);
+    box->addSpacing(m.baseGap);
     lower->setFixedHeight(*std::max_element(m.base.begin(), m.base.end()));
     box->addWidget(lower);
+    PlainUi::boxOf(card)->addWidget(stage);
     return card;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design/box_shadow.h"
+#include "design/icon_name.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -9,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 /// A round avatar: the picture at a URL (kept at twice the shown size), a tinted person
 /// placeholder while it loads, when it fails and for an empty address.
@@ -16,6 +20,9 @@ class AvatarCircle : public QWidget {
     Q_OBJECT
 public:
     AvatarCircle(const QString &url, int diameter, const QColor &tint, QWidget *parent = nullptr);
+
+    /// A thin ring drawn over the picture's edge.
+    void setRim(const QColor &colour, qreal width);
 
     bool hasPicture() const { return !m_picture.isNull(); }
     QSize pictureSize() const { return m_picture.size(); }
@@ -33,6 +40,8 @@ private:
     QString m_url;
     int m_diameter;
     QColor m_tint;
+    QColor m_rim;
+    qreal m_rimWidth = 0;
     QImage m_picture;
 };
 
@@ -44,6 +53,7 @@ struct PodiumEntry {
     QString caption; ///< under the name, in the place colour
     QString chip; ///< on the fire chip under the caption; empty for none
     QString baseChip; ///< on the base block's chip; empty for none
+    IconName baseIcon; ///< before the base block's chip text
 };
 
 /// Podium sizes of one ranking.
@@ -52,7 +62,8 @@ struct PodiumMetrics {
     std::array<int, 3> raise;
     std::array<int, 3> base;
     int upperHeight;
-    int gapBelow;
+    int gapBelow; ///< between the title and the podium
+    int baseGap; ///< between the user columns and the base blocks
 };
 
 namespace RankingWidgets {
@@ -80,6 +91,12 @@ std::array<std::optional<T>, 3> podiumPlaces(const QList<T> &entries, std::funct
     }
     return out;
 }
+/// The halo, ring shadow and base glow of a podium place in colour `c`.
+QColor podiumHalo(const QColor &c);
+QList<BoxShadow> podiumRingShadow(const QColor &c);
+QList<BoxShadow> podiumBaseShadow(const QColor &c);
+/// The base block's fill from its top to its bottom.
+std::pair<QColor, QColor> podiumBaseGradient(const QColor &c, bool dark);
 /// The "荣誉殿堂" card with the podium of `places` (first, second, third).
 QWidget *buildPodiumCard(
     bool dark, const std::array<std::optional<PodiumEntry>, 3> &places, const PodiumMetrics &metrics);

@@ -13,9 +13,9 @@
 #include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_palette.h"
 #include "modules/statistics/views/today_statistics_card.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -477,7 +477,7 @@ QWidget *StatisticsTabView::buildPhoneLayout()
     add(column, timeSlotCard(m_dark, c), true);
     add(column, calendarCard(m_dark, c), true);
     column->addStretch(1);
-    QScrollArea *scroll = makeTransparentScrollArea(content);
+    QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("statisticsPhoneLayout"));
     return scroll;
 }
@@ -521,7 +521,7 @@ QWidget *StatisticsTabView::buildLargeLayout()
     outer->addStretch(0);
     outer->addWidget(inner, 1);
     outer->addStretch(0);
-    QScrollArea *scroll = makeTransparentScrollArea(content);
+    QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("statisticsLargeLayout"));
     return scroll;
 }
