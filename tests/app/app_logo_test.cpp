@@ -73,7 +73,7 @@ protected:
     void shot(const QString &name)
     {
         spinEvents(60);
-        app->window()->grab().save(
+        testenv::savePng(app->window()->grab(),
             testenv::artefactDir(QStringLiteral("logo")) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };

@@ -232,6 +232,6 @@ TEST(AppIconSheet, EveryIconOnLightAndDark)
     }
     p.end();
     const QString file = testenv::artefactDir(QStringLiteral("icons")) + QStringLiteral("/icon_sheet.png");
-    ASSERT_TRUE(sheet.save(file));
+    ASSERT_TRUE(testenv::savePng(sheet, file));
     EXPECT_EQ(QImage(file).size(), sheet.size());
 }

@@ -87,7 +87,7 @@ TEST_F(SwatchRender, LightAndDarkPagesShowTokensAndGradedShadows)
         SwatchPage page(dark);
         const QImage image = page.grab().toImage();
         const QString file = testenv::artefactDir("design") + (dark ? "/swatches_dark.png" : "/swatches_light.png");
-        ASSERT_TRUE(image.save(file));
+        ASSERT_TRUE(testenv::savePng(image, file));
 
         const qreal dpr = image.devicePixelRatio();
         auto px = [&](qreal x, qreal y) { return image.pixelColor(int(x * dpr), int(y * dpr)); };
@@ -149,7 +149,7 @@ TEST_F(BuiltInBackgrounds, EveryBuiltInImageDecodes)
         p.drawText(QRect(cell.left(), cell.bottom(), 320, 24), Qt::AlignCenter, images[i].title);
     }
     p.end();
-    EXPECT_TRUE(sheet.save(testenv::artefactDir("design") + "/backgrounds.png"));
+    EXPECT_TRUE(testenv::savePng(sheet, testenv::artefactDir("design") + "/backgrounds.png"));
 }
 
 } // namespace

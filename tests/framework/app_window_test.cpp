@@ -419,7 +419,7 @@ TEST_F(AppWindowTest, ScreenshotWithModalAndToast)
 
     const QString path = QDir(testenv::artefactDir("framework")).filePath("app_window_layers.png");
     const QImage image = window.grab().toImage();
-    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(testenv::savePng(image, path));
     EXPECT_EQ(image.size(), QSize(1280, 720));
     // The scrim dims the page: the page colour is darker beside the dialog than it is.
     const QColor dimmed = image.pixelColor(1000, 100);

@@ -55,7 +55,7 @@ TEST_F(RenderTest, ShellPagesInLightAndDark)
             const QString file = dir.filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(shot.name),
                                                                                dark ? QStringLiteral("dark")
                                                                                     : QStringLiteral("light")));
-            EXPECT_TRUE(image.save(file)) << file.toStdString();
+            EXPECT_TRUE(testenv::savePng(image, file)) << file.toStdString();
         }
     }
 }

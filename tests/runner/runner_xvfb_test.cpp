@@ -2,6 +2,7 @@
 // already shows the splash, in light and dark, and the content follows the window from 700 to
 // 1400 pixels wide. The pictures land in build/tests/artefacts/runner/.
 #include "support/run_task.h"
+#include "support/test_env.h"
 #include "utils/sp_service.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ TEST(RunnerXvfbTest, TheFirstMappedWindowShowsTheSplashInLightAndDarkAndFollowsR
         EXPECT_EQ(x.title(window), QStringLiteral("velmora"));
         EXPECT_EQ(x.size(window), QSize(1280, 720));
         const QImage first = x.image(window);
-        first.save(artefacts() + QStringLiteral("/first_frame_%1.png").arg(QLatin1String(c.name)));
+        testenv::savePng(first, artefacts() + QStringLiteral("/first_frame_%1.png").arg(QLatin1String(c.name)));
         // The splash: a drawn page (gradients, rings, the name), light or dark as chosen.
         EXPECT_GT(distinctColours(first), 20);
         if (c.dark)
@@ -263,7 +264,7 @@ TEST(RunnerXvfbTest, TheFirstMappedWindowShowsTheSplashInLightAndDarkAndFollowsR
                 },
                 10000);
             const QImage shot = x.image(window);
-            shot.save(artefacts() + QStringLiteral("/resized_%1_%2.png").arg(QLatin1String(c.name)).arg(width));
+            testenv::savePng(shot, artefacts() + QStringLiteral("/resized_%1_%2.png").arg(QLatin1String(c.name)).arg(width));
             EXPECT_TRUE(followed);
             EXPECT_GT(distinctColours(shot), 20);
         }

@@ -40,7 +40,8 @@ ShardRun runShard(const QString &faults, const QStringList &options = {})
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("python3"),
+    // The interpreter the build found (its entries set it), else the one on PATH.
+    process.start(qEnvironmentVariable("ZORVIK_PYTHON", QStringLiteral("python3")),
         QStringList{ besideTests(QStringLiteral("../../scripts/test-shard")), QStringLiteral("--name"),
             QStringLiteral("probe"), QStringLiteral("--records"), work.filePath(QStringLiteral("records")),
             QStringLiteral("--test-timeout"), QStringLiteral("2") }

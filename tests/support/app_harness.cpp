@@ -282,7 +282,7 @@ QString AppHarness::screenshot(const QString &area, const QString &name, QWidget
     QWidget *target = widget ? widget : window.get();
     const QString path = testenv::artefactDir(area) + QLatin1Char('/') + name + QStringLiteral(".png");
     if (target)
-        target->grab().save(path);
+        testenv::savePng(target->grab(), path);
     return path;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QSaveFile>
 #include <QUuid>
 
 #include <vector>
@@ -52,6 +56,27 @@ QString artefactDir(const QString &area)
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("artefacts/") + area);
     QDir().mkpath(path);
     return path;
+}
+
+bool savePng(const QImage &image, const QString &path)
+{
+    // Qt's PNG writer maps quality q to zlib level (100 - q) * 9 / 91: 85 is level 1.
+    constexpr int fastestCompression = 85;
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    writer.setQuality(fastestCompression);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool savePng(const QPixmap &pixmap, const QString &path)
+{
+    return savePng(pixmap.toImage(), path);
 }
 
 } // namespace testenv

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QImage;
+class QPixmap;
+
 #include <functional>
 
 namespace testenv {
@@ -19,5 +22,12 @@ void runTeardowns();
 
 /// Where tests write images and other artefacts worth looking at (inside the build tree).
 QString artefactDir(const QString &area);
+
+/// Writes a picture to `path` as PNG; returns whether it was written. The file appears whole or
+/// not at all, since tests in other shards of a program may read a picture of the same name while
+/// it is written. zlib's fastest level: the default one spent a third of a screenshot table's time
+/// compressing, for files a tenth smaller.
+bool savePng(const QImage &image, const QString &path);
+bool savePng(const QPixmap &pixmap, const QString &path);
 
 } // namespace testenv

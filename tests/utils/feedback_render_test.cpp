@@ -53,7 +53,7 @@ protected:
     {
         const QString mode = GetParam() ? QStringLiteral("dark") : QStringLiteral("light");
         const QString path = QDir(testenv::artefactDir(QStringLiteral("feedback"))).filePath(name + "_" + mode + ".png");
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(testenv::savePng(window->grab(), path)) << path.toStdString();
     }
 
     ThemeService *theme = nullptr;

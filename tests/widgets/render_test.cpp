@@ -128,7 +128,7 @@ TEST_F(RenderTest, EveryWidgetRendersInLightAndDark)
             const QImage image = render(page);
             ASSERT_FALSE(image.isNull());
             const QString file = QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(s.name, dark ? "dark" : "light"));
-            EXPECT_TRUE(image.save(file));
+            EXPECT_TRUE(testenv::savePng(image, file));
             // The page colour shows in the top-left corner, under the pattern.
             const QColor corner = image.pixelColor(2, 2);
             if (dark)

@@ -326,7 +326,7 @@ TEST_F(DevPageTest, ThePageAndItsListFollowTheTheme)
         // The background of the list itself, away from every row.
         const QImage shot = page->scrollArea()->viewport()->grab().toImage();
         EXPECT_EQ(shot.pixelColor(4, shot.height() / 2).rgb(), DesignTokens::pageBackground(dark).rgb()) << dark;
-        ASSERT_TRUE(window->grab().save(testenv::artefactDir(QStringLiteral("devtools"))
+        ASSERT_TRUE(testenv::savePng(window->grab(), testenv::artefactDir(QStringLiteral("devtools"))
             + (dark ? QStringLiteral("/dev_page_dark.png") : QStringLiteral("/dev_page_light.png"))));
     }
 }
@@ -378,7 +378,7 @@ TEST_F(DevPageTest, WholePageScreenshots)
         settle(10);
         const QString path
             = testenv::artefactDir(QStringLiteral("devtools")) + QStringLiteral("/dev_page_%1.png").arg(part++);
-        ASSERT_TRUE(window->grab().save(path));
+        ASSERT_TRUE(testenv::savePng(window->grab(), path));
         if (y >= bar->maximum())
             break;
     }

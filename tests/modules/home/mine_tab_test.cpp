@@ -110,7 +110,7 @@ protected:
     void shot(const QString &name)
     {
         spinEvents(60);
-        app->window()->grab().save(
+        testenv::savePng(app->window()->grab(),
             testenv::artefactDir(QStringLiteral("mine")) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 

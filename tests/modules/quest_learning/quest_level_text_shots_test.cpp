@@ -97,7 +97,7 @@ TEST(QuestLevelTextShotsTest, StressMarksSitOnTheirVowelsAndYoIsDrawnInTheAppFon
                           .arg(QLatin1String(shot.name))
                           .arg(width)
                           .arg(dark ? "dark" : "light");
-                EXPECT_TRUE(image.save(path)) << path.toStdString();
+                EXPECT_TRUE(testenv::savePng(image, path)) << path.toStdString();
             }
         }
     }

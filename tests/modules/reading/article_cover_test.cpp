@@ -1,5 +1,6 @@
 #include "modules/reading/widgets/article_cover_generator.h"
 #include "support/app_harness.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +125,7 @@ TEST(ArticleCoverTest, GoldenStripOfThreePatterns)
     // Tests run in the build tree; the picture goes beside the other artefacts.
     const QString artefacts = QDir::current().absoluteFilePath(QStringLiteral("tests/artefacts/reading"));
     QDir().mkpath(artefacts);
-    actual.save(artefacts + QStringLiteral("/article_covers.png"));
+    testenv::savePng(actual, artefacts + QStringLiteral("/article_covers.png"));
     const QString goldenPath = QStringLiteral(ZORVIK_READING_GOLDEN_DIR "/article_covers.png");
     QImage golden(goldenPath);
     ASSERT_FALSE(golden.isNull()) << "no golden at " << goldenPath.toStdString();

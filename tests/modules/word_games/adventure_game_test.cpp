@@ -398,7 +398,7 @@ TEST_F(AdventureGameTest, AFigureHalfwayThroughItsAttackIsDrawnMovedAndLarger)
     animations.step(0);
     animations.step(GameEntityWidget::motionMs / 2);
     const auto [halfway, image] = inkBox();
-    image.save(
+    testenv::savePng(image,
         testenv::artefactDir(QStringLiteral("word_games")) + QStringLiteral("/adventure_hero_attack_halfway.png"));
     // Halfway: 15 px towards the monster, 1.1 times the size about the top-left corner.
     EXPECT_NEAR(halfway.left() - rest.left(), 15 + (rest.left() - GameEntityWidget::padding) * 0.1, 2);

@@ -426,7 +426,7 @@ TEST_F(SmallGamesTest, TheTappedWordSpotRowIsDrawnLargerThanTheOthers)
         animations.step(300);
         testsupport::spinEvents(0);
         const QImage image = view.grab().toImage();
-        image.save(testenv::artefactDir(QStringLiteral("word_games"))
+        testenv::savePng(image, testenv::artefactDir(QStringLiteral("word_games"))
             + QStringLiteral("/word_spot_answered_700_%1.png").arg(dark ? "dark" : "light"));
         // The frame's outer columns in the red of the misspellings, within one row.
         auto redSpan = [&](int index) {

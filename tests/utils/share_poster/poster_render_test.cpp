@@ -93,7 +93,7 @@ TEST_F(PosterRenderTest, EveryLayoutRendersAtTheSameSize)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QImage image = renderDirect(c.data, {}, qr);
-        image.save(testenv::artefactDir(QStringLiteral("posters")) + QLatin1Char('/') + QString::fromLatin1(c.file));
+        testenv::savePng(image, testenv::artefactDir(QStringLiteral("posters")) + QLatin1Char('/') + QString::fromLatin1(c.file));
         ASSERT_EQ(image.size(), QSize(1125, 1800));
         const QColor at = image.pixelColor(c.probe * kRatio);
         EXPECT_TRUE(near(at, c.background, 24)) << at.name().toStdString();
@@ -161,7 +161,7 @@ TEST_F(PosterRenderTest, MissingQrFallsBackToTheAssetThenToThePlaceholder)
     const QImage fromAsset = renderDirect(data); // no ready picture: the asset is drawn
     PosterAssets::overridePath(PosterAssets::Asset::qr, home + QStringLiteral("/missing.png"));
     const QImage placeholder = renderDirect(data);
-    placeholder.save(testenv::artefactDir(QStringLiteral("posters")) + QStringLiteral("/qr_placeholder.png"));
+    testenv::savePng(placeholder, testenv::artefactDir(QStringLiteral("posters")) + QStringLiteral("/qr_placeholder.png"));
 
     EXPECT_GT(countPixels(withQr, kFooterQr, kRatio, isDark), 1000);
     EXPECT_GT(countPixels(fromAsset, kFooterQr, kRatio, isDark), 1000);

@@ -123,7 +123,7 @@ protected:
             return {};
         QImage image(call->paths.first());
         if (!image.isNull())
-            image.save(testenv::artefactDir(QStringLiteral("posters")) + QLatin1Char('/') + name);
+            testenv::savePng(image, testenv::artefactDir(QStringLiteral("posters")) + QLatin1Char('/') + name);
         return image;
     }
 

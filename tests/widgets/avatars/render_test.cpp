@@ -54,7 +54,7 @@ protected:
     {
         const QString file =
             QDir(testenv::artefactDir("widgets")).filePath(QStringLiteral("%1_%2.png").arg(name, dark ? "dark" : "light"));
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        EXPECT_TRUE(testenv::savePng(image, file)) << file.toStdString();
         return file;
     }
 };

@@ -252,7 +252,7 @@ TEST_F(AppBarTest, AGlyphIconBadgeIsCentredInTheLeadingBox)
             EXPECT_NEAR(QRectF(icon->geometry()).center().y(), QRectF(box).center().y(), 0.51);
             if (size == 18) {
                 const QImage image = bar->grab().toImage();
-                image.save(QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
+                testenv::savePng(image, QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
                                .filePath(QStringLiteral("glyph_badge_%1.png").arg(dark ? "dark" : "light")));
             }
         }

@@ -221,7 +221,7 @@ TEST_F(SearchBarTest, TypedTextFollowsAThemeSwitchOnABarBuiltBefore)
             EXPECT_GT(lightest, 200) << "light letters on the dark box";
         else
             EXPECT_LT(darkest, 90) << "dark letters on the light box";
-        page.grab().save(QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
+        testenv::savePng(page.grab(), QDir(testenv::artefactDir(QStringLiteral("widgets_bars")))
                              .filePath(QStringLiteral("search_after_switch_%1.png").arg(c.dark ? "dark" : "light")));
     }
 }

@@ -222,7 +222,7 @@ TEST_F(WindowFixture, EffectFrameOverAPage)
     advance(2500 + 16 * 40); // hearts and flakes are in, the first rocket has burst
     const QImage frame = window->grab().toImage();
     const QString path = QDir(testenv::artefactDir(QStringLiteral("holidays"))).filePath(QStringLiteral("effects.png"));
-    ASSERT_TRUE(frame.save(path));
+    ASSERT_TRUE(testenv::savePng(frame, path));
     // Something pink from the hearts is on the light page.
     int pink = 0;
     for (int y = 0; y < frame.height(); y += 4) {

@@ -148,7 +148,7 @@ TEST_F(BannerFixture, BannerScreenshot)
     advance(700);
     ASSERT_EQ(banners().size(), 1);
     const QImage shot = window->grab().toImage();
-    ASSERT_TRUE(shot.save(QDir(testenv::artefactDir(QStringLiteral("holidays"))).filePath(QStringLiteral("banner.png"))));
+    ASSERT_TRUE(testenv::savePng(shot, QDir(testenv::artefactDir(QStringLiteral("holidays"))).filePath(QStringLiteral("banner.png"))));
     // The card's pink reaches the middle of its top half.
     const QRect card = banners().front()->cardRect().translated(banners().front()->pos()).toRect();
     const QColor c = shot.pixelColor(card.center().x(), card.top() + 12);
@@ -190,7 +190,7 @@ TEST_F(BannerFixture, TheBearsPhraseChangesEveryThreeSecondsAndTheDialogCloses)
     EXPECT_EQ(dialog->phraseIndex(), 0);
 
     const QImage shot = window->grab().toImage();
-    ASSERT_TRUE(shot.save(QDir(testenv::artefactDir(QStringLiteral("holidays"))).filePath(QStringLiteral("dancing_bear.png"))));
+    ASSERT_TRUE(testenv::savePng(shot, QDir(testenv::artefactDir(QStringLiteral("holidays"))).filePath(QStringLiteral("dancing_bear.png"))));
 
     // A click outside the dialog closes it.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));

@@ -68,7 +68,7 @@ QString shotPath(const QString &name, bool dark)
 QImage save(QWidget &widget, const QString &name, bool dark)
 {
     const QImage image = widget.grab().toImage();
-    EXPECT_TRUE(image.save(shotPath(name, dark))) << name.toStdString();
+    EXPECT_TRUE(testenv::savePng(image, shotPath(name, dark))) << name.toStdString();
     return image;
 }
 

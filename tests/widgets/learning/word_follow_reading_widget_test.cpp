@@ -513,7 +513,7 @@ TEST_F(FollowReadingCardTest, EachStateLooksRightInBothThemes)
         spinEvents(30);
         const QString missingPath
             = testenv::artefactDir(QStringLiteral("follow_reading")) + QStringLiteral("/sdk_missing") + suffix + ".png";
-        ASSERT_TRUE(window->grab(QRect(0, 0, window->width(), missing->geometry().bottom() + 16)).save(missingPath));
+        ASSERT_TRUE(testenv::savePng(window->grab(QRect(0, 0, window->width(), missing->geometry().bottom() + 16)), missingPath));
         missing.reset();
         takeToastsFromWindow(false);
         advance(6000);

@@ -59,9 +59,9 @@ TEST_F(PageImagesTest, OneTitlePageAndOnePagePerSixWords)
         EXPECT_EQ(log.countStartingWith(QStringLiteral("图片列表生成完成: 共%1张").arg(images.size())), 1);
         if (n == 7) {
             EXPECT_EQ(log.countStartingWith(QStringLiteral("生成第2页图片: 单词索引=6-7")), 1);
-            QImage(QImage::fromData(images[0])).save(testenv::artefactDir(QStringLiteral("posters")) +
+            testenv::savePng(QImage(QImage::fromData(images[0])), testenv::artefactDir(QStringLiteral("posters")) +
                                                       QStringLiteral("/page_title.png"));
-            QImage(QImage::fromData(images[1])).save(testenv::artefactDir(QStringLiteral("posters")) +
+            testenv::savePng(QImage(QImage::fromData(images[1])), testenv::artefactDir(QStringLiteral("posters")) +
                                                       QStringLiteral("/page_words_1.png"));
         }
     }
@@ -135,7 +135,7 @@ TEST_F(PageImagesTest, HugeAndEmptyEntriesStillGiveEveryPage)
     const QList<QByteArray> images = generate(list);
     ASSERT_EQ(images.size(), 3);
     const QImage first = QImage::fromData(images[1]);
-    first.save(testenv::artefactDir(QStringLiteral("posters")) + QStringLiteral("/page_huge.png"));
+    testenv::savePng(first, testenv::artefactDir(QStringLiteral("posters")) + QStringLiteral("/page_huge.png"));
     ASSERT_EQ(first.size(), QSize(1190, 1684));
     // The text is cut at the bottom margin (80 logical pixels from the bottom): below it only
     // the faint watermarks remain.

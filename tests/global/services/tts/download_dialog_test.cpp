@@ -203,7 +203,7 @@ TEST_F(DownloadDialog, RendersInLightAndDark)
         shot.fill(dark ? QColor::fromRgba(0xFF0F172A) : QColor::fromRgba(0xFFF8FAFC));
         d.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
         const QString path = testenv::artefactDir("tts") + (dark ? "/sherpa_download_dialog_dark.png" : "/sherpa_download_dialog_light.png");
-        ASSERT_TRUE(shot.save(path));
+        ASSERT_TRUE(testenv::savePng(shot, path));
         EXPECT_GT(d.height(), 300);
         // The card itself is painted in the mode's colour.
         const QColor centre = shot.toImage().pixelColor(8, d.height() / 2);

@@ -111,7 +111,7 @@ protected:
     {
         testsupport::spinEvents(30);
         const QString path = testenv::artefactDir(QStringLiteral("settings")) + QLatin1Char('/') + name + QStringLiteral(".png");
-        window->grab().save(path);
+        testenv::savePng(window->grab(), path);
         return path;
     }
 

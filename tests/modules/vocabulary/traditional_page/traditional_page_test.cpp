@@ -315,7 +315,7 @@ TEST(SentenceReconstructionWidgetTest, ADraggedChipStaysFadedBehindUntilItsDragE
             EXPECT_EQ(
                 QString::fromUtf8(drag.mimeData()->data(SentenceReconstructionWidget::bankMime)), QStringLiteral("0"));
             if (!c.drop) {
-                window.grab().save(
+                testenv::savePng(window.grab(),
                     testenv::artefactDir(QStringLiteral("vocabulary")) + QStringLiteral("/sentence_chip_dragged.png"));
                 return Qt::IgnoreAction;
             }
