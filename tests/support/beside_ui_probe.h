@@ -1,0 +1,80 @@
+#pragma once
+
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <utility>
+
+namespace testsupport {
+
+/// A call's value, and whether it was there at the UI thread's first turn after its answer came.
+template <class T>
+struct BesideUiOutcome {
+    T value;
+    bool doneAtFirstTurn = false;
+    /// The answer's log line was seen (else the probe proved nothing).
+    bool answerSeen = false;
+};
+
+namespace detail {
+template <class T>
+QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
+{
+    T value = co_await std::move(task);
+    *done = true;
+    co_return value;
+}
+} // namespace detail
+
+/// Runs `task` and tells whether it reads its answer beside the UI thread. From the moment the
+/// HTTP client has logged the answer (parsed by then, on a worker for a large one) the thread
+/// pool's one thread is held until the UI thread's next turn: a call that reads the answer on the
+/// UI thread has its value at that turn; one that hands the reading to a worker is still waiting.
+template <class T>
+BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore hold;
+    bool done = false;
+    bool seen = false;
+    bool turned = false;
+    bool doneAtTurn = false;
+    QObject turn;
+    LogCapture capture;
+    capture.onLine = [&](const LogCapture::Line &line) {
+        if (seen || line.tag != QLatin1String("addResponseModifier"))
+            return;
+        seen = true;
+        pool->start([&hold] { hold.acquire(); });
+        QTimer::singleShot(0, &turn, [&] {
+            turned = true;
+            doneAtTurn = done;
+            hold.release();
+        });
+    };
+    auto marked = detail::markingDone(std::move(task), &done);
+    BesideUiOutcome<T> outcome{ runTask(std::move(marked), limitMs), false, false };
+    capture.onLine = {};
+    if (seen && !turned) {
+        // The value came within the turn of the answer: no turn came between.
+        doneAtTurn = true;
+        hold.release();
+    }
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    outcome.doneAtFirstTurn = doneAtTurn;
+    outcome.answerSeen = seen;
+    return outcome;
+}
+
+} // namespace testsupport
