@@ -38,6 +38,7 @@ QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
 /// HTTP client has logged the answer (parsed by then, on a worker for a large one) the thread
 /// pool's one thread is held until the UI thread's next turn: a call that reads the answer on the
 /// UI thread has its value at that turn; one that hands the reading to a worker is still waiting.
+/// Log captures alive meanwhile miss the lines of the call.
 template <class T>
 BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
 {
@@ -47,31 +48,45 @@ BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
     QSemaphore hold;
     bool done = false;
     bool seen = false;
-    bool turned = false;
+    bool held = false;
     bool doneAtTurn = false;
     QObject turn;
-    LogCapture capture;
-    capture.onLine = [&](const LogCapture::Line &line) {
-        if (seen || line.tag != QLatin1String("addResponseModifier"))
+    struct Restore {
+        QSemaphore &hold;
+        bool &held;
+        int threads;
+        ~Restore()
+        {
+            // Gives the pool its thread, and the observer back to the captures alive, if any.
+            if (held)
+                hold.release();
+            held = false;
+            QThreadPool::globalInstance()->waitForDone();
+            QThreadPool::globalInstance()->setMaxThreadCount(threads);
+            LogCapture captures;
+        }
+    } restore{ hold, held, threads };
+    // The logger has one observer: log captures see no line while the probe watches.
+    LogUtils::setObserver([&](const QString &tag, const QString &, const QString &, LogLevel) {
+        if (seen || tag != QLatin1String("addResponseModifier"))
             return;
         seen = true;
+        held = true;
         pool->start([&hold] { hold.acquire(); });
         QTimer::singleShot(0, &turn, [&] {
-            turned = true;
             doneAtTurn = done;
+            held = false;
             hold.release();
         });
-    };
+    });
     auto marked = detail::markingDone(std::move(task), &done);
     BesideUiOutcome<T> outcome{ runTask(std::move(marked), limitMs), false, false };
-    capture.onLine = {};
-    if (seen && !turned) {
+    if (held) {
         // The value came within the turn of the answer: no turn came between.
         doneAtTurn = true;
+        held = false;
         hold.release();
     }
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
     outcome.doneAtFirstTurn = doneAtTurn;
     outcome.answerSeen = seen;
     return outcome;

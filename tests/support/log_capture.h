@@ -116,8 +116,6 @@ public:
     }
 
     QList<Line> lines;
-    /// Called with each line as it is captured (on the UI thread, while the line is written).
-    std::function<void(const Line &)> onLine;
 
 private:
     static QList<LogCapture *> &live()
@@ -133,11 +131,8 @@ private:
             // A copy: a capture may come or go while a line is handed round.
             const QList<LogCapture *> captures = live();
             for (LogCapture *c : captures)
-                if (!c->m_filtered || tag == c->m_tag) {
+                if (!c->m_filtered || tag == c->m_tag)
                     c->lines.append(Line{ tag, message, secTag, level });
-                    if (c->onLine)
-                        c->onLine(c->lines.constLast());
-                }
         });
     }
 

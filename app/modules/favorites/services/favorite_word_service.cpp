@@ -368,7 +368,7 @@ std::optional<FavoriteWordPageResponse> favServiceReadWordPage(FavoriteApiRespon
     const Json *records = data && data->is_object() ? jsonread::member(*data, "records") : nullptr;
     if (!body.is_object()) {
         LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
-    } else if (!envelopeAccepted(body)) {
+    } else if (!FavoriteWordService::envelopeAccepted(body)) {
         LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("API返回失败状态: ") + favServiceMessage(body));
     } else if (!data) {
         LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("响应中缺少 data 字段: ") + boundedDump(body));
