@@ -183,18 +183,18 @@ private:
     {
         if (!hasRepeatedKey(all))
             return;
-        Members folded;
-        // Room for every member at once: the index points into the kept names.
-        folded.reserve(all.size());
+        // Each name's place among the kept members: its first occurrence, in order.
         std::unordered_map<std::string_view, std::size_t> at;
+        for (const auto &member : all)
+            at.try_emplace(member.first, at.size());
+        Members folded;
+        folded.reserve(at.size());
         for (auto &member : all) {
-            const auto found = at.find(member.first);
-            if (found != at.end()) {
-                folded[found->second].second = std::move(member.second);
-                continue;
-            }
-            folded.emplace_back(member.first, std::move(member.second));
-            at.emplace(folded.back().first, folded.size() - 1);
+            const std::size_t place = at.find(member.first)->second;
+            if (place == folded.size())
+                folded.emplace_back(member.first, std::move(member.second));
+            else
+                folded[place].second = std::move(member.second);
         }
         all.swap(folded);
     }

@@ -3,11 +3,11 @@
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
 #include <QSemaphore>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <QCoroTask>
 
@@ -15,11 +15,11 @@
 
 namespace testsupport {
 
-/// A call's value, and whether it was there at the UI thread's first turn after its answer came.
+/// A call's value, and whether it was there before the UI thread first fell idle after the answer.
 template <class T>
 struct BesideUiOutcome {
     T value;
-    bool doneAtFirstTurn = false;
+    bool doneBeforeIdle = false;
     /// The answer's log line was seen (else the probe proved nothing).
     bool answerSeen = false;
 };
@@ -36,8 +36,9 @@ QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
 
 /// Runs `task` and tells whether it reads its answer beside the UI thread. From the moment the
 /// HTTP client has logged the answer (parsed by then, on a worker for a large one) the thread
-/// pool's one thread is held until the UI thread's next turn: a call that reads the answer on the
-/// UI thread has its value at that turn; one that hands the reading to a worker is still waiting.
+/// pool's one thread is held until the UI thread has nothing left to do: a call that reads the
+/// answer on the UI thread has its value by then; one that hands the reading to a worker is still
+/// waiting for the pool.
 /// Log captures alive meanwhile miss the lines of the call.
 template <class T>
 BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
@@ -49,7 +50,7 @@ BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
     bool done = false;
     bool seen = false;
     bool held = false;
-    bool doneAtTurn = false;
+    bool doneBeforeIdle = false;
     QObject turn;
     struct Restore {
         QSemaphore &hold;
@@ -73,8 +74,10 @@ BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
         seen = true;
         held = true;
         pool->start([&hold] { hold.acquire(); });
-        QTimer::singleShot(0, &turn, [&] {
-            doneAtTurn = done;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &turn, [&] {
+            if (!held)
+                return;
+            doneBeforeIdle = done;
             held = false;
             hold.release();
         });
@@ -82,12 +85,12 @@ BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
     auto marked = detail::markingDone(std::move(task), &done);
     BesideUiOutcome<T> outcome{ runTask(std::move(marked), limitMs), false, false };
     if (held) {
-        // The value came within the turn of the answer: no turn came between.
-        doneAtTurn = true;
+        // The value came before the UI thread had a moment to spare.
+        doneBeforeIdle = true;
         held = false;
         hold.release();
     }
-    outcome.doneAtFirstTurn = doneAtTurn;
+    outcome.doneBeforeIdle = doneBeforeIdle;
     outcome.answerSeen = seen;
     return outcome;
 }

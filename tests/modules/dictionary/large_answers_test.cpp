@@ -34,6 +34,10 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
         std::function<Outcome(const std::string &pad)> run;
         /// The sum-up; "<pad>" stands for the padding's length.
         QString expected;
+        /// The call ends in the turn its answer is read, so the probe can tell where it was read.
+        /// (The declension call waits for its race with the time limit first; the stress call
+        /// writes its cache after.)
+        bool endsWithTheRead = true;
     };
     DictionaryService &dictionary = DictionaryService::instance();
     const Case cases[] = {
@@ -50,7 +54,7 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
                     co_return words.join(QLatin1Char(',')) + QStringLiteral(" cached %1").arg(service->rawEntryCache().size());
                 }(&dictionary));
             },
-            QStringLiteral(u"книга=书,книги=书们,= cached 2") },
+            QStringLiteral(u"книга=书,книги=书们,=空 cached 2") },
         { "word query",
             [&](const std::string &pad) {
                 dictionary.clearCache();
@@ -103,7 +107,7 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
                     co_return data.normalForm + QLatin1Char(' ') + data.cases.genitive;
                 }());
             },
-            QStringLiteral(u"дом дома") },
+            QStringLiteral(u"дом дома"), false },
         { "stress",
             [&](const std::string &pad) {
                 const Json answer = { { "success", true }, { "original_word", "молоко" }, { "stressed_word", "молоко́" },
@@ -116,7 +120,7 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
                     co_return result.stressedWord + (result.success ? QString() : QStringLiteral(" failed"));
                 }());
             },
-            QStringLiteral(u"молоко́") },
+            QStringLiteral(u"молоко́"), false },
     };
     // Below and past the size read on a worker thread.
     const std::size_t sizes[] = { 1000, std::size_t(HttpUtils::parseOnWorkerBytes) + 1000 };
@@ -126,7 +130,8 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
             const bool large = size > std::size_t(HttpUtils::parseOnWorkerBytes);
             const Outcome out = c.run(std::string(size, 'x'));
             EXPECT_TRUE(out.answerSeen);
-            EXPECT_EQ(out.doneAtFirstTurn, !large);
+            if (c.endsWithTheRead)
+                EXPECT_EQ(out.doneBeforeIdle, !large);
             QString expected = c.expected;
             EXPECT_EQ(out.value, expected.replace(QStringLiteral("<pad>"), QString::number(size)));
         }
