@@ -16,8 +16,7 @@
 namespace testsupport {
 
 /// A call's value, and whether it was there before the UI thread first fell idle after the answer.
-template <class T>
-struct BesideUiOutcome {
+template <class T> struct BesideUiOutcome {
     T value;
     bool doneBeforeIdle = false;
     /// The answer's log line was seen (else the probe proved nothing).
@@ -25,8 +24,7 @@ struct BesideUiOutcome {
 };
 
 namespace detail {
-template <class T>
-QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
+template <class T> QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
 {
     T value = co_await std::move(task);
     *done = true;
@@ -40,8 +38,7 @@ QCoro::Task<T> markingDone(QCoro::Task<T> task, bool *done)
 /// answer on the UI thread has its value by then; one that hands the reading to a worker is still
 /// waiting for the pool.
 /// Log captures alive meanwhile miss the lines of the call.
-template <class T>
-BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
+template <class T> BesideUiOutcome<T> runHoldingThePool(QCoro::Task<T> task, int limitMs = 20000)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();

@@ -44,14 +44,16 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
         { "list search",
             [&](const std::string &pad) {
                 dictionary.clearCache();
-                answerSearch(Json::array({ dictItem("книга", "书", { { "contentJson", pad } }), dictItem("книги", "书们"),
-                    dictItem("", "空") }));
+                answerSearch(Json::array({ dictItem("книга", "书", { { "contentJson", pad } }),
+                    dictItem("книги", "书们"), dictItem("", "空") }));
                 return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
-                    const QList<SearchResultItem> items = co_await service->searchDictionaryList(QStringLiteral(u"книга"));
+                    const QList<SearchResultItem> items
+                        = co_await service->searchDictionaryList(QStringLiteral(u"книга"));
                     QStringList words;
                     for (const SearchResultItem &item : items)
                         words << item.queryWord + QLatin1Char('=') + item.translation;
-                    co_return words.join(QLatin1Char(',')) + QStringLiteral(" cached %1").arg(service->rawEntryCache().size());
+                    co_return words.join(QLatin1Char(','))
+                        + QStringLiteral(" cached %1").arg(service->rawEntryCache().size());
                 }(&dictionary));
             },
             QStringLiteral(u"книга=书,книги=书们,=空 cached 2") },
@@ -59,23 +61,30 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
             [&](const std::string &pad) {
                 dictionary.clearCache();
                 const Json content = { { "translation", "书本" }, { "etymology", pad } };
-                answerSearch(Json::array({ dictItem("книги", "书们"), dictItem("книга", "书", { { "contentJson", content.dump() } }) }));
+                answerSearch(Json::array(
+                    { dictItem("книги", "书们"), dictItem("книга", "书", { { "contentJson", content.dump() } }) }));
                 return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
-                    const std::optional<DictionaryData> entry = co_await service->queryDictionaryByWord(QStringLiteral(u"книга"));
+                    const std::optional<DictionaryData> entry
+                        = co_await service->queryDictionaryByWord(QStringLiteral(u"книга"));
                     if (!entry)
                         co_return QStringLiteral("none");
-                    co_return entry->translation + QLatin1Char(' ') + QString::number(entry->etymology.value_or(QString()).size());
+                    co_return entry->translation + QLatin1Char(' ')
+                        + QString::number(entry->etymology.value_or(QString()).size());
                 }(&dictionary));
             },
             QStringLiteral(u"书本 <pad>") },
         { "case relation",
             [&](const std::string &pad) {
                 const Json answer = { { "success", true }, { "code", 2000 }, { "message", "" }, { "padding", pad },
-                    { "data", Json::array({ { { "caseDescription", "四格" },
-                                  { "examples", Json::array({ { { "rerororExample", "Я вижу дом" }, { "chineseTranslation", "我看见房子" } } }) } } }) } };
+                    { "data",
+                        Json::array({ { { "caseDescription", "四格" },
+                            { "examples",
+                                Json::array({ { { "rerororExample", "Я вижу дом" },
+                                    { "chineseTranslation", "我看见房子" } } }) } } }) } };
                 server->on("POST", DictionaryService::caseRelationPath, Response::json(bytes(answer)));
                 return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
-                    const std::optional<CaseRelationResult> result = co_await service->queryCaseRelation(QStringLiteral(u"видеть"));
+                    const std::optional<CaseRelationResult> result
+                        = co_await service->queryCaseRelation(QStringLiteral(u"видеть"));
                     if (!result || result->caseRelations.isEmpty() || result->caseRelations[0].examples.isEmpty())
                         co_return QStringLiteral("none");
                     co_return result->caseRelations[0].caseDescription + QLatin1Char(' ')
@@ -85,8 +94,8 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
             QStringLiteral(u"四格 我看见房子") },
         { "spell check",
             [&](const std::string &pad) {
-                const Json answer = { { "input", "кнага" }, { "is_known", false }, { "suggestions", { "книга", "нога" } },
-                    { "padding", pad } };
+                const Json answer = { { "input", "кнага" }, { "is_known", false },
+                    { "suggestions", { "книга", "нога" } }, { "padding", pad } };
                 morph->on("GET", QStringLiteral("/api/morph/spell-check"), Response::json(bytes(answer)));
                 return runHoldingThePool([]() -> QCoro::Task<QString> {
                     MorphologyService morphology;
@@ -99,8 +108,9 @@ TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOn
         { "declension",
             [&](const std::string &pad) {
                 const Json answer = { { "success", true },
-                    { "data", { { "normal_form", "дом" }, { "pos", "NOUN" }, { "padding", pad },
-                                  { "cases", { { "nominative", "дом" }, { "genitive", "дома" } } } } } };
+                    { "data",
+                        { { "normal_form", "дом" }, { "pos", "NOUN" }, { "padding", pad },
+                            { "cases", { { "nominative", "дом" }, { "genitive", "дома" } } } } } };
                 morph->on("POST", QStringLiteral("/api/analyze"), Response::json(bytes(answer)));
                 return runHoldingThePool([]() -> QCoro::Task<QString> {
                     const AnalysisData data = co_await DeclensionService::_instance().analyze(QStringLiteral(u"дом"));
