@@ -2,12 +2,14 @@
 // the longest stall of the UI thread while the answer is received, logged and parsed, and the
 // memory the call holds at its peak, against the body's size. Shapes: one long text (a dictionary
 // entry's content), an array of small records, a list of a million bad items decoded by the
-// envelope's list decoder, and one object of very many keys.
+// envelope's list decoder, and one object of very many keys. Besides, a dictionary entry of one
+// long content text, as the dictionary service reads it.
 #include "bench_suite.h"
 
 #include "base/http_utils.h"
 #include "base/model/api_response.h"
 #include "config/api.h"
+#include "modules/dictionary/services/dictionary_service.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
 
@@ -194,6 +196,47 @@ void BM_LargeAnswer(benchmark::State &state)
 BENCHMARK(BM_LargeAnswer)
     ->ArgsProduct({ { 0, 1, 2, 3 }, { 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "shape", "bytes" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+/// A dictionary entry whose content is one long text, as the word page asks for it: the answer is
+/// received and parsed, its content parsed again and made into the entry, and the trees freed.
+void BM_LargeDictionaryEntry(benchmark::State &state)
+{
+    const qint64 size = state.range(0);
+    FakeServer server;
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    Api::baseUrl = server.baseUrl();
+    const Json content = { { "translation", "房子" }, { "etymology", std::string(std::size_t(size), 'x') } };
+    const Json item = { { "queryWord", "дом" }, { "translation", "房子" }, { "contentJson", content.dump() } };
+    const Json answer = { { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", Json::array({ item }) } };
+    const QByteArray body = QByteArray::fromStdString(answer.dump());
+    server.on("POST", DictionaryService::searchPath, Response::json(body));
+    qint64 worstStall = 0;
+    qint64 worstExtra = 0;
+    for (auto _ : state) {
+        DictionaryService::instance().clearCache();
+        PeakMemory memory;
+        StallProbe stall;
+        std::optional<DictionaryData> entry = testsupport::runTask(
+            DictionaryService::instance().queryDictionaryByWord(QStringLiteral(u"дом")), 120000);
+        if (!entry || entry->etymology.value_or(QString()).size() != size)
+            state.SkipWithError("entry not read");
+        worstStall = std::max(worstStall, stall.worstMs());
+        entry.reset();
+        worstExtra = std::max(worstExtra, memory.extra());
+    }
+    state.counters["body_MB"] = double(body.size()) / (1024.0 * 1024.0);
+    state.counters["max_ui_stall_ms"] = double(worstStall);
+    state.counters["peak_extra_MB"] = double(worstExtra) / (1024.0 * 1024.0);
+    state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
+}
+BENCHMARK(BM_LargeDictionaryEntry)
+    ->Arg(2LL << 20)
+    ->Arg(11744051)
+    ->Arg(31LL << 20)
+    ->ArgNames({ "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -117,6 +117,9 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
 
 namespace {
 
+/// How much of an answer kept in memory the network thread holds for the UI thread.
+constexpr qint64 readAheadBytes = 1024 * 1024;
+
 /// Where a hop's body goes: kept as text, kept as bytes (a whole answer only), or written to a file.
 enum class HopSink { text, bytes, file };
 
@@ -281,6 +284,10 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), headerBytes(value));
     QNetworkReply *reply = sendHopRequest(*m_nam, request, method, withBody, call.jsonBody, call.multipart);
+    // The network thread reads ahead only this far: a large answer arriving faster than the UI
+    // thread takes it would otherwise wait in queued chunks as a second copy of itself.
+    if (call.mode != BodyMode::file)
+        reply->setReadBufferSize(readAheadBytes);
 
     auto state = std::make_shared<HopState>();
     const BodyMode mode = call.mode;

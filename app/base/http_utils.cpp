@@ -21,9 +21,7 @@
 #include <QPointer>
 #include <QSysInfo>
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -337,25 +335,9 @@ QCoro::Task<HttpUtils::ReadBody> HttpUtils::_readBodyOffThread(QByteArray body, 
         co_return _readBody(body, contentType);
     // The value is moved out of the worker's slot: a future's result would be copied.
     auto slot = std::make_shared<ReadBody>();
-    auto reading = _onWorker([body, contentType, slot] { *slot = _readBody(body, contentType); });
+    auto reading = fw::runOnWorker([body, contentType, slot] { *slot = _readBody(body, contentType); });
     co_await std::move(reading);
     co_return std::move(*slot);
-}
-
-QCoro::Task<> HttpUtils::_onWorker(std::function<void()> work)
-{
-    // What the work throws reaches the caller on its own thread.
-    auto failure = std::make_shared<std::exception_ptr>();
-    QFuture<void> running = QtConcurrent::run([work = std::move(work), failure] {
-        try {
-            work();
-        } catch (...) {
-            *failure = std::current_exception();
-        }
-    });
-    co_await running;
-    if (*failure)
-        std::rethrow_exception(*failure);
 }
 
 HttpResponse<QByteArray> HttpUtils::_rawResponse(const Exchange &ex, bool withBody)

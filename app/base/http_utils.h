@@ -6,6 +6,7 @@
 #include "base/model/base_model.h"
 #include "base/request_options.h"
 #include "framework/clock.h"
+#include "framework/worker.h"
 #include "utils/network_exceptions.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -169,6 +171,16 @@ public:
                                                          QueryParams query = {},
                                                          std::optional<qint64> timeoutOverrideMs = std::nullopt);
 
+    /// `read(answer)`, on a worker thread when the answer's body is large and here otherwise: walking
+    /// and freeing the parsed value of a body of megabytes would hold the UI for longer than a frame.
+    /// What `read` returns or throws comes back on the caller's thread; `read` gets the answer by
+    /// value (so the value is freed where it ran) and must not touch state of the UI thread.
+    template <class R, class T, class F>
+    static QCoro::Task<R> readBesideUi(HttpResponse<T> answer, F read);
+    /// Frees `answer` on a worker thread when its body is large (see readBesideUi).
+    template <class T>
+    static void releaseBesideUi(HttpResponse<T> &&answer);
+
     /// The common headers for a request to `target`, in sending order. `deviceInfo` is
     /// DeviceInfoUtils::getDeviceInfoHeaders.
     HttpHeaders commonHeaders(const QUrl &target, const QMap<QString, QString> &deviceInfo) const;
@@ -271,8 +283,6 @@ private:
     static ReadBody _readBody(const QByteArray &body, const QString &contentType);
     /// `_readBody`, on a worker thread for a large body.
     static QCoro::Task<ReadBody> _readBodyOffThread(QByteArray body, QString contentType);
-    /// Runs `work` on a worker thread and resumes on the caller's when it is done.
-    static QCoro::Task<> _onWorker(std::function<void()> work);
     /// The caller's view of a raw transfer: status, reason and headers, and for byte calls the body.
     static HttpResponse<QByteArray> _rawResponse(const Exchange &ex, bool withBody);
 
@@ -295,6 +305,27 @@ private:
     std::function<QCoro::Task<bool>()> m_probe;
     std::function<int(const QDateTime &)> m_utcOffset;
 };
+
+template <class R, class T, class F>
+QCoro::Task<R> HttpUtils::readBesideUi(HttpResponse<T> answer, F read)
+{
+    if (answer.body.size() <= parseOnWorkerBytes)
+        co_return read(std::move(answer));
+    auto held = std::make_shared<HttpResponse<T>>(std::move(answer));
+    auto slot = std::make_shared<std::optional<R>>();
+    auto reading = fw::runOnWorker([held, slot, read] { slot->emplace(read(std::move(*held))); });
+    co_await std::move(reading);
+    co_return std::move(**slot);
+}
+
+template <class T>
+void HttpUtils::releaseBesideUi(HttpResponse<T> &&answer)
+{
+    if (answer.body.size() > parseOnWorkerBytes)
+        fw::releaseOnWorker(std::move(answer));
+    else
+        answer = {};
+}
 
 template <class T>
 HttpResponse<T> HttpUtils::_decoded(const Exchange &ex, const HttpDecoder<T> &decoder, std::optional<Json> parsed)
@@ -328,7 +359,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::_finish(Exchange &ex, const HttpDecoder<
     const bool heavy = ex.answered && ex.body.size() > parseOnWorkerBytes
         && (decoder || std::is_same_v<T, QString>);
     if (heavy) {
-        auto decoding = _onWorker([&ex, &decoder, &response] {
+        auto decoding = fw::runOnWorker([&ex, &decoder, &response] {
             response = _decoded<T>(ex, decoder, std::move(ex.parsed));
         });
         co_await std::move(decoding);
@@ -363,6 +394,7 @@ QCoro::Task<HttpResponse<T>> HttpUtils::_sendRetrying(Call call, HttpDecoder<T> 
         const bool again = co_await _retryAfterWait(call.url, response.statusCode, response.statusMessage, retryCount);
         if (!again)
             co_return response;
+        releaseBesideUi(std::move(response));
         throwPastDeadline();
         ++retryCount;
     }

@@ -1,18 +1,95 @@
 #include "base/outside_json.h"
 
-#include <optional>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-/// Builds a parsed value as the library's own builder does (a repeated key keeps its first place
-/// and takes the last value) with less held and less work: texts are moved out of the lexer rather
-/// than copied, an array keeps the items where they were read (no second copy), objects get
-/// exactly their size, and a large object finds a repeated key through
-/// a hash index. The library's ordered object looks every key up by a linear search, which made an
-/// object of many keys quadratic to parse: 40,000 keys took seconds.
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+/// What one pass over the text tells before anything is built: whether it nests too deep or holds
+/// too many values, and how many items each object or array holds (in the order they open), so
+/// every container is allocated once at its size. For malformed text the counts may be wrong; the
+/// parse refuses such text anyway, and a wrong count costs only a regrown vector.
+struct TextShape {
+    bool tooDeep = false;
+    bool tooMany = false;
+    std::vector<std::uint32_t> counts;
+};
+
+TextShape scanShape(std::string_view text)
+{
+    TextShape shape;
+    std::vector<std::size_t> open;
+    std::size_t values = 1;
+    bool inString = false;
+    bool escaped = false;
+    bool first = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (first && !isJsonBlank(c)) {
+            first = false;
+            if (c != ']' && c != '}') {
+                shape.counts[open.back()] = 1;
+                ++values;
+            }
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (open.size() >= std::size_t(maxJsonDepth)) {
+                shape.tooDeep = true;
+                return shape;
+            }
+            open.push_back(shape.counts.size());
+            shape.counts.push_back(0);
+            first = true;
+            break;
+        case ']':
+        case '}':
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case ',':
+            if (!open.empty()) {
+                ++shape.counts[open.back()];
+                ++values;
+            }
+            break;
+        default:
+            break;
+        }
+        if (values > maxJsonValues) {
+            shape.tooMany = true;
+            return shape;
+        }
+    }
+    return shape;
+}
+
+/// Builds the parsed value in place, as the library's own builder does (a repeated key keeps its
+/// first place and takes the last value), with less held and less work: texts are moved out of the
+/// lexer rather than copied, every object and array is allocated once at the size the scan counted
+/// (no slack, and no member copied when a vector grows), and a large object finds a repeated key
+/// through a compact index. The library's ordered object looks every key up by a linear search,
+/// which made an object of many keys quadratic to parse: 40,000 keys took seconds.
 class CompactBuilder {
 public:
     using number_integer_t = Json::number_integer_t;
@@ -20,78 +97,47 @@ public:
     using number_float_t = Json::number_float_t;
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
+    using Members = Json::object_t::Container;
 
-    bool null() { return add(Json(nullptr)); }
-    bool boolean(bool value) { return add(Json(value)); }
-    bool number_integer(number_integer_t value) { return add(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return add(Json(value)); }
-    bool number_float(number_float_t value, const string_t &) { return add(Json(value)); }
-    bool string(string_t &value) { return add(Json(std::move(value))); }
+    explicit CompactBuilder(std::vector<std::uint32_t> counts) : m_counts(std::move(counts)) { }
+
+    bool null() { return add(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return add(Json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) { return add(Json(value)) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) { return add(Json(value)) != nullptr; }
+    bool number_float(number_float_t value, const string_t &) { return add(Json(value)) != nullptr; }
+    bool string(string_t &value) { return add(Json(std::move(value))) != nullptr; }
     // JSON text has no binary values.
     bool binary(binary_t &) { return false; }
     bool start_object(std::size_t)
     {
-        m_open.emplace_back();
+        Json *object = add(Json(Json::value_t::object));
+        members(*object).reserve(nextCount());
+        m_open.push_back(object);
         return true;
     }
     bool key(string_t &name)
     {
-        m_open.back().keys.push_back(std::move(name));
+        members(*m_open.back()).emplace_back(std::move(name), nullptr);
         return true;
     }
     bool end_object()
     {
-        Open open = std::move(m_open.back());
+        foldRepeatedKeys(members(*m_open.back()));
         m_open.pop_back();
-        Json object(Json::value_t::object);
-        // The ordered object is a vector of members underneath: filled as one.
-        auto &members = static_cast<Json::object_t::Container &>(object.get_ref<Json::object_t &>());
-        const std::size_t count = open.keys.size();
-        members.reserve(count);
-        // Past a few members a repeated key is found by hashing; the positions stay valid, as the
-        // members never outgrow what was reserved.
-        constexpr std::size_t kIndexFrom = 16;
-        std::unordered_map<std::string_view, std::size_t> index;
-        if (count > kIndexFrom)
-            index.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::string &name = open.keys[i];
-            Json &value = open.values[i];
-            std::optional<std::size_t> at;
-            if (count > kIndexFrom) {
-                const auto found = index.find(name);
-                if (found != index.end())
-                    at = found->second;
-            } else {
-                for (std::size_t m = 0; m < members.size(); ++m) {
-                    if (members[m].first == name) {
-                        at = m;
-                        break;
-                    }
-                }
-            }
-            if (at) {
-                members[*at].second = std::move(value);
-                continue;
-            }
-            members.emplace_back(std::move(name), std::move(value));
-            if (count > kIndexFrom)
-                index.emplace(members.back().first, members.size() - 1);
-        }
-        return add(std::move(object));
+        return true;
     }
     bool start_array(std::size_t)
     {
-        m_open.emplace_back();
+        Json *array = add(Json(Json::value_t::array));
+        array->get_ref<Json::array_t &>().reserve(nextCount());
+        m_open.push_back(array);
         return true;
     }
     bool end_array()
     {
-        Open open = std::move(m_open.back());
         m_open.pop_back();
-        Json array(Json::value_t::array);
-        array.get_ref<Json::array_t &>() = std::move(open.values);
-        return add(std::move(array));
+        return true;
     }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
@@ -100,31 +146,105 @@ public:
     }
 
     /// The value, once the whole text was read without an error.
-    Json take() { return m_values.size() == 1 ? std::move(m_values.front()) : Json(Json::value_t::discarded); }
+    Json take() { return m_done ? std::move(m_root) : Json(Json::value_t::discarded); }
     const std::string &error() const { return m_error; }
 
 private:
-    /// An open object or array: its values as read, and an object's keys beside them.
-    struct Open {
-        Json::array_t values;
-        std::vector<std::string> keys;
-    };
-    bool add(Json &&value)
+    static Members &members(Json &object)
     {
-        (m_open.empty() ? m_values : m_open.back().values).push_back(std::move(value));
-        return true;
+        // The ordered object is a vector of members underneath: filled as one.
+        return static_cast<Members &>(object.get_ref<Json::object_t &>());
+    }
+    std::size_t nextCount() { return m_nextContainer < m_counts.size() ? m_counts[m_nextContainer++] : 0; }
+
+    /// Places `value` in the open container (an array's next item, or the value of the object's
+    /// last key); where it now lives. A container's place stays valid while it is open: nothing is
+    /// added to its parent before it closes.
+    Json *add(Json &&value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            m_done = true;
+            return &m_root;
+        }
+        Json &open = *m_open.back();
+        if (open.is_array()) {
+            auto &items = open.get_ref<Json::array_t &>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        Json &slot = members(open).back().second;
+        slot = std::move(value);
+        return &slot;
     }
 
-    /// The outermost value once read.
-    std::vector<Json> m_values;
-    std::vector<Open> m_open;
+    /// A repeated key keeps its first place and takes the last value.
+    static void foldRepeatedKeys(Members &all)
+    {
+        if (!hasRepeatedKey(all))
+            return;
+        // Each name's place among the kept members: its first occurrence, in order.
+        std::unordered_map<std::string_view, std::size_t> at;
+        for (const auto &member : all)
+            at.try_emplace(member.first, at.size());
+        Members folded;
+        folded.reserve(at.size());
+        for (auto &member : all) {
+            const std::size_t place = at.find(member.first)->second;
+            if (place == folded.size())
+                folded.emplace_back(member.first, std::move(member.second));
+            else
+                folded[place].second = std::move(member.second);
+        }
+        all.swap(folded);
+    }
+
+    static bool hasRepeatedKey(const Members &all)
+    {
+        const std::size_t count = all.size();
+        constexpr std::size_t kIndexFrom = 16;
+        if (count <= kIndexFrom) {
+            for (std::size_t i = 1; i < count; ++i) {
+                for (std::size_t m = 0; m < i; ++m) {
+                    if (all[m].first == all[i].first)
+                        return true;
+                }
+            }
+            return false;
+        }
+        // Open addressing over member positions: 4 bytes a slot, at most half full.
+        std::size_t size = 1;
+        while (size < 2 * count)
+            size <<= 1;
+        constexpr std::uint32_t kEmpty = UINT32_MAX;
+        std::vector<std::uint32_t> slots(size, kEmpty);
+        const std::hash<std::string_view> hash;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view name = all[i].first;
+            for (std::size_t h = hash(name) & (size - 1);; h = (h + 1) & (size - 1)) {
+                if (slots[h] == kEmpty) {
+                    slots[h] = std::uint32_t(i);
+                    break;
+                }
+                if (all[slots[h]].first == name)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::uint32_t> m_counts;
+    std::size_t m_nextContainer = 0;
+    std::vector<Json *> m_open;
+    Json m_root;
+    bool m_done = false;
     std::string m_error;
 };
 
 /// `text` parsed by the builder above; `why` gets the parser's message when it fails.
-Json parseCompact(std::string_view text, std::string *why)
+Json parseCompact(std::string_view text, std::vector<std::uint32_t> counts, std::string *why)
 {
-    CompactBuilder builder;
+    CompactBuilder builder(std::move(counts));
     bool read = false;
     try {
         read = Json::sax_parse(text.begin(), text.end(), &builder);
@@ -139,6 +259,19 @@ Json parseCompact(std::string_view text, std::string *why)
         return Json(Json::value_t::discarded);
     }
     return builder.take();
+}
+
+/// The scan, then the parse; `why` (when given) gets the reason of a refusal.
+Json parseBounded(std::string_view text, std::string *why)
+{
+    TextShape shape = scanShape(text);
+    if (shape.tooDeep || shape.tooMany) {
+        if (why)
+            *why = shape.tooDeep ? "nested deeper than " + std::to_string(maxJsonDepth) + " levels"
+                                 : "more than " + std::to_string(maxJsonValues) + " values";
+        return Json(Json::value_t::discarded);
+    }
+    return parseCompact(text, std::move(shape.counts), why);
 }
 
 } // namespace
@@ -182,18 +315,12 @@ bool exceedsJsonDepth(std::string_view text, int limit)
 
 Json parseOutsideJson(std::string_view text, std::string &why)
 {
-    if (exceedsJsonDepth(text)) {
-        why = "nested deeper than " + std::to_string(maxJsonDepth) + " levels";
-        return Json(Json::value_t::discarded);
-    }
-    return parseCompact(text, &why);
+    return parseBounded(text, &why);
 }
 
 Json parseOutsideJson(std::string_view text)
 {
-    if (exceedsJsonDepth(text))
-        return Json(Json::value_t::discarded);
-    return parseCompact(text, nullptr);
+    return parseBounded(text, nullptr);
 }
 
 Json parseOutsideBody(const QByteArray &body)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,21 @@
 /// near 256 levels.
 constexpr int maxJsonDepth = 256;
 
+/// Outside JSON holding more values than this (items and members counted together) is refused
+/// before it is parsed: every value costs 16 bytes and more however short its text, so a body of
+/// millions of tiny items would hold many times its size. A real answer holds far fewer; a body at
+/// the client's size limit of records or of many keys stays below it.
+constexpr std::size_t maxJsonValues = 4'000'000;
+
 /// Whether `text` opens more than `limit` objects or arrays inside one another (strings skipped).
 /// A linear scan without recursion, safe on any input.
 bool exceedsJsonDepth(std::string_view text, int limit = maxJsonDepth);
 
-/// `text` parsed as outside JSON: a discarded value when it is malformed or nested deeper than
-/// maxJsonDepth. Never throws.
+/// `text` parsed as outside JSON: a discarded value when it is malformed, nested deeper than
+/// maxJsonDepth or holds more than maxJsonValues values. Never throws.
 Json parseOutsideJson(std::string_view text);
-/// As above; when the value is discarded, `why` gets the reason (the parser's text, or the depth).
+/// As above; when the value is discarded, `why` gets the reason (the parser's text, the depth or
+/// the count).
 Json parseOutsideJson(std::string_view text, std::string &why);
 /// The raw body of an answer, parsed as above.
 Json parseOutsideBody(const QByteArray &body);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -246,6 +247,8 @@ TEST(OutsideJson, ReadsWhatTheLibraryParserReadsAndRefusesWhatItRefuses)
         R"(  "just a text"  )",
         "12",
         R"({"nested":{"x":{"y":{"z":[[["deep"]]]}}},"after":"yes"})",
+        // Brackets, commas and escaped quotes inside texts are no structure.
+        R"({"a":"[,{,]}\"","b":[",",[1,2] , { "c" : "," , "d":[ ] }],"e":{ }})",
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
@@ -271,6 +274,77 @@ TEST(OutsideJson, ReadsWhatTheLibraryParserReadsAndRefusesWhatItRefuses)
         std::string why;
         EXPECT_TRUE(parseOutsideJson(text, why).is_discarded());
         EXPECT_EQ(why, libraryWhy);
+        EXPECT_TRUE(parseOutsideJson(text).is_discarded());
+    }
+}
+
+namespace {
+
+/// Whether every object and array of `value` holds exactly the room for its items.
+bool sizedExactly(const Json &value)
+{
+    if (value.is_array()) {
+        const auto &items = value.get_ref<const Json::array_t &>();
+        if (items.capacity() != items.size())
+            return false;
+        for (const Json &item : items)
+            if (!sizedExactly(item))
+                return false;
+    } else if (value.is_object()) {
+        const auto &members = static_cast<const Json::object_t::Container &>(value.get_ref<const Json::object_t &>());
+        if (members.capacity() != members.size())
+            return false;
+        for (const auto &member : members)
+            if (!sizedExactly(member.second))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OutsideJson, ContainersTakeTheRoomOfTheirItemsOnly)
+{
+    std::string many = "[";
+    for (int i = 0; i < 5000; ++i)
+        many += "{\"id\":" + std::to_string(i) + ",\"tags\":[\"a,b\",\"]\"],\"n\":{}},";
+    many.back() = ']';
+    const std::string texts[] = { many, R"({"a":[1,2,3],"b":{"c":[[],[1]],"d":"{[,"}})",
+        R"({"k":1,"k":[1,2],"j":{"x":1,"x":2}})" };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const Json read = parseOutsideJson(text);
+        ASSERT_FALSE(read.is_discarded());
+        EXPECT_EQ(read.dump(), Json::parse(text).dump());
+        EXPECT_TRUE(sizedExactly(read));
+    }
+}
+
+TEST(OutsideJson, AnswersOfMoreValuesThanTheBoundAreRefusedBeforeTheyAreBuilt)
+{
+    // The outermost array is a value too: N - 1 items make N values.
+    const auto items = [](std::size_t count, const char *item) {
+        std::string text = "[";
+        text.reserve(count * (std::strlen(item) + 1) + 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            text += item;
+            text += ',';
+        }
+        if (count > 0)
+            text.pop_back();
+        return text + "]";
+    };
+    std::string why;
+    const Json atTheBound = parseOutsideJson(items(maxJsonValues - 1, "1"), why);
+    ASSERT_TRUE(atTheBound.is_array()) << why;
+    EXPECT_EQ(atTheBound.size(), maxJsonValues - 1);
+
+    const std::string over[] = { items(maxJsonValues, "1"), "{\"data\":" + items(maxJsonValues, "[]") + "}",
+        "{\"a\":\"" + std::string(100, ',') + "\",\"b\":" + items(maxJsonValues, "null") + "}" };
+    for (const std::string &text : over) {
+        why.clear();
+        EXPECT_TRUE(parseOutsideJson(text, why).is_discarded());
+        EXPECT_EQ(why, "more than " + std::to_string(maxJsonValues) + " values");
         EXPECT_TRUE(parseOutsideJson(text).is_discarded());
     }
 }

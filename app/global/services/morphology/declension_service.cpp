@@ -49,11 +49,11 @@ QString declensionStatus(const HttpResponse<Json> &answer)
     return answer.statusCode ? QString::number(*answer.statusCode) : QStringLiteral("null");
 }
 
-/// The body as a JSON object, or none.
-std::optional<Json> declensionObject(const HttpResponse<Json> &answer)
+/// The body as a JSON object, or none. The decoded body is taken, not copied.
+std::optional<Json> declensionObject(HttpResponse<Json> &answer)
 {
     if (answer.data && answer.data->is_object())
-        return *answer.data;
+        return std::move(answer.data);
     if (answer.body.isEmpty())
         return std::nullopt;
     // The client's bounded parser: a body nested too deep counts as no object, like malformed text.
@@ -170,7 +170,7 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     const Json body = AnalyzeRequest{ sanitized }.toJson();
     fw::fireAndForget(declensionRunPost(m_client, path, body, args, done), QStringLiteral("DeclensionService.analyze"));
     auto waiting = fw::Completion<DeclensionPostOutcome>::wait(done);
-    const DeclensionPostOutcome outcome = co_await std::move(waiting);
+    DeclensionPostOutcome outcome = co_await std::move(waiting);
 
     QString failure;
     std::optional<AnalysisData> result;
@@ -179,11 +179,16 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
             throw DeclensionError(QStringLiteral(u"TimeoutException: 变格查询超时（%1秒）").arg(requestLimitMs / 1000));
         if (!outcome.answer)
             throw DeclensionError(outcome.error);
-        const HttpResponse<Json> &answer = *outcome.answer;
-        declensionLog(QStringLiteral(u"收到响应: status=") + declensionStatus(answer) + QStringLiteral(", duration=")
-            + QString::number(fw::Clock::instance().nowMs() - startMs) + QStringLiteral("ms, bodySize=")
-            + QString::number(textLength(answer.body)));
-        result = _readAnswer(answer, sanitized);
+        const qint64 elapsedMs = fw::Clock::instance().nowMs() - startMs;
+        // A large answer is read, and its value freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<AnalysisData>(
+            std::move(*outcome.answer), [elapsedMs, sanitized](HttpResponse<Json> answer) {
+                declensionLog(QStringLiteral(u"收到响应: status=") + declensionStatus(answer)
+                    + QStringLiteral(", duration=") + QString::number(elapsedMs) + QStringLiteral("ms, bodySize=")
+                    + QString::number(textLength(answer.body)));
+                return _readAnswer(answer, sanitized);
+            });
+        result = co_await std::move(reading);
     } catch (const DeclensionError &e) {
         failure = e.message();
     } catch (const std::exception &e) {
@@ -199,14 +204,14 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     throw DeclensionError(failure);
 }
 
-AnalysisData DeclensionService::_readAnswer(const HttpResponse<Json> &answer, const QString &word)
+AnalysisData DeclensionService::_readAnswer(HttpResponse<Json> &answer, const QString &word)
 {
     if (answer.statusCode == 200)
         return _readSuccess(answer);
     return _readFailure(answer, word);
 }
 
-AnalysisData DeclensionService::_readSuccess(const HttpResponse<Json> &answer)
+AnalysisData DeclensionService::_readSuccess(HttpResponse<Json> &answer)
 {
     if (answer.body.isEmpty())
         throw DeclensionError(QStringLiteral(u"变格查询失败（响应为空）"));
@@ -240,7 +245,7 @@ AnalysisData DeclensionService::_readSuccess(const HttpResponse<Json> &answer)
     throw DeclensionError(kDeclensionFailed);
 }
 
-AnalysisData DeclensionService::_readFailure(const HttpResponse<Json> &answer, const QString &word)
+AnalysisData DeclensionService::_readFailure(HttpResponse<Json> &answer, const QString &word)
 {
     const QString status = declensionStatus(answer);
     declensionLog(QStringLiteral(u"HTTP错误: ") + status);

@@ -48,9 +48,9 @@ public:
 private:
     explicit DeclensionService(HttpUtils *client);
     /// What an answer means; throws DeclensionError (or a decoding error) for a failed call.
-    static AnalysisData _readAnswer(const HttpResponse<Json> &answer, const QString &word);
-    static AnalysisData _readSuccess(const HttpResponse<Json> &answer);
-    static AnalysisData _readFailure(const HttpResponse<Json> &answer, const QString &word);
+    static AnalysisData _readAnswer(HttpResponse<Json> &answer, const QString &word);
+    static AnalysisData _readSuccess(HttpResponse<Json> &answer);
+    static AnalysisData _readFailure(HttpResponse<Json> &answer, const QString &word);
 
     HttpUtils *m_client;
 };

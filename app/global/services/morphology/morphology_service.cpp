@@ -54,26 +54,20 @@ std::optional<Json> MorphologyService::_decodeJsonMap(HttpResponse<Json> answer)
 }
 
 template <class R>
-QCoro::Task<MorphologyService::Fetch<R>> MorphologyService::_fetch(
-    QString path, QString word, QString language, QueryParams extra)
+MorphologyService::Fetch<R> MorphologyService::_readFetch(HttpResponse<Json> answer)
 {
     Fetch<R> fetch;
     try {
-        GetArgs<Json> args;
-        args.query = { { QStringLiteral("word"), word }, { QStringLiteral("language"), language } };
-        args.query.append(extra);
-        args.options = morphOptions();
-        HttpResponse<Json> answer = co_await m_client->get<Json>(path, args);
         fetch.status = answer.statusCode ? QString::number(*answer.statusCode) : QStringLiteral("null");
         fetch.body = cutForLog(answer.body);
         if (answer.statusCode != 200) {
             fetch.outcome = Fetch<R>::Outcome::badStatus;
-            co_return fetch;
+            return fetch;
         }
         const std::optional<Json> object = _decodeJsonMap(std::move(answer));
         if (!object) {
             fetch.outcome = Fetch<R>::Outcome::noObject;
-            co_return fetch;
+            return fetch;
         }
         fetch.record = R::fromJson(*object);
         fetch.outcome = Fetch<R>::Outcome::ok;
@@ -84,7 +78,31 @@ QCoro::Task<MorphologyService::Fetch<R>> MorphologyService::_fetch(
         fetch.outcome = Fetch<R>::Outcome::error;
         fetch.error = QStringLiteral("unknown error");
     }
-    co_return fetch;
+    return fetch;
+}
+
+template <class R>
+QCoro::Task<MorphologyService::Fetch<R>> MorphologyService::_fetch(
+    QString path, QString word, QString language, QueryParams extra)
+{
+    Fetch<R> fetch;
+    std::optional<HttpResponse<Json>> answer;
+    try {
+        GetArgs<Json> args;
+        args.query = { { QStringLiteral("word"), word }, { QStringLiteral("language"), language } };
+        args.query.append(extra);
+        args.options = morphOptions();
+        answer = co_await m_client->get<Json>(path, args);
+    } catch (const std::exception &e) {
+        fetch.error = QString::fromUtf8(e.what());
+        co_return fetch;
+    } catch (...) {
+        fetch.error = QStringLiteral("unknown error");
+        co_return fetch;
+    }
+    // A large answer is read, and its value freed, beside the UI.
+    auto reading = HttpUtils::readBesideUi<Fetch<R>>(std::move(*answer), &MorphologyService::_readFetch<R>);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<SmartAnalysisResult>> MorphologyService::smartAnalysis(QString language, QString word)

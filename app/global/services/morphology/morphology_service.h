@@ -45,6 +45,9 @@ private:
         QString body;
         QString error;
     };
+    /// What `answer` means for a record R; never throws.
+    template <class R>
+    static Fetch<R> _readFetch(HttpResponse<Json> answer);
     template <class R>
     QCoro::Task<Fetch<R>> _fetch(QString path, QString word, QString language, QueryParams extra = {});
 

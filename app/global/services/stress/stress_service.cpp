@@ -201,14 +201,16 @@ QCoro::Task<StressResult> StressService::_lookUp(QString word, QString trimmed)
     try {
         Json body = Json::object();
         body["word"] = toStdString(trimmed);
-        const HttpResponse<Json> response
-            = co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
-        if (response.statusCode != 200)
-            co_return StressResult::makeError(
-                word, failedAnswerText(response.statusMessage, bool(response.statusCode)));
-        if (response.body.isEmpty() || !response.data || response.data->is_null())
-            co_return StressResult::makeError(word, kEmptyBody);
-        StressResult result = StressResult::fromJson(*response.data);
+        HttpResponse<Json> response = co_await m_client->post<Json>(QStringLiteral("/api/stress"), body, jsonArgs());
+        // A large answer is read, and its value freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<StressResult>(std::move(response), [word](HttpResponse<Json> answer) {
+            if (answer.statusCode != 200)
+                return StressResult::makeError(word, failedAnswerText(answer.statusMessage, bool(answer.statusCode)));
+            if (answer.body.isEmpty() || !answer.data || answer.data->is_null())
+                return StressResult::makeError(word, kEmptyBody);
+            return StressResult::fromJson(*answer.data);
+        });
+        StressResult result = co_await std::move(reading);
         if (worthCaching(result))
             co_await writeCache(word, result);
         co_return result;
@@ -322,13 +324,16 @@ QCoro::Task<BatchStressResult> StressService::_postBatch(QStringList words)
             list.push_back(toStdString(w.trimmed()));
         Json body = Json::object();
         body["words"] = list;
-        const HttpResponse<Json> response
+        HttpResponse<Json> response
             = co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
-        if (response.statusCode != 200)
-            co_return BatchStressResult::makeError(failedAnswerText(response.statusMessage, bool(response.statusCode)));
-        if (response.body.isEmpty() || !response.data || response.data->is_null())
-            co_return BatchStressResult::makeError(kEmptyBody);
-        BatchStressResult result = BatchStressResult::fromJson(*response.data);
+        auto reading = HttpUtils::readBesideUi<BatchStressResult>(std::move(response), [](HttpResponse<Json> answer) {
+            if (answer.statusCode != 200)
+                return BatchStressResult::makeError(failedAnswerText(answer.statusMessage, bool(answer.statusCode)));
+            if (answer.body.isEmpty() || !answer.data || answer.data->is_null())
+                return BatchStressResult::makeError(kEmptyBody);
+            return BatchStressResult::fromJson(*answer.data);
+        });
+        BatchStressResult result = co_await std::move(reading);
         for (const StressResult &r : result.results) {
             if (worthCaching(r) && !r.originalWord.trimmed().isEmpty())
                 co_await writeCache(r.originalWord, r);

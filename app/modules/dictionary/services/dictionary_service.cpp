@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "base/outside_json.h"
+#include "framework/worker.h"
 #include "utils/log_utils.h"
 #include "utils/network_exceptions.h"
 
@@ -155,47 +156,85 @@ QCoro::Task<QList<SearchResultItem>> DictionaryService::searchDictionaryList(QSt
     // No answer at all is a network failure, not an empty dictionary.
     if (!response.statusCode)
         throw std::runtime_error(toStdString(QStringLiteral(u"网络连接失败: ") + response.statusMessage));
+    const bool large = response.body.size() > HttpUtils::parseOnWorkerBytes;
+    // A large answer is read, and its value freed, beside the UI; the cache changes here.
+    auto reading = HttpUtils::readBesideUi<ListReading>(std::move(response),
+        [chinese](HttpResponse<Json> answer) { return _readList(std::move(answer), chinese); });
+    ListReading read = co_await std::move(reading);
+    _replaceCache(std::move(read.entries), large);
+    if (read.serverFailure)
+        throw DictionarySearchFailure(toStdString(*read.serverFailure));
+    co_return std::move(read.items);
+}
+
+DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> response, bool chinese)
+{
+    ListReading read;
     if (*response.statusCode != 200 || !dictHasBody(response))
-        co_return QList<SearchResultItem>{};
-    QList<SearchResultItem> items;
-    std::optional<QString> serverFailure;
+        return read;
+    const QString flag = chinese ? QStringLiteral("true") : QStringLiteral("false");
     try {
-        const Json &answer = jsonread::object(*response.data, "search answer");
+        Json &answer = *response.data;
+        jsonread::object(answer, "search answer");
         const Json *success = jsonread::member(answer, "success");
         if (success && success->is_boolean() && !success->get<bool>()) {
             const QString message = jsonread::optText(answer, "message").value_or(QString());
             dictServiceLog(QStringLiteral(u"后端返回搜索失败: ") + message);
-            serverFailure = message.isEmpty() ? QStringLiteral(u"搜索失败") : message;
-        } else if (const Json *data = jsonread::member(answer, "data"); !data) {
+            read.serverFailure = message.isEmpty() ? QStringLiteral(u"搜索失败") : message;
+        } else if (const Json *found = jsonread::member(answer, "data"); !found) {
             dictServiceLog(QStringLiteral(u"搜索结果为空"));
         } else {
-            if (!data->is_array())
+            if (!found->is_array())
                 throw JsonDecodeError("\"data\": expected an array");
-            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(data->size()));
-            m_rawEntryCache.clear();
-            for (const Json &element : *data) {
+            Json &data = *answer.find("data");
+            dictServiceLog(QStringLiteral(u"搜索成功: 找到 %1 个结果").arg(data.size()));
+            read.entries.emplace();
+            for (Json &element : data) {
                 if (!element.is_object())
                     continue;
                 try {
+                    // The item reads these keys only: copying them spares a copy of the content.
+                    static const char *const itemKeys[] = { "id", "queryWord", "translation", "partOfSpeech",
+                        "pronunciation", "originalForm", "reroror", "isSpellSuggestion" };
+                    Json fields = Json::object();
+                    for (const char *key : itemKeys) {
+                        if (const auto it = element.find(key); it != element.end())
+                            fields[key] = *it;
+                    }
+                    fields["isChinese"] = chinese;
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
-                        m_rawEntryCache.insert(*queryWord, element);
-                    Json copy = element;
-                    copy["isChinese"] = chinese;
-                    items.append(SearchResultItem::fromJson(copy));
+                        read.entries->append({ *queryWord, std::move(element) });
+                    read.items.append(SearchResultItem::fromJson(fields));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
                 }
             }
-            dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(items.size()) + flag);
+            dictServiceLog(QStringLiteral(u"成功解析 %1 个有效搜索结果，isChinese=").arg(read.items.size()) + flag);
         }
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"搜索词典列表失败: ") + QString::fromUtf8(e.what()));
-        co_return QList<SearchResultItem>{};
+        read.items.clear();
     }
-    if (serverFailure)
-        throw DictionarySearchFailure(toStdString(*serverFailure));
-    co_return items;
+    return read;
+}
+
+void DictionaryService::_replaceCache(std::optional<QList<QPair<QString, Json>>> entries, bool large)
+{
+    if (!entries)
+        return;
+    clearCache();
+    for (auto &[queryWord, element] : *entries)
+        m_rawEntryCache.insert(queryWord, std::make_shared<const Json>(std::move(element)));
+    m_largeEntries = large;
+}
+
+void DictionaryService::clearCache()
+{
+    if (m_largeEntries)
+        fw::releaseOnWorker(std::move(m_rawEntryCache));
+    m_rawEntryCache = {};
+    m_largeEntries = false;
 }
 
 bool DictionaryService::_hasDetailedContent(const Json &item)
@@ -218,10 +257,19 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
     try {
         const auto cached = m_rawEntryCache.constFind(word);
         if (cached != m_rawEntryCache.constEnd()) {
-            if (_hasDetailedContent(*cached)) {
+            if (_hasDetailedContent(**cached)) {
                 dictServiceLog(
                     QStringLiteral(u"从搜索缓存获取详情: ") + word + QStringLiteral(u"（含详细数据，跳过网络请求）"));
-                if (std::optional<DictionaryData> entry = _adaptApiDataToModel(*cached))
+                // The item is shared: a search that replaces the cache meanwhile leaves it whole.
+                const std::shared_ptr<const Json> item = *cached;
+                std::optional<DictionaryData> entry;
+                if (m_largeEntries) {
+                    auto adapting = fw::runOnWorker([item, &entry] { entry = _adaptApiDataToModel(*item); });
+                    co_await std::move(adapting);
+                } else {
+                    entry = _adaptApiDataToModel(*item);
+                }
+                if (entry)
                     co_return entry;
                 dictServiceLog(QStringLiteral(u"缓存数据转换失败，回退到 API 请求"));
             } else {
@@ -241,45 +289,49 @@ QCoro::Task<std::optional<DictionaryData>> DictionaryService::queryDictionaryByW
 
 QCoro::Task<std::optional<DictionaryData>> DictionaryService::_queryFromAPI(QString word)
 {
-    std::optional<Json> body;
-    std::optional<QString> transportFailure;
+    HttpResponse<Json> response;
     try {
         const Json request = requestBody(word);
-        HttpResponse<Json> response = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
-        if (!response.statusCode) {
-            transportFailure = response.statusMessage;
-        } else if (response.statusCode != 200 || !dictHasBody(response)) {
-            dictServiceLog(QStringLiteral(u"API请求失败: statusCode=") + QString::number(*response.statusCode));
-            co_return std::nullopt;
-        } else {
-            body = std::move(response.data);
-        }
+        response = co_await HttpUtils::instance().post<Json>(searchPath, request, dictJsonArgs());
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API请求异常: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
     }
-    if (transportFailure) {
+    // A large answer is read, and its value freed, beside the UI.
+    auto reading = HttpUtils::readBesideUi<std::optional<DictionaryData>>(
+        std::move(response), [word](HttpResponse<Json> answer) { return _readEntry(std::move(answer), word); });
+    co_return co_await std::move(reading);
+}
+
+std::optional<DictionaryData> DictionaryService::_readEntry(HttpResponse<Json> response, const QString &word)
+{
+    if (!response.statusCode) {
         dictServiceLog(QStringLiteral(u"API请求失败: statusCode=null"));
         // The transport's own kind ("SocketException: ...") decides the learner's text.
-        const QString reason = transportFailure->section(QStringLiteral("Reason: "), 1);
-        const QString text = reason.isEmpty() ? *transportFailure : reason;
+        const QString reason = response.statusMessage.section(QStringLiteral("Reason: "), 1);
+        const QString text = reason.isEmpty() ? response.statusMessage : reason;
         throw NetworkException(text.section(QStringLiteral(": "), 0, 0), text.section(QStringLiteral(": "), 1));
     }
+    if (response.statusCode != 200 || !dictHasBody(response)) {
+        dictServiceLog(QStringLiteral(u"API请求失败: statusCode=") + QString::number(*response.statusCode));
+        return std::nullopt;
+    }
+    const Json &body = *response.data;
     try {
-        const Json &answer = jsonread::object(*body, "search answer");
+        const Json &answer = jsonread::object(body, "search answer");
         const Json *data = jsonread::member(answer, "data");
         if (!data || !data->is_array())
             throw JsonDecodeError("\"data\": expected an array");
         dictServiceLog(QStringLiteral(u"API响应数据: 找到 %1 个结果").arg(data->size()));
         if (data->empty()) {
             dictServiceLog(QStringLiteral(u"API查询成功但无结果数据"));
-            co_return std::nullopt;
+            return std::nullopt;
         }
-        co_return _pickEntry(word, *data);
+        return _pickEntry(word, *data);
     } catch (const std::exception &e) {
         dictServiceError(QStringLiteral(u"API响应数据解析失败: ") + QString::fromUtf8(e.what()));
     }
-    co_return _fallbackParse(*body);
+    return _fallbackParse(body);
 }
 
 std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word, const Json &data)
@@ -464,33 +516,46 @@ QCoro::Task<std::optional<CaseRelationResult>> DictionaryService::queryCaseRelat
     dictServiceLog(QStringLiteral(u"开始查询接格关系: ") + word);
     Json request = Json::object();
     request["rerororWord"] = toStdString(word);
+    HttpResponse<Json> response;
+    try {
+        response = co_await HttpUtils::instance().post<Json>(caseRelationPath, request, dictJsonArgs());
+    } catch (const std::exception &e) {
+        LogUtils::printLog(logTag, QStringLiteral(u"查询接格关系异常: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
+        co_return std::nullopt;
+    }
+    // A large answer is read, and its value freed, beside the UI.
+    auto reading = HttpUtils::readBesideUi<std::optional<CaseRelationResult>>(std::move(response), &_readCaseRelation);
+    co_return co_await std::move(reading);
+}
+
+std::optional<CaseRelationResult> DictionaryService::_readCaseRelation(HttpResponse<Json> response)
+{
     std::optional<Json> data;
     try {
-        const HttpResponse<Json> response
-            = co_await HttpUtils::instance().post<Json>(caseRelationPath, request, dictJsonArgs());
         if (response.statusCode != 200 || !dictHasBody(response)) {
             dictServiceLog(QStringLiteral(u"接格关系查询失败: statusCode=")
                 + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null")));
-            co_return std::nullopt;
+            return std::nullopt;
         }
-        const Json &answer = jsonread::object(*response.data, "case relation answer");
+        Json &answer = *response.data;
+        jsonread::object(answer, "case relation answer");
         const bool success = jsonread::boolean(answer, "success");
         const qint64 code = jsonread::integer(answer, "code");
         const QString message = jsonread::text(answer, "message");
         if (!success || code != 2000) {
             dictServiceLog(QStringLiteral(u"接格关系查询失败: %1 (code: %2)").arg(message).arg(code));
-            co_return std::nullopt;
+            return std::nullopt;
         }
-        const Json *value = jsonread::member(answer, "data");
-        if (!value) {
+        if (!jsonread::member(answer, "data")) {
             dictServiceLog(QStringLiteral(u"接格关系查询成功但无数据（可能是非动词）"));
-            co_return CaseRelationResult{};
+            return CaseRelationResult{};
         }
-        data = *value;
+        data = std::move(*answer.find("data"));
     } catch (const std::exception &e) {
         LogUtils::printLog(logTag, QStringLiteral(u"查询接格关系异常: ") + QString::fromUtf8(e.what()),
             QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
-        co_return std::nullopt;
+        return std::nullopt;
     }
     dictServiceLog(QStringLiteral(u"接格关系原始数据: ") + boundedDump(*data).left(2000));
     try {
@@ -505,10 +570,10 @@ QCoro::Task<std::optional<CaseRelationResult>> DictionaryService::queryCaseRelat
                                    .arg(j)
                                    .arg(r.examples[j].rerororExample, r.examples[j].chineseTranslation));
         }
-        co_return result;
+        return result;
     } catch (const std::exception &e) {
         LogUtils::printLog(logTag, QStringLiteral(u"接格关系数据解析失败: ") + QString::fromUtf8(e.what()),
             QStringLiteral("DictionaryService.queryCaseRelation"), LogLevel::error);
     }
-    co_return std::nullopt;
+    return std::nullopt;
 }

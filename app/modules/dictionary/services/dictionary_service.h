@@ -1,15 +1,19 @@
 #pragma once
 
 #include "base/bean/dictionary_data.h"
+#include "base/http_response.h"
 #include "base/json.h"
 #include "modules/dictionary/models/case_relation.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -38,9 +42,11 @@ public:
     QCoro::Task<std::optional<CaseRelationResult>> queryCaseRelation(QString rerororWord);
     static QStringList getPopularQueries();
 
-    /// Raw items of the last list search that brought a data array, by "queryWord".
-    const QHash<QString, Json> &rawEntryCache() const { return m_rawEntryCache; }
-    void clearCache() { m_rawEntryCache.clear(); }
+    /// Raw items of the last list search that brought a data array, by "queryWord". Shared, so an
+    /// item can be read beside the UI while a new search replaces the cache.
+    using RawEntries = QHash<QString, std::shared_ptr<const Json>>;
+    const RawEntries &rawEntryCache() const { return m_rawEntryCache; }
+    void clearCache();
 
     static Json requestBody(const QString &input);
     static bool _isChinese(const QString &text);
@@ -55,9 +61,23 @@ public:
     static QString _cleanTranscription(QString text);
 
 private:
+    /// What a list search's answer holds; read without the service, so it may run beside the UI.
+    struct ListReading {
+        QList<SearchResultItem> items;
+        /// The new cache, when the answer brought a data array.
+        std::optional<QList<QPair<QString, Json>>> entries;
+        std::optional<QString> serverFailure;
+    };
+
     DictionaryService() = default;
+    static ListReading _readList(HttpResponse<Json> response, bool chinese);
+    void _replaceCache(std::optional<QList<QPair<QString, Json>>> entries, bool large);
     QCoro::Task<std::optional<DictionaryData>> _queryFromAPI(QString word);
+    static std::optional<DictionaryData> _readEntry(HttpResponse<Json> response, const QString &word);
+    static std::optional<CaseRelationResult> _readCaseRelation(HttpResponse<Json> response);
     static std::optional<DictionaryData> _fallbackParse(const Json &body);
 
-    QHash<QString, Json> m_rawEntryCache;
+    RawEntries m_rawEntryCache;
+    /// The cache came from a large answer: reading or freeing it goes beside the UI.
+    bool m_largeEntries = false;
 };

@@ -1,5 +1,6 @@
 #include "modules/favorites/services/favorite_word_service.h"
 
+#include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -351,6 +352,41 @@ QCoro::Task<QList<FavoriteWordResponse>> FavoriteWordService::getFavoriteWords(Q
     co_return page ? page->records : QList<FavoriteWordResponse>();
 }
 
+namespace {
+
+/// A page of favourite words as the answer holds it; none for a failed or malformed answer
+/// (logged). Throws what the records' decoding throws.
+std::optional<FavoriteWordPageResponse> favServiceReadWordPage(FavoriteApiResponse response)
+{
+    std::optional<FavoriteWordPageResponse> page;
+    if (!favServiceHttpOk(response)) {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取收藏单词失败: ") + response.statusMessage);
+        return std::nullopt;
+    }
+    const Json &body = *response.data->body;
+    const Json *data = body.is_object() ? jsonread::member(body, "data") : nullptr;
+    const Json *records = data && data->is_object() ? jsonread::member(*data, "records") : nullptr;
+    if (!body.is_object()) {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
+    } else if (!FavoriteWordService::envelopeAccepted(body)) {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("API返回失败状态: ") + favServiceMessage(body));
+    } else if (!data) {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("响应中缺少 data 字段: ") + boundedDump(body));
+    } else if (!data->is_object()) {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("data 字段格式不正确: ") + jsonTypeName(*data));
+    } else if (!records || !records->is_array()) {
+        LogUtils::printLog(
+            kFavoriteServiceTag, QStringLiteral("响应中缺少 records 字段或格式不正确: ") + boundedDump(*data));
+    } else {
+        page = FavoriteWordPageResponse::fromJson(*data);
+        LogUtils::printLog(kFavoriteServiceTag,
+            QStringLiteral("成功解析收藏单词分页: %1/%2 个").arg(page->records.size()).arg(page->total));
+    }
+    return page;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<FavoriteWordPageResponse>> FavoriteWordService::getFavoriteWordsPage(
     std::optional<qint64> categoryId, int current, int size, std::optional<QString> keyword,
     std::optional<QString> wordType)
@@ -362,29 +398,10 @@ QCoro::Task<std::optional<FavoriteWordPageResponse>> FavoriteWordService::getFav
         FavoriteWordPageRequest request{ current, size, categoryId, wordType, keyword };
         QCoro::Task<FavoriteApiResponse> call = api->getFavoriteWords(request);
         FavoriteApiResponse response = co_await std::move(call);
-        if (!favServiceHttpOk(response)) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取收藏单词失败: ") + response.statusMessage);
-            co_return std::nullopt;
-        }
-        const Json &body = *response.data->body;
-        const Json *data = body.is_object() ? jsonread::member(body, "data") : nullptr;
-        const Json *records = data && data->is_object() ? jsonread::member(*data, "records") : nullptr;
-        if (!body.is_object()) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
-        } else if (!envelopeAccepted(body)) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("API返回失败状态: ") + favServiceMessage(body));
-        } else if (!data) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("响应中缺少 data 字段: ") + boundedDump(body));
-        } else if (!data->is_object()) {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("data 字段格式不正确: ") + jsonTypeName(*data));
-        } else if (!records || !records->is_array()) {
-            LogUtils::printLog(
-                kFavoriteServiceTag, QStringLiteral("响应中缺少 records 字段或格式不正确: ") + boundedDump(*data));
-        } else {
-            page = FavoriteWordPageResponse::fromJson(*data);
-            LogUtils::printLog(kFavoriteServiceTag,
-                QStringLiteral("成功解析收藏单词分页: %1/%2 个").arg(page->records.size()).arg(page->total));
-        }
+        // A large page is read, and its value freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<FavoriteWordPageResponse>>(
+            std::move(response), &favServiceReadWordPage);
+        page = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }

@@ -1,0 +1,151 @@
+// Large answers to the word tools (dictionary, morphology, declension, stress) are read beside the
+// UI thread, and come to the same outcome as small ones.
+#include "modules/dictionary/dictionary_fixture.h"
+
+#include "global/services/morphology/declension_service.h"
+#include "global/services/morphology/morphology_service.h"
+#include "global/services/stress/stress_service.h"
+#include "support/beside_ui_probe.h"
+
+#include <functional>
+
+namespace {
+
+using testsupport::BesideUiOutcome;
+using testsupport::dictAnswer;
+using testsupport::dictItem;
+using testsupport::Response;
+using testsupport::runHoldingThePool;
+
+QByteArray bytes(const Json &value)
+{
+    return QByteArray::fromStdString(value.dump());
+}
+
+class WordToolAnswersTest : public testsupport::DictionaryTest { };
+
+TEST_F(WordToolAnswersTest, LargeAnswersAreReadBesideTheUiThreadAndReadAsSmallOnes)
+{
+    using Outcome = BesideUiOutcome<QString>;
+    struct Case {
+        const char *name;
+        /// Answers the call with `pad` in a place its reader skips or keeps, makes the call and
+        /// sums up what it came to.
+        std::function<Outcome(const std::string &pad)> run;
+        /// The sum-up; "<pad>" stands for the padding's length.
+        QString expected;
+        /// The call ends in the turn its answer is read, so the probe can tell where it was read.
+        /// (The declension call waits for its race with the time limit first; the stress call
+        /// writes its cache after.)
+        bool endsWithTheRead = true;
+    };
+    DictionaryService &dictionary = DictionaryService::instance();
+    const Case cases[] = {
+        { "list search",
+            [&](const std::string &pad) {
+                dictionary.clearCache();
+                answerSearch(Json::array({ dictItem("книга", "书", { { "contentJson", pad } }),
+                    dictItem("книги", "书们"), dictItem("", "空") }));
+                return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
+                    const QList<SearchResultItem> items
+                        = co_await service->searchDictionaryList(QStringLiteral(u"книга"));
+                    QStringList words;
+                    for (const SearchResultItem &item : items)
+                        words << item.queryWord + QLatin1Char('=') + item.translation;
+                    co_return words.join(QLatin1Char(','))
+                        + QStringLiteral(" cached %1").arg(service->rawEntryCache().size());
+                }(&dictionary));
+            },
+            QStringLiteral(u"книга=书,книги=书们,=空 cached 2") },
+        { "word query",
+            [&](const std::string &pad) {
+                dictionary.clearCache();
+                const Json content = { { "translation", "书本" }, { "etymology", pad } };
+                answerSearch(Json::array(
+                    { dictItem("книги", "书们"), dictItem("книга", "书", { { "contentJson", content.dump() } }) }));
+                return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
+                    const std::optional<DictionaryData> entry
+                        = co_await service->queryDictionaryByWord(QStringLiteral(u"книга"));
+                    if (!entry)
+                        co_return QStringLiteral("none");
+                    co_return entry->translation + QLatin1Char(' ')
+                        + QString::number(entry->etymology.value_or(QString()).size());
+                }(&dictionary));
+            },
+            QStringLiteral(u"书本 <pad>") },
+        { "case relation",
+            [&](const std::string &pad) {
+                const Json answer = { { "success", true }, { "code", 2000 }, { "message", "" }, { "padding", pad },
+                    { "data",
+                        Json::array({ { { "caseDescription", "四格" },
+                            { "examples",
+                                Json::array({ { { "rerororExample", "Я вижу дом" },
+                                    { "chineseTranslation", "我看见房子" } } }) } } }) } };
+                server->on("POST", DictionaryService::caseRelationPath, Response::json(bytes(answer)));
+                return runHoldingThePool([](DictionaryService *service) -> QCoro::Task<QString> {
+                    const std::optional<CaseRelationResult> result
+                        = co_await service->queryCaseRelation(QStringLiteral(u"видеть"));
+                    if (!result || result->caseRelations.isEmpty() || result->caseRelations[0].examples.isEmpty())
+                        co_return QStringLiteral("none");
+                    co_return result->caseRelations[0].caseDescription + QLatin1Char(' ')
+                        + result->caseRelations[0].examples[0].chineseTranslation;
+                }(&dictionary));
+            },
+            QStringLiteral(u"四格 我看见房子") },
+        { "spell check",
+            [&](const std::string &pad) {
+                const Json answer = { { "input", "кнага" }, { "is_known", false },
+                    { "suggestions", { "книга", "нога" } }, { "padding", pad } };
+                morph->on("GET", QStringLiteral("/api/morph/spell-check"), Response::json(bytes(answer)));
+                return runHoldingThePool([]() -> QCoro::Task<QString> {
+                    MorphologyService morphology;
+                    const std::optional<SpellCheckResult> result
+                        = co_await morphology.spellCheck(QStringLiteral("ru"), QStringLiteral(u"кнага"));
+                    co_return result ? result->suggestions.join(QLatin1Char(',')) : QStringLiteral("none");
+                }());
+            },
+            QStringLiteral(u"книга,нога") },
+        { "declension",
+            [&](const std::string &pad) {
+                const Json answer = { { "success", true },
+                    { "data",
+                        { { "normal_form", "дом" }, { "pos", "NOUN" }, { "padding", pad },
+                            { "cases", { { "nominative", "дом" }, { "genitive", "дома" } } } } } };
+                morph->on("POST", QStringLiteral("/api/analyze"), Response::json(bytes(answer)));
+                return runHoldingThePool([]() -> QCoro::Task<QString> {
+                    const AnalysisData data = co_await DeclensionService::_instance().analyze(QStringLiteral(u"дом"));
+                    co_return data.normalForm + QLatin1Char(' ') + data.cases.genitive;
+                }());
+            },
+            QStringLiteral(u"дом дома"), false },
+        { "stress",
+            [&](const std::string &pad) {
+                const Json answer = { { "success", true }, { "original_word", "молоко" }, { "stressed_word", "молоко́" },
+                    { "has_stress", true }, { "confidence", 1 }, { "source", "other" }, { "padding", pad } };
+                stress->on("POST", QStringLiteral("/api/stress"), Response::json(bytes(answer)));
+                return runHoldingThePool([]() -> QCoro::Task<QString> {
+                    StressService service;
+                    co_await service.clearCache();
+                    const StressResult result = co_await service.getStress(QStringLiteral(u"молоко"));
+                    co_return result.stressedWord + (result.success ? QString() : QStringLiteral(" failed"));
+                }());
+            },
+            QStringLiteral(u"молоко́"), false },
+    };
+    // Below and past the size read on a worker thread.
+    const std::size_t sizes[] = { 1000, std::size_t(HttpUtils::parseOnWorkerBytes) + 1000 };
+    for (const Case &c : cases) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes of padding");
+            const bool large = size > std::size_t(HttpUtils::parseOnWorkerBytes);
+            const Outcome out = c.run(std::string(size, 'x'));
+            EXPECT_TRUE(out.answerSeen);
+            if (c.endsWithTheRead)
+                EXPECT_EQ(out.doneBeforeIdle, !large);
+            QString expected = c.expected;
+            EXPECT_EQ(out.value, expected.replace(QStringLiteral("<pad>"), QString::number(size)));
+        }
+    }
+}
+
+} // namespace
