@@ -217,16 +217,16 @@ private:
         while (size < 2 * count)
             size <<= 1;
         constexpr std::uint32_t kEmpty = UINT32_MAX;
-        std::vector<std::uint32_t> slots(size, kEmpty);
+        std::vector<std::uint32_t> index(size, kEmpty);
         const std::hash<std::string_view> hash;
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view name = all[i].first;
             for (std::size_t h = hash(name) & (size - 1);; h = (h + 1) & (size - 1)) {
-                if (slots[h] == kEmpty) {
-                    slots[h] = std::uint32_t(i);
+                if (index[h] == kEmpty) {
+                    index[h] = std::uint32_t(i);
                     break;
                 }
-                if (all[slots[h]].first == name)
+                if (all[index[h]].first == name)
                     return true;
             }
         }
