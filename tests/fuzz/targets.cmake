@@ -43,6 +43,8 @@ set(ZORVIK_FUZZ_morphology_SOURCES ${ZORVIK_FUZZ_DIR}/morphology_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/morphology_service.cpp)
 set(ZORVIK_FUZZ_morphology_DECODERS ON)
+# The morphology services' toasts name colours.
+set(ZORVIK_FUZZ_morphology_LIBS Qt6::Gui)
 
 set(ZORVIK_FUZZ_word_records_SOURCES ${ZORVIK_FUZZ_DIR}/word_records_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/models/favorite_word_models.cpp
@@ -76,7 +78,8 @@ set(ZORVIK_FUZZ_grammar_banks_SOURCES ${ZORVIK_FUZZ_DIR}/grammar_banks_fuzz.cpp
 set(ZORVIK_FUZZ_grammar_banks_DECODERS ON)
 
 set(ZORVIK_FUZZ_dictionary_SOURCES ${ZORVIK_FUZZ_DIR}/dictionary_fuzz.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/modules/dictionary/services/dictionary_service.cpp)
+    ${ZORVIK_FUZZ_APP_DIR}/modules/dictionary/services/dictionary_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/dictionary/models/case_relation.cpp)
 set(ZORVIK_FUZZ_dictionary_DECODERS ON)
 
 set(ZORVIK_FUZZ_stress_SOURCES ${ZORVIK_FUZZ_DIR}/stress_fuzz.cpp
@@ -85,8 +88,10 @@ set(ZORVIK_FUZZ_stress_DECODERS ON)
 
 set(ZORVIK_FUZZ_declension_SOURCES ${ZORVIK_FUZZ_DIR}/declension_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/declension_service.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/declension_tables.cpp)
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/declension_tables.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/utils/morphology_translator.cpp)
 set(ZORVIK_FUZZ_declension_DECODERS ON)
+set(ZORVIK_FUZZ_declension_LIBS Qt6::Gui)
 
 set(ZORVIK_FUZZ_favourites_SOURCES ${ZORVIK_FUZZ_DIR}/favourites_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/services/favorite_word_api.cpp
