@@ -3,6 +3,7 @@
 // crash, a sanitizer report or a broken bound is the finding.
 #pragma once
 
+#include "base/http_response.h"
 #include "base/json.h"
 #include "base/log_mask.h"
 #include "base/outside_json.h"
@@ -51,6 +52,21 @@ inline Json answer(const uint8_t *data, size_t size)
     if (body.is_discarded())
         return Json(toStdString(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size))));
     return body;
+}
+
+/// What a service receives from the client for a 200 answer: the raw body and its parsed value,
+/// the text itself when it is no JSON, or no value when it is not even UTF-8.
+inline HttpResponse<Json> clientResponse(const uint8_t *data, size_t size)
+{
+    HttpResponse<Json> response;
+    response.statusCode = 200;
+    response.body = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    Json body = parsed(data, size);
+    if (!body.is_discarded())
+        response.data = std::move(body);
+    else if (response.body.isValidUtf8())
+        response.data = Json(std::string(text(data, size)));
+    return response;
 }
 
 /// The walks a log line makes of a value: bounded whatever the value.

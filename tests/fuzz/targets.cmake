@@ -5,7 +5,13 @@
 # ZORVIK_FUZZ_DIR first, build ZORVIK_FUZZ_DECODER_SOURCES once into a library of their own and link
 # it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
-    articles recordings grammar_banks)
+    articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks)
+
+# A target that drives a service's own reading of an answer takes the service's source whole; the
+# calls that need the HTTP client are never reached, and the linker drops them with their unused
+# sections (ZORVIK_FUZZ_LINK_OPTIONS), so the client itself is not built here.
+set(ZORVIK_FUZZ_COMPILE_OPTIONS -ffunction-sections -fdata-sections)
+set(ZORVIK_FUZZ_LINK_OPTIONS -fuse-ld=lld -Wl,--gc-sections)
 
 # The JSON readers, the bounded parser and masker, and the records, without the HTTP client (the
 # API classes need the whole client). Some records read the clock, whose header names QCoro's task.
@@ -34,8 +40,11 @@ set(ZORVIK_FUZZ_archive_SOURCES ${ZORVIK_FUZZ_DIR}/archive_fuzz.cpp
 set(ZORVIK_FUZZ_archive_LIBS Qt6::Core nlohmann_json::nlohmann_json PkgConfig::LIBARCHIVE)
 
 set(ZORVIK_FUZZ_morphology_SOURCES ${ZORVIK_FUZZ_DIR}/morphology_fuzz.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp)
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/morphology_service.cpp)
 set(ZORVIK_FUZZ_morphology_DECODERS ON)
+# The morphology services' toasts name colours.
+set(ZORVIK_FUZZ_morphology_LIBS Qt6::Gui)
 
 set(ZORVIK_FUZZ_word_records_SOURCES ${ZORVIK_FUZZ_DIR}/word_records_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/models/favorite_word_models.cpp
@@ -67,3 +76,41 @@ set(ZORVIK_FUZZ_grammar_banks_SOURCES ${ZORVIK_FUZZ_DIR}/grammar_banks_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/grammar/services/grammar_bank_validator.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/grammar/models/grammar_question.cpp)
 set(ZORVIK_FUZZ_grammar_banks_DECODERS ON)
+
+set(ZORVIK_FUZZ_dictionary_SOURCES ${ZORVIK_FUZZ_DIR}/dictionary_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/dictionary/services/dictionary_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/dictionary/models/case_relation.cpp)
+set(ZORVIK_FUZZ_dictionary_DECODERS ON)
+
+set(ZORVIK_FUZZ_stress_SOURCES ${ZORVIK_FUZZ_DIR}/stress_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp)
+set(ZORVIK_FUZZ_stress_DECODERS ON)
+
+set(ZORVIK_FUZZ_declension_SOURCES ${ZORVIK_FUZZ_DIR}/declension_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/declension_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/morphology/declension_tables.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/utils/morphology_translator.cpp)
+set(ZORVIK_FUZZ_declension_DECODERS ON)
+set(ZORVIK_FUZZ_declension_LIBS Qt6::Gui)
+
+set(ZORVIK_FUZZ_favourites_SOURCES ${ZORVIK_FUZZ_DIR}/favourites_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/services/favorite_word_api.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/services/favorite_word_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/models/favorite_word_models.cpp)
+set(ZORVIK_FUZZ_favourites_DECODERS ON)
+
+set(ZORVIK_FUZZ_translate_SOURCES ${ZORVIK_FUZZ_DIR}/translate_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/services/text_tool_client.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/translate/models/translation_models.cpp)
+set(ZORVIK_FUZZ_translate_DECODERS ON)
+
+set(ZORVIK_FUZZ_text_check_SOURCES ${ZORVIK_FUZZ_DIR}/text_check_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/services/text_tool_client.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/models/text_check_models.cpp)
+set(ZORVIK_FUZZ_text_check_DECODERS ON)
+
+# The export's header declares its dialogs, hence the widgets' headers.
+set(ZORVIK_FUZZ_wordbooks_SOURCES ${ZORVIK_FUZZ_DIR}/wordbooks_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_export_service.cpp)
+set(ZORVIK_FUZZ_wordbooks_DECODERS ON)
+set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets)

@@ -15,14 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     fuzzentry::decodeEach<FavoriteCategoryResponse, FavoriteWordPageResponse, WordbookWordsResponse,
         TranslationResponse, TextCheckResponse>(body);
-    const auto categories = ApiResponse<QList<FavoriteCategoryResponse>>::list(&body);
-    // The list decoder keeps at most what the answer holds, and a shown count fits a label.
-    if (categories.data && body.is_object() && body.contains("data") && body["data"].is_array()
-        && categories.data->size() > qsizetype(body["data"].size()))
-        __builtin_trap();
-    for (const FavoriteCategoryResponse &c : categories.data.value_or(QList<FavoriteCategoryResponse>{}))
-        if (FavoriteCategoryResponse::shownCount(c.wordCount) < 0)
+    // An envelope that is no object throws to the caller, as the client's callers expect.
+    fuzzentry::tryDecode([&] {
+        const auto categories = ApiResponse<QList<FavoriteCategoryResponse>>::list(&body);
+        // The list decoder keeps at most what the answer holds, and a shown count fits a label.
+        if (categories.data && body.is_object() && body.contains("data") && body["data"].is_array()
+            && categories.data->size() > qsizetype(body["data"].size()))
             __builtin_trap();
+        for (const FavoriteCategoryResponse &c : categories.data.value_or(QList<FavoriteCategoryResponse>{}))
+            if (FavoriteCategoryResponse::shownCount(c.wordCount) < 0)
+                __builtin_trap();
+    });
     (void)cutForLog(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }

@@ -1,0 +1,31 @@
+// The translate and text-check services' own reading of an answer, reached without a client:
+// the shared client class keeps it for its subclasses.
+#pragma once
+
+#include "fuzz_entry.h"
+#include "modules/text_check/services/text_tool_client.h"
+
+namespace fuzzentry {
+
+struct TextToolReader : TextToolClient {
+    using TextToolClient::refusal;
+    using TextToolClient::WireAnswer;
+    using TextToolClient::wireAnswer;
+};
+
+/// A 200 answer and a 400 answer with the same body, as the service reads each; the record must
+/// come out or a decode error, never anything else.
+template <class Response> void readTextToolAnswer(const uint8_t *data, size_t size)
+{
+    HttpResponse<Json> response = clientResponse(data, size);
+    std::optional<TextToolReader::WireAnswer> wire;
+    tryDecode([&] { wire = TextToolReader::wireAnswer(response.data ? &*response.data : nullptr); });
+    if (!wire || !wire->body)
+        return;
+    const Json &answer = *wire->body;
+    (void)TextToolReader::refusal<Response>(answer, QStringLiteral("Bad Request"));
+    tryDecode([&] { (void)Response::fromJson(answer); });
+    logWalks(answer);
+}
+
+} // namespace fuzzentry
