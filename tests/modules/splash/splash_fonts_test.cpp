@@ -33,7 +33,7 @@ TEST(SplashFonts, EachTextHasOneInstalledFaceThatDrawsAllOfIt)
         EXPECT_TRUE(installed.contains(face, Qt::CaseInsensitive)) << face.toStdString();
         const QFontMetricsF metrics(c.font);
         for (const QChar ch : c.text)
-            EXPECT_TRUE(ch.isSpace() || metrics.inFont(ch)) << face.toStdString() << " lacks U+" << std::hex << ch.unicode();
+            EXPECT_TRUE(ch.isSpace() || metrics.inFont(ch)) << face.toStdString() << " lacks U+" << std::hex << int(ch.unicode());
     }
     // The slogan's script face is not installed here, so it takes the app's face like the others.
     if (!installed.contains(QStringLiteral("Great Vibes"), Qt::CaseInsensitive))
