@@ -5,7 +5,10 @@
 EngineModule EngineModule::load(const std::string &path)
 {
     EngineModule module;
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    // Local: the module's own libraries stay out of the global scope, which every plug-in Qt loads
+    // after it (platform, input methods, SQL driver) searches first for each of its symbols. The web
+    // view module names app.so itself and so still reaches the one loaded here.
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
         module.error = "velmora: cannot load the application module " + path + ": " + (why ? why : "unknown error");

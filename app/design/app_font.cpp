@@ -4,6 +4,7 @@
 #include "design/theme_watch.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -31,6 +32,16 @@ QStringList AppFont::emojiFamilies()
         QStringLiteral("Apple Color Emoji"), QStringLiteral("Segoe UI Emoji") };
     out << families();
     return out;
+}
+
+QString AppFont::firstInstalledFamily(const QStringList &families)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return {};
 }
 
 QFont AppFont::emojiFont(qreal pixelSize)

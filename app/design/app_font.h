@@ -15,6 +15,11 @@ public:
     /// A Latin/Cyrillic face first (it positions combining marks, so a stress mark U+0301 sits on
     /// its vowel), the CJK face second for Chinese, then platform fall-backs.
     static QStringList families();
+    /// The first of `families` that is installed, or an empty text when none is. A font of that one
+    /// family loads at once and asks fontconfig for fall-backs only for a glyph it lacks; a list of
+    /// families, or a missing family first, makes Qt sort every installed font for each style and
+    /// script before the first glyph (milliseconds each, which the first frame cannot spare).
+    static QString firstInstalledFamily(const QStringList &families);
     /// The text scale in use (DesignScheme's, 1 while no font size service pushes one).
     static qreal scale();
     /// `pixelSize` times the scale, rounded, at least 1.

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -29,8 +28,11 @@ QString decode(QString text, bool plusIsSpace)
 
 QString pathOf(const QString &location)
 {
-    const qsizetype end = location.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    return end < 0 ? location : location.left(end);
+    for (qsizetype i = 0; i < location.size(); ++i) {
+        if (location[i] == QLatin1Char('?') || location[i] == QLatin1Char('#'))
+            return location.left(i);
+    }
+    return location;
 }
 
 RouteParameters queryOf(const QString &location)
@@ -51,10 +53,9 @@ RouteParameters queryOf(const QString &location)
 
 // Matches the path segments of a location against a pattern; returns the number of literal
 // segments (the more, the better the match) or -1.
-int matchPattern(const QString &pattern, const QString &path, RouteParameters *parameters)
+int matchPattern(const QString &pattern, const QStringList &given, RouteParameters *parameters)
 {
     const QStringList wanted = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList given = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (wanted.size() != given.size())
         return -1;
     int literals = 0;
@@ -317,16 +318,19 @@ Navigator::Resolved Navigator::resolve(const QString &location)
 {
     QString current = location;
     for (int redirects = 0;; ++redirects) {
-        Resolved resolved{m_unknown, {kUnknownName, current, queryOf(current), {}}};
+        const RouteParameters query = queryOf(current);
+        Resolved resolved{m_unknown, {kUnknownName, current, query, {}}};
+        // Split once: every route of the table is matched against the same segments.
+        const QStringList segments = pathOf(current).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         int best = -1;
         for (const RoutePage &page : m_routes) {
             RouteParameters pathParameters;
-            const int score = matchPattern(page.name, pathOf(current), &pathParameters);
+            const int score = matchPattern(page.name, segments, &pathParameters);
             if (score > best) {
                 best = score;
                 resolved.page = page;
                 resolved.context.name = page.name;
-                resolved.context.parameters = queryOf(current);
+                resolved.context.parameters = query;
                 resolved.context.parameters.insert(pathParameters);
             }
         }

@@ -134,6 +134,33 @@ TEST(AppFontEmoji, ColourFaceFirstThenTheAppsFaces)
     }
 }
 
+// The first installed family of a list, skipping missing ones, in the list's order; none
+// installed gives an empty text, so a caller keeps its whole list.
+TEST(AppFontInstalled, TheFirstInstalledFamilyOfTheList)
+{
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_GE(installed.size(), 2);
+    const QString one = installed.first();
+    const QString other = installed.last();
+    const QString missing = QStringLiteral("No Such Face 7f3e");
+    ASSERT_FALSE(installed.contains(missing, Qt::CaseInsensitive));
+    const struct {
+        QStringList families;
+        QString expected;
+    } cases[] = {
+        { { one, other }, one },
+        { { other, one }, other },
+        { { missing, QStringLiteral("Also Missing Face"), other }, other },
+        { { one.toUpper(), other }, one.toUpper() },
+        { { missing }, QString() },
+        { {}, QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.families.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(AppFont::firstInstalledFamily(c.families), c.expected);
+    }
+}
+
 using AppFontScale = DesignFixture;
 
 // One scale, pushed by the registered font size service, sizes the application font, the design

@@ -153,6 +153,8 @@ TEST_F(NavigatorTest, ResolvesNamesAndMergesPathOverQueryParameters)
         {"/detail/7?tab=2&q=a+b%26c", "/detail/:id", {{"id", "7"}, {"tab", "2"}, {"q", "a b&c"}}},
         {"/detail/7?id=9", "/detail/:id", {{"id", "7"}}},
         {"/detail/a%20b/", "/detail/:id", {{"id", "a b"}}},
+        {"/detail/7#top", "/detail/:id", {{"id", "7"}}},
+        {"/grammar/list?#", "/grammar/list", {}},
         {"/grammar/list", "/grammar/list", {}},
         {"/grammar/12", "/grammar/:id", {{"id", "12"}}},
         {"/login?then=%2Ftranslate%3Fq%3Dx", "/404", {{"then", "/translate?q=x"}}},

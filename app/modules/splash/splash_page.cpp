@@ -1,5 +1,6 @@
 #include "modules/splash/splash_page.h"
 
+#include "design/app_font.h"
 #include "design/app_logo.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
@@ -25,25 +26,17 @@ constexpr int barGap = 8;
 constexpr int sloganSize = 16;
 constexpr int footerSize = 12;
 
-QFont splashPageTextFont(int pixelSize, int weight, qreal spacing = 0)
+QFont splashFont(const QStringList &families, int pixelSize)
 {
     QFont font;
-    font.setFamilies(AppTheme::fontFamilies());
+    // One installed family: the splash's Latin and Cyrillic texts need no fall-back chain, and
+    // building one before the first frame costs more than painting the page.
+    const QString installed = AppFont::firstInstalledFamily(families);
+    if (installed.isEmpty())
+        font.setFamilies(families);
+    else
+        font.setFamily(installed);
     font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    if (spacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return font;
-}
-
-QFont sloganFont()
-{
-    QFont font;
-    QStringList families = {QStringLiteral("Great Vibes"), QStringLiteral("GreatVibes")};
-    families << AppTheme::fontFamilies();
-    font.setFamilies(families);
-    font.setPixelSize(sloganSize);
-    font.setItalic(true);
     return font;
 }
 
@@ -69,12 +62,36 @@ private:
 const QString SplashPage::productName = QStringLiteral("Zorvik");
 const QString SplashPage::slogan = QStringLiteral("Добро пожаловать в мир русского языка");
 
+QFont SplashPage::nameFont()
+{
+    QFont font = splashFont(AppTheme::fontFamilies(), nameSize);
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, nameSpacing);
+    return font;
+}
+
+QFont SplashPage::sloganFont()
+{
+    QStringList families = {QStringLiteral("Great Vibes"), QStringLiteral("GreatVibes")};
+    families << AppTheme::fontFamilies();
+    QFont font = splashFont(families, sloganSize);
+    font.setItalic(true);
+    return font;
+}
+
+QFont SplashPage::footerFont()
+{
+    return splashFont(AppTheme::fontFamilies(), footerSize);
+}
+
 QWidget *SplashPage::build(const fw::RouteContext &)
 {
     return new SplashPage(&fw::Container::instance().find<SplashController>());
 }
 
-SplashPage::SplashPage(SplashController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+SplashPage::SplashPage(SplashController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_nameFont(nameFont()), m_sloganFont(sloganFont()),
+      m_footerFont(footerFont())
 {
     setObjectName(QStringLiteral("SplashPage"));
     auto *layout = new QVBoxLayout(this);
@@ -163,8 +180,8 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = isDark();
 
-    const QFont name = splashPageTextFont(nameSize, QFont::Bold, nameSpacing);
-    const QFont sloganF = sloganFont();
+    const QFont &name = m_nameFont;
+    const QFont &sloganF = m_sloganFont;
     const QFontMetricsF nameMetrics(name);
     const QFontMetricsF sloganMetrics(sloganF);
     const qreal groupHeight = logoSide + logoGap + nameMetrics.height() + barGap + barHeight + sloganGap
@@ -198,7 +215,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
     p.restore();
 
-    const QFont footer = splashPageTextFont(footerSize, QFont::Normal);
+    const QFont &footer = m_footerFont;
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);
     p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -41,6 +42,11 @@ public:
     QRectF logoRect() const;
     /// The rights line of the current year.
     static QString footerText();
+    /// The fonts of the name, the slogan and the rights line: the first installed family of each
+    /// list alone (all of the list when none is installed).
+    static QFont nameFont();
+    static QFont sloganFont();
+    static QFont footerFont();
 
 private:
     friend class SplashCanvas;
@@ -53,6 +59,9 @@ private:
     QPointer<SplashController> m_controller;
     QWidget *m_canvas = nullptr;
     QRectF m_logoBox;
+    QFont m_nameFont;
+    QFont m_sloganFont;
+    QFont m_footerFont;
     QVariantAnimation m_scale;
     QVariantAnimation m_logoOpacity;
     QVariantAnimation m_nameOpacity;
