@@ -2,6 +2,7 @@
 
 #include "base/bean/leaderboard_response_dto.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,6 +37,12 @@ private:
     void ensureRows();
     void rebuildLoadMore();
     QWidget *buildRow(const LeaderboardUserDto &user, bool pinned);
+    /// The medal of a top-three rank, else its plain number.
+    static QWidget *_buildRank(qint64 rank, const std::optional<QColor> &colour, bool dark, bool topThree);
+    /// `avatar` inside a glowing ring of the rank colour for the top three, else `avatar` itself.
+    static QWidget *_buildAvatarWithGlow(QWidget *avatar, bool topThree, const QColor &colour, bool dark);
+    /// The score over "综合得分": on a badge tinted with the rank colour for the top three.
+    static QWidget *buildScore(const LeaderboardUserDto &user, const std::optional<QColor> &rankColour);
 
     QPointer<LearningStatisticsController> m_controller;
     QVBoxLayout *m_layout = nullptr;
