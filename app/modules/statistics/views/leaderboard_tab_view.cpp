@@ -17,6 +17,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -32,6 +33,8 @@ bool isMe(const LeaderboardUserDto &u, const QString &userId)
 {
     return !userId.isEmpty() && u.userid == userId && u.isCurrentUser;
 }
+
+constexpr qreal badgeRadius = 12;
 
 /// A glow of `colour` around `widget`'s painted shape; it reaches beyond the widget's bounds.
 void addGlow(QWidget *widget, const QColor &colour, qreal blur, QPointF offset = {})
@@ -343,19 +346,24 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     const std::optional<QColor> rankColour = RankingWidgets::getRankColor(u.rank);
     const bool top = u.rank < 4 && rankColour;
     const QColor accent = StatisticsPalette::violet();
-    RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, top ? 16 : 14, 0);
+    // The row's parts sit on a stage spanning the card, so their glows spread into its padding.
+    RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, 0, 0);
     card->setObjectName(pinned ? QStringLiteral("pinnedUserCard") : QStringLiteral("leaderboardRow"));
     card->setProperty("rank", qlonglong(u.rank));
     if (!pinned)
         card->setFixedHeight(rowHeight);
-    auto *line = PlainUi::hbox(nullptr, top ? 16 : 12);
+    auto *stage = new RankingWidgets::GlowStage;
+    auto *line = PlainUi::hbox(stage, top ? 16 : 12);
+    const int padding = top ? 16 : 14;
+    line->setContentsMargins(padding, padding, padding, padding);
+    PlainUi::boxOf(card)->addWidget(stage);
     line->addWidget(_buildRank(u.rank, rankColour, m_dark, top));
     auto *ring = PlainUi::panel(Qt::transparent, 24, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2), 0,
         me ? accent : QColor(Qt::transparent), me ? 2 : 0);
     ring->setObjectName(me ? QStringLiteral("meAvatar") : QStringLiteral("avatar"));
     ring->setFixedSize(48, 48);
     PlainUi::boxOf(ring)->addWidget(new AvatarCircle(RankingWidgets::getFullAvatarUrl(u.avatar), 44, accent));
-    line->addWidget(_buildAvatarWithGlow(ring, top, top ? *rankColour : QColor(), m_dark));
+    line->addWidget(_buildAvatarWithGlow(ring, top, top ? *rankColour : QColor(), m_dark, stage));
     auto *info = PlainUi::vbox(nullptr, 4);
     auto *nameRow = PlainUi::hbox(nullptr, 6);
     QLabel *name = PlainUi::label(u.nickname, 15, QFont::Bold,
@@ -382,8 +390,7 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     facts->addStretch(1);
     info->addLayout(facts);
     line->addLayout(info, 1);
-    line->addWidget(buildScore(u, rankColour), 0, Qt::AlignVCenter);
-    PlainUi::boxOf(card)->addLayout(line);
+    line->addWidget(buildScore(u, rankColour, stage), 0, Qt::AlignVCenter);
     return card;
 }
 
@@ -398,23 +405,28 @@ QWidget *LeaderboardTabView::_buildRank(qint64 rank, const std::optional<QColor>
     return number;
 }
 
-QWidget *LeaderboardTabView::_buildAvatarWithGlow(QWidget *avatar, bool topThree, const QColor &colour, bool dark)
+QWidget *LeaderboardTabView::_buildAvatarWithGlow(
+    QWidget *avatar, bool topThree, const QColor &colour, bool dark, RankingWidgets::GlowStage *stage)
 {
     if (!topThree || !colour.isValid())
         return avatar;
     auto *ring = new GlowingAvatarRing(avatar, colour, dark);
-    addGlow(ring, StatisticsPalette::withAlpha(colour, 0.6), 16);
+    stage->addGlow(ring, [colour](QPainter &p, const QRectF &box) {
+        BoxShadowPainter::paint(
+            p, box, box.width() / 2, { BoxShadow{ StatisticsPalette::withAlpha(colour, 0.5), 12, QPointF(0, 0), 1 } });
+    });
     return ring;
 }
 
-QWidget *LeaderboardTabView::buildScore(const LeaderboardUserDto &u, const std::optional<QColor> &rankColour)
+QWidget *LeaderboardTabView::buildScore(
+    const LeaderboardUserDto &u, const std::optional<QColor> &rankColour, RankingWidgets::GlowStage *stage)
 {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     if (u.rank <= 3 && rankColour) {
         const QColor c = *rankColour;
         RoundedPanel *badge = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::withAlpha(c, 0.3),
                                                  StatisticsPalette::withAlpha(c, 0.1) }),
-            12, QBoxLayout::TopToBottom, QMargins(12, 6, 12, 6), 2, StatisticsPalette::withAlpha(c, 0.5), 1);
+            badgeRadius, QBoxLayout::TopToBottom, QMargins(12, 6, 12, 6), 2, StatisticsPalette::withAlpha(c, 0.5), 1);
         badge->setObjectName(QStringLiteral("scoreBadge"));
         QLabel *value = PlainUi::label(score(u.score), 18, QFont::Bold, c, right);
         value->setObjectName(QStringLiteral("score"));
@@ -423,7 +435,16 @@ QWidget *LeaderboardTabView::buildScore(const LeaderboardUserDto &u, const std::
         PlainUi::boxOf(badge)->addWidget(value);
         PlainUi::boxOf(badge)->addWidget(
             PlainUi::label(QStringLiteral("综合得分"), 10, QFont::Normal, StatisticsPalette::withAlpha(c, 0.8), right));
-        addGlow(badge, StatisticsPalette::withAlpha(c, 0.35), 14);
+        stage->addGlow(badge, [c](QPainter &p, const QRectF &box) {
+            // Around the badge only: under its see-through fill a glow would cloud the tint.
+            QPainterPath outside;
+            outside.addRect(QRectF(p.window()));
+            QPainterPath shape;
+            shape.addRoundedRect(box, badgeRadius, badgeRadius);
+            p.setClipPath(outside.subtracted(shape));
+            BoxShadowPainter::paint(
+                p, box, badgeRadius, { BoxShadow{ StatisticsPalette::withAlpha(c, 0.35), 12, QPointF(0, 2), 0 } });
+        });
         return badge;
     }
     auto *box = new QWidget;
