@@ -239,7 +239,11 @@ TEST_F(LearningStatisticsPageTest, InviteRankingTabStatesAndFilters)
     auto *membership = page->findChild<PlainUi::TapPanel *>(QStringLiteral("inviteType_membership"));
     ASSERT_NE(membership, nullptr);
     QTest::mouseClick(membership, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("rankingError")) != nullptr; }));
+    // A view put into a shown layout is shown a turn later: wait for it to be seen, not built.
+    ASSERT_TRUE(waitUntil([&] {
+        auto *error = page->findChild<QWidget *>(QStringLiteral("rankingError"));
+        return error && error->isVisibleTo(page);
+    }));
     EXPECT_TRUE(showsText(page, QStringLiteral("加载邀请排行榜数据失败，请稍后重试")));
     shoot(QStringLiteral("invite_failed"));
 }

@@ -1,11 +1,14 @@
-// How the statistics page looks: the frosted tab strip, the podium's halos and glows, and lists
-// that bounce at their ends. Checked on the rendered window, pixel by pixel where it matters.
+// How the statistics page looks: the frosted tab strip, the podium's halos and glows, the
+// top-three look of a leaderboard row, and lists that bounce at their ends. Checked on the
+// rendered window, pixel by pixel where it matters.
 #include "modules/statistics/statistics_page_fixture.h"
 
 #include "modules/statistics/views/leaderboard_tab_view.h"
+#include "modules/statistics/views/statistics_palette.h"
 #include "support/frozen_animation_clock.h"
 #include "widgets/bouncing_scroll.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/rounded_panel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,6 +17,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace testsupport {
 namespace {
@@ -63,6 +68,11 @@ protected:
     void answerBoard(const Json &page)
     {
         server->on("GET", LeaderboardService::leaderboardPath, Response::json(okEnvelope(page)));
+    }
+    /// How far apart two colours lie in RGB.
+    static double distance(const QColor &a, const QColor &b)
+    {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
     }
     static int warmth(const QImage &image, QPoint at)
     {
@@ -179,6 +189,89 @@ TEST_F(StatisticsLooksTest, PodiumPlacesGlowInTheirColour)
         EXPECT_GT(warmth(image, QPoint(base.left() + 5, base.top() + 14)),
             warmth(image, QPoint(base.left() + 5, base.bottom() - 6)) + 6);
         EXPECT_GT(warmth(image, QPoint(base.left() - 3, base.center().y())), plain + 6);
+        close();
+    }
+    setDark(false);
+}
+
+TEST_F(StatisticsLooksTest, TopThreeRowWearsAMedalARingAndABadgeInItsRankColour)
+{
+    // The user moved into the top three after the first page was taken: not on its podium, so the
+    // pinned card shows the user's own row, in the top-three look.
+    struct Case {
+        const char *name;
+        qint64 rank;
+        bool dark;
+        QColor colour; ///< the rank's colour; invalid for an ordinary row
+    };
+    const QColor gold(StatisticsPalette::gold()), silver(StatisticsPalette::silver()),
+        bronze(StatisticsPalette::bronze());
+    for (const Case &c : { Case{ "pinned_top_gold_light", 1, false, gold },
+             Case{ "pinned_top_gold_dark", 1, true, gold }, Case{ "pinned_top_silver_light", 2, false, silver },
+             Case{ "pinned_top_silver_dark", 2, true, silver }, Case{ "pinned_top_bronze_light", 3, false, bronze },
+             Case{ "pinned_plain_light", 57, false, QColor() }, Case{ "pinned_plain_dark", 57, true, QColor() } }) {
+        SCOPED_TRACE(c.name);
+        setDark(c.dark);
+        runTask(LeaderboardService::instance().clearAllCache());
+        Json page = boardPage(1, 10, 1, false, userRow("u1", c.rank, true));
+        page["isInTopHundred"] = false;
+        answerBoard(page);
+        open(QSize(420, 900), QVariantMap{ { QStringLiteral("initialTab"), 1 } });
+        ASSERT_TRUE(waitFor(QStringLiteral("pinnedUserCard")));
+        auto *card = qobject_cast<RoundedPanel *>(named(QStringLiteral("pinnedUserCard")));
+        ASSERT_NE(card, nullptr);
+        const QImage image = shot(QString::fromLatin1(c.name));
+        const auto px = [&](QPoint at) { return image.pixelColor(at); };
+        const QRect box = QRectF(card->boxRect()).toAlignedRect().translated(inWindow(card).topLeft());
+        // The card's own fill, in its top padding away from every part.
+        const QColor fill = px(QPoint(box.center().x(), box.top() + 5));
+        QWidget *avatar = card->findChild<QWidget *>(QStringLiteral("meAvatar"));
+        ASSERT_NE(avatar, nullptr);
+        const QRect plainAvatar = inWindow(avatar);
+
+        if (!c.colour.isValid()) {
+            for (const char *part : { "rankMedal", "avatarGlowRing", "scoreBadge" })
+                EXPECT_EQ(card->findChild<QWidget *>(QString::fromLatin1(part)), nullptr) << part;
+            ASSERT_NE(card->findChild<QWidget *>(QStringLiteral("rankNumber")), nullptr);
+            // Nothing glows around the plain avatar.
+            EXPECT_LT(distance(px(QPoint(plainAvatar.center().x(), plainAvatar.top() - 3)), fill), 10);
+            close();
+            continue;
+        }
+        EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("rankNumber")), nullptr);
+        const double fillOff = distance(fill, c.colour);
+        ASSERT_GT(fillOff, 40) << "the rank colour must stand out from the card to be told apart";
+
+        // The medal: a disc of the rank colour inside its glow.
+        QWidget *medal = card->findChild<QWidget *>(QStringLiteral("rankMedal"));
+        ASSERT_NE(medal, nullptr);
+        const QRect m = inWindow(medal);
+        EXPECT_EQ(m.size(), QSize(56, 56));
+        EXPECT_LT(distance(px(QPoint(m.left() + 9, m.center().y())), c.colour), 45);
+        const QColor medalGlow = px(QPoint(m.left() + 3, m.center().y()));
+        EXPECT_LT(distance(medalGlow, c.colour), fillOff - 8);
+
+        // The avatar ring: the rank colour at its rim, the border inside it, a glow beyond it.
+        QWidget *ringWidget = card->findChild<QWidget *>(QStringLiteral("avatarGlowRing"));
+        ASSERT_NE(ringWidget, nullptr);
+        const QRect ring = inWindow(ringWidget);
+        EXPECT_EQ(ring.size(), QSize(56, 56));
+        EXPECT_EQ(plainAvatar.center(), ring.center());
+        EXPECT_LT(distance(px(QPoint(ring.left() + 1, ring.center().y())), c.colour), 50);
+        const QColor border = c.dark ? StatisticsPalette::navy() : StatisticsPalette::white();
+        EXPECT_LT(distance(px(QPoint(ring.left() + 3, ring.center().y())), border), 25);
+        const QColor ringGlow = px(QPoint(ring.center().x(), ring.top() - 3));
+        EXPECT_GT(distance(ringGlow, fill), 8);
+        EXPECT_LT(distance(ringGlow, c.colour), fillOff - 8);
+
+        // The score badge: tinted with the rank colour and glowing in it.
+        QWidget *badgeWidget = card->findChild<QWidget *>(QStringLiteral("scoreBadge"));
+        ASSERT_NE(badgeWidget, nullptr);
+        const QRect badge = inWindow(badgeWidget);
+        const QColor tint = px(QPoint(badge.left() + 4, badge.center().y()));
+        EXPECT_LT(distance(tint, c.colour), fillOff - 15);
+        const QColor badgeGlow = px(QPoint(badge.center().x(), badge.top() - 3));
+        EXPECT_LT(distance(badgeGlow, c.colour), fillOff - 4);
         close();
     }
     setDark(false);

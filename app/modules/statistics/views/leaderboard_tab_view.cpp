@@ -1,5 +1,6 @@
 #include "modules/statistics/views/leaderboard_tab_view.h"
 
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -14,6 +15,9 @@
 #include "widgets/loading_animation.h"
 #include "widgets/plain_ui.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,6 +33,113 @@ bool isMe(const LeaderboardUserDto &u, const QString &userId)
 {
     return !userId.isEmpty() && u.userid == userId && u.isCurrentUser;
 }
+
+constexpr qreal badgeRadius = 12;
+
+/// A glow of `colour` around `widget`'s painted shape; it reaches beyond the widget's bounds.
+void addGlow(QWidget *widget, const QColor &colour, qreal blur, QPointF offset = {})
+{
+    auto *glow = new QGraphicsDropShadowEffect(widget);
+    glow->setColor(colour);
+    glow->setBlurRadius(blur);
+    glow->setOffset(offset);
+    widget->setGraphicsEffect(glow);
+}
+
+/// A top-three medal: a radial glow of the rank colour, a disc of it holding the white badge, and
+/// the rank number on a small disc at the lower right.
+class RankMedal : public QWidget {
+public:
+    static constexpr int side = 56;
+    static constexpr int disc = 48;
+    static constexpr int number = 20;
+
+    RankMedal(qint64 rank, const QColor &c, bool dark) : m_rank(rank), m_colour(c), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("rankMedal"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF centre(side / 2.0, side / 2.0);
+        QRadialGradient glow(centre, side / 2.0);
+        glow.setColorAt(0, StatisticsPalette::withAlpha(m_colour, 0.5));
+        glow.setColorAt(0.8, StatisticsPalette::withAlpha(m_colour, 0.3));
+        glow.setColorAt(1, StatisticsPalette::withAlpha(m_colour, 0));
+        p.setBrush(glow);
+        p.drawEllipse(QRectF(0, 0, side, side));
+
+        const QRectF discBox((side - disc) / 2.0, (side - disc) / 2.0, disc, disc);
+        QLinearGradient fill(discBox.topLeft(), discBox.bottomRight());
+        fill.setColorAt(0, m_colour.lighter(112));
+        fill.setColorAt(1, m_colour.darker(112));
+        p.setBrush(fill);
+        p.drawEllipse(discBox);
+
+        const qreal icon = 28;
+        const QRectF iconBox(centre.x() - icon / 2, centre.y() - icon / 2, icon, icon);
+        AppIcon::paint(p, Icons::military_tech, iconBox.translated(0, 1), StatisticsPalette::glyphShadow());
+        AppIcon::paint(p, Icons::military_tech, iconBox, StatisticsPalette::white());
+
+        const QRectF numberBox(side - number - 0.75, side - number - 0.75, number, number);
+        p.setBrush(m_dark ? StatisticsPalette::navy() : StatisticsPalette::white());
+        p.setPen(QPen(m_colour, 1.5));
+        p.drawEllipse(numberBox);
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(m_colour);
+        p.drawText(numberBox, Qt::AlignCenter, QString::number(m_rank));
+    }
+
+private:
+    qint64 m_rank;
+    QColor m_colour;
+    bool m_dark;
+};
+
+/// A ring of the rank colour around a plain avatar, a thin border of the card's own colour between.
+class GlowingAvatarRing : public QWidget {
+public:
+    static constexpr int side = 56;
+
+    GlowingAvatarRing(QWidget *avatar, const QColor &c, bool dark) : m_colour(c), m_dark(dark)
+    {
+        setObjectName(QStringLiteral("avatarGlowRing"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(side, side);
+        avatar->setParent(this);
+        avatar->move((side - avatar->width()) / 2, (side - avatar->height()) / 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF box(0, 0, side, side);
+        QLinearGradient ring(box.topLeft(), box.bottomRight());
+        ring.setColorAt(0, m_colour.lighter(118));
+        ring.setColorAt(0.5, m_colour);
+        ring.setColorAt(1, m_colour.darker(115));
+        p.setBrush(ring);
+        p.drawEllipse(box);
+        p.setBrush(m_dark ? StatisticsPalette::navy() : StatisticsPalette::white());
+        p.drawEllipse(box.adjusted(2, 2, -2, -2));
+    }
+
+private:
+    QColor m_colour;
+    bool m_dark;
+};
 
 } // namespace
 
@@ -235,30 +346,24 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     const std::optional<QColor> rankColour = RankingWidgets::getRankColor(u.rank);
     const bool top = u.rank < 4 && rankColour;
     const QColor accent = StatisticsPalette::violet();
-    RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, top ? 16 : 14, 0);
+    // The row's parts sit on a stage spanning the card, so their glows spread into its padding.
+    RoundedPanel *card = StatisticsCards::buildGlassCard(m_dark, 0, 0);
     card->setObjectName(pinned ? QStringLiteral("pinnedUserCard") : QStringLiteral("leaderboardRow"));
     card->setProperty("rank", qlonglong(u.rank));
     if (!pinned)
         card->setFixedHeight(rowHeight);
-    auto *line = PlainUi::hbox(nullptr, top ? 16 : 12);
-    if (top) {
-        auto *badge = PlainUi::panel(
-            RoundedPanel::diagonalGradient({ *rankColour, StatisticsPalette::withAlpha(*rankColour, 0.6) }), 22,
-            QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
-        PlainUi::boxOf(badge)->addWidget(new GlyphIcon(Icons::emoji_events, 28, StatisticsPalette::white()));
-        line->addWidget(badge);
-    } else {
-        QLabel *rank = PlainUi::label(QString::number(u.rank), 16, QFont::Bold,
-            m_dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate(), Qt::AlignCenter);
-        rank->setObjectName(QStringLiteral("rankNumber"));
-        rank->setFixedWidth(42);
-        line->addWidget(rank);
-    }
+    auto *stage = new RankingWidgets::GlowStage;
+    auto *line = PlainUi::hbox(stage, top ? 16 : 12);
+    const int padding = top ? 16 : 14;
+    line->setContentsMargins(padding, padding, padding, padding);
+    PlainUi::boxOf(card)->addWidget(stage);
+    line->addWidget(_buildRank(u.rank, rankColour, m_dark, top));
     auto *ring = PlainUi::panel(Qt::transparent, 24, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2), 0,
         me ? accent : QColor(Qt::transparent), me ? 2 : 0);
     ring->setObjectName(me ? QStringLiteral("meAvatar") : QStringLiteral("avatar"));
+    ring->setFixedSize(48, 48);
     PlainUi::boxOf(ring)->addWidget(new AvatarCircle(RankingWidgets::getFullAvatarUrl(u.avatar), 44, accent));
-    line->addWidget(ring);
+    line->addWidget(_buildAvatarWithGlow(ring, top, top ? *rankColour : QColor(), m_dark, stage));
     auto *info = PlainUi::vbox(nullptr, 4);
     auto *nameRow = PlainUi::hbox(nullptr, 6);
     QLabel *name = PlainUi::label(u.nickname, 15, QFont::Bold,
@@ -285,15 +390,68 @@ QWidget *LeaderboardTabView::buildRow(const LeaderboardUserDto &u, bool pinned)
     facts->addStretch(1);
     info->addLayout(facts);
     line->addLayout(info, 1);
-    auto *scoreBox = PlainUi::vbox(nullptr, 2);
-    const QColor scoreColour = top ? *rankColour : accent;
-    QLabel *value
-        = PlainUi::label(score(u.score), top ? 18 : 16, QFont::Bold, scoreColour, Qt::AlignRight | Qt::AlignVCenter);
-    value->setObjectName(QStringLiteral("score"));
-    scoreBox->addWidget(value);
-    scoreBox->addWidget(PlainUi::label(QStringLiteral("综合得分"), top ? 10 : 11, QFont::Normal,
-        top ? StatisticsPalette::withAlpha(*rankColour, 0.8) : grey, Qt::AlignRight | Qt::AlignVCenter));
-    line->addLayout(scoreBox);
-    PlainUi::boxOf(card)->addLayout(line);
+    line->addWidget(buildScore(u, rankColour, stage), 0, Qt::AlignVCenter);
     return card;
+}
+
+QWidget *LeaderboardTabView::_buildRank(qint64 rank, const std::optional<QColor> &colour, bool dark, bool topThree)
+{
+    if (topThree && colour)
+        return new RankMedal(rank, *colour, dark);
+    QLabel *number = PlainUi::label(QString::number(rank), 16, QFont::Bold,
+        dark ? StatisticsPalette::lightSlate() : StatisticsPalette::slate(), Qt::AlignCenter);
+    number->setObjectName(QStringLiteral("rankNumber"));
+    number->setFixedWidth(42);
+    return number;
+}
+
+QWidget *LeaderboardTabView::_buildAvatarWithGlow(
+    QWidget *avatar, bool topThree, const QColor &colour, bool dark, RankingWidgets::GlowStage *stage)
+{
+    if (!topThree || !colour.isValid())
+        return avatar;
+    auto *ring = new GlowingAvatarRing(avatar, colour, dark);
+    stage->addGlow(ring, [colour](QPainter &p, const QRectF &box) {
+        BoxShadowPainter::paint(
+            p, box, box.width() / 2, { BoxShadow{ StatisticsPalette::withAlpha(colour, 0.5), 12, QPointF(0, 0), 1 } });
+    });
+    return ring;
+}
+
+QWidget *LeaderboardTabView::buildScore(
+    const LeaderboardUserDto &u, const std::optional<QColor> &rankColour, RankingWidgets::GlowStage *stage)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    if (u.rank <= 3 && rankColour) {
+        const QColor c = *rankColour;
+        RoundedPanel *badge = PlainUi::panel(RoundedPanel::diagonalGradient({ StatisticsPalette::withAlpha(c, 0.3),
+                                                 StatisticsPalette::withAlpha(c, 0.1) }),
+            badgeRadius, QBoxLayout::TopToBottom, QMargins(12, 6, 12, 6), 2, StatisticsPalette::withAlpha(c, 0.5), 1);
+        badge->setObjectName(QStringLiteral("scoreBadge"));
+        QLabel *value = PlainUi::label(score(u.score), 18, QFont::Bold, c, right);
+        value->setObjectName(QStringLiteral("score"));
+        // A slight shadow keeps the light medal colours readable on the tinted badge.
+        addGlow(value, StatisticsPalette::glyphShadow(), 3, QPointF(0, 1));
+        PlainUi::boxOf(badge)->addWidget(value);
+        PlainUi::boxOf(badge)->addWidget(
+            PlainUi::label(QStringLiteral("综合得分"), 10, QFont::Normal, StatisticsPalette::withAlpha(c, 0.8), right));
+        stage->addGlow(badge, [c](QPainter &p, const QRectF &box) {
+            // Around the badge only: under its see-through fill a glow would cloud the tint.
+            QPainterPath outside;
+            outside.addRect(QRectF(p.window()));
+            QPainterPath shape;
+            shape.addRoundedRect(box, badgeRadius, badgeRadius);
+            p.setClipPath(outside.subtracted(shape));
+            BoxShadowPainter::paint(
+                p, box, badgeRadius, { BoxShadow{ StatisticsPalette::withAlpha(c, 0.35), 12, QPointF(0, 2), 0 } });
+        });
+        return badge;
+    }
+    auto *box = new QWidget;
+    auto *v = PlainUi::vbox(box, 2);
+    QLabel *value = PlainUi::label(score(u.score), 16, QFont::Bold, StatisticsPalette::violet(), right);
+    value->setObjectName(QStringLiteral("score"));
+    v->addWidget(value);
+    v->addWidget(PlainUi::label(QStringLiteral("综合得分"), 11, QFont::Normal, StatisticsPalette::slate(), right));
+    return box;
 }

@@ -2,12 +2,16 @@
 
 #include "base/bean/leaderboard_response_dto.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class LearningStatisticsController;
+namespace RankingWidgets {
+class GlowStage;
+}
 class QScrollArea;
 class QVBoxLayout;
 
@@ -36,6 +40,16 @@ private:
     void ensureRows();
     void rebuildLoadMore();
     QWidget *buildRow(const LeaderboardUserDto &user, bool pinned);
+    /// The medal of a top-three rank, else its plain number.
+    static QWidget *_buildRank(qint64 rank, const std::optional<QColor> &colour, bool dark, bool topThree);
+    /// `avatar` inside a glowing ring of the rank colour for the top three, else `avatar` itself.
+    /// Its glow is painted by `stage`, under the row's parts.
+    static QWidget *_buildAvatarWithGlow(
+        QWidget *avatar, bool topThree, const QColor &colour, bool dark, RankingWidgets::GlowStage *stage);
+    /// The score over "综合得分": on a badge tinted with the rank colour, glowing on `stage`, for
+    /// the top three.
+    static QWidget *buildScore(
+        const LeaderboardUserDto &user, const std::optional<QColor> &rankColour, RankingWidgets::GlowStage *stage);
 
     QPointer<LearningStatisticsController> m_controller;
     QVBoxLayout *m_layout = nullptr;

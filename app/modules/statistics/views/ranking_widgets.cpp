@@ -148,42 +148,31 @@ std::pair<QColor, QColor> podiumBaseGradient(const QColor &c, bool dark)
                 : std::pair{ StatisticsPalette::withAlpha(c, 0.25), StatisticsPalette::withAlpha(c, 0.05) };
 }
 
+void GlowStage::addGlow(QWidget *part, Paint paint)
+{
+    m_glows.append(Glow{ part, std::move(paint) });
+}
+
+void GlowStage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Glow &g : std::as_const(m_glows)) {
+        if (!g.part || !g.part->isVisibleTo(this))
+            continue;
+        p.save();
+        g.paint(p, QRectF(QPointF(g.part->mapTo(this, QPoint(0, 0))), QSizeF(g.part->size())));
+        p.restore();
+    }
+}
+
+void GlowStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
 namespace {
-
-/// Paints, under its children, the glows and shadows of the parts it is told of: a part cannot
-/// paint beyond its own bounds, and a podium's glows reach into the room of its neighbours.
-class GlowStage : public QWidget {
-public:
-    using Paint = std::function<void(QPainter &, const QRectF &)>;
-
-    void addGlow(QWidget *part, Paint paint) { m_glows.append(Glow{ part, std::move(paint) }); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (const Glow &g : std::as_const(m_glows)) {
-            if (!g.part || !g.part->isVisibleTo(this))
-                continue;
-            p.save();
-            g.paint(p, QRectF(QPointF(g.part->mapTo(this, QPoint(0, 0))), QSizeF(g.part->size())));
-            p.restore();
-        }
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        update();
-    }
-
-private:
-    struct Glow {
-        QPointer<QWidget> part;
-        Paint paint;
-    };
-    QList<Glow> m_glows;
-};
 
 /// A place's avatar: a ring in its colour around the picture on a plain disc, the place number on
 /// a badge across the ring's lower edge.

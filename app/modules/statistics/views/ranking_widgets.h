@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +68,27 @@ struct PodiumMetrics {
 };
 
 namespace RankingWidgets {
+/// Paints, under its children, the glows and shadows of the parts it is told of: a part cannot
+/// paint beyond its own bounds, and a glow reaches into the room around it.
+class GlowStage : public QWidget {
+public:
+    /// Paints in this widget's coordinates; the rectangle is the part's.
+    using Paint = std::function<void(QPainter &, const QRectF &)>;
+
+    void addGlow(QWidget *part, Paint paint);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Glow {
+        QPointer<QWidget> part;
+        Paint paint;
+    };
+    QList<Glow> m_glows;
+};
+
 /// The address of an avatar: a web address unchanged, else the server's base URL before it (a
 /// leading "file://" dropped, a "/" put in front when missing); empty stays empty.
 QString getFullAvatarUrl(const QString &avatar);

@@ -49,6 +49,11 @@ inline QColor white()
 {
     return QColor(0xFF, 0xFF, 0xFF);
 }
+/// The soft drop shadow under a white glyph.
+inline QColor glyphShadow()
+{
+    return QColor(0x00, 0x00, 0x00, 0x40);
+}
 inline QColor navy()
 {
     return QColor(0x1E, 0x29, 0x3B);
