@@ -9,6 +9,7 @@
 #include "framework/navigator.h"
 #include "framework/platform/haptics.h"
 #include "global/services/learning_milestone_service.h"
+#include "modules/statistics/milestones/milestone_icon.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
@@ -30,18 +31,6 @@ QPointer<MilestoneUnlockDialog> &onScreen()
 {
     static QPointer<MilestoneUnlockDialog> dialog;
     return dialog;
-}
-
-/// The icon of a milestone's icon name; a trophy for any other.
-IconName iconFor(const QString &iconName)
-{
-    if (iconName == QLatin1String("local_fire_department"))
-        return Icons::local_fire_department;
-    if (iconName == QLatin1String("library_books"))
-        return Icons::library_books;
-    if (iconName == QLatin1String("star"))
-        return Icons::star;
-    return Icons::emoji_events;
 }
 
 QLabel *milestoneUnlockDialogLabel(const QString &text, int px, bool bold, QWidget *parent)
@@ -93,7 +82,7 @@ MilestoneUnlockDialog::MilestoneUnlockDialog(LearningMilestone milestone, QWidge
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(10);
-    auto *icon = new GlyphIcon(iconFor(m_milestone.iconName), 48, Qt::white, this);
+    auto *icon = new GlyphIcon(milestoneIcon(m_milestone.iconName), 48, Qt::white, this);
     icon->setObjectName(QStringLiteral("milestoneIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(milestoneUnlockDialogLabel(QStringLiteral("🎉 恭喜解锁！"), 15, false, this));

@@ -6,6 +6,7 @@
 #include "framework/platform/haptics.h"
 #include "global/services/learning_milestone_service.h"
 #include "modules/statistics/controllers/learning_statistics_controller.h"
+#include "modules/statistics/milestones/milestone_icon.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
 #include "modules/statistics/views/statistics_posters.h"
@@ -21,17 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-IconName milestoneIcon(const QString &iconName)
-{
-    if (iconName == QLatin1String("local_fire_department"))
-        return Icons::local_fire_department;
-    if (iconName == QLatin1String("library_books"))
-        return Icons::library_books;
-    if (iconName == QLatin1String("star"))
-        return Icons::star;
-    return Icons::emoji_events;
-}
 
 QWidget *milestoneItem(bool dark, const MilestoneStatus &status, std::function<void()> share)
 {
