@@ -20,23 +20,8 @@
 namespace testsupport {
 namespace {
 
-class LearningStatisticsPageTest : public StatisticsPageTest {
+class LearningStatisticsPageTest : public SteppedStatisticsPageTest {
 protected:
-    void SetUp() override
-    {
-        StatisticsPageTest::SetUp();
-        animations = std::make_unique<SteppedAnimationClock>();
-        atTearDown([this] { animations.reset(); });
-    }
-    std::unique_ptr<SteppedAnimationClock> animations;
-
-    LearningStatisticsPage *open(QSize size, QVariant arguments = {})
-    {
-        showWindow(routes(), size);
-        push(Routes::learningStatistics, std::move(arguments));
-        EXPECT_TRUE(waitUntil([] { return currentPage<LearningStatisticsPage>() != nullptr; }));
-        return currentPage<LearningStatisticsPage>();
-    }
     static bool showsText(QWidget *root, const QString &text)
     {
         for (QLabel *l : root->findChildren<QLabel *>())

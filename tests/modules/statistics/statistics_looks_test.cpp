@@ -23,23 +23,8 @@
 namespace testsupport {
 namespace {
 
-class StatisticsLooksTest : public StatisticsPageTest {
+class StatisticsLooksTest : public SteppedStatisticsPageTest {
 protected:
-    void SetUp() override
-    {
-        StatisticsPageTest::SetUp();
-        animations = std::make_unique<SteppedAnimationClock>();
-        atTearDown([this] { animations.reset(); });
-    }
-    std::unique_ptr<SteppedAnimationClock> animations;
-
-    LearningStatisticsPage *open(QSize size, QVariant arguments = {})
-    {
-        showWindow(routes(), size);
-        push(Routes::learningStatistics, std::move(arguments));
-        EXPECT_TRUE(waitUntil([] { return currentPage<LearningStatisticsPage>() != nullptr; }));
-        return currentPage<LearningStatisticsPage>();
-    }
     void close()
     {
         replaceAll(QStringLiteral("/blank"));

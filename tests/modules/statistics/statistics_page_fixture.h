@@ -18,6 +18,7 @@
 #include "modules/statistics/milestones/milestone_dialog_queue.h"
 #include "support/clock_pump.h"
 #include "support/fake_server.h"
+#include "support/frozen_animation_clock.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
 
@@ -153,6 +154,26 @@ protected:
                 clock->clock.advance(stepMs);
             return done();
         });
+    }
+};
+
+/// The statistics page on the route table, with Qt's animation clock moved by the test alone.
+class SteppedStatisticsPageTest : public StatisticsPageTest {
+protected:
+    void SetUp() override
+    {
+        StatisticsPageTest::SetUp();
+        animations = std::make_unique<SteppedAnimationClock>();
+        atTearDown([this] { animations.reset(); });
+    }
+    std::unique_ptr<SteppedAnimationClock> animations;
+
+    LearningStatisticsPage *open(QSize size, QVariant arguments = {})
+    {
+        showWindow(routes(), size);
+        push(Routes::learningStatistics, std::move(arguments));
+        EXPECT_TRUE(waitUntil([] { return currentPage<LearningStatisticsPage>() != nullptr; }));
+        return currentPage<LearningStatisticsPage>();
     }
 };
 
