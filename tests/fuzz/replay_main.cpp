@@ -27,6 +27,12 @@ int main(int argc, char **argv)
                 return 1;
             }
             const QByteArray bytes = in.readAll();
+            // The fuzzers would cut it at their cap and so never start from this seed.
+            if (bytes.size() > ZORVIK_FUZZ_MAX_LEN) {
+                std::fprintf(stderr, "%s has %lld bytes, over the fuzzers' cap of %d\n", qPrintable(file.filePath()),
+                    static_cast<long long>(bytes.size()), ZORVIK_FUZZ_MAX_LEN);
+                return 1;
+            }
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
             ++inputs;
         }

@@ -7,6 +7,11 @@
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks)
 
+# The longest input the fuzzers make or take (scripts/fuzz passes it as -max_len). A seed must fit:
+# libFuzzer cuts a longer one at the cap, so the replay refuses it. Large seeds are cut to about
+# 100 KB, past the log cut of 64 Ki characters, and deep ones hold 20,000 levels in under 60 KB.
+set(ZORVIK_FUZZ_MAX_LEN 131072)
+
 # A target that drives a service's own reading of an answer takes the service's source whole; the
 # calls that need the HTTP client are never reached, and the linker drops them with their unused
 # sections (ZORVIK_FUZZ_LINK_OPTIONS), so the client itself is not built here.
