@@ -449,3 +449,33 @@ TEST(GrammarBankValidatorTest, ACatchAllEntryWithoutItsOptionsNamesNoWords)
             << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+TEST(GrammarBankValidatorTest, ACycleWithoutKindsAndARelationWithoutFieldsCheckNothingAndTheRestStillCounts)
+{
+    // Found by fuzzing: the kinds of a cycle and the fields of a relation were read without looking
+    // whether they were there.
+    QList<GrammarQuestion> qs = valShapeList();
+    const struct {
+        const char *shape;
+        QStringList expected; // parts of the problem texts, in order
+    } cases[] = {
+        { R"({"cycles": [{"from": 1, "to": 4}]})", {} },
+        { R"({"cycles": [{"from": 2}], "twoOptionsAt": [3]})",
+            { QStringLiteral("position 2 has two options"), QStringLiteral("position 3 should have two options") } },
+        { R"({"cycles": [{"to": 4}, {"kinds": ["选择", "填空", "判断", "翻译"]}]})",
+            { QStringLiteral("position 2 is \"判断\", the cycle gives \"填空\""),
+                QStringLiteral("position 3 is \"填空\", the cycle gives \"判断\"") } },
+        { R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1}]})", {} },
+        { R"({"sameAs": [{"list": "", "from": 3, "to": 3, "otherFrom": 1},
+                         {"list": "", "from": 3, "to": 3, "otherFrom": 1, "fields": ["question"]}]})",
+            { QStringLiteral("same as this list: question differs from \"t_1\"") } },
+    };
+    for (const auto &c : cases) {
+        const QStringList problems
+            = valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, Json::parse(c.shape), {}));
+        ASSERT_EQ(problems.size(), c.expected.size()) << c.shape << "\n got: "
+                                                      << problems.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < problems.size(); ++i)
+            EXPECT_TRUE(problems[i].contains(c.expected[i])) << c.shape << "\n got: " << problems[i].toStdString();
+    }
+}

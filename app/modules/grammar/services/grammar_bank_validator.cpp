@@ -350,7 +350,9 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
     }
     if (auto it = shape.find("cycles"); it != shape.end()) {
         for (const Json &c : *it) {
-            const QStringList kinds = grammarTextList(c["kinds"]);
+            // A cycle without its kinds gives none: a const lookup of an absent key would read
+            // past the members.
+            const QStringList kinds = grammarTextList(c.value("kinds", Json::array()));
             const int from = c.value("from", 1);
             const int to = c.value("to", int(qs.size()));
             QSet<int> except;
@@ -581,7 +583,7 @@ void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
         const int from = rel.value("from", 1);
         const int to = rel.value("to", from);
         const int otherFrom = rel.value("otherFrom", from);
-        const QStringList fields = grammarTextList(rel["fields"]);
+        const QStringList fields = grammarTextList(rel.value("fields", Json::array())); // absent: none
         QSet<int> exceptExplanation;
         for (qint64 p : grammarIntList(rel.value("explanationDiffersAt", Json::array())))
             exceptExplanation.insert(int(p));
