@@ -454,7 +454,7 @@ TEST(GrammarBankValidatorTest, ACycleWithoutKindsAndARelationWithoutFieldsCheckN
 {
     // Found by fuzzing: the kinds of a cycle and the fields of a relation were read without looking
     // whether they were there.
-    QList<GrammarQuestion> qs = valShapeList();
+    const QList<GrammarQuestion> qs = valShapeList();
     const struct {
         const char *shape;
         QStringList expected; // parts of the problem texts, in order
@@ -473,8 +473,8 @@ TEST(GrammarBankValidatorTest, ACycleWithoutKindsAndARelationWithoutFieldsCheckN
     for (const auto &c : cases) {
         const QStringList problems
             = valTexts(GrammarBankValidator::checkShape(kValFile, kValList, qs, Json::parse(c.shape), {}));
-        ASSERT_EQ(problems.size(), c.expected.size()) << c.shape << "\n got: "
-                                                      << problems.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(problems.size(), c.expected.size())
+            << c.shape << "\n got: " << problems.join(QLatin1Char('\n')).toStdString();
         for (qsizetype i = 0; i < problems.size(); ++i)
             EXPECT_TRUE(problems[i].contains(c.expected[i])) << c.shape << "\n got: " << problems[i].toStdString();
     }
