@@ -194,7 +194,8 @@ void BM_LargeAnswer(benchmark::State &state)
     state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
 }
 BENCHMARK(BM_LargeAnswer)
-    ->ArgsProduct({ { 0, 1, 2, 3 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    // 1 KiB: the stall the machine's own load causes with next to nothing to read.
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 1LL << 10, 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "shape", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -375,7 +375,8 @@ TEST_F(DictionaryServiceTest, AnswersNestedTooDeepFailCleanlyAndDeepContentIsSki
         const std::optional<DictionaryData> entry = runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")));
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->translation, QStringLiteral(u"房子"));
-        EXPECT_FALSE(DictionaryService::_parseContentJson(&item["contentJson"]));
+        Json parsed;
+        EXPECT_FALSE(DictionaryService::_parseContentJson(&item["contentJson"], parsed));
     }
 }
 
