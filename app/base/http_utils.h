@@ -306,21 +306,6 @@ private:
     std::function<int(const QDateTime &)> m_utcOffset;
 };
 
-/// Frees the answer it watches beside the UI thread when it leaves its scope, whichever way the
-/// caller leaves (HttpUtils::releaseBesideUi): for a caller that reads a few keys of an answer here
-/// and then holds it across other waits. Declare it after the answer.
-template <class T>
-class ReleasedBesideUi {
-public:
-    explicit ReleasedBesideUi(HttpResponse<T> &answer) : m_answer(answer) { }
-    ~ReleasedBesideUi() { HttpUtils::releaseBesideUi(std::move(m_answer)); }
-    ReleasedBesideUi(const ReleasedBesideUi &) = delete;
-    ReleasedBesideUi &operator=(const ReleasedBesideUi &) = delete;
-
-private:
-    HttpResponse<T> &m_answer;
-};
-
 template <class R, class T, class F>
 QCoro::Task<R> HttpUtils::readBesideUi(HttpResponse<T> answer, F read)
 {

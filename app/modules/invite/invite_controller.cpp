@@ -1,6 +1,7 @@
 #include "modules/invite/invite_controller.h"
 
 #include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "framework/async.h"
 #include "global/user_manager.h"
 #include "utils/log_utils.h"

@@ -1,6 +1,7 @@
 #include "modules/favorites/services/favorite_word_service.h"
 
 #include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/clock.h"

@@ -1,6 +1,7 @@
 #include "modules/vocabulary/services/learning_progress_tracker.h"
 
 #include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
