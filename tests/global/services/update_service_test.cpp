@@ -1,6 +1,7 @@
 #include "base/http_utils.h"
 #include "global/services/update_service.h"
 #include "links_fixture.h"
+#include "support/beside_ui_probe.h"
 #include "support/fake_server.h"
 
 #include <optional>
@@ -161,6 +162,34 @@ TEST_F(UpdateServiceTest, UnreachableHostGivesNoConfiguration)
     const std::optional<UpdateConfigModel> got = runTask(service.fetchConfig());
     EXPECT_FALSE(got.has_value());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("获取更新配置异常: Can not connect to server")), 1);
+}
+
+TEST_F(UpdateServiceTest, LargeDocumentsAreReadBesideTheUiThreadAndReadAsSmallOnes)
+{
+    struct Row {
+        const char *name;
+        const char *document; ///< "<pad>" stands for the padding
+        std::optional<UpdateConfigModel> expected;
+    };
+    const Row rows[] = {
+        { "read", R"({"version":"2.1.0","padding":"<pad>"})", model(QStringLiteral("2.1.0")) },
+        // What the reading throws beside the UI comes back to the fetch.
+        { "refused", R"({"padding":"<pad>","isForceUpdate":"true"})", std::nullopt },
+    };
+    const std::size_t sizes[] = { 1000, std::size_t(HttpUtils::parseOnWorkerBytes) + 1000 };
+    for (const Row &row : rows) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(size) + " bytes of padding");
+            QByteArray document(row.document);
+            document.replace("<pad>", QByteArray(qsizetype(size), 'x'));
+            server->on("GET", QStringLiteral("/gx.json"), Response::json(document));
+            UpdateService service;
+            const auto outcome = testsupport::runHoldingThePool(service.fetchConfig());
+            EXPECT_TRUE(outcome.answerSeen);
+            EXPECT_EQ(outcome.doneBeforeIdle, size <= std::size_t(HttpUtils::parseOnWorkerBytes));
+            EXPECT_EQ(outcome.value, row.expected);
+        }
+    }
 }
 
 } // namespace
