@@ -359,7 +359,7 @@ TEST(OutsideJson, LongTextsReadAsTheLibraryReadsThemAndAreHeldAtTheirSize)
     };
     const std::string latin = text(5000, "x");
     const std::string cyrillic = text(3000, "дом");
-    const std::string emoji = text(2000, "\xF0\x9F\x98\x80a"); // four-byte sequences
+    const std::string emoji = text(2000, "\xF0\x9F\x98\x80" "a"); // four-byte sequences
     const std::string edges = text(600, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF");
     const std::string readable[] = {
         "{\"code\":2000,\"data\":{\"contentJson\":\"" + latin + "\",\"after\":[1,\"x\"]}}",
