@@ -351,13 +351,14 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
             const Json *translation = element.is_object() ? jsonread::member(element, "translation") : nullptr;
             dictServiceLog(QStringLiteral(u"处理第%1个结果: queryWord=%2, translation=%3, hasContentJson=%4")
                                .arg(number)
-                               .arg(queryWord, translation ? jsonread::textForm(*translation) : QStringLiteral("null"),
+                               .arg(cutForLog(queryWord),
+                                   translation ? cutForLog(jsonread::textForm(*translation)) : QStringLiteral("null"),
                                    hasContent ? QStringLiteral("true") : QStringLiteral("false")));
             std::optional<DictionaryData> adapted = _adaptApiDataToModel(element);
             if (!adapted)
                 continue;
             if (queryWord == word) {
-                dictServiceLog(QStringLiteral(u"找到完全匹配: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到完全匹配: ") + cutForLog(queryWord));
                 exact = std::move(adapted);
                 exactWord = queryWord;
                 break;
@@ -365,10 +366,10 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
             if (firstWord.isEmpty())
                 firstWord = queryWord;
             if (queryWord.contains(word)) {
-                dictServiceLog(QStringLiteral(u"找到部分匹配: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到部分匹配: ") + cutForLog(queryWord));
                 partial = std::move(adapted);
             } else if (!fallback) {
-                dictServiceLog(QStringLiteral(u"找到备用结果: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到备用结果: ") + cutForLog(queryWord));
                 fallback = std::move(adapted);
             }
         } catch (const std::exception &e) {
@@ -381,8 +382,9 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
         return std::nullopt;
     }
     const QString shownWord = exact ? exactWord : firstWord.isEmpty() ? QStringLiteral("unknown") : firstWord;
-    dictServiceLog(
-        QStringLiteral(u"API查询成功，返回结果: ") + shownWord + QStringLiteral(" -> ") + result->translation);
+    // The server's texts are cut: a translation of megabytes would otherwise be one log line.
+    dictServiceLog(QStringLiteral(u"API查询成功，返回结果: ") + cutForLog(shownWord) + QStringLiteral(" -> ")
+                   + cutForLog(result->translation));
     return result;
 }
 
