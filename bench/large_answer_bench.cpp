@@ -10,13 +10,14 @@
 #include "base/model/api_response.h"
 #include "config/api.h"
 #include "modules/dictionary/services/dictionary_service.h"
-#include "support/fake_server.h"
 #include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,8 +27,56 @@
 
 namespace {
 
-using testsupport::FakeServer;
-using testsupport::Response;
+/// A loopback server in a process of its own (a small Python one) that gives every request one
+/// fixed answer. In the benchmark's process its socket writes would count as UI stall and its send
+/// buffers as the client's memory; a fork without exec would make every later write of ours a
+/// copy-on-write fault.
+class OutsideServer {
+public:
+    explicit OutsideServer(const QByteArray &body)
+    {
+        if (!m_bodyFile.open() || m_bodyFile.write(body) != body.size() || !m_bodyFile.flush())
+            qFatal("benchmark server: cannot write the answer");
+        static const char *script = R"(
+import http.server, socketserver, sys
+body = open(sys.argv[1], 'rb').read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def answer(self):
+        length = int(self.headers.get('Content-Length') or 0)
+        if length:
+            self.rfile.read(length)
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/json')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    do_GET = answer
+    do_POST = answer
+    def log_message(self, *args):
+        pass
+socketserver.ThreadingTCPServer.daemon_threads = True
+server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+        m_process.start(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromUtf8(script), m_bodyFile.fileName() });
+        if (!m_process.waitForReadyRead(30000))
+            qFatal("benchmark server: python3 did not start");
+        m_port = m_process.readLine().trimmed().toUShort();
+    }
+    ~OutsideServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    QTemporaryFile m_bodyFile;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
 
 /// Resident memory of the process in bytes.
 qint64 residentBytes()
@@ -165,11 +214,10 @@ void BM_LargeAnswer(benchmark::State &state)
 {
     const Shape &shape = kShapes[state.range(0)];
     const qint64 size = state.range(1);
-    FakeServer server;
+    const QByteArray body = shape.build(size);
+    OutsideServer server(body);
     HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
     Api::baseUrl = server.baseUrl();
-    const QByteArray body = shape.build(size);
-    server.on("GET", QStringLiteral("/api/big"), Response::json(body));
     qint64 worstStall = 0;
     qint64 worstExtra = 0;
     for (auto _ : state) {
@@ -194,7 +242,8 @@ void BM_LargeAnswer(benchmark::State &state)
     state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
 }
 BENCHMARK(BM_LargeAnswer)
-    ->ArgsProduct({ { 0, 1, 2, 3 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    // 1 KiB: the stall the machine's own load causes with next to nothing to read.
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 1LL << 10, 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "shape", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -205,14 +254,13 @@ BENCHMARK(BM_LargeAnswer)
 void BM_LargeDictionaryEntry(benchmark::State &state)
 {
     const qint64 size = state.range(0);
-    FakeServer server;
-    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-    Api::baseUrl = server.baseUrl();
     const Json content = { { "translation", "房子" }, { "etymology", std::string(std::size_t(size), 'x') } };
     const Json item = { { "queryWord", "дом" }, { "translation", "房子" }, { "contentJson", content.dump() } };
     const Json answer = { { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", Json::array({ item }) } };
     const QByteArray body = QByteArray::fromStdString(answer.dump());
-    server.on("POST", DictionaryService::searchPath, Response::json(body));
+    OutsideServer server(body);
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    Api::baseUrl = server.baseUrl();
     qint64 worstStall = 0;
     qint64 worstExtra = 0;
     for (auto _ : state) {

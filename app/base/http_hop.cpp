@@ -14,8 +14,10 @@
 #include <QSaveFile>
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 // One request on the wire: sent, its body read in memory or into a file within the limits, its
@@ -67,6 +69,8 @@ struct HopState {
     bool totalTimedOut = false;
     bool idleTimedOut = false;
     bool tooLarge = false;
+    /// A further step of reading the body waits for the next turn of the event loop.
+    bool stepQueued = false;
     qint64 lastActivityMs = 0;
     /// The body of an answer kept in memory, read as it arrives so Qt's buffer stays small.
     QByteArray body;
@@ -119,6 +123,9 @@ namespace {
 
 /// How much of an answer kept in memory the network thread holds for the UI thread.
 constexpr qint64 readAheadBytes = 1024 * 1024;
+/// How much of it the UI thread takes in one turn: Qt's buffer can hold far more than the read-ahead
+/// (megabytes arrive while the thread is busy), and copying them in one go holds up the window.
+constexpr qint64 readStepBytes = 512 * 1024;
 
 /// Where a hop's body goes: kept as text, kept as bytes (a whole answer only), or written to a file.
 enum class HopSink { text, bytes, file };
@@ -173,6 +180,43 @@ void writeHopChunk(QNetworkReply *reply, HopState &state, const ProgressCallback
     }
 }
 
+/// Takes the next step of an answer kept in memory from Qt's buffer into the body; whatever is left
+/// is taken on later turns of the event loop, so input and painting go on between the steps.
+/// Returns whether something is left.
+bool readHopStep(QNetworkReply *reply, const std::shared_ptr<HopState> &state, qint64 maxBytes)
+{
+    if (state->tooLarge)
+        return false;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return false;
+    if (state->body.size() + available > maxBytes) {
+        state->tooLarge = true;
+        state->body.clear();
+        reply->abort();
+        return false;
+    }
+    // Straight into the body (its room is usually reserved already): a chunk of its own would be
+    // one more copy and a fresh mapping each time.
+    const qint64 step = std::min(available, readStepBytes);
+    const qsizetype at = state->body.size();
+    state->body.resize(at + qsizetype(step));
+    const qint64 got = reply->read(state->body.data() + at, step);
+    state->body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    const bool left = got > 0 && reply->bytesAvailable() > 0;
+    if (left && !state->stepQueued && !reply->isFinished()) {
+        state->stepQueued = true;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, state, maxBytes] {
+                state->stepQueued = false;
+                readHopStep(reply, state, maxBytes);
+            },
+            Qt::QueuedConnection);
+    }
+    return left;
+}
+
 /// Reads the answer as it arrives: the head (announced size, the download's file), the body and
 /// the upload's progress.
 void watchHopBody(QNetworkReply *reply, const std::shared_ptr<HopState> &state, HopSink sink, const QString &filePath,
@@ -211,16 +255,7 @@ void watchHopBody(QNetworkReply *reply, const std::shared_ptr<HopState> &state, 
             writeHopChunk(reply, *state, downloadProgress, maxBytes);
             return;
         }
-        if (state->tooLarge)
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (state->body.size() + chunk.size() > maxBytes) {
-            state->tooLarge = true;
-            state->body.clear();
-            reply->abort();
-            return;
-        }
-        state->body += chunk;
+        readHopStep(reply, state, maxBytes);
     });
     if (uploadProgress) {
         const ProgressCallback upload = uploadProgress;
@@ -352,8 +387,11 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
         if (isRedirectStatus(code) && location.isValid())
             hop.redirectTo = url.resolved(location.toUrl());
         else if (mode == BodyMode::text || (mode == BodyMode::bytes && code == 200)) {
-            // Moved, not joined into a copy: a large answer is held once.
-            state->body += reply->readAll();
+            // The rest in steps too, a turn of the event loop apart; then moved, not joined into
+            // a copy: a large answer is held once.
+            const std::chrono::milliseconds nextTurn{ 0 };
+            while (readHopStep(reply, state, maxBytes))
+                co_await QCoro::sleepFor(nextTurn);
             hop.body = std::move(state->body);
         } else if (mode == BodyMode::file && state->file) {
             writeHopChunk(reply, *state, call.downloadProgress, maxBytes);

@@ -1,6 +1,8 @@
 #include "base/outside_json.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +15,58 @@ bool isJsonBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+/// Texts at least this long are taken from the JSON text directly rather than through the
+/// library's lexer, which keeps two growing copies of every text it reads (its token and the raw
+/// characters for its error messages): a text of megabytes held about four times its size.
+constexpr std::size_t kLongTextBytes = 1024;
+
+/// A text of the JSON that is copied as it stands: the `ordinal`th text (keys and values counted
+/// together, in order), its bytes between the quotes at [begin, end).
+struct LongText {
+    std::size_t ordinal;
+    std::size_t begin;
+    std::size_t end;
+};
+
+/// Whether the bytes of a text without escapes read as themselves: well-formed UTF-8 (the ranges
+/// of RFC 3629, as the library checks them) and no control character.
+bool isPlainText(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    const auto within = [&](int at, unsigned char low, unsigned char high) {
+        return end - p > at && p[at] >= low && p[at] <= high;
+    };
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x20)
+            return false;
+        int length = 1;
+        if (c < 0x80)
+            length = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            length = within(1, 0x80, 0xBF) ? 2 : 0;
+        else if (c == 0xE0)
+            length = within(1, 0xA0, 0xBF) && within(2, 0x80, 0xBF) ? 3 : 0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            length = within(1, 0x80, 0xBF) && within(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xED)
+            length = within(1, 0x80, 0x9F) && within(2, 0x80, 0xBF) ? 3 : 0;
+        else if (c == 0xF0)
+            length = within(1, 0x90, 0xBF) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c >= 0xF1 && c <= 0xF3)
+            length = within(1, 0x80, 0xBF) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+        else if (c == 0xF4)
+            length = within(1, 0x80, 0x8F) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+        else
+            length = 0;
+        if (length == 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 /// What one pass over the text tells before anything is built: whether it nests too deep or holds
 /// too many values, and how many items each object or array holds (in the order they open), so
 /// every container is allocated once at its size. For malformed text the counts may be wrong; the
@@ -21,6 +75,9 @@ struct TextShape {
     bool tooDeep = false;
     bool tooMany = false;
     std::vector<std::uint32_t> counts;
+    /// Long texts (keys or values) the parser is spared: their bytes need no decoding, so they are
+    /// copied from the text at their size once the parser reaches them. Ordered by position.
+    std::vector<LongText> longTexts;
 };
 
 TextShape scanShape(std::string_view text)
@@ -31,14 +88,24 @@ TextShape scanShape(std::string_view text)
     bool inString = false;
     bool escaped = false;
     bool first = false;
-    for (const char c : text) {
+    bool hasEscape = false;
+    std::size_t texts = 0;
+    std::size_t textBegin = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         if (inString) {
-            if (escaped)
+            if (escaped) {
                 escaped = false;
-            else if (c == '\\')
+            } else if (c == '\\') {
                 escaped = true;
-            else if (c == '"')
+                hasEscape = true;
+            } else if (c == '"') {
                 inString = false;
+                const std::string_view bytes = text.substr(textBegin, at - textBegin);
+                if (!hasEscape && bytes.size() >= kLongTextBytes && isPlainText(bytes))
+                    shape.longTexts.push_back({ texts, textBegin, at });
+                ++texts;
+            }
             continue;
         }
         if (first && !isJsonBlank(c)) {
@@ -51,6 +118,8 @@ TextShape scanShape(std::string_view text)
         switch (c) {
         case '"':
             inString = true;
+            hasEscape = false;
+            textBegin = at + 1;
             break;
         case '[':
         case '{':
@@ -99,14 +168,17 @@ public:
     using binary_t = Json::binary_t;
     using Members = Json::object_t::Container;
 
-    explicit CompactBuilder(std::vector<std::uint32_t> counts) : m_counts(std::move(counts)) { }
+    CompactBuilder(std::vector<std::uint32_t> counts, std::string_view text, std::vector<LongText> longTexts)
+        : m_counts(std::move(counts)), m_text(text), m_longTexts(std::move(longTexts))
+    {
+    }
 
     bool null() { return add(Json(nullptr)) != nullptr; }
     bool boolean(bool value) { return add(Json(value)) != nullptr; }
     bool number_integer(number_integer_t value) { return add(Json(value)) != nullptr; }
     bool number_unsigned(number_unsigned_t value) { return add(Json(value)) != nullptr; }
     bool number_float(number_float_t value, const string_t &) { return add(Json(value)) != nullptr; }
-    bool string(string_t &value) { return add(Json(std::move(value))) != nullptr; }
+    bool string(string_t &value) { return add(Json(nextText(value))) != nullptr; }
     // JSON text has no binary values.
     bool binary(binary_t &) { return false; }
     bool start_object(std::size_t)
@@ -118,7 +190,7 @@ public:
     }
     bool key(string_t &name)
     {
-        members(*m_open.back()).emplace_back(std::move(name), nullptr);
+        members(*m_open.back()).emplace_back(nextText(name), nullptr);
         return true;
     }
     bool end_object()
@@ -145,6 +217,7 @@ public:
         return false;
     }
 
+    const std::vector<LongText> &longTexts() const { return m_longTexts; }
     /// The value, once the whole text was read without an error.
     Json take() { return m_done ? std::move(m_root) : Json(Json::value_t::discarded); }
     const std::string &error() const { return m_error; }
@@ -156,6 +229,18 @@ private:
         return static_cast<Members &>(object.get_ref<Json::object_t &>());
     }
     std::size_t nextCount() { return m_nextContainer < m_counts.size() ? m_counts[m_nextContainer++] : 0; }
+
+    /// The text the lexer just read: its own (moved out), or for a long one, the bytes it was
+    /// spared, copied at their size.
+    string_t nextText(string_t &lexed)
+    {
+        const std::size_t ordinal = m_texts++;
+        if (m_nextLong < m_longTexts.size() && m_longTexts[m_nextLong].ordinal == ordinal) {
+            const LongText &spared = m_longTexts[m_nextLong++];
+            return string_t(m_text.substr(spared.begin, spared.end - spared.begin));
+        }
+        return std::move(lexed);
+    }
 
     /// Places `value` in the open container (an array's next item, or the value of the object's
     /// last key); where it now lives. A container's place stays valid while it is open: nothing is
@@ -235,30 +320,81 @@ private:
 
     std::vector<std::uint32_t> m_counts;
     std::size_t m_nextContainer = 0;
+    std::string_view m_text;
+    std::vector<LongText> m_longTexts;
+    std::size_t m_nextLong = 0;
+    std::size_t m_texts = 0;
     std::vector<Json *> m_open;
     Json m_root;
     bool m_done = false;
     std::string m_error;
 };
 
+/// The characters of the text as the lexer is given them: a long text's bytes are skipped, so it
+/// reads an empty text there.
+class SparingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    SparingIterator() = default;
+    SparingIterator(std::string_view text, std::size_t at, const std::vector<LongText> *skipped)
+        : m_text(text.data()), m_at(at), m_skipped(skipped)
+    {
+    }
+    reference operator*() const { return m_text[m_at]; }
+    SparingIterator &operator++()
+    {
+        ++m_at;
+        if (m_skipped && m_next < m_skipped->size() && (*m_skipped)[m_next].begin == m_at)
+            m_at = (*m_skipped)[m_next++].end;
+        return *this;
+    }
+    SparingIterator operator++(int)
+    {
+        SparingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const SparingIterator &other) const { return m_at == other.m_at; }
+    bool operator!=(const SparingIterator &other) const { return m_at != other.m_at; }
+
+private:
+    const char *m_text = nullptr;
+    std::size_t m_at = 0;
+    const std::vector<LongText> *m_skipped = nullptr;
+    std::size_t m_next = 0;
+};
+
 /// `text` parsed by the builder above; `why` gets the parser's message when it fails.
-Json parseCompact(std::string_view text, std::vector<std::uint32_t> counts, std::string *why)
+Json parseCompact(std::string_view text, std::vector<std::uint32_t> counts, std::vector<LongText> longTexts,
+    std::string *why)
 {
-    CompactBuilder builder(std::move(counts));
+    const bool spares = !longTexts.empty();
+    CompactBuilder builder(std::move(counts), text, std::move(longTexts));
+    const std::vector<LongText> *skipped = spares ? &builder.longTexts() : nullptr;
     bool read = false;
+    std::string failure;
     try {
-        read = Json::sax_parse(text.begin(), text.end(), &builder);
+        read = Json::sax_parse(
+            SparingIterator(text, 0, skipped), SparingIterator(text, text.size(), skipped), &builder);
+        if (!read)
+            failure = builder.error().empty() ? std::string("unreadable JSON") : builder.error();
     } catch (const std::exception &e) {
-        if (why)
-            *why = e.what();
-        return Json(Json::value_t::discarded);
+        failure = e.what();
     }
-    if (!read) {
-        if (why)
-            *why = builder.error().empty() ? std::string("unreadable JSON") : builder.error();
-        return Json(Json::value_t::discarded);
-    }
-    return builder.take();
+    if (read)
+        return builder.take();
+    // The message names the place of the fault, which the skipped bytes would move: the library
+    // reads the whole text again to tell it (malformed answers only).
+    if (spares)
+        return parseCompact(text, {}, {}, why);
+    if (why)
+        *why = failure;
+    return Json(Json::value_t::discarded);
 }
 
 /// The scan, then the parse; `why` (when given) gets the reason of a refusal.
@@ -271,7 +407,7 @@ Json parseBounded(std::string_view text, std::string *why)
                                  : "more than " + std::to_string(maxJsonValues) + " values";
         return Json(Json::value_t::discarded);
     }
-    return parseCompact(text, std::move(shape.counts), why);
+    return parseCompact(text, std::move(shape.counts), std::move(shape.longTexts), why);
 }
 
 } // namespace

@@ -135,13 +135,17 @@ QPixmap AppBackground::backgroundPixmap()
     return m_cache;
 }
 
-void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
-{
-    const bool dark = isDark();
-    const QRectF area(QPointF(0, 0), size);
-    painter.fillRect(area, DesignTokens::pageBackground(dark));
+namespace {
 
-    QLinearGradient gradient(area.topLeft(), area.bottomRight());
+// The soft layer is smooth everywhere but at the circles' faint rims, so a copy painted at a
+// quarter of the size and drawn enlarged differs by a few levels at most, for a fraction of the
+// cost: a window of radial and linear gradients is the largest part of a page's first frame.
+constexpr int softLayerReduction = 4;
+
+void paintSoftLayerOver(QPainter &painter, const QSizeF &size, bool dark, const QRectF &covered)
+{
+    painter.fillRect(covered, DesignTokens::pageBackground(dark));
+    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
     if (dark) {
         gradient.setColorAt(0, stop(Palette::slate900));
         gradient.setColorAt(0.5, stop(Palette::slate900, 0.95));
@@ -151,23 +155,56 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
         gradient.setColorAt(0.5, stop(Palette::slate100));
         gradient.setColorAt(1, stop(Palette::slate200, 0.5));
     }
-    painter.fillRect(area, gradient);
+    painter.fillRect(covered, gradient);
+}
 
-    if (m_look == Look::imageContainer) {
-        if (!m_image.isNull()) {
-            // Cover: scale to fill, crop the overflow evenly.
-            const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
-                                scaled.width(), scaled.height());
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setClipRect(area);
-            painter.drawPixmap(target, m_image, QRectF(m_image.rect()));
-            painter.restore();
+} // namespace
+
+void AppBackground::paintSoftLayer(QPainter &painter, const QSizeF &size, bool dark)
+{
+    paintSoftLayerOver(painter, size, dark, QRectF(QPointF(0, 0), size));
+    ModernBackgroundPainter(dark).paintSoftCircles(painter, size, DesignTokens::primary(), DesignTokens::secondary());
+}
+
+void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
+{
+    const bool dark = isDark();
+    const QRectF area(QPointF(0, 0), size);
+    const ModernBackgroundPainter pattern(dark);
+    const QColor primary = DesignTokens::primary(), secondary = DesignTokens::secondary();
+
+    if (m_look == Look::scaffold) {
+        constexpr int k = softLayerReduction;
+        // One spare pixel on each far edge, so the enlarged copy never samples past the layer.
+        QImage reduced((size.width() + k - 1) / k + 1, (size.height() + k - 1) / k + 1, QImage::Format_RGB32);
+        {
+            QPainter small(&reduced);
+            small.scale(1.0 / k, 1.0 / k);
+            paintSoftLayerOver(small, area.size(), dark, QRectF(0, 0, reduced.width() * k, reduced.height() * k));
+            pattern.paintSoftCircles(small, area.size(), primary, secondary);
         }
-        painter.fillRect(area, dark ? stop(Palette::slate900, 0.3) : stop(Palette::white, 0.2));
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area, reduced, QRectF(0, 0, area.width() / k, area.height() / k));
+        painter.restore();
+        pattern.paintDetails(painter, area.size(), primary, secondary);
+        return;
     }
-    ModernBackgroundPainter(dark).paint(painter, area.size());
+
+    paintSoftLayerOver(painter, area.size(), dark, area);
+    if (!m_image.isNull()) {
+        // Cover: scale to fill, crop the overflow evenly.
+        const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
+                            scaled.width(), scaled.height());
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipRect(area);
+        painter.drawPixmap(target, m_image, QRectF(m_image.rect()));
+        painter.restore();
+    }
+    painter.fillRect(area, dark ? stop(Palette::slate900, 0.3) : stop(Palette::white, 0.2));
+    pattern.paint(painter, area.size(), primary, secondary);
 }
 
 void AppBackground::paintEvent(QPaintEvent *event)

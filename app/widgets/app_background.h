@@ -43,6 +43,10 @@ public:
     /// the path for an existing file, empty when there is none.
     static QString imageSource();
 
+    /// The page colour, the gradient and the soft circles at full resolution. The plain look
+    /// shows them enlarged from a quarter-size copy, within a few levels of this.
+    static void paintSoftLayer(QPainter &painter, const QSizeF &size, bool dark);
+
 Q_SIGNALS:
     /// The painted background changed (theme, image or size).
     void backgroundChanged();

@@ -34,12 +34,17 @@ void ModernBackgroundPainter::paint(QPainter &painter, const QSizeF &size) const
 void ModernBackgroundPainter::paint(QPainter &p, const QSizeF &size, const QColor &primary,
                                     const QColor &secondary) const
 {
+    paintSoftCircles(p, size, primary, secondary);
+    paintDetails(p, size, primary, secondary);
+}
+
+void ModernBackgroundPainter::paintSoftCircles(QPainter &p, const QSizeF &size, const QColor &primary,
+                                               const QColor &secondary) const
+{
     const qreal w = size.width(), h = size.height();
     const bool d = m_isDark;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-
-    // 1. Soft circles.
     if (d) {
         softCircle(p, {0.2 * w, 0.2 * w}, 0.2 * w, primary, {0.12, 0.06, 0.02});
         softCircle(p, {w - 0.25 * w, 0.25 * w}, 0.25 * w, secondary, {0.1, 0.05, 0.02});
@@ -49,8 +54,18 @@ void ModernBackgroundPainter::paint(QPainter &p, const QSizeF &size, const QColo
         softCircle(p, {w - 0.25 * w, 0.25 * w}, 0.25 * w, secondary, {0.18, 0.08, 0.03});
         softCircle(p, {w - 0.18 * w, h - 0.18 * w}, 0.18 * w, secondary, {0.15, 0.07, 0.02});
     }
+    p.restore();
+}
 
-    // 2. The diamond and the small circle.
+void ModernBackgroundPainter::paintDetails(QPainter &p, const QSizeF &size, const QColor &primary,
+                                           const QColor &secondary) const
+{
+    const qreal w = size.width(), h = size.height();
+    const bool d = m_isDark;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The diamond and the small circle.
     QPainterPath diamond;
     diamond.moveTo(100, h - 140);
     diamond.lineTo(140, h - 100);
@@ -63,13 +78,13 @@ void ModernBackgroundPainter::paint(QPainter &p, const QSizeF &size, const QColo
     p.fillPath(diamond, diamondFill);
     softCircle(p, {0.5 * w, 0.3 * h}, 30, secondary, {d ? 0.08 : 0.15, d ? 0.03 : 0.06});
 
-    // 3. Thin lines.
+    // Thin lines.
     p.setPen(QPen(withOpacity(primary, d ? 0.05 : 0.1), 1));
     p.drawLine(QPointF(0, 0.15 * h), QPointF(0.3 * w, 0.15 * h));
     p.drawLine(QPointF(0.7 * w, 0.85 * h), QPointF(w, 0.85 * h));
     p.drawLine(QPointF(0.85 * w, 0), QPointF(0.85 * w, 0.4 * h));
 
-    // 4. Dot grid; the tertiary colour's own opacity is replaced.
+    // Dot grid; the tertiary colour's own opacity is replaced.
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(withOpacity(secondary, 0.8), d ? 0.08 : 0.15));
     for (const QPointF &c : dotCentres(size))

@@ -24,6 +24,11 @@ public:
     void paint(QPainter &painter, const QSizeF &size) const;
     /// The same with the given scheme colours.
     void paint(QPainter &painter, const QSizeF &size, const QColor &primary, const QColor &secondary) const;
+    /// The three soft circles alone: smooth, so they may be painted at a reduced scale and drawn
+    /// enlarged.
+    void paintSoftCircles(QPainter &painter, const QSizeF &size, const QColor &primary, const QColor &secondary) const;
+    /// Everything after the soft circles, which must be painted at full resolution.
+    void paintDetails(QPainter &painter, const QSizeF &size, const QColor &primary, const QColor &secondary) const;
     /// A new painter only repaints when its dark flag differs.
     bool shouldRepaint(const ModernBackgroundPainter &old) const { return old.m_isDark != m_isDark; }
 

@@ -348,3 +348,61 @@ TEST(OutsideJson, AnswersOfMoreValuesThanTheBoundAreRefusedBeforeTheyAreBuilt)
         EXPECT_TRUE(parseOutsideJson(text).is_discarded());
     }
 }
+
+TEST(OutsideJson, LongTextsReadAsTheLibraryReadsThemAndAreHeldAtTheirSize)
+{
+    const auto text = [](std::size_t repeats, const std::string &piece) {
+        std::string out;
+        for (std::size_t i = 0; i < repeats; ++i)
+            out += piece;
+        return out;
+    };
+    const std::string latin = text(5000, "x");
+    const std::string cyrillic = text(3000, "дом");
+    const std::string emoji = text(2000, "\xF0\x9F\x98\x80" "a"); // four-byte sequences
+    const std::string edges = text(600, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF");
+    const std::string readable[] = {
+        "{\"code\":2000,\"data\":{\"contentJson\":\"" + latin + "\",\"after\":[1,\"x\"]}}",
+        "[\"" + cyrillic + "\",\"short\",\"" + emoji + "\",\"" + edges + "\"]",
+        // Long keys, a repeated long key (first place, last value), a long text with an escape.
+        "{\"" + latin + "\":1,\"b\":\"" + latin + "\\n\",\"" + latin + "\":\"" + cyrillic + "\"}",
+        "\"" + latin + "\"",
+        "\xEF\xBB\xBF[\"" + latin + "\"]",
+    };
+    for (const std::string &json : readable) {
+        SCOPED_TRACE(json.substr(0, 40));
+        const Json read = parseOutsideJson(json);
+        ASSERT_FALSE(read.is_discarded());
+        EXPECT_EQ(read.dump(), Json::parse(json).dump());
+    }
+    // A long text is copied once at its size, not grown to it.
+    const Json read = parseOutsideJson(readable[0]);
+    const std::string &content = read["data"]["contentJson"].get_ref<const std::string &>();
+    EXPECT_EQ(content, latin);
+    EXPECT_EQ(content.capacity(), content.size());
+
+    // Refused where the library refuses, with its message (the place of the fault included).
+    const std::string broken[] = {
+        "[\"" + latin + "\x01" + latin + "\"]",
+        "[\"" + latin + "\xC0\x80\"]",
+        "[\"" + latin + "\xED\xA0\x80\"]",
+        "[\"" + latin + "\xF4\x90\x80\x80\"]",
+        "[\"" + latin + "\xE2\x82\"]",
+        "{\"a\":\"" + latin + "\",}",
+        "[\"" + latin + "\",\"" + latin + "\"",
+        "[\"" + latin,
+    };
+    for (const std::string &json : broken) {
+        SCOPED_TRACE(json.substr(json.size() > 40 ? json.size() - 40 : 0));
+        std::string libraryWhy;
+        try {
+            const Json parsed = Json::parse(json);
+            ADD_FAILURE() << "the library read it";
+        } catch (const std::exception &e) {
+            libraryWhy = e.what();
+        }
+        std::string why;
+        EXPECT_TRUE(parseOutsideJson(json, why).is_discarded());
+        EXPECT_EQ(why, libraryWhy);
+    }
+}

@@ -25,8 +25,9 @@ QString artefactDir(const QString &area);
 
 /// Writes a picture to `path` as PNG; returns whether it was written. The file appears whole or
 /// not at all, since tests in other shards of a program may read a picture of the same name while
-/// it is written. zlib's fastest level: the default one spent a third of a screenshot table's time
-/// compressing, for files a tenth smaller.
+/// it is written. One row filter and zlib's fastest level: the default level spent a third of a
+/// screenshot table's time compressing, for files a tenth smaller, and libpng's trial of every
+/// filter on every row half of what was left.
 bool savePng(const QImage &image, const QString &path);
 bool savePng(const QPixmap &pixmap, const QString &path);
 

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,6 +39,61 @@ TEST(SavePng, WritesAPictureThatReadsBackTheSameAndLeavesNoPartOfAFailedOne)
 
     EXPECT_FALSE(testenv::savePng(picture, folder.filePath(QStringLiteral("missing/shot.png"))))
         << "a folder that is not there";
+}
+
+TEST(SavePng, EveryPictureFormatReadsBackWithItsPixelsItsAlphaAndItsResolution)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Translucent edges, an odd width and a one-pixel picture; formats written here and by Qt.
+    const struct {
+        const char *what;
+        QImage::Format format;
+        QSize size;
+        bool alpha;
+    } cases[] = {
+        { "a window grab", QImage::Format_ARGB32_Premultiplied, QSize(37, 21), true },
+        { "straight alpha", QImage::Format_ARGB32, QSize(16, 9), true },
+        { "opaque", QImage::Format_RGB32, QSize(5, 3), false },
+        { "byte-ordered RGBA", QImage::Format_RGBA8888, QSize(8, 8), true },
+        { "packed RGB", QImage::Format_RGB888, QSize(7, 2), false },
+        { "one pixel", QImage::Format_ARGB32_Premultiplied, QSize(1, 1), true },
+        { "grey, through Qt's writer", QImage::Format_Grayscale8, QSize(9, 4), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(c.size, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(QPoint(0, 0), c.size), QColor(0x12, 0x34, 0x56));
+            painter.fillRect(QRect(0, 0, (c.size.width() + 1) / 2, c.size.height()), QColor(200, 100, 50, 128));
+        }
+        picture.setPixelColor(c.size.width() - 1, c.size.height() - 1, QColor(255, 255, 255, 0));
+        picture.setPixelColor(0, c.size.height() - 1, QColor(1, 2, 3, 255));
+        picture = picture.convertToFormat(c.format);
+        picture.setDotsPerMeterX(5000);
+        picture.setDotsPerMeterY(4000);
+        const QString path = folder.filePath(QStringLiteral("%1.png").arg(int(c.format)));
+        ASSERT_TRUE(testenv::savePng(picture, path));
+        EXPECT_EQ(QImageReader(path).size(), c.size);
+        const QImage back(path);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.hasAlphaChannel(), c.alpha);
+        EXPECT_EQ(back.dotsPerMeterX(), 5000);
+        EXPECT_EQ(back.dotsPerMeterY(), 4000);
+        const QImage want = picture.convertToFormat(QImage::Format_ARGB32);
+        const QImage got = back.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x) {
+                // Premultiplied pixels that are fully see-through keep no colour.
+                const QRgb w = want.pixel(x, y), g = got.pixel(x, y);
+                if (qAlpha(w) == 0)
+                    EXPECT_EQ(qAlpha(g), 0) << x << "," << y;
+                else
+                    EXPECT_EQ(g, w) << x << "," << y;
+            }
+    }
 }
 
 } // namespace

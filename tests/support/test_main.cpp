@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <map>
@@ -98,6 +99,11 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // A run has a test process on every core. Qt's raster engine and image conversions hand
+        // each large fill to every thread of the global pool and wait for all of them: with eight
+        // processes doing so at once a fifth of the run's CPU time went on waking and parking
+        // threads. One pool thread keeps the workers beside the UI thread and drops that cost.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         AppFont::installApplicationFont();
         // The start-up wiring the app does right after its application object exists.
         AppStartup::installHooks();

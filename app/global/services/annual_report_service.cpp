@@ -83,15 +83,20 @@ QCoro::Task<std::optional<AnnualReportConfig>> AnnualReportService::getAnnualRep
         GetArgs<Json> args;
         args.headers = {{QStringLiteral("userid"), user->first}, {QStringLiteral("session-token"), user->second}};
         QString url = configPath + QString::number(year);
-        const auto response = co_await http().get<Json>(url, args);
-        if (response.statusCode != 200 || !response.data || !response.data->is_object())
-            co_return std::nullopt;
-        const Json &body = *response.data;
-        const Json *code = jsonread::member(body, "code");
-        const Json *data = jsonread::member(body, "data");
-        if (!code || !code->is_number() || code->get<double>() != BaseModel::successCode || !data)
-            co_return std::nullopt;
-        co_return AnnualReportConfig::fromJson(*data);
+        HttpResponse<Json> response = co_await http().get<Json>(url, args);
+        // A large answer is read, and freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<AnnualReportConfig>>(
+            std::move(response), [](HttpResponse<Json> answer) -> std::optional<AnnualReportConfig> {
+                if (answer.statusCode != 200 || !answer.data || !answer.data->is_object())
+                    return std::nullopt;
+                const Json &body = *answer.data;
+                const Json *code = jsonread::member(body, "code");
+                const Json *data = jsonread::member(body, "data");
+                if (!code || !code->is_number() || code->get<double>() != BaseModel::successCode || !data)
+                    return std::nullopt;
+                return AnnualReportConfig::fromJson(*data);
+            });
+        co_return co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }

@@ -94,6 +94,8 @@ QCoro::Task<> ErrorReportService::upload(QString errorMessage, QString stackTrac
             failure = response.statusMessage;
         else if (!response.isOk())
             failure = QStringLiteral("HTTP %1 %2").arg(*response.statusCode).arg(response.statusMessage);
+        // Nothing reads the answer: a large one is freed beside the UI.
+        HttpUtils::releaseBesideUi(std::move(response));
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }

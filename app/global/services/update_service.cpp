@@ -42,7 +42,8 @@ QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::_fetch(QString base
 {
     GetArgs<Json> args;
     args.options = RequestOptions{base, false};
-    args.decoder = [](const Json *body) { return body ? *body : Json(); };
+    // The configuration is read from the raw body below; nothing reads the parsed value.
+    args.decoder = [](const Json *) { return Json(); };
     auto call = http().get<Json>(configPath, std::move(args));
     auto bounded = tts::withTimeLimit(std::move(call), fetchLimitMs);
     HttpResponse<Json> response = co_await bounded;
@@ -59,12 +60,16 @@ QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::_fetch(QString base
         co_return std::nullopt;
     }
     LogUtils::printLog(kUpdateServiceTag, QStringLiteral("配置获取成功"), QStringLiteral("fetch"));
-    // Decoded from the raw body: a text answer must not pass for a JSON string.
-    const Json parsed
-        = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
-    if (parsed.is_discarded())
-        throw JsonDecodeError("update configuration: malformed or too deeply nested JSON");
-    co_return UpdateConfigModel::fromJson(parsed);
+    // Decoded from the raw body: a text answer must not pass for a JSON string. A large one is
+    // parsed, read and freed beside the UI; what the reading throws comes back here.
+    auto reading = HttpUtils::readBesideUi<UpdateConfigModel>(std::move(response), [](HttpResponse<Json> answer) {
+        const Json parsed
+            = parseOutsideJson(std::string_view(answer.body.constData(), std::size_t(answer.body.size())));
+        if (parsed.is_discarded())
+            throw JsonDecodeError("update configuration: malformed or too deeply nested JSON");
+        return UpdateConfigModel::fromJson(parsed);
+    });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<UpdateConfigModel>> UpdateService::fetchConfig()

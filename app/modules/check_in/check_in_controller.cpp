@@ -1,5 +1,7 @@
 #include "modules/check_in/check_in_controller.h"
 
+#include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -304,7 +306,8 @@ QCoro::Task<> CheckInController::realizeCheckIn()
     std::exception_ptr error;
     try {
         auto call = m_api.checkIn();
-        const HttpResponse<Json> response = co_await std::move(call);
+        HttpResponse<Json> response = co_await std::move(call);
+        const ReleasedBesideUi<Json> release(response);
         if (_gone(self))
             co_return;
         const Json &body = requireBody(response);
@@ -358,7 +361,8 @@ QCoro::Task<> CheckInController::joinChallenge()
     std::exception_ptr error;
     try {
         auto call = m_api.createChallenge();
-        const HttpResponse<Json> response = co_await std::move(call);
+        HttpResponse<Json> response = co_await std::move(call);
+        const ReleasedBesideUi<Json> release(response);
         if (_gone(self))
             co_return;
         const Json &body = requireBody(response);
@@ -389,7 +393,8 @@ QCoro::Task<> CheckInController::generarInviteLink(QString makeUpDate)
         const auto &detail = challengeDetail();
         const std::optional<QString> challengeId = detail ? std::optional<QString>(detail->challengeId) : std::nullopt;
         auto call = m_api.generateInviteMakeUp(challengeId, makeUpDate);
-        const HttpResponse<Json> response = co_await std::move(call);
+        HttpResponse<Json> response = co_await std::move(call);
+        const ReleasedBesideUi<Json> release(response);
         if (_gone(self))
             co_return;
         const Json &body = requireBody(response);

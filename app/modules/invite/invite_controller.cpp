@@ -1,5 +1,7 @@
 #include "modules/invite/invite_controller.h"
 
+#include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "framework/async.h"
 #include "global/user_manager.h"
 #include "utils/log_utils.h"
@@ -25,6 +27,29 @@ const Json *dataOf(const HttpResponse<Json> &response)
         return nullptr;
     const Json *data = jsonread::member(*response.data, "data");
     return data && data->is_object() ? data : nullptr;
+}
+
+/// The records and total of an answer's page; none when the answer holds no data object. Throws
+/// for records that are not a list or a record it cannot read.
+struct RecordsPage {
+    QList<InviteRecord> records;
+    std::optional<double> total;
+};
+
+std::optional<RecordsPage> readRecordsPage(HttpResponse<Json> response)
+{
+    const Json *data = dataOf(response);
+    if (!data)
+        return std::nullopt;
+    RecordsPage page;
+    if (const Json *list = jsonread::member(*data, "records")) {
+        if (!list->is_array())
+            throw JsonDecodeError("\"records\": expected an array");
+        for (const Json &item : *list)
+            page.records.append(InviteRecord::fromMap(item));
+    }
+    page.total = jsonread::optNumber(*data, "total");
+    return page;
 }
 
 } // namespace
@@ -69,25 +94,32 @@ QCoro::Task<> InviteController::_loadPage(int pageNum)
     std::exception_ptr error;
     try {
         auto call = m_api.getRecords(pageNum, pageSize(), filter);
-        const HttpResponse<Json> response = co_await std::move(call);
-        if (!self || closed())
+        HttpResponse<Json> response = co_await std::move(call);
+        if (!self || closed()) {
+            HttpUtils::releaseBesideUi(std::move(response));
             co_return;
-        const bool current = generation == m_generation && filterCode == rewardStatusFilter().value_or(-1);
-        const Json *data = dataOf(response);
-        if (!current) {
+        }
+        const auto isCurrent = [&] {
+            return generation == m_generation && filterCode == rewardStatusFilter().value_or(-1);
+        };
+        const bool current = isCurrent();
+        std::optional<RecordsPage> arrived;
+        if (current) {
+            // A large page is read, and freed, beside the UI.
+            auto reading = HttpUtils::readBesideUi<std::optional<RecordsPage>>(std::move(response), &readRecordsPage);
+            arrived = co_await std::move(reading);
+            if (!self || closed())
+                co_return;
+        } else {
+            HttpUtils::releaseBesideUi(std::move(response));
+        }
+        // A filter or reload while the page was read makes it stale as well.
+        if (!current || !isCurrent()) {
             inviteLog(QStringLiteral("丢弃过期的邀请记录响应: 第") + QString::number(pageNum) + QStringLiteral("页"),
                 QStringLiteral("stale"));
-        } else if (data) {
-            QList<InviteRecord> arrived;
-            if (const Json *list = jsonread::member(*data, "records")) {
-                if (!list->is_array())
-                    throw JsonDecodeError("\"records\": expected an array");
-                for (const Json &item : *list)
-                    arrived.append(InviteRecord::fromMap(item));
-            }
-            const std::optional<double> count = jsonread::optNumber(*data, "total");
-            records.update([&](QList<InviteRecord> &all) { all.append(arrived); });
-            total.set(count ? int(*count) : 0);
+        } else if (arrived) {
+            records.update([&](QList<InviteRecord> &all) { all.append(arrived->records); });
+            total.set(arrived->total ? int(*arrived->total) : 0);
             page.set(pageNum);
         }
     } catch (...) {
@@ -107,7 +139,8 @@ QCoro::Task<> InviteController::loadStats()
     std::exception_ptr error;
     try {
         auto call = m_api.getStats();
-        const HttpResponse<Json> response = co_await std::move(call);
+        HttpResponse<Json> response = co_await std::move(call);
+        const ReleasedBesideUi<Json> release(response);
         if (!self || closed())
             co_return;
         if (const Json *data = dataOf(response))

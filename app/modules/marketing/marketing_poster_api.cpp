@@ -1,9 +1,11 @@
 #include "modules/marketing/marketing_poster_api.h"
 
 #include "base/http_utils.h"
+#include "base/log_mask.h"
 #include "framework/async.h"
 #include "utils/log_utils.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -26,6 +28,48 @@ QString messageOr(const Json &body, const QString &fallback)
 {
     const Json *m = jsonread::member(body, "message");
     return m ? jsonread::textForm(*m) : fallback;
+}
+
+/// The start of `value` for a log line, without writing out or converting more than that.
+QString headForLog(const Json &value, qsizetype chars)
+{
+    if (!value.is_string())
+        return boundedDump(value).left(chars);
+    const std::string &text = value.get_ref<const std::string &>();
+    // Four bytes a character at most, and a split last one left out.
+    const std::size_t bytes = std::min(text.size(), std::size_t(chars) * 4 + 4);
+    return QString::fromUtf8(text.data(), qsizetype(bytes)).left(chars);
+}
+
+/// The click report's answer; read without the client, so it may run beside the UI.
+bool readClickAnswer(HttpResponse<Json> response)
+{
+    const Json none;
+    const Json &body = response.data ? *response.data : none;
+    apiLog(QStringLiteral("点击上报响应: ") + boundedDump(body).left(500),
+        QStringLiteral("click-answer"));
+    if (response.statusCode != 200) {
+        apiLog(QStringLiteral("点击上报HTTP错误: ")
+                + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("无响应")),
+            QStringLiteral("click-http"));
+        return false;
+    }
+    if (body.is_boolean()) {
+        const bool ok = body.get<bool>();
+        apiLog(ok ? QStringLiteral("海报点击上报成功") : QStringLiteral("海报点击上报失败"), QStringLiteral("click-bool"));
+        return ok;
+    }
+    if (!body.is_object()) {
+        apiLog(QStringLiteral("海报点击上报响应格式异常: ") + headForLog(body, 200), QStringLiteral("click-shape"));
+        return false;
+    }
+    const Json *code = jsonread::member(body, "code");
+    if (code && code->is_number() && code->get<double>() == 2000) {
+        apiLog(QStringLiteral("海报点击上报成功"), QStringLiteral("click-ok"));
+        return true;
+    }
+    apiLog(QStringLiteral("海报点击上报失败: ") + messageOr(body, QStringLiteral("未知错误")), QStringLiteral("click-fail"));
+    return false;
 }
 
 } // namespace
@@ -95,9 +139,14 @@ QCoro::Task<ApiResponse<MarketingPosterModel>> MarketingPosterApi::getLatestPost
         args.contentType = QStringLiteral("application/x-www-form-urlencoded");
         args.decoder = [](Json *b) { return b ? std::move(*b) : Json(); };
         auto call = http().post<Json>(latestPath, Json(), std::move(args));
-        const HttpResponse<Json> response = co_await std::move(call);
-        const Json *body = response.data && !response.data->is_null() ? &*response.data : nullptr;
-        co_return latestFrom(response.statusCode, body);
+        HttpResponse<Json> response = co_await std::move(call);
+        // A large answer is read, and freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<ApiResponse<MarketingPosterModel>>(
+            std::move(response), [](HttpResponse<Json> answer) {
+                const Json *body = answer.data && !answer.data->is_null() ? &*answer.data : nullptr;
+                return latestFrom(answer.statusCode, body);
+            });
+        co_return co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }
@@ -112,36 +161,9 @@ QCoro::Task<bool> MarketingPosterApi::reportPosterClick(QString posterId)
         PostArgs<Json> args;
         args.decoder = [](Json *b) { return b ? std::move(*b) : Json(); };
         auto call = http().post<Json>(clickPath, MarketingPosterIdRequest{ posterId }.toJson(), std::move(args));
-        const HttpResponse<Json> response = co_await std::move(call);
-        const Json body = response.data.value_or(Json());
-        apiLog(QStringLiteral("点击上报响应: ")
-                + QString::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)).left(500),
-            QStringLiteral("click-answer"));
-        if (response.statusCode != 200) {
-            apiLog(QStringLiteral("点击上报HTTP错误: ")
-                    + (response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("无响应")),
-                QStringLiteral("click-http"));
-            co_return false;
-        }
-        if (body.is_boolean()) {
-            const bool ok = body.get<bool>();
-            apiLog(ok ? QStringLiteral("海报点击上报成功") : QStringLiteral("海报点击上报失败"),
-                QStringLiteral("click-bool"));
-            co_return ok;
-        }
-        if (!body.is_object()) {
-            apiLog(QStringLiteral("海报点击上报响应格式异常: ") + jsonread::textForm(body).left(200),
-                QStringLiteral("click-shape"));
-            co_return false;
-        }
-        const Json *code = jsonread::member(body, "code");
-        if (code && code->is_number() && code->get<double>() == 2000) {
-            apiLog(QStringLiteral("海报点击上报成功"), QStringLiteral("click-ok"));
-            co_return true;
-        }
-        apiLog(QStringLiteral("海报点击上报失败: ") + messageOr(body, QStringLiteral("未知错误")),
-            QStringLiteral("click-fail"));
-        co_return false;
+        HttpResponse<Json> response = co_await std::move(call);
+        auto reading = HttpUtils::readBesideUi<bool>(std::move(response), &readClickAnswer);
+        co_return co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }

@@ -163,4 +163,29 @@ TEST_F(UpdateServiceTest, UnreachableHostGivesNoConfiguration)
     EXPECT_EQ(log.countStartingWith(QStringLiteral("获取更新配置异常: Can not connect to server")), 1);
 }
 
+TEST_F(UpdateServiceTest, LargeDocumentsReadAsSmallOnes)
+{
+    struct Row {
+        const char *name;
+        const char *document; ///< "<pad>" stands for the padding
+        std::optional<UpdateConfigModel> expected;
+    };
+    const Row rows[] = {
+        { "read", R"({"version":"2.1.0","padding":"<pad>"})", model(QStringLiteral("2.1.0")) },
+        // What the reading throws beside the UI comes back to the fetch.
+        { "refused", R"({"padding":"<pad>","isForceUpdate":"true"})", std::nullopt },
+    };
+    const std::size_t sizes[] = { 1000, std::size_t(HttpUtils::parseOnWorkerBytes) + 1000 };
+    for (const Row &row : rows) {
+        for (const std::size_t size : sizes) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(size) + " bytes of padding");
+            QByteArray document(row.document);
+            document.replace("<pad>", QByteArray(qsizetype(size), 'x'));
+            // The time limit hands the answer over a turn later, so where it was read cannot be
+            // told from here; the outcome must be the same at both sizes.
+            EXPECT_EQ(fetch(Response::json(document)), row.expected);
+        }
+    }
+}
+
 } // namespace

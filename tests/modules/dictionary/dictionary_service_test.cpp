@@ -1,5 +1,8 @@
 #include "modules/dictionary/dictionary_fixture.h"
 #include "support/hostile_bodies.h"
+#include "support/log_capture.h"
+
+#include "base/log_mask.h"
 
 #include "utils/network_exceptions.h"
 
@@ -145,6 +148,36 @@ TEST_F(DictionaryServiceTest, PickRuleExactThenLastPartialThenFirstFallback)
     }
     // Items that do not adapt are passed over; none left gives nothing.
     EXPECT_FALSE(DictionaryService::_pickEntry(QStringLiteral(u"x"), Json::array({ Json({ { "queryWord", "x" } }) })));
+}
+
+/// Moves a second on every reading, so the logger's throttle lets every line through.
+class StridingClock : public fw::Clock {
+public:
+    qint64 nowMs() const override { return m_now += 1000; }
+
+private:
+    mutable qint64 m_now = 1'700'000'000'000;
+};
+
+TEST_F(DictionaryServiceTest, TheServersLongTextsAreCutInTheLog)
+{
+    // A word and a translation of a megabyte each: every line stays near the log's bound.
+    const std::string huge(std::size_t(1) << 20, 'x');
+    const Json data = Json::array({ dictItem(huge.c_str(), huge.c_str()), dictItem("дом", huge.c_str()) });
+    fw::Clock &before = fw::Clock::instance();
+    StridingClock striding;
+    fw::Clock::setInstance(&striding);
+    LogCapture capture(DictionaryService::logTag);
+    for (const QString &word : { QStringLiteral(u"дом"), QStringLiteral(u"x") }) {
+        capture.clear();
+        const std::optional<DictionaryData> entry = DictionaryService::_pickEntry(word, data);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->translation.size(), qsizetype(huge.size())) << "the entry keeps the whole text";
+        EXPECT_GE(capture.lines.size(), 4) << "every line of the match is logged";
+        for (const auto &line : capture.lines)
+            EXPECT_LT(line.message.size(), 3 * maxDumpChars + 200) << line.message.left(80).toStdString();
+    }
+    fw::Clock::setInstance(&before);
 }
 
 TEST_F(DictionaryServiceTest, DetailLookupPicksFromTheAnswerAndFallsBackToTheResultsShape)
@@ -375,7 +408,8 @@ TEST_F(DictionaryServiceTest, AnswersNestedTooDeepFailCleanlyAndDeepContentIsSki
         const std::optional<DictionaryData> entry = runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")));
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->translation, QStringLiteral(u"房子"));
-        EXPECT_FALSE(DictionaryService::_parseContentJson(&item["contentJson"]));
+        Json parsed;
+        EXPECT_FALSE(DictionaryService::_parseContentJson(&item["contentJson"], parsed));
     }
 }
 

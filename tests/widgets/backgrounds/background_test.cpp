@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -208,6 +209,72 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
         EXPECT_EQ(background.generation(), 3u);
         setDark(false);
     }
+}
+
+// The plain look draws its soft layer enlarged from a quarter-size copy: the picture must stay
+// within a few levels of the layer painted at full resolution, the circles must still show, and
+// the details over them stay sharp (painted at full size, so they match exactly).
+TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
+{
+    struct Case {
+        const char *label;
+        bool dark;
+        QSize size;
+    };
+    const QList<Case> cases = {
+        {"light_1280", false, {1280, 720}},
+        {"dark_1280", true, {1280, 720}},
+        {"light_odd", false, {701, 433}},
+        {"dark_1400", true, {1400, 900}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        setDark(c.dark);
+        setBackgroundState("none", {});
+        AppBackground background;
+        background.resize(c.size);
+        const QImage shown = render(background).convertToFormat(QImage::Format_RGB32);
+
+        QImage exact(c.size, QImage::Format_RGB32);
+        {
+            QPainter p(&exact);
+            AppBackground::paintSoftLayer(p, QSizeF(c.size), c.dark);
+            ModernBackgroundPainter(c.dark).paintDetails(p, QSizeF(c.size), DesignTokens::primary(),
+                                                         DesignTokens::secondary());
+        }
+        testenv::savePng(shown, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1.png").arg(c.label));
+        testenv::savePng(exact, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1_exact.png").arg(c.label));
+
+        ASSERT_EQ(shown.size(), exact.size());
+        int largest = 0;
+        qint64 beyondTwo = 0;
+        for (int y = 0; y < exact.height(); ++y) {
+            for (int x = 0; x < exact.width(); ++x) {
+                const QRgb p = shown.pixel(x, y), q = exact.pixel(x, y);
+                const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                        std::abs(qBlue(p) - qBlue(q))});
+                largest = std::max(largest, d);
+                beyondTwo += d > 2;
+            }
+        }
+        EXPECT_LE(largest, 8);
+        EXPECT_LT(beyondTwo, exact.width() * exact.height() / 100) << "only the circles' rims may differ more";
+
+        // The first circle's centre is tinted by the primary colour, a corner far from every
+        // circle is not.
+        const qreal w = c.size.width();
+        const QColor centre = shown.pixelColor(int(0.2 * w), int(0.2 * w));
+        const QColor page = exact.pixelColor(int(0.5 * w), c.size.height() - 2);
+        const QColor primary = DesignTokens::primary();
+        const auto towardsPrimary = [&](const QColor &x) {
+            return std::abs(x.red() - primary.red()) + std::abs(x.green() - primary.green())
+                + std::abs(x.blue() - primary.blue());
+        };
+        EXPECT_LT(towardsPrimary(centre), towardsPrimary(exact.pixelColor(int(0.5 * w), int(0.2 * w))) - 8)
+            << centre.name().toStdString();
+        EXPECT_TRUE(near(shown.pixelColor(int(0.5 * w), c.size.height() - 2), page, 3));
+    }
+    setDark(false);
 }
 
 TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)

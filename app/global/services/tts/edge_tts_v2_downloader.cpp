@@ -106,10 +106,10 @@ std::optional<Json> EdgeTtsV2Downloader::_requestBody(const QString &text, const
     return body;
 }
 
-Json EdgeTtsV2Downloader::_decodeJsonMap(const HttpResponse<Json> &response)
+Json EdgeTtsV2Downloader::_decodeJsonMap(HttpResponse<Json> response)
 {
     if (response.data && response.data->is_object())
-        return *response.data;
+        return std::move(*response.data);
     if (!response.body.isEmpty()) {
         const Json parsed
             = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
@@ -135,26 +135,35 @@ QCoro::Task<std::optional<QString>> EdgeTtsV2Downloader::getAudioUrl(QString tex
         QCoro::Task<HttpResponse<Json>> call =
             HttpUtils::instance().post<Json>(QStringLiteral("/tts/generate"), *body, std::move(args));
         QCoro::Task<HttpResponse<Json>> limited = tts::withTimeLimit(std::move(call), timeLimitMs);
-        const HttpResponse<Json> response = co_await std::move(limited);
+        HttpResponse<Json> response = co_await std::move(limited);
         const QString status = response.statusCode ? QString::number(*response.statusCode) : QStringLiteral("null");
         _log(QStringLiteral("[性能追踪] 网络请求耗时: ") + ms(start) + QStringLiteral(", HTTP状态码: ") + status);
         if (response.statusCode != 200) {
             _log(QStringLiteral("Edge TTS V2 请求失败: HTTP ") + status);
             co_return std::nullopt;
         }
-        const Json answer = _decodeJsonMap(response);
-        const Json *code = jsonread::member(answer, "code");
-        if (!code || !code->is_number() || code->get<double>() != 200) {
-            _log(QStringLiteral("Edge TTS V2 生成失败: ") + jsonread::asText(answer, "message").value_or(QStringLiteral("null")));
+        // A large answer is read, and freed, beside the UI; what it throws comes back here.
+        auto reading = HttpUtils::readBesideUi<std::optional<QString>>(
+            std::move(response), [](HttpResponse<Json> received) -> std::optional<QString> {
+                const Json answer = _decodeJsonMap(std::move(received));
+                const Json *code = jsonread::member(answer, "code");
+                if (!code || !code->is_number() || code->get<double>() != 200) {
+                    _log(QStringLiteral("Edge TTS V2 生成失败: ")
+                        + jsonread::asText(answer, "message").value_or(QStringLiteral("null")));
+                    return std::nullopt;
+                }
+                const Json *data = jsonread::member(answer, "data");
+                if (!data || !data->is_object())
+                    throw JsonDecodeError("data is not an object");
+                const Json *audioUrl = jsonread::member(*data, "audio_url");
+                if (!audioUrl || !audioUrl->is_string())
+                    throw JsonDecodeError("data.audio_url is not a string");
+                return toQString(audioUrl->get_ref<const std::string &>());
+            });
+        const std::optional<QString> read = co_await std::move(reading);
+        if (!read)
             co_return std::nullopt;
-        }
-        const Json *data = jsonread::member(answer, "data");
-        if (!data || !data->is_object())
-            throw JsonDecodeError("data is not an object");
-        const Json *audioUrl = jsonread::member(*data, "audio_url");
-        if (!audioUrl || !audioUrl->is_string())
-            throw JsonDecodeError("data.audio_url is not a string");
-        const QString url = toQString(audioUrl->get<std::string>());
+        const QString url = *read;
         if (url.isEmpty()) {
             _log(QStringLiteral("Edge TTS V2: 返回的音频URL为空"));
             co_return std::nullopt;

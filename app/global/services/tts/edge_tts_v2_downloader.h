@@ -44,6 +44,7 @@ private:
     /// The request body (text, voice, rate, volume, pitch, in this order); none when refused.
     static std::optional<Json> _requestBody(const QString &text, const QString &language, const QString &voice,
                                             double rate);
-    static Json _decodeJsonMap(const HttpResponse<Json> &response);
+    /// The answer's object, moved out of it (or parsed from its text); an empty one otherwise.
+    static Json _decodeJsonMap(HttpResponse<Json> response);
     static void _log(const QString &message);
 };

@@ -34,10 +34,11 @@ QString statusText(const std::optional<int> &status)
     return status ? QString::number(*status) : QStringLiteral("null");
 }
 
-Json decodeJsonMap(const HttpResponse<Json> &response)
+/// The answer's object, moved out of it (or parsed from its text); an empty one otherwise.
+Json decodeJsonMap(HttpResponse<Json> response)
 {
     if (response.data && response.data->is_object())
-        return *response.data;
+        return std::move(*response.data);
     if (!response.body.isEmpty()) {
         const Json parsed
             = parseOutsideJson(std::string_view(response.body.constData(), std::size_t(response.body.size())));
@@ -191,23 +192,32 @@ QCoro::Task<std::optional<QString>> TtsEngineFactory::downloadAudioFromEdgeTts(Q
         args.options = RequestOptions{origin, false};
         QCoro::Task<HttpResponse<Json>> call = http->post<Json>(QStringLiteral("/api/tts"), body, std::move(args));
         QCoro::Task<HttpResponse<Json>> limited = tts::withTimeLimit(std::move(call), edgeTimeLimitMs);
-        const HttpResponse<Json> response = co_await std::move(limited);
-        if (response.statusCode == 200) {
-            const Json answer = decodeJsonMap(response);
-            const Json *success = jsonread::member(answer, "success");
-            const Json *data = jsonread::member(answer, "data");
-            const Json *audioUrl = data && data->is_object() ? jsonread::member(*data, "audio_url") : nullptr;
-            if (success && success->is_boolean() && success->get<bool>() && audioUrl && audioUrl->is_string()
-                && !audioUrl->get<std::string>().empty()) {
-                const QString url = ttsurl::join(origin, toQString(audioUrl->get<std::string>()));
-                QCoro::Task<std::optional<QString>> fetch =
-                    _fetchAudioFile(http, url, cacheKey, QStringLiteral("mp3"), QStringLiteral("Edge TTS"), edgeTimeLimitMs);
-                const std::optional<QString> path = co_await std::move(fetch);
-                if (path)
-                    co_return path;
-            }
+        HttpResponse<Json> response = co_await std::move(limited);
+        const std::optional<int> status = response.statusCode;
+        // A large answer is read, and freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<QString>>(
+            std::move(response), [](HttpResponse<Json> received) -> std::optional<QString> {
+                if (received.statusCode != 200)
+                    return std::nullopt;
+                const Json answer = decodeJsonMap(std::move(received));
+                const Json *success = jsonread::member(answer, "success");
+                const Json *data = jsonread::member(answer, "data");
+                const Json *audioUrl = data && data->is_object() ? jsonread::member(*data, "audio_url") : nullptr;
+                if (success && success->is_boolean() && success->get<bool>() && audioUrl && audioUrl->is_string()
+                    && !audioUrl->get_ref<const std::string &>().empty())
+                    return toQString(audioUrl->get_ref<const std::string &>());
+                return std::nullopt;
+            });
+        const std::optional<QString> audioPath = co_await std::move(reading);
+        if (audioPath) {
+            const QString url = ttsurl::join(origin, *audioPath);
+            QCoro::Task<std::optional<QString>> fetch =
+                _fetchAudioFile(http, url, cacheKey, QStringLiteral("mp3"), QStringLiteral("Edge TTS"), edgeTimeLimitMs);
+            const std::optional<QString> path = co_await std::move(fetch);
+            if (path)
+                co_return path;
         }
-        _log(QStringLiteral("Edge TTS请求失败: ") + statusText(response.statusCode));
+        _log(QStringLiteral("Edge TTS请求失败: ") + statusText(status));
         co_return std::nullopt;
     } catch (...) {
         failure = fw::describeException(std::current_exception());
@@ -282,12 +292,15 @@ QCoro::Task<bool> TtsEngineFactory::testEdgeTtsConnection()
         args.options = RequestOptions{edgeOrigin(), false};
         QCoro::Task<HttpResponse<Json>> call = m_http->get<Json>(QStringLiteral("/api/test"), std::move(args));
         QCoro::Task<HttpResponse<Json>> limited = tts::withTimeLimit(std::move(call), connectionTestLimitMs);
-        const HttpResponse<Json> response = co_await std::move(limited);
+        HttpResponse<Json> response = co_await std::move(limited);
         if (response.statusCode != 200)
             co_return false;
-        const Json answer = decodeJsonMap(response);
-        const Json *success = jsonread::member(answer, "success");
-        co_return success && success->is_boolean() && success->get<bool>();
+        auto reading = HttpUtils::readBesideUi<bool>(std::move(response), [](HttpResponse<Json> received) {
+            const Json answer = decodeJsonMap(std::move(received));
+            const Json *success = jsonread::member(answer, "success");
+            return success && success->is_boolean() && success->get<bool>();
+        });
+        co_return co_await std::move(reading);
     } catch (...) {
         failure = fw::describeException(std::current_exception());
     }

@@ -9,19 +9,21 @@
 #include <QCoroTask>
 
 #include <exception>
-#include <optional>
+#include <memory>
 #include <utility>
 
 namespace tts {
 
 namespace detail {
+/// The value travels in a shared holder: the waiter moves it out rather than copying it (an answer
+/// of megabytes would be copied on the UI thread).
 template <typename T>
-QCoro::Task<> settleWith(QCoro::Task<T> task, SharedCompletion<std::optional<T>> done)
+QCoro::Task<> settleWith(QCoro::Task<T> task, SharedCompletion<std::shared_ptr<T>> done)
 {
     std::exception_ptr error;
     try {
         T value = co_await task;
-        done.complete(std::optional<T>(std::move(value)));
+        done.complete(std::make_shared<T>(std::move(value)));
     } catch (...) {
         error = std::current_exception();
     }
@@ -36,13 +38,13 @@ QCoro::Task<> settleWith(QCoro::Task<T> task, SharedCompletion<std::optional<T>>
 template <typename T>
 QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, qint64 limitMs)
 {
-    SharedCompletion<std::optional<T>> done;
+    SharedCompletion<std::shared_ptr<T>> done;
     detail::settleWith<T>(std::move(task), done);
     if (!done.isDone()) {
-        fw::Clock::instance().singleShot(limitMs, nullptr, [done]() mutable { done.complete(std::nullopt); });
+        fw::Clock::instance().singleShot(limitMs, nullptr, [done]() mutable { done.complete(nullptr); });
     }
     auto awaiter = done.awaiter();
-    std::optional<T> result = co_await awaiter;
+    std::shared_ptr<T> result = co_await awaiter;
     if (!result)
         throw TimeoutException(QStringLiteral("no answer within %1 ms").arg(limitMs));
     co_return std::move(*result);

@@ -34,7 +34,7 @@ bool dictHasBody(const HttpResponse<Json> &response)
 }
 
 /// The content's key `key` when content is there and the value is not null.
-const Json *dictContentValue(const std::optional<Json> &content, const char *key)
+const Json *dictContentValue(const Json *content, const char *key)
 {
     if (!content)
         return nullptr;
@@ -55,7 +55,7 @@ QList<Example> dictBuildExamples(const Json *value)
     return out;
 }
 
-Usage dictBuildUsage(const std::optional<Json> &content)
+Usage dictBuildUsage(const Json *content)
 {
     const Json *usage = dictContentValue(content, "usage");
     if (!usage)
@@ -65,7 +65,7 @@ Usage dictBuildUsage(const std::optional<Json> &content)
         dictBuildExamples(jsonread::member(obj, "expressions")), dictBuildExamples(jsonread::member(obj, "contexts")) };
 }
 
-RelatedWords dictBuildRelated(const std::optional<Json> &content)
+RelatedWords dictBuildRelated(const Json *content)
 {
     const Json *related = dictContentValue(content, "related_words");
     if (!related)
@@ -75,7 +75,7 @@ RelatedWords dictBuildRelated(const std::optional<Json> &content)
         jsonread::textList(obj, "word_family") };
 }
 
-std::optional<AIExplanation> dictBuildExplanation(const std::optional<Json> &content)
+std::optional<AIExplanation> dictBuildExplanation(const Json *content)
 {
     const Json *value = dictContentValue(content, "ai_explanation");
     if (!value)
@@ -85,7 +85,7 @@ std::optional<AIExplanation> dictBuildExplanation(const std::optional<Json> &con
         jsonread::text(obj, "learning_tips"), jsonread::text(obj, "common_mistakes") };
 }
 
-std::optional<SentenceAnalysis> dictBuildSentence(const std::optional<Json> &content)
+std::optional<SentenceAnalysis> dictBuildSentence(const Json *content)
 {
     const Json *value = dictContentValue(content, "sentence_analysis");
     if (!value)
@@ -95,7 +95,7 @@ std::optional<SentenceAnalysis> dictBuildSentence(const std::optional<Json> &con
         jsonread::text(obj, "structure"), jsonread::textList(obj, "idioms_explained") };
 }
 
-std::optional<QString> dictContentText(const std::optional<Json> &content, const char *key)
+std::optional<QString> dictContentText(const Json *content, const char *key)
 {
     const Json *v = dictContentValue(content, key);
     if (!v)
@@ -245,7 +245,7 @@ bool DictionaryService::_hasDetailedContent(const Json &item)
     if (!content)
         return false;
     if (content->is_string())
-        return !content->get<std::string>().empty();
+        return !content->get_ref<const std::string &>().empty();
     if (content->is_object())
         return !content->empty();
     return true;
@@ -351,13 +351,14 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
             const Json *translation = element.is_object() ? jsonread::member(element, "translation") : nullptr;
             dictServiceLog(QStringLiteral(u"处理第%1个结果: queryWord=%2, translation=%3, hasContentJson=%4")
                                .arg(number)
-                               .arg(queryWord, translation ? jsonread::textForm(*translation) : QStringLiteral("null"),
+                               .arg(cutForLog(queryWord),
+                                   translation ? cutForLog(jsonread::textForm(*translation)) : QStringLiteral("null"),
                                    hasContent ? QStringLiteral("true") : QStringLiteral("false")));
             std::optional<DictionaryData> adapted = _adaptApiDataToModel(element);
             if (!adapted)
                 continue;
             if (queryWord == word) {
-                dictServiceLog(QStringLiteral(u"找到完全匹配: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到完全匹配: ") + cutForLog(queryWord));
                 exact = std::move(adapted);
                 exactWord = queryWord;
                 break;
@@ -365,10 +366,10 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
             if (firstWord.isEmpty())
                 firstWord = queryWord;
             if (queryWord.contains(word)) {
-                dictServiceLog(QStringLiteral(u"找到部分匹配: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到部分匹配: ") + cutForLog(queryWord));
                 partial = std::move(adapted);
             } else if (!fallback) {
-                dictServiceLog(QStringLiteral(u"找到备用结果: ") + queryWord);
+                dictServiceLog(QStringLiteral(u"找到备用结果: ") + cutForLog(queryWord));
                 fallback = std::move(adapted);
             }
         } catch (const std::exception &e) {
@@ -381,8 +382,9 @@ std::optional<DictionaryData> DictionaryService::_pickEntry(const QString &word,
         return std::nullopt;
     }
     const QString shownWord = exact ? exactWord : firstWord.isEmpty() ? QStringLiteral("unknown") : firstWord;
-    dictServiceLog(
-        QStringLiteral(u"API查询成功，返回结果: ") + shownWord + QStringLiteral(" -> ") + result->translation);
+    // The server's texts are cut: a translation of megabytes would otherwise be one log line.
+    dictServiceLog(QStringLiteral(u"API查询成功，返回结果: ") + cutForLog(shownWord) + QStringLiteral(" -> ")
+                   + cutForLog(result->translation));
     return result;
 }
 
@@ -401,22 +403,23 @@ std::optional<DictionaryData> DictionaryService::_fallbackParse(const Json &body
     return std::nullopt;
 }
 
-std::optional<Json> DictionaryService::_parseContentJson(const Json *value)
+const Json *DictionaryService::_parseContentJson(const Json *value, Json &parsed)
 {
     if (!value)
-        return std::nullopt;
+        return nullptr;
     if (value->is_object())
-        return *value;
-    if (!value->is_string() || value->get<std::string>().empty())
-        return std::nullopt;
+        return value;
+    if (!value->is_string() || value->get_ref<const std::string &>().empty())
+        return nullptr;
     // Outside JSON inside outside JSON: the same bounded parser as the answer itself.
     std::string why;
-    Json parsed = parseOutsideJson(value->get_ref<const std::string &>(), why);
+    parsed = parseOutsideJson(value->get_ref<const std::string &>(), why);
     if (parsed.is_object())
-        return parsed;
+        return &parsed;
     dictServiceLog(QStringLiteral(u"contentJson解析失败: ")
         + (parsed.is_discarded() ? QString::fromUtf8(why.c_str()) : QStringLiteral("not an object")));
-    return std::nullopt;
+    parsed = Json();
+    return nullptr;
 }
 
 std::optional<QStringList> DictionaryService::_parseInflections(const Json *value)
@@ -464,7 +467,8 @@ std::optional<DictionaryData> DictionaryService::_adaptApiDataToModel(const Json
         const std::optional<QString> reroror = jsonread::optText(item, "reroror");
         if (!queryWord || !translation)
             return std::nullopt;
-        const std::optional<Json> content = _parseContentJson(jsonread::member(item, "contentJson"));
+        Json parsedContent;
+        const Json *content = _parseContentJson(jsonread::member(item, "contentJson"), parsedContent);
 
         DictionaryData d;
         d.id = id;

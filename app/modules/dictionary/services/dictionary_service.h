@@ -55,7 +55,10 @@ public:
     static std::optional<DictionaryData> _adaptApiDataToModel(const Json &item);
     /// The best item of `data` (an array) for `word`: exact, else last partial, else first other.
     static std::optional<DictionaryData> _pickEntry(const QString &word, const Json &data);
-    static std::optional<Json> _parseContentJson(const Json *value);
+    /// The item's content object: `value` itself when it is one, else the object its text holds,
+    /// parsed into `parsed` (a reference, not a copy: the content can be megabytes); null when there
+    /// is none.
+    static const Json *_parseContentJson(const Json *value, Json &parsed);
     static bool _hasDetailedContent(const Json &item);
     static std::optional<QStringList> _parseInflections(const Json *value);
     static QString _cleanTranscription(QString text);

@@ -1,6 +1,7 @@
 #include "modules/favorites/services/favorite_word_service.h"
 
 #include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -166,6 +167,7 @@ QCoro::Task<bool> FavoriteWordService::isWordFavorited(QString wordType, QString
         CheckWordFavoritedRequest request{ wordType, wordId };
         QCoro::Task<FavoriteApiResponse> call = api->checkWordFavorited(request);
         FavoriteApiResponse response = co_await std::move(call);
+        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("检查收藏状态失败: ") + response.statusMessage);
             co_return false;
@@ -200,6 +202,7 @@ QCoro::Task<bool> FavoriteWordService::favoriteWord(
         FavoriteWordRequest request{ categoryId, wordType, wordId, notes };
         QCoro::Task<FavoriteApiResponse> call = api->favoriteWord(request);
         FavoriteApiResponse response = co_await std::move(call);
+        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag,
                 QStringLiteral("收藏单词失败(HTTP): statusCode=%1, statusText=%2, body=%3")
@@ -252,6 +255,7 @@ QCoro::Task<bool> FavoriteWordService::unfavoriteWord(qint64 favoriteId)
         DeleteFavoriteWordRequest request{ favoriteId };
         QCoro::Task<FavoriteApiResponse> call = api->unfavoriteWord(request);
         FavoriteApiResponse response = co_await std::move(call);
+        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("取消收藏失败: ") + response.statusMessage);
             co_return false;
@@ -385,6 +389,34 @@ std::optional<FavoriteWordPageResponse> favServiceReadWordPage(FavoriteApiRespon
     return page;
 }
 
+/// The categories an accepted answer holds; none for a refused or malformed one (logged). Parses
+/// the whole answer first, so a bad record (it throws) leaves the list as it was.
+std::optional<QList<FavoriteCategoryResponse>> favServiceReadCategories(FavoriteApiResponse response)
+{
+    const Json &body = *response.data->body;
+    const Json *items = nullptr;
+    if (body.is_array()) {
+        items = &body;
+    } else if (body.is_object()) {
+        const Json *data = jsonread::member(body, "data");
+        if (!FavoriteWordService::envelopeAccepted(body))
+            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取分类列表失败: ") + favServiceMessage(body));
+        else if (!data || !data->is_array())
+            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("返回数据格式不正确: ") + boundedDump(body));
+        else
+            items = data;
+    } else {
+        LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
+    }
+    if (!items)
+        return std::nullopt;
+    QList<FavoriteCategoryResponse> fresh;
+    for (const Json &item : *items)
+        if (item.is_object())
+            fresh.append(FavoriteCategoryResponse::fromJson(item));
+    return fresh;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<FavoriteWordPageResponse>> FavoriteWordService::getFavoriteWordsPage(
@@ -427,35 +459,19 @@ QCoro::Task<QList<FavoriteCategoryResponse>> FavoriteWordService::getFavoriteCat
     try {
         QCoro::Task<FavoriteApiResponse> call = api->getFavoriteCategories();
         FavoriteApiResponse response = co_await std::move(call);
-        if (!self)
+        if (!self) {
+            HttpUtils::releaseBesideUi(std::move(response));
             co_return {};
+        }
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取收藏分类失败: ") + response.statusMessage);
+            HttpUtils::releaseBesideUi(std::move(response));
             co_return categories.value();
         }
-        const Json &body = *response.data->body;
-        const Json *items = nullptr;
-        if (body.is_array()) {
-            items = &body;
-        } else if (body.is_object()) {
-            const Json *data = jsonread::member(body, "data");
-            if (!envelopeAccepted(body))
-                LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("获取分类列表失败: ") + favServiceMessage(body));
-            else if (!data || !data->is_array())
-                LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("返回数据格式不正确: ") + boundedDump(body));
-            else
-                items = data;
-        } else {
-            LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("未知的返回数据类型: ") + jsonTypeName(body));
-        }
-        if (items) {
-            // Parse the whole answer first: a bad record leaves the list as it was.
-            QList<FavoriteCategoryResponse> fresh;
-            for (const Json &item : *items)
-                if (item.is_object())
-                    fresh.append(FavoriteCategoryResponse::fromJson(item));
-            parsed = std::move(fresh);
-        }
+        // A large list is read, and its value freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<QList<FavoriteCategoryResponse>>>(
+            std::move(response), &favServiceReadCategories);
+        parsed = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }
@@ -543,6 +559,7 @@ QCoro::Task<std::optional<FavoriteCategoryResponse>> FavoriteWordService::create
         CreateFavoriteCategoryRequest request{ categoryName, description };
         QCoro::Task<FavoriteApiResponse> call = api->createFavoriteCategory(request);
         FavoriteApiResponse response = co_await std::move(call);
+        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("创建收藏分类失败: ") + response.statusMessage);
             co_return std::nullopt;
@@ -581,6 +598,7 @@ QCoro::Task<bool> FavoriteWordService::deleteFavoriteCategory(qint64 categoryId)
         DeleteFavoriteCategoryRequest request{ categoryId };
         QCoro::Task<FavoriteApiResponse> call = api->deleteFavoriteCategory(request);
         FavoriteApiResponse response = co_await std::move(call);
+        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("删除收藏分类失败: ") + response.statusMessage);
             co_return false;

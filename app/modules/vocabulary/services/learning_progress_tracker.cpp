@@ -1,5 +1,7 @@
 #include "modules/vocabulary/services/learning_progress_tracker.h"
 
+#include "base/http_utils.h"
+#include "base/released_beside_ui.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -289,8 +291,11 @@ QCoro::Task<> LearningProgressTracker::_reportLearningData(
         const std::optional<int> wordsKey = words >= 1 ? std::optional<int>(words) : std::nullopt;
         const std::optional<int> minutesKey = minutes >= 1 ? std::optional<int>(minutes) : std::nullopt;
         QCoro::Task<HttpResponse<Json>> call = api.updateLearningData(wordsKey, minutesKey);
-        const HttpResponse<Json> response = co_await std::move(call);
-        const Json body = response.data && response.data->is_object() ? *response.data : Json::object();
+        HttpResponse<Json> response = co_await std::move(call);
+        const ReleasedBesideUi<Json> release(response);
+        // Read in place: the answer is not copied, and a large one is freed beside the UI.
+        const Json empty = Json::object();
+        const Json &body = response.data && response.data->is_object() ? *response.data : empty;
         const Json *code = jsonread::member(body, "code");
         if (response.statusCode == 200 && code && code->is_number_integer() && code->get<qint64>() == 2000) {
             confirmed = true;
