@@ -479,3 +479,26 @@ TEST(GrammarBankValidatorTest, ACycleWithoutKindsAndARelationWithoutFieldsCheckN
             EXPECT_TRUE(problems[i].contains(c.expected[i])) << c.shape << "\n got: " << problems[i].toStdString();
     }
 }
+
+TEST(GrammarBankValidatorTest, AShapeNumberBeyondAnIntIsNoReadableEntry)
+{
+    // Found by fuzzing: such a number was cast to an int, which is undefined.
+    const QList<GrammarQuestion> qs = valShapeList();
+    const char *beyond[] = {
+        R"({"cycles": [{"from": 1e10, "kinds": ["选择"]}]})",
+        R"({"count": 3000000000})",
+        R"({"four": -1e300})",
+        R"({"blocks": [{"from": 1, "to": 1e99}]})",
+        R"({"stems": {"选择": 18446744073709551615}})",
+        R"({"correctAt": {}, "othersCorrect": 1e30})",
+    };
+    for (const char *shape : beyond) {
+        const QList<GrammarBankProblem> problems
+            = GrammarBankValidator::checkShape(kValFile, kValList, qs, Json::parse(shape), {});
+        ASSERT_EQ(problems.size(), 1) << shape
+                                      << "\n got: " << valTexts(problems).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(problems[0].rule, QStringLiteral("manifest entry readable")) << shape;
+    }
+    EXPECT_EQ(valShapeProblems(Json::parse(R"({"count": 4.0, "four": 3.5})")), QStringList{})
+        << "a number within range reads as before, a fraction cut";
+}

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -53,6 +54,33 @@ QStringList grammarTextList(const Json &value)
             out << toQString(v.get<std::string>());
     }
     return out;
+}
+
+// A number of the shape as an int. One beyond int's range is no readable entry (its cast would be
+// undefined); a fraction is cut as before.
+int grammarInt(const Json &v)
+{
+    constexpr int lowest = std::numeric_limits<int>::min();
+    constexpr int highest = std::numeric_limits<int>::max();
+    if (v.is_number_unsigned()) {
+        if (v.get<quint64>() <= quint64(highest))
+            return int(v.get<quint64>());
+    } else if (v.is_number_integer()) {
+        const qint64 n = v.get<qint64>();
+        if (n >= lowest && n <= highest)
+            return int(n);
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (d > double(lowest) - 1 && d < double(highest) + 1)
+            return int(d);
+    }
+    throw Json::out_of_range::create(406, "a whole number within int is expected", nullptr);
+}
+
+/// The member `key` as above; `absent` when there is none.
+int grammarInt(const Json &obj, const char *key, int absent)
+{
+    return grammarInt(obj.value(key, Json(absent)));
 }
 
 // Reads one question object; on a broken field names the rule and gives nothing.
@@ -164,7 +192,7 @@ QList<GrammarBlock> grammarBlocks(const Json &shape, int count)
     QList<GrammarBlock> blocks;
     if (auto it = shape.find("blocks"); it != shape.end() && it->is_array()) {
         for (const Json &b : *it)
-            blocks.append(GrammarBlock{ b.value("from", 1), b.value("to", count), b, true });
+            blocks.append(GrammarBlock{ grammarInt(b, "from", 1), grammarInt(b, "to", count), b, true });
     } else {
         blocks.append(GrammarBlock{ 1, count, shape, false });
     }
@@ -190,12 +218,12 @@ void grammarCheckCounts(
             ++correct2[int(q.correctIndex())];
         }
     }
-    if (want.contains("four") && want["four"].get<int>() != four)
+    if (want.contains("four") && grammarInt(want["four"]) != four)
         r.add({}, QStringLiteral("four-option questions"),
-            QStringLiteral("%1 %2, expected %3").arg(scope).arg(four).arg(want["four"].get<int>()));
-    if (want.contains("two") && want["two"].get<int>() != two)
+            QStringLiteral("%1 %2, expected %3").arg(scope).arg(four).arg(grammarInt(want["four"])));
+    if (want.contains("two") && grammarInt(want["two"]) != two)
         r.add({}, QStringLiteral("two-option questions"),
-            QStringLiteral("%1 %2, expected %3").arg(scope).arg(two).arg(want["two"].get<int>()));
+            QStringLiteral("%1 %2, expected %3").arg(scope).arg(two).arg(grammarInt(want["two"])));
     if (want.contains("correct4") && grammarIntList(want["correct4"]) != correct4)
         r.add({}, QStringLiteral("spread of right answers (four options, index 0/1/2/3)"),
             QStringLiteral("%1 %2, expected %3")
@@ -218,7 +246,7 @@ void grammarCheckBlocks(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
         const QString scope = QStringLiteral("positions %1-%2:").arg(b.from).arg(b.to);
         const QString prefix = toQString(b.want.value("prefix", std::string()));
         const QString topicId = toQString(b.want.value("topicId", std::string()));
-        const int first = b.want.value("first", 1);
+        const int first = grammarInt(b.want, "first", 1);
         const QStringList ids = grammarTextList(b.want.value("ids", Json::array()));
         for (int p = b.from; p <= b.to && p <= qs.size(); ++p) {
             const GrammarQuestion &q = qs[p - 1];
@@ -266,7 +294,7 @@ void grammarCheckCorrectPositions(GrammarShapeReport &r, const QList<GrammarQues
             }
         }
         if (shape.contains("othersCorrect")) {
-            const qint64 others = shape["othersCorrect"].get<qint64>();
+            const qint64 others = grammarInt(shape["othersCorrect"]);
             for (int p = 1; p <= qs.size(); ++p) {
                 if (!named.contains(p) && qs[p - 1].correctIndex() != others)
                     r.add(qs[p - 1].id(), QStringLiteral("right answer at its place"),
@@ -298,7 +326,7 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
         for (const GrammarQuestion &q : qs)
             ++found[GrammarBankValidator::stemKind(q.question()).toStdString()];
         for (auto e = it->begin(); e != it->end(); ++e) {
-            const int want = e.value().get<int>();
+            const int want = grammarInt(e.value());
             if (found[e.key()] != want)
                 r.add({}, QStringLiteral("stem kinds"),
                     QStringLiteral("%1 \"%2\" stems, expected %3")
@@ -353,8 +381,8 @@ void grammarCheckStems(GrammarShapeReport &r, const QList<GrammarQuestion> &qs, 
             // A cycle without its kinds gives none: a const lookup of an absent key would read
             // past the members.
             const QStringList kinds = grammarTextList(c.value("kinds", Json::array()));
-            const int from = c.value("from", 1);
-            const int to = c.value("to", int(qs.size()));
+            const int from = grammarInt(c, "from", 1);
+            const int to = grammarInt(c, "to", int(qs.size()));
             QSet<int> except;
             for (qint64 p : grammarIntList(c.value("exceptAt", Json::array())))
                 except.insert(int(p));
@@ -397,7 +425,7 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
         // How many questions carry each pair, where a list mixes two wordings of true and false.
         for (const Json &want : *it) {
             const QStringList pair = grammarTextList(want.value("pair", Json::array()));
-            const int expected = want.value("count", 0);
+            const int expected = grammarInt(want, "count", 0);
             const int found = int(
                 std::count_if(qs.begin(), qs.end(), [&](const GrammarQuestion &q) { return q.options() == pair; }));
             if (found != expected)
@@ -472,9 +500,9 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
         int gaps = 0;
         for (const GrammarQuestion &q : qs)
             gaps += q.question().contains(kGrammarGap) ? 1 : 0;
-        if (gaps != it->get<int>())
+        if (gaps != grammarInt(*it))
             r.add({}, QStringLiteral("stems with a gap \"_____\""),
-                QStringLiteral("%1, expected %2").arg(gaps).arg(it->get<int>()));
+                QStringLiteral("%1, expected %2").arg(gaps).arg(grammarInt(*it)));
     }
     if (auto it = shape.find("fillInOneGap");
         it != shape.end() && (it->is_object() || (it->is_boolean() && it->get<bool>()))) {
@@ -483,7 +511,7 @@ void grammarCheckOptions(GrammarShapeReport &r, const QList<GrammarQuestion> &qs
         if (it->is_object()) {
             const Json at = it->value("exceptAt", Json::object());
             for (auto e = at.begin(); e != at.end(); ++e)
-                except[QString::fromStdString(e.key()).toInt()] = e.value().get<int>();
+                except[QString::fromStdString(e.key()).toInt()] = grammarInt(e.value());
         }
         for (int p = 1; p <= qs.size(); ++p) {
             const GrammarQuestion &q = qs[p - 1];
@@ -580,9 +608,9 @@ void grammarCheckSameAs(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
         const QList<GrammarQuestion> *other = otherName.isEmpty() ? &qs : (lookup ? lookup(otherName) : nullptr);
         if (!other)
             continue; // the other list is not written yet
-        const int from = rel.value("from", 1);
-        const int to = rel.value("to", from);
-        const int otherFrom = rel.value("otherFrom", from);
+        const int from = grammarInt(rel, "from", 1);
+        const int to = grammarInt(rel, "to", from);
+        const int otherFrom = grammarInt(rel, "otherFrom", from);
         const QStringList fields = grammarTextList(rel.value("fields", Json::array())); // absent: none
         QSet<int> exceptExplanation;
         for (qint64 p : grammarIntList(rel.value("explanationDiffersAt", Json::array())))
@@ -664,7 +692,7 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
             r.add({}, QStringLiteral("a manifest entry gives its count"), {});
             return r.problems;
         }
-        const int count = shape["count"].get<int>();
+        const int count = grammarInt(shape["count"]);
         auto sum = [](const Json &v) {
             qint64 total = 0;
             for (qint64 x : grammarIntList(v))
@@ -673,28 +701,28 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
         };
         auto addsUp = [&](const Json &part, int size, const QString &scope) {
             if (part.contains("four") && part.contains("two")
-                && part["four"].get<int>() + part["two"].get<int>() != size)
+                && qint64(grammarInt(part["four"])) + grammarInt(part["two"]) != size)
                 r.add({}, QStringLiteral("four and two options add up to the count"), scope);
             if (part.contains("correctAll") && sum(part["correctAll"]) != size)
                 r.add({}, QStringLiteral("the spread of right answers adds up to the count"), scope);
-            if (part.contains("correct4") && part.contains("four") && sum(part["correct4"]) != part["four"].get<int>())
+            if (part.contains("correct4") && part.contains("four") && sum(part["correct4"]) != grammarInt(part["four"]))
                 r.add({}, QStringLiteral("the four-option spread adds up to the four-option count"), scope);
-            if (part.contains("correct2") && part.contains("two") && sum(part["correct2"]) != part["two"].get<int>())
+            if (part.contains("correct2") && part.contains("two") && sum(part["correct2"]) != grammarInt(part["two"]))
                 r.add({}, QStringLiteral("the two-option spread adds up to the two-option count"), scope);
         };
         addsUp(shape, count, QStringLiteral("list"));
-        int twoTotal = shape.value("two", -1);
+        int twoTotal = grammarInt(shape, "two", -1);
         if (auto blocks = shape.find("blocks"); blocks != shape.end()) {
             int next = 1;
             int blockTwo = 0;
             for (const Json &b : *blocks) {
-                const int from = b.value("from", 0);
-                const int to = b.value("to", 0);
+                const int from = grammarInt(b, "from", 0);
+                const int to = grammarInt(b, "to", 0);
                 if (from != next || to < from)
                     r.add({}, QStringLiteral("blocks cover the list in order"),
                         QStringLiteral("block %1-%2").arg(from).arg(to));
                 addsUp(b, to - from + 1, QStringLiteral("block %1-%2").arg(from).arg(to));
-                blockTwo += b.value("two", 0);
+                blockTwo += grammarInt(b, "two", 0);
                 next = to + 1;
             }
             if (next != count + 1)
@@ -704,9 +732,9 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
                 twoTotal = blockTwo;
         }
         if (shape.contains("stems") && [&] {
-                int total = 0;
+                qint64 total = 0;
                 for (auto it = shape["stems"].begin(); it != shape["stems"].end(); ++it)
-                    total += it->get<int>();
+                    total += grammarInt(*it);
                 return total;
             }() != count)
             r.add({}, QStringLiteral("stem counts add up to the count"), {});
@@ -810,9 +838,9 @@ QList<GrammarBankProblem> GrammarBankValidator::checkShape(const QString &file, 
 {
     GrammarShapeReport r{ file, list, {} };
     try {
-        if (shape.contains("count") && shape["count"].get<int>() != questions.size())
+        if (shape.contains("count") && grammarInt(shape["count"]) != questions.size())
             r.add({}, QStringLiteral("number of questions"),
-                QStringLiteral("%1, expected %2").arg(questions.size()).arg(shape["count"].get<int>()));
+                QStringLiteral("%1, expected %2").arg(questions.size()).arg(grammarInt(shape["count"])));
         grammarCheckBlocks(r, questions, shape);
         grammarCheckCounts(r, questions, 1, int(questions.size()), shape, QStringLiteral("list:"));
         grammarCheckCorrectPositions(r, questions, shape);
