@@ -502,3 +502,24 @@ TEST(GrammarBankValidatorTest, AShapeNumberBeyondAnIntIsNoReadableEntry)
     EXPECT_EQ(valShapeProblems(Json::parse(R"({"count": 4.0, "four": 3.5})")), QStringList{})
         << "a number within range reads as before, a fraction cut";
 }
+
+TEST(GrammarBankValidatorTest, BlocksAtTheEdgesOfAnIntOrBeforeTheListAreReadWithoutOverflowOrReadingBeforeIt)
+{
+    // A block starting at 0 or below once read the question before the first; numbers counted
+    // from bounds at an int's ends overflowed.
+    struct Case {
+        const char *shape;
+        const char *expected; ///< a part of the problems' text
+    };
+    const Case cases[] = {
+        { R"({"blocks": [{"from": 0, "to": 2, "prefix": "q"}]})", R"(position 1 should be "q_2")" },
+        { R"({"blocks": [{"from": -2147483648, "to": 2147483647, "first": 2147483647, "prefix": "q"}]})",
+            R"(position 1 should be "q_4294967296")" },
+        { R"({"blocks": [{"from": 1, "to": 2147483647, "four": 2147483647}]})",
+            "four-option questions: positions 1-2147483647: 3, expected 2147483647" },
+    };
+    for (const Case &c : cases) {
+        const QString problems = valShapeProblems(Json::parse(c.shape)).join(QLatin1Char('\n'));
+        EXPECT_TRUE(problems.contains(QString::fromUtf8(c.expected))) << c.shape << "\n got: " << problems.toStdString();
+    }
+}

@@ -207,7 +207,7 @@ void grammarCheckCounts(
     QList<qint64> correct4{ 0, 0, 0, 0 };
     QList<qint64> correct2{ 0, 0 };
     QList<qint64> correctAll{ 0, 0, 0, 0 };
-    for (int p = from; p <= to && p <= qs.size(); ++p) {
+    for (int p = std::max(from, 1); p <= to && p <= qs.size(); ++p) {
         const GrammarQuestion &q = qs[p - 1];
         ++correctAll[int(q.correctIndex())];
         if (q.options().size() == 4) {
@@ -248,14 +248,15 @@ void grammarCheckBlocks(GrammarShapeReport &r, const QList<GrammarQuestion> &qs,
         const QString topicId = toQString(b.want.value("topicId", std::string()));
         const int first = grammarInt(b.want, "first", 1);
         const QStringList ids = grammarTextList(b.want.value("ids", Json::array()));
-        for (int p = b.from; p <= b.to && p <= qs.size(); ++p) {
+        // Positions count from 1: a block said to start before the list starts with it.
+        for (int p = std::max(b.from, 1); p <= b.to && p <= qs.size(); ++p) {
             const GrammarQuestion &q = qs[p - 1];
             if (!ids.isEmpty()) {
                 if (q.id() != ids.value(p - b.from))
                     r.add(q.id(), QStringLiteral("ids as listed"),
                         QStringLiteral("position %1 should be \"%2\"").arg(p).arg(ids.value(p - b.from)));
             } else if (!prefix.isEmpty()) {
-                const QString want = QStringLiteral("%1_%2").arg(prefix).arg(first + p - b.from);
+                const QString want = QStringLiteral("%1_%2").arg(prefix).arg(qint64(first) + p - b.from);
                 if (q.id() != want)
                     r.add(q.id(), QStringLiteral("ids are the prefix and a number counted in list order"),
                         QStringLiteral("position %1 should be \"%2\"").arg(p).arg(want));
@@ -699,7 +700,7 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
                 total += x;
             return total;
         };
-        auto addsUp = [&](const Json &part, int size, const QString &scope) {
+        auto addsUp = [&](const Json &part, qint64 size, const QString &scope) {
             if (part.contains("four") && part.contains("two")
                 && qint64(grammarInt(part["four"])) + grammarInt(part["two"]) != size)
                 r.add({}, QStringLiteral("four and two options add up to the count"), scope);
@@ -711,13 +712,14 @@ QList<GrammarBankProblem> GrammarBankValidator::checkManifestEntry(const QString
                 r.add({}, QStringLiteral("the two-option spread adds up to the two-option count"), scope);
         };
         addsUp(shape, count, QStringLiteral("list"));
-        int twoTotal = grammarInt(shape, "two", -1);
+        qint64 twoTotal = grammarInt(shape, "two", -1);
         if (auto blocks = shape.find("blocks"); blocks != shape.end()) {
-            int next = 1;
-            int blockTwo = 0;
+            // 64-bit: a block's bounds may be anywhere in an int's range.
+            qint64 next = 1;
+            qint64 blockTwo = 0;
             for (const Json &b : *blocks) {
-                const int from = grammarInt(b, "from", 0);
-                const int to = grammarInt(b, "to", 0);
+                const qint64 from = grammarInt(b, "from", 0);
+                const qint64 to = grammarInt(b, "to", 0);
                 if (from != next || to < from)
                     r.add({}, QStringLiteral("blocks cover the list in order"),
                         QStringLiteral("block %1-%2").arg(from).arg(to));
