@@ -25,7 +25,10 @@ int runInApp(int argc, char **argv);
 } // namespace bench
 
 /// The entry of a benchmark file: ZORVIK_BENCH_MAIN("name")(int argc, char **argv) { ... }
-#define ZORVIK_BENCH_MAIN(name)                                                                    \
-    static int benchEntry(int, char **);                                                           \
-    static const bench::Suite benchSuite(name, ZORVIK_BENCH_FILTER, benchEntry);                   \
-    static int benchEntry
+/// Its names are numbered, as several files compile in one batch.
+#define ZORVIK_BENCH_MAIN(name) ZORVIK_BENCH_MAIN_NUMBERED(name, __COUNTER__)
+#define ZORVIK_BENCH_MAIN_NUMBERED(name, number) ZORVIK_BENCH_MAIN_NAMED(name, number)
+#define ZORVIK_BENCH_MAIN_NAMED(name, number)                                                      \
+    static int benchEntry##number(int, char **);                                                   \
+    static const bench::Suite benchSuite##number(name, ZORVIK_BENCH_FILTER, benchEntry##number);   \
+    static int benchEntry##number

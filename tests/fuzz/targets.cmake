@@ -1,9 +1,10 @@
 # The fuzz targets of the outside decoders: their entry files, the app sources each one takes and
 # what it links. Shared by the libFuzzer project (tests/fuzz, clang) and by the normal build, which
-# compiles the same sources into a replay of the seed corpora (ctest "fuzz_replay_<target>"), so a
-# target that stops compiling fails the ordinary test run. Callers set ZORVIK_FUZZ_APP_DIR and
-# ZORVIK_FUZZ_DIR first, build ZORVIK_FUZZ_DECODER_SOURCES once into a library of their own and link
-# it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
+# builds each target's entry files (those under ZORVIK_FUZZ_DIR) against the app module into a replay
+# of the seed corpora (ctest "fuzz_replay_<target>"), so an entry that stops compiling fails the
+# ordinary test run. The libFuzzer project sets ZORVIK_FUZZ_APP_DIR and ZORVIK_FUZZ_DIR first,
+# builds ZORVIK_FUZZ_DECODER_SOURCES once into a library of its own and links it into the targets
+# whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks)
 
