@@ -2,7 +2,6 @@
 
 #include <espeak-ng/speak_lib.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -42,14 +41,15 @@ QString espeakVoiceFor(const QString &language)
 
 class Voice : public OfflineTtsEngine {
 public:
-    explicit Voice(QString voice) : m_voice(std::move(voice)) {}
+    explicit Voice(QString voice) : m_voice(std::move(voice)) { }
 
     GeneratedAudio generate(const QString &text, int /*speakerId*/, double speed) override
     {
         GeneratedAudio audio;
         const QByteArray utf8 = text.toUtf8();
         // The engine's normal pace is espeak-ng's normal rate; learners' speeds stay in its range.
-        const int rate = std::clamp(int(std::lround(espeakRATE_NORMAL * speed)), espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
+        const int rate
+            = std::clamp(int(std::lround(espeakRATE_NORMAL * speed)), espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
 
         std::lock_guard<std::mutex> guard(espeakLock());
         if (!g_initialized)
@@ -61,8 +61,8 @@ public:
         if (utf8.trimmed().isEmpty())
             return audio;
         g_sink = &audio.samples;
-        const espeak_ERROR result = espeak_Synth(utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                                 espeakCHARS_UTF8, nullptr, nullptr);
+        const espeak_ERROR result = espeak_Synth(
+            utf8.constData(), std::size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         espeak_Synchronize();
         g_sink = nullptr;
         if (result != EE_OK)

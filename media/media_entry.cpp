@@ -22,7 +22,7 @@ public:
         if (outputs.isEmpty())
             return {};
         const QAudioDevice preferred = QMediaDevices::defaultAudioOutput();
-        QStringList descriptions{preferred.description()};
+        QStringList descriptions{ preferred.description() };
         for (const QAudioDevice &output : outputs) {
             if (output.id() != preferred.id())
                 descriptions.append(output.description());

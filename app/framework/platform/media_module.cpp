@@ -72,9 +72,11 @@ MediaModule *MediaModule::instance()
     QString error;
     g_loading.module = load(path, &error);
     if (g_loading.module) {
-        logFromAnyThread(QStringLiteral("媒体模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), LogSeverity::info);
+        logFromAnyThread(
+            QStringLiteral("媒体模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), LogSeverity::info);
     } else {
-        logFromAnyThread(QStringLiteral("媒体模块不可用，使用静音播放器，不录音，不合成语音: ") + error, LogSeverity::warn);
+        logFromAnyThread(
+            QStringLiteral("媒体模块不可用，使用静音播放器，不录音，不合成语音: ") + error, LogSeverity::warn);
     }
     return g_loading.module;
 }

@@ -38,10 +38,11 @@ protected:
 
     void SetUp() override
     {
-        fw::setTaggedLogWriter([this](const QString &tag, const QString &message, const QString &, fw::LogSeverity level) {
-            if (tag == QLatin1String("MediaModule"))
-                lines.push_back({tag, message, level});
-        });
+        fw::setTaggedLogWriter(
+            [this](const QString &tag, const QString &message, const QString &, fw::LogSeverity level) {
+                if (tag == QLatin1String("MediaModule"))
+                    lines.push_back({ tag, message, level });
+            });
     }
 
     void TearDown() override
@@ -72,9 +73,9 @@ TEST_F(MediaModuleTest, AnUnusableModuleLeavesSilentFormsAndOneLogLine)
         QString reason;
     };
     const Case cases[] = {
-        {"missing", dir.filePath("absent/media.so"), QStringLiteral("找不到模块")},
-        {"not a library", notALibrary, QStringLiteral("模块加载失败")},
-        {"a library without the entry", appLibrary, QStringLiteral("模块不提供 zorvik_media_module")},
+        { "missing", dir.filePath("absent/media.so"), QStringLiteral("找不到模块") },
+        { "not a library", notALibrary, QStringLiteral("模块加载失败") },
+        { "a library without the entry", appLibrary, QStringLiteral("模块不提供 zorvik_media_module") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
