@@ -187,6 +187,12 @@ TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)
     EXPECT_TRUE(logText.contains(QStringLiteral("忽略未知的命令行参数: --bogus"))) << logText.toStdString();
     EXPECT_TRUE(logText.contains(QStringLiteral("首帧耗时: "))) << logText.toStdString();
     EXPECT_FALSE(logText.contains(QStringLiteral("服务初始化失败"))) << logText.toStdString();
+    // Qt Multimedia and espeak-ng come with the media module, which nothing before the first frame
+    // may load; the speech player loads it right after.
+    const qsizetype frameAt = logText.indexOf(QStringLiteral("首帧耗时: "));
+    const qsizetype mediaAt = logText.indexOf(QStringLiteral("媒体模块已加载: "));
+    EXPECT_GE(mediaAt, 0) << logText.toStdString();
+    EXPECT_GT(mediaAt, frameAt) << logText.toStdString();
 }
 
 TEST(GuardedApplicationTest, AnExceptionFromAnEventHandlerEndsInTheZoneAndTheLoopGoesOn)

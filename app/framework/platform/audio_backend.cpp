@@ -1,11 +1,8 @@
 #include "framework/platform/audio_backend.h"
 
 #include "framework/log_sink.h"
-#include "framework/platform/qt_audio_backend.h"
+#include "framework/platform/media_module.h"
 #include "framework/platform/silent_audio_backend.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 namespace fw {
 
@@ -20,15 +17,17 @@ std::function<std::unique_ptr<AudioBackend>(QObject *)> &factoryOverride()
 bool AudioBackend::hasAudioOutput()
 {
     static const bool has = [] {
-        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+        MediaModule *module = MediaModule::instance();
+        // Without the module its own line has said that the player is silent.
+        if (!module)
+            return false;
+        const QStringList outputs = module->audioOutputs();
         if (outputs.isEmpty()) {
             fw::taggedLog(QStringLiteral("AudioBackend"), QStringLiteral("没有音频输出设备，使用静音播放器"));
             return false;
         }
         fw::taggedLog(QStringLiteral("AudioBackend"),
-            QStringLiteral("音频输出设备: %1 (共 %2 个)，使用 Qt Multimedia")
-                .arg(QMediaDevices::defaultAudioOutput().description())
-                .arg(outputs.size()));
+            QStringLiteral("音频输出设备: %1 (共 %2 个)，使用 Qt Multimedia").arg(outputs.first()).arg(outputs.size()));
         return true;
     }();
     return has;
@@ -38,8 +37,9 @@ std::unique_ptr<AudioBackend> AudioBackend::create(QObject *parent)
 {
     if (const auto &factory = factoryOverride())
         return factory(parent);
-    if (hasAudioOutput())
-        return std::make_unique<QtAudioBackend>(parent);
+    MediaModule *module = MediaModule::instance();
+    if (module && hasAudioOutput())
+        return module->createAudioBackend(parent);
     return std::make_unique<SilentAudioBackend>(parent);
 }
 

@@ -17,9 +17,10 @@ namespace fw {
 /// cannot be decoded or played. `play` throws std::runtime_error when the start is refused at once
 /// (a missing local file, an empty buffer).
 ///
-/// `create` picks the implementation once per process and logs it: Qt Multimedia when the system
-/// has an audio output, otherwise a silent player that still reports durations and completes on
-/// time through fw::Clock (a Qt audio output without a device crashes Qt 6.4).
+/// `create` picks the implementation once per process and logs it: Qt Multimedia (from the media
+/// module, which it loads) when the system has an audio output, otherwise a silent player that
+/// still reports durations and completes on time through fw::Clock (a Qt audio output without a
+/// device crashes Qt 6.4).
 class AudioBackend : public QObject {
     Q_OBJECT
 public:

@@ -1,9 +1,7 @@
 #include "framework/platform/audio_recorder.h"
 
-#include "framework/platform/qt_audio_recorder.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "framework/platform/media_module.h"
+#include "framework/platform/unavailable_media.h"
 
 namespace fw {
 
@@ -17,14 +15,17 @@ std::function<std::unique_ptr<AudioRecorder>(QObject *)> &recorderFactoryOverrid
 
 bool AudioRecorder::hasAudioInput()
 {
-    return !QMediaDevices::audioInputs().isEmpty();
+    MediaModule *module = MediaModule::instance();
+    return module && module->hasAudioInput();
 }
 
 std::unique_ptr<AudioRecorder> AudioRecorder::create(QObject *parent)
 {
     if (const auto &factory = recorderFactoryOverride())
         return factory(parent);
-    return std::make_unique<QtAudioRecorder>(parent);
+    if (MediaModule *module = MediaModule::instance())
+        return module->createAudioRecorder(parent);
+    return std::make_unique<UnavailableAudioRecorder>(parent);
 }
 
 void AudioRecorder::setFactory(std::function<std::unique_ptr<AudioRecorder>(QObject *parent)> factory)

@@ -24,9 +24,10 @@ struct RecordConfig {
 
 /// The platform's microphone recorder: one recording at a time into a file.
 ///
-/// `create` builds the Qt Multimedia recorder (QMediaRecorder on the default audio input); its Qt
-/// objects are made only when a recording starts and only while the system has an audio input,
-/// so a machine without a microphone never opens a capture device.
+/// `create` builds the Qt Multimedia recorder of the media module (QMediaRecorder on the default
+/// audio input; without the module, a recorder that never starts); its Qt objects are made only
+/// when a recording starts and only while the system has an audio input, so a machine without a
+/// microphone never opens a capture device.
 class AudioRecorder : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "framework/platform/stream_player.h"
 
-#include "framework/platform/qt_stream_player.h"
+#include "framework/platform/media_module.h"
+#include "framework/platform/unavailable_media.h"
 
 namespace fw {
 
@@ -16,7 +17,9 @@ std::unique_ptr<StreamPlayer> StreamPlayer::create(Role role, QObject *parent)
 {
     if (factoryOverride())
         return factoryOverride()(role, parent);
-    return std::make_unique<QtStreamPlayer>(role, parent);
+    if (MediaModule *module = MediaModule::instance())
+        return module->createStreamPlayer(role, parent);
+    return std::make_unique<UnavailableStreamPlayer>(parent);
 }
 
 void StreamPlayer::setFactory(std::function<std::unique_ptr<StreamPlayer>(Role role, QObject *parent)> factory)

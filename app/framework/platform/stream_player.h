@@ -35,7 +35,7 @@ public:
     explicit StreamPlayer(QObject *parent = nullptr) : QObject(parent) { }
     ~StreamPlayer() override = default;
 
-    /// "qt", "fake".
+    /// "qt", "none" (without the media module), "fake".
     virtual QString name() const = 0;
 
     /// Sets `url` and starts it; completes once the stream is opened and playback has begun or is

@@ -6,6 +6,7 @@
 #include "framework/clock.h"
 #include "framework/completion.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "utils/log_utils.h"
 
 #include <QDateTime>
@@ -88,6 +89,21 @@ TtsAudioPlayer &TtsAudioPlayer::to()
 }
 
 void TtsAudioPlayer::onInit()
+{
+    if (_audioPlayer) {
+        setUpBackend();
+        return;
+    }
+    // Building the backend loads the media module and asks the system for its audio outputs: work
+    // the first page does not need.
+    fw::FirstFrame::after(this, [this] {
+        if (m_disposed || _audioPlayer)
+            return;
+        setUpBackend();
+    });
+}
+
+void TtsAudioPlayer::setUpBackend()
 {
     try {
         if (!_audioPlayer)

@@ -34,7 +34,8 @@ public:
     /// Upper bound of a user-recording download.
     static constexpr qint64 userDownloadLimitMs = 60000;
 
-    /// The backend is built in `onInit` by fw::AudioBackend::create.
+    /// The backend is built by fw::AudioBackend::create once the first frame is shown (at once in
+    /// `onInit` when no first frame is coming).
     explicit TtsAudioPlayer(QObject *parent = nullptr);
     /// Uses `backend` instead (tests, benchmarks); it is taken over in `onInit`.
     explicit TtsAudioPlayer(std::unique_ptr<fw::AudioBackend> backend, QObject *parent = nullptr);
@@ -72,7 +73,7 @@ public:
 
     /// Whether a playback is pending (a completion waiter exists).
     bool hasPendingCompletion() const { return m_waiter != nullptr; }
-    /// The backend in use; null before `onInit` and after `onClose`.
+    /// The backend in use; null until it is built and after `onClose`.
     fw::AudioBackend *backend() const { return _audioPlayer.get(); }
     /// The "tts_temp" folder; throws std::runtime_error when it cannot be made.
     QString ensureTempDirectory();
@@ -86,6 +87,7 @@ public:
 private:
     struct Waiter;
 
+    void setUpBackend();
     void subscribe();
     void unsubscribe();
     void onBackendState(fw::AudioBackend::PlayerState state);

@@ -3,6 +3,7 @@
 #include "base/http_utils.h"
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/first_frame.h"
 #include "framework/platform/silent_audio_backend.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "support/doubles/fake_audio_backend.h"
@@ -378,6 +379,41 @@ TEST_F(TtsAudioPlayerTest, OnTheSilentBackendAWavEndsAfterItsDuration)
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 2000));
     EXPECT_TRUE(result);
     EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
+}
+
+// Building its own backend loads the media module and asks for the audio outputs: the registered
+// player waits for the first frame, and a player closed before it builds none.
+TEST(TtsAudioPlayerStartTest, BuildsItsBackendOnlyOnceTheFirstFrameIsShown)
+{
+    testenv::freshZorvikHome();
+    int built = 0;
+    fw::AudioBackend::setFactory([&built](QObject *parent) {
+        ++built;
+        return std::make_unique<fw::FakeAudioBackend>(parent);
+    });
+    struct Case {
+        const char *name;
+        bool closedBeforeTheFrame;
+        int expectedBuilt;
+    };
+    const Case cases[] = {{"open", false, 1}, {"closed before the frame", true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        built = 0;
+        fw::FirstFrame::expect();
+        TtsAudioPlayer player;
+        player.onInit();
+        EXPECT_EQ(built, 0);
+        EXPECT_EQ(player.backend(), nullptr);
+        if (c.closedBeforeTheFrame)
+            player.onClose();
+        fw::FirstFrame::shown();
+        EXPECT_EQ(built, c.expectedBuilt);
+        EXPECT_EQ(player.backend() != nullptr, c.expectedBuilt == 1);
+        if (player.backend())
+            EXPECT_EQ(player.backend()->volume(), 1.0);
+    }
+    fw::AudioBackend::setFactory({});
 }
 
 } // namespace

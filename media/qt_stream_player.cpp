@@ -1,4 +1,4 @@
-#include "framework/platform/qt_stream_player.h"
+#include "qt_stream_player.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

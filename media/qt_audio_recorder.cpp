@@ -1,4 +1,4 @@
-#include "framework/platform/qt_audio_recorder.h"
+#include "qt_audio_recorder.h"
 
 #include "framework/log_sink.h"
 

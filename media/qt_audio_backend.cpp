@@ -1,4 +1,4 @@
-#include "framework/platform/qt_audio_backend.h"
+#include "qt_audio_backend.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
