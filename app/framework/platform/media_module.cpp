@@ -1,6 +1,7 @@
 #include "framework/platform/media_module.h"
 
 #include "framework/log_sink.h"
+#include "framework/platform/module_path.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,13 +90,8 @@ MediaModule *MediaModule::loaded()
 
 QString MediaModule::modulePath()
 {
-    const QString overridden = qEnvironmentVariable("ZORVIK_MEDIA_MODULE");
-    if (!overridden.isEmpty())
-        return overridden;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void *>(&MediaModule::instance), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/media.so");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/media.so");
+    return fw::modulePathBeside(
+        reinterpret_cast<const void *>(&MediaModule::instance), "ZORVIK_MEDIA_MODULE", QStringLiteral("media.so"));
 }
 
 void MediaModule::resetForTests()

@@ -1,6 +1,7 @@
 #include "framework/platform/web_view_factory.h"
 
 #include "framework/log_sink.h"
+#include "framework/platform/module_path.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,13 +137,8 @@ QString WebViewFactory::unavailableReason()
 
 QString WebViewFactory::modulePath()
 {
-    const QString overridden = qEnvironmentVariable("ZORVIK_WEBVIEW_MODULE");
-    if (!overridden.isEmpty())
-        return overridden;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void *>(&WebViewFactory::isAvailable), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/webview.so");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/webview.so");
+    return fw::modulePathBeside(
+        reinterpret_cast<const void *>(&WebViewFactory::isAvailable), "ZORVIK_WEBVIEW_MODULE", QStringLiteral("webview.so"));
 }
 
 void WebViewFactory::reportEngineFailure(const QString &reason)
