@@ -149,6 +149,22 @@ private:
     qint64 m_worst = 0;
 };
 
+/// Points the HTTP client at `server`, as if online.
+void pointTheClientAt(const OutsideServer &server)
+{
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    Api::baseUrl = server.baseUrl();
+}
+
+/// The figures of a case: the body's size, the worst stall and the peak extra memory (also per byte of body).
+void reportFigures(benchmark::State &state, qint64 bodyBytes, qint64 worstStallMs, qint64 worstExtraBytes)
+{
+    state.counters["body_MB"] = double(bodyBytes) / (1024.0 * 1024.0);
+    state.counters["max_ui_stall_ms"] = double(worstStallMs);
+    state.counters["peak_extra_MB"] = double(worstExtraBytes) / (1024.0 * 1024.0);
+    state.counters["peak_per_body"] = double(worstExtraBytes) / double(bodyBytes);
+}
+
 QByteArray longTextAnswer(qint64 bytes)
 {
     Json body = { { "code", 2000 },
@@ -215,9 +231,8 @@ void BM_LargeAnswer(benchmark::State &state)
     const Shape &shape = kShapes[state.range(0)];
     const qint64 size = state.range(1);
     const QByteArray body = shape.build(size);
-    OutsideServer server(body);
-    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-    Api::baseUrl = server.baseUrl();
+    const OutsideServer server(body);
+    pointTheClientAt(server);
     qint64 worstStall = 0;
     qint64 worstExtra = 0;
     for (auto _ : state) {
@@ -236,10 +251,7 @@ void BM_LargeAnswer(benchmark::State &state)
         r = {};
         worstExtra = std::max(worstExtra, memory.extra());
     }
-    state.counters["body_MB"] = double(body.size()) / (1024.0 * 1024.0);
-    state.counters["max_ui_stall_ms"] = double(worstStall);
-    state.counters["peak_extra_MB"] = double(worstExtra) / (1024.0 * 1024.0);
-    state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
+    reportFigures(state, body.size(), worstStall, worstExtra);
 }
 BENCHMARK(BM_LargeAnswer)
     // 1 KiB: the stall the machine's own load causes with next to nothing to read.
@@ -258,9 +270,8 @@ void BM_LargeDictionaryEntry(benchmark::State &state)
     const Json item = { { "queryWord", "дом" }, { "translation", "房子" }, { "contentJson", content.dump() } };
     const Json answer = { { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", Json::array({ item }) } };
     const QByteArray body = QByteArray::fromStdString(answer.dump());
-    OutsideServer server(body);
-    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
-    Api::baseUrl = server.baseUrl();
+    const OutsideServer server(body);
+    pointTheClientAt(server);
     qint64 worstStall = 0;
     qint64 worstExtra = 0;
     for (auto _ : state) {
@@ -275,10 +286,7 @@ void BM_LargeDictionaryEntry(benchmark::State &state)
         entry.reset();
         worstExtra = std::max(worstExtra, memory.extra());
     }
-    state.counters["body_MB"] = double(body.size()) / (1024.0 * 1024.0);
-    state.counters["max_ui_stall_ms"] = double(worstStall);
-    state.counters["peak_extra_MB"] = double(worstExtra) / (1024.0 * 1024.0);
-    state.counters["peak_per_body"] = double(worstExtra) / double(body.size());
+    reportFigures(state, body.size(), worstStall, worstExtra);
 }
 BENCHMARK(BM_LargeDictionaryEntry)
     ->Arg(2LL << 20)
