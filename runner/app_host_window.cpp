@@ -1,50 +1,16 @@
 #include "app_host_window.h"
 
 #include "plugins.h"
+#include "startup_phases.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
-#include <QFile>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-/// Milliseconds since the process started: boot clock minus field 22 of /proc/self/stat.
-long long msSinceProcessStart()
-{
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    timespec now{};
-    if (!stat.open(QIODevice::ReadOnly) || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return -1;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    constexpr int startTimeIndex = 22 - 3;
-    const long hz = sysconf(_SC_CLK_TCK);
-    if (fields.size() <= startTimeIndex || hz <= 0)
-        return -1;
-    const long long startMs = fields.at(startTimeIndex).toLongLong() * 1000 / hz;
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1'000'000 - startMs;
-}
-
-/// Processor time of all threads so far: steadier than the wall clock on a busy machine.
-long long cpuMs()
-{
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0)
-        return -1;
-    return (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
 
 /// Filters the native window's first expose after showing: the frame is on the screen once
 /// that event has been handled.
@@ -59,7 +25,9 @@ protected:
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
                 std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
-                    msSinceProcessStart(), cpuMs());
+                    StartupPhases::msSinceProcessStart(), StartupPhases::cpuMs());
+                std::fprintf(stderr, "velmora: start-up phases (ms after process start): %s\n",
+                    StartupPhases::summary().c_str());
                 deleteLater();
             });
         }
@@ -100,6 +68,7 @@ bool AppHostWindow::OnOpened()
         m_project.icuDataPath.empty() ? nullptr : m_project.icuDataPath.c_str(), m_project.modulePath.c_str(),
         m_project.entrypoint.c_str(), int(arguments.size()), arguments.data() };
     m_engine = m_table->create_engine(&project);
+    StartupPhases::mark("engine");
     if (!m_engine)
         return false;
     if (m_table->handed_over(m_engine)) {
@@ -108,6 +77,7 @@ bool AppHostWindow::OnOpened()
     }
     const QRect client = ClientRect();
     auto *view = static_cast<QWidget *>(m_table->create_view(m_engine, client.width(), client.height()));
+    StartupPhases::mark("view");
     if (!view)
         return false;
     RegisterAllPlugins(m_table, m_engine);
@@ -129,6 +99,9 @@ void AppHostWindow::OnClosing()
 void AppHostWindow::onNextFrame(void *self)
 {
     auto *host = static_cast<AppHostWindow *>(self);
+    StartupPhases::mark("drawn");
+    StartupPhases::note("ui thread cpu", StartupPhases::threadCpuMs());
+    StartupPhases::noteKernelWork();
     if (!host->window())
         return;
     if (!host->m_frameWatched && qEnvironmentVariableIsSet("ZORVIK_STARTUP_TIMING")) {

@@ -22,7 +22,6 @@ protected:
 
 private:
     static void onNextFrame(void *self);
-    void reportFirstShownFrame();
 
     const ZorvikEngineTable *m_table;
     Project m_project;

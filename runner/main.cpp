@@ -5,6 +5,8 @@
 #include "engine_module.h"
 #include "project.h"
 #include "runner_application.h"
+#include "startup_companion.h"
+#include "startup_phases.h"
 #include "termination_signals.h"
 #include "title_bar_theme.h"
 
@@ -13,10 +15,14 @@
 
 int main(int argc, char **argv)
 {
+    StartupPhases::mark("main");
+    StartupCompanion companion;
     Project project = Project::inFolder(ProgramFolder());
     project.arguments = CollectArguments(argc, argv);
 
     const EngineModule module = EngineModule::load(project.modulePath);
+    StartupPhases::mark("module");
+    companion.join();
     if (!module.table) {
         std::fprintf(stderr, "%s\n", module.error.c_str());
         return 1;
@@ -30,6 +36,7 @@ int main(int argc, char **argv)
     RunnerApplication::beginStartGuard();
     RunnerApplication app(qtArgc, qtArgv.data(), module.table);
     RunnerApplication::endStartGuard();
+    StartupPhases::mark("application");
     // The main window's own close ends the loop, after its content is released.
     RunnerApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -286,6 +287,59 @@ TEST(RunnerProcessTest, TerminationSignalsCloseTheWindowAndEndWithZero)
         EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
         EXPECT_EQ(box.lines().last(), QStringLiteral("destroy embedded=1"));
     }
+}
+
+TEST(RunnerProcessTest, StartUpTimingNamesEachPhaseInTheOrderItRanAndEndsCleanly)
+{
+    Sandbox box;
+    ASSERT_TRUE(box.ok);
+    QProcessEnvironment env = box.env();
+    env.insert(QStringLiteral("FAKE_ENGINE_SCRIPT"), QStringLiteral("idle"));
+    env.insert(QStringLiteral("ZORVIK_STARTUP_TIMING"), QStringLiteral("1"));
+    QProcess process;
+    box.start(process, {}, env);
+    ASSERT_TRUE(process.waitForStarted());
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    // Each line is one write: once the phases arrive, both lines are whole.
+    while (!err.contains("start-up phases") && process.waitForReadyRead(20000))
+        err += process.readAllStandardError();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const RunnerRun run = Sandbox::finish(process);
+    ASSERT_TRUE(run.finished);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
+
+    const QString text = QString::fromUtf8(err + run.stderrText.toUtf8());
+    const QRegularExpression shownLine(QStringLiteral("first frame shown (\\d+) ms after process start"));
+    const QRegularExpression phasesLine(QStringLiteral("start-up phases \\(ms after process start\\): ([^\\n]*)"));
+    const QRegularExpressionMatch shown = shownLine.match(text);
+    const QRegularExpressionMatch phases = phasesLine.match(text);
+    ASSERT_TRUE(shown.hasMatch() && phases.hasMatch()) << text.toStdString();
+    QStringList names;
+    QList<long long> figures;
+    for (const QString &item : phases.captured(1).split(QStringLiteral(", "))) {
+        const qsizetype space = item.lastIndexOf(QLatin1Char(' '));
+        names << item.left(space);
+        figures << item.mid(space + 1).toLongLong();
+    }
+    // Wall-clock marks first, in the order they ran; then what the runner counted beside them.
+    const QStringList marks = { QStringLiteral("main"), QStringLiteral("module"), QStringLiteral("fontconfig joined"),
+        QStringLiteral("fontconfig beside"), QStringLiteral("application"), QStringLiteral("engine"),
+        QStringLiteral("view"), QStringLiteral("drawn"), QStringLiteral("ui thread cpu"), QStringLiteral("kernel cpu"),
+        QStringLiteral("page faults"), QStringLiteral("on this thread") };
+    ASSERT_EQ(names, marks) << phases.captured(1).toStdString();
+    long long previous = 0;
+    for (const int at : { 0, 1, 2, 4, 5, 6, 7 }) {
+        SCOPED_TRACE(names.at(at).toStdString());
+        EXPECT_GE(figures.at(at), previous);
+        previous = figures.at(at);
+    }
+    EXPECT_LE(previous, shown.captured(1).toLongLong());
+    // fontconfig was loaded on the companion thread, and the join waited for it.
+    EXPECT_GE(figures.at(3), 0);
+    EXPECT_GT(figures.at(10), 0);
+    EXPECT_LE(figures.at(11), figures.at(10));
 }
 
 TEST(RunnerProcessTest, TheContentFillsTheWindowAfterEachResize)
