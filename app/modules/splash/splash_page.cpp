@@ -180,6 +180,23 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.setRenderHint(QPainter::TextAntialiasing);
     const bool dark = isDark();
 
+    const qreal nameOpacity = std::clamp(m_nameOpacity.currentValue().toReal(), 0.0, 1.0);
+    const qreal sloganOpacity = std::clamp(m_sloganOpacity.currentValue().toReal(), 0.0, 1.0);
+    // Until the group fades in nothing of it shows: its two fonts (a match over every installed
+    // face each) and the shaping of its texts wait for the frame that shows them, which keeps them
+    // out of the first frame.
+    if (nameOpacity > 0 || sloganOpacity > 0 || logoShows())
+        paintGroup(p, area, dark, nameOpacity, sloganOpacity);
+    paintFooter(p, area, dark);
+}
+
+bool SplashPage::logoShows() const
+{
+    return m_scale.currentValue().toReal() > 0 && m_logoOpacity.currentValue().toReal() > 0;
+}
+
+void SplashPage::paintGroup(QPainter &p, const QRect &area, bool dark, qreal nameOpacity, qreal sloganOpacity)
+{
     const QFont &name = m_nameFont;
     const QFont &sloganF = m_sloganFont;
     const QFontMetricsF nameMetrics(name);
@@ -194,7 +211,7 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     y += logoSide + logoGap;
 
     p.save();
-    p.setOpacity(std::clamp(m_nameOpacity.currentValue().toReal(), 0.0, 1.0));
+    p.setOpacity(nameOpacity);
     p.setFont(name);
     p.setPen(DesignTokens::mainText(dark));
     // Letter spacing also follows the last letter; centre on the letters themselves.
@@ -209,12 +226,15 @@ void SplashPage::paintCanvas(QPainter &p, const QRect &area)
     p.restore();
 
     p.save();
-    p.setOpacity(std::clamp(m_sloganOpacity.currentValue().toReal(), 0.0, 1.0));
+    p.setOpacity(sloganOpacity);
     p.setFont(sloganF);
     p.setPen(DesignTokens::secondaryText(dark));
     p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
     p.restore();
+}
 
+void SplashPage::paintFooter(QPainter &p, const QRect &area, bool dark)
+{
     const QFont &footer = m_footerFont;
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);

@@ -51,6 +51,10 @@ public:
 private:
     friend class SplashCanvas;
     void paintCanvas(QPainter &p, const QRect &area);
+    /// The logo, the name with its bar and the slogan, centred as one group.
+    void paintGroup(QPainter &p, const QRect &area, bool dark, qreal nameOpacity, qreal sloganOpacity);
+    void paintFooter(QPainter &p, const QRect &area, bool dark);
+    bool logoShows() const;
     void follow();
     void animateTo(QVariantAnimation &animation, qreal target, int ms, QEasingCurve curve);
     void paintLogo(QPainter &p, const QRectF &box, bool dark);

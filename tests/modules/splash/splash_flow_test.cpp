@@ -7,6 +7,7 @@
 #include "widgets/gradient_action_button.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <cstdio>
@@ -86,6 +87,35 @@ TEST_F(SplashFlowTest, FirstStartLeadsToTermsAfterThePacingAndAgreeingLeadsHome)
     startSplash();
     advance(manual.clock, pacedMs);
     EXPECT_EQ(replacements, QStringList{Routes::home});
+}
+
+// Dark pixels of the group (the name's letters, the logo's rim) in the middle of the page; the
+// light look's background, its dots and the footer have none there.
+int darkPixelsInTheMiddle(QWidget *page)
+{
+    const QImage image = page->grab().toImage();
+    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+    int dark = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            dark += image.pixelColor(x, y).lightness() < 110 ? 1 : 0;
+    return dark;
+}
+
+TEST_F(SplashFlowTest, TheGroupIsLeftOutUntilItFadesInAndThenShows)
+{
+    fw::ScopedManualClock manual;
+    setDark(false);
+    window->resize(420, 760);
+    startSplash();
+    auto *splash = currentPage<SplashPage>();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_LE(splash->shownLogoOpacity(), 0.0);
+    EXPECT_EQ(darkPixelsInTheMiddle(splash), 0);
+
+    advance(manual.clock, pacedMs - 10);
+    ASSERT_EQ(nav().currentRoute(), Routes::splash);
+    EXPECT_GT(darkPixelsInTheMiddle(splash), 200) << "the logo and the name did not show once faded in";
 }
 
 TEST_F(SplashFlowTest, BrowseModeStoresNothingSoTheNextStartShowsTheTermsAgain)
