@@ -13,7 +13,7 @@ namespace {
 
 struct Mark {
     const char *phase;
-    long long ms;
+    long long figure;
 };
 
 std::vector<Mark> &marks()
@@ -95,12 +95,12 @@ void mark(const char *phase)
     note(phase, msSinceProcessStart());
 }
 
-void note(const char *phase, long long ms)
+void note(const char *phase, long long figure)
 {
     for (const Mark &m : marks())
         if (std::strcmp(m.phase, phase) == 0)
             return;
-    marks().push_back({ phase, ms });
+    marks().push_back({ phase, figure });
 }
 
 std::string summary()
@@ -111,7 +111,7 @@ std::string summary()
             text += ", ";
         text += m.phase;
         text += ' ';
-        text += std::to_string(m.ms);
+        text += std::to_string(m.figure);
     }
     return text;
 }

@@ -9,8 +9,8 @@ namespace StartupPhases {
 
 /// Records `phase` (a string literal) now; a phase marked again keeps its first time.
 void mark(const char *phase);
-/// Records `phase` with a figure measured elsewhere (a duration on another thread).
-void note(const char *phase, long long ms);
+/// Records `phase` with a figure taken elsewhere (a duration on another thread, a count).
+void note(const char *phase, long long figure);
 /// "module 41, application 77, ..." in the order marked; empty before any mark.
 std::string summary();
 /// Milliseconds since the process started (its start time from /proc/self/stat), or -1.
