@@ -5,7 +5,6 @@
 #include "engine_module.h"
 #include "project.h"
 #include "runner_application.h"
-#include "startup_companion.h"
 #include "startup_phases.h"
 #include "termination_signals.h"
 #include "title_bar_theme.h"
@@ -16,13 +15,11 @@
 int main(int argc, char **argv)
 {
     StartupPhases::mark("main");
-    StartupCompanion companion;
     Project project = Project::inFolder(ProgramFolder());
     project.arguments = CollectArguments(argc, argv);
 
     const EngineModule module = EngineModule::load(project.modulePath);
     StartupPhases::mark("module");
-    companion.join();
     if (!module.table) {
         std::fprintf(stderr, "%s\n", module.error.c_str());
         return 1;

@@ -324,22 +324,21 @@ TEST(RunnerProcessTest, StartUpTimingNamesEachPhaseInTheOrderItRanAndEndsCleanly
         figures << item.mid(space + 1).toLongLong();
     }
     // Wall-clock marks first, in the order they ran; then what the runner counted beside them.
-    const QStringList marks = { QStringLiteral("main"), QStringLiteral("module"), QStringLiteral("fontconfig joined"),
-        QStringLiteral("fontconfig beside"), QStringLiteral("application"), QStringLiteral("engine"),
-        QStringLiteral("view"), QStringLiteral("drawn"), QStringLiteral("ui thread cpu"), QStringLiteral("kernel cpu"),
-        QStringLiteral("page faults"), QStringLiteral("on this thread") };
+    const QStringList marks = { QStringLiteral("main"), QStringLiteral("module"), QStringLiteral("application"),
+        QStringLiteral("engine"), QStringLiteral("view"), QStringLiteral("drawn"), QStringLiteral("ui thread cpu"),
+        QStringLiteral("kernel cpu"), QStringLiteral("page faults"), QStringLiteral("on this thread") };
     ASSERT_EQ(names, marks) << phases.captured(1).toStdString();
     long long previous = 0;
-    for (const int at : { 0, 1, 2, 4, 5, 6, 7 }) {
+    for (int at = 0; at <= 5; ++at) {
         SCOPED_TRACE(names.at(at).toStdString());
         EXPECT_GE(figures.at(at), previous);
         previous = figures.at(at);
     }
     EXPECT_LE(previous, shown.captured(1).toLongLong());
-    // fontconfig was loaded on the companion thread, and the join waited for it.
-    EXPECT_GE(figures.at(3), 0);
-    EXPECT_GT(figures.at(10), 0);
-    EXPECT_LE(figures.at(11), figures.at(10));
+    EXPECT_GT(figures.at(6), 0);
+    // The UI thread's faults are some of the process's.
+    EXPECT_GT(figures.at(8), 0);
+    EXPECT_LE(figures.at(9), figures.at(8));
 }
 
 TEST(RunnerProcessTest, TheContentFillsTheWindowAfterEachResize)
