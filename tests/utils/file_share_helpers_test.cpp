@@ -18,7 +18,7 @@
 
 namespace {
 
-void touch(const QString &path, const QByteArray &data = "x")
+void writeTestFile(const QString &path, const QByteArray &data = "x")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -103,13 +103,13 @@ TEST(ClearExternalCacheTest, KeepsSettingsAndSessionRemovesTheRest)
     testenv::freshZorvikHome();
     const QString app = FileUtils::getAppDirectory();
     for (const QString &kept : FileUtils::preservedEntries())
-        touch(app + QLatin1Char('/') + kept, "keep");
-    touch(app + QStringLiteral("/logs/2026-12-15.log"));
-    touch(app + QStringLiteral("/tts_cache/deep/a.mp3"));
-    touch(app + QStringLiteral("/.hidden"));
-    touch(app + QStringLiteral("/prefs.sqlite.bad-1"));
+        writeTestFile(app + QLatin1Char('/') + kept, "keep");
+    writeTestFile(app + QStringLiteral("/logs/2026-12-15.log"));
+    writeTestFile(app + QStringLiteral("/tts_cache/deep/a.mp3"));
+    writeTestFile(app + QStringLiteral("/.hidden"));
+    writeTestFile(app + QStringLiteral("/prefs.sqlite.bad-1"));
     const QString documents = QDir(app).filePath(QStringLiteral("../documents/book.epub"));
-    touch(documents);
+    writeTestFile(documents);
 
     ASSERT_TRUE(runTask(FileUtils::clearExternalCache(), 5000));
 
@@ -132,9 +132,9 @@ TEST(ClearExternalCacheTest, RefusesTheSystemTemporaryFolderAndMissingFolders)
     EXPECT_EQ(FileUtils::clearDirectoryKeeping(QString(), {}), -1);
 }
 
-class RecordingShare : public ShareBackend {
+class RecordingShareBackend : public ShareBackend {
 public:
-    explicit RecordingShare(bool fail) : m_fail(fail) {}
+    explicit RecordingShareBackend(bool fail) : m_fail(fail) {}
     QStringList *calls = nullptr;
     QString shareText(const QString &text, const QString &subject) override
     {
@@ -161,7 +161,7 @@ TEST(ShareUtilsTest, CallbacksAndLogsForSuccessAndFailure)
     for (bool fail : {false, true}) {
         SCOPED_TRACE(fail ? "failing" : "working");
         LogUtils::resetFilters();
-        auto backend = std::make_unique<RecordingShare>(fail);
+        auto backend = std::make_unique<RecordingShareBackend>(fail);
         backend->calls = &calls;
         ShareUtils::setBackend(std::move(backend));
         LogCapture log(QStringLiteral("ShareUtils"));
@@ -207,7 +207,7 @@ TEST(AppFileOpenServiceTest, OpensExistingFilesWithTheirMimeType)
 {
     testenv::freshZorvikHome();
     const QString file = FileUtils::getAppDirectory() + QStringLiteral("/a.PDF");
-    touch(file);
+    writeTestFile(file);
     QString seenMime;
     AppFileOpenService::instance().setOpener([&](const QString &, const QString &mime) {
         seenMime = mime;

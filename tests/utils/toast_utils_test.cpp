@@ -78,7 +78,10 @@ TEST_F(ToastTest, DuplicateGuardCountsFromTheLastShownToast)
         for (const GuardStep &step : c.steps) {
             time.clock.setNowMs(start + step.atMs);
             const auto &[title, message, kind] = toasts[step.toast];
-            EXPECT_EQ(showsNewBar([&] { ToastUtils::showUnifiedToast(message, title, kind); }), step.shown)
+            EXPECT_EQ(showsNewBar([&title = title, &message = message, &kind = kind] {
+                ToastUtils::showUnifiedToast(message, title, kind);
+            }),
+                step.shown)
                 << "at " << step.atMs << " ms";
         }
     }

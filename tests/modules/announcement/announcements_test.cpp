@@ -156,7 +156,7 @@ TEST_F(AnnouncementsTest, AnnualReportCardAndViewedMark)
     EXPECT_TRUE(sp->getBool(QStringLiteral("annual_report_viewed_") + QString::number(year)));
     const Request config = server->requests("GET", QStringLiteral("/api/annual-report/config/") + QString::number(year)).value(0);
     EXPECT_EQ(config.header("userid"), QByteArray("u1"));
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(waitUntil([] {
         auto *page = currentPage<AnnouncementPage>();
         return page && page->itemsHolder()->findChild<AnnualReportCard *>();
     }));

@@ -257,7 +257,7 @@ TEST_F(MarketingTest, DialogGrowsInAndAClickReportsAndOpensTheLink)
         // A click on the poster: the close animation, the report, then the route.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->boxRect().center().toPoint());
         ASSERT_TRUE(
-            testsupport::pumpUntil(manual(), [this] { return nav().currentName() == QStringLiteral("/check-in"); }));
+            testsupport::pumpUntil(manual(), [] { return nav().currentName() == QStringLiteral("/check-in"); }));
         EXPECT_EQ(server->lastRequest().body, QByteArray(R"({"posterId":"p1"})"));
         EXPECT_FALSE(window->modalLayer()->hasOpen());
         EXPECT_FALSE(service->isShowingPoster());

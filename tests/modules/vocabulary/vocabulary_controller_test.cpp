@@ -296,7 +296,7 @@ TEST_F(VocabularyControllerTest, StartsOpenThePreviewWhenWordsExistThenTheRoute)
     ASSERT_TRUE(bool(startPreviewed));
     startPreviewed();
     ASSERT_TRUE(
-        testsupport::waitUntil([this] { return nav().currentRoute() == QStringLiteral("/progressive-learning/b1"); }));
+        testsupport::waitUntil([] { return nav().currentRoute() == QStringLiteral("/progressive-learning/b1"); }));
     EXPECT_EQ(nav().arguments().toMap().value(QStringLiteral("isReviewMode")), false);
 
     // The same book and mode already open: nothing happens; review mode navigates.
@@ -317,14 +317,14 @@ TEST_F(VocabularyControllerTest, StartsGoStraightToTheRouteWithoutPreviewWords)
     server->on(
         "POST", QStringLiteral("/api/learning/words"), Response::json(envelope(Json{ { "words", Json::array() } })));
     runTask(controller.startTraditionalLearning(QStringLiteral("b1"), true));
-    ASSERT_TRUE(testsupport::waitUntil([this] { return nav().currentName() == Routes::traditionalLearning; }));
+    ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentName() == Routes::traditionalLearning; }));
     EXPECT_EQ(nav().arguments().toMap().value(QStringLiteral("bookId")), QStringLiteral("b1"));
     EXPECT_TRUE(previewWords.isEmpty());
     EXPECT_FALSE(controller.isLoading.value());
 
     const int asked = server->requestCount();
     runTask(controller.startFlashcardLearning(QStringLiteral("b2"), false, true));
-    ASSERT_TRUE(testsupport::waitUntil([this] { return nav().currentName() == Routes::flashcardLearning; }));
+    ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentName() == Routes::flashcardLearning; }));
     EXPECT_EQ(server->requestCount(), asked) << "flashcards never preview";
     EXPECT_EQ(nav().arguments().toMap().value(QStringLiteral("isSentenceMode")), true);
 }

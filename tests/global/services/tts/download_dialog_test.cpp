@@ -176,7 +176,7 @@ TEST_F(DownloadDialog, ChoosingAMissingVariantOffersIt)
         return l->text().startsWith("需要下载备用模型（ru_ruslan）后才能使用：俄语\n\n离线语音优势：");
     }));
     d->downloadButton()->click();
-    ASSERT_TRUE(waitUntil([this, d] { return d->progressLabel()->text().startsWith("正在下载（俄语）"); }));
+    ASSERT_TRUE(waitUntil([d] { return d->progressLabel()->text().startsWith("正在下载（俄语）"); }));
     EXPECT_FALSE(d->downloadButton()->isEnabled());
     ASSERT_TRUE(waitUntil([this] { return !layer().hasOpen(); }, 10000));
     EXPECT_TRUE(hasOk("ru_ruslan"));

@@ -186,7 +186,7 @@ TEST_F(VocabularyStoreControllerTest, AddingRunsOnceAndMarksTheBook)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.isBookAdding(QStringLiteral("b2")); }));
     EXPECT_EQ(count(kAddPath), 1);
     EXPECT_EQ(server->lastRequest().body, QByteArray(R"({"wordbookId":"b2"})"));
-    auto added = [&c](const QList<Wordbook> &list) {
+    auto added = [](const QList<Wordbook> &list) {
         for (const Wordbook &b : list)
             if (b.wordbookId == QStringLiteral("b2"))
                 return b.isAdded;
