@@ -16,6 +16,18 @@ struct Mark {
     long long figure;
 };
 
+/// Off unless ZORVIK_STARTUP_TIMING is set: an ordinary start takes no marks and reads no /proc.
+bool enabled()
+{
+    static const bool on = std::getenv("ZORVIK_STARTUP_TIMING") != nullptr;
+    return on;
+}
+
+long long ms(const timeval &t)
+{
+    return (long long)t.tv_sec * 1000 + t.tv_usec / 1000;
+}
+
 std::vector<Mark> &marks()
 {
     static std::vector<Mark> all;
@@ -67,8 +79,7 @@ long long cpuMs()
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return -1;
-    return (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 long long threadCpuMs()
@@ -82,9 +93,9 @@ long long threadCpuMs()
 void noteKernelWork()
 {
     rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0)
+    if (!enabled() || getrusage(RUSAGE_SELF, &usage) != 0)
         return;
-    note("kernel cpu", (long long)usage.ru_stime.tv_sec * 1000 + usage.ru_stime.tv_usec / 1000);
+    note("kernel cpu", ms(usage.ru_stime));
     note("page faults", usage.ru_minflt + usage.ru_majflt);
     if (getrusage(RUSAGE_THREAD, &usage) == 0)
         note("on this thread", usage.ru_minflt + usage.ru_majflt);
@@ -92,11 +103,14 @@ void noteKernelWork()
 
 void mark(const char *phase)
 {
-    note(phase, msSinceProcessStart());
+    if (enabled())
+        note(phase, msSinceProcessStart());
 }
 
 void note(const char *phase, long long figure)
 {
+    if (!enabled())
+        return;
     for (const Mark &m : marks())
         if (std::strcmp(m.phase, phase) == 0)
             return;

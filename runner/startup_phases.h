@@ -4,7 +4,7 @@
 
 /// Wall-clock marks of velmora's start-up, in milliseconds after the process began. Printed
 /// beside the first shown frame when ZORVIK_STARTUP_TIMING is set, so a slow start can be put
-/// down to one phase. Marks are taken on the UI thread only.
+/// down to one phase; without it nothing is recorded. Marks are taken on the UI thread only.
 namespace StartupPhases {
 
 /// Records `phase` (a string literal) now; a phase marked again keeps its first time.
