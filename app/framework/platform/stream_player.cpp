@@ -6,7 +6,7 @@
 namespace fw {
 
 namespace {
-std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> &factoryOverride()
+std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> &streamPlayerFactory()
 {
     static std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> factory;
     return factory;
@@ -15,8 +15,8 @@ std::function<std::unique_ptr<StreamPlayer>(StreamPlayer::Role, QObject *)> &fac
 
 std::unique_ptr<StreamPlayer> StreamPlayer::create(Role role, QObject *parent)
 {
-    if (factoryOverride())
-        return factoryOverride()(role, parent);
+    if (streamPlayerFactory())
+        return streamPlayerFactory()(role, parent);
     if (MediaModule *module = MediaModule::instance())
         return module->createStreamPlayer(role, parent);
     return std::make_unique<UnavailableStreamPlayer>(parent);
@@ -24,7 +24,7 @@ std::unique_ptr<StreamPlayer> StreamPlayer::create(Role role, QObject *parent)
 
 void StreamPlayer::setFactory(std::function<std::unique_ptr<StreamPlayer>(Role role, QObject *parent)> factory)
 {
-    factoryOverride() = std::move(factory);
+    streamPlayerFactory() = std::move(factory);
 }
 
 QString StreamPlayer::errorKindName(ErrorKind kind)

@@ -19,7 +19,7 @@
 namespace {
 
 namespace K = PhoneticsKit;
-namespace P = PronunciationPalette;
+namespace Pron = PronunciationPalette;
 
 QWidget *hubFrame(const QString &title, QList<QWidget *> actions, QWidget *body)
 {
@@ -71,8 +71,8 @@ QWidget *PronunciationPage::build()
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(24);
-    auto *banner = new K::Box(dark ? P::bannerDarkFrom() : P::bannerLightFrom(), 24, Qt::transparent, 1,
-        dark ? P::bannerDarkTo() : P::bannerLightTo());
+    auto *banner = new K::Box(dark ? Pron::bannerDarkFrom() : Pron::bannerLightFrom(), 24, Qt::transparent, 1,
+        dark ? Pron::bannerDarkTo() : Pron::bannerLightTo());
     banner->setMinimumHeight(150);
     auto *bh = new QHBoxLayout(banner);
     bh->setContentsMargins(24, 20, 24, 20);
@@ -110,13 +110,13 @@ QWidget *PronunciationPage::build()
                 pc->switchTab(i);
         });
         auto *tl = new QVBoxLayout(tab);
-        QLabel *label = K::label(labels.at(i), 15, QFont::Normal, P::grey(), Qt::AlignCenter, false);
+        QLabel *label = K::label(labels.at(i), 15, QFont::Normal, Pron::grey(), Qt::AlignCenter, false);
         tl->addWidget(label);
         SelectionBlend *blend = SelectionBlend::attach(tab, isOn(i, shown), on, [tab, label](qreal t) {
             tab->setColours(SelectionBlend::mix(Qt::transparent, K::tint(DesignTokens::primary(), 0.12), t),
                 SelectionBlend::mix(Qt::transparent, K::tint(DesignTokens::primary(), 0.5), t));
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, SelectionBlend::mix(P::grey(), DesignTokens::primary(), t));
+            palette.setColor(QPalette::WindowText, SelectionBlend::mix(Pron::grey(), DesignTokens::primary(), t));
             label->setPalette(palette);
             QFont font = label->font();
             font.setWeight(t >= 0.5 ? QFont::Bold : QFont::Normal);
@@ -163,7 +163,7 @@ QWidget *PronunciationRuleDetailPage::build()
         v->addWidget(missing);
         return hubFrame(QStringLiteral("规则详情"), {}, body);
     }
-    const P::CategoryColours cc = P::category(rule->category);
+    const Pron::CategoryColours cc = Pron::category(rule->category);
     const QColor text = dark ? cc.darkText : cc.text;
     auto *card = new K::Box(dark ? cc.darkCard : cc.from, 20, K::tint(cc.accent, 0.5));
     card->setObjectName(QStringLiteral("ruleDetailCard"));
@@ -208,27 +208,27 @@ QWidget *PronunciationRuleDetailPage::build()
     tv->addWidget(full);
     if (!rule->examples.isEmpty()) {
         auto *eh = new QHBoxLayout;
-        eh->addWidget(new GlyphIcon(Icons::lightbulb, 20, P::lightbulb()));
+        eh->addWidget(new GlyphIcon(Icons::lightbulb, 20, Pron::lightbulb()));
         QLabel *heading = K::label(QStringLiteral("示例"), 17, QFont::Bold, DesignTokens::mainText(dark));
         heading->setObjectName(QStringLiteral("examplesHeading"));
         eh->addWidget(heading, 1);
         tv->addLayout(eh);
         for (const RuleExample &e : rule->examples) {
-            auto *box = new K::Box(K::tint(P::grey(), dark ? 0.15 : 0.08), 12, K::tint(P::grey(), 0.3));
+            auto *box = new K::Box(K::tint(Pron::grey(), dark ? 0.15 : 0.08), 12, K::tint(Pron::grey(), 0.3));
             auto *bv = new QVBoxLayout(box);
             bv->setContentsMargins(14, 10, 14, 10);
             bv->setSpacing(4);
             bv->addWidget(K::label(e.label, 14, QFont::Bold, DesignTokens::primary()));
             bv->addWidget(K::label(e.text, 14, QFont::Normal, DesignTokens::mainText(dark)));
             if (!e.ipa.isEmpty()) {
-                QLabel *ipa = K::label(e.ipa, 14, QFont::Normal, P::ipaBlue());
+                QLabel *ipa = K::label(e.ipa, 14, QFont::Normal, Pron::ipaBlue());
                 QFont f = ipa->font();
                 f.setItalic(true);
                 ipa->setFont(f);
                 bv->addWidget(ipa);
             }
             if (!e.translation.isEmpty())
-                bv->addWidget(K::label(e.translation, 14, QFont::Normal, P::translationGreen()));
+                bv->addWidget(K::label(e.translation, 14, QFont::Normal, Pron::translationGreen()));
             tv->addWidget(box);
         }
     }

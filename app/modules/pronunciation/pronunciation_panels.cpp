@@ -31,7 +31,7 @@
 namespace {
 
 namespace K = PhoneticsKit;
-namespace P = PronunciationPalette;
+namespace Pron = PronunciationPalette;
 
 K::Box *pronCard(bool dark)
 {
@@ -127,13 +127,13 @@ K::Box *pronChip(IconName icon, const QString &text, bool wasSelected, bool sele
     v->addWidget(glyph, 0, Qt::AlignHCenter);
     QLabel *label = K::label(text, 13, QFont::Normal, Qt::white, Qt::AlignHCenter, false);
     v->addWidget(label);
-    const QColor plainFill = K::tint(P::grey(), dark ? 0.12 : 0.06);
-    const QColor plainBorder = K::tint(P::grey(), 0.4);
+    const QColor plainFill = K::tint(Pron::grey(), dark ? 0.12 : 0.06);
+    const QColor plainBorder = K::tint(Pron::grey(), 0.4);
     SelectionBlend *blend = SelectionBlend::attach(
         chip, wasSelected, selected, [chip, glyph, label, plainFill, plainBorder, from, to](qreal t) {
             chip->setColours(SelectionBlend::mix(plainFill, from, t),
                 SelectionBlend::mix(plainBorder, Qt::transparent, t), SelectionBlend::mix(plainFill, to, t));
-            const QColor content = SelectionBlend::mix(P::grey(), Qt::white, t);
+            const QColor content = SelectionBlend::mix(Pron::grey(), Qt::white, t);
             glyph->setColour(content);
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, content);
@@ -148,7 +148,7 @@ K::Box *pronChip(IconName icon, const QString &text, bool wasSelected, bool sele
 
 /// What an open rule card shows below its header: the rule's text and the way to its own page.
 /// `named`: only the open card's parts carry the names a closing one must not take.
-QWidget *ruleOpenPart(const PronunciationRule &r, const P::CategoryColours &cc, bool named)
+QWidget *ruleOpenPart(const PronunciationRule &r, const Pron::CategoryColours &cc, bool named)
 {
     auto *open = new QWidget;
     auto *ov = new QVBoxLayout(open);
@@ -267,7 +267,7 @@ void PronunciationCombinationPage::_paintCell(int index)
         return;
     const Cell &cell = m_cells.at(index);
     const qreal t = cell.blend->value();
-    const P::CategoryColours kind = P::category(cell.soft ? RuleCategory::advanced : RuleCategory::basic);
+    const Pron::CategoryColours kind = Pron::category(cell.soft ? RuleCategory::advanced : RuleCategory::basic);
     const QColor primary = DesignTokens::primary();
     cell.box->setColours(SelectionBlend::mix(kind.from, K::tint(primary, 0.1), t),
         SelectionBlend::mix(kind.accent, primary, t), SelectionBlend::mix(kind.to, K::tint(primary, 0.05), t));
@@ -329,7 +329,7 @@ QWidget *PronunciationCombinationPage::build()
     auto *grid = new QGridLayout(table);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(6);
-    const P::CategoryColours hard = P::category(RuleCategory::basic);
+    const Pron::CategoryColours hard = Pron::category(RuleCategory::basic);
     auto heading = [&](const QString &letter, int r, int col) {
         auto *tile = new K::Box(hard.from, 10, Qt::transparent, 1, hard.to);
         tile->setFixedSize(70, 50);
@@ -430,7 +430,7 @@ QWidget *PronunciationPracticePage::build()
     QPointer<PronunciationController> pc = m_controller;
     auto *card = pronCard(dark);
     QVBoxLayout *v = pronColumn(card);
-    v->addWidget(K::header(Icons::quiz, P::accentFrom(), P::accentTo(), QStringLiteral("发音练习"),
+    v->addWidget(K::header(Icons::quiz, Pron::accentFrom(), Pron::accentTo(), QStringLiteral("发音练习"),
         QStringLiteral("通过练习巩固发音知识"), dark));
     v->addWidget(K::label(QStringLiteral("选择难度"), 15, QFont::Bold, DesignTokens::mainText(dark)));
     auto *levels = new QHBoxLayout;
@@ -439,7 +439,7 @@ QWidget *PronunciationPracticePage::build()
         const QString text = level == 0 ? QStringLiteral("全部") : QStringLiteral("%1星").arg(level);
         const int shown = m_shownDifficulty.value_or(c->selectedDifficulty());
         K::Box *chip = pronChip(level == 0 ? Icons::all_inclusive : Icons::star, text, shown == level,
-            c->selectedDifficulty() == level, P::accentFrom(), P::accentTo(), dark, [pc, level] {
+            c->selectedDifficulty() == level, Pron::accentFrom(), Pron::accentTo(), dark, [pc, level] {
                 if (pc)
                     pc->switchDifficulty(level);
             });
@@ -471,7 +471,7 @@ QWidget *PronunciationPracticePage::build()
     }
 
     const PracticeProgress p = c->practiceProgress();
-    const P::CategoryColours blue = P::category(RuleCategory::basic);
+    const Pron::CategoryColours blue = Pron::category(RuleCategory::basic);
     auto *progress = new K::Box(blue.from, 14, K::tint(blue.accent, 0.4), 1, blue.to);
     auto *pv = new QVBoxLayout(progress);
     pv->setContentsMargins(16, 12, 16, 12);
@@ -499,21 +499,21 @@ QWidget *PronunciationPracticePage::build()
     if (!c->currentQuestion()) {
         m_shownQuestion.clear();
         auto *done = new K::Box(
-            P::category(RuleCategory::advanced).from, 16, P::correct(), 1, P::category(RuleCategory::advanced).to);
+            Pron::category(RuleCategory::advanced).from, 16, Pron::correct(), 1, Pron::category(RuleCategory::advanced).to);
         done->setObjectName(QStringLiteral("practiceComplete"));
         auto *dv = new QVBoxLayout(done);
         dv->setContentsMargins(20, 24, 20, 24);
         dv->setSpacing(12);
-        auto *circle = new K::Box(K::tint(P::correct(), 0.15), 40);
+        auto *circle = new K::Box(K::tint(Pron::correct(), 0.15), 40);
         circle->setFixedSize(80, 80);
         auto *cl = new QVBoxLayout(circle);
         cl->setContentsMargins(16, 16, 16, 16);
-        cl->addWidget(new GlyphIcon(Icons::check_circle, 48, P::correct()));
+        cl->addWidget(new GlyphIcon(Icons::check_circle, 48, Pron::correct()));
         dv->addWidget(circle, 0, Qt::AlignHCenter);
-        dv->addWidget(K::label(QStringLiteral("练习完成！"), 28, QFont::Bold, P::correctDark(), Qt::AlignHCenter));
+        dv->addWidget(K::label(QStringLiteral("练习完成！"), 28, QFont::Bold, Pron::correctDark(), Qt::AlignHCenter));
         dv->addWidget(K::label(QStringLiteral("正确率: ") + PronunciationController::accuracyText(p) + QLatin1Char('%'),
-            18, QFont::Normal, P::correctDark(), Qt::AlignHCenter));
-        auto *again = new K::Box(P::correct(), 12);
+            18, QFont::Normal, Pron::correctDark(), Qt::AlignHCenter));
+        auto *again = new K::Box(Pron::correct(), 12);
         again->setObjectName(QStringLiteral("restartButton"));
         again->setFixedHeight(44);
         again->setOnTap([pc] {
@@ -544,11 +544,11 @@ QWidget *PronunciationPracticePage::build()
         bh2->addWidget(K::label(text, 12, QFont::DemiBold, colour, Qt::AlignLeft, false));
         badges->addWidget(b);
     };
-    badge(Icons::star, QStringLiteral("%1星").arg(q.difficulty), P::correct());
-    badge(Icons::record_voice_over, QStringLiteral("发音题"), P::accentFrom());
+    badge(Icons::star, QStringLiteral("%1星").arg(q.difficulty), Pron::correct());
+    badge(Icons::record_voice_over, QStringLiteral("发音题"), Pron::accentFrom());
     badges->addStretch(1);
     qv->addLayout(badges);
-    auto *qbox = new K::Box(K::tint(P::accentFrom(), 0.08), 12);
+    auto *qbox = new K::Box(K::tint(Pron::accentFrom(), 0.08), 12);
     auto *qh = new QHBoxLayout(qbox);
     qh->setContentsMargins(14, 12, 12, 12);
     QLabel *qtext
@@ -558,8 +558,8 @@ QWidget *PronunciationPracticePage::build()
     // The question's Reroror target is what a learner needs to hear, in a Reroror voice.
     const QString target = PronunciationController::questionTarget(q);
     const bool playing = c->isPlayingAudio() && c->currentPlayingText().contains(target);
-    auto *play = new K::Box(playing ? P::wrong() : P::accentFrom(), 20, Qt::transparent, 1,
-        playing ? P::wrong().darker(120) : P::accentTo());
+    auto *play = new K::Box(playing ? Pron::wrong() : Pron::accentFrom(), 20, Qt::transparent, 1,
+        playing ? Pron::wrong().darker(120) : Pron::accentTo());
     play->setObjectName(QStringLiteral("questionPlay"));
     play->setProperty("playing", playing);
     play->setFixedSize(40, 40);
@@ -582,20 +582,20 @@ QWidget *PronunciationPracticePage::build()
     QHash<QString, OptionLook> looks;
     for (const QuestionOption &o : q.options) {
         const bool chosen = c->selectedAnswer() && *c->selectedAnswer() == o.id;
-        QColor colour = P::grey();
+        QColor colour = Pron::grey();
         IconName mark;
         bool useMark = false;
         bool neutral = true;
         if (!c->showResult() && chosen) {
-            colour = P::accentFrom();
+            colour = Pron::accentFrom();
             neutral = false;
         } else if (c->showResult() && o.isCorrect) {
-            colour = P::correct();
+            colour = Pron::correct();
             mark = Icons::check;
             useMark = true;
             neutral = false;
         } else if (c->showResult() && chosen) {
-            colour = P::wrong();
+            colour = Pron::wrong();
             mark = Icons::close;
             useMark = true;
             neutral = false;
@@ -682,7 +682,7 @@ QWidget *PronunciationRulesPage::build()
     QPointer<PronunciationController> pc = m_controller;
     auto *card = pronCard(dark);
     QVBoxLayout *v = pronColumn(card);
-    v->addWidget(K::header(Icons::rule, P::accentFrom(), P::accentTo(), QStringLiteral("发音规则"),
+    v->addWidget(K::header(Icons::rule, Pron::accentFrom(), Pron::accentTo(), QStringLiteral("发音规则"),
         QStringLiteral("系统学习俄语发音规律"), dark));
     v->addWidget(pronIconText(Icons::info, DesignTokens::primary(),
         QStringLiteral("选择规则类型查看详细说明，点击规则卡片展开查看完整内容和示例。"),
@@ -700,12 +700,12 @@ QWidget *PronunciationRulesPage::build()
         { "进阶", Icons::trending_up, RuleCategory::advanced, false },
         { "特殊", Icons::star, RuleCategory::special, false } };
     for (const auto &ch : choices) {
-        const P::CategoryColours cc = P::category(ch.category);
+        const Pron::CategoryColours cc = Pron::category(ch.category);
         const RuleCategory cat = ch.category;
         const RuleCategory shown = m_shownCategory.value_or(c->selectedRuleCategory());
         K::Box *chip = pronChip(ch.icon, QString::fromUtf8(ch.label), shown == ch.category,
-            c->selectedRuleCategory() == ch.category, ch.all ? P::accentFrom() : cc.accent,
-            ch.all ? P::accentTo() : cc.text, dark, [pc, cat] {
+            c->selectedRuleCategory() == ch.category, ch.all ? Pron::accentFrom() : cc.accent,
+            ch.all ? Pron::accentTo() : cc.text, dark, [pc, cat] {
                 if (pc)
                     pc->switchRuleCategory(cat);
             });
@@ -717,15 +717,15 @@ QWidget *PronunciationRulesPage::build()
 
     const QList<PronunciationRule> list = c->filteredRules();
     if (list.isEmpty()) {
-        v->addWidget(new GlyphIcon(Icons::search_off, 64, P::grey()), 0, Qt::AlignHCenter);
-        QLabel *none = K::label(QStringLiteral("暂无规则"), 15, QFont::Normal, P::grey(), Qt::AlignHCenter);
+        v->addWidget(new GlyphIcon(Icons::search_off, 64, Pron::grey()), 0, Qt::AlignHCenter);
+        QLabel *none = K::label(QStringLiteral("暂无规则"), 15, QFont::Normal, Pron::grey(), Qt::AlignHCenter);
         none->setObjectName(QStringLiteral("noRules"));
         v->addWidget(none);
         v->addStretch(1);
         return card;
     }
     for (const PronunciationRule &r : list) {
-        const P::CategoryColours cc = P::category(r.category);
+        const Pron::CategoryColours cc = Pron::category(r.category);
         const bool expanded = c->expandedRuleId() && *c->expandedRuleId() == r.id;
         const bool wasExpanded = m_shownExpanded ? (*m_shownExpanded && **m_shownExpanded == r.id) : expanded;
         auto *rc = new K::Box(cc.from, 16, K::tint(cc.accent, 0.5), 1, cc.to);

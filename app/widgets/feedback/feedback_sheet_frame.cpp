@@ -19,9 +19,9 @@
 namespace {
 
 /// The tile behind the title icon: the accent at 15%, radius 8.
-class IconTile : public QWidget {
+class FeedbackIconTile : public QWidget {
 public:
-    IconTile(QColor accent, IconName icon, QWidget *parent)
+    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent)
         : QWidget(parent), m_accent(accent), m_icon(icon)
     {
         setFixedSize(38, 38);
@@ -85,7 +85,7 @@ FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QStri
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(24, 4, 24, 12);
     titleRow->setSpacing(12);
-    titleRow->addWidget(new IconTile(accent, icon, this));
+    titleRow->addWidget(new FeedbackIconTile(accent, icon, this));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     QLabel *titleLabel = label(title, 20, QFont::Bold, FeedbackPalette::heading(dark), this);
