@@ -23,46 +23,78 @@ std::array<int, 3> boxesForGauss(qreal sigma)
     return sizes;
 }
 
-// One box pass along a line of `n` pixels with stride `step` (in pixels), edge pixels repeated.
-void boxLine(const quint32 *src, quint32 *dst, int n, int step, int r)
+// (sum + width / 2) / width for every sum a window of `width` 8-bit values can reach: a lookup
+// instead of four divisions per pixel.
+std::vector<quint8> roundedMeans(int width)
 {
-    if (r <= 0 || n <= 0) {
-        for (int i = 0; i < n; ++i)
-            dst[i * step] = src[i * step];
-        return;
+    std::vector<quint8> means(size_t(255 * width + 1));
+    for (size_t sum = 0; sum < means.size(); ++sum)
+        means[sum] = quint8((int(sum) + width / 2) / width);
+    return means;
+}
+
+quint32 channel(quint32 pixel, int c)
+{
+    return (pixel >> (8 * c)) & 0xFF;
+}
+
+// One horizontal box pass of radius r along each row, edge pixels repeated.
+void boxRows(const QImage &image, QImage &out, int r, const std::vector<quint8> &means)
+{
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
+        const auto *src = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+        auto at = [&](int i) { return src[std::clamp(i, 0, w - 1)]; };
+        quint32 sum[4] = {0, 0, 0, 0};
+        for (int i = -r; i <= r; ++i)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channel(at(i), c);
+        for (int x = 0; x < w; ++x) {
+            dst[x] = quint32(means[sum[0]]) | quint32(means[sum[1]]) << 8 | quint32(means[sum[2]]) << 16
+                | quint32(means[sum[3]]) << 24;
+            const quint32 add = at(x + r + 1), sub = at(x - r);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channel(add, c) - channel(sub, c);
+        }
     }
-    const int width = 2 * r + 1;
-    auto at = [&](int i) { return src[std::clamp(i, 0, n - 1) * step]; };
-    quint32 sum[4] = {0, 0, 0, 0};
+}
+
+// One vertical box pass of radius r, edge rows repeated. It walks the rows in memory order with a
+// running sum per column: walking down each column touched a new cache line at every pixel.
+void boxColumns(const QImage &image, QImage &out, int r, const std::vector<quint8> &means)
+{
+    const int w = image.width(), h = image.height();
+    auto row = [&](int y) { return reinterpret_cast<const quint32 *>(image.constScanLine(std::clamp(y, 0, h - 1))); };
+    std::vector<quint32> sums(size_t(4 * w), 0);
     for (int i = -r; i <= r; ++i) {
-        const quint32 p = at(i);
-        for (int c = 0; c < 4; ++c)
-            sum[c] += (p >> (8 * c)) & 0xFF;
+        const quint32 *src = row(i);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                sums[size_t(4 * x + c)] += channel(src[x], c);
     }
-    for (int i = 0; i < n; ++i) {
-        quint32 out = 0;
-        for (int c = 0; c < 4; ++c)
-            out |= ((sum[c] + width / 2) / width) << (8 * c);
-        dst[i * step] = out;
-        const quint32 add = at(i + r + 1), sub = at(i - r);
-        for (int c = 0; c < 4; ++c)
-            sum[c] += ((add >> (8 * c)) & 0xFF) - ((sub >> (8 * c)) & 0xFF);
+    for (int y = 0; y < h; ++y) {
+        auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+        const quint32 *add = row(y + r + 1), *sub = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            quint32 *sum = &sums[size_t(4 * x)];
+            dst[x] = quint32(means[sum[0]]) | quint32(means[sum[1]]) << 8 | quint32(means[sum[2]]) << 16
+                | quint32(means[sum[3]]) << 24;
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channel(add[x], c) - channel(sub[x], c);
+        }
     }
 }
 
 void imageBlurBoxPass(QImage &image, QImage &scratch, int r, bool horizontal)
 {
-    const int w = image.width(), h = image.height();
-    const int stride = int(image.bytesPerLine() / 4);
-    const auto *src = reinterpret_cast<const quint32 *>(image.constBits());
-    auto *dst = reinterpret_cast<quint32 *>(scratch.bits());
-    if (horizontal) {
-        for (int y = 0; y < h; ++y)
-            boxLine(src + y * stride, dst + y * stride, w, 1, r);
-    } else {
-        for (int x = 0; x < w; ++x)
-            boxLine(src + x, dst + x, h, stride, r);
-    }
+    if (r <= 0)
+        return;
+    const std::vector<quint8> means = roundedMeans(2 * r + 1);
+    if (horizontal)
+        boxRows(image, scratch, r, means);
+    else
+        boxColumns(image, scratch, r, means);
     std::swap(image, scratch);
 }
 
