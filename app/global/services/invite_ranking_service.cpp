@@ -14,7 +14,7 @@
 
 namespace {
 
-void log(const QString &message)
+void rankingLog(const QString &message)
 {
     LogUtils::printLog(InviteRankingService::logTag, message);
 }
@@ -104,7 +104,7 @@ ApiResponse<QList<InviteRankingDto>> InviteRankingService::decodeBody(const Json
 void InviteRankingService::clearAllCache()
 {
     m_memoryCache.clear();
-    log(QStringLiteral("内存缓存已清除"));
+    rankingLog(QStringLiteral("内存缓存已清除"));
 }
 
 std::optional<QList<InviteRankingDto>> InviteRankingService::_getFromCache(
@@ -119,7 +119,7 @@ std::optional<QList<InviteRankingDto>> InviteRankingService::_getFromCache(
         return std::nullopt;
     const std::optional<QDateTime> savedAt = StatisticsDates::parseIsoText(stamp);
     if (!savedAt) {
-        log(QStringLiteral("解析缓存时间戳失败: ") + stamp.left(64));
+        rankingLog(QStringLiteral("解析缓存时间戳失败: ") + stamp.left(64));
         return std::nullopt;
     }
     const qint64 age = fw::Clock::instance().nowMs() - savedAt->toMSecsSinceEpoch();
@@ -127,7 +127,7 @@ std::optional<QList<InviteRankingDto>> InviteRankingService::_getFromCache(
         return std::nullopt;
     const QString range = rangeText(timeRange);
     if (auto it = m_memoryCache.constFind(dataKey); it != m_memoryCache.cend()) {
-        log(QStringLiteral("从内存缓存加载数据: type=%1, timeRange=%2").arg(type, range));
+        rankingLog(QStringLiteral("从内存缓存加载数据: type=%1, timeRange=%2").arg(type, range));
         return *it;
     }
     const QString text = sp->getString(dataKey);
@@ -139,10 +139,10 @@ std::optional<QList<InviteRankingDto>> InviteRankingService::_getFromCache(
             throw JsonDecodeError("expected an array");
         QList<InviteRankingDto> list = decodeList(json);
         m_memoryCache.insert(dataKey, list);
-        log(QStringLiteral("从本地缓存加载数据: type=%1, timeRange=%2").arg(type, range));
+        rankingLog(QStringLiteral("从本地缓存加载数据: type=%1, timeRange=%2").arg(type, range));
         return list;
     } catch (const std::exception &e) {
-        log(QStringLiteral("解析缓存数据失败: ") + QString::fromUtf8(e.what()));
+        rankingLog(QStringLiteral("解析缓存数据失败: ") + QString::fromUtf8(e.what()));
     }
     return std::nullopt;
 }
@@ -165,18 +165,18 @@ QCoro::Task<> InviteRankingService::_saveToCache(
     if (dataOk)
         stampOk = co_await sp->setString(_getCacheTimestampKey(userId, type, timeRange), StatisticsDates::nowIsoText());
     if (!dataOk || !stampOk) {
-        log(QStringLiteral("保存缓存失败: 偏好存储写入失败"));
+        rankingLog(QStringLiteral("保存缓存失败: 偏好存储写入失败"));
         co_return;
     }
-    log(QStringLiteral("数据已缓存: type=%1, timeRange=%2").arg(type, rangeText(timeRange)));
+    rankingLog(QStringLiteral("数据已缓存: type=%1, timeRange=%2").arg(type, rangeText(timeRange)));
 }
 
 QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInviteRanking(
     QString type, std::optional<QString> timeRange, bool forceRefresh)
 {
-    auto *auth = fw::Container::instance().tryFind<AuthService>();
-    if (!auth || !auth->isLoggedInValue()) {
-        log(QStringLiteral("用户未登录，无法获取邀请排行榜"));
+    auto *rankingAuth = fw::Container::instance().tryFind<AuthService>();
+    if (!rankingAuth || !rankingAuth->isLoggedInValue()) {
+        rankingLog(QStringLiteral("用户未登录，无法获取邀请排行榜"));
         co_return std::nullopt;
     }
     const QString userId = UserManager::instance().getUserid();
@@ -185,12 +185,12 @@ QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInv
     try {
         if (!forceRefresh) {
             if (std::optional<QList<InviteRankingDto>> cached = _getFromCache(userId, type, timeRange)) {
-                log(QStringLiteral("从缓存加载邀请排行榜数据: type=%1, timeRange=%2").arg(type, range));
+                rankingLog(QStringLiteral("从缓存加载邀请排行榜数据: type=%1, timeRange=%2").arg(type, range));
                 co_return cached;
             }
         }
         const InviteRankingRequest request{ type, timeRange, 100 };
-        log(QStringLiteral("开始调用邀请排行榜API: %1, type=%2, timeRange=%3, limit=100")
+        rankingLog(QStringLiteral("开始调用邀请排行榜API: %1, type=%2, timeRange=%3, limit=100")
                 .arg(rankingPath, type, range));
         PostArgs<ApiResponse<QList<InviteRankingDto>>> args;
         args.decoder = &InviteRankingService::decodeBody;
@@ -200,13 +200,13 @@ QCoro::Task<std::optional<QList<InviteRankingDto>>> InviteRankingService::getInv
         if (!self)
             co_return std::nullopt;
         const int status = response.statusCode.value_or(0);
-        log(QStringLiteral("邀请排行榜API响应: statusCode=%1").arg(status));
+        rankingLog(QStringLiteral("邀请排行榜API响应: statusCode=%1").arg(status));
         const std::optional<QList<InviteRankingDto>> accepted
-            = acceptedRecord(response, QStringLiteral("邀请排行榜API"), [](const QString &m) { log(m); });
+            = acceptedRecord(response, QStringLiteral("邀请排行榜API"), [](const QString &m) { rankingLog(m); });
         if (!accepted)
             co_return std::nullopt;
         const QList<InviteRankingDto> list = *accepted;
-        log(QStringLiteral("邀请排行榜数据解析成功: count=%1").arg(list.size()));
+        rankingLog(QStringLiteral("邀请排行榜数据解析成功: count=%1").arg(list.size()));
         co_await _saveToCache(userId, type, timeRange, list);
         co_return list;
     } catch (const std::exception &e) {

@@ -17,22 +17,22 @@
 
 namespace {
 
-void log(const QString &message)
+void boardLog(const QString &message)
 {
     LogUtils::printLog(LeaderboardService::logTag, message);
 }
 
-void logError(const QString &message)
+void boardLogError(const QString &message)
 {
     LogUtils::printErrorStack(message, QString(), LeaderboardService::logTag);
 }
 
-SpService *prefs()
+SpService *boardPrefs()
 {
     return fw::Container::instance().tryFind<SpService>();
 }
 
-bool signedIn()
+bool boardSignedIn()
 {
     auto *auth = fw::Container::instance().tryFind<AuthService>();
     return auth && auth->isLoggedInValue();
@@ -71,8 +71,8 @@ bool LeaderboardService::_isSameDay(const QDateTime &a, const QDateTime &b)
 QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::getLeaderboard(
     bool forceRefresh, int page, int pageSize)
 {
-    if (!signedIn()) {
-        log(QStringLiteral("用户未登录，无法获取排行榜"));
+    if (!boardSignedIn()) {
+        boardLog(QStringLiteral("用户未登录，无法获取排行榜"));
         co_return std::nullopt;
     }
     const QString userId = UserManager::instance().getUserid();
@@ -83,12 +83,12 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::getLeader
             if (!self)
                 co_return std::nullopt;
             if (cached) {
-                log(QStringLiteral("从缓存加载排行榜数据（第1页）"));
+                boardLog(QStringLiteral("从缓存加载排行榜数据（第1页）"));
                 co_return cached;
             }
         }
         const QString path = leaderboardPath + QStringLiteral("?page=%1&pageSize=%2").arg(page).arg(pageSize);
-        log(QStringLiteral("开始调用排行榜API: ") + path);
+        boardLog(QStringLiteral("开始调用排行榜API: ") + path);
         GetArgs<ApiResponse<LeaderboardResponseDto>> args;
         args.query.append({ QStringLiteral("page"), QString::number(page) });
         args.query.append({ QStringLiteral("pageSize"), QString::number(pageSize) });
@@ -100,13 +100,13 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::getLeader
         if (!self)
             co_return std::nullopt;
         const int status = response.statusCode.value_or(0);
-        log(QStringLiteral("排行榜API响应: statusCode=%1").arg(status));
+        boardLog(QStringLiteral("排行榜API响应: statusCode=%1").arg(status));
         const std::optional<LeaderboardResponseDto> accepted
-            = acceptedRecord(response, QStringLiteral("排行榜API"), [](const QString &m) { log(m); });
+            = acceptedRecord(response, QStringLiteral("排行榜API"), [](const QString &m) { boardLog(m); });
         if (!accepted)
             co_return std::nullopt;
         const LeaderboardResponseDto result = *accepted;
-        log(QStringLiteral("排行榜数据解析成功: page=%1, topUsers=%2, totalUsers=%3, hasMore=%4")
+        boardLog(QStringLiteral("排行榜数据解析成功: page=%1, topUsers=%2, totalUsers=%3, hasMore=%4")
                 .arg(page)
                 .arg(result.topUsers.size())
                 .arg(result.totalUsers)
@@ -119,14 +119,14 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::getLeader
         }
         co_return result;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("获取排行榜失败: ") + QString::fromUtf8(e.what()));
+        boardLogError(QStringLiteral("获取排行榜失败: ") + QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::_getFromCache(QString userId)
 {
-    SpService *sp = prefs();
+    SpService *sp = boardPrefs();
     if (!sp)
         co_return std::nullopt;
     const QString json = sp->getString(_getCacheKey(userId));
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::_getFromC
         broken = true;
         failure = QStringLiteral("时间戳无法解析: ") + stamp.left(64);
     } else if (fw::Clock::instance().nowMs() - cachedAt->toMSecsSinceEpoch() > cacheHours * 3600 * 1000) {
-        log(QStringLiteral("缓存已过期"));
+        boardLog(QStringLiteral("缓存已过期"));
         co_await _clearCache(userId);
         co_return std::nullopt;
     } else {
@@ -153,19 +153,19 @@ QCoro::Task<std::optional<LeaderboardResponseDto>> LeaderboardService::_getFromC
         }
     }
     if (broken) {
-        log(QStringLiteral("读取缓存失败: ") + failure);
+        boardLog(QStringLiteral("读取缓存失败: ") + failure);
         co_await _clearCache(userId);
         co_return std::nullopt;
     }
-    log(QStringLiteral("成功从缓存加载排行榜数据: topUsers=%1").arg(page->topUsers.size()));
+    boardLog(QStringLiteral("成功从缓存加载排行榜数据: topUsers=%1").arg(page->topUsers.size()));
     co_return page;
 }
 
 QCoro::Task<> LeaderboardService::_saveToCache(QString userId, LeaderboardResponseDto page)
 {
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = boardPrefs();
     if (!sp) {
-        logError(QStringLiteral("保存缓存失败: 偏好存储不可用"));
+        boardLogError(QStringLiteral("保存缓存失败: 偏好存储不可用"));
         co_return;
     }
     const bool dataOk = co_await sp->setString(_getCacheKey(userId), toQString(page.toJson().dump()));
@@ -175,15 +175,15 @@ QCoro::Task<> LeaderboardService::_saveToCache(QString userId, LeaderboardRespon
     if (dataOk)
         stampOk = co_await sp->setString(_getCacheTimestampKey(userId), StatisticsDates::nowIsoText());
     if (!dataOk || !stampOk) {
-        logError(QStringLiteral("保存缓存失败: 偏好存储写入失败"));
+        boardLogError(QStringLiteral("保存缓存失败: 偏好存储写入失败"));
         co_return;
     }
-    log(QStringLiteral("排行榜数据已缓存（用户: %1）").arg(userId));
+    boardLog(QStringLiteral("排行榜数据已缓存（用户: %1）").arg(userId));
 }
 
 QCoro::Task<> LeaderboardService::_clearCache(QString userId)
 {
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = boardPrefs();
     if (!sp)
         co_return;
     bool ok = co_await sp->remove(_getCacheKey(userId));
@@ -191,22 +191,22 @@ QCoro::Task<> LeaderboardService::_clearCache(QString userId)
         co_return;
     ok = co_await sp->remove(_getCacheTimestampKey(userId)) && ok;
     if (ok)
-        log(QStringLiteral("排行榜缓存已清除（用户: %1）").arg(userId));
+        boardLog(QStringLiteral("排行榜缓存已清除（用户: %1）").arg(userId));
     else
-        logError(QStringLiteral("清除缓存失败: 偏好存储写入失败"));
+        boardLogError(QStringLiteral("清除缓存失败: 偏好存储写入失败"));
 }
 
 QCoro::Task<> LeaderboardService::_clearRankHistory(QString userId)
 {
     m_rankChange.reset();
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = boardPrefs();
     if (!sp)
         co_return;
     const bool ok = co_await sp->remove(_getRankHistoryKey(userId));
     if (ok)
-        log(QStringLiteral("排名历史已清除"));
+        boardLog(QStringLiteral("排名历史已清除"));
     else
-        logError(QStringLiteral("清除排名历史失败: 偏好存储写入失败"));
+        boardLogError(QStringLiteral("清除排名历史失败: 偏好存储写入失败"));
 }
 
 QCoro::Task<> LeaderboardService::clearAllCache(std::optional<QString> userId)
@@ -223,7 +223,7 @@ QCoro::Task<> LeaderboardService::_saveRankHistory(QString userId, LeaderboardRe
 {
     if (userId.isEmpty())
         co_return;
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = boardPrefs();
     QPointer<LeaderboardService> self(this);
     if (!sp)
         co_return;
@@ -237,7 +237,7 @@ QCoro::Task<> LeaderboardService::_saveRankHistory(QString userId, LeaderboardRe
     if (!current && page.currentUser)
         current = page.currentUser->rank;
     if (!current) {
-        log(QStringLiteral("无法获取当前用户排名"));
+        boardLog(QStringLiteral("无法获取当前用户排名"));
         co_return;
     }
     const qint64 r = *current;
@@ -247,22 +247,22 @@ QCoro::Task<> LeaderboardService::_saveRankHistory(QString userId, LeaderboardRe
         try {
             stored = RankHistory::fromJson(Json::parse(toStdString(storedText)));
         } catch (const std::exception &e) {
-            log(QStringLiteral("解析历史排名失败: ") + QString::fromUtf8(e.what()));
+            boardLog(QStringLiteral("解析历史排名失败: ") + QString::fromUtf8(e.what()));
         }
     }
     const QDateTime now = fw::Clock::instance().now();
     std::optional<qint64> previous = stored ? std::optional<qint64>(stored->rank) : std::nullopt;
     if (stored && _isSameDay(stored->date, now)) {
-        log(QStringLiteral("今天已记录过排名: %1，当前排名: %2").arg(stored->rank).arg(r));
+        boardLog(QStringLiteral("今天已记录过排名: %1，当前排名: %2").arg(stored->rank).arg(r));
     } else {
         const RankHistory next{ r, now };
         const bool ok = co_await sp->setString(_getRankHistoryKey(userId), toQString(next.toJson().dump()));
         if (!self)
             co_return;
         if (!ok)
-            logError(QStringLiteral("保存排名历史失败: 偏好存储写入失败"));
+            boardLogError(QStringLiteral("保存排名历史失败: 偏好存储写入失败"));
         else
-            log(QStringLiteral("已保存新的排名历史: %1 (上次: %2)")
+            boardLog(QStringLiteral("已保存新的排名历史: %1 (上次: %2)")
                     .arg(r)
                     .arg(previous ? QString::number(*previous) : QStringLiteral("null")));
     }
@@ -271,7 +271,7 @@ QCoro::Task<> LeaderboardService::_saveRankHistory(QString userId, LeaderboardRe
         co_return;
     }
     m_rankChange = RankChange{ *previous - r };
-    log(QStringLiteral("排名变化: %1 %2 名 (%3 -> %4)")
+    boardLog(QStringLiteral("排名变化: %1 %2 名 (%3 -> %4)")
             .arg(m_rankChange->change > 0 ? QStringLiteral("上升") : QStringLiteral("下降"))
             .arg(m_rankChange->absoluteChange())
             .arg(*previous)

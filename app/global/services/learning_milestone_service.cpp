@@ -15,15 +15,15 @@ const QString kSharePrefix = QStringLiteral("share_reward_");
 const QString kShareDate = QStringLiteral("daily_share_date");
 const QString kFirstShare = QStringLiteral("daily_first_share");
 
-void log(const QString &message)
+void milestoneLog(const QString &message)
 {
     LogUtils::printLog(LearningMilestoneService::logTag, message);
 }
 
 } // namespace
 
-LearningMilestoneService::LearningMilestoneService(SpService *prefs, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_milestones(milestoneTable())
+LearningMilestoneService::LearningMilestoneService(SpService *milestonePrefs, QObject *parent)
+    : QObject(parent), m_prefs(milestonePrefs), m_milestones(milestoneTable())
 {
 }
 
@@ -108,7 +108,7 @@ QList<LearningMilestone> LearningMilestoneService::detectNewMilestones(const Lea
             fw::fireAndForget(
                 m_prefs->setBool(kUnlockPrefix + m.id, true), QStringLiteral("LearningMilestoneService.mark"));
         found.append(m);
-        log(QStringLiteral("检测到新里程碑: ") + m.title);
+        milestoneLog(QStringLiteral("检测到新里程碑: ") + m.title);
     }
     return found;
 }
@@ -127,7 +127,7 @@ QCoro::Task<> LearningMilestoneService::markMilestoneShared(QString id)
     if (!m_prefs)
         co_return;
     co_await m_prefs->setBool(kSharePrefix + id, true);
-    log(QStringLiteral("里程碑已分享: ") + id);
+    milestoneLog(QStringLiteral("里程碑已分享: ") + id);
 }
 
 QCoro::Task<> LearningMilestoneService::markSharedToday()
@@ -140,7 +140,7 @@ QCoro::Task<> LearningMilestoneService::markSharedToday()
     if (!sp)
         co_return;
     co_await sp->setBool(kFirstShare, true);
-    log(QStringLiteral("今日首次分享已记录"));
+    milestoneLog(QStringLiteral("今日首次分享已记录"));
 }
 
 bool LearningMilestoneService::hasSharedToday() const

@@ -26,17 +26,17 @@ LearningStatisticsService::CheckInCalendarSource &calendarSource()
     return source;
 }
 
-void log(const QString &message)
+void statisticsLog(const QString &message)
 {
     LogUtils::printLog(LearningStatisticsService::logTag, message);
 }
 
-void logError(const QString &message, const QString &secTag = LearningStatisticsService::logTag)
+void statisticsLogError(const QString &message, const QString &secTag = LearningStatisticsService::logTag)
 {
     LogUtils::printErrorStack(message, QString(), secTag);
 }
 
-bool signedIn()
+bool statisticsSignedIn()
 {
     auto *auth = fw::Container::instance().tryFind<AuthService>();
     return auth && auth->isLoggedInValue();
@@ -80,17 +80,17 @@ void LearningStatisticsService::clearCache()
 
 QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::getLearningStatistics()
 {
-    if (!signedIn())
+    if (!statisticsSignedIn())
         co_return std::nullopt;
     if (m_inFlight) {
-        log(QStringLiteral("正在请求中，返回缓存数据避免重复调用"));
+        statisticsLog(QStringLiteral("正在请求中，返回缓存数据避免重复调用"));
         co_return cachedStatistics();
     }
     const std::optional<LearningStatisticsDto> cached = cachedStatistics();
     if (cached && m_cachedAtMs) {
         const qint64 elapsedMs = fw::Clock::instance().nowMs() - *m_cachedAtMs;
         if (elapsedMs >= 0 && elapsedMs < cacheSeconds * 1000) {
-            log(QStringLiteral("使用缓存数据（缓存时间: %1秒前）").arg(elapsedMs / 1000));
+            statisticsLog(QStringLiteral("使用缓存数据（缓存时间: %1秒前）").arg(elapsedMs / 1000));
             co_return cached;
         }
     }
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::fet
     QPointer<LearningStatisticsService> self(this);
     const quint64 generation = m_generation;
     try {
-        log(QStringLiteral("开始调用学习统计API: ") + statisticsPath);
+        statisticsLog(QStringLiteral("开始调用学习统计API: ") + statisticsPath);
         GetArgs<ApiResponse<LearningStatisticsDto>> args;
         args.decoder = [](const Json *body) {
             return decodeEnvelopedRecord<LearningStatisticsDto>(body, &LearningStatisticsDto::fromJson);
@@ -124,15 +124,15 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::fet
         if (!self)
             co_return std::nullopt;
         const int status = response.statusCode.value_or(0);
-        log(QStringLiteral("学习统计API响应: statusCode=%1, body=%2")
+        statisticsLog(QStringLiteral("学习统计API响应: statusCode=%1, body=%2")
                 .arg(status)
                 .arg(response.data ? toQString(response.data->toJson().dump()).left(2000) : QStringLiteral("null")));
         const std::optional<LearningStatisticsDto> accepted
-            = acceptedRecord(response, QStringLiteral("学习统计API"), [](const QString &m) { log(m); });
+            = acceptedRecord(response, QStringLiteral("学习统计API"), [](const QString &m) { statisticsLog(m); });
         if (!accepted)
             co_return cachedStatistics();
         const LearningStatisticsDto server = *accepted;
-        log(QStringLiteral("学习统计数据解析成功: totalLearnedWords=%1, totalReviewWords=%2, continuousLearningDays=%3")
+        statisticsLog(QStringLiteral("学习统计数据解析成功: totalLearnedWords=%1, totalReviewWords=%2, continuousLearningDays=%3")
                 .arg(server.totalLearnedWords)
                 .arg(server.totalReviewWords)
                 .arg(server.continuousLearningDays));
@@ -143,7 +143,7 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::fet
             result = _mergeWithLocalData(server);
         // The record is this user's: when another signed in meanwhile it is neither kept nor saved.
         if (UserManager::instance().getUserid() != userId || generation != m_generation) {
-            log(QStringLiteral("用户已变化，丢弃学习统计结果"));
+            statisticsLog(QStringLiteral("用户已变化，丢弃学习统计结果"));
             co_return std::nullopt;
         }
         co_await _saveTodayDataToLocal(*result);
@@ -156,9 +156,9 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::fet
         m_cachedAtMs = fw::Clock::instance().nowMs();
         co_return result;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("获取学习统计失败: ") + errorText(e));
+        statisticsLogError(QStringLiteral("获取学习统计失败: ") + errorText(e));
     } catch (...) {
-        logError(QStringLiteral("获取学习统计失败: 未知错误"));
+        statisticsLogError(QStringLiteral("获取学习统计失败: 未知错误"));
     }
     if (!self)
         co_return std::nullopt;
@@ -190,7 +190,7 @@ QCoro::Task<std::optional<LearningStatisticsDto>> LearningStatisticsService::_ov
         out.continuousLearningDays = UserManager::instance().userInfo.value().continuousLearning.value_or(0);
         co_return out;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("使用打卡数据覆盖面板字段失败: ") + errorText(e), where);
+        statisticsLogError(QStringLiteral("使用打卡数据覆盖面板字段失败: ") + errorText(e), where);
     }
     co_return std::nullopt;
 }
@@ -216,7 +216,7 @@ LearningStatisticsService::_fetchCheckInDayMap(QDate end, QDate start)
         }
         co_return map;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("拉取打卡日历失败: ") + errorText(e), where);
+        statisticsLogError(QStringLiteral("拉取打卡日历失败: ") + errorText(e), where);
     }
     co_return std::nullopt;
 }
@@ -257,12 +257,12 @@ LearningStatisticsDto LearningStatisticsService::_mergeWithLocalData(const Learn
         LearningStatisticsDto out = server;
         out.recentSevenDays = withToday(storage.getRecentSevenDays());
         out.learningCalendar = withToday(storage.getLearningCalendar());
-        log(QStringLiteral("数据合并完成: recentSevenDays=%1, learningCalendar=%2")
+        statisticsLog(QStringLiteral("数据合并完成: recentSevenDays=%1, learningCalendar=%2")
                 .arg(out.recentSevenDays.size())
                 .arg(out.learningCalendar.size()));
         return out;
     } catch (const std::exception &e) {
-        logError(QStringLiteral("合并本地数据失败: ") + errorText(e));
+        statisticsLogError(QStringLiteral("合并本地数据失败: ") + errorText(e));
         return server;
     }
 }
@@ -276,9 +276,9 @@ QCoro::Task<> LearningStatisticsService::_saveTodayDataToLocal(LearningStatistic
         today.durationMinutes = statistics.todayLearningMinutes;
         today.hasLearned = statistics.todayLearnedWords >= 1 || statistics.todayLearningMinutes > 0;
         co_await LearningStatisticsStorageService::instance().saveTodayData(today);
-        log(QStringLiteral("今日数据已保存到本地: date=%1, wordCount=%2").arg(today.date).arg(today.wordCount));
+        statisticsLog(QStringLiteral("今日数据已保存到本地: date=%1, wordCount=%2").arg(today.date).arg(today.wordCount));
     } catch (const std::exception &e) {
-        logError(QStringLiteral("保存今日数据到本地失败: ") + errorText(e));
+        statisticsLogError(QStringLiteral("保存今日数据到本地失败: ") + errorText(e));
     }
 }
 
@@ -286,9 +286,9 @@ QCoro::Task<> LearningStatisticsService::clearLocalStorage()
 {
     try {
         co_await LearningStatisticsStorageService::instance().clearUserData();
-        log(QStringLiteral("本地存储数据已清除"));
+        statisticsLog(QStringLiteral("本地存储数据已清除"));
     } catch (const std::exception &e) {
-        logError(QStringLiteral("清除本地存储数据失败: ") + errorText(e));
+        statisticsLogError(QStringLiteral("清除本地存储数据失败: ") + errorText(e));
     }
 }
 

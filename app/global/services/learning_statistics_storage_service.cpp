@@ -18,12 +18,12 @@ const QString kToday = QStringLiteral("today");
 const QString kSevenDays = QStringLiteral("recent_seven_days");
 const QString kCalendar = QStringLiteral("learning_calendar");
 
-void log(const QString &message)
+void storageLog(const QString &message)
 {
     LogUtils::printLog(LearningStatisticsStorageService::logTag, message);
 }
 
-void logError(const QString &message)
+void storageLogError(const QString &message)
 {
     LogUtils::printErrorStack(message, QString(), LearningStatisticsStorageService::logTag);
 }
@@ -41,7 +41,7 @@ void sortNewestFirst(QList<LearningDayRecordDto> &records)
         [](const LearningDayRecordDto &a, const LearningDayRecordDto &b) { return a.date > b.date; });
 }
 
-SpService *prefs()
+SpService *storagePrefs()
 {
     return fw::Container::instance().tryFind<SpService>();
 }
@@ -144,19 +144,19 @@ QString LearningStatisticsStorageService::_encodeList(const QList<LearningDayRec
 QCoro::Task<> LearningStatisticsStorageService::saveTodayData(LearningDayRecordDto record)
 {
     const QString userId = currentUserId();
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = storagePrefs();
     if (userId.isEmpty()) {
-        log(QStringLiteral("用户未登录，无法保存数据"));
+        storageLog(QStringLiteral("用户未登录，无法保存数据"));
         co_return;
     }
     if (!sp) {
-        logError(QStringLiteral("保存今日数据失败: 偏好存储不可用"));
+        storageLogError(QStringLiteral("保存今日数据失败: 偏好存储不可用"));
         co_return;
     }
     QPointer<LearningStatisticsStorageService> self(this);
     const bool stored = co_await sp->setString(_getStorageKey(userId, kToday), toQString(record.toJson().dump()));
     if (!stored)
-        logError(QStringLiteral("保存今日数据失败: 偏好存储写入失败"));
+        storageLogError(QStringLiteral("保存今日数据失败: 偏好存储写入失败"));
     if (!self || !sp)
         co_return;
     co_await _updateRecentSevenDays(sp, userId, record);
@@ -165,7 +165,7 @@ QCoro::Task<> LearningStatisticsStorageService::saveTodayData(LearningDayRecordD
     co_await _updateLearningCalendar(sp, userId, record);
     if (!self)
         co_return;
-    log(QStringLiteral("今日数据已保存: date=%1, wordCount=%2").arg(record.date).arg(record.wordCount));
+    storageLog(QStringLiteral("今日数据已保存: date=%1, wordCount=%2").arg(record.date).arg(record.wordCount));
 }
 
 QCoro::Task<> LearningStatisticsStorageService::_updateRecentSevenDays(
@@ -182,15 +182,15 @@ QCoro::Task<> LearningStatisticsStorageService::_updateRecentSevenDays(
             list.resize(sevenDays);
         encoded = _encodeList(_completeWindow(list, sevenDays, true));
     } catch (const std::exception &e) {
-        logError(QStringLiteral("更新最近7天数据失败: ") + QString::fromUtf8(e.what()));
+        storageLogError(QStringLiteral("更新最近7天数据失败: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     const bool ok = co_await sp->setString(key, encoded);
     if (!ok) {
-        logError(QStringLiteral("更新最近7天数据失败: 偏好存储写入失败"));
+        storageLogError(QStringLiteral("更新最近7天数据失败: 偏好存储写入失败"));
         co_return;
     }
-    log(QStringLiteral("最近7天数据已更新: %1条").arg(sevenDays));
+    storageLog(QStringLiteral("最近7天数据已更新: %1条").arg(sevenDays));
 }
 
 QCoro::Task<> LearningStatisticsStorageService::_updateLearningCalendar(
@@ -210,15 +210,15 @@ QCoro::Task<> LearningStatisticsStorageService::_updateLearningCalendar(
         });
         encoded = _encodeList(_completeWindow(list, calendarDays, false));
     } catch (const std::exception &e) {
-        logError(QStringLiteral("更新学习日历数据失败: ") + QString::fromUtf8(e.what()));
+        storageLogError(QStringLiteral("更新学习日历数据失败: ") + QString::fromUtf8(e.what()));
         co_return;
     }
     const bool ok = co_await sp->setString(key, encoded);
     if (!ok) {
-        logError(QStringLiteral("更新学习日历数据失败: 偏好存储写入失败"));
+        storageLogError(QStringLiteral("更新学习日历数据失败: 偏好存储写入失败"));
         co_return;
     }
-    log(QStringLiteral("学习日历数据已更新: %1条").arg(calendarDays));
+    storageLog(QStringLiteral("学习日历数据已更新: %1条").arg(calendarDays));
 }
 
 QList<LearningDayRecordDto> LearningStatisticsStorageService::readWindow(
@@ -227,14 +227,14 @@ QList<LearningDayRecordDto> LearningStatisticsStorageService::readWindow(
     const QString userId = currentUserId();
     if (userId.isEmpty())
         return {};
-    SpService *sp = prefs();
+    SpService *sp = storagePrefs();
     try {
         const QString stored = sp ? sp->getString(_getStorageKey(userId, suffix)) : QString();
         if (stored.isEmpty())
             return _generateEmptyWindow(days);
         return _completeWindow(_decodeList(stored), days, false);
     } catch (const std::exception &e) {
-        logError(failure + QString::fromUtf8(e.what()));
+        storageLogError(failure + QString::fromUtf8(e.what()));
         return _generateEmptyWindow(days);
     }
 }
@@ -252,7 +252,7 @@ QList<LearningDayRecordDto> LearningStatisticsStorageService::getLearningCalenda
 QCoro::Task<> LearningStatisticsStorageService::clearUserData()
 {
     const QString userId = currentUserId();
-    QPointer<SpService> sp = prefs();
+    QPointer<SpService> sp = storagePrefs();
     if (userId.isEmpty() || !sp)
         co_return;
     bool ok = true;
@@ -263,7 +263,7 @@ QCoro::Task<> LearningStatisticsStorageService::clearUserData()
         ok = co_await sp->remove(_getStorageKey(userId, suffix)) && ok;
     }
     if (ok && sp)
-        log(QStringLiteral("用户数据已清除"));
+        storageLog(QStringLiteral("用户数据已清除"));
     else
-        logError(QStringLiteral("清除用户数据失败: 偏好存储写入失败"));
+        storageLogError(QStringLiteral("清除用户数据失败: 偏好存储写入失败"));
 }

@@ -48,7 +48,7 @@ QWidget *labelled(QWidget *w, const QString &caption)
     return box;
 }
 
-class RenderTest : public UserWidgetFixture {
+class AvatarRenderTest : public UserWidgetFixture {
 protected:
     QString save(const QImage &image, const QString &name, bool dark)
     {
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(RenderTest, UserAvatarStatesInLightAndDark)
+TEST_F(AvatarRenderTest, UserAvatarStatesInLightAndDark)
 {
     FakeServer server;
     QImage photo(120, 80, QImage::Format_ARGB32);
@@ -129,7 +129,7 @@ TEST_F(RenderTest, UserAvatarStatesInLightAndDark)
     }
 }
 
-TEST_F(RenderTest, RefreshControlWhilePulledAndRefreshingInLightAndDark)
+TEST_F(AvatarRenderTest, RefreshControlWhilePulledAndRefreshingInLightAndDark)
 {
     fw::Completion<bool> gate;
     for (bool dark : {false, true}) {

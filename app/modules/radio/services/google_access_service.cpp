@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace {
-const QString kTag = QStringLiteral("GoogleAccessService");
+const QString kGoogleTag = QStringLiteral("GoogleAccessService");
 
 QString regionName(bool restricted)
 {
@@ -48,18 +48,18 @@ QCoro::Task<bool> GoogleAccessService::isChinaMainland(QStringList urls)
         failure = std::current_exception();
     }
     if (failure) {
-        LogUtils::printLog(kTag,
+        LogUtils::printLog(kGoogleTag,
             QStringLiteral("Google访问检测发生异常: ") + fw::describeException(failure)
                 + QStringLiteral("，默认允许使用"));
         co_return false;
     }
     if (votes.isEmpty()) {
-        LogUtils::printLog(kTag, QStringLiteral("所有Google访问检测均失败，默认允许使用"));
+        LogUtils::printLog(kGoogleTag, QStringLiteral("所有Google访问检测均失败，默认允许使用"));
         co_return false;
     }
     const bool restricted = decide(votes);
     const int reachable = int(std::count(votes.begin(), votes.end(), Vote::reachable));
-    LogUtils::printLog(kTag,
+    LogUtils::printLog(kGoogleTag,
         QStringLiteral("Google访问检测结果汇总: %1个检测，%2个能访问Google，最终判定: %3")
             .arg(votes.size())
             .arg(reachable)
@@ -77,21 +77,21 @@ QCoro::Task<std::optional<GoogleAccessService::Vote>> GoogleAccessService::_chec
     switch (result.outcome) {
     case PlainProbe::Outcome::answered:
         LogUtils::printLog(
-            kTag, QStringLiteral("%1: 状态码=%2, 能访问Google=是（收到响应）").arg(url).arg(result.status.value_or(0)));
+            kGoogleTag, QStringLiteral("%1: 状态码=%2, 能访问Google=是（收到响应）").arg(url).arg(result.status.value_or(0)));
         co_return Vote::reachable;
     case PlainProbe::Outcome::socket:
-        LogUtils::printLog(kTag, url + QStringLiteral(": 连接失败（可能在中国大陆）: ") + result.error);
+        LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 连接失败（可能在中国大陆）: ") + result.error);
         co_return Vote::blocked;
     case PlainProbe::Outcome::protocol:
-        LogUtils::printLog(kTag, url + QStringLiteral(": HTTP异常: ") + result.error);
+        LogUtils::printLog(kGoogleTag, url + QStringLiteral(": HTTP异常: ") + result.error);
         co_return std::nullopt;
     case PlainProbe::Outcome::timeout:
-        LogUtils::printLog(kTag, url + QStringLiteral(": 连接超时或网络错误（可能在中国大陆）: ") + result.error);
+        LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 连接超时或网络错误（可能在中国大陆）: ") + result.error);
         co_return Vote::blocked;
     case PlainProbe::Outcome::certificate:
     case PlainProbe::Outcome::other:
         break;
     }
-    LogUtils::printLog(kTag, url + QStringLiteral(": 检测失败: ") + result.error);
+    LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 检测失败: ") + result.error);
     co_return std::nullopt;
 }

@@ -13,7 +13,7 @@
 #include <QSaveFile>
 
 namespace {
-const QString kTag = QStringLiteral("RadioBackgroundService");
+const QString kBackgroundTag = QStringLiteral("RadioBackgroundService");
 }
 
 RadioBackgroundService::RadioBackgroundService(std::unique_ptr<fw::WakeLock> wakeLock, QObject *parent)
@@ -30,7 +30,7 @@ RadioBackgroundService *RadioBackgroundService::to()
 
 void RadioBackgroundService::_log(const QString &message) const
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kBackgroundTag, message);
 }
 
 fw::MediaItem RadioBackgroundService::buildMediaItem(const RadioStation &station) const
@@ -65,7 +65,7 @@ QCoro::Task<> RadioBackgroundService::_ensureInitialized()
         co_return;
     if (failure) {
         LogUtils::printErrorStack(
-            QStringLiteral("初始化音频服务失败: ") + fw::describeException(failure), QString(), kTag);
+            QStringLiteral("初始化音频服务失败: ") + fw::describeException(failure), QString(), kBackgroundTag);
         co_return;
     }
     _ensureArtworkPrepared();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("RadioBrowserApiService");
+const QString kBrowserTag = QStringLiteral("RadioBrowserApiService");
 
 QString lowerText(const Json &object, const char *key)
 {
@@ -75,7 +75,7 @@ RadioBrowserApiService *RadioBrowserApiService::to()
 
 void RadioBrowserApiService::_log(const QString &message) const
 {
-    LogUtils::printLog(kTag, message);
+    LogUtils::printLog(kBrowserTag, message);
 }
 
 void RadioBrowserApiService::onInit()
@@ -170,7 +170,7 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
         _log(QStringLiteral("服务器连接失败: ") + attempt.detail + QStringLiteral("，尝试下一个服务器"));
         break;
     case Failure::decode:
-        LogUtils::printErrorStack(QStringLiteral("搜索俄语电台失败: ") + attempt.detail, QString(), kTag);
+        LogUtils::printErrorStack(QStringLiteral("搜索俄语电台失败: ") + attempt.detail, QString(), kBrowserTag);
         break;
     }
     auto rotation = _retryWithNextServer();
@@ -256,7 +256,7 @@ RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QBy
                     break;
             }
         } catch (const std::exception &error) {
-            LogUtils::printLog(kTag,
+            LogUtils::printLog(kBrowserTag,
                 QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what()) + QStringLiteral(", 数据: ")
                     + dump(element));
         }
@@ -276,7 +276,7 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
         ? QString::fromStdString(nameIt->get<std::string>())
         : QString();
     const auto reject = [&](const QString &line) {
-        LogUtils::printLog(kTag, line);
+        LogUtils::printLog(kBrowserTag, line);
         return false;
     };
     if (address.isEmpty())
@@ -352,7 +352,7 @@ std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const 
         const QString description = tagsField ? *tagsField : genreField.value_or(QString());
         return RadioStation(id, name, streamUrl, description, stringField(object, "favicon"), category);
     } catch (const std::exception &error) {
-        LogUtils::printLog(kTag, QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what()));
+        LogUtils::printLog(kBrowserTag, QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what()));
         throw;
     }
 }
