@@ -224,3 +224,35 @@ TEST_F(LearningProgressTrackerTest, ASignedOutRunReportsNothing)
     settle();
     EXPECT_TRUE(reports().isEmpty());
 }
+
+TEST_F(LearningProgressTrackerTest, AReportRefusedAfterAnotherLearnerSignedInIsKeptForTheOneWhoSentIt)
+{
+    const QString other = QStringLiteral("u-8");
+    atTearDown([other] {
+        if (SpService *prefs = SpService::ready()) {
+            for (const QString &key :
+                { LearningProgressTracker::unsentWordsKey, LearningProgressTracker::unsentMinutesKey })
+                fw::fireAndForget(prefs->remove(other + key), QStringLiteral("test"));
+        }
+    });
+    testsupport::HttpAnswers answers;
+    server->on("POST", kUpdatePath, testsupport::Response::json(R"({"code":5001,"message":"busy"})").withDelay(300));
+    {
+        LearningProgressTracker tracker;
+        tracker.startTracking();
+        manual().advance(3 * kMinute);
+        learn(tracker, 4);
+        tracker.onClose();
+        waitForReports(1);
+    }
+    signIn({ .userId = other });
+    ASSERT_EQ(answers.count(kUpdatePath), 0) << "the refusal came before the learner changed";
+    ASSERT_TRUE(answers.waitFor(kUpdatePath, 1));
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
+    SpService &prefs = *SpService::ready();
+    EXPECT_EQ(prefs.getInt(other + LearningProgressTracker::unsentWordsKey), 0);
+    EXPECT_EQ(prefs.getInt(other + LearningProgressTracker::unsentMinutesKey), 0);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return prefs.getInt(QStringLiteral("u-7") + LearningProgressTracker::unsentWordsKey) == 4; }));
+    EXPECT_EQ(prefs.getInt(QStringLiteral("u-7") + LearningProgressTracker::unsentMinutesKey), 3);
+}

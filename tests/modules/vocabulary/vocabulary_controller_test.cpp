@@ -248,7 +248,7 @@ TEST_F(VocabularyControllerTest, RemovingABookRefusesASecondRemovalAndReportsEac
     EXPECT_TRUE(controller.isRemovingBook.value());
     EXPECT_FALSE(runTask(controller.removeVocabularyBook(QStringLiteral("b2"))));
     EXPECT_TRUE(runTask(std::move(first)));
-    EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/wordbooks/delete")), 1);
+    ASSERT_EQ(server->requestCount("POST", QStringLiteral("/api/wordbooks/delete")), 1);
     EXPECT_EQ(bodyOf(server->requests("POST", QStringLiteral("/api/wordbooks/delete")).first()).dump(),
         R"({"wordbookId":"b1"})");
     EXPECT_EQ(titles(controller), QStringList{ QStringLiteral("乙") });

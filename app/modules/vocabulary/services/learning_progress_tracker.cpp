@@ -43,7 +43,7 @@ LearningProgressTracker::~LearningProgressTracker()
 {
     // What the server never confirmed outlives the page: the next report or start sends it.
     if (m_unconfirmedWords > 0 || m_unconfirmedMinutes > 0)
-        _keepUnsent(m_unconfirmedMinutes, m_unconfirmedWords);
+        _keepUnsent(UserManager::instance().getUserid(), m_unconfirmedMinutes, m_unconfirmedWords);
 }
 
 int LearningProgressTracker::unsentWords()
@@ -58,7 +58,7 @@ int LearningProgressTracker::unsentMinutes()
     return prefs ? int(prefs->getInt(userUnsentMinutesKey(UserManager::instance().getUserid()))) : 0;
 }
 
-void LearningProgressTracker::_keepUnsent(int minutes, int words)
+void LearningProgressTracker::_keepUnsent(const QString &user, int minutes, int words)
 {
     SpService *prefs = SpService::ready();
     if (!prefs) {
@@ -67,7 +67,6 @@ void LearningProgressTracker::_keepUnsent(int minutes, int words)
             LogLevel::warn);
         return;
     }
-    const QString user = UserManager::instance().getUserid();
     const qint64 keptWords = prefs->getInt(userUnsentWordsKey(user)) + qMax(0, words);
     const qint64 keptMinutes = prefs->getInt(userUnsentMinutesKey(user)) + qMax(0, minutes);
     fw::fireAndForget(
@@ -276,12 +275,15 @@ void LearningProgressTracker::_sendReport(int minutesDelta, int wordsDelta)
     m_unconfirmedMinutes = 0;
     m_unconfirmedWords = 0;
     ++m_inFlight;
-    fw::fireAndForget(_reportLearningData(QPointer<LearningProgressTracker>(this), m_http, minutes, words),
+    // Taken now: the answer may come after another learner has signed in.
+    QString user = UserManager::instance().getUserid();
+    fw::fireAndForget(
+        _reportLearningData(QPointer<LearningProgressTracker>(this), m_http, std::move(user), minutes, words),
         QStringLiteral("LearningProgressTracker._reportLearningData"));
 }
 
 QCoro::Task<> LearningProgressTracker::_reportLearningData(
-    QPointer<LearningProgressTracker> self, HttpUtils *http, int minutes, int words)
+    QPointer<LearningProgressTracker> self, HttpUtils *http, QString user, int minutes, int words)
 {
     trackerLog(QStringLiteral("开始批量上报学习数据 - 单词数: ") + QString::number(words) + QStringLiteral(", 时长: ")
         + QString::number(minutes) + QStringLiteral(" 分钟"));
@@ -319,7 +321,7 @@ QCoro::Task<> LearningProgressTracker::_reportLearningData(
         trackerLog(QStringLiteral("学习数据未能上报，学习页面已关闭 - 单词数: ") + QString::number(words)
                 + QStringLiteral(", 时长: ") + QString::number(minutes) + QStringLiteral(" 分钟"),
             LogLevel::warn);
-        _keepUnsent(minutes, words);
+        _keepUnsent(user, minutes, words);
     }
 }
 

@@ -70,9 +70,10 @@ private:
     int _elapsedMinutes() const;
     void _sendReport(int minutesDelta, int wordsDelta);
     static QCoro::Task<> _reportLearningData(
-        QPointer<LearningProgressTracker> self, HttpUtils *http, int minutes, int words);
+        QPointer<LearningProgressTracker> self, HttpUtils *http, QString user, int minutes, int words);
     void _reportSettled(bool confirmed, int minutes, int words);
-    static void _keepUnsent(int minutes, int words);
+    /// Keeps the increments for `user`, the learner whose report they were.
+    static void _keepUnsent(const QString &user, int minutes, int words);
     /// The kept increments (minutes, words), removed from the preferences.
     static std::pair<int, int> _takeUnsent();
 

@@ -100,6 +100,26 @@ TEST_F(ProgressiveAudioTest, ASecondCallerSharesTheRunningLoadAndItsFailure)
     speech->preloadMs = 0;
 }
 
+// A swipe's wait for a word's audio may outlive its page: the service goes, the load ends later.
+TEST_F(ProgressiveAudioTest, AReadinessWaitOutlivingItsServiceEndsUnready)
+{
+    speech->preloadMs = 100;
+    auto owned = std::make_unique<ProgressiveLearningAudioService>(speech, [] { return true; });
+    const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "кот", "猫", QStringLiteral("Кот спит.")));
+    const auto first = start(owned->ensureWordAudioReady(w));
+    const auto joined = start(owned->ensureWordAudioReady(w));
+    owned.reset();
+    testsupport::spinEvents(0);
+    ASSERT_TRUE(joined->has_value()) << "the service's end tells whoever joined";
+    EXPECT_FALSE(**joined);
+    EXPECT_FALSE(first->has_value());
+    advance(400);
+    ASSERT_TRUE(first->has_value());
+    EXPECT_FALSE(**first);
+    EXPECT_EQ(speech->preloadedTexts(), QStringList{ "кот" }) << "the example is not loaded for a gone service";
+    speech->preloadMs = 0;
+}
+
 TEST_F(ProgressiveAudioTest, CancellationRefusesOrGivesUpTheExample)
 {
     const ProgressiveWordPtr w = ProgressiveLearningWord::create(word("1", "кот", "猫", QStringLiteral("Кот спит.")));

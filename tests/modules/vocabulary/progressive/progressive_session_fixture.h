@@ -4,6 +4,7 @@
 
 #include "framework/container.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
+#include "support/http_answers.h"
 #include "widgets/effects/effect_random.h"
 
 #include <QSet>
@@ -28,6 +29,23 @@ protected:
     {
         LearningSessionTest::SetUp();
         server->on("POST", kSingle, testsupport::Response::json(R"({"code":2000,"data":null})"));
+    }
+    void TearDown() override
+    {
+        // The run ends while this test's server and learner are still there. Closed later, its
+        // tracker's last report failed once the server had gone, and the increments it keeps for
+        // the learner were sent first thing by the next test's run.
+        endRun();
+        EXPECT_TRUE(testsupport::waitForHttpIdle());
+        LearningSessionTest::TearDown();
+    }
+    /// Closes the run's controller; a fixture with a page leaves its route first.
+    virtual void endRun()
+    {
+        if (fw::Container::instance().isRegistered<ProgressiveLearningController>())
+            fw::Container::instance().remove<ProgressiveLearningController>({}, true);
+        controller = nullptr;
+        settle();
     }
 
     ProgressiveLearningController &open(bool review = false)

@@ -371,8 +371,11 @@ TEST_F(ProgressiveSessionTest, TheBindingReadsThePathAndTheReviewFlag)
     auto &c = fw::Container::instance().find<ProgressiveLearningController>();
     EXPECT_EQ(c.vocabularyBookId, QStringLiteral("b-9"));
     EXPECT_TRUE(c.isReviewMode.value());
-    ASSERT_TRUE(server->waitForRequests(1));
-    const Json body = bodiesOf(kWords).first();
+    // The words request itself: another call (a report the tracker sends on starting) may come first.
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server->requestCount("POST", kWords) == 1; }));
+    const QList<Json> bodies = bodiesOf(kWords);
+    ASSERT_EQ(bodies.size(), 1);
+    const Json &body = bodies.first();
     EXPECT_EQ(body["review"], true);
     EXPECT_EQ(body["wordbookId"], "b-9");
     fw::Container::instance().remove<ProgressiveLearningController>();

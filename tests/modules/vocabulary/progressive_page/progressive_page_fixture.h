@@ -27,6 +27,13 @@ protected:
         ProgressiveSessionTest::SetUp();
         startTheme();
     }
+    void endRun() override
+    {
+        // The page goes before its controller, as when its route is left.
+        replaceAll(QStringLiteral("/blank"));
+        settle();
+        ProgressiveSessionTest::endRun();
+    }
 
     void openPage(QSize size = QSize(1280, 720), bool review = false)
     {

@@ -198,7 +198,7 @@ TEST_F(TraditionalSessionTest, TheWrongWordPassFollowsOneUploadAndUploadsNothing
     c.finishFromCompletion(true);
     close();
     ASSERT_TRUE(testsupport::waitForHttpIdle());
-    EXPECT_EQ(server->requestCount("POST", kRecords), 1) << "nothing of the practice pass is uploaded";
+    ASSERT_EQ(server->requestCount("POST", kRecords), 1) << "nothing of the practice pass is uploaded";
     const Json body = bodiesOf(kRecords).first();
     EXPECT_EQ(textsOf(body["wordIds"]), (QStringList{ "w1", "w2", "w3", "w4" }));
     EXPECT_EQ(flagsOf(body["correctList"]), (QList<bool>{ true, false, true, false }));

@@ -244,6 +244,7 @@ TEST_F(TraditionalPageTest, DesktopBackLeavesThroughTheSave)
     settle();
     ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<TraditionalLearningPage>() == nullptr; }));
     waitForRecords(1);
+    ASSERT_GE(server->requestCount("POST", kRecords), 1);
     EXPECT_EQ(textsOf(bodiesOf(kRecords).first()["wordIds"]), QStringList{ "w1" });
 }
 

@@ -186,11 +186,13 @@ QCoro::Task<bool> ProgressiveLearningAudioService::ensureWordAudioReady(Progress
         m_loadingRequests.insert(example, load);
 
     QPointer<ProgressiveLearningAudioService> self(this);
+    // Read before the wait: the service may be gone when the load ends.
+    const bool hasSpeech = bool(m_speech);
     QCoro::Task<bool> perform = _performLoadAudio(word, key, example, languageOf(word->text()));
     const bool ready = co_await std::move(perform);
     // A caller that joined the load learns whether it failed with an error: a load that ended
     // without one counts as ready for them, a failure never does.
-    const bool failed = !ready && m_speech && !(self && m_cancelledRequests.contains(key));
+    const bool failed = !ready && hasSpeech && !(self && m_cancelledRequests.contains(key));
     load->result = !failed;
     for (fw::Completion<bool> &waiter : load->waiters)
         waiter.complete(!failed);
