@@ -9,6 +9,7 @@
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
 #include "support/app_services.h"
+#include "support/http_answers.h"
 #include "support/test_env.h"
 #include "support/toasts.h"
 #include "utils/log_utils.h"
@@ -22,16 +23,32 @@ namespace testsupport {
 
 namespace {
 const QString kBlank = QStringLiteral("/blank");
+
+// A call that fails because its server went away ends then: tried again, it would wait seconds
+// and reach whatever server the next test puts at the address.
+void refuseRetries()
+{
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+}
 } // namespace
 
 void AppHarness::TearDown()
 {
+    refuseRetries();
     while (!m_undo.empty()) {
         std::function<void()> step = std::move(m_undo.back());
         m_undo.pop_back();
         step();
     }
+    // A step may have put the DNS probe back; the servers are gone now, so every call still in
+    // flight fails at once.
+    refuseRetries();
+    const bool ended = waitForHttpIdle(leftCallsEndMs);
+    const int left = HttpUtils::instance().pendingRequestCount();
+    HttpUtils::instance().setConnectivityProbe({});
     spinEvents(0);
+    EXPECT_TRUE(ended) << left << " call(s) still in flight " << leftCallsEndMs
+                       << " ms after the test's servers were gone";
 }
 
 void AppHarness::atTearDown(std::function<void()> step)
