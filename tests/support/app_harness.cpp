@@ -23,6 +23,8 @@ namespace testsupport {
 
 namespace {
 const QString kBlank = QStringLiteral("/blank");
+// How long the calls a test leaves in flight may take to end once its servers are gone.
+constexpr int kLeftCallsEndMs = 3000;
 
 // A call that fails because its server went away ends then: tried again, it would wait seconds
 // and reach whatever server the next test puts at the address.
@@ -32,6 +34,8 @@ void refuseRetries()
 }
 } // namespace
 
+// Besides undoing the steps, ends the calls still in flight within the test: no call of one test
+// is counted, retried or answered in the next.
 void AppHarness::TearDown()
 {
     refuseRetries();
@@ -43,11 +47,12 @@ void AppHarness::TearDown()
     // A step may have put the DNS probe back; the servers are gone now, so every call still in
     // flight fails at once.
     refuseRetries();
-    const bool ended = waitForHttpIdle(leftCallsEndMs);
+    // Most tests end with none: no wait then.
+    const bool ended = HttpUtils::instance().pendingRequestCount() == 0 || waitForHttpIdle(kLeftCallsEndMs);
     const int left = HttpUtils::instance().pendingRequestCount();
     HttpUtils::instance().setConnectivityProbe({});
     spinEvents(0);
-    EXPECT_TRUE(ended) << left << " call(s) still in flight " << leftCallsEndMs
+    EXPECT_TRUE(ended) << left << " call(s) still in flight " << kLeftCallsEndMs
                        << " ms after the test's servers were gone";
 }
 

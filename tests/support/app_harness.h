@@ -38,13 +38,7 @@ namespace testsupport {
 /// A fixture calls the steps it needs in SetUp; each step is undone, in reverse order, when the
 /// test ends. What only one area needs stays in that area's fixture.
 class AppHarness : public ::testing::Test {
-public:
-    /// How long the calls a test leaves in flight may take to end once its servers are gone.
-    static constexpr int leftCallsEndMs = 3000;
-
 protected:
-    /// Undoes the steps, and ends the calls still in flight within the test: no call of one
-    /// test is counted, retried or answered in the next.
     void TearDown() override;
 
     /// Runs `step` when the test ends, before the steps registered earlier.
