@@ -51,6 +51,11 @@ void AppHarness::TearDown()
     const bool ended = HttpUtils::instance().pendingRequestCount() == 0 || waitForHttpIdle(kLeftCallsEndMs);
     const int left = HttpUtils::instance().pendingRequestCount();
     HttpUtils::instance().setConnectivityProbe({});
+    while (!m_undoLast.empty()) {
+        std::function<void()> step = std::move(m_undoLast.back());
+        m_undoLast.pop_back();
+        step();
+    }
     spinEvents(0);
     EXPECT_TRUE(ended) << left << " call(s) still in flight " << kLeftCallsEndMs
                        << " ms after the test's servers were gone";
@@ -111,7 +116,9 @@ void AppHarness::pointApiAt(const FakeServer &fake, bool viaEnvironment)
     Api::baseUrl = fake.baseUrl();
     if (viaEnvironment)
         qputenv("ZORVIK_API_BASE_URL", fake.baseUrl().toUtf8());
-    atTearDown([viaEnvironment] {
+    // Kept until the test is over: what services and controllers send as they close (saves,
+    // check-ins) must fail on the loopback port at once, not look up the real server's host.
+    m_undoLast.push_back([viaEnvironment] {
         Api::baseUrl = Api::defaultBaseUrl();
         if (viaEnvironment)
             qunsetenv("ZORVIK_API_BASE_URL");

@@ -136,6 +136,8 @@ private:
     void setRoutesWithBlank(QList<fw::RoutePage> routes);
 
     std::vector<std::function<void()>> m_undo;
+    // Undone after every other step, once the calls in flight have ended.
+    std::vector<std::function<void()>> m_undoLast;
     std::unique_ptr<LogCapture> m_toastLog;
 };
 

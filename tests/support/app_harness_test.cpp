@@ -186,15 +186,45 @@ TEST(AppHarness, ACallLeftInFlightEndsWithItsTestAndNeverReachesTheNext)
     ASSERT_TRUE(testsupport::waitForHttpIdle());
     for (int i = 0; i < 10; ++i) {
         clock.advance(1000); // past every retry wait
-        ASSERT_TRUE(testsupport::waitForHttpIdle());
+        EXPECT_TRUE(testsupport::waitForHttpIdle());
     }
     EXPECT_EQ(server.requestCount("GET", QStringLiteral("/held")), 0);
     EXPECT_EQ(log.countContaining(QStringLiteral("次重试，延迟")), 0);
-    EXPECT_EQ(log.countWhere([](const LogCapture::Line &l) {
+    const int failures = log.countWhere([](const LogCapture::Line &l) {
         return l.message.startsWith(QStringLiteral("请求失败")) && l.message.contains(QStringLiteral("/held"));
-    }),
-        1) << "it failed once, within its own test";
+    });
+    EXPECT_EQ(failures, 1) << "it failed once, within its own test";
     next.TearDown();
+}
+
+TEST(AppHarness, ACallSentAsTheServicesCloseGoesToTheLoopbackAndEndsWithTheTest)
+{
+    LogCapture log;
+    QString fakeBase;
+    {
+        HarnessProbe probe;
+        probe.useFreshDataRoot();
+        probe.useManualClock(1'700'000'000'000);
+        probe.useOfflineProbe();
+        // Registered before the server: runs after it is gone, as a controller's save on close.
+        probe.atTearDown([] {
+            fw::fireAndForget(HttpUtils::instance().post<Json>(QStringLiteral("/save-on-close"), Json::object()),
+                QStringLiteral("test"));
+        });
+        fakeBase = probe.useFakeServer().baseUrl();
+        probe.TearDown();
+    }
+    EXPECT_EQ(HttpUtils::instance().pendingRequestCount(), 0);
+    const QStringList failures = [&] {
+        QStringList out;
+        for (const QString &m : log.messages())
+            if (m.startsWith(QStringLiteral("请求失败")) && m.contains(QStringLiteral("/save-on-close")))
+                out << m;
+        return out;
+    }();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(fakeBase + QStringLiteral("/save-on-close"))) << failures[0].toStdString();
+    EXPECT_EQ(Api::baseUrl, Api::defaultBaseUrl()) << "and the address is put back at the end";
 }
 
 } // namespace

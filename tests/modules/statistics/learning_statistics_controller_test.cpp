@@ -263,9 +263,8 @@ TEST_F(LearningStatisticsControllerTest, SignOutEmptiesTheTabsAndClearsTheCaches
     fw::ever(AuthService::to().isLoggedIn, &watch, [&](bool loggedIn) {
         if (loggedIn || !c)
             return;
-        seen = Seen{ c->leaderboard.value().has_value(), !c->inviteRanking.isEmpty(),
-            c->statistics.value().has_value(), c->hasLeaderboardError.value(), c->currentTabIndex.value(),
-            c->currentPage.value() };
+        seen = Seen{ c->leaderboard.value().has_value(), !c->inviteRanking.isEmpty(), c->statistics.value().has_value(),
+            c->hasLeaderboardError.value(), c->currentTabIndex.value(), c->currentPage.value() };
     });
     signOut();
     ASSERT_TRUE(waitUntil([&] {
