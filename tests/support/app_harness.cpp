@@ -125,6 +125,13 @@ void AppHarness::pointApiAt(const FakeServer &fake, bool viaEnvironment)
     });
 }
 
+void AppHarness::pointApiAtNothing()
+{
+    HttpUtils::instance();
+    Api::baseUrl = QStringLiteral("http://127.0.0.1:9");
+    m_undoLast.push_back([] { Api::baseUrl = Api::defaultBaseUrl(); });
+}
+
 SpService &AppHarness::startPrefs()
 {
     sp = &testsupport::openPrefs();
