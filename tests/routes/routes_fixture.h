@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         useFreshDataRoot(false);
+        useOfflineProbe();
+        pointApiAtNothing();
         startPrefs();
         startTheme();
         auth = &startAuth();

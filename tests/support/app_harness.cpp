@@ -9,6 +9,7 @@
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
 #include "support/app_services.h"
+#include "support/http_answers.h"
 #include "support/test_env.h"
 #include "support/toasts.h"
 #include "utils/log_utils.h"
@@ -22,16 +23,42 @@ namespace testsupport {
 
 namespace {
 const QString kBlank = QStringLiteral("/blank");
+// How long the calls a test leaves in flight may take to end once its servers are gone.
+constexpr int kLeftCallsEndMs = 3000;
+
+// A call that fails because its server went away ends then: tried again, it would wait seconds
+// and reach whatever server the next test puts at the address.
+void refuseRetries()
+{
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+}
 } // namespace
 
+// Besides undoing the steps, ends the calls still in flight within the test: no call of one test
+// is counted, retried or answered in the next.
 void AppHarness::TearDown()
 {
+    refuseRetries();
     while (!m_undo.empty()) {
         std::function<void()> step = std::move(m_undo.back());
         m_undo.pop_back();
         step();
     }
+    // A step may have put the DNS probe back; the servers are gone now, so every call still in
+    // flight fails at once.
+    refuseRetries();
+    // Most tests end with none: no wait then.
+    const bool ended = HttpUtils::instance().pendingRequestCount() == 0 || waitForHttpIdle(kLeftCallsEndMs);
+    const int left = HttpUtils::instance().pendingRequestCount();
+    HttpUtils::instance().setConnectivityProbe({});
+    while (!m_undoLast.empty()) {
+        std::function<void()> step = std::move(m_undoLast.back());
+        m_undoLast.pop_back();
+        step();
+    }
     spinEvents(0);
+    EXPECT_TRUE(ended) << left << " call(s) still in flight " << kLeftCallsEndMs
+                       << " ms after the test's servers were gone";
 }
 
 void AppHarness::atTearDown(std::function<void()> step)
@@ -89,11 +116,20 @@ void AppHarness::pointApiAt(const FakeServer &fake, bool viaEnvironment)
     Api::baseUrl = fake.baseUrl();
     if (viaEnvironment)
         qputenv("ZORVIK_API_BASE_URL", fake.baseUrl().toUtf8());
-    atTearDown([viaEnvironment] {
+    // Kept until the test is over: what services and controllers send as they close (saves,
+    // check-ins) must fail on the loopback port at once, not look up the real server's host.
+    m_undoLast.push_back([viaEnvironment] {
         Api::baseUrl = Api::defaultBaseUrl();
         if (viaEnvironment)
             qunsetenv("ZORVIK_API_BASE_URL");
     });
+}
+
+void AppHarness::pointApiAtNothing()
+{
+    HttpUtils::instance();
+    Api::baseUrl = QStringLiteral("http://127.0.0.1:9");
+    m_undoLast.push_back([] { Api::baseUrl = Api::defaultBaseUrl(); });
 }
 
 SpService &AppHarness::startPrefs()

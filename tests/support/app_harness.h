@@ -63,6 +63,9 @@ protected:
     /// The application server's base URL (and ZORVIK_API_BASE_URL when `viaEnvironment`, for code
     /// that reads the setting again) pointed at `fake`.
     void pointApiAt(const FakeServer &fake, bool viaEnvironment = false);
+    /// The application server at a loopback port nobody listens on: for tests that start the app
+    /// without a fake, every call fails at once instead of looking up the real server's host.
+    void pointApiAtNothing();
 
     /// The preferences store on the data root, registered and kept in `sp`.
     SpService &startPrefs();
@@ -136,6 +139,8 @@ private:
     void setRoutesWithBlank(QList<fw::RoutePage> routes);
 
     std::vector<std::function<void()>> m_undo;
+    // Undone after every other step, once the calls in flight have ended.
+    std::vector<std::function<void()>> m_undoLast;
     std::unique_ptr<LogCapture> m_toastLog;
 };
 

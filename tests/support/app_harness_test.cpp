@@ -158,4 +158,73 @@ TEST(AppHarness, LogCapturesWatchTogetherAndTheHttpWaitFollowsLateAnswersAndWhat
     probe.TearDown();
 }
 
+TEST(AppHarness, ACallLeftInFlightEndsWithItsTestAndNeverReachesTheNext)
+{
+    LogCapture log;
+    {
+        HarnessProbe first;
+        first.useFreshDataRoot();
+        first.useManualClock(1'700'000'000'000);
+        first.useOfflineProbe();
+        testsupport::FakeServer &server = first.useFakeServer();
+        server.on("GET", QStringLiteral("/held"), testsupport::Response::neverAnswer());
+        fw::fireAndForget(HttpUtils::instance().get<Json>(QStringLiteral("/held")), QStringLiteral("test"));
+        ASSERT_TRUE(server.waitForRequests(1));
+        ASSERT_EQ(HttpUtils::instance().pendingRequestCount(), 1);
+        first.TearDown();
+    }
+    EXPECT_EQ(HttpUtils::instance().pendingRequestCount(), 0) << "the next test counts none of its calls";
+
+    // The next test tries failed calls again (its probe says online) and answers the same path.
+    HarnessProbe next;
+    next.useFreshDataRoot();
+    fw::ManualClock &clock = next.useManualClock(1'700'000'100'000);
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+    next.atTearDown([] { HttpUtils::instance().setConnectivityProbe({}); });
+    testsupport::FakeServer &server = next.useFakeServer();
+    server.on("GET", QStringLiteral("/held"), testsupport::Response::json(R"({"code":2000})"));
+    ASSERT_TRUE(testsupport::waitForHttpIdle());
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(1000); // past every retry wait
+        EXPECT_TRUE(testsupport::waitForHttpIdle());
+    }
+    EXPECT_EQ(server.requestCount("GET", QStringLiteral("/held")), 0);
+    EXPECT_EQ(log.countContaining(QStringLiteral("次重试，延迟")), 0);
+    const int failures = log.countWhere([](const LogCapture::Line &l) {
+        return l.message.startsWith(QStringLiteral("请求失败")) && l.message.contains(QStringLiteral("/held"));
+    });
+    EXPECT_EQ(failures, 1) << "it failed once, within its own test";
+    next.TearDown();
+}
+
+TEST(AppHarness, ACallSentAsTheServicesCloseGoesToTheLoopbackAndEndsWithTheTest)
+{
+    LogCapture log;
+    QString fakeBase;
+    {
+        HarnessProbe probe;
+        probe.useFreshDataRoot();
+        probe.useManualClock(1'700'000'000'000);
+        probe.useOfflineProbe();
+        // Registered before the server: runs after it is gone, as a controller's save on close.
+        probe.atTearDown([] {
+            fw::fireAndForget(HttpUtils::instance().post<Json>(QStringLiteral("/save-on-close"), Json::object()),
+                QStringLiteral("test"));
+        });
+        fakeBase = probe.useFakeServer().baseUrl();
+        probe.TearDown();
+    }
+    EXPECT_EQ(HttpUtils::instance().pendingRequestCount(), 0);
+    const QStringList failures = [&] {
+        QStringList out;
+        for (const QString &m : log.messages())
+            if (m.startsWith(QStringLiteral("请求失败")) && m.contains(QStringLiteral("/save-on-close")))
+                out << m;
+        return out;
+    }();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(fakeBase + QStringLiteral("/save-on-close"))) << failures[0].toStdString();
+    EXPECT_EQ(Api::baseUrl, Api::defaultBaseUrl()) << "and the address is put back at the end";
+}
+
 } // namespace

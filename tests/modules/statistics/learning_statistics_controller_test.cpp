@@ -1,12 +1,16 @@
 #include "modules/statistics/statistics_page_fixture.h"
 
 #include "framework/async.h"
+#include "global/auth_service.h"
 #include "global/global.h"
 #include "global/session_handoffs.h"
 #include "global/user_manager.h"
 #include "modules/statistics/milestones/milestone_unlock_dialog.h"
+#include "modules/statistics/views/leaderboard_tab_view.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace testsupport {
@@ -239,27 +243,61 @@ TEST_F(LearningStatisticsControllerTest, SignOutEmptiesTheTabsAndClearsTheCaches
     answerBoard(boardPage(1, 20, 1, true, userRow("u1", 12, true)));
     server->on(
         "POST", InviteRankingService::rankingPath, Response::json(okEnvelope(Json::array({ inviter("a", 1, 9) }))));
-    LearningStatisticsController &c = open(QVariantMap{ { QStringLiteral("initialTab"), 1 } });
-    ASSERT_TRUE(waitUntil([&] { return c.leaderboard.value().has_value(); }));
-    runTask(c.loadInviteRanking());
-    runTask(c.loadMoreLeaderboard());
+    QPointer<LearningStatisticsController> c(&open(QVariantMap{ { QStringLiteral("initialTab"), 1 } }));
+    ASSERT_TRUE(waitUntil([&] { return c->leaderboard.value().has_value(); }));
+    runTask(c->loadInviteRanking());
+    runTask(c->loadMoreLeaderboard());
     ASSERT_FALSE(sp->getString(QStringLiteral("leaderboard_cache_u1")).isEmpty());
-    const int page = c.currentPage.value();
+    const int page = c->currentPage.value();
     LeaderboardService::registerSessionHandoffs();
     atTearDown(
         [] { SessionHandoffRegistry::instance().unregisterStep(SessionHandoffRegistry::clearLeaderboardCache); });
+    // The sign-out deletes the controller once its own watcher has emptied it: what it holds is
+    // read right after that watcher, while it still lives.
+    struct Seen {
+        bool board = true, invites = true, statistics = true, boardError = true;
+        int tab = -1, page = -1;
+    };
+    std::optional<Seen> seen;
+    QObject watch;
+    fw::ever(AuthService::to().isLoggedIn, &watch, [&](bool loggedIn) {
+        if (loggedIn || !c)
+            return;
+        seen = Seen{ c->leaderboard.value().has_value(), !c->inviteRanking.isEmpty(), c->statistics.value().has_value(),
+            c->hasLeaderboardError.value(), c->currentTabIndex.value(), c->currentPage.value() };
+    });
     signOut();
     ASSERT_TRUE(waitUntil([&] {
         return sp->getString(QStringLiteral("leaderboard_cache_u1")).isEmpty()
             && sp->getString(QStringLiteral("rank_history_u1")).isEmpty();
     }));
-    EXPECT_FALSE(c.leaderboard.value().has_value());
-    EXPECT_TRUE(c.inviteRanking.isEmpty());
-    EXPECT_FALSE(c.statistics.value().has_value());
-    EXPECT_FALSE(c.hasLeaderboardError.value());
-    EXPECT_EQ(c.currentTabIndex.value(), 1);
-    EXPECT_EQ(c.currentPage.value(), page);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_FALSE(seen->board);
+    EXPECT_FALSE(seen->invites);
+    EXPECT_FALSE(seen->statistics);
+    EXPECT_FALSE(seen->boardError);
+    EXPECT_EQ(seen->tab, 1);
+    EXPECT_EQ(seen->page, page);
+    EXPECT_TRUE(c.isNull());
     EXPECT_TRUE(sp->getString(QStringLiteral("rank_history_u1")).isEmpty());
+    // The page stays on the leaderboard tab, empty: none of the rows of the user who left, and no
+    // spinner waiting for a controller that is gone.
+    spinEvents(20);
+    auto *shown = currentPage<LearningStatisticsPage>();
+    ASSERT_NE(shown, nullptr);
+    QWidget *tab = shown->findChild<QWidget *>(QStringLiteral("statisticsTab1"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->property("selected").toBool());
+    auto *board = shown->findChild<LeaderboardTabView *>();
+    ASSERT_NE(board, nullptr);
+    QStringList texts;
+    for (const QLabel *label : board->findChildren<QLabel *>())
+        if (label->isVisibleTo(board))
+            texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("暂无排行榜数据"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("正在加载排行榜...")));
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("学员r"))) << text.toStdString();
 }
 
 TEST_F(LearningStatisticsControllerTest, NewMilestonesAreQueuedAfterALoadOneDialogAtATime)

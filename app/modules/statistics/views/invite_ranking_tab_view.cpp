@@ -50,7 +50,10 @@ void InviteRankingTabView::rebuild()
         m_view = nullptr;
     }
     QPointer<LearningStatisticsController> guard(m_controller);
-    if (!m_controller || m_controller->isLoadingInviteRanking.value()) {
+    // Without its controller (deleted on sign-out) nothing will load: no spinner for ever.
+    if (!m_controller) {
+        m_view = RankingWidgets::buildEmptyView(m_dark, QStringLiteral("暂无邀请排行榜数据"), true);
+    } else if (m_controller->isLoadingInviteRanking.value()) {
         m_view = RankingWidgets::buildLoadingView(QStringLiteral("正在加载邀请排行榜..."));
     } else if (m_controller->hasInviteRankingError.value()) {
         m_view = RankingWidgets::buildErrorView(

@@ -202,7 +202,10 @@ void LeaderboardTabView::rebuild()
         m_view = nullptr;
     }
     QPointer<LearningStatisticsController> guard(m_controller);
-    if (!m_controller || m_controller->isLoadingLeaderboard.value()) {
+    // Without its controller (deleted on sign-out) nothing will load: no spinner for ever.
+    if (!m_controller) {
+        next = RankingWidgets::buildEmptyView(m_dark, QStringLiteral("暂无排行榜数据"), false);
+    } else if (m_controller->isLoadingLeaderboard.value()) {
         next = RankingWidgets::buildLoadingView(QStringLiteral("正在加载排行榜..."));
     } else if (m_controller->hasLeaderboardError.value()) {
         next = RankingWidgets::buildErrorView(

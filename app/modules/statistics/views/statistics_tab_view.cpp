@@ -418,15 +418,16 @@ void StatisticsTabView::rebuild()
         m_view = nullptr;
     }
     QPointer<LearningStatisticsController> guard(m_controller);
-    if (!m_controller || m_controller->isLoading.value()) {
+    // Without its controller (deleted on sign-out) nothing will load: no spinner for ever.
+    if (m_controller && m_controller->isLoading.value()) {
         m_view = RankingWidgets::buildLoadingView(QStringLiteral("正在加载学习统计..."));
-    } else if (m_controller->hasError.value()) {
+    } else if (m_controller && m_controller->hasError.value()) {
         m_view = RankingWidgets::buildErrorView(
             m_dark, m_controller->errorMessage.value(), DesignTokens::primary(), [guard] {
                 if (guard)
                     fw::fireAndForget(guard->loadStatistics(), QStringLiteral("StatisticsTabView.retry"));
             });
-    } else if (!m_controller->statistics.value()) {
+    } else if (!m_controller || !m_controller->statistics.value()) {
         auto *host = new QWidget;
         host->setObjectName(QStringLiteral("statisticsEmpty"));
         auto *v = PlainUi::vbox(host, 12);
