@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 QByteArray found(const QString &word, const QString &stressed, const QStringList &alternatives = {})
@@ -57,7 +59,8 @@ protected:
         replaceAll(QStringLiteral("/blank"));
         qputenv("ZORVIK_STRESS_BASE_URL", stress.baseUrl().toUtf8());
         qputenv("ZORVIK_PROBE_HOST", "localhost");
-        atTearDown([] {
+        atTearDown([this] {
+            m_stress.reset();
             qunsetenv("ZORVIK_STRESS_BASE_URL");
             qunsetenv("ZORVIK_PROBE_HOST");
         });
@@ -107,7 +110,10 @@ protected:
     }
     int lookups() const { return stress.requestCount("POST", QStringLiteral("/api/stress")); }
 
-    FakeServer stress;
+    // Gone when the test's set-up is undone, so a lookup it left waiting on a slow answer fails at
+    // once instead of outliving the test.
+    std::optional<FakeServer> m_stress{ std::in_place };
+    FakeServer &stress = *m_stress;
     QList<bool> reports;
     QWidget *m_host = nullptr;
 };
