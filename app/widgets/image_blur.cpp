@@ -1,6 +1,5 @@
 #include "widgets/image_blur.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +37,13 @@ quint32 channel(quint32 pixel, int c)
     return (pixel >> (8 * c)) & 0xFF;
 }
 
+// The pixel whose channels are the rounded means of the four window sums.
+quint32 meanPixel(const quint32 *sum, const std::vector<quint8> &means)
+{
+    return quint32(means[sum[0]]) | quint32(means[sum[1]]) << 8 | quint32(means[sum[2]]) << 16
+        | quint32(means[sum[3]]) << 24;
+}
+
 // One horizontal box pass of radius r along each row, edge pixels repeated.
 void boxRows(const QImage &image, QImage &out, int r, const std::vector<quint8> &means)
 {
@@ -51,8 +57,7 @@ void boxRows(const QImage &image, QImage &out, int r, const std::vector<quint8> 
             for (int c = 0; c < 4; ++c)
                 sum[c] += channel(at(i), c);
         for (int x = 0; x < w; ++x) {
-            dst[x] = quint32(means[sum[0]]) | quint32(means[sum[1]]) << 8 | quint32(means[sum[2]]) << 16
-                | quint32(means[sum[3]]) << 24;
+            dst[x] = meanPixel(sum, means);
             const quint32 add = at(x + r + 1), sub = at(x - r);
             for (int c = 0; c < 4; ++c)
                 sum[c] += channel(add, c) - channel(sub, c);
@@ -78,25 +83,13 @@ void boxColumns(const QImage &image, QImage &out, int r, const std::vector<quint
         const quint32 *add = row(y + r + 1), *sub = row(y - r);
         for (int x = 0; x < w; ++x) {
             quint32 *sum = &sums[size_t(4 * x)];
-            dst[x] = quint32(means[sum[0]]) | quint32(means[sum[1]]) << 8 | quint32(means[sum[2]]) << 16
-                | quint32(means[sum[3]]) << 24;
+            dst[x] = meanPixel(sum, means);
             for (int c = 0; c < 4; ++c)
                 sum[c] += channel(add[x], c) - channel(sub[x], c);
         }
     }
 }
 
-void imageBlurBoxPass(QImage &image, QImage &scratch, int r, bool horizontal)
-{
-    if (r <= 0)
-        return;
-    const std::vector<quint8> means = roundedMeans(2 * r + 1);
-    if (horizontal)
-        boxRows(image, scratch, r, means);
-    else
-        boxColumns(image, scratch, r, means);
-    std::swap(image, scratch);
-}
 
 } // namespace
 
@@ -110,8 +103,13 @@ QImage ImageBlur::gaussian(const QImage &image, qreal sigma)
     const qreal scaled = sigma * out.devicePixelRatio();
     for (int box : boxesForGauss(scaled)) {
         const int r = (box - 1) / 2;
-        imageBlurBoxPass(out, scratch, r, true);
-        imageBlurBoxPass(out, scratch, r, false);
+        if (r <= 0)
+            continue;
+        const std::vector<quint8> means = roundedMeans(2 * r + 1);
+        boxRows(out, scratch, r, means);
+        std::swap(out, scratch);
+        boxColumns(out, scratch, r, means);
+        std::swap(out, scratch);
     }
     return out;
 }
