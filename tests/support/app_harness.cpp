@@ -26,8 +26,8 @@ const QString kBlank = QStringLiteral("/blank");
 // How long the calls a test leaves in flight may take to end once its servers are gone.
 constexpr int kLeftCallsEndMs = 3000;
 
-// A call that fails because its server went away ends then: tried again, it would wait seconds
-// and reach whatever server the next test puts at the address.
+// The offline probe: a failed call is not tried again. At a test's end a call whose server went
+// away then ends at once: tried again, it would wait seconds and reach the next test's server.
 void refuseRetries()
 {
     HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
@@ -97,7 +97,7 @@ fw::ManualClock &AppHarness::useManualClock(qint64 startMs)
 
 void AppHarness::useOfflineProbe()
 {
-    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    refuseRetries();
     atTearDown([] { HttpUtils::instance().setConnectivityProbe({}); });
 }
 
@@ -128,7 +128,7 @@ void AppHarness::pointApiAt(const FakeServer &fake, bool viaEnvironment)
 void AppHarness::pointApiAtNothing()
 {
     HttpUtils::instance();
-    Api::baseUrl = QStringLiteral("http://127.0.0.1:9");
+    Api::baseUrl = QString::fromLatin1(testenv::unreachableBaseUrl);
     m_undoLast.push_back([] { Api::baseUrl = Api::defaultBaseUrl(); });
 }
 

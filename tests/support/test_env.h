@@ -9,6 +9,9 @@ class QPixmap;
 
 namespace testenv {
 
+/// A loopback address nobody listens on: a call to it fails at once, and never reaches a real host.
+inline constexpr char unreachableBaseUrl[] = "http://127.0.0.1:9";
+
 /// The temporary folder holding HOME, XDG_RUNTIME_DIR and ZORVIK_HOME of this test process.
 QString sandboxRoot();
 void setSandboxRoot(const QString &root);

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_RADIO_MIRRORS",
              "ZORVIK_REGION_PROBE_URLS"})
         if (qEnvironmentVariableIsEmpty(service))
-            qputenv(service, "http://127.0.0.1:9");
+            qputenv(service, testenv::unreachableBaseUrl);
     testenv::setSandboxRoot(base);
     QStandardPaths::setTestModeEnabled(true);
 
