@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -47,9 +49,15 @@ void AppHarness::TearDown()
     // A step may have put the DNS probe back; the servers are gone now, so every call still in
     // flight fails at once.
     refuseRetries();
-    // Most tests end with none: no wait then.
-    const bool ended = HttpUtils::instance().pendingRequestCount() == 0 || waitForHttpIdle(kLeftCallsEndMs);
-    const int left = HttpUtils::instance().pendingRequestCount();
+    // Most tests end with none: no wait then. Calls an earlier test was already failed for are
+    // not this test's: one leaked call must not fail every later test of the process.
+    static int reported = 0;
+    reported = std::min(reported, HttpUtils::instance().pendingRequestCount());
+    if (HttpUtils::instance().pendingRequestCount() > reported)
+        waitForHttpIdle(kLeftCallsEndMs);
+    const int left = HttpUtils::instance().pendingRequestCount() - reported;
+    const bool ended = left <= 0;
+    reported += std::max(left, 0);
     HttpUtils::instance().setConnectivityProbe({});
     while (!m_undoLast.empty()) {
         std::function<void()> step = std::move(m_undoLast.back());

@@ -12,6 +12,8 @@
 #include "support/test_env.h"
 #include "utils/sp_service.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -195,6 +197,37 @@ TEST(AppHarness, ACallLeftInFlightEndsWithItsTestAndNeverReachesTheNext)
     });
     EXPECT_EQ(failures, 1) << "it failed once, within its own test";
     next.TearDown();
+}
+
+TEST(AppHarness, ACallThatOutlivesItsTestFailsThatTestOnlyNotEveryLaterOne)
+{
+    // A server the harness does not own holds its answer: the call outlives the test.
+    testsupport::FakeServer outside;
+    outside.on("GET", QStringLiteral("/held"), testsupport::Response::neverAnswer());
+    const auto teardownFailures = [](HarnessProbe &probe) {
+        ::testing::TestPartResultArray results;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            probe.TearDown();
+        }
+        return results.size();
+    };
+    {
+        HarnessProbe leaking;
+        leaking.useFreshDataRoot();
+        Api::baseUrl = outside.baseUrl();
+        fw::fireAndForget(HttpUtils::instance().get<Json>(QStringLiteral("/held")), QStringLiteral("test"));
+        ASSERT_TRUE(outside.waitForRequests(1));
+        EXPECT_EQ(teardownFailures(leaking), 1) << "the test that left the call is failed for it";
+        Api::baseUrl = Api::defaultBaseUrl();
+    }
+    ASSERT_EQ(HttpUtils::instance().pendingRequestCount(), 1);
+    {
+        HarnessProbe later;
+        later.useFreshDataRoot();
+        EXPECT_EQ(teardownFailures(later), 0) << "a later test is not failed for it";
+    }
 }
 
 TEST(AppHarness, ACallSentAsTheServicesCloseGoesToTheLoopbackAndEndsWithTheTest)
