@@ -52,6 +52,17 @@ QLabel *placedLabel(QWidget *parent, const QString &text, QRect geometry, bool w
     return label;
 }
 
+/// The content of a scroll area of `height` at the top of `root`, 600 high: most of it out of sight.
+QWidget *scrolledContent(QWidget *root, int height)
+{
+    auto *area = new QScrollArea(root);
+    area->setGeometry(0, 0, 300, height);
+    auto *content = new QWidget;
+    content->setMinimumSize(280, 600);
+    area->setWidget(content);
+    return content;
+}
+
 struct FitCase {
     const char *what;
     std::function<void(QWidget *root)> plant;
@@ -110,33 +121,19 @@ TEST(TextFitCheckTest, FindsEachPlantedFaultAndPassesTheRest)
             nullptr },
         { "a label scrolled out of sight",
             [](QWidget *root) {
-                auto *area = new QScrollArea(root);
-                area->setGeometry(0, 0, 300, 100);
-                auto *content = new QWidget;
-                content->setMinimumSize(280, 600);
+                QWidget *content = scrolledContent(root, 100);
                 placedLabel(content, QStringLiteral("语法检查"), { 10, 500, 200, 40 });
                 placedLabel(content, QStringLiteral("常见问题"), { 10, 90, 200, 40 }); // half under the edge
-                area->setWidget(content);
             },
             nullptr },
         { "a label cut below the fold of a scroll area",
             [](QWidget *root) {
-                auto *area = new QScrollArea(root);
-                area->setGeometry(0, 0, 300, 100);
-                auto *content = new QWidget;
-                content->setMinimumSize(280, 600);
-                placedLabel(content, QStringLiteral("语法检查"), { 10, 500, 200, 6 });
-                area->setWidget(content);
+                placedLabel(scrolledContent(root, 100), QStringLiteral("语法检查"), { 10, 500, 200, 6 });
             },
             "is cut: needs" },
         { "content scrolling under a floating label",
             [](QWidget *root) {
-                auto *area = new QScrollArea(root);
-                area->setGeometry(0, 0, 300, 200);
-                auto *content = new QWidget;
-                content->setMinimumSize(280, 600);
-                placedLabel(content, QStringLiteral("形容词"), { 10, 150, 200, 40 });
-                area->setWidget(content);
+                placedLabel(scrolledContent(root, 200), QStringLiteral("形容词"), { 10, 150, 200, 40 });
                 placedLabel(root, QStringLiteral("测试所有语法"), { 10, 150, 200, 40 })->raise();
             },
             nullptr },
