@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/views/radio_style.h"
@@ -40,7 +41,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 12, 12);
         p.setPen(Qt::white);
         p.setFont(AppFont::font(11, QFont::Bold));
-        p.drawText(QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
+        TextPaint::draw(p, QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
     }
 
 private:
@@ -232,7 +233,7 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     const QFont nameFont = AppFont::font(16, QFont::Black);
     p.setFont(nameFont);
     const QString name = QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(textRight - textLeft));
-    p.drawText(
+    TextPaint::draw(p, 
         QRectF(textLeft, card.height() / 2 - 26, textRight - textLeft, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
     const QString label = RadioCategoryHelper::getLabel(station.category);
     const QFont tagFont = AppFont::font(11, QFont::Black);
@@ -243,12 +244,12 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(RadioStyle::withAlpha(colour, 0.2), 1));
     p.drawRoundedRect(tag, 6, 6);
     p.setPen(colour);
-    p.drawText(tag, Qt::AlignCenter, label);
+    TextPaint::draw(p, tag, Qt::AlignCenter, label);
     p.setPen(RadioStyle::subText(dark));
     QFont mono = AppFont::font(12);
     mono.setFamilies({ QStringLiteral("monospace") });
     p.setFont(mono);
-    p.drawText(
+    TextPaint::draw(p, 
         QRectF(tag.right() + 10, tag.top(), 120, tag.height()), Qt::AlignLeft | Qt::AlignVCenter, frequencyLabel());
 
     if (!playing) {
