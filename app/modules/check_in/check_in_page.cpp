@@ -153,7 +153,7 @@ void JoinButton::paintEvent(QPaintEvent *)
     x += 42;
     painter.setFont(font);
     painter.setPen(CheckInPalette::alpha(CheckInPalette::black, 0.25));
-    TextPaint::draw(painter, 
+    TextPaint::draw(painter,
         QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.setPen(white);
     TextPaint::draw(painter, QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -213,7 +213,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     }
     p.setFont(AppFont::font(12));
     p.setPen(RadioStyle::subText(dark));
-    TextPaint::draw(p, 
+    TextPaint::draw(p,
         QRectF(statusLeft, height() / 2.0 + 2, right - statusLeft, 20), Qt::AlignLeft | Qt::AlignVCenter, statusText());
 
     const bool favourite = m_controller->isFavorite(station);

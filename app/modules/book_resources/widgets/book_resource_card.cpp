@@ -121,7 +121,7 @@ void BookResourceCard::paintEvent(QPaintEvent *)
             p, P::cardFileIcon(m_entry.fileType), QRectF(badge.left() + 3, badge.top() + 2, 12, 12), P::white());
         p.setFont(badgeFont);
         p.setPen(P::white());
-        TextPaint::draw(p, 
+        TextPaint::draw(p,
             QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter, shownType);
     }
 

@@ -140,7 +140,7 @@ protected:
         const QRectF textBox = card.adjusted(14, 6, icon.isNull() ? -14 : -40, -6);
         painter.setFont(font());
         painter.setPen(P::blend(from.text, to.text, t));
-        TextPaint::draw(painter, 
+        TextPaint::draw(painter,
             textBox, Qt::AlignVCenter | Qt::AlignLeft, elided(int(textBox.width()), int(textBox.height())));
         if (!icon.isNull()) {
             painter.setOpacity(t);
