@@ -68,7 +68,8 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        TextPaint::draw(p, rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+        TextPaint::draw(
+            p, rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
     QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
 };

@@ -135,7 +135,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
         painter.setFont(descFont);
         painter.setPen(p.description);
         TextPaint::draw(painter, QRectF(textLeft, top + nameH + 2, textRight - textLeft, descMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, description);
+            Qt::AlignLeft | Qt::AlignVCenter, description);
     }
 }
 

@@ -62,5 +62,6 @@ void MemoryStageChip::paintEvent(QPaintEvent *)
     painter.setFont(textFont());
     painter.setPen(textColour());
     const qreal textLeft = kPadH + kMemoryStageChipDot + kDotGap;
-    TextPaint::draw(painter, QRectF(textLeft, 0, width() - textLeft - kPadH + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    TextPaint::draw(painter, QRectF(textLeft, 0, width() - textLeft - kPadH + 1, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -263,7 +263,8 @@ void UnifiedAppBar::paintSimpleLook(QPainter &p)
     const QRectF title = titleRect();
     p.setFont(f);
     p.setPen(text);
-    TextPaint::draw(p, title, Qt::AlignCenter, QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
+    TextPaint::draw(
+        p, title, Qt::AlignCenter, QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
 
 void UnifiedAppBar::run(const std::function<void()> &fn, const char *what)

@@ -213,8 +213,8 @@ QStringList textFitFaults(QWidget *root)
             const ShownText &b = texts[j];
             // A label inside a painted widget is drawn over it on purpose; two texts of one widget
             // (a painted title and subtitle) are not.
-            const bool nested = a.widget != b.widget
-                && (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget));
+            const bool nested
+                = a.widget != b.widget && (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget));
             if (nested || a.scroller != b.scroller)
                 continue;
             const QRect shared = a.visible & b.visible;

@@ -153,10 +153,11 @@ void JoinButton::paintEvent(QPaintEvent *)
     x += 42;
     painter.setFont(font);
     painter.setPen(CheckInPalette::alpha(CheckInPalette::black, 0.25));
-    TextPaint::draw(painter,
-        QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(
+        painter, QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.setPen(white);
-    TextPaint::draw(painter, QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(
+        painter, QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + 8;
     AppIcon::paint(
         painter, Icons::arrow_forward, QRectF(x, cy - 10, 20, 20), CheckInPalette::alpha(CheckInPalette::white, 0.9));

@@ -106,7 +106,8 @@ HandwritingTapBox *handwritingWideButton(IconName glyph, const QString &text, bo
         AppIcon::paint(p, glyph, QRectF(x, box.center().y() - 10, 20, 20), content);
         p.setFont(font);
         p.setPen(content);
-        TextPaint::draw(p, QRectF(x + 28, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        TextPaint::draw(
+            p, QRectF(x + 28, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     });
     button->setMinimumWidth(0);
     button->setMaximumWidth(QWIDGETSIZE_MAX);

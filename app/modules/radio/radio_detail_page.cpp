@@ -5,6 +5,7 @@
 #include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
+#include "modules/radio/models/radio_category_palette.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/services/radio_sleep_timer_service.h"
 #include "modules/radio/views/radio_legal_disclaimer_dialog.h"
@@ -14,7 +15,6 @@
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
-#include "modules/radio/models/radio_category_palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

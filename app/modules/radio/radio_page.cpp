@@ -67,7 +67,8 @@ protected:
             p, m_any ? Icons::favorite : Icons::favorite_border, QRectF(12, (height() - 16) / 2.0, 16, 16), colour);
         p.setPen(colour);
         p.setFont(AppFont::font(13, QFont::DemiBold));
-        TextPaint::draw(p, QRectF(32, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("我的收藏"));
+        TextPaint::draw(
+            p, QRectF(32, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("我的收藏"));
     }
 
     void changeEvent(QEvent *event) override
@@ -213,8 +214,8 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     }
     p.setFont(AppFont::font(12));
     p.setPen(RadioStyle::subText(dark));
-    TextPaint::draw(p,
-        QRectF(statusLeft, height() / 2.0 + 2, right - statusLeft, 20), Qt::AlignLeft | Qt::AlignVCenter, statusText());
+    TextPaint::draw(p, QRectF(statusLeft, height() / 2.0 + 2, right - statusLeft, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        statusText());
 
     const bool favourite = m_controller->isFavorite(station);
     AppIcon::paint(p, favourite ? Icons::favorite : Icons::favorite_border, QRectF(heartRect()).adjusted(9, 9, -9, -9),

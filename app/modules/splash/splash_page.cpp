@@ -218,7 +218,7 @@ void SplashPage::paintGroup(QPainter &p, const QRect &area, bool dark, qreal nam
     // Letter spacing also follows the last letter; centre on the letters themselves.
     const qreal nameWidth = nameMetrics.horizontalAdvance(productName) - nameSpacing;
     TextPaint::draw(p, QRectF(cx - nameWidth / 2, y, nameWidth + nameSpacing, nameMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, productName);
+        Qt::AlignLeft | Qt::AlignVCenter, productName);
     y += nameMetrics.height() + barGap;
     p.setPen(Qt::NoPen);
     p.setBrush(DesignTokens::primary());
@@ -240,9 +240,10 @@ void SplashPage::paintFooter(QPainter &p, const QRect &area, bool dark)
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);
     p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));
-    TextPaint::draw(p, QRectF(area.left(), area.bottom() - footerBottom - footerMetrics.height(), area.width(),
-                      footerMetrics.height()),
-               Qt::AlignCenter, footerText());
+    TextPaint::draw(p,
+        QRectF(
+            area.left(), area.bottom() - footerBottom - footerMetrics.height(), area.width(), footerMetrics.height()),
+        Qt::AlignCenter, footerText());
 }
 
 void SplashPage::paintLogo(QPainter &p, const QRectF &box, bool dark)

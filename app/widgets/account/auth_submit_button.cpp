@@ -32,7 +32,7 @@ QSize AuthSubmitButton::sizeHint() const
 QSize AuthSubmitButton::minimumSizeHint() const
 {
     const int label = QFontMetrics(labelFont()).horizontalAdvance(text()) + 24;
-    return {std::max(m_leastWidth, label), m_height};
+    return { std::max(m_leastWidth, label), m_height };
 }
 
 void AuthSubmitButton::setLeastWidth(int least)

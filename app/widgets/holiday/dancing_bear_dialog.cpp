@@ -290,7 +290,7 @@ void DancingBearDialog::paintPhraseText(QPainter &p, const QRectF &area, const P
     p.setFont(title);
     p.setPen(Qt::white);
     TextPaint::draw(p, QRectF(area.left(), area.top(), area.width(), titleHeight), Qt::AlignCenter | Qt::TextWordWrap,
-               phrase.reroror);
+        phrase.reroror);
 
     const QFont body = textFont(13, QFont::Normal);
     const qreal pillHeight = 13 * 1.4 + 8;
@@ -317,5 +317,6 @@ void DancingBearDialog::paintFooter(QPainter &p, const QRectF &row) const
     sparkle(p, QPointF(left + total - 7, row.center().y()), 14);
     p.setFont(font);
     p.setPen(withAlpha(Qt::white, 0.4));
-    TextPaint::draw(p, QRectF(left + 22, row.top(), textWidth + 4, row.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    TextPaint::draw(
+        p, QRectF(left + 22, row.top(), textWidth + 4, row.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
 }

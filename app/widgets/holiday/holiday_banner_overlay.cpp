@@ -215,12 +215,13 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     qreal y = card.center().y() - blockHeight / 2;
     p.setFont(nameFont());
     TextPaint::draw(p, QRectF(textLeft, y, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(nameFont()).elidedText(m_holiday.name, Qt::ElideRight, textWidth));
+        QFontMetrics(nameFont()).elidedText(m_holiday.name, Qt::ElideRight, textWidth));
     y += nameHeight + 4;
     p.setFont(greetingFont());
     p.setPen(holidayBannerOverlayWithAlpha(Qt::white, 0.9));
     for (const QString &line : lines) {
-        TextPaint::draw(p, QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        TextPaint::draw(
+            p, QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += greetingLineHeight();
     }
 

@@ -1,7 +1,7 @@
 #include "widgets/toasts/toast_bar.h"
 
-#include "design/app_icon.h"
 #include "design/app_font.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
 #include "framework/app_window.h"
@@ -287,9 +287,9 @@ void ToastBar::paintEvent(QPaintEvent *)
     painter.setFont(title);
     TextPaint::draw(painter, QRect(text.left(), text.top(), text.width(), titleHeight), Qt::TextWordWrap, m_title);
     painter.setFont(messageFont());
-    TextPaint::draw(painter, QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(),
-                           text.height() - titleHeight - kLineGap),
-                     Qt::TextWordWrap, m_message);
+    TextPaint::draw(painter,
+        QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(), text.height() - titleHeight - kLineGap),
+        Qt::TextWordWrap, m_message);
 }
 
 void ToastBar::paintIcon(QPainter &painter, const QRectF &box) const

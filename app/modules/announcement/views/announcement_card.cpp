@@ -136,10 +136,12 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::access_time, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
     p.setFont(announcementCardUiFont(12));
     p.setPen(muted);
-    TextPaint::draw(p, QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
+    TextPaint::draw(
+        p, QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
     p.setPen(primary);
     p.setFont(announcementCardUiFont(12, QFont::DemiBold));
-    TextPaint::draw(p, QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
+    TextPaint::draw(
+        p, QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
 }
 
@@ -172,11 +174,12 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::calendar_today, tile.adjusted(12, 12, -12, -12), Qt::white);
     p.setPen(Qt::white);
     p.setFont(announcementCardUiFont(18, QFont::Bold));
-    TextPaint::draw(p, QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    TextPaint::draw(
+        p, QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     p.setFont(announcementCardUiFont(13));
     p.setPen(Palette::withAlpha(Qt::white, 220));
-    TextPaint::draw(p, QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("查看你的年度学习数据"));
+    TextPaint::draw(p, QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22),
+        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("查看你的年度学习数据"));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
                             Qt::white);
 }

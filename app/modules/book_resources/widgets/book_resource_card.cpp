@@ -36,7 +36,8 @@ qreal paintPill(QPainter &p, qreal centreX, qreal top, qreal maxWidth, IconName 
     AppIcon::paint(p, icon, iconBox, ink);
     p.setFont(font);
     p.setPen(ink);
-    TextPaint::draw(p, QRectF(iconBox.right() + 3, box.top(), textRoom + 1, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    TextPaint::draw(
+        p, QRectF(iconBox.right() + 3, box.top(), textRoom + 1, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
     return height;
 }
 
@@ -121,8 +122,8 @@ void BookResourceCard::paintEvent(QPaintEvent *)
             p, P::cardFileIcon(m_entry.fileType), QRectF(badge.left() + 3, badge.top() + 2, 12, 12), P::white());
         p.setFont(badgeFont);
         p.setPen(P::white());
-        TextPaint::draw(p,
-            QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter, shownType);
+        TextPaint::draw(
+            p, QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter, shownType);
     }
 
     // Content, centred in the card.

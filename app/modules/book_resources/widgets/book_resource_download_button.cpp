@@ -92,7 +92,8 @@ void BookResourceBarButton::paintEvent(QPaintEvent *)
         AppIcon::paint(p, m_icon, QRectF(left, box.center().y() - iconSide / 2, iconSide, iconSide), ink);
     p.setFont(font);
     p.setPen(ink);
-    TextPaint::draw(p, QRectF(left + iconSide + gap, box.top(), width, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(
+        p, QRectF(left + iconSide + gap, box.top(), width, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 BookResourceDownloadButton::BookResourceDownloadButton(BookResourceDetailController *controller, QWidget *parent)

@@ -193,7 +193,8 @@ void EpubBookCard::paintBadgeAndProgress(QPainter &p, const QRectF &r) const
     AppIcon::paint(p, Icons::book, QRectF(badge.left() + 4, badge.top() + 2, bm.height(), bm.height()), white);
     p.setFont(badgeFont);
     p.setPen(white);
-    TextPaint::draw(p, badge.adjusted(bm.height() + 6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("EPUB"));
+    TextPaint::draw(
+        p, badge.adjusted(bm.height() + 6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("EPUB"));
     if (m_book.currentChapterIndex == 0 && m_book.currentPosition == 0)
         return;
     const QRectF track(r.left(), r.bottom() - 3, r.width(), 3);

@@ -2,11 +2,11 @@
 
 #include "config/routes.h"
 #include "design/app_font.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
-#include "design/app_icon.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -46,11 +46,11 @@ protected:
         p.setFont(titleFont);
         p.setPen(DesignTokens::mainText(dark));
         TextPaint::draw(p, QRectF(16, 12, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, textWidth));
+            QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, textWidth));
         p.setFont(summaryFont);
         p.setPen(DesignTokens::secondaryText(dark));
         TextPaint::draw(p, QRectF(16, 36, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(summaryFont).elidedText(m_item.summary, Qt::ElideRight, textWidth));
+            QFontMetricsF(summaryFont).elidedText(m_item.summary, Qt::ElideRight, textWidth));
         AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
                                 DesignTokens::secondaryText(dark));
         if (!m_last) {

@@ -126,7 +126,8 @@ qreal drawTwoLineText(QPainter &p, const QString &text, const QFont &font, qreal
     }
     layout.endLayout();
     for (int i = 0; i < lines.size(); ++i)
-        TextPaint::draw(p, QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        TextPaint::draw(
+            p, QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
     return lines.size() * lineHeight;
 }
 } // namespace
@@ -192,7 +193,8 @@ void GreetingCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::wb_sunny, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
     p.setFont(chipFont);
     p.setPen(Qt::white);
-    TextPaint::draw(p, QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);
+    TextPaint::draw(
+        p, QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);
     y += chipHeight + 16;
     p.setPen(Qt::white);
     y += drawTwoLineText(p, data.greeting, greetingFont, inset, y, textWidth, greetingLine);

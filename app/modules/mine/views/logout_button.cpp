@@ -58,8 +58,8 @@ void LogoutButton::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::logout, QRectF(left, box.center().y() - iconSide / 2, iconSide, iconSide), red);
     p.setFont(font);
     p.setPen(red);
-    TextPaint::draw(p,
-        QRectF(left + iconSide + 8, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    TextPaint::draw(
+        p, QRectF(left + iconSide + 8, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
 void LogoutButton::mouseReleaseEvent(QMouseEvent *event)

@@ -71,6 +71,6 @@ void MorphologyActionButton::paintEvent(QPaintEvent *)
             p, m_icon, QRectF(left, (height() - kActionIcon) / 2.0, kActionIcon, kActionIcon), QColor(Qt::white));
     p.setPen(QColor(Qt::white));
     p.setFont(font());
-    TextPaint::draw(p,
-        QRectF(left + kActionIcon + kActionGap, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    TextPaint::draw(p, QRectF(left + kActionIcon + kActionGap, 0, textWidth + 2, height()),
+        Qt::AlignLeft | Qt::AlignVCenter, text());
 }

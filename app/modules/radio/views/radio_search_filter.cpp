@@ -71,8 +71,8 @@ void _RadioCategoryChip::paintEvent(QPaintEvent *)
     AppIcon::paint(p, m_icon, QRectF(box.left() + 14, box.center().y() - 9, 18, 18), content);
     p.setPen(content);
     p.setFont(AppFont::font(14, selected ? QFont::Bold : QFont::Normal));
-    TextPaint::draw(p,
-        QRectF(box.left() + 38, box.top(), box.width() - 44, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    TextPaint::draw(p, QRectF(box.left() + 38, box.top(), box.width() - 44, box.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 
 RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)

@@ -41,7 +41,8 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 12, 12);
         p.setPen(Qt::white);
         p.setFont(AppFont::font(11, QFont::Bold));
-        TextPaint::draw(p, QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
+        TextPaint::draw(
+            p, QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
     }
 
 private:
@@ -252,7 +253,8 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     QFont mono = AppFont::font(12);
     mono.setFamilies({ QStringLiteral("monospace") });
     p.setFont(mono);
-    TextPaint::draw(p, QRectF(tag.right() + 10, tag.top(), std::max<qreal>(0, textRight - tag.right() - 10), tag.height()),
+    TextPaint::draw(p,
+        QRectF(tag.right() + 10, tag.top(), std::max<qreal>(0, textRight - tag.right() - 10), tag.height()),
         Qt::AlignLeft | Qt::AlignVCenter, frequencyLabel());
 
     if (!playing) {

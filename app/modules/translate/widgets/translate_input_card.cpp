@@ -381,8 +381,8 @@ void TranslateActionButton::paintEvent(QPaintEvent *)
     const qreal left = box.center().x() - (textWidth + kIcon + 8) / 2.0;
     const QRectF iconBox(left, box.center().y() - kIcon / 2.0, kIcon, kIcon);
     AppIcon::paint(p, Icons::auto_awesome, iconBox, ink);
-    TextPaint::draw(p,
-        QRectF(iconBox.right() + 8, box.top(), textWidth + 4, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(p, QRectF(iconBox.right() + 8, box.top(), textWidth + 4, box.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // ---- Empty state ------------------------------------------------------------------------------

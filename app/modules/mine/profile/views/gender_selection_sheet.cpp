@@ -1,16 +1,16 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 
 #include "design/app_icon.h"
-#include "design/text_paint.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "modules/mine/profile/profile_edit_controller.h"
 #include "modules/mine/services/gender_icons.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
 
 #include <QAbstractButton>
@@ -61,7 +61,7 @@ protected:
         p.setPen(content);
         const QRectF textBox(40, 0, width() - 50, height());
         TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetrics(f).elidedText(m_option.name, Qt::ElideRight, int(textBox.width())));
+            QFontMetrics(f).elidedText(m_option.name, Qt::ElideRight, int(textBox.width())));
     }
 
 private:

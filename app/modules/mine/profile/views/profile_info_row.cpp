@@ -47,7 +47,7 @@ void ProfileInfoRow::paintEvent(QPaintEvent *)
     p.setFont(vf);
     p.setPen(m_valueColour.value_or(DesignTokens::mainText(dark)));
     TextPaint::draw(p, valueBox, Qt::AlignVCenter | Qt::AlignRight,
-               QFontMetrics(vf).elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
+        QFontMetrics(vf).elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
     if (m_tappable)
         AppIcon::paint(p, Icons::content_copy, QRectF(width() - 16, 7, 14, 14), secondary);
 }

@@ -89,7 +89,7 @@ void StudySettingsTabBar::paintEvent(QPaintEvent *)
         p.setFont(font);
         p.setPen(colour);
         TextPaint::draw(p, QRect(x + 24, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   m_tabs[i].label);
+            m_tabs[i].label);
     }
 }
 

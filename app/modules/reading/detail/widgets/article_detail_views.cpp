@@ -67,7 +67,8 @@ protected:
         AppIcon::paint(p, m_icon, QRectF(padX, (height() - iconSide) / 2, iconSide, iconSide), m_ink);
         p.setFont(m_font);
         p.setPen(m_ink);
-        TextPaint::draw(p, QRectF(padX + iconSide + (m_tablet ? 6 : 5), 0, width(), height()), Qt::AlignVCenter, m_text);
+        TextPaint::draw(
+            p, QRectF(padX + iconSide + (m_tablet ? 6 : 5), 0, width(), height()), Qt::AlignVCenter, m_text);
     }
 
 private:
@@ -135,7 +136,8 @@ protected:
         AppIcon::paint(p, Icons::access_time, QRectF(inner.left(), rowTop + 2, 12, 12), ReadingPalette::grey(600));
         const QFont small = AppFont::font(10);
         p.setFont(small);
-        TextPaint::draw(p, QRectF(inner.left() + 16, rowTop, inner.width(), bottomRow), Qt::AlignVCenter, m_article->timeAgo());
+        TextPaint::draw(
+            p, QRectF(inner.left() + 16, rowTop, inner.width(), bottomRow), Qt::AlignVCenter, m_article->timeAgo());
         const QColor level = ReadingPalette::difficultyColor(m_article->difficulty);
         const QFont badgeFont = AppFont::font(10, QFont::Medium);
         const QString label = articleDifficultyLabel(m_article->difficulty);

@@ -140,8 +140,8 @@ protected:
         const QRectF textBox = card.adjusted(14, 6, icon.isNull() ? -14 : -40, -6);
         painter.setFont(font());
         painter.setPen(P::blend(from.text, to.text, t));
-        TextPaint::draw(painter,
-            textBox, Qt::AlignVCenter | Qt::AlignLeft, elided(int(textBox.width()), int(textBox.height())));
+        TextPaint::draw(
+            painter, textBox, Qt::AlignVCenter | Qt::AlignLeft, elided(int(textBox.width()), int(textBox.height())));
         if (!icon.isNull()) {
             painter.setOpacity(t);
             AppIcon::paint(painter, icon, QRectF(card.right() - 32, card.center().y() - 10, 20, 20), to.border);
