@@ -108,9 +108,9 @@ void QtStreamPlayer::ensurePlayer()
 
 QCoro::Task<> QtStreamPlayer::start(QUrl url)
 {
+    if (!acceptsAddress(url))
+        throw StreamPlayerError(ErrorKind::format, QStringLiteral("not a stream address: ") + url.scheme());
     ensurePlayer();
-    if (!url.isValid() || url.scheme().isEmpty())
-        throw StreamPlayerError(ErrorKind::format, QStringLiteral("not a stream address"));
     settleStart(StreamPlayerError(ErrorKind::other, QStringLiteral("replaced by another start")));
     Completion<std::optional<StreamPlayerError>> starting;
     m_starting = starting;

@@ -117,12 +117,54 @@ TEST_F(RadioDirectoryTest, SearchSendsTheQueryAndNoCommonHeaders)
     ASSERT_EQ(found.size(), 1);
     const testsupport::Request request = mirror.lastRequest();
     EXPECT_EQ(request.rawQuery,
-        QStringLiteral("language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true"));
+        QStringLiteral("language=russian&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true"));
     EXPECT_EQ(request.header("User-Agent"), QByteArray("Zorvik-Reroror-Learning/1.0"));
     EXPECT_EQ(request.header("Accept"), QByteArray("application/json"));
     for (const char *name : { "uuid", "userid", "session-token", "app-id", "device-model", "device-name",
              "platform-system", "version-name", "request-timestamp", "latitude", "language" })
         EXPECT_FALSE(request.hasHeader(name)) << name;
+}
+
+// The language tag is a setting: the directory's own name of the learner's language by default.
+TEST_F(RadioDirectoryTest, LanguageTagIsASetting)
+{
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(3) })));
+    registerServices({ mirror.baseUrl() });
+    setVariable("ZORVIK_RADIO_LANGUAGE", "Ukrainian");
+    runTask(api->searchRerororStations());
+    EXPECT_TRUE(mirror.lastRequest().rawQuery.startsWith(QStringLiteral("language=ukrainian&countrycode!=RU&")))
+        << mirror.lastRequest().rawQuery.toStdString();
+}
+
+// An answer that decodes to no station (junk, or only stations the filter turns away) is that
+// mirror's failure: the rotation asks the next one.
+TEST_F(RadioDirectoryTest, AnAnswerWithNoStationMovesToTheNextMirror)
+{
+    Json ruOnly = directoryStation(1);
+    ruOnly["countrycode"] = "RU";
+    Json fileOnly = directoryStation(2);
+    fileOnly["url_resolved"] = "file:///etc/passwd";
+    const QList<QByteArray> emptyAnswers = { directoryAnswer({ Json(1), Json("junk"), Json::array() }),
+        directoryAnswer({ ruOnly, fileOnly }), QByteArray("[]") };
+    for (const QByteArray &empty : emptyAnswers) {
+        SCOPED_TRACE(empty.left(60).toStdString());
+        FakeServer first;
+        FakeServer second;
+        first.on("GET", QStringLiteral("/json/stations/search"), Response::json(empty));
+        second.on(
+            "GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(7) })));
+        fw::Container::instance().remove<RadioBrowserApiService>(QString(), true);
+        fw::Container::instance().remove<RadioBackgroundService>(QString(), true);
+        fw::Container::instance().remove<RadioSleepTimerService>(QString(), true);
+        registerServices({ first.baseUrl(), second.baseUrl() });
+        const QList<RadioStation> found = runTask(api->searchRerororStations());
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().name, QStringLiteral("Станция 7"));
+        EXPECT_EQ(first.requestCount("GET", QStringLiteral("/json/stations/search")), 1);
+        EXPECT_EQ(second.requestCount("GET", QStringLiteral("/json/stations/search")), 1);
+        EXPECT_EQ(api->currentServer(), second.baseUrl());
+    }
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address
@@ -206,6 +248,13 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
         { "https://radio.ru.example:443/live", "", "DE", false },
         { "https://chanson.ru.example:8041/x.mp3", "", "DE", true },
         { "HTTPS://STREAM.EXAMPLE/LIVE", "", "DE", true },
+        // Only http and https reach a player, whichever field carries the address.
+        { "file:///etc/passwd", "", "DE", false },
+        { "https://stream.delta-radio.example/a", "file:///dev/zero", "DE", false },
+        { "udp://239.0.0.1:1234", "", "DE", false },
+        { "javascript:alert(1)", "", "DE", false },
+        { "rtsp://stream.delta-radio.example/live", "", "DE", false },
+        { "https:///no-host", "", "DE", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);

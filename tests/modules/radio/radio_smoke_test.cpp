@@ -59,4 +59,24 @@ TEST(RadioStreamSmokeTest, NoAudioDeviceFailsAtOnce)
     EXPECT_EQ(player->state(), fw::StreamPlayer::State::stopped);
 }
 
+// The real player takes http and https addresses only: a file, a device, another protocol or a
+// script is refused before anything is opened, with or without an audio output.
+TEST(RadioStreamSmokeTest, OnlyHttpAndHttpsReachThePlayer)
+{
+    useTestSoundServer();
+    for (const char *address :
+        { "file:///etc/passwd", "file:///dev/zero", "udp://239.0.0.1:1234", "javascript:alert(1)", "rtsp://h/x" }) {
+        SCOPED_TRACE(address);
+        std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::fallback);
+        ASSERT_EQ(player->name(), QStringLiteral("qt"));
+        try {
+            testsupport::runTask(player->start(QUrl(QString::fromLatin1(address))), 2000);
+            ADD_FAILURE() << "the start did not fail";
+        } catch (const fw::StreamPlayerError &error) {
+            EXPECT_EQ(error.kind, fw::StreamPlayer::ErrorKind::format);
+        }
+        EXPECT_FALSE(player->playing());
+    }
+}
+
 } // namespace

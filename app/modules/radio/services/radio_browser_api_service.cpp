@@ -3,7 +3,9 @@
 #include "base/http_utils.h"
 #include "base/outside_json.h"
 #include "framework/container.h"
+#include "framework/platform/stream_player.h"
 #include "modules/radio/data/reroror_radio_stations.h"
+#include "modules/radio/services/radio_mirror_discovery.h"
 #include "modules/radio/services/radio_settings.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
@@ -63,9 +65,30 @@ RadioBrowserApiService::RadioBrowserApiService(QObject *parent) : RadioBrowserAp
 }
 
 RadioBrowserApiService::RadioBrowserApiService(QStringList mirrors, QObject *parent)
-    : QObject(parent), m_mirrors(mirrors.isEmpty() ? RadioSettings::mirrors() : std::move(mirrors))
+    : QObject(parent), m_mirrors(std::move(mirrors))
 {
     _currentServer = m_mirrors.value(0);
+}
+
+QString RadioBrowserApiService::searchPath()
+{
+    return QStringLiteral("/json/stations/search?language=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(RadioSettings::directoryLanguage()))
+        + QStringLiteral("&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true");
+}
+
+QCoro::Task<> RadioBrowserApiService::ensureMirrors()
+{
+    if (!m_mirrors.isEmpty())
+        co_return;
+    QPointer<RadioBrowserApiService> self(this);
+    auto finding = RadioMirrorDiscovery::mirrors();
+    const QStringList found = co_await std::move(finding);
+    if (!self || !m_mirrors.isEmpty())
+        co_return;
+    m_mirrors = found;
+    _currentServer = m_mirrors.value(0);
+    _log(QStringLiteral("使用API服务器: ") + _currentServer);
 }
 
 RadioBrowserApiService *RadioBrowserApiService::to()
@@ -82,7 +105,8 @@ void RadioBrowserApiService::onInit()
 {
     _currentServer = m_mirrors.value(0);
     _triedServerIndexes.clear();
-    _log(QStringLiteral("使用API服务器: ") + _currentServer);
+    if (!_currentServer.isEmpty())
+        _log(QStringLiteral("使用API服务器: ") + _currentServer);
 }
 
 std::optional<QString> RadioBrowserApiService::clickUuidOf(const QString &stationId)
@@ -109,7 +133,7 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
     args.headers = { { QStringLiteral("User-Agent"), userAgent },
         { QStringLiteral("Accept"), QStringLiteral("application/json") } };
     args.options = directoryOptions(server);
-    auto call = HttpUtils::instance().get<QByteArray>(searchPath, args);
+    auto call = HttpUtils::instance().get<QByteArray>(searchPath(), args);
     const TimedOutcome<HttpResponse<QByteArray>> outcome
         = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
     if (outcome.timedOut()) {
@@ -137,19 +161,26 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
     } catch (const std::exception &error) {
         attempt.failure = Failure::decode;
         attempt.detail = QString::fromUtf8(error.what());
+        co_return attempt;
     }
+    // An answer with nothing playable in it helps no listener: the next mirror is asked.
+    if (attempt.decoded.stations.isEmpty())
+        attempt.failure = Failure::empty;
     co_return attempt;
 }
 
 QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
 {
+    QPointer<RadioBrowserApiService> self(this);
+    co_await ensureMirrors();
+    if (!self)
+        co_return {};
     if (_triedServerIndexes.size() > 5)
         _triedServerIndexes.clear();
     const int index = int(m_mirrors.indexOf(_currentServer));
     if (index >= 0)
         _triedServerIndexes.insert(index);
-    _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath);
-    QPointer<RadioBrowserApiService> self(this);
+    _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath());
     const Attempt attempt = co_await _searchOn(_currentServer);
     if (!self)
         co_return {};
@@ -171,6 +202,10 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
         break;
     case Failure::decode:
         LogUtils::printErrorStack(QStringLiteral("搜索俄语电台失败: ") + attempt.detail, QString(), kBrowserTag);
+        break;
+    case Failure::empty:
+        _log(QStringLiteral("API服务器 ") + _currentServer
+            + QStringLiteral(" 未返回可播放电台（过滤掉 %1 个），尝试下一个服务器").arg(attempt.decoded.filtered));
         break;
     }
     auto rotation = _retryWithNextServer();
@@ -212,6 +247,10 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
             _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 连接失败: ") + attempt.detail
                 + QStringLiteral("，继续尝试下一个"));
             break;
+        case Failure::empty:
+            _log(QStringLiteral("服务器 ") + server
+                + QStringLiteral(" 未返回可播放电台（过滤掉 %1 个），继续尝试下一个").arg(attempt.decoded.filtered));
+            break;
         }
     }
     _log(QStringLiteral("所有API服务器都不可用，返回空列表"));
@@ -221,6 +260,8 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
 
 QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
 {
+    if (_currentServer.isEmpty())
+        co_return;
     GetArgs<QByteArray> args;
     args.headers = { { QStringLiteral("User-Agent"), userAgent } };
     args.options = directoryOptions(_currentServer);
@@ -281,6 +322,9 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
     };
     if (address.isEmpty())
         return false;
+    if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
+        return reject(
+            QStringLiteral("过滤非HTTP(S)地址: ") + name + QStringLiteral(" (URL: ") + address + QLatin1Char(')'));
     if (lowerText(object, "countrycode").toUpper() == QLatin1String("RU"))
         return reject(QStringLiteral("过滤俄罗斯本土电台: ") + name + QStringLiteral(" (countrycode=RU)"));
     if (const QString entry = containedEntry(address, lists.blocked); !entry.isEmpty())

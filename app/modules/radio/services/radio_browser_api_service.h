@@ -24,13 +24,13 @@ public:
     static constexpr qint64 searchLimitMs = 10'000;
     static constexpr qint64 clickLimitMs = 5'000;
     static constexpr int maxStations = 100;
-    static inline const QString searchPath = QStringLiteral(
-        "/json/stations/search?language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&"
-        "reverse=true");
+    /// The station search: the directory's tag of the learner's language (a setting), then the
+    /// fixed rest of the query.
+    static QString searchPath();
     static inline const QString userAgent = QStringLiteral("Zorvik-Reroror-Learning/1.0");
 
     /// How a mirror attempt failed; told apart by what happened, never by error texts.
-    enum class Failure { none, status, timeout, connection, decode };
+    enum class Failure { none, status, timeout, connection, decode, empty };
 
     /// The stations kept from one answer and the number the filter turned away.
     struct Decoded {
@@ -39,13 +39,15 @@ public:
     };
 
     explicit RadioBrowserApiService(QObject *parent = nullptr);
-    /// Another mirror list (tests); empty takes the setting.
+    /// Another mirror list (tests); empty finds the mirrors on first use (RadioMirrorDiscovery).
     explicit RadioBrowserApiService(QStringList mirrors, QObject *parent = nullptr);
 
     /// The registered instance, or null.
     static RadioBrowserApiService *to();
 
     void onInit() override;
+    /// Completes once the mirror list is known (found by DNS on the first call of the run).
+    QCoro::Task<> ensureMirrors();
 
     /// At most 100 playable stations, most clicked first; empty when every mirror failed.
     QCoro::Task<QList<RadioStation>> searchRerororStations();
