@@ -50,11 +50,13 @@ protected:
         media = std::make_shared<fw::FakeMediaNotification>();
         fw::Container::instance().put<AppAudioService>(
             std::make_unique<AppAudioService>(std::make_shared<FakeSpeech>(), media));
-        QStringList mirrors;
-        for (int i = 0; i < 6; ++i)
-            mirrors << QStringLiteral("http://127.0.0.1:%1").arg(refusedPort());
+        // Built-in stations find their streams on this mirror; its station search is down, so the
+        // list ends with the fall-back stations as without a directory.
+        directory = std::make_unique<testsupport::FakeServer>();
+        answerEveryName(*directory, QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
         auto &c = fw::Container::instance();
-        c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(mirrors), {}, true);
+        c.put<RadioBrowserApiService>(
+            std::make_unique<RadioBrowserApiService>(QStringList{ directory->baseUrl() }), {}, true);
         c.put<RadioBackgroundService>(
             std::make_unique<RadioBackgroundService>(std::make_unique<fw::FakeWakeLock>()), {}, true);
         timer = &c.put<RadioSleepTimerService>(std::make_unique<RadioSleepTimerService>(), {}, true);
@@ -110,6 +112,7 @@ protected:
         return screenshot(QStringLiteral("radio"), name, nullptr, 60);
     }
 
+    std::unique_ptr<testsupport::FakeServer> directory;
     std::shared_ptr<fw::FakeMediaNotification> media;
     RadioSleepTimerService *timer = nullptr;
     QPointer<RadioController> controller;

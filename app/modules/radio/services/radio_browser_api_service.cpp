@@ -278,6 +278,89 @@ QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
         _log(QStringLiteral("记录点击失败: ") + outcome.value->statusMessage);
 }
 
+QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStream(RadioDirectoryKey key)
+{
+    QPointer<RadioBrowserApiService> self(this);
+    co_await ensureMirrors();
+    if (!self || key.isEmpty())
+        co_return Resolved{};
+    QStringList order = m_mirrors;
+    if (const qsizetype current = order.indexOf(_currentServer); current > 0)
+        order.move(current, 0);
+    const QString path = byNamePath + QString::fromLatin1(QUrl::toPercentEncoding(key.name))
+        + QStringLiteral("?hidebroken=true&order=clickcount&reverse=true&limit=50");
+    for (const QString &server : order) {
+        _log(QStringLiteral("解析电台地址: ") + key.name + QStringLiteral(" @ ") + server);
+        GetArgs<QByteArray> args;
+        args.headers = { { QStringLiteral("User-Agent"), userAgent },
+            { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+        args.options = directoryOptions(server);
+        auto call = HttpUtils::instance().get<QByteArray>(path, args);
+        const TimedOutcome<HttpResponse<QByteArray>> outcome
+            = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
+        if (!self)
+            co_return Resolved{};
+        if (outcome.timedOut() || outcome.error || !outcome.value->statusCode || *outcome.value->statusCode != 200) {
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 无法解析电台地址，继续尝试下一个"));
+            continue;
+        }
+        try {
+            const std::optional<QString> found = bestMatch(outcome.value->body, key);
+            _currentServer = server;
+            if (!found) {
+                _log(QStringLiteral("目录中没有可播放的电台: ") + key.name);
+                co_return Resolved{ Resolution::notFound, {} };
+            }
+            co_return Resolved{ Resolution::resolved, *found };
+        } catch (const std::exception &error) {
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 返回无法解析的数据: ")
+                + QString::fromUtf8(error.what()) + QStringLiteral("，继续尝试下一个"));
+        }
+    }
+    co_return Resolved{};
+}
+
+std::optional<QString> RadioBrowserApiService::bestMatch(const QByteArray &body, const RadioDirectoryKey &key)
+{
+    const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);
+    if (!parsed.is_array())
+        throw std::runtime_error("the answer is not a JSON array");
+    const QString wanted = key.name.trimmed().toLower();
+    std::optional<QString> best;
+    std::pair<int, qint64> bestScore{ -1, 0 };
+    for (const Json &entry : parsed) {
+        if (!entry.is_object())
+            continue;
+        const QString name = lowerText(entry, "name").trimmed();
+        const int nameScore = name == wanted ? 3 : name.startsWith(wanted) ? 2 : name.contains(wanted) ? 1 : 0;
+        if (nameScore == 0)
+            continue;
+        const auto textOf = [&](const char *field) {
+            const auto it = entry.find(field);
+            return it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        const QString resolved = textOf("url_resolved");
+        const QString address = resolved.isEmpty() ? textOf("url") : resolved;
+        if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
+            continue;
+        int score = nameScore * 8;
+        if (!key.countryCode.isEmpty() && lowerText(entry, "countrycode") == key.countryCode.toLower())
+            score += 4;
+        if (!key.language.isEmpty() && lowerText(entry, "language").contains(key.language.toLower()))
+            score += 2;
+        const auto check = entry.find("lastcheckok");
+        if (check != entry.end() && check->is_number_integer() && check->get<int>() == 1)
+            score += 1;
+        const auto clicks = entry.find("clickcount");
+        const qint64 clickCount = clicks != entry.end() && clicks->is_number_integer() ? clicks->get<qint64>() : 0;
+        if (std::pair<int, qint64>{ score, clickCount } > bestScore) {
+            bestScore = { score, clickCount };
+            best = address;
+        }
+    }
+    return best;
+}
+
 RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
 {
     const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);

@@ -38,6 +38,16 @@ public:
         int filtered = 0;
     };
 
+    static inline const QString byNamePath = QStringLiteral("/json/stations/byname/");
+
+    /// How finding a station's stream ended: found; the directory answered without a fitting
+    /// station; or no mirror could be asked.
+    enum class Resolution { resolved, notFound, unreachable };
+    struct Resolved {
+        Resolution outcome = Resolution::unreachable;
+        QString streamUrl;
+    };
+
     explicit RadioBrowserApiService(QObject *parent = nullptr);
     /// Another mirror list (tests); empty finds the mirrors on first use (RadioMirrorDiscovery).
     explicit RadioBrowserApiService(QStringList mirrors, QObject *parent = nullptr);
@@ -54,6 +64,13 @@ public:
     /// Tells the directory a station was chosen; failures are only logged.
     QCoro::Task<> recordStationClick(QString stationUuid);
     QList<RadioStation> getPlayableStationWhitelist() const;
+    /// The stream of a station that carries a directory key, through the by-name search: the
+    /// current mirror first, then the others in list order, each within the search's limit.
+    QCoro::Task<Resolved> resolveStream(RadioDirectoryKey key);
+    /// The best entry of a by-name answer for `key` (its `url_resolved`, else its `url`; http or
+    /// https only): the closest name, then the country and language, a passing check, the most
+    /// clicks. None when nothing fits; throws when the answer is not a JSON array.
+    static std::optional<QString> bestMatch(const QByteArray &body, const RadioDirectoryKey &key);
     /// The directory's station UUID inside a directory station's id; none for a station whose id
     /// was made from its stream address (it has no UUID to report a click for).
     static std::optional<QString> clickUuidOf(const QString &stationId);
