@@ -2,6 +2,9 @@
 
 #include "modules/radio/data/reroror_radio_stations.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using testsupport::FakeServer;
@@ -165,6 +168,64 @@ TEST_F(RadioDirectoryTest, AnAnswerWithNoStationMovesToTheNextMirror)
         EXPECT_EQ(second.requestCount("GET", QStringLiteral("/json/stations/search")), 1);
         EXPECT_EQ(api->currentServer(), second.baseUrl());
     }
+}
+
+// Reading stops at the 100th kept station: what follows is never examined, not even text that
+// would not parse.
+TEST(RadioDirectoryFilterTest, ReadingStopsAtTheCut)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 150; ++i)
+        body += QByteArray::fromStdString(directoryStation(i).dump()) + ",\n ";
+    const QByteArray tail[] = { QByteArray("{\"name\": broken"), QByteArray("]"), QByteArray("{}]") };
+    for (const QByteArray &end : tail) {
+        SCOPED_TRACE(end.toStdString());
+        const RadioBrowserApiService::Decoded decoded = RadioBrowserApiService::decodeStations(body + end);
+        ASSERT_EQ(decoded.stations.size(), 100);
+        EXPECT_EQ(decoded.stations.last().name, QStringLiteral("Станция 99"));
+    }
+    // Before the cut a malformed element still fails the answer, and an unfinished one too.
+    EXPECT_THROW(RadioBrowserApiService::decodeStations("[{\"name\": broken}]"), std::exception);
+    EXPECT_THROW(RadioBrowserApiService::decodeStations("[{\"url\": \"https://a.example/x\"}"), std::exception);
+    EXPECT_EQ(RadioBrowserApiService::decodeStations(" [ ] ").stations.size(), 0);
+}
+
+// A huge answer is read off the UI thread: tens of thousands of stations the filter turns away
+// keep no turn of the event loop waiting for long.
+TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 60000; ++i) {
+        Json rejected = directoryStation(i);
+        rejected["countrycode"] = "RU";
+        body += QByteArray::fromStdString(rejected.dump()) + ",";
+    }
+    body += QByteArray::fromStdString(directoryStation(1).dump()) + "]";
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(body));
+    registerServices({ mirror.baseUrl() });
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(2);
+    QObject::connect(
+        &ticker, &QTimer::timeout, &ticker, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    bool done = false;
+    QList<RadioStation> found;
+    fw::fireAndForget(
+        [](RadioBrowserApiService *service, bool *finished, QList<RadioStation> *out) -> QCoro::Task<> {
+            *out = co_await service->searchRerororStations();
+            *finished = true;
+        }(api, &done, &found),
+        QStringLiteral("test.search"));
+    // The answer arrives first; the gap is measured from then on, while it is read.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return mirror.requestCount() == 1; }, 10000));
+    sinceTick.start();
+    ticker.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
+    ticker.stop();
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_LT(longestGap, 150) << "the longest wait of the UI thread in ms";
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address

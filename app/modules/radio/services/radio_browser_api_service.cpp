@@ -11,6 +11,10 @@
 #include "utils/log_utils.h"
 
 #include <QCryptographicHash>
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 #include <QRegularExpression>
 
 namespace {
@@ -156,13 +160,32 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
         attempt.failure = Failure::status;
         co_return attempt;
     }
-    try {
-        attempt.decoded = decodeStations(response.body);
-    } catch (const std::exception &error) {
+    // Answers run to tens of thousands of stations: the window goes on while one is read.
+    struct Reading {
+        Decoded decoded;
+        std::optional<QString> error;
+    };
+    QFuture<Reading> reading = QtConcurrent::run([body = response.body] {
+        Reading out;
+        try {
+            out.decoded = decodeStations(body);
+        } catch (const std::exception &error) {
+            out.error = QString::fromUtf8(error.what());
+        }
+        return out;
+    });
+    QPointer<RadioBrowserApiService> self(this);
+    const Reading read = co_await std::move(reading);
+    if (!self)
+        co_return attempt;
+    for (const QString &line : read.decoded.log)
+        _log(line);
+    if (read.error) {
         attempt.failure = Failure::decode;
-        attempt.detail = QString::fromUtf8(error.what());
+        attempt.detail = *read.error;
         co_return attempt;
     }
+    attempt.decoded = read.decoded;
     // An answer with nothing playable in it helps no listener: the next mirror is asked.
     if (attempt.decoded.stations.isEmpty())
         attempt.failure = Failure::empty;
@@ -361,34 +384,88 @@ std::optional<QString> RadioBrowserApiService::bestMatch(const QByteArray &body,
     return best;
 }
 
-RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+namespace {
+
+/// Where the element starting at `from` ends (the index after it): strings and nesting skipped.
+/// `text.size()` when it runs off the end.
+std::size_t elementEnd(std::string_view text, std::size_t from)
 {
-    const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);
-    if (!parsed.is_array())
-        throw std::runtime_error("the answer is not a JSON array");
-    Decoded decoded;
-    for (const Json &element : parsed) {
-        try {
-            if (!_isPlayableStation(element)) {
-                ++decoded.filtered;
-                continue;
-            }
-            std::optional<RadioStation> station = _parseStationFromJson(element);
-            if (station && !station->streamUrl.isEmpty()) {
-                decoded.stations.append(std::move(*station));
-                if (decoded.stations.size() >= maxStations)
-                    break;
-            }
-        } catch (const std::exception &error) {
-            LogUtils::printLog(kBrowserTag,
-                QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what()) + QStringLiteral(", 数据: ")
-                    + dump(element));
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
         }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return i;
+            --depth;
+        } else if (c == ',' && depth == 0)
+            return i;
     }
-    return decoded;
+    return text.size();
 }
 
-bool RadioBrowserApiService::_isPlayableStation(const Json &object)
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+        ++at;
+    return at;
+}
+
+} // namespace
+
+RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+{
+    Decoded decoded;
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    std::size_t at = skipSpace(text, 0);
+    if (at == text.size())
+        return decoded;
+    if (text[at] != '[')
+        throw std::runtime_error("the answer is not a JSON array");
+    at = skipSpace(text, at + 1);
+    if (at < text.size() && text[at] == ']')
+        return decoded;
+    while (at < text.size()) {
+        const std::size_t end = elementEnd(text, at);
+        if (end == text.size())
+            throw std::runtime_error("the answer ends inside an element");
+        std::string why;
+        const Json element = parseOutsideJson(text.substr(at, end - at), why);
+        if (element.is_discarded())
+            throw std::runtime_error("a malformed element: " + why);
+        try {
+            if (!_isPlayableStation(element, &decoded.log)) {
+                ++decoded.filtered;
+            } else if (std::optional<RadioStation> station = _parseStationFromJson(element, &decoded.log);
+                       station && !station->streamUrl.isEmpty()) {
+                decoded.stations.append(std::move(*station));
+                if (decoded.stations.size() >= maxStations)
+                    return decoded;
+            }
+        } catch (const std::exception &error) {
+            decoded.log << QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what())
+                    + QStringLiteral(", 数据: ") + dump(element);
+        }
+        at = skipSpace(text, end);
+        if (text[at] == ']')
+            return decoded;
+        at = skipSpace(text, at + 1);
+    }
+    throw std::runtime_error("the answer ends inside the array");
+}
+
+bool RadioBrowserApiService::_isPlayableStation(const Json &object, QStringList *log)
 {
     if (!object.is_object())
         throw std::runtime_error("a station is not a JSON object");
@@ -400,7 +477,10 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
         ? QString::fromStdString(nameIt->get<std::string>())
         : QString();
     const auto reject = [&](const QString &line) {
-        LogUtils::printLog(kBrowserTag, line);
+        if (log)
+            *log << line;
+        else
+            LogUtils::printLog(kBrowserTag, line);
         return false;
     };
     if (address.isEmpty())
@@ -438,7 +518,7 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
     return true;
 }
 
-std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const Json &object)
+std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const Json &object, QStringList *log)
 {
     try {
         const std::optional<QString> resolved = stringField(object, "url_resolved");
@@ -479,7 +559,11 @@ std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const 
         const QString description = tagsField ? *tagsField : genreField.value_or(QString());
         return RadioStation(id, name, streamUrl, description, stringField(object, "favicon"), category);
     } catch (const std::exception &error) {
-        LogUtils::printLog(kBrowserTag, QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what()));
+        const QString line = QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what());
+        if (log)
+            *log << line;
+        else
+            LogUtils::printLog(kBrowserTag, line);
         throw;
     }
 }

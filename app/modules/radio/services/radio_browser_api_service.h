@@ -36,6 +36,8 @@ public:
     struct Decoded {
         QList<RadioStation> stations;
         int filtered = 0;
+        /// The filter's and the reader's log lines, written by the caller's thread.
+        QStringList log;
     };
 
     static inline const QString byNamePath = QStringLiteral("/json/stations/byname/");
@@ -75,11 +77,14 @@ public:
     /// was made from its stream address (it has no UUID to report a click for).
     static std::optional<QString> clickUuidOf(const QString &stationId);
 
-    /// Reads a search answer (a missing body reads as "[]"); throws when it is not a JSON array.
+    /// Reads a search answer (a missing body reads as "[]") one element at a time and stops at
+    /// the 100th kept station, leaving the rest of the text unread; throws when it is not a JSON
+    /// array or an element it reaches is malformed. Safe on any thread: it only collects its log.
     static Decoded decodeStations(const QByteArray &body);
-    static bool _isPlayableStation(const Json &object);
+    /// `log` gets the line of a rejection; without it the line goes to the log at once.
+    static bool _isPlayableStation(const Json &object, QStringList *log = nullptr);
     /// None without a stream address; throws when a read field is not a string.
-    static std::optional<RadioStation> _parseStationFromJson(const Json &object);
+    static std::optional<RadioStation> _parseStationFromJson(const Json &object, QStringList *log = nullptr);
 
     const QStringList &mirrorList() const { return m_mirrors; }
     QString currentServer() const { return _currentServer; }
