@@ -12,14 +12,20 @@
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
 #include "modules/radio/views/radio_state_views.h"
 #include "modules/radio/views/radio_station_card.h"
+#include "modules/radio/views/radio_style.h"
+#include "support/frozen_animation_clock.h"
 #include "support/toasts.h"
 #include "widgets/glyph_button.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/unified_app_bar_button.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +206,67 @@ TEST_F(RadioPagesTest, FavouritesAndMiniPlayerFollowTheController)
         << "leaving the list stops playback";
 }
 
+// The mini-player spins 48 px while connecting; the signal pills carry their icons; the sleep
+// tiles put the icon above the label; a category chip blends into its selected look over 200 ms.
+TEST_F(RadioPagesTest, SpinnerPillsTilesAndChipsLookAsLaidOut)
+{
+    testsupport::SteppedAnimationClock animations;
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    _RadioCategoryChip *all = page->searchFilter()->chips().at(0);
+    _RadioCategoryChip *music = page->searchFilter()->chips().at(2);
+    EXPECT_EQ(all->selectionProgress(), 1.0);
+    EXPECT_EQ(music->selectionProgress(), 0.0);
+    music->click();
+    testsupport::spinEvents(2);
+    animations.step(100);
+    EXPECT_GT(music->selectionProgress(), 0.0);
+    EXPECT_LT(music->selectionProgress(), 1.0) << "halfway through the blend";
+    EXPECT_LT(all->selectionProgress(), 1.0);
+    animations.step(_RadioCategoryChip::blendMs);
+    EXPECT_EQ(music->selectionProgress(), 1.0);
+    EXPECT_EQ(all->selectionProgress(), 0.0);
+
+    fw::FakeStreamPlayer::scriptFor = [](fw::StreamPlayer::Role, const QUrl &) {
+        fw::FakeStreamPlayer::Script s;
+        s.start = fw::FakeStreamPlayer::Start::hangs;
+        return s;
+    };
+    select(controller->stations.value().first());
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(controller->isRadioLoading());
+    auto *spinner = page->miniPlayer()->findChild<ProgressSpinner *>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisibleTo(page->miniPlayer()));
+    EXPECT_EQ(spinner->size(), QSize(48, 48));
+
+    timer->startTimer(10, [] {});
+    push(Routes::radioDetail);
+    auto *detail = currentPage<RadioDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    testsupport::spinEvents(10);
+    QList<IconName> pillIcons;
+    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill"))) {
+        EXPECT_TRUE(pill->isVisibleTo(detail));
+        for (GlyphIcon *icon : pill->findChildren<GlyphIcon *>())
+            pillIcons << icon->glyph();
+    }
+    EXPECT_EQ(pillIcons, (QList<IconName>{ RadioIcons::sensors, Icons::timer }));
+    EXPECT_EQ(detail->signalBarTimerText(), QStringLiteral("10:00"));
+
+    RadioSleepTimerDialog *sheet = RadioSleepTimerDialog::show();
+    ASSERT_NE(sheet, nullptr);
+    testsupport::spinEvents(10);
+    for (QToolButton *tile : sheet->presetTiles()) {
+        EXPECT_EQ(tile->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << tile->text().toStdString();
+        EXPECT_FALSE(tile->icon().isNull());
+    }
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(10);
+    timer->cancelTimer();
+    closeWindow();
+}
+
 TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
 {
     openRadio(QSize(700, 900));
@@ -254,7 +321,7 @@ TEST_F(RadioPagesTest, SleepSheetAndDisclaimer)
     testsupport::spinEvents(10);
     EXPECT_FALSE(sheet->runningPanel()->isVisibleTo(sheet));
     QStringList labels;
-    for (QPushButton *tile : sheet->presetTiles())
+    for (QToolButton *tile : sheet->presetTiles())
         labels << tile->text();
     EXPECT_EQ(labels, (QStringList{ "10 分钟", "30 分钟", "1 小时", "2 小时", "3 小时", "6 小时" }));
     sheet->presetTiles().at(1)->click();
