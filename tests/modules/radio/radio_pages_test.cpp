@@ -267,6 +267,41 @@ TEST_F(RadioPagesTest, SpinnerPillsTilesAndChipsLookAsLaidOut)
     closeWindow();
 }
 
+// As a learner starts it with nothing set and no network, every lookup failing at once: at night
+// the region check is skipped and every built-in and fall-back station is listed, and a play says
+// why it cannot start; by day the failed probes count as blocked and the restriction view shows.
+TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
+{
+    auto &c = fw::Container::instance();
+    c.remove<RadioBrowserApiService>(QString(), true);
+    QStringList refused;
+    for (int i = 0; i < 6; ++i)
+        refused << QStringLiteral("http://127.0.0.1:%1").arg(refusedPort());
+    c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(refused), {}, true);
+
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().size(), 52);
+    QTest::mouseClick(page->findChildren<RadioStationCard *>().at(2), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return controller->playbackState.value() == RadioPlaybackState::error; }));
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(testsupport::toastMessages(window.get())
+                    .contains(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试")));
+    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("已暂停"));
+    EXPECT_TRUE(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).isEmpty());
+    closeWindow();
+
+    clock->clock.setNowMs(RadioFixture::noonMs);
+    page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !controller->isCheckingLocation.value(); }));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::restricted);
+    closeWindow();
+}
+
 TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
 {
     openRadio(QSize(700, 900));
