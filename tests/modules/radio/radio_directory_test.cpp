@@ -1,9 +1,7 @@
 #include "radio_fixture.h"
 
 #include "modules/radio/data/reroror_radio_stations.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
+#include "support/ui_gap_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -204,12 +202,7 @@ TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
     FakeServer mirror;
     mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(body));
     registerServices({ mirror.baseUrl() });
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    QObject::connect(
-        &ticker, &QTimer::timeout, &ticker, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    testsupport::UiGapMeter gaps;
     bool done = false;
     QList<RadioStation> found;
     fw::fireAndForget(
@@ -220,12 +213,11 @@ TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
         QStringLiteral("test.search"));
     // The answer arrives first; the gap is measured from then on, while it is read.
     ASSERT_TRUE(testsupport::waitUntil([&] { return mirror.requestCount() == 1; }, 10000));
-    sinceTick.start();
-    ticker.start();
+    gaps.start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
-    ticker.stop();
+    gaps.stop();
     EXPECT_EQ(found.size(), 1);
-    EXPECT_LT(longestGap, 150) << "the longest wait of the UI thread in ms";
+    EXPECT_LT(gaps.longestMs(), 150) << "the longest wait of the UI thread in ms";
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address

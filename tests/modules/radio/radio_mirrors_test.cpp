@@ -33,7 +33,20 @@ protected:
 
     QStringList found() { return runTask(RadioMirrorDiscovery::mirrors()); }
 
+    /// Starts finding the mirrors without waiting: `done` and `mirrors` tell the outcome.
+    void startLookup()
+    {
+        fw::fireAndForget(
+            [](bool *finished, QStringList *out) -> QCoro::Task<> {
+                *out = co_await RadioMirrorDiscovery::mirrors();
+                *finished = true;
+            }(&done, &mirrors),
+            QStringLiteral("test.mirrors"));
+    }
+
     int lookups = 0;
+    bool done = false;
+    QStringList mirrors;
 };
 
 // The SRV targets fill the six slots sorted, whatever order DNS gave them in; slots left over
@@ -112,14 +125,7 @@ TEST_F(RadioMirrorsTest, SettingOverridesAndFailuresFallBack)
         fw::Completion<QStringList> never;
         return fw::Completion<QStringList>::wait(never);
     });
-    bool done = false;
-    QStringList mirrors;
-    fw::fireAndForget(
-        [](bool *finished, QStringList *out) -> QCoro::Task<> {
-            *out = co_await RadioMirrorDiscovery::mirrors();
-            *finished = true;
-        }(&done, &mirrors),
-        QStringLiteral("test.mirrors"));
+    startLookup();
     advance(RadioMirrorDiscovery::lookupLimitMs - 100);
     EXPECT_FALSE(done);
     advance(200);
@@ -132,14 +138,7 @@ TEST_F(RadioMirrorsTest, SettingOverridesAndFailuresFallBack)
 TEST_F(RadioMirrorsTest, RealLookupWithoutAnswerGivesTheBuiltInList)
 {
     RadioMirrorDiscovery::setNameserver(QHostAddress(QStringLiteral("127.0.0.1")));
-    bool done = false;
-    QStringList mirrors;
-    fw::fireAndForget(
-        [](bool *finished, QStringList *out) -> QCoro::Task<> {
-            *out = co_await RadioMirrorDiscovery::mirrors();
-            *finished = true;
-        }(&done, &mirrors),
-        QStringLiteral("test.mirrors"));
+    startLookup();
     ASSERT_TRUE(pumpUntil([&] { return done; }, 10000, 50));
     EXPECT_EQ(mirrors, RadioSettings::builtInMirrors());
 }

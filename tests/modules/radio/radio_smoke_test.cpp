@@ -1,6 +1,7 @@
 #include "framework/platform/stream_player.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
+#include "support/ui_gap_meter.h"
 
 #include "framework/async.h"
 
@@ -110,25 +111,19 @@ TEST(RadioStreamSmokeTest, StartAndStopNeverBlockTheUiThread)
     testsupport::FakeServer host;
     host.on("GET", QStringLiteral("/live.mp3"),
         testsupport::Response::text(mp3 + mp3 + mp3 + mp3).withHeader("Content-Type", "audio/mpeg"));
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    QObject::connect(
-        &ticker, &QTimer::timeout, &ticker, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    testsupport::UiGapMeter gaps;
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
-        sinceTick.start();
-        ticker.start();
+        gaps.start();
         fw::fireAndForget(player->start(host.url(QStringLiteral("/live.mp3"))), QStringLiteral("test.start"));
         EXPECT_TRUE(testsupport::waitUntil([&] { return player->playing(); }, 10000)) << "audio flowed";
         player->stop();
         player.reset();
         testsupport::waitUntil([] { return false; }, 300);
-        ticker.stop();
+        gaps.stop();
     }
-    EXPECT_LT(longestGap, 50) << "the longest wait of the UI thread in ms";
+    EXPECT_LT(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
 }
 
 // The real player takes http and https addresses only: a file, a device, another protocol or a
