@@ -1,5 +1,7 @@
 #include "epub_ui_fixture.h"
 
+#include "support/file_dialog_driver.h"
+
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_card.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
@@ -45,6 +47,27 @@ TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBook
     EXPECT_NE(page->cards()[0]->book().filePath, page->cards()[1]->book().filePath);
     EXPECT_TRUE(QFileInfo(page->cards()[0]->book().filePath).fileName().startsWith(QStringLiteral("first_")));
     EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+}
+
+TEST_F(EpubShelfTest, ImportThroughTheRealFileDialogAddsTheBook)
+{
+    ImagePicker::setPickOverride({});
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    const QString file = bookFile(EpubBuilder::sample(), QStringLiteral("picked in dialog.epub"));
+    ToastUtils::forgetLastToast();
+    takeToastsFromWindow(false);
+    QTest::mouseClick(page->floatingAddButton(), Qt::LeftButton);
+    QFileDialog *dialog = testsupport::waitForFileDialog();
+    ASSERT_NE(dialog, nullptr) << "+ opens the file dialog";
+    ASSERT_TRUE(testsupport::typeIntoFileDialogAndAccept(dialog, file));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return toastMessages().contains(QStringLiteral("书籍导入成功")) && !shelf()->isLoading(); }, 20000))
+        << "the picked book is imported";
+    testsupport::spinEvents(10);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(QFileInfo(page->cards().first()->book().filePath).fileName(), QStringLiteral("picked in dialog.epub"));
+    EXPECT_TRUE(testsupport::fileDialogsGone());
 }
 
 TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
