@@ -41,11 +41,13 @@ std::unique_ptr<EpubArchive> EpubArchive::open(const QString &path, const EpubLi
         throw EpubError("not a ZIP archive (code " + std::to_string(impl->zip.getZipError()) + ")");
     QStringList names;
     qint64 declaredTotal = 0;
+    bool encrypted = false;
     for (bool more = impl->zip.goToFirstFile(); more; more = impl->zip.goToNextFile()) {
         QuaZipFileInfo64 entry;
         if (!impl->zip.getCurrentFileInfo(&entry))
             throw EpubError("broken ZIP directory");
         names.append(entry.name);
+        encrypted = encrypted || entry.isEncrypted();
         impl->declaredSize.insert(entry.name, qint64(entry.uncompressedSize));
         declaredTotal += qint64(entry.uncompressedSize);
         if (names.size() > limits.maxEntries)
@@ -58,6 +60,7 @@ std::unique_ptr<EpubArchive> EpubArchive::open(const QString &path, const EpubLi
         throw EpubError("broken ZIP directory (code " + std::to_string(impl->zip.getZipError()) + ")");
     auto archive = std::unique_ptr<EpubArchive>(new EpubArchive(std::move(impl)));
     archive->m_names = std::move(names);
+    archive->m_encrypted = encrypted;
     return archive;
 }
 

@@ -34,6 +34,8 @@ public:
     /// Entry names in archive order.
     const QStringList &entryNames() const { return m_names; }
     bool contains(const QString &name) const { return m_names.contains(name); }
+    /// Whether any entry is stored with ZIP encryption.
+    bool hasEncryptedEntries() const { return m_encrypted; }
     /// The entry's bytes; throws EpubError when it is missing, broken or over a limit.
     QByteArray read(const QString &name);
 
@@ -44,4 +46,5 @@ private:
     explicit EpubArchive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
     QStringList m_names;
+    bool m_encrypted = false;
 };

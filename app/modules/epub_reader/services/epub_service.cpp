@@ -2,8 +2,10 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
+#include "modules/epub_reader/services/epub_xml.h"
 #include "utils/log_utils.h"
 
 #include <QBuffer>
@@ -104,7 +106,68 @@ void reportStrictFailure(const QString &error, const QString &uriLine, const QSt
     LogUtils::printLog(EpubService::tag, switchLine);
 }
 
+/// Font obfuscation: readers undo it, the text itself is plain.
+bool isFontObfuscation(const QString &algorithm)
+{
+    return algorithm == QLatin1String("http://www.idpf.org/2008/embedding")
+        || algorithm == QLatin1String("http://ns.adobe.com/pdf/enc#RC");
+}
+
+bool namesRealEncryption(const EpubXmlElement &e)
+{
+    for (const auto &child : e.children) {
+        if (child->localName == QLatin1String("EncryptionMethod")
+            && !isFontObfuscation(child->localAttribute(QStringLiteral("Algorithm"))))
+            return true;
+        if (namesRealEncryption(*child))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> refusalOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    const EpubLimits &limits = EpubArchive::defaultLimits();
+    if (info.size() > limits.maxFileBytes)
+        return EpubService::tooLargeText.arg(limits.maxFileBytes / (1024 * 1024));
+    try {
+        std::unique_ptr<EpubArchive> archive = EpubArchive::open(path, limits);
+        if (EpubService::isEncrypted(*archive))
+            return EpubService::encryptedText;
+    } catch (const std::exception &e) {
+        LogUtils::printLog(
+            EpubService::tag, QStringLiteral("无法导入: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        return EpubService::unreadableText;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool EpubService::isEncrypted(EpubArchive &archive)
+{
+    if (archive.hasEncryptedEntries() || archive.contains(QStringLiteral("META-INF/rights.xml")))
+        return true;
+    const QString encryption = QStringLiteral("META-INF/encryption.xml");
+    if (!archive.contains(encryption))
+        return false;
+    try {
+        return namesRealEncryption(EpubXmlDocument::parse(archive.read(encryption), encryption).root());
+    } catch (const std::exception &) {
+        // A list of encrypted entries that cannot be read may name any of them.
+        return true;
+    }
+}
+
+QCoro::Task<std::optional<QString>> EpubService::importRefusal(QString path)
+{
+    QFuture<std::optional<QString>> work = QtConcurrent::run(refusalOf, path);
+    std::optional<QString> refusal = co_await work;
+    co_return refusal;
+}
 
 std::optional<QString> EpubService::_saveCoverImage(const QString &bookId, const QByteArray &jpeg, QString *error)
 {
