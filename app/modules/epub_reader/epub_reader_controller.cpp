@@ -98,9 +98,11 @@ QCoro::Task<> EpubReaderController::importEpubFile()
             const std::optional<EpubBookModel> book = co_await service.parseEpubFile(*copy);
             // Only a book the reader can open is a success.
             bool readable = false;
+            qsizetype leftOut = 0;
             if (book) {
-                const QList<EpubChapterModel> chapters = co_await service.getChapters(*copy);
-                readable = !chapters.isEmpty();
+                const EpubChapterList read = co_await service.readChapters(*copy);
+                readable = !read.chapters.isEmpty();
+                leftOut = read.leftOut;
             }
             bool saved = false;
             if (readable)
@@ -109,6 +111,8 @@ QCoro::Task<> EpubReaderController::importEpubFile()
                 ToastUtils::showError(EpubService::unreadableText);
             } else if (saved) {
                 ToastUtils::showSuccess(QStringLiteral("书籍导入成功"));
+                if (leftOut > 0)
+                    ToastUtils::showWarning(EpubService::chaptersLeftOutText.arg(book->totalChapters));
                 reload = true;
             } else {
                 ToastUtils::showError(QStringLiteral("保存书籍失败"));

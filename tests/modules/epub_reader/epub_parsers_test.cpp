@@ -363,3 +363,155 @@ TEST_F(EpubParsersTest, TolerantTitleFallbacksAndEmptyTitle)
 }
 
 } // namespace
+
+namespace {
+
+/// Both readers' chapters of one file: the strict one, and the tolerant one on its own.
+struct BothReaders {
+    QList<EpubChapterModel> strict;
+    QList<EpubChapterModel> tolerant;
+};
+
+BothReaders readBoth(const QString &path)
+{
+    EpubService service;
+    return { runTask(service.getChapters(path)), runTask(EpubFallbackService::getChapters(path)) };
+}
+
+class EpubBoundsTest : public EpubParsersTest {
+protected:
+    void SetUp() override
+    {
+        EpubParsersTest::SetUp();
+        const EpubLimits saved = EpubArchive::defaultLimits();
+        atTearDown([saved] { EpubArchive::defaultLimits() = saved; });
+    }
+};
+
+TEST(EpubVisibleTextTest, OnlyTheBodysTextIsShown)
+{
+    const struct {
+        const char *html;
+        const char *text;
+    } cases[] = {
+        // What pandoc writes: the file name as title, a style sheet in the head.
+        { "<html><head><meta charset=\"utf-8\"/><title>ch001.xhtml</title><style>\nbody { margin: 0; }\n"
+          "p { text-indent: 1em; }\n</style><link rel=\"stylesheet\" href=\"s.css\"/></head>"
+          "<body><p>Первая глава.</p></body></html>",
+            "Первая глава." },
+        { "<HTML><HEAD><TITLE>Title</TITLE></HEAD><BODY><P>Текст</P></BODY></HTML>", "Текст" },
+        { "<body><script type=\"text/javascript\">var a = 1 < 2;</script><p>До</p><noscript>нет</noscript>"
+          "<template><p>шаблон</p></template><p>После</p></body>",
+            "До|После" },
+        { "<body><script src=\"a.js\"/><p>Видно</p></body>", "Видно" },
+        { "<body><header><p>Шапка</p></header><p>Текст</p></body>", "Шапка|Текст" },
+        { "<body><style>p{}<p>Без конца</p><style>и ещё</body>", "p{}Без конца|и ещё" },
+        { "<body><svg><title>подпись</title></svg><p>Рисунок</p></body>", "Рисунок" },
+    };
+    // Expected paragraphs are written "|"-separated; each shows indented.
+    for (const auto &c : cases) {
+        QStringList paragraphs = QString::fromUtf8(c.text).split(QLatin1Char('|'));
+        for (QString &p : paragraphs)
+            p.prepend(QStringLiteral("\u3000\u3000"));
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), paragraphs.join(QStringLiteral("\n\n")))
+            << c.html;
+    }
+}
+
+TEST_F(EpubParsersTest, APandocChapterShowsNoFileNameOrStyleSheetFromEitherReader)
+{
+    EpubBuilder b;
+    b.addChapter(QStringLiteral("text/ch001.xhtml"), QStringLiteral("Глава 1"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+        "<meta charset=\"utf-8\" /><title>ch001.xhtml</title><style>\ncode{white-space: pre-wrap;}\n"
+        "span.smallcaps{font-variant: small-caps;}\n</style><link rel=\"stylesheet\" type=\"text/css\" "
+        "href=\"../styles/stylesheet1.css\" /></head><body><section id=\"ch1\"><h1>Глава 1</h1>"
+        "<p>Жили-были дед да баба.</p></section></body></html>");
+    const BothReaders read = readBoth(write(b));
+    for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(EpubPaginator::_extractPlainText(list[0].content),
+            QStringLiteral("\u3000\u3000Глава 1Жили-были дед да баба."));
+    }
+}
+
+TEST_F(EpubBoundsTest, AFileNamedManyTimesIsReadOnceAndItsTextShared)
+{
+    EpubBuilder b;
+    QByteArray body = "<html><body>";
+    while (body.size() < 200 * 1024)
+        body += "<p>Один и тот же длинный абзац текста.</p>";
+    body += "</body></html>";
+    // Twenty contents entries and twenty reading-order entries name one file.
+    for (int i = 1; i <= 20; ++i)
+        b.addChapter(QStringLiteral("text/one.xhtml#p%1").arg(i), QStringLiteral("Часть %1").arg(i),
+            i == 1 ? body : QByteArray(), QStringLiteral("OEBPS/text/one.xhtml"));
+    // The total limit holds the file a few times over, not twenty times.
+    EpubArchive::defaultLimits().maxTotalBytes = 1024 * 1024;
+    const QString path = write(b);
+    const BothReaders read = readBoth(path);
+    for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
+        ASSERT_EQ(list.size(), 20);
+        for (const EpubChapterModel &c : list)
+            EXPECT_EQ(c.content.constData(), list[0].content.constData()) << "one decoded text, shared";
+    }
+    EXPECT_EQ(read.strict[3].id, QStringLiteral("p4"));
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 20);
+}
+
+TEST_F(EpubParsersTest, TheFirstNavigationItemInManifestOrderIsRead)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(b.build());
+    QString decoys;
+    for (int i = 0; i < 12; ++i) {
+        decoys += QStringLiteral("<item id=\"nav%1\" href=\"nav%1.xhtml\" media-type=\"application/xhtml+xml\" "
+                                 "properties=\"nav\"/>")
+                      .arg(i);
+        entries.append({ QStringLiteral("OEBPS/nav%1.xhtml").arg(i),
+            QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                           "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>"
+                           "<li><a href=\"text/ch1.xhtml\">Ложное оглавление %1</a></li></ol></nav></body></html>")
+                .arg(i)
+                .toUtf8() });
+    }
+    for (auto &e : entries)
+        if (e.first == QStringLiteral("OEBPS/content.opf"))
+            e.second = QString::fromUtf8(e.second)
+                           .replace(QStringLiteral("</manifest>"), decoys + QStringLiteral("</manifest>"))
+                           .toUtf8();
+    const QList<EpubChapterModel> list
+        = chapters(writeBytes(WordbookZipWriter::build(entries), QStringLiteral("navs.epub")));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].title, QStringLiteral("Глава 1"));
+    EXPECT_EQ(list[2].title, QStringLiteral("Глава 3"));
+}
+
+TEST_F(EpubBoundsTest, ABookPastTheChapterBoundOpensWithTheFirstChapters)
+{
+    EpubArchive::defaultLimits().maxChapters = 4;
+    EpubBuilder b;
+    for (int i = 1; i <= 9; ++i)
+        b.addChapter(QStringLiteral("text/ch%1.xhtml").arg(i), QStringLiteral("Глава %1").arg(i),
+            EpubBuilder::xhtml(QStringLiteral("Глава %1").arg(i), QStringLiteral("<p>Текст %1</p>").arg(i)));
+    const QString path = write(b);
+    EpubService service;
+    const EpubChapterList strict = runTask(service.readChapters(path));
+    ASSERT_EQ(strict.chapters.size(), 4);
+    EXPECT_EQ(strict.leftOut, 5);
+    EXPECT_EQ(strict.chapters[3].title, QStringLiteral("Глава 4"));
+    const EpubChapterList tolerant = runTask(EpubFallbackService::readChapters(path));
+    ASSERT_EQ(tolerant.chapters.size(), 4);
+    EXPECT_EQ(tolerant.leftOut, 5);
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 4);
+
+    // Within the bound nothing is left out.
+    EpubArchive::defaultLimits().maxChapters = 9;
+    EXPECT_EQ(runTask(service.readChapters(path)).leftOut, 0);
+}
+
+} // namespace

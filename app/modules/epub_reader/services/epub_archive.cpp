@@ -6,11 +6,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 struct EpubArchive::Impl {
     QuaZip zip;
     EpubLimits limits;
     QHash<QString, qint64> declaredSize;
+    QSet<QString> counted;
     qint64 inflated = 0;
     explicit Impl(const QString &path) : zip(path) { }
 };
@@ -70,7 +72,8 @@ QByteArray EpubArchive::read(const QString &name)
     const auto declared = d.declaredSize.constFind(name);
     if (declared == d.declaredSize.constEnd())
         throw EpubError("entry not found: " + name.toStdString());
-    const qint64 remaining = d.limits.maxTotalBytes - d.inflated;
+    const bool again = d.counted.contains(name);
+    const qint64 remaining = again ? d.limits.maxEntryBytes : d.limits.maxTotalBytes - d.inflated;
     if (*declared > d.limits.maxEntryBytes || *declared > remaining)
         throw EpubError("entry too large: " + name.toStdString());
     if (!d.zip.setCurrentFile(name, QuaZip::csSensitive))
@@ -97,6 +100,9 @@ QByteArray EpubArchive::read(const QString &name)
     file.close();
     if (!crcOk || file.getZipError() != UNZ_OK)
         throw EpubError("broken entry: " + name.toStdString());
-    d.inflated += out.size();
+    if (!again) {
+        d.inflated += out.size();
+        d.counted.insert(name);
+    }
     return out;
 }

@@ -235,7 +235,8 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
             note(log, QStringLiteral("封面提取失败: ") + QString::fromUtf8(e.what()));
         }
         const EpubXmlElement *spine = doc.root().firstByQualifiedName(QStringLiteral("spine"));
-        book.totalChapters = spine ? spine->allByQualifiedName(QStringLiteral("itemref")).size() : 0;
+        const qsizetype itemrefs = spine ? spine->allByQualifiedName(QStringLiteral("itemref")).size() : 0;
+        book.totalChapters = qMin<qsizetype>(itemrefs, EpubArchive::defaultLimits().maxChapters);
         book.id = epubPathHashText(filePath);
         book.filePath = filePath;
         book.fileSize = QFileInfo(filePath).size();
@@ -246,7 +247,8 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
     }
 }
 
-QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &filePath, QList<LogLine> &log)
+QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
+    const QString &filePath, QList<LogLine> &log, qsizetype *leftOut)
 {
     if (!QFileInfo(filePath).isFile())
         return {};
@@ -269,7 +271,14 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &fil
             return {};
         QList<EpubChapterModel> chapters;
         const QList<const EpubXmlElement *> itemrefs = spine->allByQualifiedName(QStringLiteral("itemref"));
-        for (qsizetype i = 0; i < itemrefs.size(); ++i) {
+        const qsizetype kept = qMin<qsizetype>(itemrefs.size(), EpubArchive::defaultLimits().maxChapters);
+        if (leftOut)
+            *leftOut = itemrefs.size() - kept;
+        if (kept < itemrefs.size())
+            note(log, QStringLiteral("章节过多，只读取前 %1 章（共 %2 章）").arg(kept).arg(itemrefs.size()));
+        // An entry the reading order names several times is read and decoded once.
+        QHash<QString, QString> textOfEntry;
+        for (qsizetype i = 0; i < kept; ++i) {
             const EpubXmlElement *ref = itemrefs[i];
             if (!ref->hasAttribute(QStringLiteral("idref")))
                 continue;
@@ -280,8 +289,10 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &fil
             const QString entry = _findFileInArchive(*archive, resolve(*opfPath, *link));
             if (entry.isNull())
                 continue;
-            const QString content = EpubTextDecoding::decodeChapter(archive->read(entry));
-            chapters.append({ QStringLiteral("第 %1 章").arg(i + 1), content, i, idref });
+            auto text = textOfEntry.find(entry);
+            if (text == textOfEntry.end())
+                text = textOfEntry.insert(entry, EpubTextDecoding::decodeChapter(archive->read(entry)));
+            chapters.append({ QStringLiteral("第 %1 章").arg(i + 1), *text, i, idref });
         }
         return chapters;
     } catch (const std::exception &e) {
@@ -324,16 +335,22 @@ QCoro::Task<std::optional<EpubBookModel>> EpubFallbackService::parseEpubFile(QSt
 
 QCoro::Task<QList<EpubChapterModel>> EpubFallbackService::getChapters(QString filePath)
 {
+    EpubChapterList list = co_await readChapters(std::move(filePath));
+    co_return list.chapters;
+}
+
+QCoro::Task<EpubChapterList> EpubFallbackService::readChapters(QString filePath)
+{
     struct Result {
-        QList<EpubChapterModel> chapters;
+        EpubChapterList list;
         QList<LogLine> log;
     };
     QFuture<Result> work = QtConcurrent::run([filePath] {
         Result r;
-        r.chapters = chaptersBlocking(filePath, r.log);
+        r.list.chapters = chaptersBlocking(filePath, r.log, &r.list.leftOut);
         return r;
     });
     Result result = co_await work;
     writeLog(result.log, tag);
-    co_return result.chapters;
+    co_return result.list;
 }

@@ -159,6 +159,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     const EpubXmlElement *manifest = package.firstByLocalName(QStringLiteral("manifest"));
     if (!manifest)
         throw EpubError("package document without a manifest");
+    QList<ManifestItem> ordered; ///< manifest order: where several items qualify, the first wins
     QHash<QString, ManifestItem> items;
     QSet<QString> manifestPaths;
     for (const EpubXmlElement *e : manifest->childrenByLocalName(QStringLiteral("item"))) {
@@ -167,6 +168,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
             e->localAttribute(QStringLiteral("media-type")),
             e->localAttribute(QStringLiteral("properties")).split(QLatin1Char(' '), Qt::SkipEmptyParts) };
         manifestPaths.insert(item.path);
+        ordered.append(item);
         items.insert(item.id, item);
     }
     const EpubXmlElement *spine = package.firstByLocalName(QStringLiteral("spine"));
@@ -176,7 +178,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     // Table of contents: the EPUB 3 navigation document, else the NCX the spine names.
     std::optional<ManifestItem> tocItem;
     bool isNav = false;
-    for (const ManifestItem &item : std::as_const(items)) {
+    for (const ManifestItem &item : std::as_const(ordered)) {
         if (item.properties.contains(QStringLiteral("nav"))) {
             tocItem = item;
             isNav = true;
@@ -188,8 +190,8 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
         if (items.contains(tocId))
             tocItem = items.value(tocId);
         else
-            for (const ManifestItem &item : std::as_const(items))
-                if (item.mediaType == QLatin1String("application/x-dtbncx+xml"))
+            for (const ManifestItem &item : std::as_const(ordered))
+                if (!tocItem && item.mediaType == QLatin1String("application/x-dtbncx+xml"))
                     tocItem = item;
     }
     if (!tocItem)
@@ -197,9 +199,16 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     const EpubXmlDocument toc = parseEntry(*archive, tocItem->path);
     const QList<TocEntry> entries = isNav ? navEntries(toc.root()) : ncxEntries(toc.root());
     const QString tocFolder = folderOf(tocItem->path);
+    const int maxChapters = EpubArchive::defaultLimits().maxChapters;
+    // A file several entries link to is read and decoded once; the entries share its text.
+    QHash<QString, QString> textOfPath;
     for (const TocEntry &entry : entries) {
         if (entry.href.isEmpty())
             continue;
+        if (book.chapters.size() >= maxChapters) {
+            ++book.chaptersLeftOut;
+            continue;
+        }
         const int hash = entry.href.indexOf(QLatin1Char('#'));
         const QString pathPart = hash < 0 ? entry.href : entry.href.left(hash);
         std::optional<QString> fragment;
@@ -208,13 +217,16 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
         const QString path = join(tocFolder, decodeLink(pathPart));
         if (!manifestPaths.contains(path))
             throw EpubError(("link to a file absent from the manifest: " + path).toStdString());
-        book.chapters.append({ entry.label, fragment, EpubTextDecoding::decodeChapter(archive->read(path)) });
+        auto text = textOfPath.find(path);
+        if (text == textOfPath.end())
+            text = textOfPath.insert(path, EpubTextDecoding::decodeChapter(archive->read(path)));
+        book.chapters.append({ entry.label, fragment, *text });
     }
 
     // Cover: the EPUB 3 cover-image item, else the EPUB 2 cover meta.
     std::optional<ManifestItem> coverItem;
-    for (const ManifestItem &item : std::as_const(items))
-        if (item.properties.contains(QStringLiteral("cover-image")))
+    for (const ManifestItem &item : std::as_const(ordered))
+        if (!coverItem && item.properties.contains(QStringLiteral("cover-image")))
             coverItem = item;
     if (!coverItem) {
         for (const auto &child : metadata->children) {

@@ -20,6 +20,8 @@ struct EpubPackage {
     QStringList publishers, subjects, languages, rights, sources, dates, contributors, identifiers;
     QImage cover;
     QList<Chapter> chapters; ///< top-level entries of the table of contents
+    /// Contents entries past the chapter bound, left out.
+    qsizetype chaptersLeftOut = 0;
 };
 
 /// The strict reader: container → package document → EPUB 3 navigation document, or the EPUB 2

@@ -213,13 +213,19 @@ QCoro::Task<std::optional<EpubBookModel>> EpubService::parseEpubFile(QString fil
 
 QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
 {
+    EpubChapterList list = co_await readChapters(std::move(filePath));
+    co_return list.chapters;
+}
+
+QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
+{
     LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
     if (!QFileInfo(filePath).isFile()) {
         LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
-        co_return QList<EpubChapterModel>{};
+        co_return EpubChapterList{};
     }
     struct Result {
-        QList<EpubChapterModel> chapters;
+        EpubChapterList list;
         std::optional<QString> error;
     };
     QFuture<Result> work = QtConcurrent::run([filePath] {
@@ -228,8 +234,9 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
             const EpubPackage package = EpubPackageReader::read(filePath);
             for (qsizetype i = 0; i < package.chapters.size(); ++i) {
                 const EpubPackage::Chapter &c = package.chapters[i];
-                r.chapters.append({ c.label, c.html, i, c.fragment });
+                r.list.chapters.append({ c.label, c.html, i, c.fragment });
             }
+            r.list.leftOut = package.chaptersLeftOut;
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
@@ -239,9 +246,15 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
     if (result.error) {
         reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
             QStringLiteral("尝试使用兼容模式获取章节..."));
-        QList<EpubChapterModel> chapters = co_await EpubFallbackService::getChapters(filePath);
-        co_return chapters;
+        EpubChapterList list = co_await EpubFallbackService::readChapters(filePath);
+        co_return list;
     }
-    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.chapters.size()));
-    co_return result.chapters;
+    if (result.list.leftOut > 0)
+        LogUtils::printLog(tag,
+            QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
+                .arg(result.list.chapters.size())
+                .arg(result.list.leftOut),
+            {}, LogLevel::warn);
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.list.chapters.size()));
+    co_return result.list;
 }
