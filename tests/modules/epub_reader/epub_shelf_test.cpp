@@ -185,6 +185,19 @@ TEST_F(EpubShelfTest, RefusedImportsSayWhyAndLeaveNothingInTheShelfFolder)
     EXPECT_EQ(page->cards().size(), 1);
 }
 
+TEST_F(EpubShelfTest, ABookPastTheChapterBoundImportsAndSaysSoOnce)
+{
+    const EpubLimits saved = EpubArchive::defaultLimits();
+    atTearDown([saved] { EpubArchive::defaultLimits() = saved; });
+    EpubArchive::defaultLimits().maxChapters = 2;
+    EpubReaderPage *page = openShelf();
+    ASSERT_TRUE(
+        importThroughButton(bookFile(longBook(5, 2), QStringLiteral("long.epub")), QStringLiteral("书籍导入成功")));
+    EXPECT_EQ(toastMessages().count(QStringLiteral("本书章节过多，只读取前 2 章")), 1);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cards().first()->book().totalChapters, 2);
+}
+
 TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
 {
     EpubReaderPage *page = openShelf();
