@@ -1,6 +1,8 @@
 #include "epub_ui_fixture.h"
 
+#include "design/icons.h"
 #include "support/file_dialog_driver.h"
+#include "widgets/unified_app_bar.h"
 
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
@@ -30,6 +32,9 @@ TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBook
     EpubReaderPage *page = openShelf();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
+    ASSERT_NE(page->appBar(), nullptr);
+    EXPECT_EQ(page->appBar()->title(), QStringLiteral("我的书架"));
+    EXPECT_EQ(page->appBar()->titleIcon(), Icons::library_books) << "the books icon before the title";
     pickedPath = std::nullopt;
     page->floatingAddButton()->click();
     testsupport::spinEvents(20);
