@@ -5,6 +5,7 @@
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
+#include "modules/epub_reader/services/epub_toc_reader.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
 
@@ -512,6 +513,125 @@ TEST_F(EpubBoundsTest, ABookPastTheChapterBoundOpensWithTheFirstChapters)
     // Within the bound nothing is left out.
     EpubArchive::defaultLimits().maxChapters = 9;
     EXPECT_EQ(runTask(service.readChapters(path)).leftOut, 0);
+}
+
+} // namespace
+namespace {
+
+/// The process's resident-set peak in KB since the last reset (Linux), or -1.
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+/// Starts a new peak at the current resident size; false where the kernel does not offer it.
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST_F(EpubBoundsTest, AContentsDocumentOfManyEntriesCostsItsBytesNotATreeOfThem)
+{
+    // 300,000 contents entries in a book of a megabyte and a half.
+    QString path;
+    {
+        QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(EpubBuilder::sample().build());
+        QString items;
+        for (int i = 0; i < 300000; ++i)
+            items += QStringLiteral("<li><a href=\"text/ch1.xhtml#p%1\">Часть %1</a></li>").arg(i);
+        for (auto &e : entries)
+            if (e.first == QStringLiteral("OEBPS/nav.xhtml"))
+                e.second
+                    = (QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                                      "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>")
+                        + items + QStringLiteral("</ol></nav></body></html>"))
+                          .toUtf8();
+        path = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("huge_contents.epub"));
+    }
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    const std::optional<EpubBookModel> book = parse(path);
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path));
+    const long grown = peakResidentKb() - base;
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 5000);
+    EXPECT_EQ(list.chapters.size(), 5000);
+    EXPECT_EQ(list.leftOut, 295000);
+    // The contents document inflates to 18 MB; a tree of it took over 300 MB.
+    EXPECT_LT(grown, 100 * 1024) << grown << " KB";
+}
+
+} // namespace
+
+namespace {
+
+TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
+{
+    const auto nav = [](const char *body) {
+        return QByteArray("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                          "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>")
+            + body + "</body></html>";
+    };
+    struct Case {
+        const char *what;
+        QByteArray document;
+        QStringList expected; ///< "label=href"
+    };
+    const Case navCases[] = {
+        { "the toc nav wins over an earlier one",
+            nav("<nav epub:type=\"landmarks\"><ol><li><a href=\"cover.xhtml\">Обложка</a></li></ol></nav>"
+                "<nav epub:type=\"toc\"><ol><li><a href=\"a.xhtml\">  А \n б </a></li></ol></nav>"),
+            { QStringLiteral("А б=a.xhtml") } },
+        { "no toc nav: the first nav",
+            nav("<nav><h2>x</h2><ol><li><a href=\"a.xhtml\">A</a></li></ol></nav><nav><ol><li><a "
+                "href=\"b.xhtml\">B</a></li></ol></nav>"),
+            { QStringLiteral("A=a.xhtml") } },
+        { "top-level items only, their first link, heading spans left out",
+            nav("<nav epub:type=\"toc\"><ol><li><span>Часть</span><ol><li><a href=\"n.xhtml\">N</a></li></ol></li>"
+                "<li><a href=\"a.xhtml#x\">A <em>1</em></a><a href=\"z.xhtml\">Z</a></li></ol>"
+                "<ol><li><a href=\"later.xhtml\">L</a></li></ol></nav>"),
+            { QStringLiteral("A 1=a.xhtml#x") } },
+    };
+    for (const Case &c : navCases) {
+        QStringList got;
+        for (const EpubTocEntry &e : EpubTocReader::readNav(c.document, QStringLiteral("nav"), 100).entries)
+            got << e.label + QLatin1Char('=') + e.href;
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    const QByteArray ncx = "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
+                           "<navPoint><navLabel><text>Один</text></navLabel><content src=\"1.xhtml\"/>"
+                           "<navPoint><navLabel><text>вложенный</text></navLabel><content src=\"n.xhtml\"/></navPoint>"
+                           "</navPoint><navPoint><navLabel><text>Два</text></navLabel><content src=\"old.xhtml\"/>"
+                           "<content src=\"2.xhtml\"/></navPoint><navPoint><navLabel><text>Без ссылки</text>"
+                           "</navLabel></navPoint></navMap></ncx>";
+    const EpubToc toc = EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 1);
+    ASSERT_EQ(toc.entries.size(), 1);
+    EXPECT_EQ(toc.entries[0].label, QStringLiteral("Один"));
+    EXPECT_EQ(toc.entries[0].href, QStringLiteral("1.xhtml"));
+    EXPECT_EQ(toc.leftOut, 1) << "the second linking point is past the bound; the third links nowhere";
+    EXPECT_EQ(EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 9).entries.value(1).href, QStringLiteral("2.xhtml"));
+
+    const struct {
+        const char *what;
+        QByteArray document;
+    } broken[] = {
+        { "no nav", nav("<p>nothing</p>") },
+        { "a nav without a list", nav("<nav epub:type=\"toc\"><p>x</p></nav>") },
+        { "broken XML", "<html><body><nav><ol><li>" },
+        { "too deep", QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) },
+    };
+    for (const auto &b : broken)
+        EXPECT_THROW(EpubTocReader::readNav(b.document, QStringLiteral("nav"), 100), EpubError) << b.what;
+    EXPECT_THROW(EpubTocReader::readNcx("<ncx><docTitle/></ncx>", QStringLiteral("ncx"), 100), EpubError);
 }
 
 } // namespace

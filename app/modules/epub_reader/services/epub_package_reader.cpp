@@ -3,6 +3,7 @@
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
+#include "modules/epub_reader/services/epub_toc_reader.h"
 #include "modules/epub_reader/services/epub_xml.h"
 
 #include <QHash>
@@ -41,73 +42,6 @@ QStringList texts(const EpubXmlElement &metadata, const QString &local)
     for (const auto &child : metadata.children)
         if (child->localName == local)
             out.append(child->text());
-    return out;
-}
-
-QString label(const EpubXmlElement &e)
-{
-    return e.text().simplified();
-}
-
-struct TocEntry {
-    QString label;
-    QString href; ///< as written, relative to the table of contents document
-};
-
-QList<TocEntry> navEntries(const EpubXmlElement &root)
-{
-    // The toc nav, else the first nav of the document.
-    const EpubXmlElement *nav = nullptr;
-    std::function<void(const EpubXmlElement &)> find = [&](const EpubXmlElement &e) {
-        for (const auto &child : e.children) {
-            if (nav)
-                return;
-            if (child->localName == QLatin1String("nav")
-                && child->localAttribute(QStringLiteral("type"))
-                       .split(QLatin1Char(' '))
-                       .contains(QStringLiteral("toc"))) {
-                nav = child.get();
-                return;
-            }
-            find(*child);
-        }
-    };
-    find(root);
-    if (!nav)
-        nav = root.firstByLocalName(QStringLiteral("nav"));
-    if (!nav)
-        throw EpubError("navigation document without a nav");
-    const EpubXmlElement *list = nav->firstByLocalName(QStringLiteral("ol"));
-    if (!list)
-        throw EpubError("navigation document without a list");
-    QList<TocEntry> out;
-    for (const EpubXmlElement *li : list->childrenByLocalName(QStringLiteral("li"))) {
-        const QList<const EpubXmlElement *> anchors = li->childrenByLocalName(QStringLiteral("a"));
-        if (!anchors.isEmpty())
-            out.append({ label(*anchors.first()), anchors.first()->localAttribute(QStringLiteral("href")) });
-        else if (const QList<const EpubXmlElement *> spans = li->childrenByLocalName(QStringLiteral("span"));
-                 !spans.isEmpty())
-            out.append({ label(*spans.first()), QString() });
-    }
-    return out;
-}
-
-QList<TocEntry> ncxEntries(const EpubXmlElement &root)
-{
-    const EpubXmlElement *navMap = root.firstByLocalName(QStringLiteral("navMap"));
-    if (!navMap)
-        throw EpubError("NCX without a navMap");
-    QList<TocEntry> out;
-    for (const EpubXmlElement *point : navMap->childrenByLocalName(QStringLiteral("navPoint"))) {
-        QString text;
-        if (const EpubXmlElement *navLabel = point->firstByLocalName(QStringLiteral("navLabel")))
-            if (const EpubXmlElement *t = navLabel->firstByLocalName(QStringLiteral("text")))
-                text = label(*t);
-        QString src;
-        for (const EpubXmlElement *content : point->childrenByLocalName(QStringLiteral("content")))
-            src = content->localAttribute(QStringLiteral("src"));
-        out.append({ text, src });
-    }
     return out;
 }
 
@@ -196,19 +130,18 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     }
     if (!tocItem)
         throw EpubError("no table of contents");
-    const EpubXmlDocument toc = parseEntry(*archive, tocItem->path);
-    const QList<TocEntry> entries = isNav ? navEntries(toc.root()) : ncxEntries(toc.root());
-    const QString tocFolder = folderOf(tocItem->path);
+    if (!archive->contains(tocItem->path))
+        throw EpubError(("missing part: " + tocItem->path).toStdString());
     const int maxChapters = EpubArchive::defaultLimits().maxChapters;
+    // Read as a stream: a contents document of a million entries costs its bytes, not a tree.
+    const QByteArray tocBytes = archive->read(tocItem->path);
+    const EpubToc toc = isNav ? EpubTocReader::readNav(tocBytes, tocItem->path, maxChapters)
+                              : EpubTocReader::readNcx(tocBytes, tocItem->path, maxChapters);
+    book.chaptersLeftOut = toc.leftOut;
+    const QString tocFolder = folderOf(tocItem->path);
     // A file several entries link to is read and decoded once; the entries share its text.
     QHash<QString, QString> textOfPath;
-    for (const TocEntry &entry : entries) {
-        if (entry.href.isEmpty())
-            continue;
-        if (book.chapters.size() >= maxChapters) {
-            ++book.chaptersLeftOut;
-            continue;
-        }
+    for (const EpubTocEntry &entry : toc.entries) {
         const int hash = entry.href.indexOf(QLatin1Char('#'));
         const QString pathPart = hash < 0 ? entry.href : entry.href.left(hash);
         std::optional<QString> fragment;
