@@ -537,6 +537,28 @@ bool resetPeakResident()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+TEST_F(EpubBoundsTest, TheShelfRecordIsReadWithoutDecodingTheChapters)
+{
+    EpubBuilder b;
+    QByteArray body = "<html><body>";
+    while (body.size() < 20 * 1024 * 1024)
+        body += "<p>Длинная книга, сохранённая одним файлом из простого текста.</p>";
+    body += "</body></html>";
+    b.addChapter(QStringLiteral("text/all.xhtml"), QStringLiteral("Весь текст"), body);
+    const QString path = write(b);
+    body.clear();
+    body.squeeze();
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    const std::optional<EpubBookModel> book = parse(path);
+    const long grown = peakResidentKb() - base;
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 1);
+    // Decoding the chapter would hold its 20 MB of bytes and 40 MB of text.
+    EXPECT_LT(grown, 15 * 1024) << grown << " KB";
+}
+
 TEST_F(EpubBoundsTest, AContentsDocumentOfManyEntriesCostsItsBytesNotATreeOfThem)
 {
     // 300,000 contents entries in a book of a megabyte and a half.

@@ -58,7 +58,7 @@ QString EpubPackageReader::decodeLink(const QString &href)
     return *decoded;
 }
 
-EpubPackage EpubPackageReader::read(const QString &filePath)
+EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
 {
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
     const QString containerName = QStringLiteral("META-INF/container.xml");
@@ -150,6 +150,12 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
         const QString path = join(tocFolder, decodeLink(pathPart));
         if (!manifestPaths.contains(path))
             throw EpubError(("link to a file absent from the manifest: " + path).toStdString());
+        if (!withText) {
+            if (!archive->contains(path))
+                throw EpubError(("entry not found: " + path).toStdString());
+            book.chapters.append({ entry.label, fragment, QString() });
+            continue;
+        }
         auto text = textOfPath.find(path);
         if (text == textOfPath.end())
             text = textOfPath.insert(path, EpubTextDecoding::decodeChapter(archive->read(path)));

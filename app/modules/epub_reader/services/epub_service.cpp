@@ -50,7 +50,8 @@ ParseResult parseStrict(const QString &filePath)
 {
     ParseResult r;
     try {
-        const EpubPackage package = EpubPackageReader::read(filePath);
+        // The record needs the chapters' count, not their text.
+        const EpubPackage package = EpubPackageReader::read(filePath, false);
         EpubBookModel book;
         book.id = EpubService::_generateBookId(filePath);
         book.title = package.title;
