@@ -657,3 +657,24 @@ TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EpubParsersTest, NeitherReaderShowsTheBytesOfAnEncryptedBook)
+{
+    EpubBuilder rights = EpubBuilder::sample();
+    rights.extraEntries.append({ QStringLiteral("META-INF/rights.xml"), "<rights/>" });
+    EpubBuilder fonts = EpubBuilder::sample();
+    fonts.extraEntries.append({ QStringLiteral("META-INF/encryption.xml"),
+        "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+        "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+        "Algorithm=\"http://www.idpf.org/2008/embedding\"/></enc:EncryptedData></encryption>" });
+    const QString locked = write(rights, QStringLiteral("locked.epub"));
+    const BothReaders read = readBoth(locked);
+    EXPECT_TRUE(read.strict.isEmpty());
+    EXPECT_TRUE(read.tolerant.isEmpty());
+    EXPECT_FALSE(parse(locked));
+    EXPECT_EQ(readBoth(write(fonts, QStringLiteral("fonts.epub"))).strict.size(), 3) << "font obfuscation is no lock";
+}
+
+} // namespace

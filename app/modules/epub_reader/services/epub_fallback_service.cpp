@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
 #include "modules/epub_reader/services/epub_xml.h"
 #include "utils/log_utils.h"
@@ -198,6 +199,8 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
         return std::nullopt;
     try {
         std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+        if (EpubService::isEncrypted(*archive))
+            throw EpubError("encrypted book");
         const std::optional<QString> opfPath = _findOpfPath(*archive);
         if (!opfPath) {
             note(log, QStringLiteral("未找到 OPF 文件"));
@@ -254,6 +257,8 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
         return {};
     try {
         std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+        if (EpubService::isEncrypted(*archive))
+            throw EpubError("encrypted book");
         const std::optional<QString> opfPath = _findOpfPath(*archive);
         if (!opfPath || !archive->contains(*opfPath))
             return {};

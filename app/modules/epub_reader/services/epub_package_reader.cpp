@@ -2,6 +2,7 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
 #include "modules/epub_reader/services/epub_toc_reader.h"
 #include "modules/epub_reader/services/epub_xml.h"
@@ -61,6 +62,9 @@ QString EpubPackageReader::decodeLink(const QString &href)
 EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
 {
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+    // Encrypted text would show as pages of bytes.
+    if (EpubService::isEncrypted(*archive))
+        throw EpubError("encrypted book");
     const QString containerName = QStringLiteral("META-INF/container.xml");
     const EpubXmlDocument container = parseEntry(*archive, containerName);
     const EpubXmlElement *rootfile = container.root().firstByLocalName(QStringLiteral("rootfile"));
