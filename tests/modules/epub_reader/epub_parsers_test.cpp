@@ -6,6 +6,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_toc_reader.h"
+#include "modules/epub_reader/services/epub_xml.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
 
@@ -675,6 +676,43 @@ TEST_F(EpubParsersTest, NeitherReaderShowsTheBytesOfAnEncryptedBook)
     EXPECT_TRUE(read.tolerant.isEmpty());
     EXPECT_FALSE(parse(locked));
     EXPECT_EQ(readBoth(write(fonts, QStringLiteral("fonts.epub"))).strict.size(), 3) << "font obfuscation is no lock";
+}
+
+} // namespace
+namespace {
+
+TEST(EpubXmlBudgetTest, ElementsPastTheBudgetAreCountedNotKept)
+{
+    QByteArray opf = "<package><manifest><item id=\"a\" href=\"a.xhtml\"/></manifest><opf:spine xmlns:opf=\"x\">";
+    for (int i = 0; i < 50; ++i)
+        opf += "<opf:itemref idref=\"a\"><note>" + QByteArray::number(i) + "</note></opf:itemref>";
+    opf += "</opf:spine></package>";
+    const struct {
+        const char *what;
+        EpubXmlBudget budget;
+        qsizetype kept;
+        qsizetype leftOut;
+    } cases[] = {
+        { "no budget", {}, 50, 0 },
+        { "by qualified name", { QStringLiteral("opf:itemref"), true, 3 }, 3, 47 },
+        { "by local name", { QStringLiteral("itemref"), false, 0 }, 0, 50 },
+        { "a qualified name that differs", { QStringLiteral("itemref"), true, 0 }, 50, 0 },
+    };
+    for (const auto &c : cases) {
+        const EpubXmlDocument doc = EpubXmlDocument::parse(opf, QStringLiteral("opf"), c.budget);
+        const EpubXmlElement *spine = doc.root().firstByLocalName(QStringLiteral("spine"));
+        ASSERT_NE(spine, nullptr) << c.what;
+        EXPECT_EQ(spine->childrenByLocalName(QStringLiteral("itemref")).size(), c.kept) << c.what;
+        EXPECT_EQ(doc.root().allByQualifiedName(QStringLiteral("note")).size(), c.kept) << "their content goes too";
+        EXPECT_EQ(doc.leftOut, c.leftOut) << c.what;
+        EXPECT_EQ(doc.root().firstByLocalName(QStringLiteral("item"))->attribute(QStringLiteral("href")),
+            QStringLiteral("a.xhtml"));
+    }
+    // Left-out elements still count towards the nesting limit.
+    const QByteArray deep = "<package><itemref>" + QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300)
+        + "</itemref></package>";
+    EXPECT_THROW(
+        EpubXmlDocument::parse(deep, QStringLiteral("deep"), { QStringLiteral("itemref"), true, 0 }), EpubError);
 }
 
 } // namespace

@@ -23,12 +23,20 @@ void note(QList<EpubFallbackService::LogLine> &log, const QString &text, bool er
     log.append({ error, text });
 }
 
-EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what)
+EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what, const EpubXmlBudget &budget = {})
 {
     const std::optional<QString> text = EpubTextDecoding::strictUtf8(bytes);
     if (!text)
         throw EpubError(("not UTF-8: " + what).toStdString());
-    return EpubXmlDocument::parseText(*text, what);
+    return EpubXmlDocument::parseText(*text, what, budget);
+}
+
+/// The package document with its reading order bounded: past the chapter bound its entries are
+/// only counted.
+EpubXmlDocument parsePackage(const QByteArray &bytes, const QString &what)
+{
+    return parseUtf8Document(
+        bytes, what, EpubXmlBudget{ QStringLiteral("itemref"), true, EpubArchive::defaultLimits().maxChapters });
 }
 
 std::optional<QString> textOf(const EpubXmlElement *metadata, const char *name)
@@ -208,7 +216,7 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
         }
         if (!archive->contains(*opfPath))
             return std::nullopt;
-        const EpubXmlDocument doc = parseUtf8Document(archive->read(*opfPath), *opfPath);
+        const EpubXmlDocument doc = parsePackage(archive->read(*opfPath), *opfPath);
         const EpubXmlElement *metadata = doc.root().firstByQualifiedName(QStringLiteral("metadata"));
         EpubBookModel book;
         book.title = textOf(metadata, "dc:title").value_or(QStringLiteral("未知标题"));
@@ -262,7 +270,7 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
         const std::optional<QString> opfPath = _findOpfPath(*archive);
         if (!opfPath || !archive->contains(*opfPath))
             return {};
-        const EpubXmlDocument doc = parseUtf8Document(archive->read(*opfPath), *opfPath);
+        const EpubXmlDocument doc = parsePackage(archive->read(*opfPath), *opfPath);
         QHash<QString, QString> manifestTable;
         if (const EpubXmlElement *manifest = doc.root().firstByQualifiedName(QStringLiteral("manifest"))) {
             for (const EpubXmlElement *item : manifest->allByQualifiedName(QStringLiteral("item"))) {
@@ -276,11 +284,11 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
             return {};
         QList<EpubChapterModel> chapters;
         const QList<const EpubXmlElement *> itemrefs = spine->allByQualifiedName(QStringLiteral("itemref"));
-        const qsizetype kept = qMin<qsizetype>(itemrefs.size(), EpubArchive::defaultLimits().maxChapters);
+        const qsizetype kept = itemrefs.size();
         if (leftOut)
-            *leftOut = itemrefs.size() - kept;
-        if (kept < itemrefs.size())
-            note(log, QStringLiteral("章节过多，只读取前 %1 章（共 %2 章）").arg(kept).arg(itemrefs.size()));
+            *leftOut = doc.leftOut;
+        if (doc.leftOut > 0)
+            note(log, QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(kept).arg(doc.leftOut));
         // An entry the reading order names several times is read and decoded once.
         QHash<QString, QString> textOfEntry;
         for (qsizetype i = 0; i < kept; ++i) {

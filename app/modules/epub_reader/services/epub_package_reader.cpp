@@ -30,11 +30,11 @@ QString join(const QString &folder, const QString &relative)
     return EpubFallbackService::_normalizePath(folder.isEmpty() ? relative : folder + QLatin1Char('/') + relative);
 }
 
-EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name)
+EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name, const EpubXmlBudget &budget = {})
 {
     if (!archive.contains(name))
         throw EpubError(("missing part: " + name).toStdString());
-    return EpubXmlDocument::parse(archive.read(name), name);
+    return EpubXmlDocument::parse(archive.read(name), name, budget);
 }
 
 QStringList texts(const EpubXmlElement &metadata, const QString &local)
@@ -71,7 +71,8 @@ EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
     if (!rootfile || rootfile->localAttribute(QStringLiteral("full-path")).isEmpty())
         throw EpubError("container without a package document");
     const QString opfPath = rootfile->localAttribute(QStringLiteral("full-path"));
-    const EpubXmlDocument opf = parseEntry(*archive, opfPath);
+    // The chapters come from the contents, so the reading order's entries are not kept.
+    const EpubXmlDocument opf = parseEntry(*archive, opfPath, EpubXmlBudget{ QStringLiteral("itemref"), false, 0 });
     const EpubXmlElement &package = opf.root();
     const QString opfFolder = folderOf(opfPath);
 
