@@ -54,7 +54,10 @@ EpubReaderViewController::EpubReaderViewController(QVariant routeArguments, QObj
 {
 }
 
-EpubReaderViewController::~EpubReaderViewController() = default;
+EpubReaderViewController::~EpubReaderViewController()
+{
+    m_stopCutting->store(true);
+}
 
 void EpubReaderViewController::onInit()
 {
@@ -477,6 +480,22 @@ QCoro::Task<> EpubReaderViewController::_repaginateKeepingPosition()
         co_await initializePagination(*m_lastPageSize, true, m_textScaler);
 }
 
+QCoro::Task<> EpubReaderViewController::relayOutForSize(QSizeF size)
+{
+    if (m_lastPageSize && *m_lastPageSize == size)
+        co_return;
+    if (currentPageIndex() >= 0 && currentPageIndex() < pages.size()) {
+        const EpubPageModel &shown = pages()[currentPageIndex()];
+        EpubBookModel::Changes changes;
+        changes.currentChapterIndex = shown.chapterIndex;
+        changes.currentPosition = shown.pageIndexInChapter;
+        book.set(book().copyWith(changes));
+        currentChapterIndex.set(shown.chapterIndex);
+        m_anchorOffset = shown.startOffset;
+    }
+    co_await initializePagination(size, true, m_textScaler);
+}
+
 void EpubReaderViewController::onClose()
 {
     if (m_pageController) {
@@ -484,6 +503,7 @@ void EpubReaderViewController::onClose()
         fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
     }
     ++m_paginationRun;
+    stopCutting();
     ++m_ttsRun;
     _cancelRecordingClock();
     if (isRecording())

@@ -49,6 +49,65 @@ TEST_F(EpubReaderTest, ABookSavedAtAPageReopensThereAndKeepsItAfterTheBackground
         ASSERT_EQ(c->pages()[i].globalPageIndex, i);
 }
 
+TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterIsCut)
+{
+    // Chapters of about 400 KB each, opened in the middle one at its second page.
+    const EpubBookModel book = storedBook(3, 3500, 1, 1);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    ASSERT_TRUE(finishBackgroundPass());
+    QList<QList<EpubPageModel>> published;
+    QObject::connect(c->pages.notifier(), &fw::ObservableNotifier::changed, c, [&] { published.append(c->pages()); });
+
+    const QSizeF size(500, 700);
+    QCoro::Task<> task = c->initializePagination(size, true);
+    EXPECT_FALSE(task.isReady()) << "the call waits on a worker, not on its own cutting";
+    EXPECT_TRUE(published.isEmpty()) << "nothing was cut on the UI thread during the call";
+    runTask(std::move(task), 20000);
+    ASSERT_FALSE(published.isEmpty());
+    const QList<EpubPageModel> first = published.first();
+    ASSERT_EQ(first.size(), 2) << "the chapter's pages up to the saved one show first";
+    EXPECT_EQ(first[1].chapterIndex, 1);
+    EXPECT_EQ(c->currentPageIndex(), 1);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c->quickPassRunning(); }, 20000));
+    const EpubPaginator p = c->paginator();
+    const auto expected = p._splitTextIntoPages(c->plainTextOf(1), size, std::nullopt, false);
+    ASSERT_GT(expected.size(), 100);
+    QList<EpubPageModel> chapter;
+    for (const EpubPageModel &m : c->pages())
+        if (m.chapterIndex == 1)
+            chapter.append(m);
+    ASSERT_EQ(chapter.size(), expected.size());
+    for (int i = 0; i < chapter.size(); ++i)
+        ASSERT_EQ(chapter[i].startOffset, expected[i].startOffset) << "page " << i;
+    EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1, 2 }));
+    const EpubPageModel &shown = c->pages()[c->currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 1);
+    EXPECT_EQ(shown.pageIndexInChapter, 1) << "still on the page that showed first";
+}
+
+TEST_F(EpubReaderTest, ANewerPaginationSupersedesOneStillCutting)
+{
+    const EpubBookModel book = storedBook(12, 600);
+    ASSERT_NE(openReader(book), nullptr);
+    EpubReaderViewController *c = reader();
+    // Two layouts asked for at once: only the second may publish.
+    fw::fireAndForget(c->initializePagination(QSizeF(400, 500), true), "first");
+    runTask(c->initializePagination(QSizeF(800, 900), true), 20000);
+    ASSERT_TRUE(finishBackgroundPass());
+    const EpubPaginator p = c->paginator();
+    int expected = 0;
+    for (int i = 0; i < 12; ++i)
+        expected
+            += int(p._splitTextIntoPages(c->plainTextOf(i), QSizeF(800, 900), c->chapters()[i].title, i == 0).size());
+    EXPECT_EQ(c->pages.size(), expected);
+    EXPECT_EQ(c->lastPageSize(), QSizeF(800, 900));
+    for (int i = 0; i < c->pages.size(); ++i)
+        ASSERT_EQ(c->pages()[i].globalPageIndex, i);
+}
+
 TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
 {
     const EpubBookModel book = storedBook(2, 3);

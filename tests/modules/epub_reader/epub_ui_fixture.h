@@ -141,7 +141,7 @@ protected:
         EpubReaderViewPage *page = nullptr;
         testsupport::waitUntil([&] {
             page = currentPage<EpubReaderViewPage>();
-            return page && reader() && !reader()->pages.isEmpty();
+            return page && reader() && !reader()->pages.isEmpty() && !reader()->quickPassRunning();
         });
         // The screen rebuilds on the next turn of the event loop.
         testsupport::spinEvents(10);
