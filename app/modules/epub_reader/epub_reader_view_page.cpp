@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_page_controller.h"
 #include "modules/epub_reader/epub_reader_style.h"
@@ -97,7 +98,7 @@ void EpubReaderViewPage::rebuildArea()
                     m_paginationAsked = false;
                     return;
                 }
-                fw::fireAndForget(m_controller->initializePagination(QSizeF(m_area->size()), false, AppFont::scale()),
+                fw::fireAndForget(m_controller->initializePagination(pageSize(), false, AppFont::scale()),
                     QStringLiteral("EpubReaderViewPage.paginate"));
             });
         }
@@ -105,6 +106,8 @@ void EpubReaderViewPage::rebuildArea()
     }
     m_state = AreaState::pages;
     m_loading->hide();
+    // Another turn mode draws pages at another size.
+    relayOutIfResized();
     // A fresh view for every pagination (and direction), at the new page controller.
     const int version = m_controller->paginationVersion();
     const bool vertical = m_controller->isVerticalScroll();
@@ -132,6 +135,24 @@ void EpubReaderViewPage::rebuildArea()
     m_builtVertical = vertical;
     m_top->raise();
     m_bottom->raise();
+}
+
+QSizeF EpubReaderViewPage::pageSize() const
+{
+    const QSize area = m_area->size();
+    if (m_controller && m_controller->isPageFlip())
+        return QSizeF(EpubReaderPaperPage::pageSizeFor(area));
+    return QSizeF(area);
+}
+
+void EpubReaderViewPage::relayOutIfResized()
+{
+    if (!m_controller || m_controller->pages.isEmpty() || m_area->size().isEmpty())
+        return;
+    const std::optional<QSizeF> cut = m_controller->lastPageSize();
+    if (cut && *cut == pageSize())
+        return;
+    fw::fireAndForget(m_controller->relayOutForSize(pageSize()), QStringLiteral("EpubReaderViewPage.relayOut"));
 }
 
 void EpubReaderViewPage::buildFlip(int index)
@@ -207,6 +228,14 @@ void EpubReaderViewPage::resizeEvent(QResizeEvent *event)
         m_paged->setGeometry(m_area->rect());
     if (m_flip)
         m_flip->setGeometry(m_area->rect());
+    if (m_state == AreaState::pages) {
+        // Once the size holds: a drag of the window edge lays the book out once, not per step.
+        const quint64 run = ++m_resizeRun;
+        fw::Clock::instance().singleShot(resizeSettleMs, this, [this, run] {
+            if (run == m_resizeRun)
+                relayOutIfResized();
+        });
+    }
     m_top->setFixedWidth(width());
     m_bottom->setFixedWidth(width());
     m_bottom->adjustSize();

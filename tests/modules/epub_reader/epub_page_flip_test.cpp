@@ -230,6 +230,9 @@ protected:
         EpubReaderViewPage *page = openReader(storedBook(3, 12), size);
         EXPECT_TRUE(finishBackgroundPass());
         reader()->isPageFlip.set(true);
+        // The curl draws pages on a smaller card: the book is laid out again for it.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return page && reader()->lastPageSize() == page->pageSize(); }));
+        EXPECT_TRUE(finishBackgroundPass());
         testsupport::spinEvents(10);
         return page ? page->pageFlip() : nullptr;
     }

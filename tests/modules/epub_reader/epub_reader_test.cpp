@@ -60,7 +60,8 @@ TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterI
     QList<QList<EpubPageModel>> published;
     QObject::connect(c->pages.notifier(), &fw::ObservableNotifier::changed, c, [&] { published.append(c->pages()); });
 
-    const QSizeF size(500, 700);
+    // Laid out again at the size the page shows (another would be laid out anew for the page).
+    const QSizeF size = page->pageSize();
     QCoro::Task<> task = c->initializePagination(size, true);
     EXPECT_FALSE(task.isReady()) << "the call waits on a worker, not on its own cutting";
     EXPECT_TRUE(published.isEmpty()) << "nothing was cut on the UI thread during the call";
@@ -91,8 +92,10 @@ TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterI
 TEST_F(EpubReaderTest, ANewerPaginationSupersedesOneStillCutting)
 {
     const EpubBookModel book = storedBook(12, 600);
-    ASSERT_NE(openReader(book), nullptr);
+    EpubReaderViewPage *page = openReader(book, QSize(800, 900));
+    ASSERT_NE(page, nullptr);
     EpubReaderViewController *c = reader();
+    ASSERT_EQ(page->pageSize(), QSizeF(800, 900));
     // Two layouts asked for at once: only the second may publish.
     fw::fireAndForget(c->initializePagination(QSizeF(400, 500), true), "first");
     runTask(c->initializePagination(QSizeF(800, 900), true), 20000);
@@ -106,6 +109,94 @@ TEST_F(EpubReaderTest, ANewerPaginationSupersedesOneStillCutting)
     EXPECT_EQ(c->lastPageSize(), QSizeF(800, 900));
     for (int i = 0; i < c->pages.size(); ++i)
         ASSERT_EQ(c->pages()[i].globalPageIndex, i);
+}
+
+enum class TurnMode { horizontal, vertical, curl };
+
+void setTurnMode(EpubReaderViewController *c, TurnMode mode)
+{
+    c->isVerticalScroll.set(mode == TurnMode::vertical);
+    c->isPageFlip.set(mode == TurnMode::curl);
+}
+
+TEST_F(EpubReaderTest, EveryTurnModeCutsPagesAtTheSizeThatShowsThem)
+{
+    for (const TurnMode mode : { TurnMode::curl, TurnMode::horizontal, TurnMode::vertical }) {
+        const int m = int(mode);
+        EpubReaderViewPage *page = openReader(storedBook(2, 30), QSize(700, 900));
+        ASSERT_NE(page, nullptr);
+        setTurnMode(reader(), mode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return reader()->lastPageSize() == page->pageSize() && !reader()->quickPassRunning(); }, 10000));
+        testsupport::spinEvents(10);
+        const QSizeF expected = mode == TurnMode::curl ? QSizeF(700 - 24, 900 - 30) : QSizeF(700, 900);
+        EXPECT_EQ(page->pageSize(), expected) << "mode " << m;
+        for (int turn = 0; turn < 4; ++turn) {
+            EpubReaderPageView *view = shownPageView(page);
+            ASSERT_NE(view, nullptr) << "mode " << m;
+            EXPECT_EQ(QSizeF(view->size()), expected)
+                << "mode " << m << ": the page is drawn at the size it was cut for";
+            EXPECT_TRUE(textFitsAsShown(view)) << "mode " << m;
+            const int next = reader()->currentPageIndex() + 1;
+            reader()->nextPage();
+            clock->clock.advance(EpubPageController::turnMs + 500);
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                EpubReaderPageView *now = shownPageView(page);
+                return now && now->pageIndex() == next && (!page->pageFlip() || !page->pageFlip()->isAnimating());
+            })) << "mode "
+                << m;
+        }
+        replaceAll(QStringLiteral("/blank"));
+        testsupport::spinEvents(5);
+    }
+}
+
+TEST_F(EpubReaderTest, AResizeLaysTheBookOutAgainAtTheTextShownOnceItSettles)
+{
+    for (const TurnMode mode : { TurnMode::horizontal, TurnMode::curl }) {
+        const int m = int(mode);
+        EpubReaderViewPage *page = openReader(storedBook(2, 40), QSize(1400, 900));
+        ASSERT_NE(page, nullptr);
+        EpubReaderViewController *c = reader();
+        setTurnMode(c, mode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return c->lastPageSize() == page->pageSize() && !c->quickPassRunning(); }, 10000));
+        ASSERT_TRUE(finishBackgroundPass());
+        c->goToChapter(1);
+        for (int i = 0; i < 2; ++i)
+            c->nextPage();
+        clock->clock.advance(1000);
+        testsupport::spinEvents(20);
+        const EpubPageModel before = c->pages()[c->currentPageIndex()];
+        ASSERT_EQ(before.chapterIndex, 1) << "mode " << m;
+        const int versionBefore = c->paginationVersion();
+
+        window->resize(QSize(700, 900));
+        testsupport::spinEvents(20);
+        EXPECT_EQ(c->paginationVersion(), versionBefore) << "mode " << m << ": nothing until the size holds";
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs / 2);
+        window->resize(QSize(720, 900));
+        testsupport::spinEvents(10);
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs / 2 + 10);
+        testsupport::spinEvents(10);
+        EXPECT_EQ(c->paginationVersion(), versionBefore) << "mode " << m << ": a resize that goes on waits again";
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return c->paginationVersion() > versionBefore && !c->quickPassRunning(); }, 10000))
+            << "mode " << m;
+        EXPECT_EQ(c->paginationVersion(), versionBefore + 1) << "mode " << m << ": laid out once";
+        EXPECT_EQ(c->lastPageSize(), page->pageSize()) << "mode " << m;
+        testsupport::spinEvents(20);
+        const EpubPageModel now = c->pages()[c->currentPageIndex()];
+        EXPECT_EQ(now.chapterIndex, 1) << "mode " << m;
+        EXPECT_LE(now.startOffset, before.startOffset) << "mode " << m;
+        EXPECT_GT(now.startOffset + now.text.size(), before.startOffset)
+            << "mode " << m << ": the page holds the text that showed before";
+        EXPECT_TRUE(textFitsAsShown(shownPageView(page))) << "mode " << m;
+        replaceAll(QStringLiteral("/blank"));
+        testsupport::spinEvents(5);
+        window->resize(QSize(1400, 900));
+    }
 }
 
 TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
