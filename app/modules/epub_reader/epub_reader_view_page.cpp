@@ -182,20 +182,30 @@ void EpubReaderViewPage::buildFlip(int index)
     m_flip->show();
     if (EpubPageController *pages = m_controller->pageController()) {
         // A turn the reader asks for (side zones, keys) curls one page; a jump builds afresh.
-        connect(pages, &EpubPageController::moveRequested, m_flip, [this](int target, bool) {
-            if (!m_flip || target == m_flip->currentIndex())
-                return;
-            if (target == m_flip->currentIndex() + 1)
-                fw::fireAndForget(m_flip->nextPage(), QStringLiteral("EpubReaderViewPage.flipNext"));
-            else if (target == m_flip->currentIndex() - 1)
-                fw::fireAndForget(m_flip->previousPage(), QStringLiteral("EpubReaderViewPage.flipPrevious"));
-            else
-                QTimer::singleShot(0, this, [this, target] {
-                    if (m_flip)
-                        buildFlip(target);
-                    m_top->raise();
-                    m_bottom->raise();
-                });
+        connect(
+            pages, &EpubPageController::moveRequested, m_flip, [this](int target, bool) { followController(target); });
+        // A turn asked for while another was under way is caught up once that one rests.
+        connect(m_flip, &EnhancedPageFlipWidget::turnFinished, this, [this] {
+            if (m_controller)
+                followController(m_controller->currentPageIndex());
+        });
+    }
+}
+
+void EpubReaderViewPage::followController(int target)
+{
+    if (!m_flip || target == m_flip->currentIndex() || m_flip->isTurning())
+        return;
+    if (target == m_flip->currentIndex() + 1) {
+        fw::fireAndForget(m_flip->nextPage(), QStringLiteral("EpubReaderViewPage.flipNext"));
+    } else if (target == m_flip->currentIndex() - 1) {
+        fw::fireAndForget(m_flip->previousPage(), QStringLiteral("EpubReaderViewPage.flipPrevious"));
+    } else {
+        QTimer::singleShot(0, this, [this, target] {
+            if (m_flip)
+                buildFlip(target);
+            m_top->raise();
+            m_bottom->raise();
         });
     }
 }

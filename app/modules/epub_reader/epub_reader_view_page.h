@@ -71,6 +71,8 @@ private:
     int m_flipPages = -1;
     QPointF m_lastDrag;
     void buildFlip(int index);
+    /// Moves the curl to the controller's page `target`: one turn for a neighbour, else afresh.
+    void followController(int target);
     EpubReaderTopBar *m_top = nullptr;
     EpubReaderBottomBar *m_bottom = nullptr;
     EpubReaderDrawer *m_drawer = nullptr;
