@@ -54,6 +54,7 @@ public:
     fw::Observable<double> fontSize{ 16 };
     fw::Observable<double> lineHeight{ 1.6 };
     fw::Observable<double> pagePadding{ 20 };
+    /// The colour the text is drawn in: the learner's, made readable on the background.
     fw::Observable<QColor> textColor{ EpubReaderPalette::initialText() };
     fw::Observable<QColor> backgroundColor{ QColor::fromRgba(EpubReaderPalette::defaultBackground) };
     fw::Observable<QString> backgroundImagePath;
@@ -120,6 +121,9 @@ public:
     void openBookInfo();
     /// The screen opens and closes its chapter drawer through these.
     void setDrawerHandler(std::function<void()> open) { m_openDrawer = std::move(open); }
+    /// The screen tells the size a page is drawn at in the current turn mode (a settings change
+    /// lays out for it).
+    void setPageSizeSource(std::function<std::optional<QSizeF>()> source) { m_pageSizeSource = std::move(source); }
 
     void handleTextSelection(const QString &text, int start, int end);
     void clearSelection();
@@ -155,6 +159,9 @@ public:
     /// The chapter shown on the page at `pageIndex` (the current one when out of range).
     int chapterOfPage(int pageIndex) const;
 
+    /// The text colour the learner keeps (what is stored), shown as far as it reads well.
+    QColor chosenTextColor() const { return m_chosenText; }
+    void setChosenTextColor(QColor colour);
     QCoro::Task<> saveReaderSettings();
     QCoro::Task<> setBackgroundColor(QColor colour);
     QCoro::Task<> pickBackgroundImage();
@@ -231,6 +238,9 @@ private:
     std::optional<QSizeF> m_lastPageSize;
     std::optional<double> m_textScaler;
     std::function<void()> m_openDrawer;
+    std::function<std::optional<QSizeF>()> m_pageSizeSource;
+    /// The size to lay out for now: the screen's page size, else the last one laid out for.
+    std::optional<QSizeF> layoutSize() const;
     QList<QString> m_plainTexts;
     int m_paginationRun = 0;
     bool m_backgroundRunning = false;
@@ -238,6 +248,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_stopCutting = std::make_shared<std::atomic_bool>(false);
     /// A chapter offset the next pagination opens at, in place of the saved page number.
     std::optional<int> m_anchorOffset;
+    QColor m_chosenText = QColor::fromRgba(EpubReaderPalette::defaultText);
     qint64 m_layoutCalls = 0;
     std::shared_ptr<SpeechPlayback> m_speech;
     /// Moved on by every read-aloud start and stop: an older wait does not end a newer one.

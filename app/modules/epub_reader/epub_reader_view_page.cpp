@@ -56,6 +56,11 @@ EpubReaderViewPage::EpubReaderViewPage(QWidget *parent) : QWidget(parent)
             if (self)
                 self->openDrawer();
         });
+        m_controller->setPageSizeSource([self]() -> std::optional<QSizeF> {
+            if (!self)
+                return std::nullopt;
+            return self->pageSize();
+        });
         fw::bindView(this,
             { m_controller->chapters.notifier(), m_controller->pages.notifier(),
                 m_controller->paginationVersion.notifier(), m_controller->isVerticalScroll.notifier(),
