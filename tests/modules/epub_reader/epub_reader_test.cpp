@@ -4,6 +4,7 @@
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_paged_view.h"
 #include "modules/epub_reader/widgets/epub_reader_bars.h"
+#include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/epub_reader/widgets/epub_reader_paper_page.h"
 
@@ -272,6 +273,55 @@ TEST_F(EpubReaderTest, ChapterJumpsBarsAndDrawer)
     EXPECT_EQ(c->currentChapterIndex(), 3);
     EXPECT_EQ(c->pages()[c->currentPageIndex()].pageIndexInChapter, 0);
     testsupport::spinEvents(10);
+    EXPECT_FALSE(page->drawerOpen());
+}
+
+TEST_F(EpubReaderTest, TheDrawerOfAThousandChaptersPaintsOnlyItsVisibleRowsAndMovesItsHighlightInPlace)
+{
+    const EpubBookModel book = storedBook(1200, 1, 600, 0);
+    EpubReaderViewPage *page = openReader(book, QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(finishBackgroundPass());
+    EpubReaderViewController *c = reader();
+    c->openDrawer();
+    ASSERT_TRUE(page->drawerOpen());
+    EpubReaderDrawer *drawer = page->drawer();
+    testsupport::spinEvents(10);
+    EXPECT_LT(drawer->findChildren<QWidget *>().size(), 40) << "no widget per chapter";
+    EpubChapterListView *list = drawer->chapterList();
+    ASSERT_NE(list, nullptr);
+    list->takePaintedRows();
+    list->viewport()->repaint();
+    const int visible = list->takePaintedRows();
+    EXPECT_GT(visible, 5);
+    EXPECT_LT(visible, 40) << "a frame paints the rows on screen, not 1200";
+    // Opened at the current chapter, highlighted.
+    const QRect current = list->rowRect(600);
+    EXPECT_TRUE(list->viewport()->rect().intersects(current));
+    EXPECT_TRUE(list->chapterModel()->index(600).data(EpubChapterListModel::CurrentRole).toBool());
+
+    // A chapter change moves the highlight: two rows change, nothing is rebuilt.
+    c->goToChapter(601);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(list->chapterModel()->resets(), 0);
+    EXPECT_EQ(list->chapterModel()->currentRow(), 601);
+    EXPECT_FALSE(list->chapterModel()->index(600).data(EpubChapterListModel::CurrentRole).toBool());
+    EXPECT_EQ(drawer->chapterList(), list);
+
+    const QString shot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("drawer_long"));
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The highlighted row is drawn on the accent tint across the drawer, not on its plain surface.
+    const QPoint inRow = list->viewport()->mapTo(window.get(), list->rowRect(601).topLeft() + QPoint(4, 4));
+    const QPoint inOther = list->viewport()->mapTo(window.get(), list->rowRect(602).topLeft() + QPoint(4, 4));
+    EXPECT_NE(image.pixel(inRow * image.devicePixelRatio()), image.pixel(inOther * image.devicePixelRatio()));
+
+    // A tap on a row jumps there and closes the drawer.
+    const QRect target = list->rowRect(603);
+    ASSERT_TRUE(list->viewport()->rect().contains(target.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, target.center());
+    testsupport::spinEvents(10);
+    EXPECT_EQ(c->currentChapterIndex(), 603);
     EXPECT_FALSE(page->drawerOpen());
 }
 
