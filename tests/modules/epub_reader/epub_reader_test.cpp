@@ -1,5 +1,6 @@
 #include "epub_ui_fixture.h"
 
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_paged_view.h"
@@ -422,6 +423,96 @@ TEST_F(EpubReaderTest, ScreenshotsOfTheReaderWithAndWithoutBarsAndTheDrawer)
             replaceAll(QStringLiteral("/blank"));
             window.reset();
             testsupport::spinEvents(0);
+        }
+    }
+}
+
+/// Whether `image` has ink (a pixel far from `paper`) inside `box`.
+bool inkIn(const QImage &image, const QRect &box, const QColor &paper)
+{
+    const QRect r = box.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green())
+                    + std::abs(c.blue() - paper.blue())
+                > 150)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(EpubReaderTest, ScreenshotsOfEveryTurnModeShowEachPagesLastLineAboveItsBottomEdge)
+{
+    const char *modeNames[] = { "paged", "vertical", "curl" };
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (int width : { 700, 1400 }) {
+            for (const TurnMode mode : { TurnMode::horizontal, TurnMode::vertical, TurnMode::curl }) {
+                const std::string where
+                    = std::string(modeNames[int(mode)]) + " " + std::to_string(width) + (dark ? " dark" : " light");
+                // Stored afresh at its first page: a turn of the last round moved the position on.
+                EpubReaderViewPage *page = openReader(storedBook(2, 30), QSize(width, 820));
+                ASSERT_NE(page, nullptr);
+                EpubReaderViewController *c = reader();
+                setTurnMode(c, mode);
+                // In the dark the learner reads on the night page.
+                if (dark)
+                    runTask(c->setBackgroundColor(QColor::fromRgba(EpubReaderPalette::night)));
+                ASSERT_TRUE(testsupport::waitUntil(
+                    [&] { return c->lastPageSize() == page->pageSize() && !c->quickPassRunning(); }, 10000))
+                    << where;
+                ASSERT_TRUE(finishBackgroundPass());
+                testsupport::spinEvents(20);
+                for (int shown = 0; shown < 2; ++shown) {
+                    const int next = c->currentPageIndex() + 1;
+                    if (shown == 1) {
+                        c->nextPage();
+                        clock->clock.advance(EpubPageController::turnMs + 500);
+                        ASSERT_TRUE(testsupport::waitUntil([&] {
+                            EpubReaderPageView *v = shownPageView(page);
+                            return v && v->pageIndex() == next && (!page->pageFlip() || !page->pageFlip()->isTurning());
+                        })) << where
+                            << " at " << c->currentPageIndex() << " flip "
+                            << (page->pageFlip() ? page->pageFlip()->currentIndex() : -1) << " view "
+                            << (shownPageView(page) ? shownPageView(page)->pageIndex() : -1);
+                        testsupport::spinEvents(20);
+                    }
+                    EpubReaderPageView *view = shownPageView(page);
+                    ASSERT_NE(view, nullptr) << where;
+                    EXPECT_TRUE(textFitsAsShown(view)) << where << " page " << shown;
+                    const QString name = QStringLiteral("turn_%1_%2_%3_p%4")
+                                             .arg(QString::fromLatin1(modeNames[int(mode)]))
+                                             .arg(width)
+                                             .arg(dark ? "dark" : "light")
+                                             .arg(shown + 1);
+                    const QImage shot(screenshot(QStringLiteral("epub_reader"), name));
+                    ASSERT_FALSE(shot.isNull());
+                    // The page's last line: its band is inked and lies above the page's bottom edge.
+                    const EpubPageModel &model = c->pages()[view->pageIndex()];
+                    const EpubReaderPageContent *content = view->content();
+                    const double pitch = c->paginator().engine().style().lineHeight();
+                    // The last line with text (a page may end on the blank line between paragraphs).
+                    QString inked = model.text;
+                    while (!inked.isEmpty() && inked.back().isSpace())
+                        inked.chop(1);
+                    const int lines
+                        = int(std::lround(c->paginator().engine().heightOf(inked, content->width()) / pitch));
+                    ASSERT_GE(lines, 1) << where;
+                    const QPoint top = content->mapTo(window.get(), QPoint(0, int((lines - 1) * pitch)));
+                    const QRect lastLine(top, QSize(content->width(), int(pitch)));
+                    const QRect pageRect(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+                    EXPECT_LT(lastLine.bottom(), pageRect.bottom()) << where << " page " << shown;
+                    EXPECT_TRUE(window->rect().contains(lastLine)) << where;
+                    EXPECT_TRUE(inkIn(shot, lastLine, c->backgroundColor()))
+                        << where << " page " << shown << ": the last line shows";
+                    // And the text reads on its page.
+                    EXPECT_GE(EpubReaderPalette::contrast(c->textColor(), c->backgroundColor()), 4.5) << where;
+                }
+                replaceAll(QStringLiteral("/blank"));
+                window.reset();
+                testsupport::spinEvents(0);
+            }
         }
     }
 }
