@@ -10,6 +10,7 @@
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_reader_help_bottom_sheet.h"
 #include "utils/sp_service.h"
+#include "widgets/elided_text.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -308,6 +309,38 @@ TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
         labels.append(row.first);
     EXPECT_EQ(labels, QStringList({ "标题", "作者", "章节数", "文件大小", "导入时间" }));
     EXPECT_TRUE(EpubReaderHelpBottomSheet::ebookSites().isEmpty()) << "no sites chosen yet";
+}
+
+TEST_F(EpubShelfTest, TheInformationSheetCutsALongTitleAndAuthorWithAnEllipsis)
+{
+    showBareWindow(QSize(700, 900));
+    EpubBookModel b;
+    QString title, author;
+    for (int i = 0; i < 40; ++i) {
+        title += QStringLiteral("Очень длинное название книги ");
+        author += QStringLiteral("Автор Авторович ");
+    }
+    b.title = title;
+    b.author = author;
+    auto *sheet = new EpubBookInfoBottomSheet(b, window.get());
+    sheet->resize(700, 800);
+    sheet->setVisible(true);
+    testsupport::spinEvents(10);
+    const struct {
+        const char *name;
+        int lines;
+    } capped[] = { { "bookTitle", 3 }, { "bookAuthor", 2 } };
+    for (const auto &t : capped) {
+        auto *text = sheet->findChild<ElidedText *>(QString::fromLatin1(t.name));
+        ASSERT_NE(text, nullptr) << t.name;
+        const QStringList lines = text->linesAt(text->width());
+        EXPECT_EQ(lines.size(), t.lines) << t.name;
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << t.name << ": the last line ends in an ellipsis";
+        EXPECT_TRUE(text->isElided());
+        EXPECT_LE(text->height(), text->heightForWidth(text->width()));
+    }
+    delete sheet;
 }
 
 TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)
