@@ -47,7 +47,7 @@ QCoro::Task<> MilestoneDialogQueue::present(LearningMilestone milestone)
     }
     if (error)
         LogUtils::printLog(kMilestoneDialogQueueTag,
-            QStringLiteral("成就弹窗失败: %1 %2").arg(milestone.id, fw::describeException(error)));
+            QStringLiteral("显示成就弹窗失败: %1, 错误: %2").arg(milestone.title, fw::describeException(error)));
 }
 
 QCoro::Task<> MilestoneDialogQueue::process(quint64 generation)
