@@ -419,3 +419,87 @@ TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
 INSTANTIATE_TEST_SUITE_P(Sizes, WordGamesPageTest,
     ::testing::Values(
         std::pair{ 700, false }, std::pair{ 1400, false }, std::pair{ 700, true }, std::pair{ 1400, true }));
+
+TEST_F(WordGamesPageTest, EveryChainQuestionAndEveryNewChainGameOpensWithAnEmptyInput)
+{
+    answerWords(someWords(3));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *chain = openGame<WordChainGamePage>(hubPage, GameType::wordChain);
+    auto *cv = static_cast<WordChainGamePage::_WordChainGameWidget *>(chain->gameView());
+    for (int q = 0; q < 3; ++q) {
+        SCOPED_TRACE(q);
+        ASSERT_TRUE(cv->answerInput()->text().isEmpty()) << cv->answerInput()->text().toStdString();
+        typeText(cv->answerInput(), cv->currentQuestion()->answer);
+        QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+        ASSERT_EQ(cv->answeredCount(), q + 1);
+        EXPECT_EQ(cv->answerInput()->text(), cv->currentQuestion()->answer) << "the answer stays during the pause";
+        clock->clock.advance(WordChainGamePage::_WordChainGameWidget::answerPauseMs);
+        testsupport::spinEvents(0);
+        if (q < 2) {
+            // Enter at once on the new question submits nothing.
+            QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+            EXPECT_FALSE(cv->isAnswered());
+            EXPECT_EQ(cv->answeredCount(), q + 1);
+        }
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    EXPECT_TRUE(cv->answerInput()->text().isEmpty()) << cv->answerInput()->text().toStdString();
+    QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+    EXPECT_EQ(cv->answeredCount(), 0) << "the new game does not answer with the last word";
+}
+
+TEST_F(WordGamesPageTest, ASolvedPuzzleWordTakesNoMoreInputAndTheGameCompletesOnce)
+{
+    answerWords(someWords(2));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *puzzle = openGame<PuzzleGamePage>(hubPage, GameType::puzzle);
+    auto *pv = static_cast<PuzzleGamePage::_PuzzleGameWidget *>(puzzle->gameView());
+    const QList<GameWord> words = hub().gameWords();
+    ASSERT_EQ(words.size(), 2);
+    auto spell = [&](const QString &word) {
+        for (const QChar c : word) {
+            QPushButton *tile = nullptr;
+            for (QPushButton *t : pv->poolTiles())
+                if (t->text() == QString(c))
+                    tile = t;
+            ASSERT_NE(tile, nullptr);
+            click(tile);
+            settle(1);
+        }
+    };
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_EQ(pv->currentWord()->word, words[w].word) << "no word is skipped";
+        spell(words[w].word);
+        ASSERT_EQ(pv->completedCount(), w + 1);
+        // Undo and a re-pick during the pause change nothing.
+        EXPECT_FALSE(pv->undoButton()->isEnabled());
+        click(pv->undoButton());
+        settle(1);
+        EXPECT_EQ(pv->selectedLetters().join(QString()), words[w].word);
+        for (QPushButton *t : pv->poolTiles())
+            click(t);
+        click(pv->hintButton());
+        settle(1);
+        EXPECT_EQ(pv->completedCount(), w + 1);
+        EXPECT_EQ(pv->currentWordIndex(), w + 1);
+        EXPECT_EQ(puzzle->chipTexts().first(), QStringLiteral("%1/2").arg(w + 1));
+        clock->clock.advance(PuzzleGamePage::_PuzzleGameWidget::feedbackDelayMs);
+        testsupport::spinEvents(0);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    pv->_loadNextWord(); // a second end of the same game
+    settle(40);
+    EXPECT_EQ(window->modalLayer()->openCount(), 1) << "one completion dialog";
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("完成单词: 2")));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    ASSERT_EQ(pv->currentWord()->word, words[0].word);
+    spell(words[0].word);
+    spell(QString());
+    EXPECT_EQ(pv->completedCount(), 1) << "the new game counts from zero";
+}

@@ -153,7 +153,7 @@ MatchWidget::_MatchPairsGameWidget(
 
 void MatchWidget::_initializeGame()
 {
-    _startTime = nowMs();
+    beginGame();
     _currentLevel = 1;
     _totalMoves = 0;
     _loadLevel(1);
