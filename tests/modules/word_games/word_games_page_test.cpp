@@ -503,3 +503,45 @@ TEST_F(WordGamesPageTest, ASolvedPuzzleWordTakesNoMoreInputAndTheGameCompletesOn
     spell(QString());
     EXPECT_EQ(pv->completedCount(), 1) << "the new game counts from zero";
 }
+
+TEST_F(WordGamesPageTest, AdventureTapsDuringARestartsLoadBelongToNoGame)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *adventure = openGame<AdventureGamePage>(hubPage, GameType::adventure);
+    ASSERT_TRUE(pump([&] { return adventure->controller()->currentWord().has_value(); }));
+    AdventureGameController *a = adventure->controller();
+    a->hero->hp.set(5); // one more hit ends the game
+    const int scoreBefore = a->score();
+
+    server->on("POST", QStringLiteral("/api/learning/words"),
+        Response::json(wordsEnvelope(someWords(8))).withDelay(1500));
+    click(adventure->findChild<QWidget *>(QStringLiteral("adventureRestart")));
+    settle(2);
+    ASSERT_TRUE(a->isLoadingWords());
+    // The old turn's buttons are still on screen: a wrong and a right tap while the words load.
+    for (int i = 0; i < 4; ++i)
+        if (i != a->correctIndex()) {
+            click(adventure->optionButtons()[i]);
+            break;
+        }
+    click(adventure->optionButtons()[a->correctIndex()]);
+    for (int i = 0; i < 30; ++i) {
+        clock->clock.advance(20);
+        testsupport::spinEvents(0);
+    }
+    EXPECT_EQ(a->hero->hp(), 5) << "no hit against the old monster";
+    EXPECT_EQ(a->score(), scoreBefore);
+    EXPECT_FALSE(a->isGameOver());
+    EXPECT_FALSE(window->modalLayer()->hasOpen()) << "no \"游戏结束\" while the new game starts";
+
+    ASSERT_TRUE(pump([&] { return !a->isLoadingWords(); }));
+    settle();
+    EXPECT_EQ(a->hero->hp(), AdventureGameController::heroHp);
+    EXPECT_EQ(a->level(), 1);
+    EXPECT_EQ(a->dialogsShown(), 0);
+    click(adventure->optionButtons()[a->correctIndex()]);
+    settle(15);
+    EXPECT_EQ(a->score(), AdventureGameController::rightAnswerDamage(1)) << "the new game takes taps";
+}
