@@ -545,3 +545,42 @@ TEST_F(WordGamesPageTest, AdventureTapsDuringARestartsLoadBelongToNoGame)
     settle(15);
     EXPECT_EQ(a->score(), AdventureGameController::rightAnswerDamage(1)) << "the new game takes taps";
 }
+
+TEST_F(WordGamesPageTest, TheCrosswordTakesThePhysicalKeyboardAsItsOnScreenKeys)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *crossword = openGame<CrosswordGamePage>(hubPage, GameType::crossword);
+    CrosswordGameController *c = crossword->controller();
+    ASSERT_TRUE(pump([&] { return !c->grid().isEmpty() && !c->placedWords.isEmpty(); }));
+    settle();
+    const CrosswordWordInfo first = c->placedWords()[0];
+    const QPointF at = crossword->gridView()->cellCentre(first.row, first.col);
+    QTest::mouseClick(crossword->gridView(), Qt::LeftButton, {}, at.toPoint());
+    settle(2);
+    const int selected = c->selectedWordIndex();
+    ASSERT_GE(selected, 0);
+    const CrosswordWordInfo word = c->placedWords()[selected];
+    const QString answer = word.cleanWord();
+    auto cellInput = [&](int i) {
+        const int r = word.isAcross ? word.row : word.row + i;
+        const int col = word.isAcross ? word.col + i : word.col;
+        return c->grid()[r][col].input;
+    };
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, crossword) << "the page holds the keyboard focus";
+
+    // Latin letters and digits are no keys of the board; a lower-case Cyrillic letter is.
+    typeText(focused, QStringLiteral("a1"));
+    EXPECT_TRUE(cellInput(0).isEmpty());
+    typeText(focused, answer.left(1).toLower());
+    EXPECT_EQ(cellInput(0), answer.left(1).toUpper());
+    typeText(focused, QStringLiteral("Ъ"));
+    EXPECT_EQ(cellInput(1), QStringLiteral("Ъ"));
+    QTest::keyClick(focused, Qt::Key_Backspace);
+    EXPECT_TRUE(cellInput(1).isEmpty()) << "Backspace does what \"删除\" does";
+    typeText(focused, answer.mid(1).toLower());
+    EXPECT_TRUE(c->placedWords()[selected].isSolved);
+    EXPECT_EQ(crossword->badgeText(), QStringLiteral("得分: 10"));
+}
