@@ -1,3 +1,4 @@
+#include "base/outside_json.h"
 #include "framework/container.h"
 #include "modules/quest_learning/services/quest_progress_service.h"
 #include "support/controller_harness.h"
@@ -186,7 +187,14 @@ TEST_F(QuestProgressTest, RecordsOfTheWrongKindAreSkippedAndTheTextIsKept)
 
 TEST_F(QuestProgressTest, ATextThatIsNoObjectSurvivesUnderItsBackupKey)
 {
-    for (const QString &text : {QStringLiteral("{not json"), QStringLiteral("[1,2,3]"), QStringLiteral("\"level\"")}) {
+    // A readable record beside a value nested past the app's bound: the text is refused whole.
+    const QString tooDeep
+        = QStringLiteral(R"({"level_0":{"levelId":"level_0","isCompleted":true,"score":80,"correctCount":8,)"
+                         R"("totalCount":10,"extra":)")
+        + QString(maxJsonDepth + 10, QLatin1Char('[')) + QString(maxJsonDepth + 10, QLatin1Char(']'))
+        + QStringLiteral("}}");
+    for (const QString &text :
+        { QStringLiteral("{not json"), QStringLiteral("[1,2,3]"), QStringLiteral("\"level\""), tooDeep }) {
         SCOPED_TRACE(text.toStdString());
         fw::Container::instance().remove<QuestProgressService>({}, true);
         store(kProgress, text);

@@ -1,5 +1,6 @@
 #include "modules/quest_learning/services/quest_progress_service.h"
 
+#include "base/outside_json.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -82,11 +83,12 @@ void QuestProgressService::loadProgress()
         const QString text = sp->getString(QString::fromLatin1(progressKey));
         if (!text.isEmpty()) {
             const std::string utf8 = text.toStdString();
-            const Json doc = Json::parse(utf8, nullptr, false);
+            std::string why;
+            const Json doc = parseOutsideJson(utf8, why);
             if (doc.is_discarded() || !doc.is_object()) {
                 // Keep the text: the next save would otherwise replace it with what memory holds.
-                _keepUnreadableProgress(text, doc.is_discarded() ? QStringLiteral("not JSON")
-                                                                  : QStringLiteral("not a JSON object"));
+                _keepUnreadableProgress(
+                    text, doc.is_discarded() ? QString::fromStdString(why) : QStringLiteral("not a JSON object"));
             } else {
                 LevelProgressMap loaded;
                 int faulty = 0;
