@@ -146,7 +146,7 @@ TEST_F(QuestPagesTest, TheMapInItsThreeLayoutsScrollsToTheCurrentNode)
         useCatalogue(questfixture::tableProviders);
         QuestProgressService::ensureRegistered().resetAllProgress();
         for (const char *id : {"level_0", "level_1", "level_2", "level_3", "level_4", "level_6"})
-            QuestProgressService::to().markLevelAsVisited(QString::fromLatin1(id));
+            QuestProgressService::to().completeLevel(QString::fromLatin1(id), 100, 1, 1);
         testsupport::SteppedAnimationClock animations;
         QuestMapPage *page = openMap(c.size);
         ASSERT_TRUE(page);
@@ -156,14 +156,14 @@ TEST_F(QuestPagesTest, TheMapInItsThreeLayoutsScrollsToTheCurrentNode)
         EXPECT_EQ(page->mapLayout().itemHeight, c.pitch);
         const QList<QuestLevelNode *> nodes = page->canvas()->findChildren<QuestLevelNode *>();
         ASSERT_EQ(nodes.size(), 48);
-        // Node 0: the check of a visited level; node 7 (level_7, never opened): its own icon.
+        // Node 0: the check of a passed level; node 7 (level_7, never passed): its own icon.
         QuestLevelNode *first = child<QuestLevelNode>(page->canvas(), "levelNode0");
         ASSERT_TRUE(first);
         EXPECT_EQ(first->centreIcon(), Icons::check);
         QuestLevelNode *seventh = child<QuestLevelNode>(page->canvas(), "levelNode7");
         ASSERT_TRUE(seventh);
         EXPECT_EQ(seventh->centreIcon(), QuestIconMapper::getIcon(seventh->level()->iconCode));
-        EXPECT_EQ(m->getCurrentLevelIndex(), 6) << "level_5 at position 6 was never opened";
+        EXPECT_EQ(m->getCurrentLevelIndex(), 6) << "level_5 at position 6 was never passed";
 
         clock->clock.advance(QuestMapController::scrollDelayMs);
         for (int t = 0; t < QuestMapController::scrollAnimationMs; t += 50)
@@ -386,10 +386,50 @@ TEST_F(QuestPagesTest, AFailedRunOffersRetryAndARouteWithoutALevelStillLeaves)
     EXPECT_TRUE(child<QLabel>(empty, "emptyQuestions"));
 }
 
+TEST_F(QuestPagesTest, LeavingALevelThroughTheExitConfirmationPutsNoCheckOnTheMap)
+{
+    useCatalogue(questfixture::contentProviders);
+    QuestMapPage *page = openMap(QSize(500, 800));
+    ASSERT_TRUE(page);
+    QuestLevelNode *node = child<QuestLevelNode>(page->canvas(), "levelNode0");
+    ASSERT_TRUE(node);
+    const QString id = node->level()->levelId;
+    const IconName own = node->centreIcon();
+    ASSERT_NE(own, Icons::check);
+    click(node);
+    settle();
+    QuestLearningPage *level = currentPage<QuestLearningPage>();
+    ASSERT_TRUE(level);
+    auto *bar = level->findChild<UnifiedAppBar *>();
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->leadingRect().center());
+    settle();
+    fw::ModalLayer *layer = window->modalLayer();
+    ASSERT_EQ(layer->openCount(), 1) << "leaving asks first";
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *b : layer->topContent()->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("确定"))
+            confirm = b;
+    ASSERT_TRUE(confirm);
+    click(confirm);
+    settle();
+    settle();
+    ASSERT_EQ(currentPage<QuestMapPage>(), page);
+    const LevelProgressData *record = QuestProgressService::to().levelProgress().value(id);
+    ASSERT_TRUE(record) << "the visit is recorded";
+    EXPECT_FALSE(record->isCompleted);
+    EXPECT_FALSE(QuestProgressService::to().completedLevels().contains(id));
+    EXPECT_FALSE(page->controller()->levels()[0]->isCompleted);
+    node = child<QuestLevelNode>(page->canvas(), "levelNode0");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->centreIcon(), own) << "no check on a level that was only opened";
+    EXPECT_EQ(page->controller()->getCurrentLevelIndex(), 0);
+}
+
 TEST_F(QuestPagesTest, TheMenuUnlocksAllAndTheResetAsksFirst)
 {
     useCatalogue(questfixture::tableProviders);
-    QuestProgressService::ensureRegistered().markLevelAsVisited("level_0");
+    QuestProgressService::ensureRegistered().completeLevel("level_0", 100, 1, 1);
     QuestMapPage *page = openMap(QSize(500, 800));
     ASSERT_TRUE(page);
     page->_showMenuDialog();
