@@ -1,5 +1,6 @@
 #include "app_pages.h"
 #include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/container.h"
@@ -21,8 +22,8 @@
 #include "support/frozen_animation_clock.h"
 #include "support/run_task.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/elided_text.h"
 #include "widgets/unified_app_bar.h"
-#include "design/app_icon.h"
 
 #include "quest_content_fixture.h"
 #include "quest_fixture.h"
@@ -424,6 +425,55 @@ TEST_F(QuestPagesTest, LeavingALevelThroughTheExitConfirmationPutsNoCheckOnTheMa
     ASSERT_TRUE(node);
     EXPECT_EQ(node->centreIcon(), own) << "no check on a level that was only opened";
     EXPECT_EQ(page->controller()->getCurrentLevelIndex(), 0);
+}
+
+TEST_F(QuestPagesTest, ClippedPointTitlesEndInAnEllipsisAndTheChosenOptionIsSemiBold)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark);
+        closeWindow();
+        setDark(dark);
+        useCatalogue(questfixture::contentProviders);
+        showWindow(AppPages::pages(), QSize(1400, 900));
+        QuestLevelPtr level;
+        for (const QuestLevelPtr &l : QuestDataManager::instance().getAllLevels())
+            if (l->levelId == QStringLiteral("level_0"))
+                level = l;
+        ASSERT_TRUE(level);
+        const QString longTitle
+            = QStringLiteral("告别时的各种说法：正式场合与熟人之间的区别，以及在电话里、信里和网上聊天时怎样说再见");
+        level->knowledgePoints[1].title = longTitle;
+        push(Routes::questLearning, QVariantMap{ { QStringLiteral("level"), QVariant::fromValue(level) } });
+        settle();
+        QuestLearningPage *page = currentPage<QuestLearningPage>();
+        ASSERT_TRUE(page);
+        QWidget *list = child<QWidget>(page, "knowledgeList");
+        ASSERT_TRUE(list);
+        const QList<ElidedText *> titles = list->findChildren<ElidedText *>(QStringLiteral("pointTitle"));
+        ASSERT_EQ(titles.size(), 2);
+        EXPECT_FALSE(titles[0]->isElided());
+        ASSERT_TRUE(titles[1]->isElided());
+        const QStringList lines = titles[1]->linesAt(titles[1]->width());
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        EXPECT_LE(titles[1]->height(), titles[1]->heightForWidth(titles[1]->width()));
+        screenshot(QStringLiteral("quest"), QStringLiteral("knowledge_long_title_") + (dark ? "dark" : "light"));
+
+        click(child<QWidget>(page, "skipLearningButton"));
+        ASSERT_TRUE(qobject_cast<TestView *>(page->currentView()));
+        QWidget *chosen = child<QWidget>(page, "option1");
+        ASSERT_TRUE(chosen);
+        click(chosen);
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            QWidget *row = child<QWidget>(page, QStringLiteral("option%1").arg(i));
+            ASSERT_TRUE(row);
+            QLabel *label = child<QLabel>(row, "optionLabel");
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->font().weight(), i == 1 ? QFont::DemiBold : QFont::Normal) << i;
+        }
+        screenshot(QStringLiteral("quest"), QStringLiteral("test_chosen_option_") + (dark ? "dark" : "light"));
+    }
 }
 
 TEST_F(QuestPagesTest, TheMenuUnlocksAllAndTheResetAsksFirst)
