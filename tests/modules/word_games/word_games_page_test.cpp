@@ -12,6 +12,7 @@
 #include "modules/word_games/pages/puzzle_game_page.h"
 #include "modules/word_games/pages/word_chain_game_page.h"
 #include "modules/word_games/pages/word_spot_game_page.h"
+#include "modules/word_games/views/word_games_style.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -380,8 +381,10 @@ TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
         { GameType::wordSpot, QStringLiteral("word_spot") }, { GameType::crossword, QStringLiteral("crossword") },
         { GameType::adventure, QStringLiteral("adventure") } };
     for (const auto &[type, name] : games) {
+        SCOPED_TRACE(name.toStdString());
         click(rowOf(hubPage, type));
-        ASSERT_TRUE(pump([&] { return nav().stackNames().size() == 3; }));
+        // The game above the hub, whatever lies below the hub.
+        ASSERT_TRUE(pump([&] { return nav().stackNames().endsWith(QStringLiteral("/word-games/game")); }));
         settle(15);
         if (type == GameType::matchPairs) {
             auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(
@@ -583,4 +586,76 @@ TEST_F(WordGamesPageTest, TheCrosswordTakesThePhysicalKeyboardAsItsOnScreenKeys)
     typeText(focused, answer.mid(1).toLower());
     EXPECT_TRUE(c->placedWords()[selected].isSolved);
     EXPECT_EQ(crossword->badgeText(), QStringLiteral("得分: 10"));
+}
+
+TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurnedCards)
+{
+    answerWords(someWords(12));
+    WordGamesPage *hubPage = openHub(700);
+    pickBook(0);
+    auto *match = openGame<MatchPairsGamePage>(hubPage, GameType::matchPairs);
+    auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(match->gameView());
+    auto shownColumns = [&] {
+        QSet<int> xs;
+        for (QWidget *c : mv->cardWidgets())
+            xs.insert(c->x());
+        return int(xs.size());
+    };
+    const struct {
+        int width;
+        int columns;
+    } widths[] = { { 700, 4 }, { 601, 4 }, { 600, 3 }, { 500, 3 }, { 1400, 4 } };
+    for (const auto &w : widths) {
+        window->resize(w.width, 860);
+        settle();
+        EXPECT_EQ(mv->columns(), w.columns) << w.width;
+        EXPECT_EQ(shownColumns(), w.columns) << w.width;
+    }
+    // A board given less room than a wide window still follows the window.
+    window->resize(700, 860);
+    settle();
+    mv->setMaximumWidth(560);
+    settle();
+    ASSERT_LE(mv->width(), 560);
+    EXPECT_EQ(mv->columns(), 4);
+    mv->setMaximumWidth(QWIDGETSIZE_MAX);
+    settle();
+
+    // The turned and the matched cards cast a soft shadow of their colour; a face-down one none.
+    const auto cards = mv->cards();
+    int word = -1, translation = -1, other = -1;
+    for (int i = 0; i < cards.size() && (translation < 0 || other < 0); ++i) {
+        if (word < 0 && cards[i].isWord)
+            word = i;
+    }
+    for (int i = 0; i < cards.size(); ++i) {
+        if (!cards[i].isWord && cards[i].pairId == cards[word].pairId)
+            translation = i;
+        else if (i != word && other < 0)
+            other = i;
+    }
+    ASSERT_GE(translation, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(mv->cardLook(other).shadow.alpha(), 0);
+    auto belowCard = [&](int index) {
+        QWidget *card = mv->cardWidgets()[index];
+        const QImage shot = window->grab().toImage();
+        const QPoint p = card->mapTo(window.get(), QPoint(card->width() / 2, card->height() + 3));
+        return shot.pixelColor(p * shot.devicePixelRatio());
+    };
+    const QColor plainGap = belowCard(word);
+    click(mv->cardWidgets()[word]);
+    ASSERT_TRUE(pump([&] { return mv->cardLook(word).borderWidth == 2; }));
+    EXPECT_TRUE(sameColour(QColor(mv->cardLook(word).shadow.rgb()), DesignTokens::primary()));
+    EXPECT_GT(mv->cardLook(word).shadow.alpha(), 0);
+    const QColor selectedGap = belowCard(word);
+    EXPECT_FALSE(sameColour(selectedGap, plainGap)) << "the shadow shows in the gap under the card";
+    EXPECT_GT(selectedGap.blue() - selectedGap.red(), plainGap.blue() - plainGap.red()) << "tinted with the primary";
+    shot(QStringLiteral("match_pairs_selected_700_light"));
+    click(mv->cardWidgets()[translation]);
+    ASSERT_TRUE(pump([&] { return sameColour(QColor(mv->cardLook(word).shadow.rgb()), WordGamesStyle::green()); }));
+    EXPECT_GT(mv->cardLook(translation).shadow.alpha(), 0);
+    const QColor matchedGap = belowCard(translation);
+    EXPECT_GT(matchedGap.green() - matchedGap.red(), plainGap.green() - plainGap.red()) << "tinted green";
+    shot(QStringLiteral("match_pairs_matched_700_light"));
 }
