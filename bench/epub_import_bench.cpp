@@ -1,0 +1,207 @@
+// Importing a book onto the shelf as the shelf does it (the check before the copy, the copy, the
+// record and the check that the reader can open it) for books the bench makes itself: 10 MB and
+// 30 MB of Reroror text in 100 and 200 chapters, and a small book whose contents name 300,000
+// entries. For each: the time, the longest stretch the UI thread is held, and the peak memory the
+// import adds.
+#include "bench_suite.h"
+#include "framework/container.h"
+#include "modules/epub_reader/services/epub_service.h"
+#include "modules/epub_reader/services/epub_storage_service.h"
+#include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "support/run_task.h"
+#include "utils/sp_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString g_home;
+
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+/// Prose of words drawn from syllables by a fixed sequence: text that compresses like a novel's.
+QString prose(qint64 chars, quint32 &seed)
+{
+    static const char *syllables[] = { "ра", "ло", "ми", "ка", "ну", "те", "сво", "про", "жи", "ве", "ст", "до", "бы",
+        "ча", "го", "ре", "ни", "за", "ту", "ль" };
+    QString out;
+    out.reserve(chars + 64);
+    int inSentence = 0;
+    while (out.size() < chars) {
+        seed = seed * 1664525u + 1013904223u;
+        const int length = 1 + int(seed >> 29);
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            out += QString::fromUtf8(syllables[(seed >> 16) % 20]);
+        }
+        out += ++inSentence % 12 == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return out;
+}
+
+QString writeBook(const QString &name, int chapters, qint64 textChars, int contentsEntries)
+{
+    QList<WordbookZipWriter::Entry> entries;
+    entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
+    entries.append({ QStringLiteral("META-INF/container.xml"),
+        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+        "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+        "</rootfiles></container>" });
+    QString manifest, spine, nav;
+    quint32 seed = 7;
+    for (int c = 0; c < chapters; ++c) {
+        QString body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1);
+        const QString text = prose(textChars / chapters, seed);
+        for (qsizetype at = 0; at < text.size(); at += 600)
+            body += QStringLiteral("<p>") + text.mid(at, 600) + QStringLiteral("</p>\n");
+        const QString file = QStringLiteral("ch%1.xhtml").arg(c + 1, 3, 10, QLatin1Char('0'));
+        entries.append({ QStringLiteral("OEBPS/") + file,
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            "<head><title>%1</title><style>p { text-indent: 2em; }</style></head><body>")
+                    .arg(file)
+                + body + QStringLiteral("</body></html>"))
+                .toUtf8() });
+        manifest
+            += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>").arg(c).arg(file);
+        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c);
+        if (contentsEntries == 0)
+            nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(file).arg(c + 1);
+    }
+    for (int e = 0; e < contentsEntries; ++e)
+        nav += QStringLiteral("<li><a href=\"ch001.xhtml#p%1\">Часть %1</a></li>").arg(e);
+    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
+        (QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                        "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>")
+            + nav + QStringLiteral("</ol></nav></body></html>"))
+            .toUtf8() });
+    entries.append({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+            "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1</dc:title>"
+            "<dc:creator>Автор</dc:creator></metadata><manifest>%2<item id=\"nav\" href=\"nav.xhtml\" "
+            "media-type=\"application/xhtml+xml\" properties=\"nav\"/></manifest><spine>%3</spine></package>")
+            .arg(name, manifest, spine)
+            .toUtf8() });
+    const QString path = QDir(g_home).filePath(QStringLiteral("downloads/") + name + QStringLiteral(".epub"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(WordbookZipWriter::build(entries));
+    return path;
+}
+
+/// The shelf's import of `source`, its copy removed afterwards; the chapters the reader gets.
+QCoro::Task<qsizetype> importOnce(QString source)
+{
+    const std::optional<QString> refusal = co_await EpubService::importRefusal(source);
+    if (refusal)
+        co_return -1;
+    EpubStorageService storage;
+    const std::optional<QString> copy = co_await storage.copyEpubFile(source);
+    if (!copy)
+        co_return -1;
+    EpubService service;
+    const std::optional<EpubBookModel> book = co_await service.parseEpubFile(*copy);
+    qsizetype chapters = -1;
+    if (book) {
+        const EpubChapterList read = co_await service.readChapters(*copy);
+        chapters = read.chapters.size();
+    }
+    QFile::remove(*copy);
+    co_return chapters;
+}
+
+void runImport(benchmark::State &state, const QString &book)
+{
+    qint64 longestGap = 0;
+    long grownKb = 0;
+    qsizetype chapters = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const long base = peakResidentKb();
+        QElapsedTimer beat;
+        beat.start();
+        QTimer heart;
+        heart.setInterval(2);
+        qint64 longest = 0;
+        QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
+        heart.start();
+        chapters = testsupport::runTask(importOnce(book), 120000);
+        heart.stop();
+        longestGap = qMax(longestGap, qMax(longest, beat.elapsed()));
+        grownKb = qMax(grownKb, peakResidentKb() - base);
+    }
+    state.counters["file_MB"] = double(QFileInfo(book).size()) / 1e6;
+    state.counters["chapters"] = double(chapters);
+    state.counters["longest_ui_gap_ms"] = double(longestGap);
+    state.counters["peak_added_MB"] = double(grownKb) / 1024.0;
+}
+
+QString g_book10, g_book30, g_contents;
+
+void BM_ImportTenMegabytesOfText(benchmark::State &state)
+{
+    runImport(state, g_book10);
+}
+BENCHMARK(BM_ImportTenMegabytesOfText)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ImportThirtyMegabytesOfText(benchmark::State &state)
+{
+    runImport(state, g_book30);
+}
+BENCHMARK(BM_ImportThirtyMegabytesOfText)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ImportThreeHundredThousandContentsEntries(benchmark::State &state)
+{
+    runImport(state, g_contents);
+}
+BENCHMARK(BM_ImportThreeHundredThousandContentsEntries)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+ZORVIK_BENCH_MAIN("epub_import")(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    g_home = home.path();
+    qputenv("ZORVIK_HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto prefs = std::make_unique<SpService>();
+    testsupport::runTask(prefs->init());
+    fw::Container::instance().put<SpService>(std::move(prefs));
+    g_book10 = writeBook(QStringLiteral("ten"), 100, 10'000'000, 0);
+    g_book30 = writeBook(QStringLiteral("thirty"), 200, 30'000'000, 0);
+    g_contents = writeBook(QStringLiteral("contents"), 3, 30'000, 300'000);
+    bench::runBenchmarks(argc, argv);
+    fw::Container::instance().reset();
+    return 0;
+}
