@@ -8,6 +8,7 @@
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "support/resident_memory.h"
 #include "support/run_task.h"
 #include "utils/sp_service.h"
 
@@ -27,23 +28,8 @@ namespace {
 
 QString g_home;
 
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using testsupport::peakResidentKb;
+using testsupport::resetPeakResident;
 
 /// Prose of words drawn from syllables by a fixed sequence: text that compresses like a novel's.
 QString prose(qint64 chars, quint32 &seed)
