@@ -5,6 +5,7 @@
 // import adds.
 #include "bench_suite.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_fixture.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
@@ -51,15 +52,21 @@ QString prose(qint64 chars, quint32 &seed)
     return out;
 }
 
-QString writeBook(const QString &name, int chapters, qint64 textChars, int contentsEntries)
+QString writeBook(const QString &name, const QByteArray &bytes)
 {
-    QList<WordbookZipWriter::Entry> entries;
-    entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
-    entries.append({ QStringLiteral("META-INF/container.xml"),
-        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
-        "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
-        "</rootfiles></container>" });
-    QString manifest, spine, nav;
+    const QString path = QDir(g_home).filePath(QStringLiteral("downloads/") + name + QStringLiteral(".epub"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+/// `chapters` chapters of prose, `textChars` characters in all, each file titled by its name as
+/// pandoc writes them.
+QString proseBook(const QString &name, int chapters, qint64 textChars)
+{
+    EpubBuilder b;
     quint32 seed = 7;
     for (int c = 0; c < chapters; ++c) {
         QString body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1);
@@ -67,39 +74,27 @@ QString writeBook(const QString &name, int chapters, qint64 textChars, int conte
         for (qsizetype at = 0; at < text.size(); at += 600)
             body += QStringLiteral("<p>") + text.mid(at, 600) + QStringLiteral("</p>\n");
         const QString file = QStringLiteral("ch%1.xhtml").arg(c + 1, 3, 10, QLatin1Char('0'));
-        entries.append({ QStringLiteral("OEBPS/") + file,
-            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                            "<head><title>%1</title><style>p { text-indent: 2em; }</style></head><body>")
-                    .arg(file)
-                + body + QStringLiteral("</body></html>"))
-                .toUtf8() });
-        manifest
-            += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>").arg(c).arg(file);
-        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c);
-        if (contentsEntries == 0)
-            nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(file).arg(c + 1);
+        b.addChapter(
+            QStringLiteral("text/") + file, QStringLiteral("Глава %1").arg(c + 1), EpubBuilder::xhtml(file, body));
     }
-    for (int e = 0; e < contentsEntries; ++e)
-        nav += QStringLiteral("<li><a href=\"ch001.xhtml#p%1\">Часть %1</a></li>").arg(e);
-    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
-        (QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
-                        "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>")
-            + nav + QStringLiteral("</ol></nav></body></html>"))
-            .toUtf8() });
-    entries.append({ QStringLiteral("OEBPS/content.opf"),
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
-            "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1</dc:title>"
-            "<dc:creator>Автор</dc:creator></metadata><manifest>%2<item id=\"nav\" href=\"nav.xhtml\" "
-            "media-type=\"application/xhtml+xml\" properties=\"nav\"/></manifest><spine>%3</spine></package>")
-            .arg(name, manifest, spine)
-            .toUtf8() });
-    const QString path = QDir(g_home).filePath(QStringLiteral("downloads/") + name + QStringLiteral(".epub"));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(WordbookZipWriter::build(entries));
-    return path;
+    return writeBook(name, b.build());
+}
+
+/// A small book whose contents name `entries` parts of its first chapter.
+QString contentsBook(const QString &name, int entries)
+{
+    QList<WordbookZipWriter::Entry> parts = WordbookZipWriter::read(EpubBuilder::sample().build());
+    QString items;
+    for (int e = 0; e < entries; ++e)
+        items += QStringLiteral("<li><a href=\"text/ch1.xhtml#p%1\">Часть %1</a></li>").arg(e);
+    for (auto &part : parts)
+        if (part.first == QStringLiteral("OEBPS/nav.xhtml"))
+            part.second
+                = (QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                                  "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>")
+                    + items + QStringLiteral("</ol></nav></body></html>"))
+                      .toUtf8();
+    return writeBook(name, WordbookZipWriter::build(parts));
 }
 
 /// The shelf's import of `source`, its copy removed afterwards; the chapters the reader gets.
@@ -184,9 +179,9 @@ ZORVIK_BENCH_MAIN("epub_import")(int argc, char **argv)
     auto prefs = std::make_unique<SpService>();
     testsupport::runTask(prefs->init());
     fw::Container::instance().put<SpService>(std::move(prefs));
-    g_book10 = writeBook(QStringLiteral("ten"), 100, 10'000'000, 0);
-    g_book30 = writeBook(QStringLiteral("thirty"), 200, 30'000'000, 0);
-    g_contents = writeBook(QStringLiteral("contents"), 3, 30'000, 300'000);
+    g_book10 = proseBook(QStringLiteral("ten"), 100, 10'000'000);
+    g_book30 = proseBook(QStringLiteral("thirty"), 200, 30'000'000);
+    g_contents = contentsBook(QStringLiteral("contents"), 300'000);
     bench::runBenchmarks(argc, argv);
     fw::Container::instance().reset();
     return 0;
