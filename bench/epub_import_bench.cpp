@@ -4,6 +4,7 @@
 // entries. For each: the time, the longest stretch the UI thread is held, and the peak memory the
 // import adds.
 #include "bench_suite.h"
+#include "framework/app_paths.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_fixture.h"
 #include "modules/epub_reader/services/epub_service.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -144,23 +144,39 @@ void runImport(benchmark::State &state, const QString &book)
     state.counters["peak_added_MB"] = double(grownKb) / 1024.0;
 }
 
-QString g_book10, g_book30, g_contents;
+struct Books {
+    QString ten, thirty, contents;
+};
+
+/// The store the shelf writes to and the three books, made on first use.
+const Books &books()
+{
+    static const Books made = [] {
+        g_home = fw::AppPaths::tempDir();
+        auto prefs = std::make_unique<SpService>();
+        testsupport::runTask(prefs->init());
+        fw::Container::instance().put<SpService>(std::move(prefs));
+        return Books{ proseBook(QStringLiteral("ten"), 100, 10'000'000),
+            proseBook(QStringLiteral("thirty"), 200, 30'000'000), contentsBook(QStringLiteral("contents"), 300'000) };
+    }();
+    return made;
+}
 
 void BM_ImportTenMegabytesOfText(benchmark::State &state)
 {
-    runImport(state, g_book10);
+    runImport(state, books().ten);
 }
 BENCHMARK(BM_ImportTenMegabytesOfText)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ImportThirtyMegabytesOfText(benchmark::State &state)
 {
-    runImport(state, g_book30);
+    runImport(state, books().thirty);
 }
 BENCHMARK(BM_ImportThirtyMegabytesOfText)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_ImportThreeHundredThousandContentsEntries(benchmark::State &state)
 {
-    runImport(state, g_contents);
+    runImport(state, books().contents);
 }
 BENCHMARK(BM_ImportThreeHundredThousandContentsEntries)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -168,21 +184,5 @@ BENCHMARK(BM_ImportThreeHundredThousandContentsEntries)->Unit(benchmark::kMillis
 
 ZORVIK_BENCH_MAIN("epub_import")(int argc, char **argv)
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    g_home = home.path();
-    qputenv("ZORVIK_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto prefs = std::make_unique<SpService>();
-    testsupport::runTask(prefs->init());
-    fw::Container::instance().put<SpService>(std::move(prefs));
-    g_book10 = proseBook(QStringLiteral("ten"), 100, 10'000'000);
-    g_book30 = proseBook(QStringLiteral("thirty"), 200, 30'000'000);
-    g_contents = contentsBook(QStringLiteral("contents"), 300'000);
-    bench::runBenchmarks(argc, argv);
-    fw::Container::instance().reset();
-    return 0;
+    return bench::runInApp(argc, argv);
 }
