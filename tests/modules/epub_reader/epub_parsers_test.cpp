@@ -9,6 +9,7 @@
 #include "modules/epub_reader/services/epub_xml.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
+#include "support/resident_memory.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -519,24 +520,8 @@ TEST_F(EpubBoundsTest, ABookPastTheChapterBoundOpensWithTheFirstChapters)
 } // namespace
 namespace {
 
-/// The process's resident-set peak in KB since the last reset (Linux), or -1.
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-/// Starts a new peak at the current resident size; false where the kernel does not offer it.
-bool resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
+using testsupport::peakResidentKb;
+using testsupport::resetPeakResident;
 
 TEST_F(EpubBoundsTest, TheShelfRecordIsReadWithoutDecodingTheChapters)
 {

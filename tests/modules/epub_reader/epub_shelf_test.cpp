@@ -64,7 +64,10 @@ TEST_F(EpubShelfTest, ImportThroughTheRealFileDialogAddsTheBook)
     const QString file = bookFile(EpubBuilder::sample(), QStringLiteral("picked in dialog.epub"));
     ToastUtils::forgetLastToast();
     takeToastsFromWindow(false);
-    QTest::mouseClick(page->floatingAddButton(), Qt::LeftButton);
+    // The app bar's "+".
+    auto *add = page->findChild<QWidget *>(QStringLiteral("importButton"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
     QFileDialog *dialog = testsupport::waitForFileDialog();
     ASSERT_NE(dialog, nullptr) << "+ opens the file dialog";
     ASSERT_TRUE(testsupport::typeIntoFileDialogAndAccept(dialog, file));
