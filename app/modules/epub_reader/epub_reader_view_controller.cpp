@@ -420,13 +420,13 @@ QCoro::Task<> EpubReaderViewController::pickBackgroundImage()
         if (!self || !picked)
             co_return;
         const QString folder = QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("epub_backgrounds"));
-        if (!QDir().mkpath(folder))
+        if (!QDir().mkpath(folder)) {
+            QFile::remove(*picked);
             throw std::runtime_error("无法创建背景目录");
+        }
         const QString target
             = QDir(folder).filePath(QStringLiteral("background_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
-        if (!QFile::copy(*picked, target))
-            throw std::runtime_error("复制背景图片失败");
-        QFile::remove(*picked);
+        ImagePicker::placePicked(*picked, target);
         backgroundImagePath.set(target);
         co_await saveReaderSettings();
         if (!self)

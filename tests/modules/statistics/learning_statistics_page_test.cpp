@@ -7,6 +7,7 @@
 #include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_tab_view.h"
 #include "support/frozen_animation_clock.h"
+#include "utils/app_utils.h"
 #include "widgets/plain_ui.h"
 #include "widgets/unified_app_bar_button.h"
 
@@ -231,6 +232,50 @@ TEST_F(LearningStatisticsPageTest, InviteRankingTabStatesAndFilters)
     }));
     EXPECT_TRUE(showsText(page, QStringLiteral("加载邀请排行榜数据失败，请稍后重试")));
     shoot(QStringLiteral("invite_failed"));
+}
+
+TEST_F(LearningStatisticsPageTest, RowsCompleteAvatarAddressesAsServerPathsThePodiumDropsFileSchemes)
+{
+    struct Case {
+        const char *avatar;
+        QString row;    // rows and the pinned card
+        QString podium; // the podium
+    };
+    const QString base = Api::baseUrl;
+    const Case cases[] = {
+        { "file://x.png", AppUtils::appendHost(QStringLiteral("file://x.png")), base + QStringLiteral("/x.png") },
+        { "up/a.png", AppUtils::appendHost(QStringLiteral("up/a.png")), base + QStringLiteral("/up/a.png") },
+        { "https://cdn.test/a.png", QStringLiteral("https://cdn.test/a.png"), QStringLiteral("https://cdn.test/a.png") },
+        { "", QString(), QString() },
+    };
+    ASSERT_EQ(cases[0].row, base + QStringLiteral("/file://x.png"));
+    server->on("POST", InviteRankingService::rankingPath, Response::json(okEnvelope(Json::array())));
+    LearningStatisticsPage *page = open(QSize(420, 900), QVariantMap{ { QStringLiteral("initialTab"), 2 } });
+    ASSERT_NE(page, nullptr);
+    const auto rowUrls = [page] {
+        QStringList urls;
+        for (QWidget *card : page->findChildren<QWidget *>())
+            if (card->objectName() == QLatin1String("inviteRankingRow")
+                || card->objectName() == QLatin1String("pinnedInviterCard"))
+                for (const AvatarCircle *avatar : card->findChildren<AvatarCircle *>())
+                    urls << avatar->url();
+        return urls;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.avatar);
+        Json list = Json::array();
+        for (int r = 1; r <= 5; ++r) {
+            Json e = inviter(r == 5 ? "u1" : "i" + std::to_string(r), r, 40 - r * 3);
+            e["inviterAvatar"] = c.avatar;
+            list.push_back(e);
+        }
+        server->on("POST", InviteRankingService::rankingPath, Response::json(okEnvelope(list)));
+        runTask(page->controller()->refreshData());
+        // Two rows and the pinned card, all with the row's completion.
+        const QStringList expected{ c.row, c.row, c.row };
+        EXPECT_TRUE(waitUntil([&] { return rowUrls() == expected; })) << rowUrls().join(u' ').toStdString();
+        EXPECT_EQ(RankingWidgets::getFullAvatarUrl(QString::fromUtf8(c.avatar)), c.podium);
+    }
 }
 
 TEST_F(LearningStatisticsPageTest, HoldingABarShowsItsTooltipOnTheEffectsLayer)

@@ -1,6 +1,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 
 #include "design/app_font.h"
+#include "modules/epub_reader/services/epub_html_body.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -37,7 +38,7 @@ QString EpubPaginator::_extractPlainText(const QString &html)
     static const QRegularExpression divEnd(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\f]+"));
-    QString text = html;
+    QString text = epubVisibleMarkup(html);
     text.replace(br, QStringLiteral("\n"));
     text.replace(pEnd, QStringLiteral("\n\n"));
     text.replace(divEnd, QStringLiteral("\n"));

@@ -2,6 +2,7 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 namespace {
@@ -41,23 +42,56 @@ void collect(const EpubXmlElement &e, const QString &name, QList<const EpubXmlEl
     }
 }
 
-EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what)
+/// One shared copy of each name: a package of many items holds "item", "id" and "href" once.
+class NameTable {
+public:
+    QString operator()(QStringView name)
+    {
+        const auto it = m_names.constFind(name.toString());
+        if (it != m_names.constEnd())
+            return *it;
+        const QString copy = name.toString();
+        m_names.insert(copy, copy);
+        return copy;
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what, const EpubXmlBudget &budget)
 {
     EpubXmlDocument doc;
     doc.holder = std::make_unique<EpubXmlElement>();
     std::vector<EpubXmlElement *> stack{ doc.holder.get() };
+    NameTable names;
     int count = 0;
+    qsizetype budgeted = 0;
+    int skipDepth = 0; ///< inside an element left out: how deep
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (int(stack.size()) > maxDepth || ++count > maxElements)
+            if (int(stack.size()) + skipDepth > maxDepth || ++count > maxElements)
                 throw EpubError(("XML too deep or too large: " + what).toStdString());
+            if (skipDepth > 0) {
+                ++skipDepth;
+                continue;
+            }
+            if (budget.keep >= 0
+                && (budget.qualified ? reader.qualifiedName() == budget.name : reader.name() == budget.name)
+                && ++budgeted > budget.keep) {
+                ++doc.leftOut;
+                skipDepth = 1;
+                continue;
+            }
             auto element = std::make_unique<EpubXmlElement>();
-            element->qualifiedName = reader.qualifiedName().toString();
-            element->localName = reader.name().toString();
+            element->qualifiedName = names(reader.qualifiedName());
+            element->localName = reader.prefix().isEmpty() ? element->qualifiedName : names(reader.name());
             for (const QXmlStreamAttribute &a : reader.attributes()) {
-                element->attributes.append({ a.qualifiedName().toString(), a.value().toString() });
-                element->localAttributes.append({ a.name().toString(), a.value().toString() });
+                const QString value = a.value().toString(); // one copy shared by both lists
+                const QString qualified = names(a.qualifiedName());
+                element->attributes.append({ qualified, value });
+                element->localAttributes.append({ a.prefix().isEmpty() ? qualified : names(a.name()), value });
             }
             EpubXmlElement *parent = stack.back();
             parent->textBeforeChild.append(int(parent->ownText.size()));
@@ -65,7 +99,12 @@ EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what)
             parent->children.push_back(std::move(element));
             stack.push_back(raw);
         } else if (token == QXmlStreamReader::EndElement) {
-            stack.pop_back();
+            if (skipDepth > 0)
+                --skipDepth;
+            else
+                stack.pop_back();
+        } else if (skipDepth > 0) {
+            continue;
         } else if (token == QXmlStreamReader::Characters) {
             stack.back()->ownText += reader.text();
         } else if (token == QXmlStreamReader::EntityReference) {
@@ -139,14 +178,14 @@ QList<const EpubXmlElement *> EpubXmlElement::childrenByLocalName(const QString 
     return out;
 }
 
-EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what)
+EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what, const EpubXmlBudget &budget)
 {
     QXmlStreamReader reader(bytes);
-    return parseWith(reader, what);
+    return parseWith(reader, what, budget);
 }
 
-EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what)
+EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what, const EpubXmlBudget &budget)
 {
     QXmlStreamReader reader(text);
-    return parseWith(reader, what);
+    return parseWith(reader, what, budget);
 }

@@ -33,14 +33,24 @@ struct EpubXmlElement {
     QList<const EpubXmlElement *> childrenByLocalName(const QString &name) const;
 };
 
+/// Elements of one name kept in a parsed tree: past `keep` of them (document order) the parser
+/// still checks them but stores neither them nor what they hold, only their number.
+struct EpubXmlBudget {
+    QString name; ///< matched against the name as written (prefix included), or the local name
+    bool qualified = true;
+    qsizetype keep = -1; ///< negative: no bound
+};
+
 /// A parsed document: a root-less holder of the top-level element.
 struct EpubXmlDocument {
     std::unique_ptr<EpubXmlElement> holder; ///< its one child is the document element
+    /// Elements the budget left out of the tree.
+    qsizetype leftOut = 0;
 
     /// Parses `bytes` (the XML declaration picks the encoding); throws EpubError on broken XML,
     /// nesting deeper than 256 or more than a million elements.
-    static EpubXmlDocument parse(const QByteArray &bytes, const QString &what);
+    static EpubXmlDocument parse(const QByteArray &bytes, const QString &what, const EpubXmlBudget &budget = {});
     /// The same over text already decoded.
-    static EpubXmlDocument parseText(const QString &text, const QString &what);
+    static EpubXmlDocument parseText(const QString &text, const QString &what, const EpubXmlBudget &budget = {});
     const EpubXmlElement &root() const { return *holder; }
 };

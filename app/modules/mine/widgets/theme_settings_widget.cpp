@@ -547,13 +547,13 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         if (!fitted)
             co_return;
         const QString dir = ThemeService::backgroundsDir();
-        if (!QDir().mkpath(dir))
+        if (!QDir().mkpath(dir)) {
+            QFile::remove(*fitted);
             throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
+        }
         const QString target
             = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
-        if (!QFile::copy(*fitted, target))
-            throw std::runtime_error(QStringLiteral("无法复制图片到 %1").arg(target).toStdString());
-        QFile::remove(*fitted);
+        ImagePicker::placePicked(*fitted, target);
         ThemeService *theme = ThemeService::to();
         if (!theme || !theme->setCustomBackgroundImage(target)) {
             QFile::remove(target);

@@ -373,6 +373,45 @@ TEST_F(FlashcardPageTest, TheCompactCardKeepsItsControlsAndTheFloatingButtonsCle
     }
 }
 
+// A turned sentence card with a long sentence still shows its translation whole, on the wide
+// layout's small card at 700 px and on narrow windows.
+TEST_F(FlashcardPageTest, ATurnedLongSentenceCardKeepsItsTranslationInView)
+{
+    for (const QSize size : { QSize(1280, 700), QSize(1400, 700), QSize(700, 700), QSize(500, 700) }) {
+        for (bool dark : { false, true }) {
+            const QString name
+                = QStringLiteral("turned_sentence_%1x%2_%3").arg(size.width()).arg(size.height()).arg(theme(dark));
+            SCOPED_TRACE(name.toStdString());
+            setDark(dark);
+            server->on("POST", kWords, testsupport::Response::json(R"({"code":2000,"success":true,"data":{"words":[
+                {"wordId":"w1","word":"достопримечательность","translation":"名胜","partOfSpeech":"名词",
+                 "examples":"Эта старая церковь — главная достопримечательность нашего маленького города на берегу реки.",
+                 "exampleTranslation":"这座古老的教堂是我们河边小城最主要的名胜，每年都有很多游客专程来参观。"},
+                {"wordId":"w2","word":"читать","translation":"读","partOfSpeech":"动词",
+                 "examples":"Я люблю читать.","exampleTranslation":"我喜欢读书。"}]}})"));
+            openPage(size, false, true);
+            FlashcardWidget *front = body()->frontCard();
+            ASSERT_TRUE(front);
+            QTest::mouseClick(front, Qt::LeftButton, {}, front->rect().center());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
+            settle();
+            QWidget *back = front->liveFace();
+            auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
+            ASSERT_TRUE(translation);
+            EXPECT_TRUE(translation->text().startsWith(QStringLiteral("这座古老的教堂")));
+            auto *scroll = back->findChild<QScrollArea *>();
+            ASSERT_TRUE(scroll);
+            const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
+            EXPECT_GE(shown.top(), 0);
+            EXPECT_LE(shown.bottom(), scroll->viewport()->height())
+                << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
+                << " px view";
+            shoot(name);
+            closeWindow();
+        }
+    }
+}
+
 // A turned card shows its translation without scrolling, on the wide layout's small card and on
 // a narrow window's.
 TEST_F(FlashcardPageTest, ATurnedCardShowsItsTranslationAboveTheFold)
