@@ -172,6 +172,7 @@ void EpubReaderViewController::stopCutting()
 
 QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool force, std::optional<double> textScaler)
 {
+    m_layoutRequested = false;
     if (!force && m_lastPageSize && *m_lastPageSize == size && !pages.isEmpty())
         co_return;
     m_lastPageSize = size;

@@ -444,6 +444,7 @@ QCoro::Task<> EpubReaderViewController::pickBackgroundImage()
 QCoro::Task<> EpubReaderViewController::resetSettings()
 {
     QPointer<EpubReaderViewController> self = this;
+    m_layoutRequested = m_lastPageSize.has_value();
     fontSize.set(16);
     lineHeight.set(1.6);
     pagePadding.set(20);
@@ -465,6 +466,8 @@ QCoro::Task<> EpubReaderViewController::applyReaderSettingsAndRepaginate(bool sh
 {
     if (!m_lastPageSize)
         co_return;
+    // The layout follows once the settings are saved; the screen asks for no other meanwhile.
+    m_layoutRequested = true;
     QPointer<EpubReaderViewController> self = this;
     co_await saveReaderSettings();
     if (!self)
@@ -499,7 +502,7 @@ std::optional<QSizeF> EpubReaderViewController::layoutSize() const
 
 QCoro::Task<> EpubReaderViewController::relayOutForSize(QSizeF size)
 {
-    if (m_lastPageSize && *m_lastPageSize == size)
+    if ((m_lastPageSize && *m_lastPageSize == size) || m_layoutRequested)
         co_return;
     if (currentPageIndex() >= 0 && currentPageIndex() < pages.size()) {
         const EpubPageModel &shown = pages()[currentPageIndex()];

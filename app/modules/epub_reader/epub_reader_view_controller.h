@@ -248,6 +248,8 @@ private:
     std::shared_ptr<std::atomic_bool> m_stopCutting = std::make_shared<std::atomic_bool>(false);
     /// A chapter offset the next pagination opens at, in place of the saved page number.
     std::optional<int> m_anchorOffset;
+    /// A settings change will lay the book out (after its save): no resize layout meanwhile.
+    bool m_layoutRequested = false;
     QColor m_chosenText = QColor::fromRgba(EpubReaderPalette::defaultText);
     qint64 m_layoutCalls = 0;
     std::shared_ptr<SpeechPlayback> m_speech;
