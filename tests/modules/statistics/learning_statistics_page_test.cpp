@@ -61,6 +61,7 @@ TEST_F(LearningStatisticsPageTest, StatisticsTabInPhoneAndLargeLayouts)
     for (const Case &c : { Case{ "statistics_phone_light", QSize(420, 2600), false, false },
              Case{ "statistics_phone_dark", QSize(420, 2600), true, false },
              Case{ "statistics_700_light", QSize(700, 1700), false, true },
+             Case{ "statistics_1400_light", QSize(1400, 1300), false, true },
              Case{ "statistics_1400_dark", QSize(1400, 1300), true, true } }) {
         SCOPED_TRACE(c.name);
         setDark(c.dark);
