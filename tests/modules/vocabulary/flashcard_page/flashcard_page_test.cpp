@@ -12,6 +12,7 @@
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_learning_body.h"
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_ui.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_widget.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_widget.h"
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 #include "support/doubles/fake_wake_lock.h"
 #include "support/window_pointer.h"
@@ -243,6 +244,30 @@ TEST_F(FlashcardPageTest, ButtonsDriveTheRunToItsCompletion)
         shoot(QStringLiteral("completion_") + theme(dark), 800);
         closeWindow();
     }
+}
+
+TEST_F(FlashcardPageTest, TheCompletionCountsEachWordOnceAfterTheSecondPass)
+{
+    serveWords(richWords().mid(0, 3));
+    openPage(QSize(420, 820));
+    ASSERT_TRUE(click(QStringLiteral("unknownButton")));
+    step(400);
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->isPracticeReview(); }));
+    settle();
+    ASSERT_EQ(controller->flashcards.size(), 4) << "the unmastered card comes again";
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_EQ(body()->viewKind(), FlashcardLearningBody::ViewKind::completion);
+    auto *done = window->findChild<LearningCompletionWidget *>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->data().totalWords, 3) << "a three-word run, one word of it seen twice";
+    step(3000); // the count runs up and the buttons come in on the clock
+    shoot(QStringLiteral("completion_after_second_pass_light"), 800);
+    closeWindow();
 }
 
 TEST_F(FlashcardPageTest, EmptyStatesByReason)
