@@ -1,6 +1,7 @@
 #include "widgets/plain_ui.h"
 
 #include "design/app_font.h"
+#include "design/theme_watch.h"
 
 #include <QMouseEvent>
 
@@ -18,9 +19,7 @@ QLabel *PlainUi::label(
 
 void PlainUi::setColour(QLabel *label, const QColor &colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
 }
 
 namespace {
