@@ -566,6 +566,7 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
     if (failure) {
         LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
             QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
-        ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
+        // The reason (a path, the image reader's English) is for the log.
+        ToastUtils::showError(QStringLiteral("选择图片失败"));
     }
 }
