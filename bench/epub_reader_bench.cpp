@@ -6,6 +6,7 @@
 // 5 MB in one chapter, at 1280×720 and the default font: the time to the first painted page, to
 // the whole book laid out, and the longest gap of a 2 ms timer on the UI thread meanwhile.
 #include "bench_suite.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/services/epub_paginator.h"

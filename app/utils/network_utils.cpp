@@ -48,6 +48,18 @@ QString NetworkUtils::getNetworkErrorMessage(const std::exception &error)
     return getNetworkErrorMessage(QString::fromUtf8(error.what()));
 }
 
+QString NetworkUtils::getNetworkErrorMessage(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return getNetworkErrorMessage(e);
+    } catch (...) {
+    }
+    return getNetworkErrorMessage(QString());
+}
+
 QString NetworkUtils::getNetworkErrorMessage(QNetworkReply::NetworkError error)
 {
     return getNetworkErrorMessage(errorText(error, {}));
@@ -94,8 +106,8 @@ QCoro::Task<QHostInfo> NetworkUtils::lookupHost(QString host, qint64 limitMs)
     fw::Completion<std::optional<QHostInfo>> done;
     // Owns the callbacks: once it is gone neither the lookup nor the limit can reach `done`.
     auto context = std::make_unique<QObject>();
-    const int id = QHostInfo::lookupHost(host, context.get(),
-                                         [done](const QHostInfo &info) mutable { done.complete(info); });
+    const int id
+        = QHostInfo::lookupHost(host, context.get(), [done](const QHostInfo &info) mutable { done.complete(info); });
     if (limitMs >= 0) {
         fw::Clock::instance().singleShot(limitMs, context.get(), [done, id]() mutable {
             QHostInfo::abortHostLookup(id);

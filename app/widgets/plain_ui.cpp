@@ -1,6 +1,7 @@
 #include "widgets/plain_ui.h"
 
 #include "design/app_font.h"
+#include "design/theme_watch.h"
 #include "widgets/wrap_label.h"
 
 #include <QMouseEvent>
@@ -19,9 +20,7 @@ QLabel *PlainUi::label(
 
 void PlainUi::setColour(QLabel *label, const QColor &colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
 }
 
 namespace {

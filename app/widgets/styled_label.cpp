@@ -1,5 +1,6 @@
 #include "widgets/styled_label.h"
 
+#include "design/theme_watch.h"
 #include "widgets/wrap_label.h"
 
 #include <QLabel>
@@ -12,8 +13,6 @@ QLabel *styledLabel(const QString &text, int px, bool bold, const QColor &colour
     f.setBold(bold);
     l->setFont(f);
     l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     return l;
 }

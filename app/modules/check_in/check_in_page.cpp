@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -302,6 +303,11 @@ CheckInPage::CheckInPage(QWidget *parent) : QWidget(parent)
             { m_controller->isLoading.notifier(), m_controller->activityInfo.notifier(),
                 m_controller->challengeDetail.notifier() },
             [this] { sync(); });
+    // The screens take the theme's colours when built: a switch builds the shown one again.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_built = false;
+        sync();
+    });
 }
 
 void CheckInPage::sync()

@@ -178,9 +178,7 @@ QLabel *practiceLabel(const QString &text, qreal size, int weight, const QColor 
     auto *label = new QLabel(text);
     AppFont::setScaledFont(label, size, weight);
     label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     return label;
 }
 
@@ -311,9 +309,8 @@ QWidget *HandwritingPracticePage::_exampleCard()
     m_example->setFont(font);
     m_example->setMinimumWidth(40);
     m_example->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette pal = m_example->palette();
-    pal.setColor(QPalette::WindowText, HandwritingPalette::exampleText(dark));
-    m_example->setPalette(pal);
+    ThemeWatch::followColour(
+        m_example, QPalette::WindowText, ThemeWatch::textColourOf(HandwritingPalette::exampleText(dark)));
     row->addWidget(m_example, 1);
 
     auto *refresh = new GlyphButton(Icons::refresh, 22, DesignTokens::primary(), 40);

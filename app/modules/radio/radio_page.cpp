@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -292,6 +293,7 @@ RadioPage::RadioPage(QWidget *parent) : QWidget(parent), m_controller(RadioContr
                 m_controller->currentStation.notifier() },
             [this] { _rebuild(); });
     }
+    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
     _rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
@@ -68,9 +69,7 @@ QLabel *forgotPasswordPageLabel(
     f.setPixelSize(size);
     f.setBold(bold);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     l->setAlignment(align);
     l->setWordWrap(true);
     return l;
@@ -161,9 +160,10 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
             if (c)
                 fw::fireAndForget(c->submitModifyPassword(), QStringLiteral("ForgotPasswordPage.submit"));
         });
-        fw::bindView(this, {m_controller->isLoading.notifier(), m_controller->isCodeSent.notifier(),
-                            m_controller->countdown.notifier()},
-                     [this] { sync(); });
+        fw::bindView(this,
+            { m_controller->isLoading.notifier(), m_controller->isCodeSent.notifier(),
+                m_controller->countdown.notifier() },
+            [this] { sync(); });
     }
     sync();
 }

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -21,8 +22,7 @@ namespace {
 /// The tile behind the title icon: the accent at 15%, radius 8.
 class FeedbackIconTile : public QWidget {
 public:
-    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent)
-        : QWidget(parent), m_accent(accent), m_icon(icon)
+    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent) : QWidget(parent), m_accent(accent), m_icon(icon)
     {
         setFixedSize(38, 38);
     }
@@ -66,14 +66,16 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::followStyleSheet(l, [colour = ThemeWatch::textColourOf(colour)](bool dark) {
+        return QStringLiteral("color: %1; background: transparent;").arg(colour(dark).name(QColor::HexArgb));
+    });
     return l;
 }
 
 } // namespace
 
 FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QString &title, const QString &subtitle,
-                                       const QString &submitLabel, QWidget *parent)
+    const QString &submitLabel, QWidget *parent)
     : QWidget(parent), m_accent(accent)
 {
     const bool dark = DesignTokens::isDark();
@@ -150,7 +152,7 @@ void FeedbackSheetFrame::addBodyWidget(QWidget *widget, int spacingBefore)
 QSize FeedbackSheetFrame::sizeHint() const
 {
     const QSize content = m_scroll->widget() ? m_scroll->widget()->sizeHint() : QSize(400, 300);
-    return {std::max(420, content.width()), content.height() + 90};
+    return { std::max(420, content.width()), content.height() + 90 };
 }
 
 void FeedbackSheetFrame::closeSheet()
@@ -177,13 +179,16 @@ void FeedbackSheetFrame::paintEvent(QPaintEvent *)
     p.fillPath(path, FeedbackPalette::sheetBackground(DesignTokens::isDark()));
 }
 
-FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
+FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent)
+{
+}
 
 void FeedbackAccentCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(FeedbackPalette::alpha(m_accent, 0.2), 1.5));
-    p.setBrush(DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
+    p.setBrush(
+        DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -137,10 +138,9 @@ QLabel *vocabularyElidedLabel(const QString &text, int lines, qreal pixelSize, Q
 
 void setVocabularyLabelColour(QLabel *label, const QColor &colour)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    label->setPalette(palette);
+    const ThemeWatch::TokenColour token = ThemeWatch::textColourOf(colour);
+    ThemeWatch::followColour(label, QPalette::WindowText, token);
+    ThemeWatch::followColour(label, QPalette::Text, token);
 }
 
 void clearVocabularyLayout(QLayout *layout)

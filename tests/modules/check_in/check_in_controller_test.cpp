@@ -283,7 +283,7 @@ TEST_F(CheckInControllerTest, CallsThatNeverAnswerEndInTheirFailureMessage)
     EXPECT_TRUE(c->isCheckingIn());
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return !c->isCheckingIn(); }));
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("错误: 打卡失败: "))) << messages().first().toStdString();
+    EXPECT_EQ(messages().first(), QStringLiteral("错误: 打卡失败: 请求超时，请检查网络速度"));
 
     server->on("POST", CheckInApi::createChallengePath, Response::neverAnswer());
     shown.clear();
@@ -291,13 +291,13 @@ TEST_F(CheckInControllerTest, CallsThatNeverAnswerEndInTheirFailureMessage)
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return !c->isJoining(); }));
     EXPECT_FALSE(c->isLoading());
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("错误: 参与挑战失败: ")));
+    EXPECT_EQ(messages().first(), QStringLiteral("错误: 参与挑战失败: 请求超时，请检查网络速度"));
 
     server->on("POST", CheckInApi::checkInPath, Response::closeWithoutAnswer());
     shown.clear();
     runTask(c->realizeCheckIn());
     EXPECT_FALSE(c->isCheckingIn()) << "a dropped connection leaves nothing in flight";
-    EXPECT_TRUE(messages().value(0).startsWith(QStringLiteral("错误: 打卡失败: ")));
+    EXPECT_EQ(messages().value(0), QStringLiteral("错误: 打卡失败: 网络连接异常，请稍后重试"));
 }
 
 TEST_F(CheckInControllerTest, MonthsMoveAcrossYearsAndLateGridsNeverReplaceTheShownMonth)

@@ -7,6 +7,7 @@
 #include "framework/clock.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QCryptographicHash>
@@ -24,9 +25,15 @@
 namespace {
 
 /// A failure of the download itself (a bad status, a bad address); shown as "Exception: " + text.
+/// A download that failed with a text of the app's own for the learner; what() is for the log.
 class DownloadFailure : public std::runtime_error {
 public:
-    explicit DownloadFailure(const QString &message) : std::runtime_error(message.toStdString()) { }
+    explicit DownloadFailure(const QString &message) : DownloadFailure(message, message) { }
+    DownloadFailure(const QString &logged, QString shown)
+        : std::runtime_error(logged.toStdString()), shownText(std::move(shown))
+    {
+    }
+    QString shownText;
 };
 
 /// A transfer that ended as a success but did not bring the whole file.
@@ -167,6 +174,28 @@ QString errorDescription(std::exception_ptr error)
         return QString::fromUtf8(failure.what());
     } catch (...) {
         return fw::describeException(std::current_exception());
+    }
+}
+
+/// The learner's words for a failed transfer: a file that cannot be written is no network fault.
+QString shownReason(const QString &errorText)
+{
+    if (errorText.contains(QLatin1String("FileSystemException")))
+        return QStringLiteral("无法保存文件，请检查存储空间");
+    return NetworkUtils::getNetworkErrorMessage(errorText);
+}
+
+/// The same for a caught error.
+QString shownReason(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadFailure &failure) {
+        return failure.shownText;
+    } catch (const IncompleteDownload &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return shownReason(fw::describeException(std::current_exception()));
     }
 }
 
@@ -354,7 +383,9 @@ QCoro::Task<> BookResourceDetailController::_download(
             co_return;
         if (response.statusCode != 200)
             throw DownloadFailure(QStringLiteral("下载失败: HTTP ")
-                + (response.statusCode ? QString::number(*response.statusCode) : response.statusMessage));
+                    + (response.statusCode ? QString::number(*response.statusCode) : response.statusMessage),
+                shownReason(response.statusCode ? QStringLiteral("HttpException: status %1").arg(*response.statusCode)
+                                                : response.statusMessage));
         checkReceived(target, response.headers);
         done = true;
     } catch (...) {
@@ -365,7 +396,7 @@ QCoro::Task<> BookResourceDetailController::_download(
     if (!done) {
         const QString description = errorDescription(failure);
         LogUtils::printErrorStack(QStringLiteral("下载失败: ") + description, envelopelog::stackOf(failure), tag);
-        ToastUtils::showError(QStringLiteral("下载失败: ") + description);
+        ToastUtils::showError(QStringLiteral("下载失败: ") + shownReason(failure));
         if (self)
             self->_endDownload(cancel);
         co_return;

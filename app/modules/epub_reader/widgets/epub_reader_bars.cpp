@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/epub_reader/epub_reader_style.h"
@@ -33,22 +34,35 @@ QColor iconColour(bool dark)
     return QColor::fromRgba(dark ? EpubReaderStyle::iconDark : EpubReaderStyle::iconLight);
 }
 
-QLabel *plain(const QString &text, qreal px, int weight, const QColor &colour)
+QColor greyText(bool)
+{
+    return QColor::fromRgba(EpubReaderStyle::grey);
+}
+
+QColor labelColour(bool dark)
+{
+    return QColor::fromRgba(dark ? EpubReaderStyle::labelDark : EpubReaderStyle::labelLight);
+}
+
+QLabel *plain(const QString &text, qreal px, int weight, ThemeWatch::TokenColour colour)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::styled(l, [l, colour = std::move(colour)] {
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(colour(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     return l;
 }
 
-QToolButton *iconButton(IconName icon, const QString &name, std::function<void()> onTap, bool dark)
+QToolButton *iconButton(IconName icon, const QString &name, std::function<void()> onTap)
 {
     auto *b = new QToolButton;
     b->setObjectName(name);
     b->setAccessibleName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(AppIcon::icon(icon, iconColour(dark)));
+    ThemeWatch::styled(b, [b, icon] { b->setIcon(AppIcon::icon(icon, iconColour(DesignTokens::isDark()))); });
     b->setIconSize(QSize(24, 24));
     b->setFixedSize(40, 40);
     b->setAutoRaise(true);
@@ -84,12 +98,10 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EpubReaderTopBar"));
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
-    const bool dark = DesignTokens::isDark();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
-    row->addWidget(iconButton(
-        Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }, dark));
-    m_title = plain(QString(), 17, QFont::DemiBold, iconColour(dark));
+    row->addWidget(iconButton(Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }));
+    m_title = plain(QString(), 17, QFont::DemiBold, &iconColour);
     m_title->setAlignment(Qt::AlignCenter);
     QFont f = m_title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -97,20 +109,14 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
     QPointer<EpubReaderViewController> c = m_controller;
-    row->addWidget(iconButton(
-        Icons::info_outline, QStringLiteral("书籍信息"),
-        [c] {
-            if (c)
-                c->openBookInfo();
-        },
-        dark));
-    row->addWidget(iconButton(
-        Icons::reorder, QStringLiteral("目录"),
-        [c] {
-            if (c)
-                c->openDrawer();
-        },
-        dark));
+    row->addWidget(iconButton(Icons::info_outline, QStringLiteral("书籍信息"), [c] {
+        if (c)
+            c->openBookInfo();
+    }));
+    row->addWidget(iconButton(Icons::reorder, QStringLiteral("目录"), [c] {
+        if (c)
+            c->openDrawer();
+    }));
     setFixedHeight(56);
     if (m_controller)
         fw::bindView(this, { m_controller->book.notifier() }, [this] { syncTitle(); });
@@ -159,25 +165,28 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EpubReaderBottomBar"));
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
-    const bool dark = DesignTokens::isDark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 6);
     column->setSpacing(0);
     auto *progressRow = new QHBoxLayout;
     progressRow->setContentsMargins(24, 8, 24, 8);
     progressRow->setSpacing(12);
-    progressRow->addWidget(plain(QStringLiteral("进度"), 12, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
+    progressRow->addWidget(plain(QStringLiteral("进度"), 12, QFont::Normal, &greyText));
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("progressSlider"));
     m_slider->setRange(0, 1000);
-    const QString primary = DesignTokens::primary().name();
-    m_slider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 3px; background: %2; border-radius: 1px; }"
-        "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
-        "QSlider::handle:horizontal { background: %1; width: 16px; height: 16px; margin: -7px 0; border-radius: 8px; }")
-                                .arg(primary, DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(m_slider, [slider = m_slider] {
+        const QString primary = DesignTokens::primary().name();
+        const QString groove = DesignTokens::getThemeBorderColor(DesignTokens::isDark()).name(QColor::HexArgb);
+        slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 3px; background: %2; "
+                                             "border-radius: 1px; }"
+                                             "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
+                                             "QSlider::handle:horizontal { background: %1; width: 16px; "
+                                             "height: 16px; margin: -7px 0; border-radius: 8px; }")
+                                  .arg(primary, groove));
+    });
     progressRow->addWidget(m_slider, 1);
-    m_position = plain(QString(), 12, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey));
+    m_position = plain(QString(), 12, QFont::Normal, &greyText);
     // Room for the widest count, so the slider does not shift as the digits change.
     m_position->setMinimumWidth(m_position->fontMetrics().horizontalAdvance(QStringLiteral("0000/0000")));
     m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -185,7 +194,10 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     column->addLayout(progressRow);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(divider, [divider] {
+        divider->setStyleSheet(
+            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     column->addWidget(divider);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 0);
@@ -202,9 +214,10 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
         auto *cell = new QVBoxLayout(tap);
         cell->setContentsMargins(16, 8, 16, 8);
         cell->setSpacing(2);
-        cell->addWidget(new GlyphIcon(item.icon, 24, iconColour(dark)), 0, Qt::AlignHCenter);
-        auto *text = plain(label, 10, QFont::Normal,
-            QColor::fromRgba(dark ? EpubReaderStyle::labelDark : EpubReaderStyle::labelLight));
+        auto *glyph = new GlyphIcon(item.icon, 24, iconColour(DesignTokens::isDark()));
+        ThemeWatch::onThemeChanged(glyph, [glyph] { glyph->setColour(iconColour(DesignTokens::isDark())); });
+        cell->addWidget(glyph, 0, Qt::AlignHCenter);
+        auto *text = plain(label, 10, QFont::Normal, &labelColour);
         text->setAlignment(Qt::AlignHCenter);
         cell->addWidget(text);
         tap->onTap = [this, label] { press(label); };
@@ -321,10 +334,9 @@ EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
     auto *header = new QWidget;
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(24, 16, 24, 16);
-    headRow->addWidget(plain(QStringLiteral("目录"), 20, QFont::Bold, iconColour(dark)), 1);
+    headRow->addWidget(plain(QStringLiteral("目录"), 20, QFont::Bold, &iconColour), 1);
     const int count = m_controller ? int(m_controller->chapters.size()) : 0;
-    headRow->addWidget(
-        plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
+    headRow->addWidget(plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, &greyText));
     column->addWidget(header);
     auto *line = new QWidget;
     line->setFixedHeight(1);

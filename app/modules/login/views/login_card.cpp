@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/login/login_controller.h"
 #include "widgets/account/account_icon.h"
@@ -32,9 +33,7 @@ QLabel *loginCardTextLabel(const QString &text, int pixelSize, bool bold, const 
     QFont f = label->font();
     f.setBold(bold);
     AppFont::setScaledFont(label, f, pixelSize);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -56,10 +55,10 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     column->addWidget(loginCardTextLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
     column->addSpacing(4);
 
-    EmailAutocompleteField::Style style{AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
-                                        withOpacity(DesignTokens::secondaryText(dark), 0.5), {}};
-    m_email = new EmailAutocompleteField(controller ? &controller->emailController : nullptr, QStringLiteral("请输入您的邮箱"),
-                                         style, EmailDomains::standard());
+    EmailAutocompleteField::Style style{ AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
+        withOpacity(DesignTokens::secondaryText(dark), 0.5), {} };
+    m_email = new EmailAutocompleteField(controller ? &controller->emailController : nullptr,
+        QStringLiteral("请输入您的邮箱"), style, EmailDomains::standard());
     auto *emailBox = new AuthFieldBox(QStringLiteral("邮箱"), m_email, 52);
     emailBox->setLeading(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     column->addWidget(emailBox);
@@ -82,8 +81,18 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     column->addWidget(m_forgot);
 
     QPointer<LoginController> c(controller);
-    m_agreement = new AuthAgreementRow({[c] { if (c) c->toggleAgreement(); }, [c] { if (c) c->openUserAgreement(); },
-                                        [c] { if (c) c->openPrivacyPolicy(); }});
+    m_agreement = new AuthAgreementRow({ [c] {
+                                            if (c)
+                                                c->toggleAgreement();
+                                        },
+        [c] {
+            if (c)
+                c->openUserAgreement();
+        },
+        [c] {
+            if (c)
+                c->openPrivacyPolicy();
+        } });
     column->addWidget(m_agreement, 0, Qt::AlignLeft);
 
     m_submit = new AuthSubmitButton(QStringLiteral("立即登录"), 52);
@@ -101,7 +110,8 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
 
     if (controller) {
         m_agreement->setChecked(controller->isAgreed.value(), false);
-        fw::bindView(this, {controller->isPasswordVisible.notifier(), controller->isLoading.notifier()}, [this] { sync(); });
+        fw::bindView(
+            this, { controller->isPasswordVisible.notifier(), controller->isLoading.notifier() }, [this] { sync(); });
         fw::ever(controller->isAgreed, this, [this](const bool &agreed) { m_agreement->setChecked(agreed); });
     }
     sync();

@@ -566,6 +566,8 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
     if (failure) {
         LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
             QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
+        // Every reason thrown on this path is the app's own Chinese text (the picker keeps the
+        // image reader's English for the log).
         ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
     }
 }

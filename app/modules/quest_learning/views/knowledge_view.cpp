@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/observable.h"
 #include "modules/quest_learning/quest_learning_controller.h"
 #include "modules/quest_learning/views/quest_palette.h"
@@ -37,7 +38,7 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
         if (m_controller)
             m_controller->startTest();
     });
-    column->addWidget(AppBarFactory::standard(title, {skip}, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
+    column->addWidget(AppBarFactory::standard(title, { skip }, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
 
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
@@ -46,7 +47,11 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
     column->addWidget(m_body, 1);
     rebuild();
     if (controller)
-        fw::bindView(this, {controller->currentKnowledgeIndex.notifier()}, [this] { rebuild(); });
+        fw::bindView(this, { controller->currentKnowledgeIndex.notifier() }, [this] { rebuild(); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = questviews::isDark();
+        rebuild();
+    });
 }
 
 void KnowledgeView::_showExitConfirmDialog()
@@ -141,8 +146,7 @@ QWidget *KnowledgeView::buildCard()
             texts->addWidget(questLabel(ex.chinese, m_layout.smallPx(), QFont::Normal, greyText(m_dark)));
             row->addLayout(texts, 1);
             row->addWidget(questviews::speaker(m_controller, ex.reroror, m_layout.speakerSize(),
-                                               {accent(), accentLight()}, white(),
-                                               QStringLiteral("exampleSpeaker%1").arg(n++)));
+                { accent(), accentLight() }, white(), QStringLiteral("exampleSpeaker%1").arg(n++)));
             exLayout->addLayout(row);
         }
         boxLayout->addWidget(examples);
@@ -172,8 +176,8 @@ QWidget *KnowledgeView::buildBottomBar()
         row->addWidget(previous, 1);
     }
     const bool last = i >= n - 1;
-    auto *next = new QuestButton(last ? QStringLiteral("开始测试") : QStringLiteral("下一步"),
-                                 QuestButton::Style::filled, accent());
+    auto *next = new QuestButton(
+        last ? QStringLiteral("开始测试") : QStringLiteral("下一步"), QuestButton::Style::filled, accent());
     next->setObjectName(QStringLiteral("nextButton"));
     next->setTrailingIcon(last ? Icons::play_arrow : Icons::arrow_forward);
     connect(next, &QAbstractButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/theme_watch.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_button.h"
@@ -100,7 +101,6 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
     : QWidget(parent), m_controller(RadioController::to())
 {
     setObjectName(QStringLiteral("RadioSearchFilter"));
-    const bool dark = DesignTokens::isDark();
     const int side = isTablet ? 24 : 20;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(side, 12, side, 8);
@@ -116,8 +116,10 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
     m_field->setPlaceholderText(QStringLiteral("搜索您感兴趣的电台..."));
     m_field->setFrame(false);
     m_field->setFont(AppFont::font(15));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(RadioStyle::mainText(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(m_field, [field = m_field] {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                 .arg(RadioStyle::mainText(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     QPalette pal = m_field->palette();
     pal.setColor(QPalette::PlaceholderText, RadioStyle::grey());
     m_field->setPalette(pal);
@@ -145,9 +147,7 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
 
     auto *heading = new QLabel(QStringLiteral("探索分类"));
     heading->setFont(AppFont::font(17, QFont::Bold));
-    QPalette hp = heading->palette();
-    hp.setColor(QPalette::WindowText, RadioStyle::mainText(dark));
-    heading->setPalette(hp);
+    ThemeWatch::followColour(heading, QPalette::WindowText, &RadioStyle::mainText);
     column->addWidget(heading);
 
     auto *chips = new QWidget;

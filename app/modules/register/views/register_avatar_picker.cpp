@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/register/register_controller.h"
 #include "widgets/default_avatar_widget.h"
@@ -34,8 +35,8 @@ public:
         m_default = nullptr;
         if (path.isEmpty()) {
             const QString nickname = m_controller ? m_controller->nicknameController.text().trimmed() : QString();
-            m_default = new DefaultAvatarWidget(RegisterAvatarPicker::avatarSize, nickname, std::nullopt, false,
-                                                DefaultAvatarStyle::gradient, this);
+            m_default = new DefaultAvatarWidget(
+                RegisterAvatarPicker::avatarSize, nickname, std::nullopt, false, DefaultAvatarStyle::gradient, this);
             m_default->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_default->move(4, 4);
             m_default->show();
@@ -59,8 +60,8 @@ protected:
                 p.setClipPath(clip);
                 const QSizeF scaled = QSizeF(m_picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
                 p.drawPixmap(QRectF(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
-                                    scaled.width(), scaled.height()),
-                             m_picture, m_picture.rect());
+                                 scaled.width(), scaled.height()),
+                    m_picture, m_picture.rect());
                 p.restore();
             } else {
                 QLinearGradient g(circle.topLeft(), circle.bottomRight());
@@ -103,7 +104,7 @@ public:
     QSize sizeHint() const override
     {
         QFont f = labelFont();
-        return {QFontMetrics(f).horizontalAdvance(text()) + 48, 34};
+        return { QFontMetrics(f).horizontalAdvance(text()) + 48, 34 };
     }
 
 protected:
@@ -137,7 +138,6 @@ private:
 RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
-    const bool dark = DesignTokens::isDark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -147,12 +147,11 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
     tf.setPixelSize(14);
     tf.setBold(true);
     title->setFont(tf);
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
-    title->setPalette(pal);
+    ThemeWatch::followColour(title, QPalette::WindowText, &DesignTokens::mainText);
     auto *tag = new QLabel(QStringLiteral("可选"));
-    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
-                           .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));
+    tag->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
+            .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));
     heading->addWidget(title);
     heading->addWidget(tag);
     heading->addStretch(1);
@@ -182,7 +181,7 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
             if (c)
                 c->clearAvatar();
         });
-        fw::bindView(this, {controller->selectedAvatarPath.notifier()}, [this] { sync(); });
+        fw::bindView(this, { controller->selectedAvatarPath.notifier() }, [this] { sync(); });
     }
     sync();
 }

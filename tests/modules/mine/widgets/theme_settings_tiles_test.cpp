@@ -180,8 +180,9 @@ TEST_F(ThemeTilesTest, CancelledOrUnreadablePicksChangeNothing)
     runTask(ThemeSettingsWidget::_pickBackgroundImage());
     EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("none"));
     EXPECT_TRUE(backgroundFiles().isEmpty());
-    // Nothing is said for a cancel, one error for the bad file.
-    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: ")), 1);
+    // Nothing is said for a cancel, one error for the bad file, in the app's words alone (the
+    // image reader's reason goes to the log).
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: 无法读取图片: 不支持的图片格式")), 1);
     EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("背景图片设置成功")), 0);
 }
 
