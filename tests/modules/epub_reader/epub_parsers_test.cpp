@@ -668,36 +668,67 @@ namespace {
 
 TEST(EpubXmlBudgetTest, ElementsPastTheBudgetAreCountedNotKept)
 {
-    QByteArray opf = "<package><manifest><item id=\"a\" href=\"a.xhtml\"/></manifest><opf:spine xmlns:opf=\"x\">";
+    QByteArray opf = "<package><manifest>";
+    for (int i = 0; i < 20; ++i)
+        opf += "<item id=\"i" + QByteArray::number(i) + "\" opf:href=\"a.xhtml\" xmlns:opf=\"x\"/>";
+    opf += "</manifest><opf:spine xmlns:opf=\"x\">";
     for (int i = 0; i < 50; ++i)
         opf += "<opf:itemref idref=\"a\"><note>" + QByteArray::number(i) + "</note></opf:itemref>";
     opf += "</opf:spine></package>";
     const struct {
         const char *what;
-        EpubXmlBudget budget;
-        qsizetype kept;
-        qsizetype leftOut;
+        EpubXmlBudgets budgets;
+        qsizetype refsKept, refsLeftOut, itemsKept;
     } cases[] = {
-        { "no budget", {}, 50, 0 },
-        { "by qualified name", { QStringLiteral("opf:itemref"), true, 3 }, 3, 47 },
-        { "by local name", { QStringLiteral("itemref"), false, 0 }, 0, 50 },
-        { "a qualified name that differs", { QStringLiteral("itemref"), true, 0 }, 50, 0 },
+        { "no budget", {}, 50, 0, 20 },
+        { "by qualified name", { { QStringLiteral("opf:itemref"), true, 3 } }, 3, 47, 20 },
+        { "by local name, two budgets",
+            { { QStringLiteral("itemref"), false, 0 }, { QStringLiteral("item"), false, 5 } }, 0, 50, 5 },
+        { "a qualified name that differs", { { QStringLiteral("itemref"), true, 0 } }, 50, 0, 20 },
     };
     for (const auto &c : cases) {
-        const EpubXmlDocument doc = EpubXmlDocument::parse(opf, QStringLiteral("opf"), c.budget);
+        const EpubXmlDocument doc = EpubXmlDocument::parse(opf, QStringLiteral("opf"), c.budgets);
         const EpubXmlElement *spine = doc.root().firstByLocalName(QStringLiteral("spine"));
         ASSERT_NE(spine, nullptr) << c.what;
-        EXPECT_EQ(spine->childrenByLocalName(QStringLiteral("itemref")).size(), c.kept) << c.what;
-        EXPECT_EQ(doc.root().allByQualifiedName(QStringLiteral("note")).size(), c.kept) << "their content goes too";
-        EXPECT_EQ(doc.leftOut, c.leftOut) << c.what;
-        EXPECT_EQ(doc.root().firstByLocalName(QStringLiteral("item"))->attribute(QStringLiteral("href")),
-            QStringLiteral("a.xhtml"));
+        EXPECT_EQ(spine->childrenByLocalName(QStringLiteral("itemref")).size(), c.refsKept) << c.what;
+        EXPECT_EQ(doc.root().allByQualifiedName(QStringLiteral("note")).size(), c.refsKept) << "their content goes too";
+        const QString refName = c.budgets.isEmpty() ? QString() : c.budgets.first().name;
+        EXPECT_EQ(doc.leftOut.value(refName), c.refsLeftOut) << c.what;
+        const QList<const EpubXmlElement *> items = doc.root().allByQualifiedName(QStringLiteral("item"));
+        ASSERT_EQ(items.size(), c.itemsKept) << c.what;
+        EXPECT_EQ(items.first()->localAttribute(QStringLiteral("href")), QStringLiteral("a.xhtml"));
+        EXPECT_EQ(items.first()->attribute(QStringLiteral("opf:href")), QStringLiteral("a.xhtml"));
+        EXPECT_TRUE(items.first()->localAttribute(QStringLiteral("opf:href")).isNull());
     }
     // Left-out elements still count towards the nesting limit.
     const QByteArray deep = "<package><itemref>" + QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300)
         + "</itemref></package>";
     EXPECT_THROW(
-        EpubXmlDocument::parse(deep, QStringLiteral("deep"), { QStringLiteral("itemref"), true, 0 }), EpubError);
+        EpubXmlDocument::parse(deep, QStringLiteral("deep"), { { QStringLiteral("itemref"), true, 0 } }), EpubError);
+}
+
+} // namespace
+namespace {
+
+TEST_F(EpubBoundsTest, APackageOfHundredsOfThousandsOfItemsIsReadWithinItsBounds)
+{
+    // 150,000 manifest items and reading-order entries, two files present: the strict reader
+    // refuses it and the tolerant one reads the two.
+    EpubBuilder b;
+    for (int i = 1; i <= 150000; ++i)
+        b.addChapter(QStringLiteral("text/c%1.xhtml").arg(i), QStringLiteral("Часть %1").arg(i),
+            i < 3 ? EpubBuilder::xhtml(QStringLiteral("x"), QStringLiteral("<p>Текст</p>")) : QByteArray());
+    const QString path = write(b);
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path), 60000);
+    const long grown = peakResidentKb() - base;
+    ASSERT_EQ(list.chapters.size(), 2);
+    EXPECT_EQ(list.leftOut, 145000) << "past the chapter bound the reading order is only counted";
+    // The package document inflates to 16 MB; a tree of all its elements took over 250 MB.
+    EXPECT_LT(grown, 150 * 1024) << grown << " KB";
 }
 
 } // namespace

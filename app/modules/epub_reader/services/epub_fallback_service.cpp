@@ -23,20 +23,22 @@ void note(QList<EpubFallbackService::LogLine> &log, const QString &text, bool er
     log.append({ error, text });
 }
 
-EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what, const EpubXmlBudget &budget = {})
+EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what, const EpubXmlBudgets &budgets = {})
 {
     const std::optional<QString> text = EpubTextDecoding::strictUtf8(bytes);
     if (!text)
         throw EpubError(("not UTF-8: " + what).toStdString());
-    return EpubXmlDocument::parseText(*text, what, budget);
+    return EpubXmlDocument::parseText(*text, what, budgets);
 }
 
-/// The package document with its reading order bounded: past the chapter bound its entries are
-/// only counted.
+/// The package document with its reading order bounded (past the chapter bound its entries are
+/// only counted) and its manifest too: an archive holds no more files than its entry bound.
 EpubXmlDocument parsePackage(const QByteArray &bytes, const QString &what)
 {
-    return parseUtf8Document(
-        bytes, what, EpubXmlBudget{ QStringLiteral("itemref"), true, EpubArchive::defaultLimits().maxChapters });
+    const EpubLimits &limits = EpubArchive::defaultLimits();
+    return parseUtf8Document(bytes, what,
+        { { QStringLiteral("itemref"), true, limits.maxChapters },
+            { QStringLiteral("item"), true, limits.maxEntries } });
 }
 
 std::optional<QString> textOf(const EpubXmlElement *metadata, const char *name)
@@ -285,10 +287,11 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
         QList<EpubChapterModel> chapters;
         const QList<const EpubXmlElement *> itemrefs = spine->allByQualifiedName(QStringLiteral("itemref"));
         const qsizetype kept = itemrefs.size();
+        const qsizetype unread = doc.leftOut.value(QStringLiteral("itemref"));
         if (leftOut)
-            *leftOut = doc.leftOut;
-        if (doc.leftOut > 0)
-            note(log, QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(kept).arg(doc.leftOut));
+            *leftOut = unread;
+        if (unread > 0)
+            note(log, QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(kept).arg(unread));
         // An entry the reading order names several times is read and decoded once.
         QHash<QString, QString> textOfEntry;
         for (qsizetype i = 0; i < kept; ++i) {

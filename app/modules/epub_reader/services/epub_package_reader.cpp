@@ -30,11 +30,11 @@ QString join(const QString &folder, const QString &relative)
     return EpubFallbackService::_normalizePath(folder.isEmpty() ? relative : folder + QLatin1Char('/') + relative);
 }
 
-EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name, const EpubXmlBudget &budget = {})
+EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name, const EpubXmlBudgets &budgets = {})
 {
     if (!archive.contains(name))
         throw EpubError(("missing part: " + name).toStdString());
-    return EpubXmlDocument::parse(archive.read(name), name, budget);
+    return EpubXmlDocument::parse(archive.read(name), name, budgets);
 }
 
 QStringList texts(const EpubXmlElement &metadata, const QString &local)
@@ -71,8 +71,11 @@ EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
     if (!rootfile || rootfile->localAttribute(QStringLiteral("full-path")).isEmpty())
         throw EpubError("container without a package document");
     const QString opfPath = rootfile->localAttribute(QStringLiteral("full-path"));
-    // The chapters come from the contents, so the reading order's entries are not kept.
-    const EpubXmlDocument opf = parseEntry(*archive, opfPath, EpubXmlBudget{ QStringLiteral("itemref"), false, 0 });
+    // The chapters come from the contents, so the reading order's entries are not kept; nor are
+    // manifest items past the archive's entry bound (they cannot all name a file).
+    const EpubXmlDocument opf = parseEntry(*archive, opfPath,
+        { { QStringLiteral("itemref"), false, 0 },
+            { QStringLiteral("item"), false, EpubArchive::defaultLimits().maxEntries } });
     const EpubXmlElement &package = opf.root();
     const QString opfFolder = folderOf(opfPath);
 

@@ -59,14 +59,29 @@ private:
     QHash<QString, QString> m_names;
 };
 
-EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what, const EpubXmlBudget &budget)
+/// Whether the budget of this element's name is spent (counting it as left out when it is).
+bool spent(const EpubXmlBudgets &budgets, QList<qsizetype> &seen, QXmlStreamReader &reader, EpubXmlDocument &doc)
+{
+    for (qsizetype i = 0; i < budgets.size(); ++i) {
+        const EpubXmlBudget &b = budgets[i];
+        if (b.keep < 0 || (b.qualified ? reader.qualifiedName() != b.name : reader.name() != b.name))
+            continue;
+        if (++seen[i] <= b.keep)
+            return false;
+        ++doc.leftOut[b.name];
+        return true;
+    }
+    return false;
+}
+
+EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what, const EpubXmlBudgets &budgets)
 {
     EpubXmlDocument doc;
     doc.holder = std::make_unique<EpubXmlElement>();
     std::vector<EpubXmlElement *> stack{ doc.holder.get() };
     NameTable names;
     int count = 0;
-    qsizetype budgeted = 0;
+    QList<qsizetype> seen(budgets.size(), 0);
     int skipDepth = 0; ///< inside an element left out: how deep
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -77,22 +92,15 @@ EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what, const E
                 ++skipDepth;
                 continue;
             }
-            if (budget.keep >= 0
-                && (budget.qualified ? reader.qualifiedName() == budget.name : reader.name() == budget.name)
-                && ++budgeted > budget.keep) {
-                ++doc.leftOut;
+            if (spent(budgets, seen, reader, doc)) {
                 skipDepth = 1;
                 continue;
             }
             auto element = std::make_unique<EpubXmlElement>();
             element->qualifiedName = names(reader.qualifiedName());
             element->localName = reader.prefix().isEmpty() ? element->qualifiedName : names(reader.name());
-            for (const QXmlStreamAttribute &a : reader.attributes()) {
-                const QString value = a.value().toString(); // one copy shared by both lists
-                const QString qualified = names(a.qualifiedName());
-                element->attributes.append({ qualified, value });
-                element->localAttributes.append({ a.prefix().isEmpty() ? qualified : names(a.name()), value });
-            }
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                element->attributes.append({ names(a.qualifiedName()), a.value().toString() });
             EpubXmlElement *parent = stack.back();
             parent->textBeforeChild.append(int(parent->ownText.size()));
             EpubXmlElement *raw = element.get();
@@ -138,9 +146,11 @@ QString EpubXmlElement::attribute(const QString &qualified) const
 
 QString EpubXmlElement::localAttribute(const QString &local) const
 {
-    for (const auto &[name, value] : localAttributes)
-        if (name == local)
+    for (const auto &[name, value] : attributes) {
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (QStringView(name).mid(colon + 1) == local)
             return value;
+    }
     return {};
 }
 
@@ -178,14 +188,14 @@ QList<const EpubXmlElement *> EpubXmlElement::childrenByLocalName(const QString 
     return out;
 }
 
-EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what, const EpubXmlBudget &budget)
+EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what, const EpubXmlBudgets &budgets)
 {
     QXmlStreamReader reader(bytes);
-    return parseWith(reader, what, budget);
+    return parseWith(reader, what, budgets);
 }
 
-EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what, const EpubXmlBudget &budget)
+EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what, const EpubXmlBudgets &budgets)
 {
     QXmlStreamReader reader(text);
-    return parseWith(reader, what, budget);
+    return parseWith(reader, what, budgets);
 }
