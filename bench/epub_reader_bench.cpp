@@ -16,6 +16,7 @@
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
+#include "support/ui_gap_meter.h"
 #include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <ctime>
 #include <map>
@@ -112,16 +112,11 @@ QString makeBook(const QString &folder)
 /// Runs `task` while a 2 ms heartbeat measures the longest gap of the UI thread.
 template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
 {
-    QElapsedTimer beat;
-    beat.start();
-    qint64 longest = 0;
-    QTimer heart;
-    heart.setInterval(2);
-    QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
-    heart.start();
+    testsupport::UiGapMeter gap;
+    gap.start();
     testsupport::runTask(std::move(task), 60000);
-    heart.stop();
-    return qMax(longest, beat.elapsed());
+    gap.stop();
+    return gap.longestMs();
 }
 
 /// CPU time of the whole process (the worker threads included), in milliseconds.
@@ -398,16 +393,11 @@ void BM_ReaderOpensBook(benchmark::State &state)
     ReaderOpening last;
     double longestGap = 0;
     for (auto _ : state) {
-        QElapsedTimer beat;
-        beat.start();
-        qint64 longest = 0;
-        QTimer heart;
-        heart.setInterval(2);
-        QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
-        heart.start();
+        testsupport::UiGapMeter gap;
+        gap.start();
         last = testsupport::runTask(openReader(file), 120000);
-        heart.stop();
-        longestGap = qMax(longestGap, double(qMax(longest, beat.elapsed())));
+        gap.stop();
+        longestGap = qMax(longestGap, double(gap.longestMs()));
     }
     state.counters["text_MB"] = size.megabytes;
     state.counters["chapters"] = size.chapters;
