@@ -40,15 +40,21 @@ namespace {
 QString g_book;
 const QSizeF pageArea(700, 860);
 
-qint64 peakKb()
+/// A line of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" what is resident now).
+qint64 statusKb(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+qint64 peakKb()
+{
+    return statusKb("VmHWM:");
 }
 
 QString makeBook(const QString &folder)
@@ -357,11 +363,13 @@ struct ReaderOpening {
     double wholeBookMs = 0;
     double longestGapMs = 0;
     qint64 pages = 0;
+    double heldMb = 0; ///< resident memory the open reader adds
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
 {
     ReaderOpening out;
+    const qint64 residentBefore = statusKb("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     EpubReaderViewController &reader
@@ -382,6 +390,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
         co_await fw::Clock::instance().sleep(2);
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
     out.pages = reader.pages.size();
+    out.heldMb = double(statusKb("VmRSS:") - residentBefore) / 1024.0;
     fw::Container::instance().remove<EpubReaderViewController>({}, true);
     co_return out;
 }
@@ -406,6 +415,7 @@ void BM_ReaderOpensBook(benchmark::State &state)
     state.counters["whole_book_ms"] = last.wholeBookMs;
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
+    state.counters["held_MB"] = last.heldMb;
     state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
 }
 BENCHMARK(BM_ReaderOpensBook)
