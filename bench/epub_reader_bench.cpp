@@ -29,7 +29,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <ctime>
 #include <map>
@@ -416,7 +415,7 @@ void BM_ReaderOpensBook(benchmark::State &state)
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
     state.counters["held_MB"] = last.heldMb;
-    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }
 BENCHMARK(BM_ReaderOpensBook)
     ->DenseRange(0, int(std::size(sizedBooks)) - 1)
