@@ -17,6 +17,7 @@
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
+#include "support/ui_gap_meter.h"
 #include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>
@@ -29,8 +30,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <ctime>
 #include <map>
@@ -41,15 +40,21 @@ namespace {
 QString g_book;
 const QSizeF pageArea(700, 860);
 
-qint64 peakKb()
+/// A line of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" what is resident now).
+qint64 statusKb(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+qint64 peakKb()
+{
+    return statusKb("VmHWM:");
 }
 
 QString makeBook(const QString &folder)
@@ -113,16 +118,11 @@ QString makeBook(const QString &folder)
 /// Runs `task` while a 2 ms heartbeat measures the longest gap of the UI thread.
 template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
 {
-    QElapsedTimer beat;
-    beat.start();
-    qint64 longest = 0;
-    QTimer heart;
-    heart.setInterval(2);
-    QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
-    heart.start();
+    testsupport::UiGapMeter gap;
+    gap.start();
     testsupport::runTask(std::move(task), 60000);
-    heart.stop();
-    return qMax(longest, beat.elapsed());
+    gap.stop();
+    return gap.longestMs();
 }
 
 /// CPU time of the whole process (the worker threads included), in milliseconds.
@@ -363,11 +363,13 @@ struct ReaderOpening {
     double wholeBookMs = 0;
     double longestGapMs = 0;
     qint64 pages = 0;
+    double heldMb = 0; ///< resident memory the open reader adds
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
 {
     ReaderOpening out;
+    const qint64 residentBefore = statusKb("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     EpubReaderViewController &reader
@@ -388,6 +390,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
         co_await fw::Clock::instance().sleep(2);
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
     out.pages = reader.pages.size();
+    out.heldMb = double(statusKb("VmRSS:") - residentBefore) / 1024.0;
     fw::Container::instance().remove<EpubReaderViewController>({}, true);
     co_return out;
 }
@@ -399,16 +402,11 @@ void BM_ReaderOpensBook(benchmark::State &state)
     ReaderOpening last;
     double longestGap = 0;
     for (auto _ : state) {
-        QElapsedTimer beat;
-        beat.start();
-        qint64 longest = 0;
-        QTimer heart;
-        heart.setInterval(2);
-        QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
-        heart.start();
+        testsupport::UiGapMeter gap;
+        gap.start();
         last = testsupport::runTask(openReader(file), 120000);
-        heart.stop();
-        longestGap = qMax(longestGap, double(qMax(longest, beat.elapsed())));
+        gap.stop();
+        longestGap = qMax(longestGap, double(gap.longestMs()));
     }
     state.counters["text_MB"] = size.megabytes;
     state.counters["chapters"] = size.chapters;
@@ -417,7 +415,8 @@ void BM_ReaderOpensBook(benchmark::State &state)
     state.counters["whole_book_ms"] = last.wholeBookMs;
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
-    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    state.counters["held_MB"] = last.heldMb;
+    state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }
 BENCHMARK(BM_ReaderOpensBook)
     ->DenseRange(0, int(std::size(sizedBooks)) - 1)

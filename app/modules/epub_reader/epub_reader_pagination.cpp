@@ -9,8 +9,12 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
+#include <QPointer>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -73,7 +77,25 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
     return job;
 }
 
+/// The reader's own workers: a long book's chapters queue here, not in front of the app's other
+/// background work, and one core stays free for the UI thread.
+QThreadPool *cutPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("EpubPagination"));
+        pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    }
+    return pool;
+}
+
 } // namespace
+
+int EpubReaderViewController::cuttingThreads()
+{
+    return cutPool()->maxThreadCount();
+}
 
 EpubPaginator EpubReaderViewController::CutSettings::paginator() const
 {

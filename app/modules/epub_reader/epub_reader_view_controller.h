@@ -199,6 +199,8 @@ public:
 
     /// The paginator of the current settings and text scale.
     EpubPaginator paginator() const;
+    /// Workers that cut chapters at once (one core is left to the UI thread).
+    static int cuttingThreads();
     /// The chapter's plain text, cached per pagination settings.
     QString plainTextOf(int chapterIndex);
     /// Pages of one chapter as models numbered within it.
