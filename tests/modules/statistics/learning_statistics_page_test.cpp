@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -239,14 +240,15 @@ TEST_F(LearningStatisticsPageTest, RowsCompleteAvatarAddressesAsServerPathsThePo
 {
     struct Case {
         const char *avatar;
-        QString row;    // rows and the pinned card
+        QString row; // rows and the pinned card
         QString podium; // the podium
     };
     const QString base = Api::baseUrl;
     const Case cases[] = {
         { "file://x.png", AppUtils::appendHost(QStringLiteral("file://x.png")), base + QStringLiteral("/x.png") },
         { "up/a.png", AppUtils::appendHost(QStringLiteral("up/a.png")), base + QStringLiteral("/up/a.png") },
-        { "https://cdn.test/a.png", QStringLiteral("https://cdn.test/a.png"), QStringLiteral("https://cdn.test/a.png") },
+        { "https://cdn.test/a.png", QStringLiteral("https://cdn.test/a.png"),
+            QStringLiteral("https://cdn.test/a.png") },
         { "", QString(), QString() },
     };
     ASSERT_EQ(cases[0].row, base + QStringLiteral("/file://x.png"));
@@ -298,6 +300,59 @@ TEST_F(LearningStatisticsPageTest, HoldingABarShowsItsTooltipOnTheEffectsLayer)
     QTest::mouseRelease(chart, Qt::LeftButton, {}, at);
     EXPECT_EQ(chart->selected(), -1);
     clock->clock.advance(100);
+    spinEvents(10);
+    EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
+}
+
+TEST_F(LearningStatisticsPageTest, TheTooltipShowsTheDayBesideThePointerAndGoesWhenTappedOrWithItsChart)
+{
+    answerStatistics();
+    LearningStatisticsPage *page = open(QSize(1400, 1300)); // the chart in view, at the top
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<SevenDaysBarChart *>() != nullptr; }));
+    QPointer<SevenDaysBarChart> chart = page->findChild<SevenDaysBarChart *>();
+    spinEvents(20);
+    EXPECT_NEAR(chart->height(), chart->width() / SevenDaysBarChart::aspectRatio, 1) << "1.7 : 1";
+    // Today's bar: the one day of this week with words.
+    const QList<LearningDayRecordDto> week = controller()->statistics.value()->recentSevenDays;
+    const int index = 0;
+    ASSERT_GT(week[index].wordCount, 0);
+    const LearningDayRecordDto day = controller()->statistics.value()->recentSevenDays.at(index);
+    const QPoint at = chart->barRect(index).center().toPoint();
+    const QImage plain = chart->grab().toImage();
+    const auto hold = [&] {
+        QTest::mousePress(chart, Qt::LeftButton, {}, at);
+        clock->clock.advance(500);
+        spinEvents(5);
+        return window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip"));
+    };
+
+    QWidget *tip = hold();
+    ASSERT_NE(tip, nullptr);
+    QStringList lines;
+    for (const QLabel *l : tip->findChildren<QLabel *>())
+        lines << l->text();
+    EXPECT_EQ(lines,
+        (QStringList{ day.date, QStringLiteral("学习: %1 词").arg(day.wordCount),
+            QStringLiteral("时长: %1 分钟").arg(day.durationMinutes) }));
+    const QPoint pointer = window->effectsLayer()->mapFrom(window.get(), chart->mapTo(window.get(), at));
+    EXPECT_EQ(tip->pos(), pointer + QPoint(-50, -80));
+    // The held bar glows in the primary colour beside it.
+    const QRect bar = chart->barRect(index).toAlignedRect();
+    const QPoint beside(bar.right() + 3, bar.center().y());
+    EXPECT_NE(chart->grab().toImage().pixelColor(beside), plain.pixelColor(beside))
+        << plain.pixelColor(beside).name().toStdString();
+
+    // Tapped, it goes.
+    QTest::mouseClick(tip, Qt::LeftButton, {}, tip->rect().center());
+    spinEvents(10);
+    EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at);
+    spinEvents(5);
+
+    // Shown while the tab is built again: it goes with the chart it belonged to.
+    ASSERT_NE(hold(), nullptr);
+    controller()->statistics.set(controller()->statistics.value());
+    ASSERT_TRUE(waitUntil([&] { return chart.isNull(); }));
     spinEvents(10);
     EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
 }

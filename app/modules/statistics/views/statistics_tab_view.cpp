@@ -328,10 +328,9 @@ QWidget *sevenDaysCard(bool dark, const Controller &c)
     if (s.recentSevenDays.isEmpty())
         return nullptr;
     StatisticsGlassCard *card
-        = StatisticsCards::buildSectionCard(dark, Icons::bar_chart, QStringLiteral("学习趋势 (7天)"));
+        = StatisticsCards::buildSectionCard(dark, Icons::trending_up, QStringLiteral("学习趋势 (7天)"));
     card->setObjectName(QStringLiteral("recentSevenDaysChart"));
     auto *chart = new SevenDaysBarChart(s.recentSevenDays);
-    chart->setFixedHeight(200);
     PlainUi::boxOf(card)->addWidget(chart);
     return card;
 }
