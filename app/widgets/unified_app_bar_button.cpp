@@ -1,27 +1,25 @@
 #include "widgets/unified_app_bar_button.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
-#include "design/theme_watch.h"
 
 #include <QPainter>
 
 #include <exception>
 
 UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> onPressed, std::optional<QString> tooltip,
-                                         bool isLoading, std::optional<QColor> color, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_onPressed(std::move(onPressed))
-    , m_color(color)
-    , m_glyph(icon)
+    bool isLoading, std::optional<QColor> color, QWidget *parent)
+    : QAbstractButton(parent), m_onPressed(std::move(onPressed)), m_color(color), m_glyph(icon)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     if (tooltip)
-        setToolTip(*tooltip);
+        OutsideText::setToolTip(this, *tooltip);
     m_spinner = new ProgressSpinner(iconSide, 2, tint(), this);
     m_spinner->move((side - iconSide) / 2, (side - iconSide) / 2);
     setLoading(isLoading);
@@ -32,7 +30,7 @@ UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> on
             m_onPressed();
         } catch (const std::exception &e) {
             LogUtils::printLog(QStringLiteral("UnifiedAppBarButton"), QStringLiteral("action failed: %1").arg(e.what()),
-                               {}, LogLevel::error);
+                {}, LogLevel::error);
         }
     });
     ThemeWatch::onThemeChanged(this, [this] {

@@ -5,6 +5,7 @@
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "widgets/account/text_input_controller.h"
+#include "widgets/outside_text.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -224,7 +225,7 @@ void EmailAutocompleteField::_rebuildOverlay()
     for (int i = 0; i < std::min<int>(shownLimit, int(all.size())); ++i) {
         auto *item = new QListWidgetItem(icon, all.at(i), m_list);
         item->setData(Qt::UserRole, all.at(i));
-        item->setToolTip(all.at(i));
+        item->setToolTip(OutsideText::toolTip(all.at(i)));
     }
     _placeOverlay();
 }

@@ -9,6 +9,7 @@
 #include "framework/navigator.h"
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/feedback/feedback_submit_button.h"
+#include "widgets/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +127,10 @@ QLabel *FeedbackSheetFrame::addHeading(const QString &text, bool required)
     if (required)
         shown += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(QColor(Palette::red500).name());
     QLabel *heading = label(shown, 16, QFont::Bold, FeedbackPalette::heading(dark), nullptr);
-    heading->setTextFormat(required ? Qt::RichText : Qt::PlainText);
+    if (required)
+        OutsideText::useAppMarkup(heading);
+    else
+        heading->setTextFormat(Qt::PlainText);
     if (!required)
         heading->setText(text);
     addBodyWidget(heading, m_body->count() == 0 ? 8 : 20);

@@ -3,13 +3,14 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "widgets/outside_text.h"
 
 #include <QPainter>
 
 ScrollFab::ScrollFab(Direction direction, const QString &tooltip, QWidget *parent)
     : QAbstractButton(parent), m_direction(direction)
 {
-    setToolTip(tooltip);
+    OutsideText::setToolTip(this, tooltip);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
@@ -31,6 +32,6 @@ void ScrollFab::paintEvent(QPaintEvent *)
     p.drawEllipse(disc);
 
     const QRectF icon(disc.center() - QPointF(10, 10), QSizeF(20, 20));
-    AppIcon::paint(p, m_direction == Direction::up ? Icons::arrow_upward : Icons::arrow_downward, icon,
-                   DesignTokens::primary());
+    AppIcon::paint(
+        p, m_direction == Direction::up ? Icons::arrow_upward : Icons::arrow_downward, icon, DesignTokens::primary());
 }

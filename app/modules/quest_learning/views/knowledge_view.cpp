@@ -11,6 +11,7 @@
 #include "modules/quest_learning/views/quest_widgets.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ QWidget *KnowledgeView::buildCard()
     auto *content = new QLabel;
     content->setObjectName(QStringLiteral("knowledgeContent"));
     content->setWordWrap(true);
-    content->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(content);
     // Built-in course text, escaped: only the line height is ours.
     content->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
                          .arg(point.content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));

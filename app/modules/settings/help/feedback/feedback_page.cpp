@@ -5,6 +5,7 @@
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -167,7 +168,7 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *detailLabel = feedbackPageLabel(
         QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
         DesignTokens::mainText(dark));
-    detailLabel->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(detailLabel);
     mainTexts << detailLabel;
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;
@@ -234,16 +235,17 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         if (c)
             c->contentController.setText(text);
     });
-    connect(&m_controller->contentController, &TextInputController::textChanged, m_content, [this](const QString &text) {
-        if (m_content->toPlainText() != text)
-            m_content->setPlainText(text);
-    });
+    connect(
+        &m_controller->contentController, &TextInputController::textChanged, m_content, [this](const QString &text) {
+            if (m_content->toPlainText() != text)
+                m_content->setPlainText(text);
+        });
     connect(submit, &QAbstractButton::clicked, this, [c, submit] {
         if (c && !submit->isBusy())
             fw::fireAndForget(c->submitFeedback(), QStringLiteral("FeedbackPage.submitFeedback"));
     });
-    fw::bindView(this, {m_controller->selectedCategory.notifier()}, [this] { syncChips(); });
-    fw::bindView(this, {m_controller->isSubmitting.notifier()}, [this] { syncSubmit(); });
+    fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { syncChips(); });
+    fw::bindView(this, { m_controller->isSubmitting.notifier() }, [this] { syncSubmit(); });
     syncChips();
     syncSubmit();
 }
