@@ -3,17 +3,20 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
-#include "design/theme_watch.h"
 #include "utils/log_utils.h"
 #include "widgets/progress_spinner.h"
+#include "design/theme_watch.h"
 
 #include <QPainter>
 
 #include <exception>
 
 UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> onPressed, std::optional<QString> tooltip,
-    bool isLoading, std::optional<QColor> color, QWidget *parent)
-    : QAbstractButton(parent), m_onPressed(std::move(onPressed)), m_color(color), m_glyph(icon)
+                                         bool isLoading, std::optional<QColor> color, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_onPressed(std::move(onPressed))
+    , m_color(color)
+    , m_glyph(icon)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -30,7 +33,7 @@ UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> on
             m_onPressed();
         } catch (const std::exception &e) {
             LogUtils::printLog(QStringLiteral("UnifiedAppBarButton"), QStringLiteral("action failed: %1").arg(e.what()),
-                {}, LogLevel::error);
+                               {}, LogLevel::error);
         }
     });
     ThemeWatch::onThemeChanged(this, [this] {

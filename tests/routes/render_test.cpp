@@ -33,15 +33,15 @@ TEST_F(RenderTest, ShellPagesInLightAndDark)
         QSize size;
     };
     const QList<Shot> shots{
-        { "language", Routes::switchLanguage, { 420, 760 } },
-        { "placeholder", Routes::vocabularyStore, { 420, 760 } },
-        { "placeholder_wide", Routes::grammar, { 1280, 800 } },
-        { "not_found", QStringLiteral("/no-such-page"), { 420, 760 } },
-        { "home_frame", Routes::home, { 420, 760 } },
-        { "home_frame_wide", Routes::home, { 1280, 800 } },
+        {"language", Routes::switchLanguage, {420, 760}},
+        {"placeholder", Routes::vocabularyStore, {420, 760}},
+        {"placeholder_wide", Routes::grammar, {1280, 800}},
+        {"not_found", QStringLiteral("/no-such-page"), {420, 760}},
+        {"home_frame", Routes::home, {420, 760}},
+        {"home_frame_wide", Routes::home, {1280, 800}},
     };
     const QDir dir(testenv::artefactDir(QStringLiteral("routes")));
-    for (bool dark : { false, true }) {
+    for (bool dark : {false, true}) {
         setDark(dark);
         for (const Shot &shot : shots) {
             SCOPED_TRACE(shot.name);
@@ -52,9 +52,9 @@ TEST_F(RenderTest, ShellPagesInLightAndDark)
                 for (int x = 0; x < image.width(); x += 7)
                     colours.insert(image.pixel(x, y));
             EXPECT_GT(colours.size(), 20);
-            const QString file = dir.filePath(
-                QStringLiteral("%1_%2.png")
-                    .arg(QString::fromLatin1(shot.name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            const QString file = dir.filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(shot.name),
+                                                                               dark ? QStringLiteral("dark")
+                                                                                    : QStringLiteral("light")));
             EXPECT_TRUE(testenv::savePng(image, file)) << file.toStdString();
         }
     }

@@ -14,14 +14,14 @@ TEST(LoginThenTest, EncodesTheWholeTargetAsOneQueryComponent)
         const char *expected;
     };
     const Case cases[] = {
-        { "/translate", "/login?then=%2Ftranslate" },
-        { "/vocabulary/store", "/login?then=%2Fvocabulary%2Fstore" },
-        { "/translate?text=a b", "/login?then=%2Ftranslate%3Ftext%3Da+b" },
-        { "/x?a=1&b=2", "/login?then=%2Fx%3Fa%3D1%26b%3D2" },
-        { "/x?q=1+1", "/login?then=%2Fx%3Fq%3D1%2B1" }, // a literal plus must not read as a space
-        { "/x#top", "/login?then=%2Fx%23top" },
-        { "/词典", "/login?then=%2F%E8%AF%8D%E5%85%B8" },
-        { "", "/login?then=" },
+        {"/translate", "/login?then=%2Ftranslate"},
+        {"/vocabulary/store", "/login?then=%2Fvocabulary%2Fstore"},
+        {"/translate?text=a b", "/login?then=%2Ftranslate%3Ftext%3Da+b"},
+        {"/x?a=1&b=2", "/login?then=%2Fx%3Fa%3D1%26b%3D2"},
+        {"/x?q=1+1", "/login?then=%2Fx%3Fq%3D1%2B1"}, // a literal plus must not read as a space
+        {"/x#top", "/login?then=%2Fx%23top"},
+        {"/词典", "/login?then=%2F%E8%AF%8D%E5%85%B8"},
+        {"", "/login?then="},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Routes::loginThen(QString::fromUtf8(c.target)), QString::fromUtf8(c.expected)) << c.target;
@@ -29,7 +29,7 @@ TEST(LoginThenTest, EncodesTheWholeTargetAsOneQueryComponent)
 
 TEST(LoginThenTest, DecodesBackToTheTarget)
 {
-    for (const char *raw : { "/translate?text=a b&x=%", "/a/b?c=d+e" }) {
+    for (const char *raw : {"/translate?text=a b&x=%", "/a/b?c=d+e"}) {
         const QString target = QString::fromUtf8(raw);
         QString encoded = Routes::loginThen(target).section(QStringLiteral("?then="), 1);
         encoded.replace(QLatin1Char('+'), QStringLiteral("%20"));
@@ -44,7 +44,7 @@ TEST(RouteHelpersTest, BuildNamesWithTheirParameter)
     EXPECT_EQ(Routes::progressiveLearningWithId(QStringLiteral("9")), QStringLiteral("/progressive-learning/9"));
 }
 
-class RouteGuardTest : public RoutesFixture { };
+class RouteGuardTest : public RoutesFixture {};
 
 TEST_F(RouteGuardTest, SignedOutTranslateLandsOnLoginWithThen)
 {
@@ -56,7 +56,7 @@ TEST_F(RouteGuardTest, SignedOutTranslateLandsOnLoginWithThen)
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::login; }));
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/login?then=%2Ftranslate"));
     EXPECT_EQ(nav().parameters().value(QStringLiteral("then")), QStringLiteral("/translate"));
-    EXPECT_EQ(nav().stackNames(), (QStringList{ Routes::home, Routes::login }));
+    EXPECT_EQ(nav().stackNames(), (QStringList{Routes::home, Routes::login}));
 }
 
 TEST_F(RouteGuardTest, GuardKeepsTheQueryOfTheRequestedLocation)

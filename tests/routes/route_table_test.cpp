@@ -26,7 +26,7 @@ QString sampleLocation(QString name)
 
 } // namespace
 
-class RouteTableTest : public RoutesFixture { };
+class RouteTableTest : public RoutesFixture {};
 
 TEST_F(RouteTableTest, HoldsTheSixtyTwoNamedRoutesOnce)
 {
@@ -72,7 +72,7 @@ TEST_F(RouteTableTest, EveryRouteOpensAndCloses)
         ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::completeInfo; }));
         ASSERT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the popped page stays alive";
     }
-    EXPECT_EQ(nav().stackNames(), QStringList{ Routes::completeInfo });
+    EXPECT_EQ(nav().stackNames(), QStringList{Routes::completeInfo});
 }
 
 TEST_F(RouteTableTest, StartsAtTheSplashInTheZorvikWindow)
@@ -102,7 +102,7 @@ TEST_F(RouteTableTest, UnknownLocationOpensTheNotFoundPage)
     EXPECT_EQ(back->text(), QStringLiteral("返回上一页"));
     back->click();
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
-    EXPECT_EQ(nav().stackNames(), QStringList{ Routes::home });
+    EXPECT_EQ(nav().stackNames(), QStringList{Routes::home});
 }
 
 // The error icon and the home button's icon come from the icon font and follow the theme.
@@ -116,7 +116,7 @@ TEST_F(RouteTableTest, NotFoundPageIconsFollowTheTheme)
     auto *icon = page->findChild<QLabel *>(QStringLiteral("notFoundIcon"));
     ASSERT_NE(icon, nullptr);
     QList<QRgb> inks;
-    for (const bool dark : { false, true }) {
+    for (const bool dark : {false, true}) {
         setDark(dark);
         spinEvents(10);
         const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -135,8 +135,8 @@ TEST_F(RouteTableTest, NotFoundPageIconsFollowTheTheme)
         EXPECT_GT(opaque, 80 * 80 / 3) << dark;
         EXPECT_LT(opaque, 80 * 80 * 3 / 4) << dark;
         inks << ink;
-        screenshot(QStringLiteral("routes"),
-            dark ? QStringLiteral("not_found_dark") : QStringLiteral("not_found_light"), app->window());
+        screenshot(QStringLiteral("routes"), dark ? QStringLiteral("not_found_dark") : QStringLiteral("not_found_light"),
+                   app->window());
     }
     EXPECT_NE(inks.value(0), inks.value(1)) << "the icon keeps its light colour in dark mode";
 }
@@ -149,14 +149,14 @@ TEST_F(RouteTableTest, NotFoundBackReturnsToThePageBeneath)
     push(QStringLiteral("/missing"));
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::notFound; }));
     NotFoundPage::goBack();
-    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{ Routes::home }; }));
+    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
 
     push(QStringLiteral("/missing"));
     ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::notFound; }));
     auto *home = nav().currentPage()->findChild<PillButton *>(QStringLiteral("homeButton"));
     ASSERT_NE(home, nullptr);
     home->click();
-    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{ Routes::home }; }));
+    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
 }
 
 namespace {
@@ -193,7 +193,7 @@ TEST_F(RouteTableTest, DeepLinkRouteIsHandedToTheDeepLinkService)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return record.links.size() == 2; }));
     // Both roads: the routing callback and the not-found page's fall-back.
-    EXPECT_EQ(record.links, (QStringList{ link, link }));
+    EXPECT_EQ(record.links, (QStringList{link, link}));
     EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("App: 检测到深度链接路由: ") + link));
     EXPECT_TRUE(log.tagAndMessageContain(QStringLiteral("NotFoundPage: 备用方案：在404页面检测到深度链接: ") + link));
     EXPECT_TRUE(page->isHandlingDeepLink());
@@ -255,5 +255,5 @@ TEST_F(RouteTableTest, CompleteInfoIsAPlainPageWithItsText)
     QStringList texts;
     for (QLabel *label : nav().currentPage()->findChildren<QLabel *>())
         texts << label->text();
-    EXPECT_EQ(texts, QStringList{ QStringLiteral("用户信息完善页面 - 待实现") });
+    EXPECT_EQ(texts, QStringList{QStringLiteral("用户信息完善页面 - 待实现")});
 }

@@ -30,8 +30,9 @@ protected:
         QList<fw::RoutePage> routes = AppPages::pages();
         fw::RoutePage page;
         page.name = kComing;
-        page.page
-            = [featureName](const fw::RouteContext &) -> QWidget * { return new FeaturePlaceholderPage(featureName); };
+        page.page = [featureName](const fw::RouteContext &) -> QWidget * {
+            return new FeaturePlaceholderPage(featureName);
+        };
         routes.append(page);
         nav().setRoutes(routes);
     }
@@ -57,7 +58,7 @@ TEST_F(ShellTest, PlaceholderNamesTheFeatureAndGoesBack)
     auto *back = page->findChild<QAbstractButton *>(QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
     back->click();
-    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{ Routes::home }; }));
+    ASSERT_TRUE(waitUntil([] { return nav().stackNames() == QStringList{Routes::home}; }));
 }
 
 TEST_F(ShellTest, OpenPagesFollowTheTextScale)

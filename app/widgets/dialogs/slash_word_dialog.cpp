@@ -1,7 +1,7 @@
 #include "widgets/dialogs/slash_word_dialog.h"
 
-#include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/app_font.h"
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "widgets/dialogs/dialog_button.h"
@@ -29,7 +29,7 @@ bool questionFitsOneLine(const QString &word, const QFont &body, int width)
     wordFont.setWeight(QFont::Bold);
     const QFontMetrics bodyMetrics(body);
     const int total = bodyMetrics.horizontalAdvance(QStringLiteral("确定要将\"\"标记为已掌握吗？"))
-        + QFontMetrics(wordFont).horizontalAdvance(word);
+                      + QFontMetrics(wordFont).horizontalAdvance(word);
     return total <= width;
 }
 
@@ -37,9 +37,8 @@ QString bodyHtml(const QString &word, const QColor &primary, bool oneLine)
 {
     const QString gap = oneLine ? QString() : QStringLiteral("<br/>");
     // The word comes from course data: escape it so it is shown, never interpreted.
-    return QStringLiteral(
-        "确定要将%5\"<span style=\"font-size:%1px; font-weight:700; color:%2;\">%3</span>\"%5标记为已掌握吗？"
-        "<br/><span style=\"font-size:%4px;\">斩词后不再在当前词书中出现不再进行复习。</span>")
+    return QStringLiteral("确定要将%5\"<span style=\"font-size:%1px; font-weight:700; color:%2;\">%3</span>\"%5标记为已掌握吗？"
+                          "<br/><span style=\"font-size:%4px;\">斩词后不再在当前词书中出现不再进行复习。</span>")
         .arg(AppFont::scaledPixels(SlashWordDialog::wordPx))
         .arg(primary.name(QColor::HexRgb), word.toHtmlEscaped())
         .arg(AppFont::scaledPixels(SlashWordDialog::notePx))
@@ -83,7 +82,7 @@ SlashWordDialog::SlashWordDialog(const QString &word, bool isDark, QWidget *pare
     column()->addWidget(m_body);
     column()->addSpacing(kSlashWordDialogButtonsGap);
     addButtons(new DialogButton(QStringLiteral("再想想"), DialogButton::Kind::secondary, p),
-        new DialogButton(QStringLiteral("确认斩词"), DialogButton::Kind::gradient, p));
+               new DialogButton(QStringLiteral("确认斩词"), DialogButton::Kind::gradient, p));
 }
 
 QRectF SlashWordDialog::badgeRect() const
@@ -99,8 +98,8 @@ void SlashWordDialog::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF badge = badgeRect();
     const QColor primary = DesignTokens::primary();
-    const QList<BoxShadow> glow{ BoxShadow{
-        withOpacity(primary, kBadgeShadowOpacity), kBadgeShadowBlur, QPointF(0, kBadgeShadowOffsetY), 0 } };
+    const QList<BoxShadow> glow{
+        BoxShadow{withOpacity(primary, kBadgeShadowOpacity), kBadgeShadowBlur, QPointF(0, kBadgeShadowOffsetY), 0}};
     BoxShadowPainter::paint(painter, badge, badge.width() / 2, glow);
 
     QLinearGradient fill(badge.topLeft(), badge.bottomRight());

@@ -32,6 +32,6 @@ void ScrollFab::paintEvent(QPaintEvent *)
     p.drawEllipse(disc);
 
     const QRectF icon(disc.center() - QPointF(10, 10), QSizeF(20, 20));
-    AppIcon::paint(
-        p, m_direction == Direction::up ? Icons::arrow_upward : Icons::arrow_downward, icon, DesignTokens::primary());
+    AppIcon::paint(p, m_direction == Direction::up ? Icons::arrow_upward : Icons::arrow_downward, icon,
+                   DesignTokens::primary());
 }

@@ -25,7 +25,7 @@ QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
 }
 
 void drawElided(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
-    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     p.setFont(font);
     p.setPen(colour);
@@ -67,22 +67,22 @@ QSize DiscoverTile::sizeHint() const
 {
     switch (m_kind) {
     case Kind::quickEntry:
-        return { 72, 76 };
+        return {72, 76};
     case Kind::mode:
-        return { 160, 116 };
+        return {160, 116};
     case Kind::store:
-        return { 320, 64 };
+        return {320, 64};
     case Kind::feature:
-        return { 160, 100 };
+        return {160, 100};
     case Kind::tool:
-        return { 80, 100 };
+        return {80, 100};
     }
-    return { 80, 80 };
+    return {80, 80};
 }
 
 QSize DiscoverTile::minimumSizeHint() const
 {
-    return { m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height() };
+    return {m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height()};
 }
 
 void DiscoverTile::enterEvent(QEnterEvent *event)
@@ -146,7 +146,7 @@ void DiscoverTile::paintQuickEntry(QPainter &p, bool dark)
     p.fillPath(shape, withOpacity(m_accent, dark ? 0.25 : 0.12));
     AppIcon::paint(p, m_glyph, badge.adjusted(12, 12, -12, -12), m_accent);
     drawElided(p, QRectF(0, 56, width(), 20), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark),
-        Qt::AlignCenter);
+               Qt::AlignCenter);
 }
 
 void DiscoverTile::paintMode(QPainter &p, bool dark)
@@ -165,10 +165,10 @@ void DiscoverTile::paintMode(QPainter &p, bool dark)
     badgeShape.addRoundedRect(badge, 12, 12);
     p.fillPath(badgeShape, m_accent);
     AppIcon::paint(p, m_glyph, badge.adjusted(8, 8, -8, -8), Qt::white);
-    drawElided(p, QRectF(box.left() + 14, badge.bottom() + 8, box.width() - 28, 22), m_title, uiFont(15, QFont::Bold),
-        DesignTokens::mainText(dark));
+    drawElided(p, QRectF(box.left() + 14, badge.bottom() + 8, box.width() - 28, 22), m_title,
+               uiFont(15, QFont::Bold), DesignTokens::mainText(dark));
     drawTwoLines(p, QRectF(box.left() + 14, badge.bottom() + 32, box.width() - 28, 34), m_subtitle, uiFont(11),
-        DesignTokens::secondaryText(dark));
+                 DesignTokens::secondaryText(dark));
 }
 
 void DiscoverTile::paintStore(QPainter &p, bool dark)
@@ -185,11 +185,11 @@ void DiscoverTile::paintStore(QPainter &p, bool dark)
     p.fillPath(badgeShape, withOpacity(m_accent, dark ? 0.3 : 0.14));
     AppIcon::paint(p, m_glyph, badge.adjusted(9, 9, -9, -9), m_accent);
     drawElided(p, QRectF(badge.right() + 14, box.top() + 8, box.width() - 120, 22), m_title, uiFont(15, QFont::Bold),
-        DesignTokens::mainText(dark));
+               DesignTokens::mainText(dark));
     drawElided(p, QRectF(badge.right() + 14, box.top() + 30, box.width() - 120, 18), m_subtitle, uiFont(12),
-        DesignTokens::secondaryText(dark));
+               DesignTokens::secondaryText(dark));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 30, box.center().y() - 10, 20, 20),
-        DesignTokens::secondaryText(dark));
+                            DesignTokens::secondaryText(dark));
 }
 
 void DiscoverTile::paintFeature(QPainter &p, bool dark)
@@ -212,7 +212,7 @@ void DiscoverTile::paintFeature(QPainter &p, bool dark)
     p.fillPath(badgeShape, Palette::withAlpha(Qt::white, 60));
     AppIcon::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 48, box.width() - 24, 22), m_title, uiFont(15, QFont::Bold),
-        Qt::white);
+               Qt::white);
     drawElided(p, QRectF(box.left() + 12, box.bottom() - 27, box.width() - 24, 18), m_subtitle, uiFont(11),
         Palette::withAlpha(Qt::white, 220));
 }
@@ -242,8 +242,7 @@ QWidget *discoverHeader(const QString &title, const QString &tagline)
         const bool dark = DesignTokens::isDark();
         AppFont::setScaledFont(titleLabel, uiFont(20, QFont::ExtraBold), 20);
         titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
-        rule->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
+        rule->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
         AppFont::setScaledFont(taglineLabel, uiFont(13), 13);
         taglineLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     };

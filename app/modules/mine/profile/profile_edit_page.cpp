@@ -125,7 +125,7 @@ private:
 
 /// A tappable account-security entry: tinted icon square, bold title, small subtitle, arrow.
 QWidget *securityItem(IconName glyph, const QColor &colour, const QString &title, const QString &subtitle,
-    std::function<void()> onTap, const QString &name)
+                      std::function<void()> onTap, const QString &name)
 {
     const bool dark = DesignTokens::isDark();
     auto *box = new ProfileTapBox(64);
@@ -168,7 +168,7 @@ ProfileEditPage::ProfileEditPage(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(AppBarFactory::standard(QStringLiteral("编辑个人资料"), { save }));
+    column->addWidget(AppBarFactory::standard(QStringLiteral("编辑个人资料"), {save}));
     m_body = new QStackedWidget;
     m_loading = new QWidget;
     auto *loading = new QVBoxLayout(m_loading);
@@ -191,19 +191,17 @@ ProfileEditPage::ProfileEditPage(QWidget *parent) : QWidget(parent)
             if (c)
                 fw::fireAndForget(c->saveProfile(), QStringLiteral("ProfileEditPage.saveProfile"));
         });
-        fw::bindView(save,
-            { m_controller->isSaving.notifier(), m_controller->formChangeCounter.notifier(),
-                m_controller->selectedGender.notifier(), m_controller->originalProfile.notifier() },
-            [save, c] {
-                if (c)
-                    save->setState(c->isSaving.value(), c->hasChanges());
-            });
+        fw::bindView(save, {m_controller->isSaving.notifier(), m_controller->formChangeCounter.notifier(),
+                            m_controller->selectedGender.notifier(), m_controller->originalProfile.notifier()},
+                     [save, c] {
+                         if (c)
+                             save->setState(c->isSaving.value(), c->hasChanges());
+                     });
         save->setState(m_controller->isSaving.value(), m_controller->hasChanges());
-        fw::bindView(
-            this, { m_controller->isLoadingProfile.notifier(), m_controller->originalProfile.notifier() }, [this] {
-                m_formBuilt = false;
-                syncBody();
-            });
+        fw::bindView(this, {m_controller->isLoadingProfile.notifier(), m_controller->originalProfile.notifier()}, [this] {
+            m_formBuilt = false;
+            syncBody();
+        });
     }
     syncBody();
 }
@@ -232,7 +230,7 @@ QPair<QString, QString> ProfileEditPage::genderDisplay(const ProfileEditControll
             icon = builtIn->icon;
         }
     }
-    return { name, icon };
+    return {name, icon};
 }
 
 void ProfileEditPage::syncBody()
@@ -280,9 +278,9 @@ QWidget *ProfileEditPage::buildCards(bool wide)
         return content;
     };
     if (!wide) {
-        auto *scroll = new AccountScrollArea(
-            column({ buildAvatarCard(), buildBasicCard(), buildContactCard(), buildAccountCard(), buildSecurityCard() },
-                QMargins(20, 8, 20, 20)));
+        auto *scroll = new AccountScrollArea(column({buildAvatarCard(), buildBasicCard(), buildContactCard(), buildAccountCard(),
+                                                     buildSecurityCard()},
+                                                    QMargins(20, 8, 20, 20)));
         scroll->setObjectName(QStringLiteral("narrowProfileLayout"));
         return scroll;
     }
@@ -295,11 +293,8 @@ QWidget *ProfileEditPage::buildCards(bool wide)
     auto *row = new QHBoxLayout(centre);
     row->setContentsMargins(32, 8, 32, 0);
     row->setSpacing(20);
-    row->addWidget(new AccountScrollArea(
-                       column({ buildAvatarCard(), buildBasicCard(), buildContactCard() }, QMargins(0, 0, 0, 24))),
-        4);
-    row->addWidget(
-        new AccountScrollArea(column({ buildAccountCard(), buildSecurityCard() }, QMargins(0, 0, 0, 24))), 3);
+    row->addWidget(new AccountScrollArea(column({buildAvatarCard(), buildBasicCard(), buildContactCard()}, QMargins(0, 0, 0, 24))), 4);
+    row->addWidget(new AccountScrollArea(column({buildAccountCard(), buildSecurityCard()}, QMargins(0, 0, 0, 24))), 3);
     // Stretch on both sides centres the capped column and lets it take the rest.
     outer->addStretch(1);
     outer->addWidget(centre, 100);
@@ -360,8 +355,7 @@ QWidget *ProfileEditPage::buildGenderSelector()
         icon->setGlyph(GenderIcons::icon(GenderIcons::fromString(iconText)));
     };
     if (m_controller) {
-        fw::bindView(
-            section, { m_controller->selectedGender.notifier(), m_controller->genderOptions.notifier() }, sync);
+        fw::bindView(section, {m_controller->selectedGender.notifier(), m_controller->genderOptions.notifier()}, sync);
         connect(box, &QAbstractButton::clicked, section, [c] {
             if (c)
                 GenderSelectionSheet::present(c);
@@ -401,7 +395,7 @@ QWidget *ProfileEditPage::buildEmailField()
     box->setText(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email);
     box->addToRow(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     auto *text = profileEditPageLabel(email.isEmpty() ? QStringLiteral("未绑定邮箱") : email, 15, false,
-        email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
+                       email.isEmpty() ? DesignTokens::secondaryText(dark) : DesignTokens::mainText(dark));
     text->setObjectName(QStringLiteral("emailText"));
     text->setWordWrap(false);
     box->addToRow(text, 1);
@@ -410,8 +404,7 @@ QWidget *ProfileEditPage::buildEmailField()
     badge->setObjectName(QStringLiteral("emailBadge"));
     QColor tint = DesignTokens::primary();
     tint.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }")
-                             .arg(tint.name(QColor::HexArgb)));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }").arg(tint.name(QColor::HexArgb)));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->addToRow(badge);
     box->row()->setAlignment(badge, Qt::AlignVCenter);
@@ -446,12 +439,12 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
     col->setSpacing(16);
     const auto profile = m_controller ? m_controller->originalProfile.value() : std::nullopt;
     const QString id = profile ? profile->id : QString();
-    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"),
-        id.isEmpty() ? QStringLiteral("未知") : id, [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
+    col->addWidget(new ProfileInfoRow(Icons::fingerprint, QStringLiteral("用户ID"), id.isEmpty() ? QStringLiteral("未知") : id,
+                                      [id] { CopyDialog::present(QStringLiteral("用户ID"), id); }));
     if (profile && profile->inviteCode && !profile->inviteCode->isEmpty()) {
         const QString code = *profile->inviteCode;
         auto *row = new ProfileInfoRow(Icons::qr_code, QStringLiteral("邀请码"), code,
-            [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
+                                       [code] { CopyDialog::present(QStringLiteral("邀请码"), code); });
         row->setObjectName(QStringLiteral("inviteCodeRow"));
         col->addWidget(row);
     }
@@ -476,7 +469,7 @@ QWidget *ProfileEditPage::buildUserDetailsSection()
                 QString::number(days) + QStringLiteral(" 天"), {}, QColor(Palette::orange500)));
     };
     if (m_controller)
-        fw::bindView(streak, { m_controller->continuousLearningDays.notifier() }, syncStreak);
+        fw::bindView(streak, {m_controller->continuousLearningDays.notifier()}, syncStreak);
     syncStreak();
     return section;
 }
@@ -504,8 +497,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         if (!c)
             return;
         if (!c->boundInviteCode.value().isEmpty()) {
-            contentLayout->addWidget(
-                new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
+            contentLayout->addWidget(new ProfileInfoRow(Icons::person_add, QStringLiteral("已绑定邀请码"), c->boundInviteCode.value()));
             return;
         }
         contentLayout->addWidget(profileEditPageLabel(
@@ -540,8 +532,7 @@ QWidget *ProfileEditPage::buildBindInviteSourceSection()
         contentLayout->addWidget(box);
     };
     if (m_controller)
-        fw::bindView(content,
-            { m_controller->boundInviteCode.notifier(), m_controller->isBindingInviteCode.notifier() }, rebuild);
+        fw::bindView(content, {m_controller->boundInviteCode.notifier(), m_controller->isBindingInviteCode.notifier()}, rebuild);
     rebuild();
     return section;
 }
@@ -550,12 +541,12 @@ QWidget *ProfileEditPage::buildSecurityCard()
 {
     auto *card = new ProfileCard(QStringLiteral("账号安全"));
     card->body()->setSpacing(16);
-    card->body()->addWidget(securityItem(
-        Icons::lock_reset, DesignTokens::primary(), QStringLiteral("重置密码"), QStringLiteral("修改登录密码"),
-        [] { openRoute(Routes::retrievePw); }, QStringLiteral("resetPasswordEntry")));
-    card->body()->addWidget(securityItem(
-        Icons::delete_forever, DesignTokens::error(), QStringLiteral("注销账户"), QStringLiteral("永久删除账户"),
-        [] { openRoute(Routes::deleteAccountFlow); }, QStringLiteral("deleteAccountEntry")));
+    card->body()->addWidget(securityItem(Icons::lock_reset, DesignTokens::primary(), QStringLiteral("重置密码"),
+                                         QStringLiteral("修改登录密码"), [] { openRoute(Routes::retrievePw); },
+                                         QStringLiteral("resetPasswordEntry")));
+    card->body()->addWidget(securityItem(Icons::delete_forever, DesignTokens::error(), QStringLiteral("注销账户"),
+                                         QStringLiteral("永久删除账户"), [] { openRoute(Routes::deleteAccountFlow); },
+                                         QStringLiteral("deleteAccountEntry")));
     return card;
 }
 

@@ -150,6 +150,5 @@ QWidget *FeatureServicesGrid::tile(const QString &id) const
 void FeatureServicesGrid::paintEvent(QPaintEvent *)
 {
     const bool dark = DesignTokens::isDark();
-    MineCardPaint::paintAccentCard(
-        *this, MinePalette::gridFill(dark), MinePalette::gridOutline(dark), QStringLiteral("featureGridAccent"));
+    MineCardPaint::paintAccentCard(*this, MinePalette::gridFill(dark), MinePalette::gridOutline(dark), QStringLiteral("featureGridAccent"));
 }

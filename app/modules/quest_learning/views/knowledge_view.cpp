@@ -38,7 +38,7 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
         if (m_controller)
             m_controller->startTest();
     });
-    column->addWidget(AppBarFactory::standard(title, { skip }, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
+    column->addWidget(AppBarFactory::standard(title, {skip}, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
 
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
@@ -146,7 +146,8 @@ QWidget *KnowledgeView::buildCard()
             texts->addWidget(questLabel(ex.chinese, m_layout.smallPx(), QFont::Normal, greyText(m_dark)));
             row->addLayout(texts, 1);
             row->addWidget(questviews::speaker(m_controller, ex.reroror, m_layout.speakerSize(),
-                { accent(), accentLight() }, white(), QStringLiteral("exampleSpeaker%1").arg(n++)));
+                                               {accent(), accentLight()}, white(),
+                                               QStringLiteral("exampleSpeaker%1").arg(n++)));
             exLayout->addLayout(row);
         }
         boxLayout->addWidget(examples);
@@ -176,8 +177,8 @@ QWidget *KnowledgeView::buildBottomBar()
         row->addWidget(previous, 1);
     }
     const bool last = i >= n - 1;
-    auto *next = new QuestButton(
-        last ? QStringLiteral("开始测试") : QStringLiteral("下一步"), QuestButton::Style::filled, accent());
+    auto *next = new QuestButton(last ? QStringLiteral("开始测试") : QStringLiteral("下一步"),
+                                 QuestButton::Style::filled, accent());
     next->setObjectName(QStringLiteral("nextButton"));
     next->setTrailingIcon(last ? Icons::play_arrow : Icons::arrow_forward);
     connect(next, &QAbstractButton::clicked, this, [this] {
@@ -229,7 +230,7 @@ QWidget *KnowledgeView::buildPointList()
         circle->setObjectName(QStringLiteral("pointCircle"));
         rowLayout->addWidget(circle, 0, Qt::AlignTop);
         auto *title = questLabel(points[j].title, 14, j == current ? QFont::DemiBold : QFont::Normal,
-            j == current ? accent() : normalTitle(m_dark));
+                                 j == current ? accent() : normalTitle(m_dark));
         title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
         rowLayout->addWidget(title, 1);
         row->onTap = [this, j] {

@@ -12,8 +12,8 @@
 
 using namespace QuestPalette;
 
-QuestLevelNode::QuestLevelNode(
-    QuestLevelPtr level, double nodeSize, std::function<void(QuestLevelPtr)> onTap, QWidget *parent)
+QuestLevelNode::QuestLevelNode(QuestLevelPtr level, double nodeSize, std::function<void(QuestLevelPtr)> onTap,
+                               QWidget *parent)
     : QWidget(parent), m_level(std::move(level)), m_size(nodeSize), m_onTap(std::move(onTap))
 {
     setFixedSize(int(nodeSize) + 2 * sideRoom, int(nodeSize) + labelGap + labelHeight);
@@ -60,7 +60,8 @@ void QuestLevelNode::paintEvent(QPaintEvent *)
     p.drawEllipse(main);
     const qreal iconSide = 0.4 * s;
     AppIcon::paint(p, centreIcon(),
-        QRectF(main.center().x() - iconSide / 2, main.center().y() - iconSide / 2, iconSide, iconSide), white());
+                   QRectF(main.center().x() - iconSide / 2, main.center().y() - iconSide / 2, iconSide, iconSide),
+                   white());
     if (m_level->isCompleted) {
         const qreal b = s * 0.3;
         const QRectF badge(left + s - b, s - b, b, b);
@@ -68,8 +69,8 @@ void QuestLevelNode::paintEvent(QPaintEvent *)
         p.setBrush(amber());
         p.drawEllipse(badge.adjusted(1, 1, -1, -1));
         const qreal star = b * 0.6;
-        AppIcon::paint(
-            p, Icons::star, QRectF(badge.center().x() - star / 2, badge.center().y() - star / 2, star, star), white());
+        AppIcon::paint(p, Icons::star, QRectF(badge.center().x() - star / 2, badge.center().y() - star / 2, star, star),
+                       white());
     }
     const QFont font = AppFont::font(12, QFont::Bold);
     p.setFont(font);

@@ -235,17 +235,16 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
         if (c)
             c->contentController.setText(text);
     });
-    connect(
-        &m_controller->contentController, &TextInputController::textChanged, m_content, [this](const QString &text) {
-            if (m_content->toPlainText() != text)
-                m_content->setPlainText(text);
-        });
+    connect(&m_controller->contentController, &TextInputController::textChanged, m_content, [this](const QString &text) {
+        if (m_content->toPlainText() != text)
+            m_content->setPlainText(text);
+    });
     connect(submit, &QAbstractButton::clicked, this, [c, submit] {
         if (c && !submit->isBusy())
             fw::fireAndForget(c->submitFeedback(), QStringLiteral("FeedbackPage.submitFeedback"));
     });
-    fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { syncChips(); });
-    fw::bindView(this, { m_controller->isSubmitting.notifier() }, [this] { syncSubmit(); });
+    fw::bindView(this, {m_controller->selectedCategory.notifier()}, [this] { syncChips(); });
+    fw::bindView(this, {m_controller->isSubmitting.notifier()}, [this] { syncSubmit(); });
     syncChips();
     syncSubmit();
 }
