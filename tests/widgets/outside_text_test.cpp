@@ -1,5 +1,6 @@
 #include "support/outside_text.h"
 #include "support/run_task.h"
+#include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/outside_text.h"
 
 #include <QApplication>
@@ -83,4 +84,20 @@ TEST(OutsideTextTest, TheShownToolTipDrawsNoLocalFile)
             imagePixels += shot.pixel(x, y) == testsupport::OutsideMarkup::imageColour.rgb();
     EXPECT_EQ(imagePixels, 0) << "the tooltip drew the local picture";
     QToolTip::hideText();
+}
+
+// The kit's elided label keeps the whole text in its tooltip: a long server title with markup
+// reads there as typed.
+TEST(OutsideTextTest, TheElidedLabelsToolTipReadsAsTyped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    for (const QString &title : { markup.bold(), markup.image(), markup.bold() + QString(80, QLatin1Char('x')) }) {
+        SCOPED_TRACE(title.toStdString());
+        VocabularyElidedLabel label(title, 1);
+        const ReadTip read = readAsQtDoes(label.toolTip());
+        EXPECT_EQ(read.text, title);
+        EXPECT_FALSE(read.hasImage);
+    }
 }
