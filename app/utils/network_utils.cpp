@@ -106,8 +106,8 @@ QCoro::Task<QHostInfo> NetworkUtils::lookupHost(QString host, qint64 limitMs)
     fw::Completion<std::optional<QHostInfo>> done;
     // Owns the callbacks: once it is gone neither the lookup nor the limit can reach `done`.
     auto context = std::make_unique<QObject>();
-    const int id
-        = QHostInfo::lookupHost(host, context.get(), [done](const QHostInfo &info) mutable { done.complete(info); });
+    const int id = QHostInfo::lookupHost(host, context.get(),
+                                         [done](const QHostInfo &info) mutable { done.complete(info); });
     if (limitMs >= 0) {
         fw::Clock::instance().singleShot(limitMs, context.get(), [done, id]() mutable {
             QHostInfo::abortHostLookup(id);

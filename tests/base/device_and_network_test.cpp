@@ -20,11 +20,10 @@ TEST_F(HttpTest, DeviceInfoFallsBackPerValue)
         DeviceInfoData expected;
     };
     const Case cases[] = {
-        { "all known", { "  studio ", "Debian GNU/Linux 12 (bookworm)", "6.1.0" },
-            { "  studio ", "Debian GNU/Linux 12 (bookworm) (6.1.0)", "Debian GNU/Linux 12 (bookworm)" } },
-        { "blank computer name", { "   ", "Fedora Linux 40", "6.8.5" },
-            { "Linux PC", "Fedora Linux 40 (6.8.5)", "Fedora Linux 40" } },
-        { "no product name", { "box", " ", "6.8.5" }, { "box", "6.8.5", "Linux" } },
+        {"all known", {"  studio ", "Debian GNU/Linux 12 (bookworm)", "6.1.0"},
+         {"  studio ", "Debian GNU/Linux 12 (bookworm) (6.1.0)", "Debian GNU/Linux 12 (bookworm)"}},
+        {"blank computer name", {"   ", "Fedora Linux 40", "6.8.5"}, {"Linux PC", "Fedora Linux 40 (6.8.5)", "Fedora Linux 40"}},
+        {"no product name", {"box", " ", "6.8.5"}, {"box", "6.8.5", "Linux"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,9 +38,9 @@ TEST_F(HttpTest, FailedDeviceReadKeepsTheFallbackForTheProcess)
     DeviceInfoUtils::instance().setFactsReader([&reads]() -> DeviceInfoUtils::PlatformFacts {
         if (++reads == 1)
             throw std::runtime_error("no device facility");
-        return { "later", "Later OS", "1" };
+        return {"later", "Later OS", "1"};
     });
-    const DeviceInfoData fallback{ "Unknown Device", "Unknown", "Unknown" };
+    const DeviceInfoData fallback{"Unknown Device", "Unknown", "Unknown"};
     EXPECT_EQ(runTask(DeviceInfoUtils::instance().getDeviceInfo()), fallback);
     EXPECT_EQ(runTask(DeviceInfoUtils::instance().getDeviceInfo()), fallback);
     EXPECT_EQ(reads, 1);
@@ -60,11 +59,11 @@ TEST(DeviceInfoUtilsTest, EncodesLikeEncodeUriComponent)
         const char *out;
     };
     const Case cases[] = {
-        { "Windows 10 Pro (10.0.19045)", "Windows%2010%20Pro%20(10.0.19045)" },
-        { "AZaz09-_.!~*'()", "AZaz09-_.!~*'()" },
-        { "a/b?c&d=e+f#g", "a%2Fb%3Fc%26d%3De%2Bf%23g" },
-        { "中文", "%E4%B8%AD%E6%96%87" },
-        { "", "" },
+        {"Windows 10 Pro (10.0.19045)", "Windows%2010%20Pro%20(10.0.19045)"},
+        {"AZaz09-_.!~*'()", "AZaz09-_.!~*'()"},
+        {"a/b?c&d=e+f#g", "a%2Fb%3Fc%26d%3De%2Bf%23g"},
+        {"中文", "%E4%B8%AD%E6%96%87"},
+        {"", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DeviceInfoUtils::encodeUriComponent(QString::fromUtf8(c.in)), QString::fromLatin1(c.out)) << c.in;
@@ -78,12 +77,12 @@ TEST(AppUtilsTest, SignatureHashNeedsBothParts)
         const char *hash;
     };
     const Case cases[] = {
-        { "ab", "c", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" }, // SHA-256 of "abc"
-        { "", "1700000000000", "" },
-        { "SIG", "", "" },
+        {"ab", "c", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}, // SHA-256 of "abc"
+        {"", "1700000000000", ""},
+        {"SIG", "", ""},
     };
     for (const Case &c : cases) {
-        AppPackageInfo::setCurrent({ "p", "1", "1", "", QString::fromLatin1(c.signature) });
+        AppPackageInfo::setCurrent({"p", "1", "1", "", QString::fromLatin1(c.signature)});
         EXPECT_EQ(AppUtils::buildSignatureHash(QString::fromLatin1(c.timestamp)), QString::fromLatin1(c.hash));
     }
     AppPackageInfo::setCurrent(AppPackageInfo::fromBuild());
@@ -96,11 +95,11 @@ TEST(DeviceInfoServiceTest, RecordNamesTheLinuxDesktop)
         Json expected;
     };
     const Case cases[] = {
-        { "2.3.1", Json::parse(R"({"deviceModel":"Linux Device","appVersion":"2.3.1","platform":"linux"})") },
-        { "", Json::parse(R"({"deviceModel":"Linux Device","appVersion":null,"platform":"linux"})") },
+        {"2.3.1", Json::parse(R"({"deviceModel":"Linux Device","appVersion":"2.3.1","platform":"linux"})")},
+        {"", Json::parse(R"({"deviceModel":"Linux Device","appVersion":null,"platform":"linux"})")},
     };
     for (const Case &c : cases) {
-        AppPackageInfo::setCurrent({ "p", c.version, "1", "", "" });
+        AppPackageInfo::setCurrent({"p", c.version, "1", "", ""});
         {
             fw::Container::ScopedNoRoute processWide;
             fw::Container::instance().put<DeviceInfoService>(std::make_unique<DeviceInfoService>());
@@ -119,18 +118,15 @@ TEST(NetworkUtilsTest, ErrorKindsMapToTheirMessages)
         const char *message;
     };
     const Case cases[] = {
-        { NetworkUtils::errorText(QNetworkReply::ConnectionRefusedError, "refused"),
-            "网络或者服务器连接失败，请检查网络设置或稍后重试" },
-        { NetworkUtils::errorText(QNetworkReply::HostNotFoundError, ""),
-            "网络或者服务器连接失败，请检查网络设置或稍后重试" },
-        { NetworkUtils::errorText(QNetworkReply::BackgroundRequestNotAllowedError, ""),
-            "网络权限不足，请检查应用权限设置" },
-        { NetworkUtils::errorText(QNetworkReply::RemoteHostClosedError, ""), "网络连接异常，请稍后重试" },
-        { NetworkUtils::errorText(QNetworkReply::TimeoutError, ""), "请求超时，请检查网络速度" },
-        { NetworkUtils::errorText(QNetworkReply::SslHandshakeFailedError, ""), "SSL连接失败，请检查网络安全设置" },
-        { NetworkUtils::errorText(QNetworkReply::ProtocolFailure, ""), "HTTP请求失败，请稍后重试" },
-        { TimeoutException("DNS").text(), "请求超时，请检查网络速度" },
-        { "FormatException: Unexpected character", "网络错误，请检查网络连接" },
+        {NetworkUtils::errorText(QNetworkReply::ConnectionRefusedError, "refused"), "网络或者服务器连接失败，请检查网络设置或稍后重试"},
+        {NetworkUtils::errorText(QNetworkReply::HostNotFoundError, ""), "网络或者服务器连接失败，请检查网络设置或稍后重试"},
+        {NetworkUtils::errorText(QNetworkReply::BackgroundRequestNotAllowedError, ""), "网络权限不足，请检查应用权限设置"},
+        {NetworkUtils::errorText(QNetworkReply::RemoteHostClosedError, ""), "网络连接异常，请稍后重试"},
+        {NetworkUtils::errorText(QNetworkReply::TimeoutError, ""), "请求超时，请检查网络速度"},
+        {NetworkUtils::errorText(QNetworkReply::SslHandshakeFailedError, ""), "SSL连接失败，请检查网络安全设置"},
+        {NetworkUtils::errorText(QNetworkReply::ProtocolFailure, ""), "HTTP请求失败，请稍后重试"},
+        {TimeoutException("DNS").text(), "请求超时，请检查网络速度"},
+        {"FormatException: Unexpected character", "网络错误，请检查网络连接"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(c.text), QString::fromUtf8(c.message)) << c.text.toStdString();
@@ -165,11 +161,11 @@ TEST_F(HttpTest, ManualCheckProbesPublicHostThenServer)
         QStringList expectedLines;
     };
     const Case cases[] = {
-        { "both resolve", "127.0.0.1", "http://127.0.0.1:9", true, {} },
-        { "no network", "zorvik-no-network.invalid", "http://127.0.0.1:9", false, { "基础网络不可用" } },
-        { "server name does not resolve", "localhost", "http://zorvik-unknown-host.invalid", false,
-            { "服务器检测结果: 不可达", "服务器API不可达" } },
-        { "no server host", "127.0.0.1", "not a url", false, { "无效的服务器地址: not a url", "服务器API不可达" } },
+        {"both resolve", "127.0.0.1", "http://127.0.0.1:9", true, {}},
+        {"no network", "zorvik-no-network.invalid", "http://127.0.0.1:9", false, {"基础网络不可用"}},
+        {"server name does not resolve", "localhost", "http://zorvik-unknown-host.invalid", false,
+         {"服务器检测结果: 不可达", "服务器API不可达"}},
+        {"no server host", "127.0.0.1", "not a url", false, {"无效的服务器地址: not a url", "服务器API不可达"}},
     };
     NetworkMonitorService &monitor = NetworkMonitorService::to();
     for (const Case &c : cases) {
@@ -221,11 +217,11 @@ TEST(DataObserveManagerTest, NotifiesInOrderAndDefersListChanges)
     manager.addApiObserver([&](const QString &url) { calls << "third:" + url; });
 
     manager.notifyAllApiObservers("https://dev");
-    EXPECT_EQ(calls, (QStringList{ "first:https://dev", "third:https://dev" }));
+    EXPECT_EQ(calls, (QStringList{"first:https://dev", "third:https://dev"}));
     calls.clear();
     manager.removeApiObserver(first);
     manager.notifyAllApiObservers("https://prod");
-    EXPECT_EQ(calls, (QStringList{ "third:https://prod", "late:https://prod" }));
+    EXPECT_EQ(calls, (QStringList{"third:https://prod", "late:https://prod"}));
 }
 
 TEST_F(HttpTest, ClientFollowsTheBaseUrlObserver)

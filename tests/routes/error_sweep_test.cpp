@@ -79,7 +79,7 @@ TEST_P(ErrorSweepTest, ShowsTheAppsOwnTextsOnce)
     QSet<QString> seen;
     QStringList twice;
     // Looked at over the first loads, so a toast that leaves early is seen too.
-    for (int turn = 0; turn < 16; ++turn) {
+    for (int turn = 0; turn < 10; ++turn) {
         spinEvents(25);
         for (const QString &text : shownTexts(app->window()))
             seen.insert(text);

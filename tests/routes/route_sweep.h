@@ -7,6 +7,7 @@
 #include "framework/route_page.h"
 #include "modules/epub_reader/epub_fixture.h"
 #include "modules/epub_reader/services/epub_service.h"
+#include "utils/screen_utils.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -62,6 +63,10 @@ protected:
         replaceAll(Routes::completeInfo);
         ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentName() == Routes::completeInfo; }));
         app->window()->show();
+        // The size class folds resizes within half a second of the last (an earlier test's
+        // window among them): pages pick their layout from it, so it must be the window's own.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return ScreenUtils::instance().isMobile() == (size.width() < ScreenUtils::tabletMinWidth); }, 2000));
     }
 
     /// Opens `name` on top of the base page and lets its first loads run; null when it did not open.
@@ -99,14 +104,18 @@ protected:
         if (name != Routes::epubReaderView)
             return {};
         if (!m_book) {
-            const QString file
-                = EpubBuilder::sample().writeTo(QDir(home).filePath(QStringLiteral("books/sample.epub")));
+            EpubBuilder builder = EpubBuilder::sample();
+            builder.title = bookTitle;
+            const QString file = builder.writeTo(QDir(home).filePath(QStringLiteral("books/sample.epub")));
             EpubService service;
             m_book = testsupport::runTask(service.parseEpubFile(file));
             EXPECT_TRUE(m_book.has_value()) << "the sample book did not parse";
         }
         return m_book ? QVariant(QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(*m_book) } }) : QVariant();
     }
+
+    /// The title of the book the reader opens.
+    QString bookTitle = QStringLiteral("Война и мир");
 
 private:
     std::optional<EpubBookModel> m_book;

@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
@@ -14,7 +15,6 @@
 #include "utils/log_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
-#include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
@@ -95,7 +95,7 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
         Icons::history,
         [] {
             fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::pastActivityRecords),
-                QStringLiteral("AnnouncementPage.history"));
+                              QStringLiteral("AnnouncementPage.history"));
         },
         QStringLiteral("挑战记录"));
     auto *refresh = new UnifiedAppBarButton(
@@ -105,13 +105,13 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
                 fw::fireAndForget(controller->refreshAnnouncements(), QStringLiteral("AnnouncementPage.refresh"));
         },
         QStringLiteral("刷新公告"));
-    column->addWidget(AppBarFactory::standard(QStringLiteral("公告"), { history, refresh }));
+    column->addWidget(AppBarFactory::standard(QStringLiteral("公告"), {history, refresh}));
 
     m_stack = new QStackedWidget;
     m_loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(m_loading);
-    loadingLayout->addWidget(
-        new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("加载中...")), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large, QStringLiteral("加载中...")), 0,
+                             Qt::AlignCenter);
     m_empty = buildEmptyState();
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -135,7 +135,7 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
     m_scroll->setWidget(scrollContent);
     scrollContent->setAutoFillBackground(false);
     m_refresh->attach(m_scroll);
-    for (QWidget *w : { m_loading, m_empty, static_cast<QWidget *>(m_scroll) })
+    for (QWidget *w : {m_loading, m_empty, static_cast<QWidget *>(m_scroll)})
         m_stack->addWidget(w);
     column->addWidget(m_stack, 1);
 
@@ -145,12 +145,12 @@ AnnouncementPage::AnnouncementPage(QWidget *parent) : QWidget(parent)
 
     if (m_controller) {
         fw::bindView(this,
-            { m_controller->announcements.notifier(), m_controller->isLoading.notifier(),
-                m_controller->hasMore.notifier(), m_controller->showAnnualReport.notifier(),
-                m_controller->annualReportYear.notifier() },
-            [this] { sync(); });
+                     {m_controller->announcements.notifier(), m_controller->isLoading.notifier(),
+                      m_controller->hasMore.notifier(), m_controller->showAnnualReport.notifier(),
+                      m_controller->annualReportYear.notifier()},
+                     [this] { sync(); });
         if (auto *service = fw::Container::instance().tryFind<AnnouncementService>())
-            fw::bindView(this, { service->unreadIds.notifier() }, [this] { rebuildItems(); });
+            fw::bindView(this, {service->unreadIds.notifier()}, [this] { rebuildItems(); });
     }
     ThemeWatch::onThemeChanged(this, [this] { rebuildItems(); });
     sync();
@@ -206,7 +206,7 @@ void AnnouncementPage::sync()
         m_body = m_columns > 1 ? Body::grid : Body::list;
     }
     m_stack->setCurrentWidget(m_body == Body::loading ? m_loading
-            : m_body == Body::empty                   ? m_empty
+                              : m_body == Body::empty ? m_empty
                                                       : static_cast<QWidget *>(m_scroll));
     rebuildItems();
 }
@@ -245,10 +245,10 @@ void AnnouncementPage::rebuildItems()
     const QList<Announcement> &items = m_controller->announcements.value();
     if (m_columns == 1) {
         LogUtils::printLog(QStringLiteral("AnnouncementPage"),
-            QStringLiteral("构建列表视图: showAnnualReport=%1, annualReportYear=%2")
-                .arg(m_controller->showAnnualReport.value() ? QStringLiteral("true") : QStringLiteral("false"))
-                .arg(m_controller->getAnnualReportYear()),
-            QStringLiteral("list"));
+                           QStringLiteral("构建列表视图: showAnnualReport=%1, annualReportYear=%2")
+                               .arg(m_controller->showAnnualReport.value() ? QStringLiteral("true") : QStringLiteral("false"))
+                               .arg(m_controller->getAnnualReportYear()),
+                           QStringLiteral("list"));
         for (const Announcement &item : items)
             column->addWidget(cardFor(item));
     } else {

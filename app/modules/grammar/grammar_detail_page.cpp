@@ -13,6 +13,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
@@ -196,7 +197,7 @@ QLabel *GrammarDetailPage::_buildHighlightedLabel(const QList<Span> &spans, qrea
     }
     auto *label = new WrapLabel;
     label->setObjectName(QStringLiteral("grammarExampleSentence"));
-    label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(label);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QFont font = AppFont::font(px, QFont::Bold);

@@ -23,6 +23,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/ink_ripple.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/outside_text.h"
 #include "widgets/shadow_under.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -326,7 +327,7 @@ QWidget *HandwritingPracticePage::_exampleCard()
         if (!c)
             return;
         const QString text = c->currentText();
-        m_example->setToolTip(text);
+        OutsideText::setToolTip(m_example, text);
         m_example->setText(m_example->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, m_example->width())));
         m_example->setAccessibleName(text);
     };

@@ -59,7 +59,7 @@ protected:
 /// The large "使用邮箱登录" button: primary colour, mail icon.
 class EmailButton : public AuthSubmitButton {
 public:
-    EmailButton() : AuthSubmitButton(QStringLiteral("使用邮箱登录"), 54) { }
+    EmailButton() : AuthSubmitButton(QStringLiteral("使用邮箱登录"), 54) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -106,10 +106,9 @@ bool LoginPage::isWideLayout() const
 void LoginPage::openEmailLogin()
 {
     fw::Container::instance().putOrFind<LoginController>([] { return std::make_unique<LoginController>(); });
-    fw::fireAndForget(
-        fw::Navigator::instance().to([](const fw::RouteContext &) -> QWidget * { return new EmailLoginPage; }, {}, {},
-            {}, fw::Transition::Slide),
-        QStringLiteral("LoginPage.openEmailLogin"));
+    fw::fireAndForget(fw::Navigator::instance().to([](const fw::RouteContext &) -> QWidget * { return new EmailLoginPage; },
+                                                   {}, {}, {}, fw::Transition::Slide),
+                      QStringLiteral("LoginPage.openEmailLogin"));
 }
 
 QWidget *LoginPage::buildNarrow()
@@ -119,9 +118,8 @@ QWidget *LoginPage::buildNarrow()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_narrowBar = new AuthTopBar(
-        QStringLiteral("没有账号? "), QStringLiteral("立即注册"), [] { AccountNavigation::back(); },
-        [] { AccountNavigation::open(Routes::registerPage); });
+    m_narrowBar = new AuthTopBar(QStringLiteral("没有账号? "), QStringLiteral("立即注册"), [] { AccountNavigation::back(); },
+                                 [] { AccountNavigation::open(Routes::registerPage); });
     column->addWidget(m_narrowBar);
 
     auto *content = new QWidget;
@@ -133,32 +131,20 @@ QWidget *LoginPage::buildNarrow()
     inner->addWidget(centred(QStringLiteral("Zorvik"), 34, true, DesignTokens::mainText(dark)));
     inner->addWidget(new GradientBar, 0, Qt::AlignHCenter);
     inner->addWidget(centred(QStringLiteral("专注于俄语学习"), 15, false, DesignTokens::secondaryText(dark)));
-    inner->addWidget(
-        centred(QStringLiteral("让学习更高效，让进步更可见"), 15, false, DesignTokens::secondaryText(dark)));
+    inner->addWidget(centred(QStringLiteral("让学习更高效，让进步更可见"), 15, false, DesignTokens::secondaryText(dark)));
     inner->addSpacing(36);
     m_emailButton = new EmailButton;
     m_emailButton->setObjectName(QStringLiteral("emailLoginButton"));
     connect(m_emailButton, &QAbstractButton::clicked, this, [] { openEmailLogin(); });
     inner->addWidget(m_emailButton);
     QPointer<LoginController> c(m_controller);
-    m_narrowAgreement = new AuthAgreementRow({ [c] {
-                                                  if (c)
-                                                      c->toggleAgreement();
-                                              },
-        [c] {
-            if (c)
-                c->openUserAgreement();
-        },
-        [c] {
-            if (c)
-                c->openPrivacyPolicy();
-        } });
+    m_narrowAgreement = new AuthAgreementRow({[c] { if (c) c->toggleAgreement(); }, [c] { if (c) c->openUserAgreement(); },
+                                              [c] { if (c) c->openPrivacyPolicy(); }});
     inner->addWidget(m_narrowAgreement, 0, Qt::AlignHCenter);
     inner->addStretch(2);
     if (m_controller) {
         m_narrowAgreement->setChecked(m_controller->isAgreed.value(), false);
-        fw::ever(m_controller->isAgreed, m_narrowAgreement,
-            [this](const bool &agreed) { m_narrowAgreement->setChecked(agreed); });
+        fw::ever(m_controller->isAgreed, m_narrowAgreement, [this](const bool &agreed) { m_narrowAgreement->setChecked(agreed); });
     }
     column->addWidget(new AccountScrollArea(content), 1);
     return page;
@@ -170,9 +156,8 @@ QWidget *LoginPage::buildWide()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AuthTopBar(
-        QStringLiteral("没有账号? "), QStringLiteral("立即注册"), [] { AccountNavigation::back(); },
-        [] { AccountNavigation::open(Routes::registerPage); }));
+    column->addWidget(new AuthTopBar(QStringLiteral("没有账号? "), QStringLiteral("立即注册"), [] { AccountNavigation::back(); },
+                                     [] { AccountNavigation::open(Routes::registerPage); }));
     auto *content = new QWidget;
     auto *centre = new QVBoxLayout(content);
     centre->setContentsMargins(16, 8, 16, 32);

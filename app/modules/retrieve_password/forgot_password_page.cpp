@@ -160,10 +160,9 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent) : QWidget(parent)
             if (c)
                 fw::fireAndForget(c->submitModifyPassword(), QStringLiteral("ForgotPasswordPage.submit"));
         });
-        fw::bindView(this,
-            { m_controller->isLoading.notifier(), m_controller->isCodeSent.notifier(),
-                m_controller->countdown.notifier() },
-            [this] { sync(); });
+        fw::bindView(this, {m_controller->isLoading.notifier(), m_controller->isCodeSent.notifier(),
+                            m_controller->countdown.notifier()},
+                     [this] { sync(); });
     }
     sync();
 }

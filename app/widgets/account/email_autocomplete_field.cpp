@@ -5,6 +5,7 @@
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "widgets/account/text_input_controller.h"
+#include "widgets/outside_text.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -34,8 +35,8 @@ QIcon atIcon(const QColor &colour)
 
 } // namespace
 
-EmailAutocompleteField::EmailAutocompleteField(
-    TextInputController *controller, const QString &hintText, Style style, QStringList domains, QWidget *parent)
+EmailAutocompleteField::EmailAutocompleteField(TextInputController *controller, const QString &hintText, Style style,
+                                               QStringList domains, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_domains(std::move(domains))
 {
     setObjectName(QStringLiteral("EmailAutocompleteField"));
@@ -184,9 +185,8 @@ QFrame *EmailAutocompleteField::_createOverlayEntry()
     frame->setObjectName(QStringLiteral("emailSuggestions"));
     frame->setFocusPolicy(Qt::NoFocus);
     const bool dark = DesignTokens::isDark();
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#emailSuggestions { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(DesignTokens::cardColor(dark).name(), DesignTokens::divider(dark).name()));
+    frame->setStyleSheet(QStringLiteral("QFrame#emailSuggestions { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                             .arg(DesignTokens::cardColor(dark).name(), DesignTokens::divider(dark).name()));
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
@@ -203,10 +203,9 @@ QFrame *EmailAutocompleteField::_createOverlayEntry()
                                          "QListWidget::item { padding: 8px 6px; border-bottom: 1px solid %2; }"
                                          "QListWidget::item:hover { background: %3; }")
                               .arg(DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(),
-                                  withOpacity(DesignTokens::primary(), 0.08).name(QColor::HexArgb)));
+                                   withOpacity(DesignTokens::primary(), 0.08).name(QColor::HexArgb)));
     layout->addWidget(m_list);
-    connect(m_list, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem *item) { chooseSuggestion(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseSuggestion(m_list->row(item)); });
     // The width measured now is kept until the list goes (0 before the first layout).
     m_overlayWidth = m_input->isVisible() ? width() : 0;
     frame->show();
@@ -224,7 +223,7 @@ void EmailAutocompleteField::_rebuildOverlay()
     for (int i = 0; i < std::min<int>(shownLimit, int(all.size())); ++i) {
         auto *item = new QListWidgetItem(icon, all.at(i), m_list);
         item->setData(Qt::UserRole, all.at(i));
-        item->setToolTip(all.at(i));
+        item->setToolTip(OutsideText::toolTip(all.at(i)));
     }
     _placeOverlay();
 }

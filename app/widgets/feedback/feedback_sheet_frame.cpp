@@ -9,6 +9,7 @@
 #include "framework/navigator.h"
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/feedback/feedback_submit_button.h"
+#include "widgets/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,8 @@ namespace {
 /// The tile behind the title icon: the accent at 15%, radius 8.
 class FeedbackIconTile : public QWidget {
 public:
-    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent) : QWidget(parent), m_accent(accent), m_icon(icon)
+    FeedbackIconTile(QColor accent, IconName icon, QWidget *parent)
+        : QWidget(parent), m_accent(accent), m_icon(icon)
     {
         setFixedSize(38, 38);
     }
@@ -75,7 +77,7 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
 } // namespace
 
 FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QString &title, const QString &subtitle,
-    const QString &submitLabel, QWidget *parent)
+                                       const QString &submitLabel, QWidget *parent)
     : QWidget(parent), m_accent(accent)
 {
     const bool dark = DesignTokens::isDark();
@@ -126,7 +128,10 @@ QLabel *FeedbackSheetFrame::addHeading(const QString &text, bool required)
     if (required)
         shown += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(QColor(Palette::red500).name());
     QLabel *heading = label(shown, 16, QFont::Bold, FeedbackPalette::heading(dark), nullptr);
-    heading->setTextFormat(required ? Qt::RichText : Qt::PlainText);
+    if (required)
+        OutsideText::useAppMarkup(heading);
+    else
+        heading->setTextFormat(Qt::PlainText);
     if (!required)
         heading->setText(text);
     addBodyWidget(heading, m_body->count() == 0 ? 8 : 20);
@@ -152,7 +157,7 @@ void FeedbackSheetFrame::addBodyWidget(QWidget *widget, int spacingBefore)
 QSize FeedbackSheetFrame::sizeHint() const
 {
     const QSize content = m_scroll->widget() ? m_scroll->widget()->sizeHint() : QSize(400, 300);
-    return { std::max(420, content.width()), content.height() + 90 };
+    return {std::max(420, content.width()), content.height() + 90};
 }
 
 void FeedbackSheetFrame::closeSheet()
@@ -179,16 +184,13 @@ void FeedbackSheetFrame::paintEvent(QPaintEvent *)
     p.fillPath(path, FeedbackPalette::sheetBackground(DesignTokens::isDark()));
 }
 
-FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent)
-{
-}
+FeedbackAccentCard::FeedbackAccentCard(QColor accent, QWidget *parent) : QWidget(parent), m_accent(accent) {}
 
 void FeedbackAccentCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(FeedbackPalette::alpha(m_accent, 0.2), 1.5));
-    p.setBrush(
-        DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
+    p.setBrush(DesignTokens::isDark() ? FeedbackPalette::alpha(Qt::white, 0.05) : FeedbackPalette::alpha(m_accent, 0.08));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }

@@ -1,4 +1,5 @@
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
@@ -106,7 +107,7 @@ VocabularyElidedLabel::VocabularyElidedLabel(QString text, int lines, QWidget *p
     setTextFormat(Qt::PlainText);
     setWordWrap(lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(m_full);
+    OutsideText::setToolTip(this, m_full);
     setText(m_full);
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/word_lookup/clickable_word.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
@@ -195,7 +196,7 @@ void ClickableText::build(
                     .arg(QString::number(i), word.name(QColor::HexArgb), clickableHtmlPiece(span.text));
     }
     html += QStringLiteral("</span>");
-    setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(this);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setText(html);
     connect(this, &QLabel::linkActivated, this, [this](const QString &link) {

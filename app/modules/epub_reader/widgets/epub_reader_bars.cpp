@@ -11,6 +11,7 @@
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 #include "widgets/toasts/app_snackbar.h"
 
@@ -131,7 +132,7 @@ void EpubReaderTopBar::syncTitle()
     // The room between the back button and the two icons at the right.
     const int room = qMax(40, width() - 2 * 16 - 3 * 40 - 3 * 6);
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
-    m_title->setToolTip(title);
+    OutsideText::setToolTip(m_title, title);
 }
 
 void EpubReaderTopBar::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,7 @@
 #include "widgets/loading_animation.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/toasts/app_snackbar.h"
+#include "widgets/outside_text.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QClipboard>
@@ -583,7 +584,7 @@ EpubReaderTtsBottomSheet::EpubReaderTtsBottomSheet(QString text, QWidget *parent
     m_label = new QLabel;
     m_label->setObjectName(QStringLiteral("ttsText"));
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_label);
     m_label->setFont(AppFont::font(18));
     body()->addWidget(m_label);
     body()->addStretch();

@@ -55,10 +55,10 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     column->addWidget(loginCardTextLabel(subtitle, 14, false, DesignTokens::secondaryText(dark)));
     column->addSpacing(4);
 
-    EmailAutocompleteField::Style style{ AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
-        withOpacity(DesignTokens::secondaryText(dark), 0.5), {} };
-    m_email = new EmailAutocompleteField(controller ? &controller->emailController : nullptr,
-        QStringLiteral("请输入您的邮箱"), style, EmailDomains::standard());
+    EmailAutocompleteField::Style style{AuthFieldBox::inputFont(), DesignTokens::mainText(dark),
+                                        withOpacity(DesignTokens::secondaryText(dark), 0.5), {}};
+    m_email = new EmailAutocompleteField(controller ? &controller->emailController : nullptr, QStringLiteral("请输入您的邮箱"),
+                                         style, EmailDomains::standard());
     auto *emailBox = new AuthFieldBox(QStringLiteral("邮箱"), m_email, 52);
     emailBox->setLeading(new GlyphIcon(Icons::mail, 20, DesignTokens::secondaryText(dark)));
     column->addWidget(emailBox);
@@ -81,18 +81,8 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
     column->addWidget(m_forgot);
 
     QPointer<LoginController> c(controller);
-    m_agreement = new AuthAgreementRow({ [c] {
-                                            if (c)
-                                                c->toggleAgreement();
-                                        },
-        [c] {
-            if (c)
-                c->openUserAgreement();
-        },
-        [c] {
-            if (c)
-                c->openPrivacyPolicy();
-        } });
+    m_agreement = new AuthAgreementRow({[c] { if (c) c->toggleAgreement(); }, [c] { if (c) c->openUserAgreement(); },
+                                        [c] { if (c) c->openPrivacyPolicy(); }});
     column->addWidget(m_agreement, 0, Qt::AlignLeft);
 
     m_submit = new AuthSubmitButton(QStringLiteral("立即登录"), 52);
@@ -110,8 +100,7 @@ LoginCard::LoginCard(LoginController *controller, const QString &title, const QS
 
     if (controller) {
         m_agreement->setChecked(controller->isAgreed.value(), false);
-        fw::bindView(
-            this, { controller->isPasswordVisible.notifier(), controller->isLoading.notifier() }, [this] { sync(); });
+        fw::bindView(this, {controller->isPasswordVisible.notifier(), controller->isLoading.notifier()}, [this] { sync(); });
         fw::ever(controller->isAgreed, this, [this](const bool &agreed) { m_agreement->setChecked(agreed); });
     }
     sync();

@@ -4,6 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "modules/mine/views/mine_cards_palette.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/settings_text.h"
 
 #include <QMouseEvent>
@@ -21,7 +22,7 @@ MessageNotificationButton::MessageNotificationButton(int unreadCount, std::funct
 void MessageNotificationButton::setUnreadCount(int count)
 {
     m_unread = count;
-    setToolTip(tooltipFor(count));
+    OutsideText::setToolTip(this, tooltipFor(count));
     update();
 }
 

@@ -14,6 +14,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/settings_glyph_tile.h"
 #include "widgets/settings/settings_switch.h"
 #include "widgets/settings/settings_text.h"
@@ -238,7 +239,7 @@ protected:
             const QColor c = ThemeService::getColorSchemePrimary(name);
             auto *swatch = new SchemeSwatch(c, c, name == active, ring, {});
             swatch->setObjectName(QStringLiteral("scheme_") + name);
-            swatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(name));
+            OutsideText::setToolTip(swatch, ThemeSettingsWidget::schemeDisplayName(name));
             connect(swatch, &QPushButton::clicked, swatch, [service, name] {
                 if (!service)
                     return;
@@ -255,7 +256,7 @@ protected:
         customSwatch->setObjectName(QStringLiteral("CustomSchemeButton"));
         // Its label font follows the text scale like the other settings texts.
         AppFont::setScaledFont(customSwatch, 18, QFont::Bold);
-        customSwatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(QStringLiteral("custom")));
+        OutsideText::setToolTip(customSwatch, ThemeSettingsWidget::schemeDisplayName(QStringLiteral("custom")));
         connect(customSwatch, &QPushButton::clicked, customSwatch, [] { CustomColorPickerDialog::open(); });
         swatches->addWidget(customSwatch);
         column->addWidget(swatches);

@@ -12,6 +12,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
         if (m_controller)
             m_controller->startTest();
     });
-    column->addWidget(AppBarFactory::standard(title, { skip }, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
+    column->addWidget(AppBarFactory::standard(title, {skip}, nullptr, nullptr, [this] { _showExitConfirmDialog(); }));
 
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
@@ -110,7 +111,7 @@ QWidget *KnowledgeView::buildCard()
     auto *content = new QLabel;
     content->setObjectName(QStringLiteral("knowledgeContent"));
     content->setWordWrap(true);
-    content->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(content);
     // Built-in course text, escaped: only the line height is ours.
     content->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
                          .arg(point.content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
@@ -146,7 +147,8 @@ QWidget *KnowledgeView::buildCard()
             texts->addWidget(questLabel(ex.chinese, m_layout.smallPx(), QFont::Normal, greyText(m_dark)));
             row->addLayout(texts, 1);
             row->addWidget(questviews::speaker(m_controller, ex.reroror, m_layout.speakerSize(),
-                { accent(), accentLight() }, white(), QStringLiteral("exampleSpeaker%1").arg(n++)));
+                                               {accent(), accentLight()}, white(),
+                                               QStringLiteral("exampleSpeaker%1").arg(n++)));
             exLayout->addLayout(row);
         }
         boxLayout->addWidget(examples);
@@ -176,8 +178,8 @@ QWidget *KnowledgeView::buildBottomBar()
         row->addWidget(previous, 1);
     }
     const bool last = i >= n - 1;
-    auto *next = new QuestButton(
-        last ? QStringLiteral("开始测试") : QStringLiteral("下一步"), QuestButton::Style::filled, accent());
+    auto *next = new QuestButton(last ? QStringLiteral("开始测试") : QStringLiteral("下一步"),
+                                 QuestButton::Style::filled, accent());
     next->setObjectName(QStringLiteral("nextButton"));
     next->setTrailingIcon(last ? Icons::play_arrow : Icons::arrow_forward);
     connect(next, &QAbstractButton::clicked, this, [this] {

@@ -35,8 +35,8 @@ public:
         m_default = nullptr;
         if (path.isEmpty()) {
             const QString nickname = m_controller ? m_controller->nicknameController.text().trimmed() : QString();
-            m_default = new DefaultAvatarWidget(
-                RegisterAvatarPicker::avatarSize, nickname, std::nullopt, false, DefaultAvatarStyle::gradient, this);
+            m_default = new DefaultAvatarWidget(RegisterAvatarPicker::avatarSize, nickname, std::nullopt, false,
+                                                DefaultAvatarStyle::gradient, this);
             m_default->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_default->move(4, 4);
             m_default->show();
@@ -60,8 +60,8 @@ protected:
                 p.setClipPath(clip);
                 const QSizeF scaled = QSizeF(m_picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
                 p.drawPixmap(QRectF(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
-                                 scaled.width(), scaled.height()),
-                    m_picture, m_picture.rect());
+                                    scaled.width(), scaled.height()),
+                             m_picture, m_picture.rect());
                 p.restore();
             } else {
                 QLinearGradient g(circle.topLeft(), circle.bottomRight());
@@ -104,7 +104,7 @@ public:
     QSize sizeHint() const override
     {
         QFont f = labelFont();
-        return { QFontMetrics(f).horizontalAdvance(text()) + 48, 34 };
+        return {QFontMetrics(f).horizontalAdvance(text()) + 48, 34};
     }
 
 protected:
@@ -149,9 +149,8 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
     title->setFont(tf);
     ThemeWatch::followColour(title, QPalette::WindowText, &DesignTokens::mainText);
     auto *tag = new QLabel(QStringLiteral("可选"));
-    tag->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
-            .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));
+    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
+                           .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));
     heading->addWidget(title);
     heading->addWidget(tag);
     heading->addStretch(1);
@@ -181,7 +180,7 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
             if (c)
                 c->clearAvatar();
         });
-        fw::bindView(this, { controller->selectedAvatarPath.notifier() }, [this] { sync(); });
+        fw::bindView(this, {controller->selectedAvatarPath.notifier()}, [this] { sync(); });
     }
     sync();
 }

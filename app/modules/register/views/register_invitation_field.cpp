@@ -80,7 +80,7 @@ RegisterInvitationField::RegisterInvitationField(RegisterController *controller,
 
     if (controller) {
         controller->invitationCodeController.bind(m_input);
-        fw::bindView(this, { controller->isInvitationCodeVisible.notifier() }, [this] { sync(); });
+        fw::bindView(this, {controller->isInvitationCodeVisible.notifier()}, [this] { sync(); });
     }
     sync();
 }

@@ -7,6 +7,7 @@
 #include "framework/async.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/reading_palette.h"
+#include "widgets/outside_text.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/wrap_label.h"
 
@@ -97,7 +98,7 @@ ArticleParagraphWidget::ArticleParagraphWidget(QString paragraph, int index, Art
     column->setSpacing(0);
     m_text = new WrapLabel;
     m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_text);
     m_text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_text->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(m_text, &QLabel::linkActivated, this, [this](const QString &link) {
