@@ -169,7 +169,8 @@ public:
     QCoro::Task<> applyReaderSettingsAndRepaginate(bool showToast);
     QCoro::Task<> _repaginateKeepingPosition();
 
-    /// Lays the book out for a page area of `size`; see the text pagination rules.
+    /// Lays the book out for a page area of `size`; see the text pagination rules. Completes once
+    /// the page to show is laid out and shown; the rest of the book follows on the workers.
     QCoro::Task<> initializePagination(
         QSizeF size, bool force = false, std::optional<double> textScaler = std::nullopt);
     QCoro::Task<> _paginateRemainingChapters(QList<EpubPageModel> quickPages, QSet<int> done, QSizeF size, int run);

@@ -155,7 +155,7 @@ TEST_F(EpubReaderTest, EveryTurnModeCutsPagesAtTheSizeThatShowsThem)
 
 TEST_F(EpubReaderTest, AResizeLaysTheBookOutAgainAtTheTextShownOnceItSettles)
 {
-    for (const TurnMode mode : { TurnMode::horizontal, TurnMode::curl }) {
+    for (const TurnMode mode : { TurnMode::horizontal, TurnMode::vertical, TurnMode::curl }) {
         const int m = int(mode);
         EpubReaderViewPage *page = openReader(storedBook(2, 40), QSize(1400, 900));
         ASSERT_NE(page, nullptr);
