@@ -19,9 +19,9 @@
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/outside_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/toasts/app_snackbar.h"
-#include "widgets/outside_text.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QClipboard>
