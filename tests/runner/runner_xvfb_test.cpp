@@ -169,6 +169,20 @@ QProcessEnvironment appEnvironment(const XServer &x, const QString &home)
     return env;
 }
 
+/// Starts velmora in `app` and waits until it reports its first frame; `err` gathers its error
+/// output.
+bool startUntilTheFirstFrame(QProcess &app, QByteArray &err)
+{
+    app.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")));
+    return QTest::qWaitFor(
+               [&] {
+                   err += app.readAllStandardError();
+                   return err.contains("first frame shown") || app.state() == QProcess::NotRunning;
+               },
+               30000)
+        && err.contains("first frame shown");
+}
+
 /// How far the picture is from one flat colour: a page is drawn, not an empty window.
 int distinctColours(const QImage &image)
 {
@@ -238,15 +252,8 @@ TEST(RunnerXvfbTest, TheFirstMappedWindowShowsTheSplashInLightAndDarkAndFollowsR
             seedDarkMode(home.path());
         QProcess app;
         app.setProcessEnvironment(appEnvironment(x, home.path()));
-        app.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")));
         QByteArray err;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                err += app.readAllStandardError();
-                return err.contains("first frame shown") || app.state() == QProcess::NotRunning;
-            },
-            30000);
-        ASSERT_TRUE(shown && err.contains("first frame shown")) << err.toStdString();
+        ASSERT_TRUE(startUntilTheFirstFrame(app, err)) << err.toStdString();
 
         const QList<xcb_window_t> maps = x.mapped();
         ASSERT_FALSE(maps.isEmpty());
@@ -310,15 +317,8 @@ TEST(RunnerXvfbTest, TheWindowStandsAtTheTruncatedProductsOfItsOriginAndSizeAtEv
         env.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
         env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
         app.setProcessEnvironment(env);
-        app.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")));
         QByteArray err;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                err += app.readAllStandardError();
-                return err.contains("first frame shown") || app.state() == QProcess::NotRunning;
-            },
-            30000);
-        ASSERT_TRUE(shown && err.contains("first frame shown")) << err.toStdString();
+        ASSERT_TRUE(startUntilTheFirstFrame(app, err)) << err.toStdString();
         const QList<xcb_window_t> maps = x.mapped();
         ASSERT_FALSE(maps.isEmpty());
         const auto text = [](QRect r) {
