@@ -15,11 +15,11 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/app_card_background.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
 #include "widgets/plain_ui.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
@@ -243,7 +243,8 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
         new AppCardBackground(calendarContent, dark, true, QMargins(4, 4, 4, 8), QMargins(16, 16, 16, 16)));
     m_column->addSpacing(24);
     m_column->addStretch(1);
-    m_scroll = makeTransparentScrollArea(content);
+    m_scroll = makeBouncingScrollArea(content);
+    m_scroll->setObjectName(QStringLiteral("checkInScroll"));
     m_refresh->attach(m_scroll);
     column->addWidget(m_scroll, 1);
 

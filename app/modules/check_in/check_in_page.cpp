@@ -15,11 +15,11 @@
 #include "modules/check_in/check_in_messages.h"
 #include "modules/check_in/check_in_palette.h"
 #include "utils/app_utils.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -249,7 +249,7 @@ void CheckInIntroPage::showPoster()
             auto *col = PlainUi::vbox(holder);
             col->addWidget(image);
             col->addSpacing(bottomMargin + buttonHeight + 24);
-            QScrollArea *scroll = makeTransparentScrollArea(holder);
+            QScrollArea *scroll = makeBouncingScrollArea(holder);
             scroll->setObjectName(QStringLiteral("posterScroll"));
             page->setPosterWidget(scroll, PosterState::shown);
         }(self, address),

@@ -10,12 +10,12 @@
 #include "modules/invite/invite_controller.h"
 #include "modules/invite/invite_palette.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_frame.h"
 #include "widgets/pill_button.h"
 #include "widgets/plain_ui.h"
 #include "widgets/share_poster/invite_poster_components.h"
-#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
 
@@ -132,7 +132,7 @@ void InvitePage::rebuild()
         column->addWidget(_buildLoadMoreButton());
     }
     column->addStretch(1);
-    QScrollArea *scroll = makeTransparentScrollArea(content);
+    QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("inviteScroll"));
     pull->attach(scroll);
     if (m_scroll) {

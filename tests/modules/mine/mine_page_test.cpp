@@ -11,10 +11,12 @@
 #include "modules/mine/views/message_notification_button.h"
 #include "modules/mine/views/spring_lantern.h"
 #include "modules/mine/views/user_profile_card.h"
+#include "support/bounce_probe.h"
 #include "widgets/app_background.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -100,6 +102,20 @@ TEST_F(MinePageShotsTest, SignedOutShowsThePromptAndAnInertStatisticsCard)
         shot(dark ? QStringLiteral("page_signed_out_dark") : QStringLiteral("page_signed_out_light"));
     }
     setDark(false);
+}
+
+TEST_F(MinePageShotsTest, ThePageBouncesAtItsEndUprightAndSideways)
+{
+    testsupport::SteppedAnimationClock animations;
+    MinePage *page = open();
+    ASSERT_NE(page, nullptr);
+    for (const QSize size : { QSize(700, 1000), QSize(1400, 800) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        EXPECT_EQ(page->landscape(), size.width() == 1400);
+        EXPECT_EQ(
+            testsupport::bouncesAtItsEnd(page->findChild<QScrollArea *>(QStringLiteral("mineScroll")), animations), "");
+    }
 }
 
 TEST_F(MinePageShotsTest, ALoadingProfileShowsTheFullPagePlaceholder)
