@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
@@ -67,7 +68,7 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+        TextPaint::draw(p, rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
     }
     QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
 };

@@ -1,5 +1,6 @@
 #include "widgets/custom_btn_widget.h"
 
+#include "design/text_paint.h"
 #include "utils/log_utils.h"
 
 #include <QPainter>
@@ -45,5 +46,5 @@ void CustomBtnWidget::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), r, r);
     p.setPen(Qt::black);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    TextPaint::draw(p, rect(), Qt::AlignCenter, text());
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
+#include "design/text_paint.h"
 #include "global/user_manager.h"
 #include "utils/graphemes.h"
 #include "widgets/default_avatar_palette.h"
@@ -168,7 +169,7 @@ void DefaultAvatarWidget::paintCharacter(QPainter &painter, const QRectF &circle
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     painter.setFont(f);
     painter.setPen(Qt::white);
-    painter.drawText(circle, Qt::AlignCenter, character());
+    TextPaint::draw(painter, circle, Qt::AlignCenter, character());
 }
 
 void DefaultAvatarWidget::paintPersonIcon(QPainter &painter, const QRectF &circle) const

@@ -1,5 +1,7 @@
 #include "widgets/elided_text.h"
 
+#include "design/text_paint.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -111,7 +113,7 @@ void ElidedText::paintEvent(QPaintEvent *)
     const qreal step = lineStep();
     qreal y = 0;
     for (const QString &line : linesAt(width())) {
-        p.drawText(QRectF(0, y, width(), step), int(m_alignment | Qt::AlignVCenter), line);
+        TextPaint::draw(p, QRectF(0, y, width(), step), int(m_alignment | Qt::AlignVCenter), line);
         y += step;
     }
 }

@@ -1,6 +1,7 @@
 #include "widgets/favorite_category_row.h"
 
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "widgets/favorite_category_palette.h"
 
 #include <QMouseEvent>
@@ -94,7 +95,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(badge, 12, 12);
     painter.setFont(badgeFont);
     painter.setPen(m_selected ? p.primary : p.badgeText);
-    painter.drawText(badge, Qt::AlignCenter, count);
+    TextPaint::draw(painter, badge, Qt::AlignCenter, count);
 
     // Name, tag and description between the tile and the badge.
     const qreal textLeft = tile.right() + kFavoriteCategoryRowGap;
@@ -117,7 +118,7 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
     const qreal nameW = nameMetrics.horizontalAdvance(name);
     painter.setFont(nameFont);
     painter.setPen(m_selected ? p.primary : p.name);
-    painter.drawText(QRectF(textLeft, top, nameW + 1, nameH), Qt::AlignLeft | Qt::AlignVCenter, name);
+    TextPaint::draw(painter, QRectF(textLeft, top, nameW + 1, nameH), Qt::AlignLeft | Qt::AlignVCenter, name);
     if (m_category.isDefault) {
         const qreal tagH = tagMetrics.height() + 4;
         const QRectF tag(textLeft + nameW + 8, top + (nameH - tagH) / 2, tagW, tagH);
@@ -126,14 +127,14 @@ void FavoriteCategoryRow::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(tag, 4, 4);
         painter.setFont(tagFont);
         painter.setPen(p.secondary);
-        painter.drawText(tag, Qt::AlignCenter, tagText);
+        TextPaint::draw(painter, tag, Qt::AlignCenter, tagText);
     }
     if (hasDescription) {
         const QString description =
             descMetrics.elidedText(m_category.description, Qt::ElideRight, std::max<qreal>(0, textRight - textLeft));
         painter.setFont(descFont);
         painter.setPen(p.description);
-        painter.drawText(QRectF(textLeft, top + nameH + 2, textRight - textLeft, descMetrics.height()),
+        TextPaint::draw(painter, QRectF(textLeft, top + nameH + 2, textRight - textLeft, descMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, description);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
 
@@ -66,5 +67,5 @@ void GradientActionButton::paintEvent(QPaintEvent *)
     TextStyleSpec label = theme.buttonLabelStyle();
     p.setFont(theme.font(label));
     p.setPen(QColor(Qt::white));
-    p.drawText(box, Qt::AlignCenter, text());
+    TextPaint::draw(p, box, Qt::AlignCenter, text());
 }

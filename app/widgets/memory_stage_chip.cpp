@@ -1,6 +1,7 @@
 #include "widgets/memory_stage_chip.h"
 
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 
 #include <QPainter>
 
@@ -61,5 +62,5 @@ void MemoryStageChip::paintEvent(QPaintEvent *)
     painter.setFont(textFont());
     painter.setPen(textColour());
     const qreal textLeft = kPadH + kMemoryStageChipDot + kDotGap;
-    painter.drawText(QRectF(textLeft, 0, width() - textLeft - kPadH + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    TextPaint::draw(painter, QRectF(textLeft, 0, width() - textLeft - kPadH + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "global/services/network_monitor_service.h"
 
 #include "design/app_color.h"
@@ -108,7 +109,7 @@ void NetworkStatusFloatingButton::paintEvent(QPaintEvent *)
     AppIcon::paint(painter, Icons::wifi_off, QRectF((tileSide - kNetworkStatusFloatingButtonIconSize) / 2, top, kNetworkStatusFloatingButtonIconSize, kNetworkStatusFloatingButtonIconSize), white);
     painter.setFont(font);
     painter.setPen(white);
-    painter.drawText(QRectF(0, top + kNetworkStatusFloatingButtonIconSize, tileSide, labelH),
+    TextPaint::draw(painter, QRectF(0, top + kNetworkStatusFloatingButtonIconSize, tileSide, labelH),
         Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("网络"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
 #include "utils/log_utils.h"
@@ -118,7 +119,7 @@ void PillButton::paintEvent(QPaintEvent *)
     }
     p.setFont(f);
     p.setPen(fg);
-    p.drawText(QRectF(x, 0, textW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(p, QRectF(x, 0, textW + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 void PillButton::enterEvent(QEnterEvent *event)

@@ -5,6 +5,7 @@
 #include "design/app_logo.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -246,7 +247,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
         }
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+        TextPaint::draw(p, text, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(text.width())));
         return;
     }
@@ -258,7 +259,7 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
     const QFont f = titleFont(font(), 18, 800, -0.5);
     p.setFont(f);
     p.setPen(dark ? QColor(Qt::white) : QColor(Palette::slate800));
-    p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
+    TextPaint::draw(p, title, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
 
@@ -275,7 +276,7 @@ void UnifiedAppBar::paintSimpleLook(QPainter &p)
     const QRectF title = titleRect();
     p.setFont(f);
     p.setPen(text);
-    p.drawText(title, Qt::AlignCenter, QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
+    TextPaint::draw(p, title, Qt::AlignCenter, QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
 }
 
 void UnifiedAppBar::run(const std::function<void()> &fn, const char *what)

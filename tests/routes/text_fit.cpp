@@ -159,24 +159,19 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
     QSet<QPair<const QWidget *, QString>> seen;
     for (const TextPaint::Run &run : runs) {
         const QWidget *widget = run.widget.data();
+        // The kit's elided text is checked as a widget of its own below.
         if (!widget || (widget != root && !root->isAncestorOf(widget)) || !widget->isVisibleTo(root)
-            || run.text.trimmed().isEmpty() || run.box.isEmpty())
+            || run.text.trimmed().isEmpty() || run.box.isEmpty() || qobject_cast<const ElidedText *>(widget))
             continue;
         const QString key = run.text + QLatin1Char('@') + rectText(run.box);
         if (seen.contains({ widget, key }))
             continue; // painted twice in the grab
         seen.insert({ widget, key });
-        QString cut;
-        if (run.needed.width() > run.box.width() + kSlack || run.needed.height() > run.box.height() + kSlack)
-            cut = QStringLiteral("painted, needs %1x%2, has %3x%4")
-                      .arg(run.needed.width())
-                      .arg(run.needed.height())
-                      .arg(run.box.width())
-                      .arg(run.box.height());
-        // The box is what the widget gave; the text takes the part it needs.
+        // QPainter does not clip to the box it is given: a text larger than its box runs out of
+        // it, which shows unless it leaves the widget or runs into another text.
         const QRect drawn = QStyle::alignedRect(Qt::LeftToRight,
-            Qt::Alignment(run.flags & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
-            run.needed.boundedTo(run.box.size()), run.box);
+            Qt::Alignment(run.flags & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)), run.needed, run.box);
+        const QString cut;
         addShown(root, widget, run.text, drawn, cut, texts, faults);
     }
 
@@ -216,7 +211,11 @@ QStringList textFitFaults(QWidget *root)
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             const ShownText &a = texts[i];
             const ShownText &b = texts[j];
-            if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget) || a.scroller != b.scroller)
+            // A label inside a painted widget is drawn over it on purpose; two texts of one widget
+            // (a painted title and subtitle) are not.
+            const bool nested = a.widget != b.widget
+                && (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget));
+            if (nested || a.scroller != b.scroller)
                 continue;
             const QRect shared = a.visible & b.visible;
             if (shared.width() >= kOverlap && shared.height() >= kOverlap)

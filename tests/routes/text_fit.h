@@ -22,10 +22,11 @@ struct ShownText {
 /// The visible texts under `root`: labels (QLabel) and the kit's wrapped, elided texts.
 QList<ShownText> shownTexts(QWidget *root, QStringList *faults = nullptr);
 
-/// What does not fit under `root`, one line each: a text whose needed size exceeds its widget (an
-/// elided text counts as fitting at its line limit), a text cut by a widget around it (a scroll
-/// area's edge does not cut: scrolling shows the rest), and two texts drawn on each other (content
-/// that scrolls under a text outside its scroll area, a floating button say, is not drawn on it).
+/// What does not fit under `root`, one line each: a label whose text needs more than the label (an
+/// elided text counts as fitting at its line limit), a text cut by its widget or a widget around
+/// it (a painted text by where it really runs, box or not; a scroll area's edge does not cut:
+/// scrolling shows the rest), and two texts drawn on each other (content that scrolls under a text
+/// outside its scroll area, a floating button say, is not drawn on it).
 QStringList textFitFaults(QWidget *root);
 
 } // namespace testsupport

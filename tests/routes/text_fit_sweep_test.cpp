@@ -6,6 +6,8 @@
 #include "config/routes.h"
 #include "global/ensure_auth_middleware.h"
 #include "global/services/font_size_service.h"
+#include "modules/epub_reader/epub_fixture.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/home/home_controller.h"
 #include "text_fit.h"
 
@@ -23,6 +25,7 @@ struct SweepStop {
     QString location;
     int homeTab = -1; // the home's tab to show, or -1
     bool signedIn = false;
+    bool withBook = false; // opened with a sample book as its argument
 };
 
 /// The location that opens `route` with its fixture arguments: path parameters name built-in
@@ -43,9 +46,7 @@ QString fixtureLocation(const QString &route)
 /// Routes the sweep cannot open, each with why.
 const QHash<QString, const char *> &skippedRoutes()
 {
-    static const QHash<QString, const char *> skipped{
-        { Routes::epubReaderView, "opened without a book it says so and leaves by itself" },
-    };
+    static const QHash<QString, const char *> skipped{};
     return skipped;
 }
 
@@ -63,6 +64,11 @@ QList<SweepStop> sweepStops()
             continue;
         }
         // A route behind the sign-in guard opens signed in.
+        if (page.name == Routes::epubReaderView) {
+            // The reader needs its book: a small sample one, parsed as the shelf would.
+            stops.append({ page.name, page.name, -1, false, true });
+            continue;
+        }
         const bool guarded = std::any_of(page.middlewares.begin(), page.middlewares.end(), [](const auto &middleware) {
             return std::dynamic_pointer_cast<EnsureAuthMiddleware>(middleware) != nullptr;
         });
@@ -117,7 +123,10 @@ protected:
         if (!waitUntil([] { return nav().currentName() == Routes::completeInfo; }))
             return false;
         spinEvents(5);
-        replaceAll(stop.location);
+        if (stop.withBook)
+            push(stop.location, QVariantMap{ { QStringLiteral("book"), QVariant::fromValue(sampleBook()) } });
+        else
+            replaceAll(stop.location);
         if (!waitUntil([&] { return nav().currentName() == stop.route; }, 3000))
             return false;
         if (stop.homeTab >= 0) {
@@ -145,6 +154,17 @@ protected:
             },
             1000);
         return faults;
+    }
+
+    /// A small book of two chapters stored in the data folder.
+    EpubBookModel sampleBook()
+    {
+        const QString file
+            = EpubBuilder::sample().writeTo(QDir(home).filePath(QStringLiteral("documents/sample.epub")));
+        EpubService service;
+        const std::optional<EpubBookModel> book = runTask(service.parseEpubFile(file));
+        EXPECT_TRUE(book.has_value());
+        return book.value_or(EpubBookModel{});
     }
 
     FontSizeService *fonts = nullptr;
@@ -215,5 +235,7 @@ TEST(TextFitSweepCoverage, EveryRouteIsSweptOrSkippedWithAReason)
         EXPECT_TRUE(swept.contains(page.name)) << page.name.toStdString();
     }
     EXPECT_EQ(swept.size() + skippedRoutes().size(), AppPages::pages().size());
-    std::cout << "skipped by the text sweep:\n  " << skippedNotes.join(QStringLiteral("\n  ")).toStdString() << '\n';
+    std::cout << "skipped by the text sweep: "
+              << (skippedNotes.isEmpty() ? std::string("none") : skippedNotes.join(QStringLiteral("; ")).toStdString())
+              << '\n';
 }

@@ -21,26 +21,34 @@ using testsupport::waitUntil;
 
 namespace {
 
-/// Paints `text` through TextPaint in `box`, elided or not.
+/// Paints its texts through TextPaint, each in its box, elided or not.
 class PaintedBox : public QWidget {
 public:
-    PaintedBox(QString text, QRect box, bool elide) : m_text(std::move(text)), m_box(box), m_elide(elide) { }
+    struct Run {
+        QString text;
+        QRect box;
+        bool elide = false;
+    };
+    PaintedBox(QWidget *parent, QRect geometry, QList<Run> runs) : QWidget(parent), m_runs(std::move(runs))
+    {
+        setGeometry(geometry);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setFont(AppFont::font(16));
-        if (m_elide)
-            TextPaint::drawElided(p, m_box, Qt::AlignLeft | Qt::AlignVCenter, m_text);
-        else
-            TextPaint::draw(p, m_box, Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        for (const Run &run : m_runs) {
+            if (run.elide)
+                TextPaint::drawElided(p, run.box, Qt::AlignLeft | Qt::AlignVCenter, run.text);
+            else
+                TextPaint::draw(p, run.box, Qt::AlignLeft | Qt::AlignVCenter, run.text);
+        }
     }
 
 private:
-    QString m_text;
-    QRect m_box;
-    bool m_elide;
+    QList<Run> m_runs;
 };
 
 QLabel *placedLabel(QWidget *parent, const QString &text, QRect geometry, bool wrap = false)
@@ -149,30 +157,35 @@ TEST(TextFitCheckTest, FindsEachPlantedFaultAndPassesTheRest)
                 text->setGeometry(10, 10, 80, 6);
             },
             "is cut: needs" },
-        { "a painted text in a box too low",
+        { "a painted text running out of a low box, still inside its widget",
             [](QWidget *root) {
-                (new PaintedBox(QStringLiteral("语法检查"), { 0, 0, 200, 8 }, false))->setParent(root);
-                root->findChild<PaintedBox *>()->setGeometry(10, 10, 220, 40);
-            },
-            "is cut: painted" },
-        { "a painted text in a box too narrow",
-            [](QWidget *root) {
-                (new PaintedBox(QStringLiteral("语法检查"), { 0, 0, 20, 30 }, false))->setParent(root);
-                root->findChild<PaintedBox *>()->setGeometry(10, 10, 220, 40);
-            },
-            "is cut: painted" },
-        { "a long painted title elided on purpose",
-            [&](QWidget *root) {
-                (new PaintedBox(longText, { 0, 0, 60, 30 }, true))->setParent(root);
-                root->findChild<PaintedBox *>()->setGeometry(10, 10, 220, 40);
+                new PaintedBox(root, { 10, 10, 220, 40 }, { { QStringLiteral("语法检查"), { 0, 10, 200, 16 } } });
             },
             nullptr },
-        { "a painted text out past its widget",
+        { "a painted text running out past its widget",
             [](QWidget *root) {
-                (new PaintedBox(QStringLiteral("语法检查"), { 0, 20, 200, 30 }, false))->setParent(root);
-                root->findChild<PaintedBox *>()->setGeometry(10, 10, 220, 40);
+                new PaintedBox(root, { 10, 10, 220, 40 }, { { QStringLiteral("语法检查"), { 0, 30, 200, 30 } } });
             },
             "is cut by its own widget" },
+        { "a painted title over its subtitle",
+            [](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 80 },
+                    { { QStringLiteral("意见反馈"), { 0, 10, 200, 20 } },
+                        { QStringLiteral("提交建议"), { 0, 24, 200, 20 } } });
+            },
+            "overlaps" },
+        { "a painted title and subtitle one under the other",
+            [](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 80 },
+                    { { QStringLiteral("意见反馈"), { 0, 0, 200, 30 } },
+                        { QStringLiteral("提交建议"), { 0, 40, 200, 30 } } });
+            },
+            nullptr },
+        { "a long painted title elided on purpose",
+            [&](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 40 }, { { longText, { 0, 0, 60, 30 }, true } });
+            },
+            nullptr },
     };
     for (const FitCase &c : cases) {
         SCOPED_TRACE(c.what);

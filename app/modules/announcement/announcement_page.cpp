@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -67,7 +68,7 @@ protected:
         p.setFont(announcementPageUiFont(14, QFont::Medium));
         p.setPen(colour);
         const QRectF textBox(0, 0, width() / 2.0 + 40, height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, text());
+        TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignRight, text());
         AppIcon::paint(p, Icons::keyboard_arrow_down, QRectF(textBox.right() + 6, height() / 2.0 - 8, 16, 16), colour);
     }
 

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -87,7 +88,7 @@ protected:
         p.setFont(AppFont::font(14, isChecked() ? QFont::Bold : QFont::DemiBold));
         p.setPen(ink);
         const QRectF textBox(left + 24, box.top(), box.right() - left - 24 - (m_listForm ? 34 : 8), box.height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, textBox.width()));
         if (isChecked() && m_listForm)
             AppIcon::paint(p, Icons::check_circle, QRectF(box.right() - 30, box.center().y() - 9, 18, 18), primary);

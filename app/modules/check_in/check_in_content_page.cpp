@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -203,7 +204,7 @@ void CheckInButton::paintEvent(QPaintEvent *)
     x += 32;
     painter.setFont(font);
     painter.setPen(white);
-    painter.drawText(QRect(x, 0, textWidth + 4, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(painter, QRect(x, 0, textWidth + 4, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *parent)

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -153,10 +154,10 @@ void JoinButton::paintEvent(QPaintEvent *)
     x += 42;
     painter.setFont(font);
     painter.setPen(CheckInPalette::alpha(CheckInPalette::black, 0.25));
-    painter.drawText(
+    TextPaint::draw(painter,
         QRectF(x + 1, base.top() + 1, textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.setPen(white);
-    painter.drawText(QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(painter, QRectF(x, base.top(), textWidth + 2, base.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + 8;
     AppIcon::paint(
         painter, Icons::arrow_forward, QRectF(x, cy - 10, 20, 20), CheckInPalette::alpha(CheckInPalette::white, 0.9));

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -72,7 +73,7 @@ protected:
         p.setFont(f);
         p.setPen(SelectionBlend::mix(
             QColor::fromRgba(DictionaryPalette::grey600), QColor::fromRgba(DictionaryPalette::white), t));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        TextPaint::draw(p, rect(), Qt::AlignCenter, text());
     }
 
 private:

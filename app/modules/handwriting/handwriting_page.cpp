@@ -6,6 +6,7 @@
 #include "design/design_tokens.h"
 #include "design/handwriting_fonts.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -103,7 +104,7 @@ HandwritingTapBox *handwritingWideButton(IconName glyph, const QString &text, bo
         AppIcon::paint(p, glyph, QRectF(x, box.center().y() - 10, 20, 20), content);
         p.setFont(font);
         p.setPen(content);
-        p.drawText(QRectF(x + 28, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        TextPaint::draw(p, QRectF(x + 28, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     });
     button->setMinimumWidth(0);
     button->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -125,7 +126,7 @@ HandwritingTapBox *handwritingToolButton(IconName glyph, const QString &text)
         AppIcon::paint(p, glyph, QRectF(r.center().x() - 11, r.top() + 10, 22, 22), DesignTokens::primary());
         p.setFont(AppFont::font(12, QFont::Medium));
         p.setPen(DesignTokens::mainText(dark));
-        p.drawText(QRectF(r.left(), r.top() + 36, r.width(), 20), Qt::AlignCenter, text);
+        TextPaint::draw(p, QRectF(r.left(), r.top() + 36, r.width(), 20), Qt::AlignCenter, text);
     });
     button->setMaximumWidth(QWIDGETSIZE_MAX);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -343,11 +344,11 @@ void HandwritingPage::openFontSheet()
             sampleFont.setPixelSize(20);
             p.setFont(sampleFont);
             p.setPen(DesignTokens::mainText(dark));
-            p.drawText(QRectF(r.left() + 8, r.top() + 4, r.width() - 56, 32), Qt::AlignVCenter,
+            TextPaint::draw(p, QRectF(r.left() + 8, r.top() + 4, r.width() - 56, 32), Qt::AlignVCenter,
                 QStringLiteral("Русский текст"));
             p.setFont(AppFont::font(12));
             p.setPen(DesignTokens::secondaryText(dark));
-            p.drawText(QRectF(r.left() + 8, r.top() + 38, r.width() - 56, 20), Qt::AlignVCenter, family);
+            TextPaint::draw(p, QRectF(r.left() + 8, r.top() + 38, r.width() - 56, 20), Qt::AlignVCenter, family);
             if (c && c->selectedFont() == family)
                 AppIcon::paint(p, Icons::check_circle, QRectF(r.right() - 36, r.center().y() - 12, 24, 24),
                     DesignTokens::primary());
@@ -480,7 +481,7 @@ void HandwritingPage::openPaperSheet()
                 p, glyph, QRectF(r.left() + 4, r.center().y() - 11, 22, 22), DesignTokens::secondaryText(dark));
             p.setFont(AppFont::font(15));
             p.setPen(DesignTokens::mainText(dark));
-            p.drawText(QRectF(r.left() + 42, r.top(), r.width() - 90, r.height()), Qt::AlignVCenter,
+            TextPaint::draw(p, QRectF(r.left() + 42, r.top(), r.width() - 90, r.height()), Qt::AlignVCenter,
                 PaperStyles::label(style));
             if (c && c->paperStyle() == style)
                 AppIcon::paint(

@@ -6,6 +6,7 @@
 #include "design/design_tokens.h"
 #include "design/handwriting_fonts.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -112,7 +113,7 @@ protected:
         AppIcon::paint(p, m_glyph, QRectF(r.center().x() - 11, r.top() + 8, 22, 22), HandwritingPalette::white());
         p.setFont(AppFont::font(10, QFont::Bold));
         p.setPen(HandwritingPalette::white());
-        p.drawText(QRectF(r.left(), r.top() + 33, r.width(), 16), Qt::AlignCenter, text());
+        TextPaint::draw(p, QRectF(r.left(), r.top() + 33, r.width(), 16), Qt::AlignCenter, text());
     }
 
 private:
@@ -208,7 +209,7 @@ QAbstractButton *practiceDialogButton(const QString &text, bool filled)
             }
             p.setFont(AppFont::font(15, QFont::Bold));
             p.setPen(m_filled ? HandwritingPalette::white() : DesignTokens::primary());
-            p.drawText(rect(), Qt::AlignCenter, text());
+            TextPaint::draw(p, rect(), Qt::AlignCenter, text());
         }
 
     private:

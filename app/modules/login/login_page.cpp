@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -77,7 +78,7 @@ protected:
         const qreal x = (width() - textWidth - 30) / 2.0;
         AppIcon::paint(p, Icons::mail, QRectF(x, (height() - 22) / 2.0, 22, 22), Qt::white);
         p.setPen(Qt::white);
-        p.drawText(QRectF(x + 30, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        TextPaint::draw(p, QRectF(x + 30, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 

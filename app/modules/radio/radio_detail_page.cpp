@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/radio/models/radio_category_palette.h"
@@ -188,7 +189,7 @@ void RadioStationPager::paintStation(QPainter &p, const RadioStation &station, c
     QString name = station.name;
     if (metrics.boundingRect(nameBox.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, name).height() > nameH)
         name = metrics.elidedText(name, Qt::ElideRight, int(nameBox.width() * 2 - 20));
-    p.drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
+    TextPaint::draw(p, nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
 
     const QString label = RadioCategoryHelper::getLabel(station.category);
     const QFont tagFont = AppFont::font(13, QFont::Bold);
@@ -199,7 +200,7 @@ void RadioStationPager::paintStation(QPainter &p, const RadioStation &station, c
     p.setBrush(RadioStyle::withAlpha(colour, 0.2));
     p.drawRoundedRect(tag, 13, 13);
     p.setPen(colour);
-    p.drawText(tag, Qt::AlignCenter, label);
+    TextPaint::draw(p, tag, Qt::AlignCenter, label);
 }
 
 void RadioStationPager::paintEvent(QPaintEvent *)

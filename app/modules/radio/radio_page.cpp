@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -42,8 +43,17 @@ public:
     {
         setObjectName(QStringLiteral("radioFavoritesPill"));
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(104, 32);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+
+    // 104 × 32 at the normal text step; the label's needs at a larger one.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(AppFont::font(13, QFont::DemiBold));
+        return { std::max(104, 36 + metrics.horizontalAdvance(QStringLiteral("我的收藏")) + 8),
+            std::max(32, metrics.height() + 6) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -54,10 +64,18 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(RadioStyle::withAlpha(colour, 0.12));
         p.drawRoundedRect(QRectF(rect()), 16, 16);
-        AppIcon::paint(p, m_any ? Icons::favorite : Icons::favorite_border, QRectF(12, 8, 16, 16), colour);
+        AppIcon::paint(
+            p, m_any ? Icons::favorite : Icons::favorite_border, QRectF(12, (height() - 16) / 2.0, 16, 16), colour);
         p.setPen(colour);
         p.setFont(AppFont::font(13, QFont::DemiBold));
-        p.drawText(QRectF(32, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("我的收藏"));
+        TextPaint::draw(p, QRectF(32, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("我的收藏"));
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        TapArea::changeEvent(event);
     }
 
 private:
@@ -186,7 +204,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     const QFont nameFont = AppFont::font(15, QFont::Bold);
     p.setFont(nameFont);
     p.setPen(RadioStyle::mainText(dark));
-    p.drawText(QRectF(left, height() / 2.0 - 24, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    TextPaint::draw(p, QRectF(left, height() / 2.0 - 24, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(right - left)));
     qreal statusLeft = left;
     if (!m_controller->isRadioLoading() && m_controller->isPlaying()) {
@@ -196,7 +214,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     }
     p.setFont(AppFont::font(12));
     p.setPen(RadioStyle::subText(dark));
-    p.drawText(
+    TextPaint::draw(p,
         QRectF(statusLeft, height() / 2.0 + 2, right - statusLeft, 20), Qt::AlignLeft | Qt::AlignVCenter, statusText());
 
     const bool favourite = m_controller->isFavorite(station);

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -82,7 +83,7 @@ protected:
         }
         p.setPen(SelectionBlend::mix(DesignTokens::secondaryText(dark), DesignTokens::cardColor(false), t));
         p.setFont(AppFont::font(14, t >= 0.5 ? QFont::Bold : QFont::Medium));
-        p.drawText(box, Qt::AlignCenter, text());
+        TextPaint::draw(p, box, Qt::AlignCenter, text());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "design/app_logo.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -216,7 +217,7 @@ void SplashPage::paintGroup(QPainter &p, const QRect &area, bool dark, qreal nam
     p.setPen(DesignTokens::mainText(dark));
     // Letter spacing also follows the last letter; centre on the letters themselves.
     const qreal nameWidth = nameMetrics.horizontalAdvance(productName) - nameSpacing;
-    p.drawText(QRectF(cx - nameWidth / 2, y, nameWidth + nameSpacing, nameMetrics.height()),
+    TextPaint::draw(p, QRectF(cx - nameWidth / 2, y, nameWidth + nameSpacing, nameMetrics.height()),
                Qt::AlignLeft | Qt::AlignVCenter, productName);
     y += nameMetrics.height() + barGap;
     p.setPen(Qt::NoPen);
@@ -229,7 +230,7 @@ void SplashPage::paintGroup(QPainter &p, const QRect &area, bool dark, qreal nam
     p.setOpacity(sloganOpacity);
     p.setFont(sloganF);
     p.setPen(DesignTokens::secondaryText(dark));
-    p.drawText(QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
+    TextPaint::draw(p, QRectF(area.left() + 16, y, area.width() - 32, sloganMetrics.height()), Qt::AlignCenter, slogan);
     p.restore();
 }
 
@@ -239,7 +240,7 @@ void SplashPage::paintFooter(QPainter &p, const QRect &area, bool dark)
     const QFontMetricsF footerMetrics(footer);
     p.setFont(footer);
     p.setPen(withOpacity(DesignTokens::secondaryText(dark), 0.8));
-    p.drawText(QRectF(area.left(), area.bottom() - footerBottom - footerMetrics.height(), area.width(),
+    TextPaint::draw(p, QRectF(area.left(), area.bottom() - footerBottom - footerMetrics.height(), area.width(),
                       footerMetrics.height()),
                Qt::AlignCenter, footerText());
 }

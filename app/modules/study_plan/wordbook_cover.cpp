@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "utils/graphemes.h"
 #include "widgets/learning/vocabulary_mapper_utils.h"
 
@@ -100,6 +101,6 @@ void WordbookCoverView::paintEvent(QPaintEvent *)
     p.fillRect(titleBox, strip);
     p.setPen(Qt::white);
     p.setFont(AppFont::font(10, QFont::Bold));
-    p.drawText(titleBox.adjusted(3, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
+    TextPaint::draw(p, titleBox.adjusted(3, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
         p.fontMetrics().elidedText(m_title, Qt::ElideNone, int(titleBox.width())));
 }

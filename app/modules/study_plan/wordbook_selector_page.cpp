@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
@@ -64,7 +65,7 @@ protected:
         const QStringList lines = wrapped(fm, width());
         const int top = (height() - fm.lineSpacing() * int(lines.size())) / 2;
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRect(0, top + i * fm.lineSpacing(), width(), fm.lineSpacing()),
+            TextPaint::draw(p, QRect(0, top + i * fm.lineSpacing(), width(), fm.lineSpacing()),
                 Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
     }
 
@@ -139,10 +140,10 @@ void SelectorOption::paintEvent(QPaintEvent *)
     if (m_icon) {
         const QRectF iconBox(box.center().x() - 12, box.top() + 10, 24, 24);
         AppIcon::paint(p, *m_icon, iconBox, SelectionBlend::mix(DesignTokens::primary(), Qt::white, t));
-        p.drawText(QRectF(box.left(), iconBox.bottom() + 2, box.width(), box.bottom() - iconBox.bottom() - 4),
+        TextPaint::draw(p, QRectF(box.left(), iconBox.bottom() + 2, box.width(), box.bottom() - iconBox.bottom() - 4),
             Qt::AlignCenter, text());
     } else {
-        p.drawText(box, Qt::AlignCenter, text());
+        TextPaint::draw(p, box, Qt::AlignCenter, text());
     }
 }
 

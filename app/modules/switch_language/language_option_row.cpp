@@ -2,6 +2,7 @@
 
 #include "design/app_color.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
 
@@ -54,7 +55,7 @@ void LanguageOptionRow::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(DesignTokens::mainText(dark));
     const QRectF textBox(textInset, 0, width() - textInset * 2 - 2 * radioOuter - 8, height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
 
     const QPointF centre(width() - textInset - radioOuter, height() / 2.0);
     if (m_selected) {

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/container.h"
 #include "modules/tts_text_reader/tts_text_reader_controller.h"
@@ -176,7 +177,7 @@ void TtsModeSwitcher::paintEvent(QPaintEvent *)
         p.setPen(QColor::fromRgbF(idle.redF() + (on.redF() - idle.redF()) * selected,
             idle.greenF() + (on.greenF() - idle.greenF()) * selected,
             idle.blueF() + (on.blueF() - idle.blueF()) * selected));
-        p.drawText(tab, Qt::AlignCenter, labels[i]);
+        TextPaint::draw(p, tab, Qt::AlignCenter, labels[i]);
     }
 }
 

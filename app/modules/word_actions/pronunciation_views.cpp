@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/word_actions/word_pronunciation_controller.h"
@@ -186,7 +187,7 @@ void PronunciationTabBar::paintEvent(QPaintEvent *)
         x += 22;
         p.setFont(labelFont);
         p.setPen(ink);
-        p.drawText(QRectF(x, box.top(), labelW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        TextPaint::draw(p, QRectF(x, box.top(), labelW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
         x += labelW + 4;
         if (!badge.isEmpty()) {
             const qreal bh = QFontMetricsF(badgeFont).height() + 2;
@@ -198,7 +199,7 @@ void PronunciationTabBar::paintEvent(QPaintEvent *)
             }
             p.setFont(badgeFont);
             p.setPen(ink);
-            p.drawText(badgeBox, Qt::AlignCenter, badge);
+            TextPaint::draw(p, badgeBox, Qt::AlignCenter, badge);
         }
     }
 }

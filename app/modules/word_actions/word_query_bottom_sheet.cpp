@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -98,7 +99,7 @@ protected:
         }
         p.setPen(m_label);
         p.setFont(font());
-        p.drawText(r, Qt::AlignCenter, text());
+        TextPaint::draw(p, r, Qt::AlignCenter, text());
     }
 
 private:

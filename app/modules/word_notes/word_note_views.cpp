@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/container.h"
 #include "global/auth_service.h"
 #include "modules/word_notes/word_note_palette.h"
@@ -86,7 +87,7 @@ void WordNoteActionButton::paintEvent(QPaintEvent *)
             QRectF(left, (height() - kNoteButtonGlyph) / 2.0, kNoteButtonGlyph, kNoteButtonGlyph), content);
     p.setPen(content);
     p.setFont(font());
-    p.drawText(QRectF(left + glyphRoom, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+    TextPaint::draw(p, QRectF(left + glyphRoom, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
         fm.elidedText(text(), Qt::ElideRight, textWidth + 1));
 }
 

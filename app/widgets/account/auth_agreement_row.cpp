@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -116,7 +117,7 @@ void AuthAgreementRow::paintEvent(QPaintEvent *)
         const bool link = i % 2 == 1;
         p.setFont(textFont(link));
         p.setPen(link ? DesignTokens::primary() : DesignTokens::secondaryText(dark));
-        p.drawText(rects.at(i), Qt::AlignVCenter | Qt::AlignLeft, kSpans.at(i));
+        TextPaint::draw(p, rects.at(i), Qt::AlignVCenter | Qt::AlignLeft, kSpans.at(i));
     }
 }
 

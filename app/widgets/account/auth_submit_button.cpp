@@ -3,8 +3,10 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "widgets/button_loading.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,7 +24,37 @@ AuthSubmitButton::AuthSubmitButton(const QString &label, int height, QWidget *pa
 
 QSize AuthSubmitButton::sizeHint() const
 {
+    if (m_leastWidth > 0)
+        return minimumSizeHint();
     return {200, m_height};
+}
+
+QSize AuthSubmitButton::minimumSizeHint() const
+{
+    const int label = QFontMetrics(labelFont()).horizontalAdvance(text()) + 24;
+    return {std::max(m_leastWidth, label), m_height};
+}
+
+void AuthSubmitButton::setLeastWidth(int least)
+{
+    m_leastWidth = least;
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void AuthSubmitButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
+
+QFont AuthSubmitButton::labelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(AppFont::scaledPixels(16));
+    f.setBold(true);
+    return f;
 }
 
 void AuthSubmitButton::setLoading(bool loading)
@@ -55,10 +87,7 @@ void AuthSubmitButton::paintEvent(QPaintEvent *)
         p.fillPath(shape, Palette::withAlpha(Qt::black, 30));
     if (m_loading)
         return;
-    QFont f = font();
-    f.setPixelSize(AppFont::scaledPixels(16));
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(labelFont());
     p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, text());
+    TextPaint::draw(p, box, Qt::AlignCenter, text());
 }

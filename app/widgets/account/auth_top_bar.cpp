@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "widgets/account/account_icon.h"
 
 #include <QFontMetrics>
@@ -53,10 +54,10 @@ void AuthSwitchPill::paintEvent(QPaintEvent *)
     const qreal x = (width() - qw - lw) / 2.0;
     p.setFont(normal);
     p.setPen(DesignTokens::secondaryText(dark));
-    p.drawText(QRectF(x, 0, qw, height()), Qt::AlignVCenter | Qt::AlignLeft, m_question);
+    TextPaint::draw(p, QRectF(x, 0, qw, height()), Qt::AlignVCenter | Qt::AlignLeft, m_question);
     p.setFont(bold);
     p.setPen(DesignTokens::primary());
-    p.drawText(QRectF(x + qw, 0, lw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_link);
+    TextPaint::draw(p, QRectF(x + qw, 0, lw + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_link);
 }
 
 AuthTopBar::AuthTopBar(const QString &question, const QString &link, std::function<void()> onBack,

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "widgets/account/text_input_controller.h"
@@ -29,7 +30,7 @@ QIcon atIcon(const QColor &colour)
     font.setBold(true);
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("@"));
+    TextPaint::draw(p, pixmap.rect(), Qt::AlignCenter, QStringLiteral("@"));
     return QIcon(pixmap);
 }
 

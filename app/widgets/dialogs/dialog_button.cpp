@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,5 +78,5 @@ void DialogButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(labelColour());
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    TextPaint::draw(painter, rect(), Qt::AlignCenter, text());
 }

@@ -1,6 +1,7 @@
 #include "widgets/feedback/feedback_choice_chip.h"
 
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "widgets/feedback/feedback_palette.h"
 
 #include <QFontMetrics>
@@ -46,5 +47,5 @@ void FeedbackChoiceChip::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, 8, 8);
     p.setFont(chipFont());
     p.setPen(isChecked() ? m_accent : (dark ? FeedbackPalette::grey(300) : FeedbackPalette::grey(700)));
-    p.drawText(rect(), Qt::AlignCenter, text());
+    TextPaint::draw(p, rect(), Qt::AlignCenter, text());
 }

@@ -1,5 +1,6 @@
 #include "widgets/feedback/feedback_submit_button.h"
 
+#include "design/text_paint.h"
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/progress_spinner.h"
 
@@ -45,5 +46,5 @@ void FeedbackSubmitButton::paintEvent(QPaintEvent *)
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, text());
+    TextPaint::draw(p, rect(), Qt::AlignCenter, text());
 }

@@ -5,6 +5,7 @@
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
 #include "framework/modal_layer.h"
@@ -235,7 +236,7 @@ void DancingBearDialog::paintStage(QPainter &p, const QRectF &stage) const
     p.drawEllipse(disc);
     p.setFont(emojiFont(70));
     p.setPen(Qt::black);
-    p.drawText(disc, Qt::AlignCenter, QStringLiteral("🐻"));
+    TextPaint::draw(p, disc, Qt::AlignCenter, QStringLiteral("🐻"));
     p.restore();
 
     // Music notes rising and fading twice per 4 s.
@@ -258,7 +259,7 @@ void DancingBearDialog::paintStage(QPainter &p, const QRectF &stage) const
         p.drawEllipse(QPointF(), 22, 22);
         p.setFont(emojiFont(24));
         p.setPen(colours[i]);
-        p.drawText(QRectF(-20, -20, 40, 40), Qt::AlignCenter, notes[i]);
+        TextPaint::draw(p, QRectF(-20, -20, 40, 40), Qt::AlignCenter, notes[i]);
         p.restore();
     }
 }
@@ -288,7 +289,7 @@ void DancingBearDialog::paintPhraseText(QPainter &p, const QRectF &area, const P
     const qreal titleHeight = 2 * 18 * 1.4;
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRectF(area.left(), area.top(), area.width(), titleHeight), Qt::AlignCenter | Qt::TextWordWrap,
+    TextPaint::draw(p, QRectF(area.left(), area.top(), area.width(), titleHeight), Qt::AlignCenter | Qt::TextWordWrap,
                phrase.reroror);
 
     const QFont body = textFont(13, QFont::Normal);
@@ -300,7 +301,7 @@ void DancingBearDialog::paintPhraseText(QPainter &p, const QRectF &area, const P
     p.drawRoundedRect(pill, pillHeight / 2, pillHeight / 2);
     p.setFont(body);
     p.setPen(withAlpha(Qt::white, 0.7));
-    p.drawText(pill, Qt::AlignCenter, phrase.chinese);
+    TextPaint::draw(p, pill, Qt::AlignCenter, phrase.chinese);
 }
 
 void DancingBearDialog::paintFooter(QPainter &p, const QRectF &row) const
@@ -316,5 +317,5 @@ void DancingBearDialog::paintFooter(QPainter &p, const QRectF &row) const
     sparkle(p, QPointF(left + total - 7, row.center().y()), 14);
     p.setFont(font);
     p.setPen(withAlpha(Qt::white, 0.4));
-    p.drawText(QRectF(left + 22, row.top(), textWidth + 4, row.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    TextPaint::draw(p, QRectF(left + 22, row.top(), textWidth + 4, row.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
 }

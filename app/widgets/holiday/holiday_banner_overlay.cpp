@@ -4,6 +4,7 @@
 
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
 #include "widgets/unified_app_bar.h"
@@ -221,7 +222,7 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     p.drawRoundedRect(badge, kBadge / 2.0, kBadge / 2.0);
     p.setFont(holidayBannerOverlayEmojiFont());
     p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, m_holiday.emoji);
+    TextPaint::draw(p, badge, Qt::AlignCenter, m_holiday.emoji);
 
     const qreal textLeft = badge.right() + kHolidayBannerOverlayGap;
     const int textWidth = textWidthFor(int(card.width()));
@@ -230,13 +231,13 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     const qreal blockHeight = nameHeight + 4 + std::max<qsizetype>(1, lines.size()) * greetingLineHeight();
     qreal y = card.center().y() - blockHeight / 2;
     p.setFont(nameFont());
-    p.drawText(QRectF(textLeft, y, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    TextPaint::draw(p, QRectF(textLeft, y, textWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(nameFont()).elidedText(m_holiday.name, Qt::ElideRight, textWidth));
     y += nameHeight + 4;
     p.setFont(greetingFont());
     p.setPen(holidayBannerOverlayWithAlpha(Qt::white, 0.9));
     for (const QString &line : lines) {
-        p.drawText(QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        TextPaint::draw(p, QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += greetingLineHeight();
     }
 

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "framework/modal_layer.h"
@@ -284,9 +285,9 @@ void ToastBar::paintEvent(QPaintEvent *)
     const int titleHeight = textHeight(title, text.width(), m_title);
     painter.setPen(m_style.textColour);
     painter.setFont(title);
-    painter.drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::TextWordWrap, m_title);
+    TextPaint::draw(painter, QRect(text.left(), text.top(), text.width(), titleHeight), Qt::TextWordWrap, m_title);
     painter.setFont(messageFont());
-    painter.drawText(QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(),
+    TextPaint::draw(painter, QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(),
                            text.height() - titleHeight - kLineGap),
                      Qt::TextWordWrap, m_message);
 }

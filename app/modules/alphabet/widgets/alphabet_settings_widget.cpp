@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -53,7 +54,7 @@ protected:
         }
         p.setFont(AppFont::font(13, isChecked() ? QFont::DemiBold : QFont::Normal));
         p.setPen(isChecked() ? QColor(Qt::white) : DesignTokens::mainText(dark));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        TextPaint::draw(p, rect(), Qt::AlignCenter, text());
     }
 
 private:

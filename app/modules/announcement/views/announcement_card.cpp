@@ -5,6 +5,7 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/elided_text.h"
 
@@ -123,7 +124,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
         p.drawEllipse(QPointF(pill.left() + 14, pill.center().y()), 3, 3);
         p.setFont(announcementCardUiFont(12, QFont::DemiBold));
         p.setPen(Qt::white);
-        p.drawText(pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
+        TextPaint::draw(p, pill.adjusted(22, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("未读"));
     } else {
         p.fillPath(tileShape, dark ? Palette::withAlpha(Qt::white, 20) : QColor(Palette::slate100));
         AppIcon::paint(p, Icons::campaign, tile.adjusted(11, 11, -11, -11),
@@ -135,10 +136,10 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::access_time, QRectF(box.left() + 18, footerY + 1, 16, 16), muted);
     p.setFont(announcementCardUiFont(12));
     p.setPen(muted);
-    p.drawText(QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
+    TextPaint::draw(p, QRectF(box.left() + 40, footerY, box.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft, timeText());
     p.setPen(primary);
     p.setFont(announcementCardUiFont(12, QFont::DemiBold));
-    p.drawText(QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
+    TextPaint::draw(p, QRectF(box.right() - 18 - 70, footerY, 52, 18), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("查看"));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 18 - 16, footerY + 1, 16, 16), primary);
 }
 
@@ -171,10 +172,10 @@ void AnnualReportCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::calendar_today, tile.adjusted(12, 12, -12, -12), Qt::white);
     p.setPen(Qt::white);
     p.setFont(announcementCardUiFont(18, QFont::Bold));
-    p.drawText(QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    TextPaint::draw(p, QRectF(tile.right() + 16, box.top() + 18, box.width() - 140, 26), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     p.setFont(announcementCardUiFont(13));
     p.setPen(Palette::withAlpha(Qt::white, 220));
-    p.drawText(QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
+    TextPaint::draw(p, QRectF(tile.right() + 16, box.top() + 46, box.width() - 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("查看你的年度学习数据"));
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 40, box.center().y() - 11, 22, 22),
                             Qt::white);

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "modules/book_resources/widgets/book_resources_palette.h"
 #include "widgets/books/book_decorations.h"
 #include "widgets/outside_text.h"
@@ -36,7 +37,7 @@ qreal paintPill(QPainter &p, qreal centreX, qreal top, qreal maxWidth, IconName 
     AppIcon::paint(p, icon, iconBox, ink);
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(QRectF(iconBox.right() + 3, box.top(), textRoom + 1, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    TextPaint::draw(p, QRectF(iconBox.right() + 3, box.top(), textRoom + 1, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
     return height;
 }
 
@@ -121,7 +122,7 @@ void BookResourceCard::paintEvent(QPaintEvent *)
             p, P::cardFileIcon(m_entry.fileType), QRectF(badge.left() + 3, badge.top() + 2, 12, 12), P::white());
         p.setFont(badgeFont);
         p.setPen(P::white());
-        p.drawText(
+        TextPaint::draw(p,
             QRectF(badge.left() + 16, badge.top(), badge.width() - 17, badge.height()), Qt::AlignVCenter, shownType);
     }
 
@@ -146,7 +147,7 @@ void BookResourceCard::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.setPen(P::white());
     const QRectF titleBox(outer.left() + 8, y, w - 16, titleHeight);
-    p.drawText(titleBox, Qt::AlignCenter,
+    TextPaint::draw(p, titleBox, Qt::AlignCenter,
         QFontMetricsF(titleFont).elidedText(m_entry.title, Qt::ElideRight, titleBox.width()));
     y += titleHeight + 6;
 

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
@@ -103,7 +104,7 @@ void BookResourceBarButton::paintEvent(QPaintEvent *)
         AppIcon::paint(p, m_icon, QRectF(left, box.center().y() - iconSide / 2, iconSide, iconSide), ink);
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(QRectF(left + iconSide + gap, box.top(), width, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(p, QRectF(left + iconSide + gap, box.top(), width, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 BookResourceDownloadButton::BookResourceDownloadButton(BookResourceDetailController *controller, QWidget *parent)

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "modules/check_in/check_in_controller.h"
@@ -128,7 +129,7 @@ void CheckInCalendarGrid::paintEvent(QPaintEvent *)
         painter.setFont(font);
         if (!inMonth) {
             painter.setPen(CheckInPalette::outsideNumber(m_dark));
-            painter.drawText(box, Qt::AlignCenter, number);
+            TextPaint::draw(painter, box, Qt::AlignCenter, number);
             continue;
         }
         const CheckInPalette::CellLook look = CheckInPalette::cellLook(day.status, today, m_dark);
@@ -140,7 +141,7 @@ void CheckInCalendarGrid::paintEvent(QPaintEvent *)
         painter.setPen(QPen(look.border, 1.5));
         painter.drawPath(path);
         painter.setPen(look.number);
-        painter.drawText(box, Qt::AlignCenter, number);
+        TextPaint::draw(painter, box, Qt::AlignCenter, number);
         const qreal icon = std::min(12.0, box.width() * 0.3);
         const QRectF corner(box.right() - icon - 2, box.top() + 2, icon, icon);
         if (day.status == CheckInDayStatus::checked && day.isMakeUp) {

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "modules/check_in/check_in_palette.h"
@@ -201,5 +202,5 @@ void DialogPrimaryButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(font);
     painter.setPen(white);
-    painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(painter, QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

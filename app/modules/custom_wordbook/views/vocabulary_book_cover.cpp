@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "widgets/learning/vocabulary_book_icon_utils.h"
 #include "widgets/learning/vocabulary_palette.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
@@ -101,7 +102,7 @@ void VocabularyCoverTile::paintEvent(QPaintEvent *)
         p.fillPath(titlePlate, vocabularyAlpha(VocabularyPalette::black(), 0.25));
         p.setFont(titleFont);
         p.setPen(VocabularyPalette::white());
-        p.drawText(titleBox.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, m_title);
+        TextPaint::draw(p, titleBox.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, m_title);
     }
 }
 

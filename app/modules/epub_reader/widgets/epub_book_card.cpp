@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "widgets/books/book_decorations.h"
@@ -156,7 +157,7 @@ void EpubBookCard::paintDefaultCover(QPainter &p, const QRectF &r, bool withText
         const double icon = sm.height();
         AppIcon::paint(p, Icons::person, QRectF(chip.left() + 6, chip.top() + 3, icon, icon), white);
         p.setPen(white);
-        p.drawText(chip.adjusted(icon + 10, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        TextPaint::draw(p, chip.adjusted(icon + 10, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
             sm.elidedText(*m_book.author, Qt::ElideRight, chip.width() - icon - 16));
         y = chip.bottom() + 6;
     }
@@ -169,7 +170,7 @@ void EpubBookCard::paintDefaultCover(QPainter &p, const QRectF &r, bool withText
     p.fillPath(pillShape, white);
     AppIcon::paint(p, Icons::bookmark, QRectF(pill.left() + 6, pill.top() + 3, sm.height(), sm.height()), base);
     p.setPen(base);
-    p.drawText(pill.adjusted(sm.height() + 9, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, progress);
+    TextPaint::draw(p, pill.adjusted(sm.height() + 9, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, progress);
 
     // Spine along the right edge and a gloss over the top.
     p.fillRect(QRectF(r.right() - 6, r.top(), 6, r.height()), rgba(EpubReaderStyle::black, 0.15));
@@ -192,7 +193,7 @@ void EpubBookCard::paintBadgeAndProgress(QPainter &p, const QRectF &r) const
     AppIcon::paint(p, Icons::book, QRectF(badge.left() + 4, badge.top() + 2, bm.height(), bm.height()), white);
     p.setFont(badgeFont);
     p.setPen(white);
-    p.drawText(badge.adjusted(bm.height() + 6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("EPUB"));
+    TextPaint::draw(p, badge.adjusted(bm.height() + 6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("EPUB"));
     if (m_book.currentChapterIndex == 0 && m_book.currentPosition == 0)
         return;
     const QRectF track(r.left(), r.bottom() - 3, r.width(), 3);

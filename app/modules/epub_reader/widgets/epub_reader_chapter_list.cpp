@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 
@@ -96,8 +97,8 @@ public:
         qreal y = option.rect.top() + rowInsetY;
         qreal widest = 0;
         for (const QString &line : lines) {
-            p->drawText(
-                QRectF(option.rect.left() + rowInsetX, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter, line);
+            TextPaint::draw(
+                *p, QRectF(option.rect.left() + rowInsetX, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter, line);
             widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
             y += pitch;
         }

@@ -1,5 +1,6 @@
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 
+#include "design/text_paint.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/widgets/epub_reader_page_content.h"
@@ -68,7 +69,7 @@ void EpubReaderPageView::paintEvent(QPaintEvent *)
         p.setPen(text);
         const double lineHeight = EpubPaginator::titleLineHeight(paginator.fontSize(), paginator.textScale());
         const QRectF box(pad, pad, width() - 2 * pad, lineHeight);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+        TextPaint::draw(p, box, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(font).elidedText(*m_page->title, Qt::ElideRight, box.width()));
     }
     if (footerVisible()) {
@@ -79,6 +80,6 @@ void EpubReaderPageView::paintEvent(QPaintEvent *)
         p.setPen(faded);
         const double h = QFontMetricsF(font).height();
         const QRectF box(pad, height() - pad - h, width() - 2 * pad, h);
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, footerText());
+        TextPaint::draw(p, box, Qt::AlignRight | Qt::AlignVCenter, footerText());
     }
 }

@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/views/discover_tile.h"
 #include "design/app_icon.h"
@@ -44,11 +45,11 @@ protected:
         const QFont summaryFont = bottomAnnouncementListUiFont(12);
         p.setFont(titleFont);
         p.setPen(DesignTokens::mainText(dark));
-        p.drawText(QRectF(16, 12, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+        TextPaint::draw(p, QRectF(16, 12, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(titleFont).elidedText(m_item.title, Qt::ElideRight, textWidth));
         p.setFont(summaryFont);
         p.setPen(DesignTokens::secondaryText(dark));
-        p.drawText(QRectF(16, 36, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+        TextPaint::draw(p, QRectF(16, 36, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(summaryFont).elidedText(m_item.summary, Qt::ElideRight, textWidth));
         AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 36, height() / 2.0 - 9, 18, 18),
                                 DesignTokens::secondaryText(dark));
@@ -80,7 +81,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setFont(bottomAnnouncementListUiFont(13, QFont::Medium));
         p.setPen(DesignTokens::primary());
-        p.drawText(QRectF(0, 0, width() - 16, height()), Qt::AlignRight | Qt::AlignVCenter, text());
+        TextPaint::draw(p, QRectF(0, 0, width() - 16, height()), Qt::AlignRight | Qt::AlignVCenter, text());
         AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 15, height() / 2.0 - 7, 14, 14),
                                 DesignTokens::primary());
     }

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/feeds/feeds_controller.h"
 #include "widgets/banner/banner_widget.h"
@@ -125,7 +126,7 @@ qreal drawTwoLineText(QPainter &p, const QString &text, const QFont &font, qreal
     }
     layout.endLayout();
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        TextPaint::draw(p, QRectF(x, y + i * lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
     return lines.size() * lineHeight;
 }
 } // namespace
@@ -191,7 +192,7 @@ void GreetingCard::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::wb_sunny, QRectF(inset + 10, y + 6, 14, 14), Qt::white);
     p.setFont(chipFont);
     p.setPen(Qt::white);
-    p.drawText(QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);
+    TextPaint::draw(p, QRectF(inset + 30, y, chipWidth - 36, chipHeight), Qt::AlignVCenter | Qt::AlignLeft, data.subtitle);
     y += chipHeight + 16;
     p.setPen(Qt::white);
     y += drawTwoLineText(p, data.greeting, greetingFont, inset, y, textWidth, greetingLine);

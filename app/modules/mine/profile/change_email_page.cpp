@@ -112,7 +112,7 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
     codeBox->setLeading(new GlyphIcon(Icons::shield, 20, muted));
     m_codeButton = new AuthSubmitButton(QStringLiteral("获取验证码"), 40);
     m_codeButton->setObjectName(QStringLiteral("codeButton"));
-    m_codeButton->setFixedWidth(104);
+    m_codeButton->setLeastWidth(104);
     codeBox->addTrailing(m_codeButton);
     form->body()->addWidget(codeBox);
 

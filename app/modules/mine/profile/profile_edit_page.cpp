@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 #include "widgets/styled_label.h"
@@ -115,7 +116,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(m_changes ? QColor(Qt::white) : primary);
-        p.drawText(rect(), Qt::AlignCenter, text());
+        TextPaint::draw(p, rect(), Qt::AlignCenter, text());
     }
 
 private:

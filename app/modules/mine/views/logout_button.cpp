@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "utils/dialog_utils.h"
 #include "widgets/settings/mine_palette.h"
@@ -57,7 +58,7 @@ void LogoutButton::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::logout, QRectF(left, box.center().y() - iconSide / 2, iconSide, iconSide), red);
     p.setFont(font);
     p.setPen(red);
-    p.drawText(
+    TextPaint::draw(p,
         QRectF(left + iconSide + 8, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "modules/mine/views/mine_cards_palette.h"
 #include "widgets/outside_text.h"
 #include "widgets/settings/settings_text.h"
@@ -62,7 +63,7 @@ void MessageNotificationButton::paintEvent(QPaintEvent *)
     p.drawRoundedRect(pill, 9, 9);
     p.setFont(font);
     p.setPen(MineCardsPalette::white());
-    p.drawText(pill, Qt::AlignCenter, text);
+    TextPaint::draw(p, pill, Qt::AlignCenter, text);
 }
 
 void MessageNotificationButton::mouseReleaseEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "modules/mine/views/mine_cards_palette.h"
 
 #include <QPainter>
@@ -39,7 +40,7 @@ void SpringLantern::buildShape(QPainter &p)
     serif.setBold(true);
     p.setFont(serif);
     p.setPen(gold);
-    p.drawText(body, Qt::AlignCenter, QStringLiteral("春"));
+    TextPaint::draw(p, body, Qt::AlignCenter, QStringLiteral("春"));
     p.setPen(Qt::NoPen);
     p.fillRect(QRectF(15, 70, 20, 4), gold);
     // Three tassels, each 2 wide with 2 of space either side.

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/progress_spinner.h"
 
@@ -70,6 +71,6 @@ void MorphologyActionButton::paintEvent(QPaintEvent *)
             p, m_icon, QRectF(left, (height() - kActionIcon) / 2.0, kActionIcon, kActionIcon), QColor(Qt::white));
     p.setPen(QColor(Qt::white));
     p.setFont(font());
-    p.drawText(
+    TextPaint::draw(p,
         QRectF(left + kActionIcon + kActionGap, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

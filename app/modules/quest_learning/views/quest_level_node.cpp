@@ -3,6 +3,8 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "modules/quest_learning/views/quest_icon_mapper.h"
 #include "modules/quest_learning/views/quest_palette.h"
 #include "widgets/outside_text.h"
@@ -16,11 +18,18 @@ QuestLevelNode::QuestLevelNode(QuestLevelPtr level, double nodeSize, std::functi
                                QWidget *parent)
     : QWidget(parent), m_level(std::move(level)), m_size(nodeSize), m_onTap(std::move(onTap))
 {
-    setFixedSize(int(nodeSize) + 2 * sideRoom, int(nodeSize) + labelGap + labelHeight);
+    const auto fit = [this] { setFixedSize(int(m_size) + 2 * sideRoom, int(m_size) + labelGap + labelHeightNow()); };
+    fit();
+    ThemeWatch::onTextScaleChanged(this, fit);
     setObjectName(QStringLiteral("levelNode"));
     if (m_level && m_level->isUnlocked)
         setCursor(Qt::PointingHandCursor);
     OutsideText::setToolTip(this, m_level ? m_level->levelName : QString());
+}
+
+int QuestLevelNode::labelHeightNow()
+{
+    return std::max(labelHeight, QFontMetrics(AppFont::font(12, QFont::Bold)).height() + 2);
 }
 
 QColor QuestLevelNode::baseColour(quint32 argb, bool locked)
@@ -78,12 +87,12 @@ void QuestLevelNode::paintEvent(QPaintEvent *)
     const int maxText = width() - 12;
     const QString name = fm.elidedText(m_level->levelName, Qt::ElideRight, maxText);
     const int textWidth = fm.horizontalAdvance(name);
-    const QRectF labelBox((width() - textWidth) / 2.0 - 6, s + labelGap, textWidth + 12, labelHeight);
+    const QRectF labelBox((width() - textWidth) / 2.0 - 6, s + labelGap, textWidth + 12, labelHeightNow());
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(white(), 0.8));
     p.drawRoundedRect(labelBox, 8, 8);
     p.setPen(locked ? grey() : QuestPalette::nodeLabel());
-    p.drawText(labelBox, Qt::AlignCenter, name);
+    TextPaint::draw(p, labelBox, Qt::AlignCenter, name);
 }
 
 void QuestLevelNode::mouseReleaseEvent(QMouseEvent *event)

@@ -13,7 +13,9 @@ class QuestLevelNode : public QWidget {
     Q_OBJECT
 public:
     static constexpr int labelGap = 8;
-    static constexpr int labelHeight = 22;
+    static constexpr int labelHeight = 22; ///< the least; a larger text scale makes it taller
+    /// The label's height at the current text scale.
+    static int labelHeightNow();
     static constexpr int sideRoom = 20; ///< room for the label beside the badge on each side
 
     QuestLevelNode(QuestLevelPtr level, double nodeSize, std::function<void(QuestLevelPtr)> onTap,

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "modules/quest_learning/views/quest_palette.h"
 
 #include <QLabel>
@@ -109,7 +110,7 @@ void QuestCircle::paintEvent(QPaintEvent *)
     } else if (!m_text.isEmpty()) {
         p.setPen(m_content);
         p.setFont(AppFont::font(std::max(10, width() / 2 - 1), QFont::Bold));
-        p.drawText(rect(), Qt::AlignCenter, m_text);
+        TextPaint::draw(p, rect(), Qt::AlignCenter, m_text);
     }
 }
 
@@ -168,7 +169,7 @@ void QuestButton::paintEvent(QPaintEvent *)
     p.setPen(textColour);
     p.setFont(font());
     const int textWidth = fm.horizontalAdvance(text());
-    p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    TextPaint::draw(p, QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     x += textWidth + gap;
     if (!m_trailing.isNull())
         AppIcon::paint(p, m_trailing, QRectF(x, iconTop, iconSide, iconSide), textColour);

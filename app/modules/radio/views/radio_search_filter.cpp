@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/views/radio_style.h"
@@ -93,7 +94,7 @@ void _RadioCategoryChip::paintEvent(QPaintEvent *)
     AppIcon::paint(p, m_icon, QRectF(box.left() + 14, box.center().y() - 9, 18, 18), content);
     p.setPen(content);
     p.setFont(AppFont::font(14, t >= 0.5 ? QFont::Bold : QFont::Normal));
-    p.drawText(
+    TextPaint::draw(p,
         QRectF(box.left() + 38, box.top(), box.width() - 44, box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/views/radio_style.h"
@@ -40,7 +41,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 12, 12);
         p.setPen(Qt::white);
         p.setFont(AppFont::font(11, QFont::Bold));
-        p.drawText(QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
+        TextPaint::draw(p, QRectF(22, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LIVE"));
     }
 
 private:
@@ -230,26 +231,29 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     const qreal textRight = width() - (playing ? 84 : 80);
     p.setPen(RadioStyle::mainText(dark));
     const QFont nameFont = AppFont::font(16, QFont::Black);
+    const QFont tagFont = AppFont::font(11, QFont::Black);
+    // The name over the tag row, each as high as its font needs at the text scale, centred together.
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int tagHeight = std::max(20, QFontMetrics(tagFont).height() + 4);
+    const qreal top = (card.height() - (nameHeight + 6 + tagHeight)) / 2;
     p.setFont(nameFont);
     const QString name = QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(textRight - textLeft));
-    p.drawText(
-        QRectF(textLeft, card.height() / 2 - 26, textRight - textLeft, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
+    TextPaint::draw(p, QRectF(textLeft, top, textRight - textLeft, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
     const QString label = RadioCategoryHelper::getLabel(station.category);
-    const QFont tagFont = AppFont::font(11, QFont::Black);
     p.setFont(tagFont);
     const qreal tagW = QFontMetrics(tagFont).horizontalAdvance(label) + 16;
-    const QRectF tag(textLeft, card.height() / 2 + 4, tagW, 20);
+    const QRectF tag(textLeft, top + nameHeight + 6, tagW, tagHeight);
     p.setBrush(RadioStyle::withAlpha(colour, dark ? 0.2 : 0.1));
     p.setPen(QPen(RadioStyle::withAlpha(colour, 0.2), 1));
     p.drawRoundedRect(tag, 6, 6);
     p.setPen(colour);
-    p.drawText(tag, Qt::AlignCenter, label);
+    TextPaint::draw(p, tag, Qt::AlignCenter, label);
     p.setPen(RadioStyle::subText(dark));
     QFont mono = AppFont::font(12);
     mono.setFamilies({ QStringLiteral("monospace") });
     p.setFont(mono);
-    p.drawText(
-        QRectF(tag.right() + 10, tag.top(), 120, tag.height()), Qt::AlignLeft | Qt::AlignVCenter, frequencyLabel());
+    TextPaint::draw(p, QRectF(tag.right() + 10, tag.top(), std::max<qreal>(0, textRight - tag.right() - 10), tag.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, frequencyLabel());
 
     if (!playing) {
         AppIcon::paint(

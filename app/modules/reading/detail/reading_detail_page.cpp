@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -69,7 +70,7 @@ protected:
             p.drawPath(pill);
             p.setFont(AppFont::font(14, QFont::DemiBold));
             p.setPen(DesignTokens::mainText(dark));
-            p.drawText(QRectF(48, 0, width() - 100, height()), Qt::AlignVCenter, text());
+            TextPaint::draw(p, QRectF(48, 0, width() - 100, height()), Qt::AlignVCenter, text());
             p.setPen(Qt::NoPen);
             p.setBrush(withOpacity(ReadingPalette::stopRed(), 0.1));
             p.drawEllipse(stopRect());
@@ -84,7 +85,7 @@ protected:
             p, m_completed ? Icons::refresh : Icons::play_arrow, QRectF(20, 14, 24, 24), ReadingPalette::white());
         p.setFont(font16());
         p.setPen(ReadingPalette::white());
-        p.drawText(QRectF(50, 0, width() - 50, height()), Qt::AlignVCenter, text());
+        TextPaint::draw(p, QRectF(50, 0, width() - 50, height()), Qt::AlignVCenter, text());
     }
 
 private:

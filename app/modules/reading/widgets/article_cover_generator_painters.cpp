@@ -1,5 +1,6 @@
 #include "modules/reading/widgets/article_cover_generator_painters.h"
 
+#include "design/text_paint.h"
 #include "modules/reading/widgets/article_cover_palette.h"
 #include "widgets/image_blur.h"
 
@@ -102,7 +103,7 @@ void RerororTypographyPatternPainter::paint(QPainter &painter, const QSizeF &siz
     painter.setFont(font);
     painter.setPen(ArticleCoverPalette::white(0.15));
     const QPointF topLeft(0.8 * w - lw + 0.4 * m_params.offsetX * w, 0.9 * h - lh + 0.3 * m_params.offsetY * h);
-    painter.drawText(QRectF(topLeft, QSizeF(lw, lh)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, letter);
+    TextPaint::draw(painter, QRectF(topLeft, QSizeF(lw, lh)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, letter);
     painter.restore();
 }
 

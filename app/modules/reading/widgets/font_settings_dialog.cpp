@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -112,7 +113,7 @@ protected:
         }
         p.setFont(chipFont());
         p.setPen(m_selected ? ReadingPalette::white() : DesignTokens::mainText(dark));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        TextPaint::draw(p, rect(), Qt::AlignCenter, text());
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "modules/reading/widgets/article_cover_generator.h"
 #include "modules/reading/widgets/reading_palette.h"
 
@@ -123,7 +124,7 @@ void OptimizedArticleCard::paintEvent(QPaintEvent *)
         p.fillPath(pill, withOpacity(colour, 0.12));
         p.setFont(tagFont);
         p.setPen(colour);
-        p.drawText(box, Qt::AlignCenter, text);
+        TextPaint::draw(p, box, Qt::AlignCenter, text);
         return w;
     };
     const qreal categoryWidth = tag(left, articleCategoryLabel(m_article.category), DesignTokens::primary());

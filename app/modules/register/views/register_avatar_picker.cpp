@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/register/register_controller.h"
@@ -118,7 +119,7 @@ protected:
         AppIcon::paint(p, m_glyph, QRectF(12, (height() - 16) / 2.0, 16, 16), m_colour);
         p.setFont(labelFont());
         p.setPen(m_colour);
-        p.drawText(QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        TextPaint::draw(p, QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:

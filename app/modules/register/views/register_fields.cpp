@@ -83,7 +83,7 @@ RegisterVerificationField::RegisterVerificationField(RegisterController *control
     admitDigitsOnly(m_input);
     m_button = new AuthSubmitButton(QStringLiteral("发送验证码"), boxHeight(wide) - 12);
     m_button->setObjectName(QStringLiteral("codeButton"));
-    m_button->setFixedWidth(112);
+    m_button->setLeastWidth(112);
     addTrailing(m_button);
     if (controller) {
         controller->codeController.bind(m_input);

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/app_logo.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -75,11 +76,24 @@ public:
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(subtitle.isEmpty() ? 56 : 64);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    // 56 high (64 with a subtitle) at the normal text step; what the lines need at a larger one.
+    QSize sizeHint() const override
+    {
+        return { 200, std::max(m_subtitle.isEmpty() ? 56 : 64, lines(false).height() + 20) };
+    }
+    QSize minimumSizeHint() const override { return { 120, sizeHint().height() }; }
+
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QAbstractButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -93,28 +107,28 @@ protected:
         p.setPen(QPen(DesignTokens::cardBorder(dark), 1));
         p.drawPath(shape);
         AppIcon::paint(p, m_glyph, QRectF(16, (height() - 22) / 2.0, 22, 22), DesignTokens::primary());
-        QFont tf = font();
-        tf.setPixelSize(AppFont::scaledPixels(15));
-        tf.setBold(true);
-        p.setFont(tf);
-        p.setPen(DesignTokens::mainText(dark));
-        const qreal w = width() - 52 - 36;
-        if (m_subtitle.isEmpty()) {
-            p.drawText(QRectF(52, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-        } else {
-            p.drawText(QRectF(52, 10, w, 22), Qt::AlignVCenter | Qt::AlignLeft, text());
-            QFont sf = font();
-            sf.setPixelSize(AppFont::scaledPixels(12));
-            p.setFont(sf);
-            p.setPen(DesignTokens::secondaryText(dark));
-            p.drawText(QRectF(52, 32, w, 20), Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
-        }
+        const TextStack texts = lines(dark);
+        texts.paint(p, QPointF(52, (height() - texts.height()) / 2.0), width() - 52 - 36);
         AppIcon::paint(p, Icons::chevron_right, QRectF(width() - 32, (height() - 16) / 2.0, 16, 16),
             DesignTokens::secondaryText(dark));
     }
 
 private:
+    TextStack lines(bool dark) const
+    {
+        QFont title = font();
+        title.setPixelSize(AppFont::scaledPixels(15));
+        title.setBold(true);
+        TextStack stack;
+        stack.add(text(), title, DesignTokens::mainText(dark));
+        if (!m_subtitle.isEmpty()) {
+            QFont subtitle = font();
+            subtitle.setPixelSize(AppFont::scaledPixels(12));
+            stack.add(m_subtitle, subtitle, DesignTokens::secondaryText(dark));
+        }
+        return stack;
+    }
+
     IconName m_glyph;
     QString m_subtitle;
 };
@@ -126,10 +140,25 @@ public:
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(72, 80);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
+    // 72 × 80 at the normal text step; the label under the circle takes what it needs.
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(labelFont());
+        return { std::max(72, metrics.horizontalAdvance(text()) + 8), std::max(80, 58 + metrics.height() + 2) };
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QAbstractButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -141,11 +170,16 @@ protected:
         p.setBrush(tint);
         p.drawEllipse(circle);
         AppIcon::paint(p, m_glyph, circle.adjusted(14, 14, -14, -14), DesignTokens::primary());
+        p.setFont(labelFont());
+        p.setPen(DesignTokens::mainText(DesignTokens::isDark()));
+        TextPaint::draw(p, QRectF(0, 58, width(), height() - 58), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+    QFont labelFont() const
+    {
         QFont f = font();
         f.setPixelSize(AppFont::scaledPixels(13));
-        p.setFont(f);
-        p.setPen(DesignTokens::mainText(DesignTokens::isDark()));
-        p.drawText(QRectF(0, 58, width(), 20), Qt::AlignCenter, text());
+        return f;
     }
 
 private:

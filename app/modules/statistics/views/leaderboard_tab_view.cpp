@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/user_manager.h"
@@ -97,7 +98,7 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(m_colour);
-        p.drawText(numberBox, Qt::AlignCenter, QString::number(m_rank));
+        TextPaint::draw(p, numberBox, Qt::AlignCenter, QString::number(m_rank));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "modules/statistics/views/statistics_palette.h"
 #include "widgets/ink_ripple.h"
 
@@ -66,5 +67,5 @@ void ShareChip::paintEvent(QPaintEvent *)
     AppIcon::paint(p, Icons::share, QRectF(padding, (r.height() - iconSide) / 2, iconSide, iconSide), white);
     p.setFont(labelFont());
     p.setPen(white);
-    p.drawText(r.adjusted(padding + iconSide + gap, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    TextPaint::draw(p, r.adjusted(padding + iconSide + gap, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -2,6 +2,7 @@
 
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/clock.h"
 #include "global/services/learning_statistics_storage_service.h"
@@ -157,12 +158,12 @@ void SevenDaysBarChart::paintEvent(QPaintEvent *)
             QFont bold = small;
             bold.setBold(true);
             p.setFont(bold);
-            p.drawText(QRectF(column.x(), bottom - area - 16, column.width(), 14), Qt::AlignCenter,
+            TextPaint::draw(p, QRectF(column.x(), bottom - area - 16, column.width(), 14), Qt::AlignCenter,
                 QString::number(d.wordCount));
             p.setFont(small);
         }
         p.setPen(DesignTokens::secondaryText(dark));
-        p.drawText(QRectF(column.x(), bottom + 4, column.width(), 14), Qt::AlignCenter,
+        TextPaint::draw(p, QRectF(column.x(), bottom + 4, column.width(), 14), Qt::AlignCenter,
             StatisticsCharts::_formatDateLabel(d.date, today));
     }
 }
@@ -293,7 +294,7 @@ void LearningCalendarGrid::paintEvent(QPaintEvent *)
         f.setBold(d.hasLearned);
         p.setFont(f);
         p.setPen(d.hasLearned ? StatisticsPalette::white() : DesignTokens::secondaryText(dark));
-        p.drawText(cell, Qt::AlignCenter, StatisticsCharts::_extractDay(d.date));
+        TextPaint::draw(p, cell, Qt::AlignCenter, StatisticsCharts::_extractDay(d.date));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "utils/log_utils.h"
 
@@ -124,7 +125,7 @@ void AgreementRow::paintEvent(QPaintEvent *)
         f.setUnderline(span.link);
         p.setFont(f);
         p.setPen(span.link ? DesignTokens::primary() : DesignTokens::secondaryText(dark));
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, span.text);
+        TextPaint::draw(p, rect, Qt::AlignLeft | Qt::AlignVCenter, span.text);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/observable.h"
@@ -108,7 +109,7 @@ protected:
         p.drawEllipse(rect());
         p.setPen(DesignTokens::cardColor(false));
         p.setFont(AppFont::font(11, QFont::Bold));
-        p.drawText(rect(), Qt::AlignCenter, m_text);
+        TextPaint::draw(p, rect(), Qt::AlignCenter, m_text);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/observable.h"
@@ -373,14 +374,14 @@ void TranslateActionButton::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
     if (isTranslating()) {
-        p.drawText(box, Qt::AlignCenter, text());
+        TextPaint::draw(p, box, Qt::AlignCenter, text());
         return;
     }
     constexpr int kIcon = 22;
     const qreal left = box.center().x() - (textWidth + kIcon + 8) / 2.0;
     const QRectF iconBox(left, box.center().y() - kIcon / 2.0, kIcon, kIcon);
     AppIcon::paint(p, Icons::auto_awesome, iconBox, ink);
-    p.drawText(
+    TextPaint::draw(p,
         QRectF(iconBox.right() + 8, box.top(), textWidth + 4, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

@@ -3,6 +3,7 @@
 #include "config/routes.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/vocabulary/controllers/vocabulary_controller.h"
@@ -178,7 +179,7 @@ private:
         font.setBold(true);
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(QRectF(-20, -20, 40, 40), Qt::AlignCenter, text);
+        TextPaint::draw(p, QRectF(-20, -20, 40, 40), Qt::AlignCenter, text);
         p.restore();
     }
 

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -82,19 +83,19 @@ public:
         p->drawEllipse(circle);
         p->setPen(primary);
         p->setFont(AppFont::font(14, QFont::Bold));
-        p->drawText(circle, Qt::AlignCenter, index.data(numberRole).toString());
+        TextPaint::draw(*p, circle, Qt::AlignCenter, index.data(numberRole).toString());
         const QRectF textBox(circle.right() + 14, box.top() + 8, box.width() - circle.width() - 80, box.height() - 16);
         const QString translation = index.data(translationRole).toString();
         p->setPen(DesignTokens::mainText(m_dark));
         p->setFont(AppFont::font(16, QFont::Bold));
         const QFontMetrics wordMetrics(p->font());
-        p->drawText(textBox, (translation.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeft,
+        TextPaint::draw(*p, textBox, (translation.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeft,
             wordMetrics.elidedText(index.data(wordRole).toString(), Qt::ElideRight, int(textBox.width())));
         if (!translation.isEmpty()) {
             p->setPen(DesignTokens::secondaryText(m_dark));
             p->setFont(AppFont::font(13));
             const QFontMetrics m(p->font());
-            p->drawText(textBox, Qt::AlignBottom | Qt::AlignLeft,
+            TextPaint::draw(*p, textBox, Qt::AlignBottom | Qt::AlignLeft,
                 m.elidedText(translation, Qt::ElideRight, int(textBox.width())));
         }
         const QRectF glyph(box.right() - 40, box.center().y() - 12, 24, 24);

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
@@ -94,7 +95,7 @@ protected:
         // At most two lines; the rest is cut with an ellipsis.
         if (metrics.boundingRect(area, Qt::TextWordWrap | Qt::AlignCenter, text).height() > metrics.lineSpacing() * 2.2)
             shown = metrics.elidedText(text, Qt::ElideRight, area.width() * 2 - metrics.averageCharWidth() * 2);
-        p.drawText(area, Qt::TextWordWrap | Qt::AlignCenter, shown);
+        TextPaint::draw(p, area, Qt::TextWordWrap | Qt::AlignCenter, shown);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "modules/word_games/views/game_ui.h"
 #include "modules/word_games/views/word_games_style.h"
@@ -103,13 +104,13 @@ protected:
         } else {
             p.setPen(DesignTokens::primary());
             p.setFont(AppFont::font(18, QFont::Bold));
-            p.drawText(badge, Qt::AlignCenter, QString(QChar(u'A' + m_index)));
+            TextPaint::draw(p, badge, Qt::AlignCenter, QString(QChar(u'A' + m_index)));
         }
         p.setPen(look.text);
         p.setFont(AppFont::font(22, QFont::Bold));
         const QRectF textBox(badge.right() + 14, box.top(), box.right() - 16 - badge.right() - 14, box.height());
         const QString shown = QFontMetricsF(p.font()).elidedText(m_text, Qt::ElideRight, textBox.width());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
 private:

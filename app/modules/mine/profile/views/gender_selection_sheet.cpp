@@ -1,6 +1,7 @@
 #include "modules/mine/profile/views/gender_selection_sheet.h"
 
 #include "design/app_icon.h"
+#include "design/text_paint.h"
 #include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -59,7 +60,7 @@ protected:
         p.setFont(f);
         p.setPen(content);
         const QRectF textBox(40, 0, width() - 50, height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        TextPaint::draw(p, textBox, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(m_option.name, Qt::ElideRight, int(textBox.width())));
     }
 

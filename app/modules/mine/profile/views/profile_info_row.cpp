@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 
 #include <QPainter>
 
@@ -38,14 +39,14 @@ void ProfileInfoRow::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(secondary);
     const int labelWidth = QFontMetrics(f).horizontalAdvance(m_label) + 4;
-    p.drawText(QRectF(28, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    TextPaint::draw(p, QRectF(28, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     const int copyWidth = m_tappable ? 22 : 0;
     const QRectF valueBox(28 + labelWidth + 12, 0, width() - (28 + labelWidth + 12) - copyWidth, height());
     QFont vf = f;
     vf.setBold(true);
     p.setFont(vf);
     p.setPen(m_valueColour.value_or(DesignTokens::mainText(dark)));
-    p.drawText(valueBox, Qt::AlignVCenter | Qt::AlignRight,
+    TextPaint::draw(p, valueBox, Qt::AlignVCenter | Qt::AlignRight,
                QFontMetrics(vf).elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
     if (m_tappable)
         AppIcon::paint(p, Icons::content_copy, QRectF(width() - 16, 7, 14, 14), secondary);

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/settings/settings_text.h"
 
@@ -87,11 +88,11 @@ void SettingCategoryItem::paintEvent(QPaintEvent *)
     const QRectF titleBox(textLeft, textTop, box.right() - textLeft - 8, titleHeight);
     p.setFont(settingCategoryTitleFont());
     p.setPen(m_selected ? primary : settingsui::titleColour(dark));
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+    TextPaint::draw(p, titleBox, Qt::AlignLeft | Qt::AlignVCenter,
         p.fontMetrics().elidedText(m_category.title, Qt::ElideRight, int(titleBox.width())));
     p.setFont(settingCategorySubtitleFont());
     p.setPen(settingsui::subtitleColour(dark));
     const QRectF subtitleBox(textLeft, titleBox.bottom() + 2, titleBox.width(), subtitleHeight);
-    p.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
+    TextPaint::draw(p, subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
         p.fontMetrics().elidedText(m_category.subtitle, Qt::ElideRight, int(subtitleBox.width())));
 }

@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/settings/settings_text.h"
 
@@ -87,7 +88,7 @@ void StudySettingsTabBar::paintEvent(QPaintEvent *)
         AppIcon::paint(p, m_tabs[i].glyph, QRectF(x, box.center().y() - 9, 18, 18), colour);
         p.setFont(font);
         p.setPen(colour);
-        p.drawText(QRect(x + 24, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        TextPaint::draw(p, QRect(x + 24, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    m_tabs[i].label);
     }
 }

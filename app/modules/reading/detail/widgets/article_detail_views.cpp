@@ -5,6 +5,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/reading/detail/reading_detail_controller.h"
@@ -68,7 +69,7 @@ protected:
         AppIcon::paint(p, m_icon, QRectF(padX, (height() - iconSide) / 2, iconSide, iconSide), m_ink);
         p.setFont(m_font);
         p.setPen(m_ink);
-        p.drawText(QRectF(padX + iconSide + (m_tablet ? 6 : 5), 0, width(), height()), Qt::AlignVCenter, m_text);
+        TextPaint::draw(p, QRectF(padX + iconSide + (m_tablet ? 6 : 5), 0, width(), height()), Qt::AlignVCenter, m_text);
     }
 
 private:
@@ -136,7 +137,7 @@ protected:
         AppIcon::paint(p, Icons::access_time, QRectF(inner.left(), rowTop + 2, 12, 12), ReadingPalette::grey(600));
         const QFont small = AppFont::font(10);
         p.setFont(small);
-        p.drawText(QRectF(inner.left() + 16, rowTop, inner.width(), bottomRow), Qt::AlignVCenter, m_article->timeAgo());
+        TextPaint::draw(p, QRectF(inner.left() + 16, rowTop, inner.width(), bottomRow), Qt::AlignVCenter, m_article->timeAgo());
         const QColor level = ReadingPalette::difficultyColor(m_article->difficulty);
         const QFont badgeFont = AppFont::font(10, QFont::Medium);
         const QString label = articleDifficultyLabel(m_article->difficulty);
@@ -147,7 +148,7 @@ protected:
         p.fillPath(pill, withOpacity(level, 0.1));
         p.setFont(badgeFont);
         p.setPen(level);
-        p.drawText(badge, Qt::AlignCenter, label);
+        TextPaint::draw(p, badge, Qt::AlignCenter, label);
     }
 
 private:

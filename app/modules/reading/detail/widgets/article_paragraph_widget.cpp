@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/reading_palette.h"
@@ -73,7 +74,7 @@ protected:
         AppIcon::paint(p, m_icon, QRectF(x, (height() - iconSide) / 2, iconSide, iconSide), ink);
         p.setFont(font);
         p.setPen(label);
-        p.drawText(QRectF(x + iconSide + 4, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        TextPaint::draw(p, QRectF(x + iconSide + 4, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
@@ -76,7 +77,7 @@ protected:
         const qreal x = (width() - textWidth - 28) / 2.0;
         AppIcon::paint(p, Icons::send, QRectF(x, (height() - 20) / 2.0, 20, 20), Qt::white);
         p.setPen(Qt::white);
-        p.drawText(QRectF(x + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        TextPaint::draw(p, QRectF(x + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
 private:

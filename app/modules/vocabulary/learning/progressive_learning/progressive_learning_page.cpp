@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/back_guard.h"
@@ -68,7 +69,7 @@ protected:
         painter.fillPath(path, withOpacity(DesignTokens::primary(), isDown() ? 0.25 : 0.12));
         painter.setPen(DesignTokens::primary());
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        TextPaint::draw(painter, rect(), Qt::AlignCenter, text());
     }
 };
 

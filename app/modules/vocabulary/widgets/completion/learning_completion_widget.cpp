@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/platform/haptics.h"
 #include "modules/vocabulary/widgets/completion/action_buttons_widget.h"
@@ -73,7 +74,7 @@ protected:
         gradient.setColorAt(1, DesignTokens::secondary());
         painter.setPen(QPen(QBrush(gradient), 1));
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, m_text);
+        TextPaint::draw(painter, rect(), Qt::AlignCenter, m_text);
     }
 
 private:

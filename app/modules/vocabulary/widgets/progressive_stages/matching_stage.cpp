@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "framework/observable.h"
@@ -139,7 +140,7 @@ protected:
         const QRectF textBox = card.adjusted(14, 6, icon.isNull() ? -14 : -40, -6);
         painter.setFont(font());
         painter.setPen(P::blend(from.text, to.text, t));
-        painter.drawText(
+        TextPaint::draw(painter,
             textBox, Qt::AlignVCenter | Qt::AlignLeft, elided(int(textBox.width()), int(textBox.height())));
         if (!icon.isNull()) {
             painter.setOpacity(t);

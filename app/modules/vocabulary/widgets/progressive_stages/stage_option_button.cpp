@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
 
 #include <QMouseEvent>
@@ -174,14 +175,14 @@ void StageOptionButton::paintEvent(QPaintEvent *)
     QFont letterFont = font();
     letterFont.setBold(true);
     painter.setFont(letterFont);
-    painter.drawText(badgeBox, Qt::AlignCenter, letterFor(m_index));
+    TextPaint::draw(painter, badgeBox, Qt::AlignCenter, letterFor(m_index));
 
     QRect textBox = textRect(width());
     textBox.setTop(int(card.top()));
     textBox.setBottom(int(card.bottom()));
     painter.setFont(font());
     painter.setPen(P::blend(from.text, to.text, t));
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_text);
+    TextPaint::draw(painter, textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_text);
     const QRectF iconBox(
         card.right() - kOptionPadding - kOptionIcon, card.center().y() - kOptionIcon / 2.0, kOptionIcon, kOptionIcon);
     // The result icon fades in (and an old one out) with the rest of the look.

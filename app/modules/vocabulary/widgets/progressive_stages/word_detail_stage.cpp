@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/observable.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
@@ -61,13 +62,13 @@ protected:
         painter.setFont(titleFont);
         painter.setPen(m_colour);
         const QRectF text(circle.right() + 12, card.top() + 12, card.width() - circle.width() - 70, 22);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        TextPaint::draw(painter, text, Qt::AlignLeft | Qt::AlignVCenter, m_title);
         QFont sub = titleFont;
         sub.setPixelSize(std::max(1, titleFont.pixelSize() - 3));
         sub.setBold(false);
         painter.setFont(sub);
         painter.setPen(DesignTokens::secondaryText(DesignTokens::isDark()));
-        painter.drawText(text.translated(0, 22), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+        TextPaint::draw(painter, text.translated(0, 22), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
         AppIcon::paint(painter, Icons::chevron_right, QRectF(card.right() - 30, card.center().y() - 10, 20, 20),
             withOpacity(m_colour, 0.4));
     }

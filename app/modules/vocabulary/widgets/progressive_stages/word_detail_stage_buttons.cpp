@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "modules/vocabulary/learning/progressive_learning/progressive_learning_controller.h"
 #include "modules/vocabulary/widgets/progressive_stages/progressive_stage_palette.h"
@@ -42,7 +43,7 @@ protected:
         AppIcon::paint(painter, m_icon, QRectF(width() / 2.0 - 11, 8, 22, 22), fg);
         painter.setPen(fg);
         painter.setFont(font());
-        painter.drawText(QRect(0, 32, width(), height() - 34), Qt::AlignHCenter | Qt::AlignTop, text());
+        TextPaint::draw(painter, QRect(0, 32, width(), height() - 34), Qt::AlignHCenter | Qt::AlignTop, text());
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/word_games/pages/adventure/adventure_game_controller.h"
@@ -146,7 +147,7 @@ protected:
         p.setPen(look.text);
         p.setFont(font());
         const QRectF area = box.adjusted(8, 6, -8, -6);
-        p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, _fitted(area));
+        TextPaint::draw(p, area, Qt::AlignCenter | Qt::TextWordWrap, _fitted(area));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/word_games/pages/crossword/crossword_game_controller.h"
@@ -112,7 +113,7 @@ void CrosswordGridView::paintEvent(QPaintEvent *)
             p.drawRoundedRect(box, 3, 3);
             if (!cellData.input.isEmpty()) {
                 p.setPen(DesignTokens::mainText(m_dark));
-                p.drawText(box, Qt::AlignCenter, cellData.input);
+                TextPaint::draw(p, box, Qt::AlignCenter, cellData.input);
             }
         }
     }

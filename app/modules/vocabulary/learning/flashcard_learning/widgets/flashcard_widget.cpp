@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/platform/haptics.h"
 #include "global/services/speech_playback.h"
@@ -286,7 +287,7 @@ void FlashcardWidget::_paintTopLabel(QPainter &p, const QRectF &card) const
             QRect(int(pill.left() + 10), int(pill.top() + 7), 18, 18), ink);
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(QRectF(pill.left() + 32, pill.top(), textWidth + 4, pill.height()), Qt::AlignVCenter, text);
+        TextPaint::draw(p, QRectF(pill.left() + 32, pill.top(), textWidth + 4, pill.height()), Qt::AlignVCenter, text);
         return;
     }
     if (_flipValue >= 0.5 || m_config.flashcard.progressLabel.isEmpty())
@@ -303,7 +304,7 @@ void FlashcardWidget::_paintTopLabel(QPainter &p, const QRectF &card) const
     p.drawRoundedRect(pill, 12, 12);
     p.setFont(font);
     p.setPen(DesignTokens::primary());
-    p.drawText(pill, Qt::AlignCenter, text);
+    TextPaint::draw(p, pill, Qt::AlignCenter, text);
 }
 
 void FlashcardWidget::paintEvent(QPaintEvent *)

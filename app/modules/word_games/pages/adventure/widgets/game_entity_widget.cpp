@@ -1,6 +1,7 @@
 #include "modules/word_games/pages/adventure/widgets/game_entity_widget.h"
 
 #include "design/app_font.h"
+#include "design/text_paint.h"
 #include "modules/word_games/pages/adventure/game_entity.h"
 #include "modules/word_games/views/word_games_style.h"
 
@@ -87,13 +88,13 @@ void GameEntityWidget::paintEvent(QPaintEvent *)
     p.drawEllipse(circle);
     p.setFont(AppFont::emojiFont(60));
     p.setPen(WordGamesStyle::black());
-    p.drawText(circle, Qt::AlignCenter, m_entity->emoji);
+    TextPaint::draw(p, circle, Qt::AlignCenter, m_entity->emoji);
     // The name, dark on a white glow.
     const QRectF nameBox(0, 124, w, 24);
     p.setFont(AppFont::font(14, QFont::Bold));
     p.setPen(WordGamesStyle::withAlpha(WordGamesStyle::white(), 0.9));
     for (const QPointF d : { QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1) })
-        p.drawText(nameBox.translated(d), Qt::AlignCenter, m_entity->name);
+        TextPaint::draw(p, nameBox.translated(d), Qt::AlignCenter, m_entity->name);
     p.setPen(WordGamesStyle::darkSlate());
-    p.drawText(nameBox, Qt::AlignCenter, m_entity->name);
+    TextPaint::draw(p, nameBox, Qt::AlignCenter, m_entity->name);
 }
