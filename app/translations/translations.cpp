@@ -1,6 +1,7 @@
 #include "translations/translations.h"
 
 #include "translations/app_translations.h"
+#include "translations/qt_translations.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void Translations::updateLocale(const QLocale &locale)
     TranslationsState &s = translationsState();
     s.locale = locale;
     QLocale::setDefault(locale);
+    QtTranslations::install(locale);
     s.notifier.notify();
 }
 

@@ -2,13 +2,14 @@
 
 #include "design/app_font.h"
 #include "design/theme_watch.h"
+#include "widgets/wrap_label.h"
 
 #include <QMouseEvent>
 
 QLabel *PlainUi::label(
     const QString &text, qreal pixelSize, int weight, const QColor &colour, Qt::Alignment alignment, bool wrap)
 {
-    auto *l = new QLabel(text);
+    auto *l = new WrapLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setFont(AppFont::font(pixelSize, weight));
     l->setAlignment(alignment);

@@ -1,12 +1,13 @@
 #include "widgets/styled_label.h"
 
 #include "design/theme_watch.h"
+#include "widgets/wrap_label.h"
 
 #include <QLabel>
 
 QLabel *styledLabel(const QString &text, int px, bool bold, const QColor &colour)
 {
-    auto *l = new QLabel(text);
+    auto *l = new WrapLabel(text);
     QFont f = l->font();
     f.setPixelSize(px);
     f.setBold(bold);

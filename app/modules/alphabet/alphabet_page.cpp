@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 namespace K = PhoneticsKit;
@@ -46,6 +49,35 @@ public:
     }
     QString upperCase() const { return m_letter.upperCase; }
 
+    /// The fonts of a card in a grid of `columns`, at the current text scale.
+    struct Fonts {
+        explicit Fonts(int columns)
+            : upper(AppFont::font(columns == 8 ? 28
+                    : columns == 6             ? 24
+                                               : 20,
+                QFont::Bold)),
+              lower(AppFont::font(columns == 8 ? 20
+                      : columns == 6           ? 16
+                                               : 14,
+                  QFont::Medium)),
+              ipa(AppFont::font(columns == 8 ? 12
+                      : columns == 6         ? 10
+                                             : 8,
+                  QFont::DemiBold))
+        {
+        }
+        /// Capital, small form and the transcription's tag, one under another.
+        int textHeight() const
+        {
+            return QFontMetrics(upper).height() + QFontMetrics(lower).height() + QFontMetrics(ipa).height() + 4 + 4;
+        }
+        QFont upper;
+        QFont lower;
+        QFont ipa;
+    };
+    /// The least height that shows the card's texts whole: a larger text scale makes cards taller.
+    static int neededHeight(int columns) { return Fonts(columns).textHeight() + 12; }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -57,34 +89,28 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
         p.fillPath(path, m_pressed ? bg.darker(108) : bg);
-        const int up = m_columns == 8 ? 28 : m_columns == 6 ? 24 : 20;
-        const int low = m_columns == 8 ? 20 : m_columns == 6 ? 16 : 14;
-        const int ipa = m_columns == 8 ? 12 : m_columns == 6 ? 10 : 8;
-        QFont f = AppFont::font(up, QFont::Bold);
-        const QFontMetrics upM(f);
-        QFont lf = AppFont::font(low, QFont::Medium);
-        const QFontMetrics lowM(lf);
-        QFont tf = AppFont::font(ipa, QFont::DemiBold);
-        const QFontMetrics ipaM(tf);
+        const Fonts fonts(m_columns);
+        const QFontMetrics upM(fonts.upper);
+        const QFontMetrics lowM(fonts.lower);
+        const QFontMetrics ipaM(fonts.ipa);
         const int tagH = ipaM.height() + 4;
-        const int total = upM.height() + lowM.height() + tagH + 4;
-        int y = (height() - total) / 2;
+        int y = (height() - fonts.textHeight()) / 2;
         p.setPen(fg);
-        p.setFont(f);
-        p.drawText(QRect(0, y, width(), upM.height()), Qt::AlignCenter, m_letter.upperCase);
+        p.setFont(fonts.upper);
+        TextPaint::draw(p, QRect(0, y, width(), upM.height()), Qt::AlignCenter, m_letter.upperCase);
         y += upM.height();
-        p.setFont(lf);
+        p.setFont(fonts.lower);
         p.setPen(K::tint(fg, 0.8));
-        p.drawText(QRect(0, y, width(), lowM.height()), Qt::AlignCenter, m_letter.lowerCase);
+        TextPaint::draw(p, QRect(0, y, width(), lowM.height()), Qt::AlignCenter, m_letter.lowerCase);
         y += lowM.height() + 4;
         const int tagW = ipaM.horizontalAdvance(m_letter.ipa) + 12;
         const QRectF tag((width() - tagW) / 2.0, y, tagW, tagH);
         QPainterPath tp;
         tp.addRoundedRect(tag, 6, 6);
         p.fillPath(tp, K::tint(fg, 0.1));
-        p.setFont(tf);
+        p.setFont(fonts.ipa);
         p.setPen(fg);
-        p.drawText(tag, Qt::AlignCenter, m_letter.ipa);
+        TextPaint::draw(p, tag, Qt::AlignCenter, m_letter.ipa);
     }
     void mousePressEvent(QMouseEvent *) override
     {
@@ -120,7 +146,9 @@ QWidget *alphabetStatCard(IconName icon, int value, const QString &text, const Q
     v->setContentsMargins(10, 12, 10, 12);
     v->setSpacing(4);
     v->addWidget(new GlyphIcon(icon, 24, colour), 0, Qt::AlignHCenter);
-    v->addWidget(K::label(QString::number(value), 20, QFont::Bold, colour, Qt::AlignHCenter));
+    QLabel *number = K::label(QString::number(value), 20, QFont::Bold, colour, Qt::AlignHCenter);
+    number->setObjectName(QStringLiteral("alphabetStatValue"));
+    v->addWidget(number);
     v->addWidget(K::label(text, 12, QFont::Normal, colour, Qt::AlignHCenter));
     return card;
 }
@@ -148,9 +176,13 @@ AlphabetPage::AlphabetPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
 
+    // The cards' heights follow their texts at the scale.
+    ThemeWatch::onTextScaleChanged(this, [this] { scheduleRebuild(); });
     ThemeWatch::onThemeChanged(this, [this] { scheduleRebuild(); });
     if (m_controller)
-        fw::bindView(this, { m_controller->currentFilter.notifier(), m_controller->letters.notifier() },
+        fw::bindView(this,
+            { m_controller->currentFilter.notifier(), m_controller->letters.notifier(),
+                m_controller->learnedLetters.notifier() },
             [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -217,7 +249,7 @@ QWidget *AlphabetPage::buildGrid(int width)
     grid->setSpacing(gap);
     const qreal ratio = m_columns == 8 ? 1.0 : m_columns == 6 ? 0.9 : 0.8;
     const int cardWidth = std::max(40, (width - 2 * margin - (m_columns - 1) * gap - 12) / m_columns);
-    const int cardHeight = int(cardWidth / ratio);
+    const int cardHeight = std::max(int(cardWidth / ratio), AlphabetLetterCard::neededHeight(m_columns));
     const QList<RerororLetter> shown = m_controller->filteredLetters();
     const QList<RerororLetter> &all = m_controller->letters();
     QPointer<AlphabetController> c = m_controller;
@@ -268,8 +300,11 @@ QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
         alphabetStatCard(Icons::music_note, vowels, QStringLiteral("元音"), AlphabetPalette::statPink()), 0, 1);
     stats->addWidget(
         alphabetStatCard(Icons::volume_up, total - vowels, QStringLiteral("辅音"), AlphabetPalette::statGreen()), 1, 0);
-    stats->addWidget(
-        alphabetStatCard(Icons::check_circle, total, QStringLiteral("已学习"), AlphabetPalette::statOrange()), 1, 1);
+    const int learned = m_controller->learnedCount();
+    QWidget *learnedCard
+        = alphabetStatCard(Icons::check_circle, learned, QStringLiteral("已学习"), AlphabetPalette::statOrange());
+    learnedCard->setObjectName(QStringLiteral("alphabetStatLearned"));
+    stats->addWidget(learnedCard, 1, 1);
     v->addLayout(stats);
 
     v->addSpacing(8);
@@ -314,11 +349,23 @@ QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
     bv->setContentsMargins(14, 12, 14, 14);
     auto *line = new QHBoxLayout;
     line->addWidget(K::label(QStringLiteral("总体进度"), 14, QFont::Normal, DesignTokens::mainText(dark)), 1);
-    line->addWidget(K::label(QStringLiteral("100%"), 14, QFont::Bold, AlphabetPalette::statGreen()));
+    const int percent = total > 0 ? learned * 100 / total : 0;
+    QLabel *percentLabel = K::label(QStringLiteral("%1%").arg(percent), 14, QFont::Bold, AlphabetPalette::statGreen());
+    percentLabel->setObjectName(QStringLiteral("alphabetProgressPercent"));
+    line->addWidget(percentLabel);
     bv->addLayout(line);
+    // The bar fills with the learned share of the table on a faint track.
+    auto *track = new K::Box(K::tint(AlphabetPalette::statGreen(), 0.15), 3);
+    track->setFixedHeight(6);
+    auto *trackRow = new QHBoxLayout(track);
+    trackRow->setContentsMargins(0, 0, 0, 0);
+    trackRow->setSpacing(0);
     auto *bar = new K::Box(AlphabetPalette::statGreen(), 3);
-    bar->setFixedHeight(6);
-    bv->addWidget(bar);
+    bar->setObjectName(QStringLiteral("alphabetProgressBar"));
+    bar->setVisible(learned > 0);
+    trackRow->addWidget(bar, learned);
+    trackRow->addStretch(std::max(0, total - learned));
+    bv->addWidget(track);
     v->addWidget(box);
     v->addStretch(1);
     scroll->setWidget(inner);

@@ -407,9 +407,11 @@ QWidget *BookResourcesPage::buildEmptyState()
         BookResourcesText::label(QStringLiteral("暂无图书资源"), 18, QFont::Bold, DesignTokens::mainText(dark)), 0,
         Qt::AlignHCenter);
     column->addSpacing(6);
-    column->addWidget(BookResourcesText::label(QStringLiteral("请登录后再试或调整筛选条件"), 14, QFont::Normal,
-                          DesignTokens::secondaryText(dark)),
-        0, Qt::AlignHCenter);
+    // Centred by its own alignment: a wrapped label given a place in the column gets one line's height.
+    QLabel *hint = BookResourcesText::label(
+        QStringLiteral("请登录后再试或调整筛选条件"), 14, QFont::Normal, DesignTokens::secondaryText(dark));
+    hint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint);
     column->addStretch(2);
     return empty;
 }

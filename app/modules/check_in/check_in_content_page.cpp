@@ -95,9 +95,12 @@ QWidget *shimmer(QWidget *block, bool dark)
 } // namespace
 
 CheckInButton::CheckInButton(CheckInController *controller, QWidget *parent)
-    : QAbstractButton(parent), m_controller(controller)
+    : QAbstractButton(parent), m_controller(controller),
+      m_spinner(new ProgressSpinner(24, 2.5, CheckInPalette::rgba(CheckInPalette::white), this))
 {
     setObjectName(QStringLiteral("CheckInButton"));
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->hide();
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -120,7 +123,20 @@ void CheckInButton::refresh()
     // The locked button still takes taps: they say what is missing.
     setEnabled(m_state == State::ready || m_state == State::locked);
     setText(label());
+    m_spinner->setVisible(m_state == State::checkingIn);
+    placeSpinner();
     update();
+}
+
+void CheckInButton::placeSpinner()
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
+void CheckInButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeSpinner();
 }
 
 QString CheckInButton::label() const
@@ -172,14 +188,9 @@ void CheckInButton::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 25, 25);
     painter.fillPath(path, fill());
+    if (m_state == State::checkingIn)
+        return; // the spinner child draws itself
     const QColor white = CheckInPalette::rgba(CheckInPalette::white);
-    if (m_state == State::checkingIn) {
-        const QRectF arc(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
-        painter.setPen(QPen(white, 2.5, Qt::SolidLine, Qt::RoundCap));
-        const int phase = int(fw::Clock::instance().nowMs() / 4 % 360);
-        painter.drawArc(arc.adjusted(1.25, 1.25, -1.25, -1.25), phase * 16, 270 * 16);
-        return;
-    }
     const IconName icon = m_state == State::checkedIn ? Icons::check_circle
         : m_state == State::ready                     ? Icons::touch_app
                                                       : Icons::lock;

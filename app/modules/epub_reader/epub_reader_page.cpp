@@ -95,7 +95,9 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     help->setObjectName(QStringLiteral("helpButton"));
     auto *add = new UnifiedAppBarButton(Icons::add, import, QStringLiteral("导入书籍"));
     add->setObjectName(QStringLiteral("importButton"));
-    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("我的书架"), { help, add }));
+    m_appBar = AppBarFactory::standard(QStringLiteral("我的书架"), { help, add });
+    m_appBar->setTitleIcon(Icons::library_books);
+    QVBoxLayout *body = framePage(this, m_appBar);
 
     auto *holder = new QWidget;
     m_stack = new QStackedLayout(holder);

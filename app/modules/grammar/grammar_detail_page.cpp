@@ -17,6 +17,7 @@
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
+#include "widgets/wrap_label.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -194,7 +195,7 @@ QLabel *GrammarDetailPage::_buildHighlightedLabel(const QList<Span> &spans, qrea
             html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text);
         }
     }
-    auto *label = new QLabel;
+    auto *label = new WrapLabel;
     label->setObjectName(QStringLiteral("grammarExampleSentence"));
     OutsideText::useAppMarkup(label);
     label->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -46,6 +47,11 @@ GrammarPage::GrammarPage(QWidget *parent) : GrammarView(parent)
     fw::bindView(this, { c->topics.notifier(), c->currentCategory.notifier(), c->searchKeyword.notifier() },
         [this] { scheduleRebuild(); });
     watchController();
+    // The floating button takes its label's new size once the label has its new font.
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { placeFloatingButton(); }, Qt::QueuedConnection);
+    });
     rebuild();
 }
 

@@ -5,6 +5,7 @@
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/announcement_service.h"
 #include "global/services/holiday_egg_service.h"
@@ -142,6 +143,12 @@ MinePage::MinePage(QWidget *parent) : QWidget(parent)
             announcements ? announcements->unreadCount.notifier() : nullptr },
         [this] { _refreshAppBar(); });
     ThemeWatch::onThemeChanged(this, [this] { _buildContent(); });
+    // A pop of the route this tab sits in brings the home screen back on this tab later.
+    const QString scope = fw::Navigator::instance().currentScopeKey();
+    connect(&fw::Navigator::instance(), &fw::Navigator::popRequested, this, [this, scope](const QString &key) {
+        if (key == scope && m_controller)
+            m_controller->recordCurrentTabState();
+    });
 }
 
 MineController *MinePage::controller() const

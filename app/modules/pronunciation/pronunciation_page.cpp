@@ -8,6 +8,7 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/learning/phonetics_kit.h"
 #include "widgets/selection_blend.h"
 #include "widgets/unified_app_bar_button.h"
@@ -95,7 +96,8 @@ QWidget *PronunciationPage::build()
     th->setSpacing(6);
     const QStringList labels = { QStringLiteral("组合表"), QStringLiteral("发音规则"), QStringLiteral("练习") };
     const int current = m_controller->currentTab();
-    const auto isOn = [](int tab, int selected) { return tab == selected || (tab == 0 && (selected < 0 || selected > 2)); };
+    const auto isOn
+        = [](int tab, int selected) { return tab == selected || (tab == 0 && (selected < 0 || selected > 2)); };
     // The page is drawn again for a new tab: the highlight blends over from the tab shown before.
     const int shown = m_shownTab.value_or(current);
     m_shownTab = current;
@@ -104,7 +106,7 @@ QWidget *PronunciationPage::build()
         auto *tab = new K::Box(Qt::transparent, 12, Qt::transparent);
         tab->setObjectName(QStringLiteral("hubTab_%1").arg(i));
         tab->setProperty("selected", on);
-        tab->setFixedHeight(44);
+        GrowWithText::height(tab, 44);
         tab->setOnTap([pc, i] {
             if (pc)
                 pc->switchTab(i);
@@ -126,13 +128,14 @@ QWidget *PronunciationPage::build()
         th->addWidget(tab, 1);
     }
     v->addWidget(tabs);
-    QWidget *panel = nullptr;
+    PronunciationView *panel = nullptr;
     if (current == 1)
         panel = new PronunciationRulesPage;
     else if (current == 2)
         panel = new PronunciationPracticePage;
     else
         panel = new PronunciationCombinationPage;
+    panel->showEmbedded();
     v->addWidget(panel);
     v->addStretch(1);
     return hubFrame(QStringLiteral("俄语拼读"), { reset }, body);

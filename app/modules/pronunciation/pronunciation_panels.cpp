@@ -15,9 +15,11 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/learning/phonetics_kit.h"
 #include "widgets/loading_animation.h"
 #include "widgets/selection_blend.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>
@@ -168,7 +170,7 @@ QWidget *ruleOpenPart(const PronunciationRule &r, const Pron::CategoryColours &c
     auto *more = new K::Box(cc.accent, 12);
     if (named)
         more->setObjectName(QStringLiteral("ruleMore_") + r.id);
-    more->setFixedHeight(44);
+    GrowWithText::height(more, 44);
     const QString id = r.id;
     more->setOnTap([id] {
         fw::fireAndForget(fw::Navigator::instance().toNamed(QStringLiteral("/pronunciation/rule/") + id),
@@ -190,9 +192,33 @@ QWidget *ruleOpenPart(const PronunciationRule &r, const Pron::CategoryColours &c
 PronunciationView::PronunciationView(QWidget *parent) : QWidget(parent)
 {
     m_controller = fw::Container::instance().tryFind<PronunciationController>();
-    m_layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget;
+    m_layout = new QVBoxLayout(m_body);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_body);
     ThemeWatch::onThemeChanged(this, [this] { scheduleRebuild(); });
+    // Fixed sizes of the tables follow the texts only when built again.
+    ThemeWatch::onTextScaleChanged(this, [this] { scheduleRebuild(); });
+}
+
+void PronunciationView::scrollOnItsOwn()
+{
+    if (m_scroll)
+        return;
+    m_scroll = makeTransparentScrollArea(m_body);
+    layout()->addWidget(m_scroll);
+}
+
+void PronunciationView::showEmbedded()
+{
+    if (!m_scroll)
+        return;
+    m_scroll->takeWidget();
+    layout()->addWidget(m_body);
+    delete m_scroll;
+    m_scroll = nullptr;
 }
 
 void PronunciationView::scheduleRebuild()
@@ -215,6 +241,7 @@ void PronunciationView::rebuild()
 
 PronunciationCombinationPage::PronunciationCombinationPage(QWidget *parent) : PronunciationView(parent)
 {
+    scrollOnItsOwn();
     setObjectName(QStringLiteral("PronunciationCombinationPage"));
     if (m_controller) {
         PronunciationController *c = m_controller;
@@ -296,7 +323,7 @@ QWidget *PronunciationCombinationPage::build()
     m_cells.clear();
     auto *button = new K::Box(DesignTokens::primary(), 14, Qt::transparent, 1, DesignTokens::secondary());
     button->setObjectName(QStringLiteral("playAllButton"));
-    button->setFixedHeight(52);
+    GrowWithText::height(button, 52);
     button->setOnTap([pc] {
         if (pc)
             fw::fireAndForget(pc->playAllCombinations(), QStringLiteral("PronunciationCombinationPage"));
@@ -332,7 +359,7 @@ QWidget *PronunciationCombinationPage::build()
     const Pron::CategoryColours hard = Pron::category(RuleCategory::basic);
     auto heading = [&](const QString &letter, int r, int col) {
         auto *tile = new K::Box(hard.from, 10, Qt::transparent, 1, hard.to);
-        tile->setFixedSize(70, 50);
+        GrowWithText::size(tile, { 70, 50 });
         tile->setObjectName(QStringLiteral("tableHeading"));
         tile->setProperty("letter", letter);
         tile->setOnTap([pc, letter] {
@@ -361,7 +388,7 @@ QWidget *PronunciationCombinationPage::build()
                 continue;
             }
             auto *cell = new K::Box(hard.from, 10, hard.accent, 1, hard.to);
-            cell->setFixedSize(70, 50);
+            GrowWithText::size(cell, { 70, 50 });
             cell->setObjectName(QStringLiteral("syllableCell"));
             cell->setProperty("syllable", found->syllable);
             const QString syllable = found->syllable;
@@ -396,7 +423,9 @@ QWidget *PronunciationCombinationPage::build()
     scroll->setWidget(table);
     scroll->setWidgetResizable(false);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#syllableTable{background:transparent;}"));
+    // Transparent through the palette, not a style sheet: a sheet here would re-polish every one of
+    // the table's few hundred widgets as it is filled.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     table->setAutoFillBackground(false);
     table->adjustSize();
@@ -411,6 +440,7 @@ QWidget *PronunciationCombinationPage::build()
 
 PronunciationPracticePage::PronunciationPracticePage(QWidget *parent) : PronunciationView(parent)
 {
+    scrollOnItsOwn();
     setObjectName(QStringLiteral("PronunciationPracticePage"));
     if (m_controller) {
         PronunciationController *c = m_controller;
@@ -498,8 +528,8 @@ QWidget *PronunciationPracticePage::build()
 
     if (!c->currentQuestion()) {
         m_shownQuestion.clear();
-        auto *done = new K::Box(
-            Pron::category(RuleCategory::advanced).from, 16, Pron::correct(), 1, Pron::category(RuleCategory::advanced).to);
+        auto *done = new K::Box(Pron::category(RuleCategory::advanced).from, 16, Pron::correct(), 1,
+            Pron::category(RuleCategory::advanced).to);
         done->setObjectName(QStringLiteral("practiceComplete"));
         auto *dv = new QVBoxLayout(done);
         dv->setContentsMargins(20, 24, 20, 24);
@@ -515,7 +545,7 @@ QWidget *PronunciationPracticePage::build()
             18, QFont::Normal, Pron::correctDark(), Qt::AlignHCenter));
         auto *again = new K::Box(Pron::correct(), 12);
         again->setObjectName(QStringLiteral("restartButton"));
-        again->setFixedHeight(44);
+        GrowWithText::height(again, 44);
         again->setOnTap([pc] {
             if (pc)
                 pc->resetPractice();
@@ -664,6 +694,7 @@ QWidget *PronunciationPracticePage::build()
 
 PronunciationRulesPage::PronunciationRulesPage(QWidget *parent) : PronunciationView(parent)
 {
+    scrollOnItsOwn();
     setObjectName(QStringLiteral("PronunciationRulesPage"));
     if (m_controller) {
         PronunciationController *c = m_controller;

@@ -25,8 +25,13 @@ class PronunciationView : public QWidget {
 public:
     explicit PronunciationView(QWidget *parent = nullptr);
     PronunciationController *controller() const { return m_controller; }
+    /// Inside the hub, which scrolls itself, a panel shows its content without a scroll area.
+    void showEmbedded();
 
 protected:
+    /// Opened as a route of its own, a panel scrolls its content: taller than the window (at a
+    /// large text scale), it would be squeezed.
+    void scrollOnItsOwn();
     void scheduleRebuild();
     void rebuild();
     virtual QWidget *build() = 0;
@@ -34,6 +39,8 @@ protected:
 
 private:
     QVBoxLayout *m_layout = nullptr;
+    QWidget *m_body = nullptr;
+    class QScrollArea *m_scroll = nullptr;
     bool m_queued = false;
 };
 

@@ -123,7 +123,7 @@ RadioMiniPlayer::RadioMiniPlayer(QWidget *parent) : QWidget(parent), m_controlle
     setObjectName(QStringLiteral("RadioMiniPlayer"));
     setFixedHeight(kMiniHeight);
     setCursor(Qt::PointingHandCursor);
-    m_spinner = new ProgressSpinner(40, 3, DesignTokens::primary(), this);
+    m_spinner = new ProgressSpinner(48, 3, DesignTokens::primary(), this);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_controller)
         fw::bindView(this,
@@ -204,7 +204,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
         favourite ? RadioStyle::favoriteRed() : RadioStyle::grey());
     const bool loading = m_controller->isRadioLoading();
     m_spinner->setVisible(loading);
-    m_spinner->move(actionRect().center() - QPoint(20, 20));
+    m_spinner->move(actionRect().center() - QPoint(24, 24));
     if (!loading) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);

@@ -149,7 +149,7 @@ QStringList ClickableText::words(const QString &text)
 
 ClickableText::ClickableText(
     const QString &text, qreal pixelSize, bool rerororMode, std::function<void(const QString &)> onTap, QWidget *parent)
-    : QLabel(parent), m_onTap(std::move(onTap))
+    : WrapLabel(parent), m_onTap(std::move(onTap))
 {
     WordTextStyle style;
     style.pixelSize = pixelSize;
@@ -158,7 +158,7 @@ ClickableText::ClickableText(
 
 ClickableText::ClickableText(const QString &text, WordTextStyle style, bool isReroror,
     std::function<void(const QString &)> onWordTap, std::optional<Qt::Alignment> textAlign, QWidget *parent)
-    : QLabel(parent), m_onTap(std::move(onWordTap))
+    : WrapLabel(parent), m_onTap(std::move(onWordTap))
 {
     build(text, style, isReroror, textAlign);
 }

@@ -209,6 +209,42 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(BookResourceDownloadTest, AnEmptyOrShortFileIsAFailedDownloadAndIsRemoved)
+{
+    // gzip of nothing: the body decodes to no byte at all.
+    const QByteArray emptyGzip = QByteArray::fromHex("1f8b0800000000000003030000000000000000000000");
+    server->on("GET", QStringLiteral("/empty.pdf"), Response::text(QByteArray()));
+    server->on("GET", QStringLiteral("/nothing.pdf"),
+        Response::raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Encoding: gzip\r\n"
+                      "Content-Length: "
+            + QByteArray::number(emptyGzip.size()) + "\r\nConnection: close\r\n\r\n" + emptyGzip));
+    server->on("GET", QStringLiteral("/short.pdf"),
+        Response::raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 5000\r\n"
+                      "Connection: close\r\n\r\n"
+            + QByteArray(1200, 's')));
+    struct Case {
+        const char *path;
+        const char *toast;
+    };
+    const Case cases[] = {
+        { "/empty.pdf", "下载失败: 下载的文件为空" },
+        { "/nothing.pdf", "下载失败: 下载的文件为空" },
+        { "/short.pdf", "下载失败: " },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.path);
+        ToastUtils::forgetLastToast();
+        auto c = open(entryAt(QString::fromLatin1(k.path)));
+        download(*c);
+        const QStringList shown = toasts();
+        EXPECT_TRUE(anyStartsWith(shown, QString::fromUtf8(k.toast))) << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！")));
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join('|').toStdString();
+        EXPECT_FALSE(c->localFilePath());
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "nothing is opened";
+}
+
 TEST_F(BookResourceDownloadTest, AnUnwritableTargetOrFolderFailsCleanly)
 {
     server->on("GET", QStringLiteral("/full.pdf"), Response::text(QByteArray(kMb, 'f')));

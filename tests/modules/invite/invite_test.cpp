@@ -80,6 +80,14 @@ TEST(InviteRecords, FieldsDecodeWithDefaultsAndStrictTypes)
     const InviteStats s = InviteStats::fromMap(Json::parse(R"({"totalInvites":4})"));
     EXPECT_EQ(s.totalInvites, 4);
     EXPECT_EQ(s.pendingRewardInvites, 0);
+    // Counts the server gets wrong show as none, never negative or wrapped.
+    const InviteStats wrong = InviteStats::fromMap(Json::parse(
+        R"({"totalInvites":-3,"todayInvites":2.9,"monthInvites":1e30,"rewardedInvites":2147483648,"pendingRewardInvites":-0.5})"));
+    EXPECT_EQ(wrong.totalInvites, 0);
+    EXPECT_EQ(wrong.todayInvites, 2);
+    EXPECT_EQ(wrong.monthInvites, 0);
+    EXPECT_EQ(wrong.rewardedInvites, 0);
+    EXPECT_EQ(wrong.pendingRewardInvites, 0);
     struct Letter {
         const char *json;
         QString letter;

@@ -228,4 +228,19 @@ TEST_F(MinePageShotsTest, TheMessageBellCountsAndOpensTheAnnouncements)
     EXPECT_EQ(MessageNotificationButton::badgeText(page->messageButton()->unreadCount()), QStringLiteral("99+"));
 }
 
+TEST_F(MinePageShotsTest, APopOfItsOwnRouteRecordsTheTabAndAPopAboveItDoesNot)
+{
+    ASSERT_NE(open(), nullptr);
+    push(QStringLiteral("/blank"));
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == QStringLiteral("/blank"); }));
+    tabIndex.set(0);
+    ASSERT_TRUE(nav().back());
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == QStringLiteral("/mine-tab"); }));
+    EXPECT_EQ(tabIndex.value(), 0) << "the route above the tab went, not the tab's";
+    // Whether the tab's route then leaves or, as the last one, stays, the pop asked of it records.
+    nav().back();
+    spinEvents(5);
+    EXPECT_EQ(tabIndex.value(), MineController::tabIndex);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -34,6 +35,35 @@ public:
     }
     QString shownText;
 };
+
+/// A transfer that ended as a success but did not bring the whole file.
+class IncompleteDownload : public std::runtime_error {
+public:
+    explicit IncompleteDownload(const QString &message) : std::runtime_error(message.toStdString()) { }
+};
+
+/// Throws IncompleteDownload, removing the file, when it is empty or shorter than the length the
+/// server declared for its (unencoded) body.
+void checkReceived(const QString &target, const QMap<QString, QString> &headers)
+{
+    const qint64 size = QFileInfo(target).size();
+    bool declaredOk = false;
+    const qint64 declared = headers.value(QStringLiteral("content-length")).trimmed().toLongLong(&declaredOk);
+    const bool encoded = !headers.value(QStringLiteral("content-encoding")).trimmed().isEmpty()
+        && headers.value(QStringLiteral("content-encoding"))
+                .trimmed()
+                .compare(QStringLiteral("identity"), Qt::CaseInsensitive)
+            != 0;
+    QString problem;
+    if (size <= 0)
+        problem = QStringLiteral("下载的文件为空");
+    else if (declaredOk && !encoded && size < declared)
+        problem = QStringLiteral("下载的文件不完整（%1 / %2 字节）").arg(size).arg(declared);
+    if (problem.isEmpty())
+        return;
+    QFile::remove(target);
+    throw IncompleteDownload(problem);
+}
 
 constexpr qint64 bytesPerMb = 1048576;
 const QString kReserved = QStringLiteral("<>:\"/\\|?*");
@@ -140,6 +170,8 @@ QString errorDescription(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DownloadFailure &failure) {
         return QStringLiteral("Exception: ") + QString::fromUtf8(failure.what());
+    } catch (const IncompleteDownload &failure) {
+        return QString::fromUtf8(failure.what());
     } catch (...) {
         return fw::describeException(std::current_exception());
     }
@@ -160,6 +192,8 @@ QString shownReason(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DownloadFailure &failure) {
         return failure.shownText;
+    } catch (const IncompleteDownload &failure) {
+        return QString::fromUtf8(failure.what());
     } catch (...) {
         return shownReason(fw::describeException(std::current_exception()));
     }
@@ -352,6 +386,7 @@ QCoro::Task<> BookResourceDetailController::_download(
                     + (response.statusCode ? QString::number(*response.statusCode) : response.statusMessage),
                 shownReason(response.statusCode ? QStringLiteral("HttpException: status %1").arg(*response.statusCode)
                                                 : response.statusMessage));
+        checkReceived(target, response.headers);
         done = true;
     } catch (...) {
         failure = std::current_exception();

@@ -9,6 +9,7 @@
 #include "framework/navigator.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
@@ -18,8 +19,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -342,59 +343,11 @@ EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
     column->addWidget(line);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    new QVBoxLayout(m_list);
-    m_list->layout()->setContentsMargins(0, 0, 0, 0);
-    m_list->layout()->setSpacing(0);
-    scroll->setWidget(m_list);
-    m_list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    if (m_controller)
-        fw::bindView(this, { m_controller->chapters.notifier(), m_controller->currentChapterIndex.notifier() },
-            [this] { rebuildList(); });
-    rebuildList();
-}
-
-void EpubReaderDrawer::rebuildList()
-{
-    auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (!m_controller)
-        return;
-    const bool dark = DesignTokens::isDark();
-    const QColor accent = dark ? QColor::fromRgba(EpubReaderStyle::white) : DesignTokens::primary();
-    const QColor normal = iconColour(dark);
-    const QList<EpubChapterModel> &chapters = m_controller->chapters();
-    for (int i = 0; i < chapters.size(); ++i) {
-        const bool current = i == m_controller->currentChapterIndex();
-        auto *row = new TapArea;
-        row->setObjectName(QStringLiteral("chapter_%1").arg(i));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setAutoFillBackground(false);
-        if (current)
-            row->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(accent.rgba(), 0.1).name(QColor::HexArgb)));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(24, 16, 24, 16);
-        auto *title = plain(chapters[i].title.value_or(QString()), 16, current ? QFont::DemiBold : QFont::Normal,
-            [colour = current ? accent : normal](bool) { return colour; });
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-        h->addWidget(title, 1);
-        if (current)
-            h->addWidget(new GlyphIcon(Icons::bookmark, 16, accent));
-        row->onTap = [this, i] { tapChapter(i); };
-        layout->addWidget(row);
-    }
-    layout->addStretch(1);
+    m_list = new EpubChapterListView(m_controller, this);
+    connect(m_list, &EpubChapterListView::chapterTapped, this, [this](int row) { tapChapter(row); });
+    column->addWidget(m_list, 1);
+    // Opens at the current chapter.
+    m_list->scrollToCurrentOnceShown();
 }
 
 void EpubReaderDrawer::tapChapter(int index)

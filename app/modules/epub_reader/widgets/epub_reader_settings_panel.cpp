@@ -5,6 +5,7 @@
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "widgets/epub_reader_color_picker_dialog.h"

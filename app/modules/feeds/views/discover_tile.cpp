@@ -5,6 +5,7 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
@@ -25,11 +26,16 @@ QFont uiFont(int px, QFont::Weight weight = QFont::Normal)
 }
 
 void drawElided(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
-                Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(box, int(align), QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+    TextPaint::drawElided(p, box, int(align), text);
+}
+
+int lineHeight(const QFont &font)
+{
+    return QFontMetrics(font).height();
 }
 
 void drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFont &font, const QColor &colour)
@@ -43,10 +49,26 @@ void drawTwoLines(QPainter &p, const QRectF &box, const QString &text, const QFo
         --cut;
     first = text.left(cut);
     const QString rest = text.mid(cut);
-    p.drawText(QRectF(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
+    TextPaint::draw(
+        p, QRectF(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, first);
     if (!rest.isEmpty())
         drawElided(p, QRectF(box.left(), box.top() + fm.height(), box.width(), fm.height()), rest, font, colour);
 }
+
+// The fonts of the tiles' texts, at the current text scale.
+QFont titleFont(DiscoverTile::Kind kind)
+{
+    using Kind = DiscoverTile::Kind;
+    return kind == Kind::quickEntry || kind == Kind::tool ? uiFont(13, QFont::Medium) : uiFont(15, QFont::Bold);
+}
+
+QFont subtitleFont(DiscoverTile::Kind kind)
+{
+    return uiFont(kind == DiscoverTile::Kind::store ? 12 : 11);
+}
+
+// A tool's name wraps onto a second line rather than being cut: it is the tile's only text.
+constexpr int kToolTitleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 } // namespace
 
 DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName glyph, QColor accent, QWidget *parent)
@@ -58,31 +80,59 @@ DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(m_title);
     OutsideText::setToolTip(this, m_kind == Kind::tool ? m_title : QString());
-    if (m_kind == Kind::feature || m_kind == Kind::tool)
-        setFixedHeight(100);
     ThemeWatch::onThemeChanged(this, [this] { update(); });
+}
+
+void DiscoverTile::changeEvent(QEvent *event)
+{
+    // A new text scale reaches the tile as a new application font: its height follows its texts.
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QAbstractButton::changeEvent(event);
+}
+
+int DiscoverTile::heightAt(int width) const
+{
+    const int title = lineHeight(titleFont(m_kind));
+    const int subtitle = lineHeight(subtitleFont(m_kind));
+    switch (m_kind) {
+    case Kind::quickEntry:
+        return std::max(76, 56 + title);
+    case Kind::mode:
+        return std::max(116, 1 + 14 + 36 + 8 + title + 2 + 2 * subtitle + 8);
+    case Kind::store:
+        return std::max(64, 8 + 8 + title + subtitle + 8);
+    case Kind::feature:
+        return std::max(100, 1 + 12 + 28 + 8 + title + subtitle + 10);
+    case Kind::tool: {
+        const QRect room(0, 0, std::max(1, width), 1 << 20);
+        const int lines = QFontMetrics(titleFont(m_kind)).boundingRect(room, kToolTitleFlags, m_title).height();
+        return std::max(100, 70 + lines + 8);
+    }
+    }
+    return 80;
 }
 
 QSize DiscoverTile::sizeHint() const
 {
     switch (m_kind) {
     case Kind::quickEntry:
-        return {72, 76};
+        return { 72, heightAt(72) };
     case Kind::mode:
-        return {160, 116};
+        return { 160, heightAt(160) };
     case Kind::store:
-        return {320, 64};
+        return { 320, heightAt(320) };
     case Kind::feature:
-        return {160, 100};
+        return { 160, heightAt(160) };
     case Kind::tool:
-        return {80, 100};
+        return { 80, heightAt(80) };
     }
-    return {80, 80};
+    return { 80, 80 };
 }
 
 QSize DiscoverTile::minimumSizeHint() const
 {
-    return {m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height()};
+    return { m_kind == Kind::tool || m_kind == Kind::quickEntry ? 56 : 100, sizeHint().height() };
 }
 
 void DiscoverTile::enterEvent(QEnterEvent *event)
@@ -101,14 +151,12 @@ void DiscoverTile::leaveEvent(QEvent *event)
 
 QRectF DiscoverTile::titleRectTool() const
 {
-    return QRectF(0, 70, width(), 22);
+    return QRectF(0, 70, width(), height() - 70);
 }
 
 QString DiscoverTile::shownTitle() const
 {
-    if (m_kind != Kind::tool)
-        return m_title;
-    return QFontMetricsF(uiFont(13, QFont::Medium)).elidedText(m_title, Qt::ElideRight, titleRectTool().width());
+    return m_title;
 }
 
 void DiscoverTile::paintEvent(QPaintEvent *)
@@ -145,8 +193,9 @@ void DiscoverTile::paintQuickEntry(QPainter &p, bool dark)
     shape.addRoundedRect(badge, 16, 16);
     p.fillPath(shape, withOpacity(m_accent, dark ? 0.25 : 0.12));
     AppIcon::paint(p, m_glyph, badge.adjusted(12, 12, -12, -12), m_accent);
-    drawElided(p, QRectF(0, 56, width(), 20), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark),
-               Qt::AlignCenter);
+    const QFont font = titleFont(m_kind);
+    drawElided(
+        p, QRectF(0, 56, width(), lineHeight(font)), m_title, font, DesignTokens::mainText(dark), Qt::AlignCenter);
 }
 
 void DiscoverTile::paintMode(QPainter &p, bool dark)
@@ -165,10 +214,14 @@ void DiscoverTile::paintMode(QPainter &p, bool dark)
     badgeShape.addRoundedRect(badge, 12, 12);
     p.fillPath(badgeShape, m_accent);
     AppIcon::paint(p, m_glyph, badge.adjusted(8, 8, -8, -8), Qt::white);
-    drawElided(p, QRectF(box.left() + 14, badge.bottom() + 8, box.width() - 28, 22), m_title,
-               uiFont(15, QFont::Bold), DesignTokens::mainText(dark));
-    drawTwoLines(p, QRectF(box.left() + 14, badge.bottom() + 32, box.width() - 28, 34), m_subtitle, uiFont(11),
-                 DesignTokens::secondaryText(dark));
+    const QFont title = titleFont(m_kind);
+    const QFont subtitle = subtitleFont(m_kind);
+    const qreal titleTop = badge.bottom() + 8;
+    drawElided(p, QRectF(box.left() + 14, titleTop, box.width() - 28, lineHeight(title)), m_title, title,
+        DesignTokens::mainText(dark));
+    drawTwoLines(p,
+        QRectF(box.left() + 14, titleTop + lineHeight(title) + 2, box.width() - 28, 2 * lineHeight(subtitle)),
+        m_subtitle, subtitle, DesignTokens::secondaryText(dark));
 }
 
 void DiscoverTile::paintStore(QPainter &p, bool dark)
@@ -184,12 +237,12 @@ void DiscoverTile::paintStore(QPainter &p, bool dark)
     badgeShape.addRoundedRect(badge, 12, 12);
     p.fillPath(badgeShape, withOpacity(m_accent, dark ? 0.3 : 0.14));
     AppIcon::paint(p, m_glyph, badge.adjusted(9, 9, -9, -9), m_accent);
-    drawElided(p, QRectF(badge.right() + 14, box.top() + 8, box.width() - 120, 22), m_title, uiFont(15, QFont::Bold),
-               DesignTokens::mainText(dark));
-    drawElided(p, QRectF(badge.right() + 14, box.top() + 30, box.width() - 120, 18), m_subtitle, uiFont(12),
-               DesignTokens::secondaryText(dark));
+    TextStack lines;
+    lines.add(m_title, titleFont(m_kind), DesignTokens::mainText(dark));
+    lines.add(m_subtitle, subtitleFont(m_kind), DesignTokens::secondaryText(dark));
+    lines.paint(p, QPointF(badge.right() + 14, box.center().y() - lines.height() / 2.0), box.width() - 120);
     AppIcon::paint(p, Icons::chevron_right, QRectF(box.right() - 30, box.center().y() - 10, 20, 20),
-                            DesignTokens::secondaryText(dark));
+        DesignTokens::secondaryText(dark));
 }
 
 void DiscoverTile::paintFeature(QPainter &p, bool dark)
@@ -211,10 +264,10 @@ void DiscoverTile::paintFeature(QPainter &p, bool dark)
     badgeShape.addRoundedRect(badge, 9, 9);
     p.fillPath(badgeShape, Palette::withAlpha(Qt::white, 60));
     AppIcon::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
-    drawElided(p, QRectF(box.left() + 12, box.bottom() - 48, box.width() - 24, 22), m_title, uiFont(15, QFont::Bold),
-               Qt::white);
-    drawElided(p, QRectF(box.left() + 12, box.bottom() - 27, box.width() - 24, 18), m_subtitle, uiFont(11),
-        Palette::withAlpha(Qt::white, 220));
+    TextStack lines;
+    lines.add(m_title, titleFont(m_kind), Qt::white);
+    lines.add(m_subtitle, subtitleFont(m_kind), Palette::withAlpha(Qt::white, 220));
+    lines.paint(p, QPointF(box.left() + 12, box.bottom() - 9 - lines.height()), box.width() - 24);
 }
 
 void DiscoverTile::paintTool(QPainter &p, bool dark)
@@ -224,7 +277,9 @@ void DiscoverTile::paintTool(QPainter &p, bool dark)
     shape.addRoundedRect(tile, 18, 18);
     p.fillPath(shape, withOpacity(m_accent, dark ? (m_hover ? 0.32 : 0.24) : (m_hover ? 0.18 : 0.12)));
     AppIcon::paint(p, m_glyph, tile.adjusted(15, 15, -15, -15), m_accent);
-    drawElided(p, titleRectTool(), m_title, uiFont(13, QFont::Medium), DesignTokens::mainText(dark), Qt::AlignCenter);
+    p.setFont(titleFont(m_kind));
+    p.setPen(DesignTokens::mainText(dark));
+    TextPaint::draw(p, titleRectTool(), kToolTitleFlags, m_title);
 }
 
 QWidget *discoverHeader(const QString &title, const QString &tagline)
@@ -242,7 +297,8 @@ QWidget *discoverHeader(const QString &title, const QString &tagline)
         const bool dark = DesignTokens::isDark();
         AppFont::setScaledFont(titleLabel, uiFont(20, QFont::ExtraBold), 20);
         titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
-        rule->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
+        rule->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 1px;").arg(DesignTokens::divider(dark).name()));
         AppFont::setScaledFont(taglineLabel, uiFont(13), 13);
         taglineLabel->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
     };

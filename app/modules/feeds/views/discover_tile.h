@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "design/app_icon.h"
 #include <QAbstractButton>
 #include <QColor>
@@ -18,14 +17,17 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QColor accent() const { return m_accent; }
-    /// The title as painted at the tile's width (cut with "…" when too long).
+    /// The title as painted (a tool's name wraps rather than being cut).
     QString shownTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_kind == Kind::tool; }
+    int heightForWidth(int width) const override { return heightAt(width); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -36,6 +38,8 @@ private:
     void paintFeature(QPainter &p, bool dark);
     void paintTool(QPainter &p, bool dark);
     QRectF titleRectTool() const;
+    /// The height the tile's texts need at `width`, at the current text scale.
+    int heightAt(int width) const;
 
     Kind m_kind;
     QString m_title;

@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
 
@@ -128,7 +129,7 @@ void HomeBottomBar::paintEvent(QPaintEvent *)
         // A scaled label takes the room it needs, up to the bar's bottom edge.
         const int labelHeight = std::max(16, QFontMetrics(font).height());
         const int labelTop = std::min(42, height() - labelHeight);
-        p.drawText(QRect(box.left(), labelTop, box.width(), labelHeight), Qt::AlignCenter, items[i].label);
+        TextPaint::draw(p, QRect(box.left(), labelTop, box.width(), labelHeight), Qt::AlignCenter, items[i].label);
         p.restore();
     }
 }

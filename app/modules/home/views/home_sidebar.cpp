@@ -6,6 +6,7 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
 
@@ -50,7 +51,7 @@ void HomeSidebar::setCurrentIndex(int index)
 
 QSize HomeSidebar::sizeHint() const
 {
-    return {(m_expanded ? expandedWidth : compactWidth) + 2 * edgeMargin, 600};
+    return { (m_expanded ? expandedWidth : compactWidth) + 2 * edgeMargin, 600 };
 }
 
 QRectF HomeSidebar::logoRect() const
@@ -105,7 +106,7 @@ void HomeSidebar::paintEvent(QPaintEvent *)
         QPainterPath itemShape;
         itemShape.addRoundedRect(box, 16, 16);
         if (selected) {
-            BoxShadowPainter::paint(p, box, 16, {BoxShadow{withOpacity(primary, 0.25), 12, QPointF(0, 4), 0}});
+            BoxShadowPainter::paint(p, box, 16, { BoxShadow{ withOpacity(primary, 0.25), 12, QPointF(0, 4), 0 } });
             p.fillPath(itemShape, dark ? withOpacity(primary, 0.35) : withOpacity(primary, 0.12));
             p.setPen(QPen(withOpacity(primary, 0.4), 1));
             p.drawPath(itemShape);
@@ -124,11 +125,10 @@ void HomeSidebar::paintEvent(QPaintEvent *)
             font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
             p.setFont(font);
             p.setPen(colour);
-            p.drawText(QRectF(icon.right() + 16, box.top(), box.width() - 60, box.height()),
-                       Qt::AlignVCenter | Qt::AlignLeft, items[i].label);
+            TextPaint::draw(p, QRectF(icon.right() + 16, box.top(), box.width() - 60, box.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, items[i].label);
         } else {
-            AppIcon::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28),
-                                    colour);
+            AppIcon::paint(p, items[i].glyph, QRectF(box.center().x() - 14, box.center().y() - 14, 28, 28), colour);
         }
         p.restore();
     }

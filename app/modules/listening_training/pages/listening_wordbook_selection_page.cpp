@@ -15,6 +15,7 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/learning/favorites_ui.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
@@ -303,7 +304,7 @@ void ListeningWordbookSelectionPage::_rebuild()
     startButton->setObjectName(QStringLiteral("startButton"));
     startButton->setProperty("controlLabel", QStringLiteral("开始训练"));
     startButton->setProperty("enabledAction", canStart);
-    startButton->setFixedHeight(56);
+    GrowWithText::height(startButton, 56);
     startButton->setAttribute(Qt::WA_StyledBackground);
     const QColor fill = canStart ? DesignTokens::primary()
         : dark                   ? P::tint(P::onFill(), 0.12)

@@ -548,13 +548,13 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         if (!fitted)
             co_return;
         const QString dir = ThemeService::backgroundsDir();
-        if (!QDir().mkpath(dir))
+        if (!QDir().mkpath(dir)) {
+            QFile::remove(*fitted);
             throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
+        }
         const QString target
             = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
-        if (!QFile::copy(*fitted, target))
-            throw std::runtime_error(QStringLiteral("无法复制图片到 %1").arg(target).toStdString());
-        QFile::remove(*fitted);
+        ImagePicker::placePicked(*fitted, target);
         ThemeService *theme = ThemeService::to();
         if (!theme || !theme->setCustomBackgroundImage(target)) {
             QFile::remove(target);
@@ -567,7 +567,8 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
     if (failure) {
         LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
             QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
-        // The reason (a path, the image reader's English) is for the log.
-        ToastUtils::showError(QStringLiteral("选择图片失败"));
+        // Every reason thrown on this path is the app's own Chinese text (the picker keeps the
+        // image reader's English for the log).
+        ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
     }
 }

@@ -10,6 +10,7 @@
 #include "modules/quest_learning/views/quest_view_parts.h"
 #include "modules/quest_learning/views/quest_widgets.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
@@ -229,9 +230,9 @@ QWidget *KnowledgeView::buildPointList()
         }
         circle->setObjectName(QStringLiteral("pointCircle"));
         rowLayout->addWidget(circle, 0, Qt::AlignTop);
-        auto *title = questLabel(points[j].title, 14, j == current ? QFont::DemiBold : QFont::Normal,
-                                 j == current ? accent() : normalTitle(m_dark));
-        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+        auto *title = new ElidedText(points[j].title, AppFont::font(14, j == current ? QFont::DemiBold : QFont::Normal),
+            j == current ? accent() : normalTitle(m_dark), 2);
+        title->setObjectName(QStringLiteral("pointTitle"));
         rowLayout->addWidget(title, 1);
         row->onTap = [this, j] {
             if (m_controller && j <= m_controller->currentKnowledgeIndex())

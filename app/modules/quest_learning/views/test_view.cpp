@@ -187,7 +187,8 @@ QWidget *TestView::buildOption(int index, const QString &option)
     letter->setAlignment(Qt::AlignCenter);
     badgeLayout->addWidget(letter);
     layout->addWidget(badge);
-    auto *label = questLabel(option, m_layout.bodyPx(), QFont::Medium, text(m_dark));
+    auto *label = questLabel(option, m_layout.bodyPx(), isChosen ? QFont::DemiBold : QFont::Normal, text(m_dark));
+    label->setObjectName(QStringLiteral("optionLabel"));
     layout->addWidget(label, 1);
     if (_containsReroror(option)) {
         const QColor tint = state == QStringLiteral("plain") ? accent() : badgeText;

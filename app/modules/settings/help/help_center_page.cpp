@@ -4,6 +4,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -61,8 +62,7 @@ public:
     {
         setText(title);
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(vertical ? 110 : 76);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
 
 protected:
@@ -85,24 +85,42 @@ protected:
         p.setBrush(tint);
         p.drawRoundedRect(square, 12, 12);
         AppIcon::paint(p, m_glyph, square.adjusted(10, 10, -10, -10), m_colour);
-        QFont tf = font();
-        tf.setPixelSize(AppFont::scaledPixels(15));
-        tf.setBold(true);
-        QFont sf = font();
-        sf.setPixelSize(AppFont::scaledPixels(12));
         const qreal x = m_vertical ? 16 : square.right() + 14;
-        const qreal top = m_vertical ? square.bottom() + 10 : height() / 2.0 - 20;
-        const qreal w = width() - x - 12;
-        p.setFont(tf);
-        p.setPen(DesignTokens::mainText(dark));
-        p.drawText(QRectF(x, top, w, 22), Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(tf).elidedText(text(), Qt::ElideRight, int(w)));
-        p.setFont(sf);
-        p.setPen(DesignTokens::secondaryText(dark));
-        p.drawText(QRectF(x, top + 22, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(sf).elidedText(m_subtitle, Qt::ElideRight, int(w)));
+        const TextStack lines = textLines(dark);
+        const qreal top = m_vertical ? square.bottom() + 10 : (height() - lines.height()) / 2.0;
+        lines.paint(p, QPointF(x, top), width() - x - 12);
+    }
+
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    // The texts' height at the current scale decides the card's, so the subtitle never runs into
+    // the title.
+    QSize minimumSizeHint() const override
+    {
+        const int texts = textLines(false).height();
+        return { 120, m_vertical ? std::max(110, 16 + 40 + 10 + texts + 12) : std::max(76, texts + 24) };
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QAbstractButton::changeEvent(event);
     }
 
 private:
+    TextStack textLines(bool dark) const
+    {
+        QFont title = font();
+        title.setPixelSize(AppFont::scaledPixels(15));
+        title.setBold(true);
+        QFont subtitle = font();
+        subtitle.setPixelSize(AppFont::scaledPixels(12));
+        TextStack lines;
+        lines.add(text(), title, DesignTokens::mainText(dark));
+        lines.add(m_subtitle, subtitle, DesignTokens::secondaryText(dark));
+        return lines;
+    }
+
     IconName m_glyph;
     QColor m_colour;
     QString m_subtitle;
@@ -131,8 +149,9 @@ public:
         m_answer->setObjectName(QStringLiteral("faqAnswer"));
         QColor tint = DesignTokens::primary();
         tint.setAlphaF(0.06);
-        m_answer->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 10px 12px; }")
-                                    .arg(QStringLiteral("rgba(%1,%2,%3,0.06)").arg(tint.red()).arg(tint.green()).arg(tint.blue())));
+        m_answer->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 10px 12px; }")
+                .arg(QStringLiteral("rgba(%1,%2,%3,0.06)").arg(tint.red()).arg(tint.green()).arg(tint.blue())));
         m_answer->hide();
         col->addWidget(m_answer);
         connect(this, &QAbstractButton::toggled, this, [this](bool open) {
@@ -172,9 +191,9 @@ QWidget *sectionTitle(const QString &text)
 
 void pushPage(QWidget *page)
 {
-    fw::fireAndForget(fw::Navigator::instance().to([page](const fw::RouteContext &) -> QWidget * { return page; }, {}, {}, {},
-                                                   fw::Transition::Slide),
-                      QStringLiteral("HelpCenterPage.pushFeedback"));
+    fw::fireAndForget(fw::Navigator::instance().to([page](const fw::RouteContext &) -> QWidget * { return page; }, {},
+                          {}, {}, fw::Transition::Slide),
+        QStringLiteral("HelpCenterPage.pushFeedback"));
 }
 
 void ensureFeedbackBinding()
@@ -198,7 +217,7 @@ HelpCenterPage::HelpCenterPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(m_host));
     if (m_controller)
-        fw::bindView(this, {m_controller->faqs.notifier()}, [this] { rebuild(); });
+        fw::bindView(this, { m_controller->faqs.notifier() }, [this] { rebuild(); });
     // The panes, their divider and scroll bars take the theme's colours when they are built.
     ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
@@ -277,7 +296,8 @@ void HelpCenterPage::rebuild()
         auto *split = new QHBoxLayout(row);
         split->setContentsMargins(0, 0, 0, 0);
         split->setSpacing(0);
-        split->addWidget(pane({buildIntro(), buildSelfService(), buildFaqs()}, QMargins(24, 8, 16, 24), QWIDGETSIZE_MAX), 3);
+        split->addWidget(
+            pane({ buildIntro(), buildSelfService(), buildFaqs() }, QMargins(24, 8, 16, 24), QWIDGETSIZE_MAX), 3);
         auto *divider = new QWidget;
         divider->setObjectName(QStringLiteral("helpPaneDivider"));
         divider->setFixedWidth(1);
@@ -285,11 +305,13 @@ void HelpCenterPage::rebuild()
         divider->setStyleSheet(
             QStringLiteral("background: %1;").arg(Palette::css(DesignTokens::divider(DesignTokens::isDark()))));
         split->addWidget(divider);
-        split->addWidget(pane({buildContacts(), new EbbinghausAlgorithmWidget}, QMargins(16, 8, 24, 24), QWIDGETSIZE_MAX), 2);
+        split->addWidget(
+            pane({ buildContacts(), new EbbinghausAlgorithmWidget }, QMargins(16, 8, 24, 24), QWIDGETSIZE_MAX), 2);
         m_content = row;
     } else {
-        m_content = pane({buildIntro(), buildSelfService(), buildFaqs(), buildContacts(), new EbbinghausAlgorithmWidget},
-                         QMargins(m_margin, 8, m_margin, 24), large ? columnMaxWidth : QWIDGETSIZE_MAX);
+        m_content
+            = pane({ buildIntro(), buildSelfService(), buildFaqs(), buildContacts(), new EbbinghausAlgorithmWidget },
+                QMargins(m_margin, 8, m_margin, 24), large ? columnMaxWidth : QWIDGETSIZE_MAX);
     }
     m_content->setObjectName(m_twoPane ? QStringLiteral("helpTwoPane") : QStringLiteral("helpColumn"));
     static_cast<QVBoxLayout *>(m_host->layout())->addWidget(m_content, 1);
@@ -301,9 +323,10 @@ QWidget *HelpCenterPage::buildIntro()
     banner->setObjectName(QStringLiteral("helpIntro"));
     const QColor primary = DesignTokens::primary();
     const QColor secondary = DesignTokens::secondary();
-    banner->setStyleSheet(QStringLiteral("#helpIntro { border-radius: 20px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                         " stop:0 %1, stop:1 %2); }")
-                              .arg(primary.name(), secondary.name()));
+    banner->setStyleSheet(
+        QStringLiteral("#helpIntro { border-radius: 20px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                       " stop:0 %1, stop:1 %2); }")
+            .arg(primary.name(), secondary.name()));
     auto *col = new QVBoxLayout(banner);
     col->setContentsMargins(22, 18, 22, 20);
     col->setSpacing(6);
@@ -403,8 +426,9 @@ QWidget *HelpCenterPage::buildContacts()
     };
     for (int i = 0; i < cards.size(); ++i) {
         const Card &card = cards.at(i);
-        auto *tile = new ActionCard(card.glyph, DesignTokens::isDark() && card.colour.lightness() < 40 ? QColor(Qt::white) : card.colour,
-                                    card.title, card.subtitle, true);
+        auto *tile = new ActionCard(card.glyph,
+            DesignTokens::isDark() && card.colour.lightness() < 40 ? QColor(Qt::white) : card.colour, card.title,
+            card.subtitle, true);
         tile->setObjectName(card.name);
         connect(tile, &QAbstractButton::clicked, this, card.tap);
         grid->addWidget(tile, i / 2, i % 2);

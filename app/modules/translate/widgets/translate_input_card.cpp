@@ -16,6 +16,7 @@
 #include "utils/toast_utils.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/progress_spinner.h"
 #include "widgets/rounded_panel.h"
 
@@ -47,7 +48,6 @@ QPushButton *translateSelector(const QString &caption, QLabel **name, bool dark)
 {
     auto *button = new QPushButton;
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(58);
     QColor ground = DesignTokens::primary();
     ground.setAlphaF(dark ? 0.16 : 0.07);
     button->setStyleSheet(
@@ -67,6 +67,7 @@ QPushButton *translateSelector(const QString &caption, QLabel **name, bool dark)
     unfold->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(unfold);
     column->addLayout(line);
+    GrowWithText::sizeOfLayout(button, 58);
     return button;
 }
 

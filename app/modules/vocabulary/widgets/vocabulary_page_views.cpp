@@ -11,6 +11,7 @@
 #include "widgets/learning/vocabulary_palette.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -234,11 +235,19 @@ VocabularyUnloginView::VocabularyUnloginView(QWidget *parent) : QWidget(parent)
     QLabel *text = vocabularyLabel(
         QStringLiteral("登录后即可创建专属学习计划\n记录每一个进步瞬间"), 14, DesignTokens::secondaryText(dark));
     text->setAlignment(Qt::AlignCenter);
+    // The card keeps its width: a larger text scale wraps the lines instead of cutting them.
+    text->setWordWrap(true);
     cardColumn->addWidget(text);
     VocabularyPanel *login
         = vocabularyButton(Icons::arrow_forward, QStringLiteral("立即登录"), true, [] { viewsOpen(Routes::login); });
     login->setObjectName(QStringLiteral("loginButton"));
     cardColumn->addWidget(login);
-    column->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred between stretches: placed with an alignment, the card would keep the height of its
+    // unwrapped texts.
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(card);
+    cardRow->addStretch(1);
+    column->addLayout(cardRow);
     outer->addWidget(viewsCentred(content));
 }

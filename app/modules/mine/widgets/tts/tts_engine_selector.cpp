@@ -3,6 +3,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/text_paint.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "global/services/tts/hybrid_tts_service.h"
@@ -35,13 +36,14 @@ public:
     {
         // Narrower than its hint on a phone, so two tiles a line fit beside each other.
         setMinimumWidth(120);
-        setFixedHeight(64);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
         setText(tile.title);
     }
     bool selected() const { return m_selected; }
-    QSize sizeHint() const override { return { 148, 64 }; }
+    // As high as its two lines need at the text scale, at least 64.
+    QSize sizeHint() const override { return { 148, std::max(64, textHeight() + 16) }; }
+    QSize minimumSizeHint() const override { return { 120, sizeHint().height() }; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -61,21 +63,39 @@ protected:
         p.drawRoundedRect(icon, 8, 8);
         AppIcon::paint(p, ttsEngineSelectorGlyphOf(m_tile.engine), icon.adjusted(7, 7, -7, -7), primary);
         const qreal left = icon.right() + 8;
-        p.setFont(settingsui::font(14, QFont::Bold));
+        const QFont titleFont = settingsui::font(14, QFont::Bold);
+        const QFont subtitleFont = settingsui::font(11);
+        const QFontMetrics fm(titleFont);
+        const qreal top = (height() - textHeight()) / 2.0;
+        p.setFont(titleFont);
         p.setPen(settingsui::titleColour(dark));
-        const QFontMetrics fm(p.font());
-        const QString title = fm.elidedText(m_tile.title, Qt::ElideRight, int(width() - left - 26));
-        p.drawText(QRectF(left, 12, width() - left - 8, 20), Qt::AlignLeft | Qt::AlignVCenter, title);
-        if (m_selected)
-            AppIcon::paint(p, Icons::check, QRectF(left + fm.horizontalAdvance(title) + 4, 14, 16, 16), primary);
-        p.setFont(settingsui::font(11));
+        const QRectF titleBox(left, top, width() - left - 26, fm.height());
+        TextPaint::drawElided(p, titleBox, Qt::AlignLeft | Qt::AlignVCenter, m_tile.title);
+        if (m_selected) {
+            const qreal titleWidth = std::min<qreal>(fm.horizontalAdvance(m_tile.title), titleBox.width());
+            AppIcon::paint(p, Icons::check, QRectF(left + titleWidth + 4, titleBox.center().y() - 8, 16, 16), primary);
+        }
+        p.setFont(subtitleFont);
         p.setPen(settingsui::subtitleColour(dark));
-        const QFontMetrics sm(p.font());
-        p.drawText(QRectF(left, 34, width() - left - 8, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   sm.elidedText(m_tile.subtitle, Qt::ElideRight, int(width() - left - 8)));
+        TextPaint::drawElided(p,
+            QRectF(left, top + fm.height() + 2, width() - left - 8, QFontMetrics(subtitleFont).height()),
+            Qt::AlignLeft | Qt::AlignVCenter, m_tile.subtitle);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            updateGeometry();
+        QAbstractButton::changeEvent(event);
     }
 
 private:
+    int textHeight() const
+    {
+        return QFontMetrics(settingsui::font(14, QFont::Bold)).height() + 2
+            + QFontMetrics(settingsui::font(11)).height();
+    }
+
     TtsEngineSelector::Tile m_tile;
     bool m_selected;
 };
@@ -85,16 +105,16 @@ private:
 const QList<TtsEngineSelector::Tile> &TtsEngineSelector::tiles()
 {
     static const QList<Tile> list = {
-        {TtsEngineType::edgeTts, QStringLiteral("云端"), QStringLiteral("语速较快（旧版）")},
-        {TtsEngineType::edgeTtsV2, QStringLiteral("默认"), QStringLiteral("默认，更稳定")},
-        {TtsEngineType::sherpaOnnx, QStringLiteral("离线"), QStringLiteral("离线真人无延迟")},
-        {TtsEngineType::qwenTts, QStringLiteral("真人"), QStringLiteral("超拟人发音")},
+        { TtsEngineType::edgeTts, QStringLiteral("云端"), QStringLiteral("语速较快（旧版）") },
+        { TtsEngineType::edgeTtsV2, QStringLiteral("默认"), QStringLiteral("默认，更稳定") },
+        { TtsEngineType::sherpaOnnx, QStringLiteral("离线"), QStringLiteral("离线真人无延迟") },
+        { TtsEngineType::qwenTts, QStringLiteral("真人"), QStringLiteral("超拟人发音") },
     };
     return list;
 }
 
 TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<void(TtsEngineType)> onEngineChanged,
-                                     std::function<void()> onOfflineEngineSelected, QWidget *parent)
+    std::function<void()> onOfflineEngineSelected, QWidget *parent)
     : QWidget(parent), m_current(currentEngine)
 {
     const bool dark = DesignTokens::isDark();
@@ -107,7 +127,7 @@ TtsEngineSelector::TtsEngineSelector(TtsEngineType currentEngine, std::function<
         QStringLiteral("#TtsEngineSelector { background: %1; border-radius: 16px; }")
             .arg(settingsui::css(dark ? Palette::withAlpha(Qt::white, 12) : Palette::withAlpha(Qt::white, 160))));
     column->addWidget(settingsui::label(QStringLiteral("🔧 发音引擎（发音不准可换引擎，推荐使用默认）"),
-                                        settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark), nullptr, true));
+        settingsui::font(13, QFont::DemiBold), settingsui::titleColour(dark), nullptr, true));
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
     int i = 0;

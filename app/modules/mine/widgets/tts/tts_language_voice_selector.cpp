@@ -11,6 +11,7 @@
 #include "global/services/tts/sherpa_onnx_tts_service.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/settings/settings_text.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ QPushButton *pickerTile(IconName glyph, const QString &title, const QString &sub
 {
     auto *b = new QPushButton;
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(56);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"));
     auto *row = new QHBoxLayout(b);
     row->setContentsMargins(4, 4, 4, 4);
@@ -37,6 +37,7 @@ QPushButton *pickerTile(IconName glyph, const QString &title, const QString &sub
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     row->addWidget(new GlyphIcon(Icons::chevron_right, 16, settingsui::subtitleColour(dark)));
+    GrowWithText::sizeOfLayout(b, 56);
     return b;
 }
 

@@ -12,6 +12,7 @@
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_learning_body.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
+#include "widgets/grow_with_text.h"
 #include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/unified_app_bar.h"
@@ -49,7 +50,7 @@ QWidget *FlashcardLearningPage::_buildAppBar()
     auto *slash = new TapArea;
     slash->setObjectName(QStringLiteral("slashBadge"));
     slash->setToolTip(QStringLiteral("斩词"));
-    slash->setFixedSize(36, 36);
+    GrowWithText::size(slash, { 36, 36 });
     slash->setCursor(Qt::PointingHandCursor);
     auto *sv = new QVBoxLayout(slash);
     sv->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,231 @@
+#include "text_fit.h"
+
+#include "design/text_paint.h"
+#include "widgets/elided_text.h"
+
+#include <QAbstractScrollArea>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyle>
+#include <QTextDocument>
+
+#include <climits>
+
+namespace testsupport {
+
+namespace {
+
+// A needed size may exceed its box by this much (rounding of fractional font metrics).
+constexpr int kSlack = 1;
+// Two texts overlap when they share at least this many pixels both ways.
+constexpr int kOverlap = 3;
+
+/// An icon of the icon fonts: every character in a private use area.
+bool isIconGlyph(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (c.isSpace() || c.isSurrogate() || (u >= 0xE000 && u <= 0xF8FF))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+QString describe(const QWidget *widget, const QString &text)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    return QStringLiteral("%1 \"%2\"").arg(name, shown);
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+bool isScrollViewport(const QWidget *widget)
+{
+    auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+/// The box a label draws its text in, in its own coordinates, and whether its text needs more
+/// room than the label has.
+QRect labelTextBox(const QLabel *label, QString *cut)
+{
+    QRect contents = label->contentsRect();
+    const int margin = label->margin();
+    contents.adjust(margin, margin, -margin, -margin);
+    const Qt::Alignment alignment = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    QSize needed;
+    QRect box;
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setHtml(label->text());
+        document.setDocumentMargin(0);
+        if (label->wordWrap())
+            document.setTextWidth(contents.width());
+        needed = document.size().toSize();
+        if (label->wordWrap())
+            needed.setWidth(qMin(needed.width(), int(document.idealWidth() + 0.999)));
+        box = QStyle::alignedRect(label->layoutDirection(), alignment, needed.boundedTo(contents.size()), contents);
+    } else {
+        const QFontMetrics metrics(label->font());
+        const int flags = int(alignment) | Qt::TextExpandTabs | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect room
+            = label->wordWrap() ? QRect(contents.left(), contents.top(), contents.width(), INT_MAX / 4) : contents;
+        const QRect used = metrics.boundingRect(room, flags, label->text());
+        needed = used.size();
+        box = QStyle::alignedRect(label->layoutDirection(), alignment, needed.boundedTo(contents.size()), contents);
+    }
+    if (needed.width() > contents.width() + kSlack || needed.height() > contents.height() + kSlack)
+        *cut = QStringLiteral("needs %1x%2, has %3x%4")
+                   .arg(needed.width())
+                   .arg(needed.height())
+                   .arg(contents.width())
+                   .arg(contents.height());
+    return box;
+}
+
+QRect elidedTextBox(const ElidedText *text, QString *cut)
+{
+    const int needed = text->heightForWidth(text->width());
+    if (needed > text->height() + kSlack)
+        *cut = QStringLiteral("needs %1 px high at its line limit, has %2").arg(needed).arg(text->height());
+    return QRect(0, 0, text->width(), qMin(needed, text->height()));
+}
+
+/// Adds a text drawn in `box` of `widget` to `texts` when any of it shows, and its faults: `cut`,
+/// and a widget around it (or the widget itself) that cuts it short of a scroll area's edge.
+void addShown(const QWidget *root, const QWidget *widget, const QString &text, const QRect &box, const QString &cut,
+    QList<ShownText> &texts, QStringList *faults)
+{
+    // Walk out to `root`: a widget around the text cuts it. A scroll area's viewport ends the walk:
+    // what lies beyond it is reached by scrolling.
+    const QRect inRoot(widget->mapTo(root, box.topLeft()), box.size());
+    QRect visible = inRoot;
+    QString cutBy;
+    const QWidget *scroller = nullptr;
+    for (const QWidget *outer = widget; outer; outer = outer->parentWidget()) {
+        if (isScrollViewport(outer)) {
+            scroller = outer;
+            break;
+        }
+        const QRect outerRect(outer->mapTo(root, QPoint(0, 0)), outer->size());
+        const QRect left = visible & outerRect;
+        if (cutBy.isEmpty() && left != visible && !left.isEmpty())
+            cutBy = (outer == widget ? QStringLiteral("its own widget") : describe(outer, QString()))
+                + QStringLiteral(" ") + rectText(outerRect);
+        visible = left;
+        if (outer == root)
+            break;
+    }
+    if (visible.isEmpty())
+        return; // hidden: outside what holds it
+    if (faults) {
+        if (!cut.isEmpty())
+            faults->append(describe(widget, text) + QStringLiteral(" is cut: ") + cut);
+        if (!cutBy.isEmpty())
+            faults->append(describe(widget, text) + QStringLiteral(" ") + rectText(inRoot)
+                + QStringLiteral(" is cut by ") + cutBy);
+    }
+    texts.append({ widget, text, inRoot, visible, scroller });
+}
+
+} // namespace
+
+QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
+{
+    QList<ShownText> texts;
+    // Painted texts: what the widgets under `root` draw through TextPaint when painted once.
+    TextPaint::startRecording();
+    (void)root->grab();
+    // A grab paints only what shows: the content of scroll areas is painted whole on its own.
+    for (QScrollArea *area : root->findChildren<QScrollArea *>()) {
+        if (area->widget() && area->isVisibleTo(root))
+            (void)area->widget()->grab();
+    }
+    const QList<TextPaint::Run> runs = TextPaint::takeRecorded();
+    QSet<QPair<const QWidget *, QString>> seen;
+    for (const TextPaint::Run &run : runs) {
+        const QWidget *widget = run.widget.data();
+        if (!widget || (widget != root && !root->isAncestorOf(widget)) || !widget->isVisibleTo(root)
+            || run.text.trimmed().isEmpty() || run.box.isEmpty())
+            continue;
+        const QString key = run.text + QLatin1Char('@') + rectText(run.box);
+        if (seen.contains({ widget, key }))
+            continue; // painted twice in the grab
+        seen.insert({ widget, key });
+        QString cut;
+        if (run.needed.width() > run.box.width() + kSlack || run.needed.height() > run.box.height() + kSlack)
+            cut = QStringLiteral("painted, needs %1x%2, has %3x%4")
+                      .arg(run.needed.width())
+                      .arg(run.needed.height())
+                      .arg(run.box.width())
+                      .arg(run.box.height());
+        // The box is what the widget gave; the text takes the part it needs.
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight,
+            Qt::Alignment(run.flags & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)),
+            run.needed.boundedTo(run.box.size()), run.box);
+        addShown(root, widget, run.text, drawn, cut, texts, faults);
+    }
+
+    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisibleTo(root) || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        QString text;
+        QString cut;
+        QRect box;
+        if (auto *label = qobject_cast<const QLabel *>(widget)) {
+            text = label->text();
+            if (text.trimmed().isEmpty() || isIconGlyph(text))
+                continue;
+            box = labelTextBox(label, &cut);
+        } else if (auto *elided = qobject_cast<const ElidedText *>(widget)) {
+            text = elided->text();
+            if (text.trimmed().isEmpty())
+                continue;
+            box = elidedTextBox(elided, &cut);
+        } else {
+            continue;
+        }
+        if (box.isEmpty())
+            continue;
+
+        addShown(root, widget, text, box, cut, texts, faults);
+    }
+    return texts;
+}
+
+QStringList textFitFaults(QWidget *root)
+{
+    QStringList faults;
+    const QList<ShownText> texts = shownTexts(root, &faults);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const ShownText &a = texts[i];
+            const ShownText &b = texts[j];
+            if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget) || a.scroller != b.scroller)
+                continue;
+            const QRect shared = a.visible & b.visible;
+            if (shared.width() >= kOverlap && shared.height() >= kOverlap)
+                faults.append(describe(a.widget, a.text) + QStringLiteral(" ") + rectText(a.visible)
+                    + QStringLiteral(" overlaps ") + describe(b.widget, b.text) + QStringLiteral(" ")
+                    + rectText(b.visible));
+        }
+    }
+    return faults;
+}
+
+} // namespace testsupport
