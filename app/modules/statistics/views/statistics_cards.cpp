@@ -7,6 +7,7 @@
 #include "modules/statistics/views/statistics_palette.h"
 #include "widgets/backdrop_blur.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 
 #include <QEasingCurve>
 #include <QGraphicsEffect>
@@ -310,7 +311,7 @@ QWidget *buildStatItem(
                     .arg(DesignTokens::secondaryText(dark).name(), unit.toHtmlEscaped());
     auto *figure = new QLabel(line);
     figure->setObjectName(QStringLiteral("statValue"));
-    figure->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(figure);
     figure->setFont(AppFont::font(22, QFont::Black));
     figure->setAlignment(Qt::AlignCenter);
     figure->setProperty("plainText", unit.isEmpty() ? value : value + QLatin1Char(' ') + unit);
