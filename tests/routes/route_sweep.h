@@ -7,6 +7,7 @@
 #include "framework/route_page.h"
 #include "modules/epub_reader/epub_fixture.h"
 #include "modules/epub_reader/services/epub_service.h"
+#include "modules/radio/radio_controller.h"
 #include "utils/screen_utils.h"
 
 #include <QRegularExpression>
@@ -72,6 +73,7 @@ protected:
     /// Opens `name` on top of the base page and lets its first loads run; null when it did not open.
     QWidget *openRoute(const QString &name, int settleMs = 80)
     {
+        openBeneath(name);
         push(routesweep::sampleLocation(name), argumentsFor(name));
         if (!testsupport::waitUntil([&] { return nav().currentName() == name; }, 3000)) {
             ADD_FAILURE() << name.toStdString() << " did not open (on " << nav().currentName().toStdString() << ")";
@@ -81,13 +83,31 @@ protected:
         return nav().currentName() == name ? nav().currentPage() : nullptr;
     }
 
-    /// Back to the base page, the swept page gone.
+    /// Back to the base page, the swept page (and any opened beneath it) gone.
     void closeRoute()
     {
         QPointer<QWidget> page = nav().currentPage();
-        ASSERT_TRUE(nav().back());
-        ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentName() == Routes::completeInfo; }));
+        while (nav().stackNames().size() > 1) {
+            const int depth = int(nav().stackNames().size());
+            ASSERT_TRUE(nav().back());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return nav().stackNames().size() < depth; }));
+        }
+        ASSERT_EQ(nav().currentName(), Routes::completeInfo);
         ASSERT_TRUE(testsupport::waitUntil([&] { return page.isNull(); }));
+    }
+
+    /// The route a page opens from, where it shows nothing without it: the radio's detail shows
+    /// the station chosen on the list.
+    void openBeneath(const QString &name)
+    {
+        if (name != Routes::radioDetail)
+            return;
+        push(Routes::radio);
+        ASSERT_TRUE(testsupport::waitUntil([] { return nav().currentName() == Routes::radio; }, 3000));
+        RadioController *radio = RadioController::to();
+        ASSERT_NE(radio, nullptr);
+        ASSERT_FALSE(radio->stations.isEmpty());
+        radio->currentStation.set(radio->stations.value().first());
     }
 
     /// The arguments a route cannot open without: the reader gets a small book, the log viewer a
