@@ -1,5 +1,6 @@
 // The yardstick of scripts/measure-startup: a bare Qt Widgets window (a QLabel at 1280x720) that
-// reports its first shown frame the way velmora does (ZORVIK_STARTUP_TIMING=1), then closes.
+// reports its first shown frame the way velmora does (ZORVIK_STARTUP_TIMING=1), then closes; without
+// that setting it stays open until it is closed.
 #include <QApplication>
 #include <QExposeEvent>
 #include <QFile>
@@ -41,7 +42,9 @@ protected:
                     + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
                 std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
                     msSinceProcessStart(), cpu);
-                QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+                // Timed runs end here; an untimed one stays open to have its memory read.
+                if (qEnvironmentVariableIsSet("ZORVIK_STARTUP_TIMING"))
+                    QTimer::singleShot(200, qApp, &QCoreApplication::quit);
             });
         }
         return false;

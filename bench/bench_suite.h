@@ -24,6 +24,10 @@ int runInApp(int argc, char **argv);
 
 } // namespace bench
 
+/// Names a family of benchmarks the file registers at run time (benchmark::RegisterBenchmark), so
+/// that its suite's filter includes them: ZORVIK_BENCH_REGISTERED(BM_Name);
+#define ZORVIK_BENCH_REGISTERED(name) static_assert(true)
+
 /// The entry of a benchmark file: ZORVIK_BENCH_MAIN("name")(int argc, char **argv) { ... }
 /// Its names are numbered, as several files compile in one batch.
 #define ZORVIK_BENCH_MAIN(name) ZORVIK_BENCH_MAIN_NUMBERED(name, __COUNTER__)

@@ -2,15 +2,22 @@
 // chapters): opening to the chapter list, the first page (chapter list plus the quick pass over
 // three chapters), the whole background pass, layout calls per page, the longest stretch the UI
 // thread is held while a book is imported, and the peak memory these add.
+// Then the reader itself on books of 2, 10 and 30 MB of text in 60 to 200 chapters and of 1 and
+// 5 MB in one chapter, at 1280×720 and the default font: the time to the first painted page, to
+// the whole book laid out, and the longest gap of a 2 ms timer on the UI thread meanwhile.
 #include "bench_suite.h"
+#include "framework/clock.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
 #include "modules/epub_reader/widgets/epub_reader_page_content.h"
+#include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "support/run_task.h"
+#include "support/ui_gap_meter.h"
 #include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>
@@ -21,10 +28,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <ctime>
+#include <map>
 #include <memory>
 
 namespace {
@@ -32,15 +40,21 @@ namespace {
 QString g_book;
 const QSizeF pageArea(700, 860);
 
-qint64 peakKb()
+/// A line of /proc/self/status in kB ("VmHWM:" the peak, "VmRSS:" what is resident now).
+qint64 statusKb(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
     return 0;
+}
+
+qint64 peakKb()
+{
+    return statusKb("VmHWM:");
 }
 
 QString makeBook(const QString &folder)
@@ -104,16 +118,11 @@ QString makeBook(const QString &folder)
 /// Runs `task` while a 2 ms heartbeat measures the longest gap of the UI thread.
 template <typename T> qint64 longestGapWhile(QCoro::Task<T> task)
 {
-    QElapsedTimer beat;
-    beat.start();
-    qint64 longest = 0;
-    QTimer heart;
-    heart.setInterval(2);
-    QObject::connect(&heart, &QTimer::timeout, [&] { longest = qMax(longest, beat.restart()); });
-    heart.start();
+    testsupport::UiGapMeter gap;
+    gap.start();
     testsupport::runTask(std::move(task), 60000);
-    heart.stop();
-    return qMax(longest, beat.elapsed());
+    gap.stop();
+    return gap.longestMs();
 }
 
 /// CPU time of the whole process (the worker threads included), in milliseconds.
@@ -168,28 +177,26 @@ void BM_BackgroundPass(benchmark::State &state)
     QList<QString> texts;
     for (const EpubChapterModel &c : chapters)
         texts.append(EpubPaginator::_extractPlainText(c.content));
-    qint64 pages = 0, calls = 0, longestStepUs = 0;
+    qint64 pages = 0, calls = 0, longestChapterUs = 0;
     for (auto _ : state) {
         const EpubPaginator p(16, 1.6, 20, 1.0);
         pages = 0;
-        longestStepUs = 0;
-        QElapsedTimer step;
+        longestChapterUs = 0;
+        QElapsedTimer chapter;
+        // One chapter after another on this thread, as one worker cuts them.
         for (int c = 0; c < texts.size(); ++c) {
             QList<EpubPaginator::PageEntry> out;
             EpubPaginator::Cursor cursor;
-            while (!cursor.done) {
-                step.start();
-                p.step(cursor, texts[c], pageArea, chapters[c].title, c == 0, out);
-                longestStepUs = qMax(longestStepUs, step.nsecsElapsed() / 1000);
-            }
+            chapter.start();
+            p.cut(cursor, texts[c], pageArea, chapters[c].title, c == 0, out);
+            longestChapterUs = qMax(longestChapterUs, chapter.nsecsElapsed() / 1000);
             pages += out.size();
         }
         calls = p.engine().layoutCalls();
     }
     state.counters["pages"] = double(pages);
     state.counters["layouts_per_page"] = pages ? double(calls) / double(pages) : 0;
-    // The pass yields to the event loop every 12 ms of work: the longest hold is that plus one page.
-    state.counters["longest_page_ms"] = double(longestStepUs) / 1000.0;
+    state.counters["longest_chapter_ms"] = double(longestChapterUs) / 1000.0;
 }
 BENCHMARK(BM_BackgroundPass)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -257,6 +264,165 @@ void BM_PageSpansWith50Notes(benchmark::State &state)
 }
 BENCHMARK(BM_PageSpansWith50Notes)->Unit(benchmark::kMicrosecond);
 
+/// A book the reader benchmarks open: so many bytes of text (UTF-8) in so many chapters.
+struct SizedBook {
+    int megabytes;
+    int chapters;
+};
+const SizedBook sizedBooks[] = { { 2, 60 }, { 10, 100 }, { 30, 200 }, { 1, 1 }, { 5, 1 } };
+QString g_home;
+
+/// The long Reroror text, cut into chapters of paragraphs, written as an EPUB once per size.
+QString sizedBook(const SizedBook &size)
+{
+    static std::map<std::pair<int, int>, QString> made;
+    const auto key = std::make_pair(size.megabytes, size.chapters);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    // Sentences drawn from a vocabulary, so the text packs about as tightly as a real book's.
+    static const QStringList words = QStringLiteral(
+        "это было давно в одном старом городе у широкой реки люди там любили читать книги по вечерам и "
+        "говорить о погоде молодой учитель каждый день ходил пешком через мост к школе зимой снег лежал до "
+        "апреля а летом ночи были светлыми короткими никто не знал откуда пришёл этот странный человек с "
+        "чемоданом старая библиотека на площади открывалась рано утром ещё рассвета дети бегали по двору "
+        "громко смеялись пока мать позвала их обедать дорога шла лесом мимо озера где рыбаки сидели молча "
+        "ветер гнал облака над полем сестра писала письма брату в далёкий северный край")
+                                         .split(QLatin1Char(' '));
+    QRandomGenerator rng(20261218u + quint32(size.megabytes * 1000 + size.chapters));
+    const auto sentence = [&] {
+        const int n = rng.bounded(5, 16);
+        QString out;
+        for (int i = 0; i < n; ++i) {
+            QString w = words[rng.bounded(int(words.size()))];
+            if (i == 0)
+                w[0] = w[0].toUpper();
+            out += w;
+            out += i + 1 == n ? QStringLiteral(". ") : rng.bounded(8) == 0 ? QStringLiteral(", ") : QStringLiteral(" ");
+        }
+        return out;
+    };
+    const qint64 perChapter = qint64(size.megabytes) * 1'000'000 / size.chapters;
+    QList<WordbookZipWriter::Entry> entries;
+    entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
+    entries.append({ QStringLiteral("META-INF/container.xml"),
+        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+        "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+        "</rootfiles></container>" });
+    QString manifest, spine, nav;
+    int s = 0;
+    for (int c = 0; c < size.chapters; ++c) {
+        QByteArray body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1).toUtf8();
+        qint64 bytes = 0;
+        while (bytes < perChapter) {
+            QByteArray paragraph = "<p>";
+            for (int k = 0; k < 3 + (s % 5); ++k)
+                paragraph += sentence().toUtf8();
+            ++s;
+            paragraph += "</p>\n";
+            bytes += paragraph.size() - 8;
+            body += paragraph;
+        }
+        const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
+        entries.append({ QStringLiteral("OEBPS/") + name,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>"
+            "Глава</title></head><body>"
+                + body + "</body></html>" });
+        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
+                        .arg(c + 1)
+                        .arg(name);
+        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
+        nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
+    }
+    entries.append({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Книга"
+                       "</dc:title><dc:language>ru</dc:language></metadata><manifest>%1"
+                       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
+                       "</manifest><spine>%2</spine></package>")
+            .arg(manifest, spine)
+            .toUtf8() });
+    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
+            .arg(nav)
+            .toUtf8() });
+    const QString path
+        = QDir(g_home).filePath(QStringLiteral("book_%1mb_%2.epub").arg(size.megabytes).arg(size.chapters));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(WordbookZipWriter::build(entries));
+    made[key] = path;
+    return path;
+}
+
+/// Opens `file` as the reader does (its chapters, then the layout at 1280×720) and paints the first
+/// page; then waits for the whole book. A 2 ms timer on the UI thread notes its longest gap.
+struct ReaderOpening {
+    double firstPageMs = 0;
+    double wholeBookMs = 0;
+    double longestGapMs = 0;
+    qint64 pages = 0;
+    double heldMb = 0; ///< resident memory the open reader adds
+};
+
+QCoro::Task<ReaderOpening> openReader(QString file)
+{
+    ReaderOpening out;
+    const qint64 residentBefore = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    EpubReaderViewController &reader
+        = fw::Container::instance().put<EpubReaderViewController>(std::make_unique<EpubReaderViewController>());
+    EpubService service;
+    QList<EpubChapterModel> chapters = co_await service.getChapters(file);
+    reader.chapters.set(std::move(chapters));
+    const QSize size(1280, 720);
+    co_await reader.initializePagination(QSizeF(size), true, 1.0);
+    {
+        EpubReaderPageView view(reader.currentPageIndex());
+        view.resize(size);
+        const QPixmap painted = view.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    out.firstPageMs = double(clock.nsecsElapsed()) / 1e6;
+    while (reader.backgroundPassRunning())
+        co_await fw::Clock::instance().sleep(2);
+    out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
+    out.pages = reader.pages.size();
+    out.heldMb = double(statusKb("VmRSS:") - residentBefore) / 1024.0;
+    fw::Container::instance().remove<EpubReaderViewController>({}, true);
+    co_return out;
+}
+
+void BM_ReaderOpensBook(benchmark::State &state)
+{
+    const SizedBook size = sizedBooks[state.range(0)];
+    const QString file = sizedBook(size);
+    ReaderOpening last;
+    double longestGap = 0;
+    for (auto _ : state) {
+        testsupport::UiGapMeter gap;
+        gap.start();
+        last = testsupport::runTask(openReader(file), 120000);
+        gap.stop();
+        longestGap = qMax(longestGap, double(gap.longestMs()));
+    }
+    state.counters["text_MB"] = size.megabytes;
+    state.counters["chapters"] = size.chapters;
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["first_page_ms"] = last.firstPageMs;
+    state.counters["whole_book_ms"] = last.wholeBookMs;
+    state.counters["longest_ui_gap_ms"] = longestGap;
+    state.counters["pages"] = double(last.pages);
+    state.counters["held_MB"] = last.heldMb;
+    state.counters["threads"] = EpubReaderViewController::cuttingThreads();
+}
+BENCHMARK(BM_ReaderOpensBook)
+    ->DenseRange(0, int(std::size(sizedBooks)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 
 ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
@@ -271,6 +437,7 @@ ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
     auto prefs = std::make_unique<SpService>();
     testsupport::runTask(prefs->init());
     fw::Container::instance().put<SpService>(std::move(prefs));
+    g_home = home.path();
     g_book = makeBook(home.path());
     const qint64 before = peakKb();
     bench::runBenchmarks(argc, argv);

@@ -6,10 +6,15 @@
 // long content text, as the dictionary service reads it.
 #include "bench_suite.h"
 
+#include "base/api/vocabulary_api.h"
 #include "base/http_utils.h"
 #include "base/model/api_response.h"
 #include "config/api.h"
+#include "global/services/morphology/declension_service.h"
 #include "modules/dictionary/services/dictionary_service.h"
+#include "modules/study_plan/study_plan_api.h"
+#include "modules/text_check/services/text_check_api_service.h"
+#include "modules/translate/services/translate_api_service.h"
 #include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +23,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -88,10 +96,19 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+/// Resident memory once the allocator gave back what earlier cases freed: else a case reusing their
+/// heap would seem to cost nothing.
+qint64 trimmedResidentBytes()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    return residentBytes();
+}
+
 /// Samples resident memory every millisecond on a thread of its own; keeps the highest.
 class PeakMemory {
 public:
-    PeakMemory() : m_base(residentBytes()), m_peak(m_base)
+    PeakMemory() : m_base(trimmedResidentBytes()), m_peak(m_base)
     {
         m_thread = std::thread([this] {
             while (!m_stop) {
@@ -240,9 +257,11 @@ void BM_LargeAnswer(benchmark::State &state)
         StallProbe stall;
         HttpResponse<Json> r
             = testsupport::runTask(HttpUtils::instance().get<Json>(QStringLiteral("/api/big")), 120000);
-        if (!r.data || !r.data->is_object())
+        // A body past the parser's value budget comes as its text; only a parsed one is decoded.
+        const bool parsed = r.data && r.data->is_object();
+        if (!parsed && !shape.listDecode)
             state.SkipWithError("answer not decoded");
-        if (shape.listDecode) {
+        if (shape.listDecode && parsed) {
             const Json &answer = *r.data;
             const auto list = ApiResponse<QList<WordItem>>::list(&answer);
             benchmark::DoNotOptimize(list);
@@ -293,6 +312,145 @@ BENCHMARK(BM_LargeDictionaryEntry)
     ->Arg(11744051)
     ->Arg(31LL << 20)
     ->ArgNames({ "bytes" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+/// `record` repeated as a JSON array until the array is about `bytes` long.
+std::string recordArray(const std::string &record, qint64 bytes)
+{
+    std::string out = "[";
+    out.reserve(std::size_t(bytes) + record.size() + 2);
+    while (qint64(out.size()) < bytes) {
+        out += record;
+        out += ',';
+    }
+    out.back() = ']';
+    return out;
+}
+
+QByteArray textCheckAnswer(qint64 bytes)
+{
+    const std::string error = R"({"position":12,"errorText":"карова","correction":"корова",)"
+                              R"("description":"拼写错误：应为 о","errorType":"spelling"})";
+    return QByteArray::fromStdString(
+        R"({"success":true,"code":200,"message":"ok","data":{"originalText":"Карова",)"
+        R"("correctedText":"Корова","overallScore":80,"grammarScore":90,"spellingScore":70,"spellingErrors":[],)"
+        R"("overallComment":"好","suggestions":["多读"],"grammarErrors":)"
+        + recordArray(error, bytes) + "}}");
+}
+
+QByteArray translateAnswer(qint64 bytes)
+{
+    // The text the learner asked for, and the server's alternatives the reader passes over.
+    const std::string alternative = R"({"text":"房子","score":0.5,"source":"dictionary"})";
+    return QByteArray::fromStdString(R"({"success":true,"code":200,"message":"ok","data":{"translatedText":")"
+        + std::string(std::size_t(bytes / 2), 'x') + R"(","fromCache":false,"sourceLanguage":"ru",)"
+        + R"("targetLanguage":"zh","alternatives":)" + recordArray(alternative, bytes / 2) + "}}");
+}
+
+QByteArray declensionAnswer(qint64 bytes)
+{
+    const std::string form = R"({"form":"дома","case":"genitive","number":"singular","stress":2})";
+    return QByteArray::fromStdString(R"({"success":true,"data":{"normal_form":"дом","pos":"NOUN","gender":"masc",)"
+                                     R"("cases":{"nominative":"дом","genitive":"дома"},"forms":)"
+        + recordArray(form, bytes) + "}}");
+}
+
+QByteArray learningWordsAnswer(qint64 bytes)
+{
+    const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
+                             R"("partOfSpeech":"noun","examples":"Это слово.","exampleTranslation":"这是词。"})";
+    return QByteArray::fromStdString(R"({"code":2000,"success":true,"message":"ok","data":{"totalCount":5,"words":)"
+        + recordArray(word, bytes) + "}}");
+}
+
+/// One call of a service as its page makes it; the text is what it came to. The page keeps what the
+/// call brought, so the bench lets go of it beside the UI, as the page would not free it in the call.
+struct NamedCall {
+    const char *name;
+    QByteArray (*build)(qint64);
+    QString (*run)();
+};
+
+QString runTextCheck()
+{
+    TextCheckApiService service(HttpUtils::instance());
+    TextCheckRequest request;
+    request.rerororText = QStringLiteral(u"Карова");
+    const std::optional<TextCheckResponse> answer = testsupport::runTask(service.checkText(request), 120000);
+    const QString read = answer && answer->data ? answer->data->correctedText : QString();
+    fw::releaseOnWorker(std::move(answer));
+    return read;
+}
+
+QString runTranslate()
+{
+    TranslateApiService service(HttpUtils::instance());
+    TranslationRequest request{ QStringLiteral(u"дом"), QStringLiteral("ru"), QStringLiteral("zh") };
+    const std::optional<TranslationResponse> answer = testsupport::runTask(service.translate(request), 120000);
+    return answer && answer->data ? answer->data->sourceLanguage : QString();
+}
+
+QString runDeclension()
+{
+    const AnalysisData data
+        = testsupport::runTask(DeclensionService::_instance().analyze(QStringLiteral(u"дом")), 120000);
+    return data.cases.genitive;
+}
+
+QString runStudyPlan()
+{
+    StudyPlanApi api;
+    const TodayWordsPage page
+        = testsupport::runTask(api.getWords(QStringLiteral("b1"), false, QStringLiteral("traditional"), 1, 20), 120000);
+    const QString read = page.words.isEmpty() ? QString() : page.words.first().word;
+    fw::releaseOnWorker(std::move(page));
+    return read;
+}
+
+QString runLearningWords()
+{
+    VocabularyApi api;
+    HttpResponse<ApiResponse<LearningWordsResponse>> answer = testsupport::runTask(
+        api.getLearningWords(QStringLiteral("b1"), QStringLiteral("traditional"), 20, false), 120000);
+    const bool read = answer.data && answer.data->data && !answer.data->data->words.isEmpty();
+    return read ? answer.data->data->words.first().word : QString();
+}
+
+const NamedCall kNamedCalls[] = {
+    { "text_check", &textCheckAnswer, &runTextCheck },
+    { "translate", &translateAnswer, &runTranslate },
+    { "declension", &declensionAnswer, &runDeclension },
+    { "study_plan", &learningWordsAnswer, &runStudyPlan },
+    { "learning_words", &learningWordsAnswer, &runLearningWords },
+};
+
+/// The calls a large answer stalled before, each as its service makes it: the answer received,
+/// parsed, logged, decoded into the service's records and freed, up to the client's size limit.
+void BM_LargeNamedCall(benchmark::State &state)
+{
+    const NamedCall &call = kNamedCalls[state.range(0)];
+    state.SetLabel(call.name);
+    const QByteArray body = call.build(state.range(1));
+    const OutsideServer server(body);
+    pointTheClientAt(server);
+    qputenv("ZORVIK_MORPH_BASE_URL", server.baseUrl().toUtf8());
+    qint64 worstStall = 0;
+    qint64 worstExtra = 0;
+    for (auto _ : state) {
+        PeakMemory memory;
+        StallProbe stall;
+        if (call.run().isEmpty())
+            state.SkipWithError("answer not read");
+        worstStall = std::max(worstStall, stall.worstMs());
+        worstExtra = std::max(worstExtra, memory.extra());
+    }
+    reportFigures(state, body.size(), worstStall, worstExtra);
+}
+BENCHMARK(BM_LargeNamedCall)
+    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgNames({ "call", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

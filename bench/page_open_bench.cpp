@@ -21,6 +21,9 @@
 #include "global/auth_service.h"
 #include "global/services/theme_service.h"
 #include "global/user_manager.h"
+#include "modules/dictionary/controllers/dictionary_controller.h"
+#include "modules/dictionary/dictionary_page.h"
+#include "modules/dictionary/widgets/dictionary_result_widget.h"
 #include "modules/home/home_controller.h"
 #include "modules/home/home_page.h"
 #include "modules/webview/web_view_page.h"
@@ -32,6 +35,7 @@
 #include "widgets/toasts/toast_bar.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,6 +133,37 @@ QByteArray dictionaryEntry()
 {
     return ok(R"([{"id":1,"queryWord":"книга","translation":"书","partOfSpeech":"名词","pronunciation":"[ˈknʲiɡə]",
         "contentJson":"{\"type\":\"word\",\"translation\":\"书\",\"original_form\":\"книга\",\"grammar\":{\"part_of_speech\":\"名词\",\"gender\":\"阴性\"},\"usage\":{\"examples\":[{\"reroror\":\"Я читаю книгу.\",\"chinese\":\"我在读书。\"}]}}"}])");
+}
+
+/// A full entry as the server gives one: every section of the result page filled.
+QByteArray fullDictionaryEntry(const QString &word)
+{
+    nlohmann::ordered_json content;
+    content["type"] = "word";
+    content["translation"] = "书；书籍；册";
+    content["original_form"] = word.toStdString();
+    content["grammar"] = { { "part_of_speech", "名词" }, { "gender", "阴性" } };
+    auto examples = nlohmann::ordered_json::array();
+    for (int i = 0; i < 8; ++i)
+        examples.push_back({ { "reroror", "Я читаю интересную книгу о старой Москве и её жителях." },
+            { "chinese", "我在读一本关于老莫斯科和它的居民的有趣的书。" } });
+    content["usage"] = { { "examples", examples }, { "expressions", examples }, { "contexts", examples } };
+    content["related_words"] = { { "synonyms", { "том", "издание", "сочинение" } },
+        { "antonyms", nlohmann::ordered_json::array() }, { "word_family", { "книжка", "книжный", "книжник" } } };
+    content["etymology"] = "来自古斯拉夫语，最初指写有文字的东西，后来专指装订成册的书籍，在现代语言中广泛使用。";
+    content["cultural_notes"] = "在俄罗斯文化中，书籍有着特殊的地位，阅读被视为受过教育的人的重要标志。";
+    content["ai_explanation"] = { { "detailed_meaning", "指装订成册的著作，也可以指书中的一卷或一部分内容。" },
+        { "usage_guide", "常与动词читать、писать、издавать连用，表示读书、写书、出版书籍。" },
+        { "learning_tips", "注意这个词的变格：книга、книги、книге、книгу、книгой、книге。" },
+        { "common_mistakes", "不要把книга和книжка混淆，后者是指小册子或口语中的书。" } };
+    nlohmann::ordered_json row;
+    row["id"] = 1;
+    row["queryWord"] = word.toStdString();
+    row["translation"] = "书";
+    row["partOfSpeech"] = "名词";
+    row["pronunciation"] = "[ˈknʲiɡə]";
+    row["contentJson"] = content.dump();
+    return ok(QByteArray::fromStdString(nlohmann::ordered_json::array({ row }).dump()));
 }
 
 QByteArray articlesPage()
@@ -232,7 +267,14 @@ void openRoute(benchmark::State &state, const QString &location, const QVariant 
             coldMs = ms;
         settle();
         nav().back();
-        testsupport::waitUntil([before] { return nav().currentPage() == before; });
+        // A page that replaced itself (a redirect, a guard) is left by starting again at home.
+        if (!testsupport::waitUntil([before] { return nav().currentPage() == before; }, 2000)) {
+            testsupport::replaceAllPages(Routes::home);
+            if (!testsupport::waitUntil([] { return world->home() != nullptr; })) {
+                state.SkipWithError(("no way back from " + location.toStdString()).c_str());
+                break;
+            }
+        }
         settle();
     }
     state.counters["first_open_ms"] = coldMs;
@@ -270,6 +312,58 @@ void BM_DictionaryEntry(benchmark::State &state)
 }
 BENCHMARK(BM_DictionaryEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// A cached pick: two full entries looked up once, then stepped between with the page's back and
+// forward (the stack keeps the entries, nothing is asked of the server); from the step to the
+// first frame painted of the new entry.
+void BM_DictionaryCachedPick(benchmark::State &state)
+{
+    world->server->on("GET", QStringLiteral("/api/dictionary/search"), Response::json(fullDictionaryEntry(QStringLiteral("книга"))));
+    fw::fireAndForget(nav().toNamed(Routes::dictionary), QStringLiteral("bench open"));
+    testsupport::waitUntil([] { return qobject_cast<DictionaryPage *>(nav().currentPage()) != nullptr; });
+    auto *controller = fw::Container::instance().tryFind<DictionaryController>();
+    if (!controller) {
+        state.SkipWithError("no dictionary controller");
+        return;
+    }
+    for (const char *word : { "книга", "окно" }) {
+        fw::fireAndForget(controller->queryContent(QString::fromUtf8(word)), QStringLiteral("bench lookup"));
+        testsupport::waitUntil([controller] { return !controller->isSearching() && controller->dictionaryData(); });
+        settle(100);
+    }
+    auto result = []() -> DictionaryResultWidget * {
+        QWidget *page = nav().currentPage();
+        return page ? page->findChild<DictionaryResultWidget *>() : nullptr;
+    };
+    bool back = true;
+    double coldMs = -1;
+    for (auto _ : state) {
+        const auto shownBefore = result() ? result()->inputs().entry : decltype(result()->inputs().entry){};
+        // The result view is kept and given the new entry: its first paint once it holds the new
+        // entry is the frame that shows it.
+        const double ms = timeToFirstPaint(
+            [&] { back ? controller->goBackToPreviousQuery() : controller->goForwardToNextQuery(); },
+            [shownBefore, result]() -> QWidget * {
+                DictionaryResultWidget *now = result();
+                return now && now->inputs().entry && now->inputs().entry != shownBefore ? now : nullptr;
+            });
+        if (ms < 0) {
+            state.SkipWithError("no frame of the picked entry");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+        if (coldMs < 0)
+            coldMs = ms;
+        back = !back;
+        settle();
+    }
+    state.counters["first_pick_ms"] = coldMs;
+    world->server->on("GET", QStringLiteral("/api/dictionary/search"), Response::json(dictionaryEntry()));
+    testsupport::replaceAllPages(Routes::home);
+    testsupport::waitUntil([] { return world->home() != nullptr; });
+    settle();
+}
+BENCHMARK(BM_DictionaryCachedPick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
 void BM_WordbookWords(benchmark::State &state)
 {
     openRoute(state, Routes::wordbookWords, QVariantMap{ { QStringLiteral("wordbookId"), QStringLiteral("b1") } });
@@ -290,7 +384,7 @@ void BM_GrammarTopic(benchmark::State &state)
 }
 BENCHMARK(BM_GrammarTopic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-void BM_Article(benchmark::State &state)
+Article benchArticle()
 {
     Article article;
     article.id = QStringLiteral("a1");
@@ -300,9 +394,67 @@ void BM_Article(benchmark::State &state)
         paragraphs << QStringLiteral("Москва — столица России. Это большой и красивый город, в нём много парков.");
     article.content = paragraphs.join(QStringLiteral("\n\n"));
     article.wordCount = Article::wordCountOf(article.content);
-    openRoute(state, Routes::readingDetail, QVariant::fromValue(article));
+    return article;
+}
+
+void BM_Article(benchmark::State &state)
+{
+    openRoute(state, Routes::readingDetail, QVariant::fromValue(benchArticle()));
 }
 BENCHMARK(BM_Article)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Every route of the route table, opened from home the way a tap opens it: the navigation call to
+// the first painted frame of the new page. Routes with a path parameter get a fixture id; routes
+// that read arguments get what their callers pass. A route that cannot be opened here is named,
+// with why, instead of being left out.
+struct RouteOpen {
+    QString location;
+    QVariant arguments;
+    QString cannot; ///< why the route is not timed here, or empty
+};
+
+RouteOpen openingOf(const QString &name)
+{
+    namespace R = Routes;
+    RouteOpen open;
+    open.location = name;
+    open.location.replace(QStringLiteral(":vocabularyBookId"), QStringLiteral("b1"));
+    if (name == R::grammarDetail || name == R::grammarTest)
+        open.location.replace(QStringLiteral(":id"), QStringLiteral("noun_cases"));
+    else
+        open.location.replace(QStringLiteral(":id"), QStringLiteral("1"));
+    const QVariantMap book{ { QStringLiteral("bookId"), QStringLiteral("b1") },
+        { QStringLiteral("isSentenceMode"), false }, { QStringLiteral("isReviewMode"), false } };
+    if (name == R::splash)
+        open.cannot = QStringLiteral("the splash replaces the whole stack as it ends");
+    else if (name == R::home)
+        open.cannot = QStringLiteral("the home is where every open starts (its tabs are timed apart)");
+    else if (name == R::epubReaderView)
+        open.cannot = QStringLiteral("needs an imported book (timed by the reader's own benchmark)");
+    else if (name == R::dictionary)
+        open.arguments = QVariantMap{ { QStringLiteral("searchWord"), QStringLiteral("книга") } };
+    else if (name == R::wordbookWords)
+        open.arguments = QVariantMap{ { QStringLiteral("wordbookId"), QStringLiteral("b1") } };
+    else if (name == R::flashcardLearning || name == R::traditionalLearning || name == R::progressiveLearning)
+        open.arguments = book;
+    else if (name == R::readingDetail)
+        open.arguments = QVariant::fromValue(benchArticle());
+    return open;
+}
+
+ZORVIK_BENCH_REGISTERED(BM_Route);
+
+void BM_Route(benchmark::State &state, const QString &name)
+{
+    const RouteOpen open = openingOf(name);
+    if (!open.cannot.isEmpty()) {
+        state.SkipWithError(("not timed: " + open.cannot.toStdString()).c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    openRoute(state, open.location, open.arguments);
+}
 
 // The first web page of the process, then a second one: the first frame (the page under its
 // loading cover), the first load progress and the load's end of each, from the navigation call.
@@ -385,6 +537,11 @@ ZORVIK_BENCH_MAIN("page_open")(int argc, char **argv)
     {
         PageWorld pages;
         world = &pages;
+        for (const fw::RoutePage &route : AppPages::pages())
+            benchmark::RegisterBenchmark(("BM_Route" + route.name.toStdString()).c_str(), BM_Route, route.name)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(5);
         bench::runBenchmarks(argc, argv);
         world = nullptr;
     }

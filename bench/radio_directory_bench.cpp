@@ -9,10 +9,10 @@
 
 namespace {
 
-QByteArray directoryAnswer()
+QByteArray directoryAnswer(int count = 200)
 {
     Json list = Json::array();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < count; ++i) {
         // A mix the filter sees in real answers: most kept, some on blocked or odd-port hosts.
         std::string host = i % 7 == 0 ? "plain.example:8000"
             : i % 11 == 0             ? "cdn.vgtrk.example"
@@ -42,6 +42,19 @@ void BM_RadioDirectoryDecodeFilterMerge(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_RadioDirectoryDecodeFilterMerge)->Unit(benchmark::kMicrosecond);
+
+// A directory answer of 60,000 stations: reading stops at the hundredth kept one, so the size of
+// the answer costs nothing beyond the text the reader reaches.
+void BM_RadioDirectoryDecodeLargeAnswer(benchmark::State &state)
+{
+    const QByteArray body = directoryAnswer(60'000);
+    for (auto _ : state) {
+        const RadioBrowserApiService::Decoded decoded = RadioBrowserApiService::decodeStations(body);
+        benchmark::DoNotOptimize(decoded.stations.size());
+    }
+    state.SetBytesProcessed(state.iterations() * body.size());
+}
+BENCHMARK(BM_RadioDirectoryDecodeLargeAnswer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "framework/completion.h"
+#include "framework/platform/stream_flow_watch.h"
 #include "framework/platform/stream_player.h"
+
+#include <QMediaPlayer>
 
 #include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace fw {
 
+class QtStreamEngine;
+
 /// StreamPlayer on QMediaPlayer, which Qt runs on GStreamer here: HTTP(S) sources, MP3, AAC and
-/// AAC+ through gstreamer1.0-libav, HLS through gstreamer1.0-plugins-bad. The media player and its
-/// audio output are made on the first start, and only when the system has an audio output
-/// (without one Qt 6.4 crashes); until then the player reports stopped and idle.
+/// AAC+ through gstreamer1.0-libav, HLS through gstreamer1.0-plugins-bad. The media player lives
+/// on a thread of its own (GStreamer's state changes on start and stop take up to a second) and
+/// is made on the first start, only when the system has an audio output (without one Qt 6.4
+/// crashes); until then the player reports stopped and idle. It reports playing only once audio
+/// flows (StreamFlowWatch), and a flowing stream that stalls ends as a drop.
 class QtStreamPlayer : public StreamPlayer {
     Q_OBJECT
 public:
@@ -27,11 +31,14 @@ public:
     void stop() override;
     void setVolume(double volume) override;
     State state() const override { return m_state; }
-    bool playing() const override;
+    bool playing() const override { return m_state == State::playing; }
     Processing processing() const override { return m_processing; }
 
 private:
-    void ensurePlayer();
+    void ensureEngine();
+    void onPlaybackState(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status);
+    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    void onError(int kind, const QString &text);
     void setState(State state);
     void setProcessing(Processing processing);
     void settleStart(std::optional<StreamPlayerError> error);
@@ -39,12 +46,14 @@ private:
     void reportEnd();
 
     Role m_role;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    QtStreamEngine *m_engine = nullptr;
+    StreamFlowWatch m_flow;
     double m_volume = 1.0;
     State m_state = State::stopped;
     Processing m_processing = Processing::idle;
     bool m_endReported = false;
+    /// Between a start and a stop: reports the engine queued before a stop are not taken.
+    bool m_active = false;
     std::optional<Completion<std::optional<StreamPlayerError>>> m_starting;
 };
 

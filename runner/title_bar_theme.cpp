@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -43,21 +44,47 @@ static bool sessionBusKnown()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
+PortalColorScheme::PortalColorScheme(QObject *parent) : ColorSchemeSource(parent)
+{
+}
+
+PortalColorScheme::PortalColorScheme(const QDBusConnection &bus, QObject *parent)
+    : ColorSchemeSource(parent), m_bus(bus)
+{
+}
+
+std::optional<QDBusConnection> PortalColorScheme::bus()
+{
+    if (m_bus)
+        return m_bus;
+    if (!sessionBusKnown())
+        return std::nullopt;
+    return QDBusConnection::sessionBus();
+}
+
+bool PortalColorScheme::watch(QDBusConnection &bus)
+{
+    // The slot's argument type is looked up by name when connecting: Qt 6.4 does not register
+    // QDBusVariant by itself, and without it the subscription fails without a word.
+    qRegisterMetaType<QDBusVariant>();
+    const bool ok = bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!ok)
+        qWarning(
+            "title bar: no subscription to the portal's setting changes: %s", qPrintable(bus.lastError().message()));
+    return ok;
+}
+
 void PortalColorScheme::read()
 {
-    if (!sessionBusKnown()) {
+    std::optional<QDBusConnection> found = bus();
+    if (!found || !found->isConnected()) {
         Q_EMIT unreadable();
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        Q_EMIT unreadable();
-        return;
-    }
-    if (!m_watching) {
-        m_watching = bus.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"), this,
-            SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    }
+    QDBusConnection bus = *found;
+    if (!m_watching)
+        m_watching = watch(bus);
     QDBusMessage call
         = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
     call << appearance << colorScheme;
@@ -130,11 +157,29 @@ void X11ThemeHint::apply(QWidget *window, TitleBarScheme scheme)
     xcb_flush(connection);
 }
 
-TitleBarTheme::TitleBarTheme(ColorSchemeSource *source, std::unique_ptr<ThemeHint> hint, QObject *parent)
+TitleBarTheme::TitleBarTheme(ColorSchemeSource *source, std::unique_ptr<ThemeHint> hint, QObject *parent, int retryMs)
     : QObject(parent), m_source(source), m_hint(std::move(hint))
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryMs);
+    connect(&m_retry, &QTimer::timeout, this, &TitleBarTheme::reread);
     connect(m_source, &ColorSchemeSource::known, this, &TitleBarTheme::onKnown);
-    connect(m_source, &ColorSchemeSource::unreadable, this, [this] { m_reading = false; });
+    connect(m_source, &ColorSchemeSource::unreadable, this, &TitleBarTheme::onReadEnded);
+}
+
+void TitleBarTheme::onReadEnded()
+{
+    m_reading = false;
+    if (!m_source->watching() || !m_known)
+        m_retry.start();
+}
+
+void TitleBarTheme::reread()
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    m_source->read();
 }
 
 TitleBarTheme::~TitleBarTheme() = default;
@@ -162,8 +207,8 @@ void TitleBarTheme::forget(QWidget *window)
 
 void TitleBarTheme::onKnown(TitleBarScheme scheme)
 {
-    m_reading = false;
     m_known = true;
+    onReadEnded();
     m_scheme = scheme;
     m_windows.removeIf([](const QPointer<QWidget> &w) { return w.isNull(); });
     for (const QPointer<QWidget> &w : std::as_const(m_windows))

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 /// The desktop's colour-scheme preference as the title bar needs it.
 enum class TitleBarScheme { Light, Dark };
@@ -18,6 +21,8 @@ class ColorSchemeSource : public QObject {
 public:
     using QObject::QObject;
     virtual void read() = 0;
+    /// Whether later changes will be told through `known`.
+    virtual bool watching() const { return true; }
 
 Q_SIGNALS:
     void known(TitleBarScheme scheme);
@@ -29,8 +34,12 @@ Q_SIGNALS:
 class PortalColorScheme : public ColorSchemeSource {
     Q_OBJECT
 public:
-    using ColorSchemeSource::ColorSchemeSource;
+    /// On the session bus, when one can be reached without starting one.
+    explicit PortalColorScheme(QObject *parent = nullptr);
+    /// On `bus`.
+    explicit PortalColorScheme(const QDBusConnection &bus, QObject *parent = nullptr);
     void read() override;
+    bool watching() const override { return m_watching; }
 
     /// The portal's value (a uint32, possibly wrapped in variants) as a scheme; false when it is
     /// not one.
@@ -40,6 +49,10 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
+    std::optional<QDBusConnection> bus();
+    bool watch(QDBusConnection &bus);
+
+    std::optional<QDBusConnection> m_bus;
     bool m_watching = false;
 };
 
@@ -58,20 +71,29 @@ public:
 };
 
 /// Applies the desktop's scheme to the windows it is given and again on every change; while the
-/// preference cannot be read it changes nothing.
+/// preference cannot be read it changes nothing. While the source cannot be read or does not watch
+/// for changes (no portal yet, a failed subscription), it asks again every `retryMs`.
 class TitleBarTheme : public QObject {
     Q_OBJECT
 public:
-    TitleBarTheme(ColorSchemeSource *source, std::unique_ptr<ThemeHint> hint, QObject *parent = nullptr);
+    static constexpr int defaultRetryMs = 30000;
+
+    TitleBarTheme(ColorSchemeSource *source, std::unique_ptr<ThemeHint> hint, QObject *parent = nullptr,
+        int retryMs = defaultRetryMs);
     ~TitleBarTheme() override;
 
     void ApplyTitleBarTheme(QWidget *window);
     void forget(QWidget *window);
+    /// Whether another read is due.
+    bool retrying() const { return m_retry.isActive(); }
 
 private:
     void onKnown(TitleBarScheme scheme);
+    void onReadEnded();
+    void reread();
 
     ColorSchemeSource *m_source;
+    QTimer m_retry;
     std::unique_ptr<ThemeHint> m_hint;
     QList<QPointer<QWidget>> m_windows;
     bool m_known = false;

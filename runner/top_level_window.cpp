@@ -8,6 +8,31 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
+namespace {
+
+/// On X11, puts the native window exactly at `pixels`: Qt's own units go back to device pixels
+/// rounded, which misses a truncated product by one at scales such as 1.25 or 1.75 (10 x 1.25
+/// is 12, but Qt can only ask for 11 or 13). Qt reads the new geometry back from the server.
+void placeAtDevicePixels(QWidget *window, const QRect &pixels)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    // X takes the position as signed 32-bit values carried in unsigned words.
+    const uint32_t values[]
+        = { uint32_t(pixels.x()), uint32_t(pixels.y()), uint32_t(pixels.width()), uint32_t(pixels.height()) };
+    xcb_configure_window(connection, xcb_window_t(window->winId()),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+}
+
+} // namespace
+
 class TopLevelWindow::Surface : public QWidget {
 public:
     explicit Surface(TopLevelWindow *owner) : m_owner(owner) { }
@@ -63,6 +88,7 @@ bool TopLevelWindow::Open(const QString &title, QPoint origin, QSize size)
     window->winId(); // the native window exists (hidden) before the theme hint is set on it
     if (!window->windowHandle())
         return false;
+    placeAtDevicePixels(window.get(), pixels);
     m_window = std::move(window);
     m_destroyQueued = false;
     if (m_theme)

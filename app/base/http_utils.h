@@ -120,9 +120,9 @@ public:
     };
     /// Longest part of a body written to the log; the line names the full size.
     static constexpr qsizetype loggedBodyChars = maxDumpChars;
-    /// Bodies above this size are parsed, masked for the log and decoded on a worker thread, so a
-    /// large answer never stalls the UI.
-    static constexpr qsizetype parseOnWorkerBytes = 256 * 1024;
+    /// Bodies above this size are parsed, masked for the log, decoded and freed on a worker thread,
+    /// so a large answer never stalls the UI.
+    static constexpr qsizetype parseOnWorkerBytes = answerBesideUiBytes;
 
     static constexpr qint64 defaultTimeoutMs = 30000;
     static constexpr int maxRedirects = 5;
@@ -321,10 +321,9 @@ QCoro::Task<R> HttpUtils::readBesideUi(HttpResponse<T> answer, F read)
 template <class T>
 void HttpUtils::releaseBesideUi(HttpResponse<T> &&answer)
 {
-    if (answer.body.size() > parseOnWorkerBytes)
-        fw::releaseOnWorker(std::move(answer));
-    else
-        answer = {};
+    // The response hands a large value to a worker as it goes (HttpResponse).
+    const HttpResponse<T> gone(std::move(answer));
+    answer.data.reset();
 }
 
 template <class T>

@@ -158,8 +158,9 @@ public:
     void write_character(char c) override { write_characters(&c, 1); }
     void write_characters(const char *s, std::size_t length) override
     {
-        if (m_head.size() < m_keep)
-            m_head.append(s, std::min(length, m_keep - m_head.size()));
+        const std::size_t room = m_keep - std::min(m_keep, m_head.size());
+        m_head.append(s, std::min(length, room));
+        m_cut = m_cut || length > room;
         for (std::size_t i = 0; i < length; ++i) {
             const auto b = static_cast<unsigned char>(s[i]);
             if ((b & 0xC0) != 0x80)
@@ -167,6 +168,8 @@ public:
         }
     }
     bool full() const { return m_head.size() >= m_keep; }
+    /// Some of what was written did not fit the head.
+    bool cut() const { return m_cut; }
     const std::string &head() const { return m_head; }
     qsizetype units() const { return m_units; }
 
@@ -174,17 +177,20 @@ private:
     std::size_t m_keep;
     std::string m_head;
     qsizetype m_units = 0;
+    bool m_cut = false;
 };
 
-/// Writes a value masked as maskSecrets masks it, compactly, without building the masked copy or
-/// the whole text. `wholeLength` false stops once the head is full (the length is then unknown).
+/// Writes a value masked as maskSecrets masks it (or as it is, `masked` false), compactly, without
+/// building the masked copy or the whole text. `wholeLength` false stops once the head is full (the
+/// length is then unknown), so what lies past the head is never visited.
 class MaskedWriter {
 public:
-    MaskedWriter(std::size_t keepBytes, bool wholeLength)
+    MaskedWriter(std::size_t keepBytes, bool wholeLength, bool masked = true)
         : m_out(std::make_shared<CountingHead>(keepBytes))
         , m_writer(m_out, ' ', Json::error_handler_t::replace)
         , m_keep(keepBytes)
         , m_whole(wholeLength)
+        , m_masked(masked)
     {
     }
 
@@ -197,6 +203,7 @@ public:
             return;
         }
         if (depth >= maxJsonDepth) {
+            m_tooDeep = true;
             scalar(Json(kTooDeep));
             return;
         }
@@ -215,6 +222,10 @@ public:
             }
             text(it.key());
             m_out->write_character(':');
+            if (!m_masked) {
+                write(it.value(), depth + 1);
+                continue;
+            }
             const QString key = toQString(it.key());
             if (isSecretKey(key))
                 scalar(maskedValue(key, it.value()));
@@ -227,6 +238,8 @@ public:
     }
 
     const CountingHead &out() const { return *m_out; }
+    /// A container was cut at maxJsonDepth in what was written.
+    bool tooDeep() const { return m_tooDeep; }
 
 private:
     bool done() const { return !m_whole && m_out->full(); }
@@ -249,6 +262,8 @@ private:
     nlohmann::detail::serializer<Json> m_writer;
     std::size_t m_keep;
     bool m_whole;
+    bool m_masked;
+    bool m_tooDeep = false;
 };
 
 // Four bytes per character at most, and a few more for a character the cut splits: the head
@@ -287,43 +302,20 @@ QString maskedHead(const Json &value, qsizetype chars)
     }
 }
 
-namespace {
-
-/// Keeps the first `limit` bytes written and counts the rest.
-class HeadAdapter : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    explicit HeadAdapter(std::size_t limit) : m_limit(limit) { }
-    void write_character(char c) override { write_characters(&c, 1); }
-    void write_characters(const char *s, std::size_t length) override
-    {
-        if (m_head.size() < m_limit)
-            m_head.append(s, std::min(length, m_limit - m_head.size()));
-        m_total += length;
-    }
-    const std::string &head() const { return m_head; }
-    std::size_t total() const { return m_total; }
-
-private:
-    std::size_t m_limit;
-    std::string m_head;
-    std::size_t m_total = 0;
-};
-
-} // namespace
-
 QString boundedDump(const Json &value)
 {
     try {
-        if (nestedDeeperThan(value))
-            return QStringLiteral("<nested too deep>");
-        // Four bytes per character at most: the head always holds maxDumpChars characters.
-        auto adapter = std::make_shared<HeadAdapter>(std::size_t(maxDumpChars) * 4);
-        nlohmann::detail::serializer<Json> writer(adapter, ' ', Json::error_handler_t::replace);
-        writer.dump(value, false, false, 0);
-        const QString head = QString::fromUtf8(adapter->head().data(), qsizetype(adapter->head().size()));
-        if (adapter->total() <= adapter->head().size() && head.size() <= maxDumpChars)
-            return head;
-        return head.left(maxDumpChars) + QStringLiteral("…(共 %1 字节)").arg(adapter->total());
+        // Only the head is written: walking or writing the rest of a value of megabytes would cost
+        // as much as the whole text, for a line that shows its start.
+        MaskedWriter writer(headBytes(maxDumpChars), false, false);
+        writer.write(value, 0);
+        if (writer.tooDeep())
+            return QString::fromLatin1(kTooDeep);
+        const std::string &head = writer.out().head();
+        const QString text = QString::fromUtf8(head.data(), qsizetype(head.size()));
+        if (!writer.out().cut() && text.size() <= maxDumpChars)
+            return text;
+        return text.left(maxDumpChars) + boundedDumpCut;
     } catch (...) {
         return QStringLiteral("<unprintable JSON>");
     }

@@ -45,9 +45,11 @@ QString maskedDump(const Json &value);
 /// head is full, so a huge value costs no more than its head.
 QString maskedHead(const Json &value, qsizetype chars);
 
+/// What boundedDump puts after a head it cut.
+inline const QString boundedDumpCut = QStringLiteral("…(已截断)");
 /// `value` written compactly for a log line: its first maxDumpChars characters and, when longer,
-/// "…(共 N 字节)" with the size of the whole text. Keeps no more than the bound in memory, whatever
-/// the value's size; a value nested deeper than maxJsonDepth is not walked. Never throws.
+/// boundedDumpCut. Only the head is walked and written, so a value of any size costs no more than
+/// its head; a head that reaches deeper than maxJsonDepth gives "<nested too deep>". Never throws.
 QString boundedDump(const Json &value);
 /// A body for a log line, in the HTTP log's form: the text of a short one, otherwise its first
 /// maxDumpChars characters and "…(共 N 字节)". Only the head is decoded.

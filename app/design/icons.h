@@ -34,6 +34,7 @@
     X(auto_awesome, 0xe65f) \
     X(auto_awesome_motion, 0xe661) \
     X(auto_fix_high, 0xe663) \
+    X(auto_graph, 0xe4fb) \
     X(auto_stories, 0xe666) \
     X(bar_chart, 0xe26b) \
     X(beach_access, 0xeb3e) \
@@ -160,8 +161,10 @@
     X(local_fire_department, 0xef55) \
     X(lock, 0xe897) \
     X(lock_open, 0xe898) \
+    X(lock_outline, 0xe899) \
     X(lock_reset, 0xeade) \
     X(logout, 0xe9ba) \
+    X(loop, 0xe028) \
     X(login, 0xea77) \
     X(leaderboard, 0xf20c) \
     X(mail, 0xe158) \
@@ -220,6 +223,7 @@
     X(record_voice_over, 0xe91f) \
     X(redo, 0xe15a) \
     X(refresh, 0xe5d5) \
+    X(remove, 0xe15b) \
     X(reorder, 0xe8fe) \
     X(repeat, 0xe040) \
     X(repeat_one, 0xe041) \
@@ -281,10 +285,12 @@
     X(translate, 0xe8e2) \
     X(trending_down, 0xe8e3) \
     X(trending_up, 0xe8e5) \
+    X(track_changes, 0xe8e1) \
     X(tune, 0xe429) \
     X(undo, 0xe166) \
     X(unfold_more, 0xe5d7) \
     X(upload_file, 0xe9fc) \
+    X(verified, 0xef76) \
     X(vibration, 0xe62d) \
     X(visibility, 0xe8f4) \
     X(visibility_off, 0xe8f5) \

@@ -1,5 +1,10 @@
 #include "design/theme_watch.h"
 
+#include "design/design_tokens.h"
+
+#include <QApplication>
+#include <QWidget>
+
 namespace {
 
 // Process-wide and never deleted: widgets subscribe before the services exist and may outlive
@@ -23,6 +28,52 @@ fw::Worker ThemeWatch::onThemeChanged(QObject *context, std::function<void()> fn
     return fw::detail::listen(themeSignal(), context, std::move(fn));
 }
 
+void ThemeWatch::styled(QObject *context, std::function<void()> apply)
+{
+    apply();
+    onThemeChanged(context, std::move(apply));
+}
+
+ThemeWatch::TokenColour ThemeWatch::textColourOf(const QColor &colour)
+{
+    const bool dark = DesignTokens::isDark();
+    if (colour == DesignTokens::mainText(dark))
+        return &DesignTokens::mainText;
+    if (colour == DesignTokens::secondaryText(dark))
+        return &DesignTokens::secondaryText;
+    return [colour](bool) { return colour; };
+}
+
+namespace {
+
+// The listener of one styled property of a widget: a hidden child, so that styling the property
+// again replaces the listener rather than adding one.
+QObject *freshListener(QWidget *widget, const QString &name)
+{
+    delete widget->findChild<QObject *>(name, Qt::FindDirectChildrenOnly);
+    auto *listener = new QObject(widget);
+    listener->setObjectName(name);
+    return listener;
+}
+
+} // namespace
+
+void ThemeWatch::followColour(QWidget *widget, QPalette::ColorRole role, TokenColour colour)
+{
+    QObject *listener = freshListener(widget, QStringLiteral("themeColour%1").arg(int(role)));
+    styled(listener, [widget, role, colour = std::move(colour)] {
+        QPalette pal = widget->palette();
+        pal.setColor(role, colour(DesignTokens::isDark()));
+        widget->setPalette(pal);
+    });
+}
+
+void ThemeWatch::followStyleSheet(QWidget *widget, std::function<QString(bool dark)> sheet)
+{
+    QObject *listener = freshListener(widget, QStringLiteral("themeStyleSheet"));
+    styled(listener, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet(DesignTokens::isDark())); });
+}
+
 fw::Worker ThemeWatch::onTextScaleChanged(QObject *context, std::function<void()> fn)
 {
     return fw::detail::listen(textScaleSignal(), context, std::move(fn));
@@ -36,6 +87,23 @@ const fw::ObservableNotifier *ThemeWatch::themeNotifier()
 const fw::ObservableNotifier *ThemeWatch::textScaleNotifier()
 {
     return textScaleSignal();
+}
+
+void ThemeWatch::repolishStyledWidgets()
+{
+    const auto hasSheetAbove = [](const QWidget *w) {
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (!up->styleSheet().isEmpty())
+                return true;
+        return false;
+    };
+    // A sheet set again restyles its widget and everything under it, so the topmost do.
+    QList<QWidget *> topmost;
+    for (QWidget *w : QApplication::allWidgets())
+        if (!w->styleSheet().isEmpty() && !hasSheetAbove(w))
+            topmost << w;
+    for (QWidget *w : topmost)
+        w->setStyleSheet(w->styleSheet());
 }
 
 void ThemeWatch::notifyThemeChanged()

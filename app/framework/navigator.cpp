@@ -201,6 +201,8 @@ QCoro::Task<QVariant> Navigator::offNamedUntil(QString location, std::function<b
 
 bool Navigator::back(QVariant result)
 {
+    if (!m_stack.empty())
+        Q_EMIT popRequested(m_stack.back()->scopeKey);
     if (!canBack()) {
         toolkitLog(QStringLiteral("BACK IGNORED: %1 IS THE LAST ROUTE").arg(currentRoute()));
         return false;

@@ -93,6 +93,9 @@ public:
 
 Q_SIGNALS:
     void routeChanged(const fw::Routing &routing);
+    /// `back` was asked to pop the top entry (scope `scopeKey`); comes before the entry leaves,
+    /// and also when it is the last one and stays.
+    void popRequested(const QString &scopeKey);
     void scopeDisposed(const QString &key);
 
 private:

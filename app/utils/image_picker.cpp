@@ -4,6 +4,7 @@
 #include "framework/app_window.h"
 #include "framework/navigator.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
@@ -11,7 +12,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
+#include <QSaveFile>
 #include <QUuid>
+#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -21,6 +24,38 @@ ImagePicker::PickFn &overrideSlot()
 {
     static ImagePicker::PickFn pick;
     return pick;
+}
+
+/// The reader's own reason is English and technical: the learner gets ours.
+QString readFailure(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("图片文件不存在");
+    case QImageReader::DeviceError:
+        return QStringLiteral("无法打开图片文件");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("不支持的图片格式");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("图片已损坏");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("图片无法解码");
+}
+
+struct Encoded {
+    QString path;
+    QString error;
+};
+
+Encoded encodeOffThread(const QString &path)
+{
+    try {
+        return { ImagePicker::fitAndEncode(path), {} };
+    } catch (const std::exception &e) {
+        return { {}, QString::fromUtf8(e.what()) };
+    }
 }
 
 } // namespace
@@ -60,16 +95,29 @@ QString ImagePicker::fitAndEncode(const QString &path, QSize bounds, int quality
         reader.setScaledSize(original.scaled(bounds, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error(("无法读取图片: " + reader.errorString()).toStdString());
+        throw std::runtime_error((QStringLiteral("无法读取图片: ") + readFailure(reader.error())).toStdString());
     if (image.width() > bounds.width() || image.height() > bounds.height())
         image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString target
         = QDir(fw::AppPaths::tempDir())
               .filePath(QStringLiteral("picked_%1.jpg").arg(QUuid::createUuid().toString(QUuid::Id128)));
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!image.convertToFormat(QImage::Format_RGB32).save(target, "JPEG", quality))
+    // A half-written file must not stay behind in the temporary folder.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB32).save(&file, "JPEG", quality)
+        || !file.commit())
         throw std::runtime_error("无法写入图片");
     return target;
+}
+
+void ImagePicker::placePicked(const QString &picked, const QString &target)
+{
+    const bool placed = QFile::rename(picked, target) || QFile::copy(picked, target);
+    QFile::remove(picked);
+    if (!placed) {
+        QFile::remove(target);
+        throw std::runtime_error("无法保存图片");
+    }
 }
 
 QCoro::Task<std::optional<QString>> ImagePicker::pickBackgroundImage()
@@ -77,19 +125,29 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickBackgroundImage()
     const std::optional<QString> picked = co_await pickImage();
     if (!picked || picked->isEmpty())
         co_return std::nullopt;
-    co_return fitAndEncode(*picked);
+    // A camera picture decodes for seconds: never on the UI thread.
+    const QString path = *picked;
+    QFuture<Encoded> work = QtConcurrent::run(encodeOffThread, path);
+    const Encoded encoded = co_await work;
+    if (!encoded.error.isEmpty())
+        throw std::runtime_error(encoded.error.toStdString());
+    co_return encoded.path;
 }
 
 QCoro::Task<std::optional<QString>> ImagePicker::pickWithDialog(QString title, QString nameFilter)
 {
+    // Not deleted on close: the selection is read after `finished`, then the dialog goes.
     QPointer<QFileDialog> dialog = new QFileDialog(fw::AppWindow::current(), title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter);
     dialog->open();
     // open() returns at once: wait for the answer without a nested event loop.
     const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || !result || *result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (!dialog)
         co_return std::nullopt;
-    co_return dialog->selectedFiles().first();
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!result || *result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    co_return files.first();
 }

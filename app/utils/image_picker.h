@@ -20,8 +20,8 @@ public:
     QCoro::Task<std::optional<QString>> pickImage();
 
     /// The desktop dialog itself, titled `title` and limited to `nameFilter`; never the override.
-    static QCoro::Task<std::optional<QString>> pickWithDialog(QString title = QStringLiteral("选择图片"),
-                                                               QString nameFilter = defaultFilter);
+    static QCoro::Task<std::optional<QString>> pickWithDialog(
+        QString title = QStringLiteral("选择图片"), QString nameFilter = defaultFilter);
 
     /// One file limited to `nameFilter` (for example "EPUB (*.epub)"): the same non-blocking
     /// dialog, or the test override, which stands in for every pick of this class.
@@ -29,10 +29,14 @@ public:
 
     /// A picked picture scaled to fit within 1920 × 1080 (never enlarged) and written as JPEG at
     /// quality 85 to a temporary file, whose path is returned; none when nothing was chosen.
-    /// Throws std::runtime_error when the picture cannot be read or written.
+    /// Decodes on a worker thread. Throws std::runtime_error (a Chinese text) when the picture
+    /// cannot be read or written.
     QCoro::Task<std::optional<QString>> pickBackgroundImage();
     /// The scaling and encoding of `pickBackgroundImage` for a file already chosen.
     static QString fitAndEncode(const QString &path, QSize bounds = QSize(1920, 1080), int quality = 85);
+    /// Moves the temporary file of `pickBackgroundImage` to `target`; the temporary file is gone
+    /// afterwards whether or not this worked. Throws std::runtime_error when it did not.
+    static void placePicked(const QString &picked, const QString &target);
 
     /// Replaces the dialog for every picker (tests); empty restores it.
     static void setPickOverride(PickFn pick);

@@ -48,6 +48,18 @@ QString NetworkUtils::getNetworkErrorMessage(const std::exception &error)
     return getNetworkErrorMessage(QString::fromUtf8(error.what()));
 }
 
+QString NetworkUtils::getNetworkErrorMessage(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return getNetworkErrorMessage(e);
+    } catch (...) {
+    }
+    return getNetworkErrorMessage(QString());
+}
+
 QString NetworkUtils::getNetworkErrorMessage(QNetworkReply::NetworkError error)
 {
     return getNetworkErrorMessage(errorText(error, {}));

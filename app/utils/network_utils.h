@@ -23,6 +23,8 @@ public:
     static QString getNetworkErrorMessage(const QString &errorText);
     /// The message for a thrown error (its what() text).
     static QString getNetworkErrorMessage(const std::exception &error);
+    /// The same for a caught error of any kind (one that is not a std::exception reads as unknown).
+    static QString getNetworkErrorMessage(std::exception_ptr error);
     /// The message for a failed reply.
     static QString getNetworkErrorMessage(QNetworkReply::NetworkError error);
 

@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "widgets/epub_reader_color_picker_palette.h"
+#include "widgets/outside_text.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ EpubColorPresetCircle::EpubColorPresetCircle(QColor colour, bool marked, QWidget
 {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
-    setToolTip(EpubReaderColorPickerDialog::hexText(colour));
+    OutsideText::setToolTip(this, EpubReaderColorPickerDialog::hexText(colour));
 }
 
 void EpubColorPresetCircle::paintEvent(QPaintEvent *)

@@ -3,18 +3,17 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
-#include "widgets/app_background.h"
-#include "widgets/image_blur.h"
+#include "widgets/backdrop_blur.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 OptimizedFrostedGlass::OptimizedFrostedGlass(QWidget *child, std::optional<QSize> size, qreal borderRadius,
     std::optional<QColor> color, QMargins padding, QWidget *parent)
-    : QWidget(parent), m_radius(borderRadius), m_color(color)
+    : QWidget(parent), m_radius(borderRadius), m_color(color), m_backdrop(new BackdropBlur(this, blurSigma))
 {
+    connect(m_backdrop, &BackdropBlur::stale, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_TranslucentBackground);
     // The fill, highlight and border follow the theme of the moment; the blur follows the
     // background, which tells its own change.
@@ -34,71 +33,9 @@ QColor OptimizedFrostedGlass::fillColor() const
     return DesignTokens::isDark() ? withOpacity(QColor(Palette::darkCard), 0.6) : withOpacity(Qt::white, 0.6);
 }
 
-bool OptimizedFrostedGlass::event(QEvent *event)
+int OptimizedFrostedGlass::blurCount() const
 {
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        attach();
-    return QWidget::event(event);
-}
-
-void OptimizedFrostedGlass::attach()
-{
-    AppBackground *found = nullptr;
-    for (QWidget *w = parentWidget(); w && !found; w = w->parentWidget())
-        found = qobject_cast<AppBackground *>(w);
-    if (found == m_background)
-        return;
-    if (m_background)
-        disconnect(m_background, nullptr, this, nullptr);
-    m_background = found;
-    if (found)
-        connect(found, &AppBackground::backgroundChanged, this, &OptimizedFrostedGlass::invalidate);
-    invalidate();
-}
-
-void OptimizedFrostedGlass::invalidate()
-{
-    m_stale = true;
-    update();
-}
-
-void OptimizedFrostedGlass::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    invalidate();
-}
-
-void OptimizedFrostedGlass::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    invalidate();
-}
-
-const QImage &OptimizedFrostedGlass::backdrop()
-{
-    if (!m_background) {
-        m_blurred = QImage();
-        return m_blurred;
-    }
-    const QPixmap page = m_background->backgroundPixmap();
-    const QRect area(mapTo(m_background, QPoint(0, 0)), size());
-    if (!m_stale && area == m_blurredFor && m_blurredGeneration == m_background->generation())
-        return m_blurred;
-    // Blur a margin around the panel too, so its edges take colour from outside it.
-    const int pad = int(blurSigma * 3);
-    const qreal dpr = page.devicePixelRatio();
-    const QRect padded = area.adjusted(-pad, -pad, pad, pad).intersected(m_background->rect());
-    const QImage source
-        = page.copy(QRectF(QPointF(padded.topLeft()) * dpr, QSizeF(padded.size()) * dpr).toRect()).toImage();
-    const QImage blurred = ImageBlur::gaussian(source, blurSigma);
-    const QPoint inPadded = area.topLeft() - padded.topLeft();
-    m_blurred = blurred.copy(QRectF(QPointF(inPadded) * dpr, QSizeF(area.size()) * dpr).toRect());
-    m_blurred.setDevicePixelRatio(dpr);
-    m_blurredFor = area;
-    m_blurredGeneration = m_background->generation();
-    m_stale = false;
-    ++m_blurCount;
-    return m_blurred;
+    return m_backdrop->blurCount();
 }
 
 void OptimizedFrostedGlass::paintEvent(QPaintEvent *)
@@ -113,7 +50,7 @@ void OptimizedFrostedGlass::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, m_radius, m_radius);
     p.save();
     p.setClipPath(shape);
-    const QImage &behind = backdrop();
+    const QImage &behind = m_backdrop->image(rect());
     if (!behind.isNull())
         p.drawImage(QPointF(0, 0), behind);
     p.fillPath(shape, fillColor());

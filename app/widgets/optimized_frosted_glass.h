@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QMargins>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class AppBackground;
+class BackdropBlur;
 
 /// A frosted-glass panel: a blurred copy of the page background behind it (sigma 10), a
 /// translucent fill, a faint border and a top highlight, the child on top.
@@ -28,25 +26,13 @@ public:
     /// The fill in use (the given colour, else the current theme's dark or light default).
     QColor fillColor() const;
     /// How many times the blurred backdrop has been made.
-    int blurCount() const { return m_blurCount; }
+    int blurCount() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    void attach();
-    void invalidate();
-    const QImage &backdrop();
-
     qreal m_radius;
     std::optional<QColor> m_color;
-    QPointer<AppBackground> m_background;
-    QImage m_blurred;
-    QRect m_blurredFor;
-    quint64 m_blurredGeneration = 0;
-    bool m_stale = true;
-    int m_blurCount = 0;
+    BackdropBlur *m_backdrop;
 };

@@ -1,13 +1,15 @@
 #include "widgets/plain_ui.h"
 
 #include "design/app_font.h"
+#include "design/theme_watch.h"
+#include "widgets/wrap_label.h"
 
 #include <QMouseEvent>
 
 QLabel *PlainUi::label(
     const QString &text, qreal pixelSize, int weight, const QColor &colour, Qt::Alignment alignment, bool wrap)
 {
-    auto *l = new QLabel(text);
+    auto *l = new WrapLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setFont(AppFont::font(pixelSize, weight));
     l->setAlignment(alignment);
@@ -18,9 +20,7 @@ QLabel *PlainUi::label(
 
 void PlainUi::setColour(QLabel *label, const QColor &colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
 }
 
 namespace {

@@ -127,6 +127,12 @@ QRect UnifiedAppBar::avatarRect() const
     return QRect(c.right() - 39, c.top(), 40, 40);
 }
 
+void UnifiedAppBar::setTitleIcon(IconName icon)
+{
+    m_fields.titleIcon = icon;
+    update();
+}
+
 QRect UnifiedAppBar::titleRect() const
 {
     const int actionsWidth = m_actionsBox ? m_actionsBox->sizeHint().width() : 0;
@@ -232,10 +238,17 @@ void UnifiedAppBar::paintPanelLook(QPainter &p)
             }
         }
         const QFont f = titleFont(font(), 16, 600, 0.5);
+        const QColor ink = dark ? QColor(Qt::white) : primary;
+        QRectF text = title;
+        if (!m_fields.titleIcon.isNull()) {
+            constexpr qreal side = 22;
+            AppIcon::paint(p, m_fields.titleIcon, QRectF(title.left(), title.center().y() - side / 2, side, side), ink);
+            text.setLeft(title.left() + side + 8);
+        }
         p.setFont(f);
-        p.setPen(dark ? QColor(Qt::white) : primary);
-        TextPaint::draw(p, title, Qt::AlignVCenter | Qt::AlignLeft,
-            QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(title.width())));
+        p.setPen(ink);
+        TextPaint::draw(p, text, Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(f).elidedText(m_fields.title, Qt::ElideRight, int(text.width())));
         return;
     }
 

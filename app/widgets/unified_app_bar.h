@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/icon_name.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -19,11 +21,12 @@ struct UnifiedAppBarFields {
     AppBarStyle style = AppBarStyle::standard;
     bool hideBackButton = false;
     std::function<void()> onLeadingPressed; ///< replaces going back
-    QList<QWidget *> actions;               ///< owned; at the right end, in order
-    std::function<void()> onLogoTap;        ///< home look
-    std::function<void()> onAvatarTap;      ///< home look
-    QWidget *leading = nullptr;             ///< owned; standard look: shown in the leading box
-    QWidget *bottom = nullptr;              ///< owned; stacked under the bar
+    QList<QWidget *> actions; ///< owned; at the right end, in order
+    std::function<void()> onLogoTap; ///< home look
+    std::function<void()> onAvatarTap; ///< home look
+    QWidget *leading = nullptr; ///< owned; standard look: shown in the leading box
+    QWidget *bottom = nullptr; ///< owned; stacked under the bar
+    IconName titleIcon; ///< standard look: drawn before the title
 };
 
 /// The page header in one of three looks. The standard and home looks sit in a rounded,
@@ -42,6 +45,9 @@ public:
     bool hideBackButton() const { return m_fields.hideBackButton; }
     QWidget *bottom() const { return m_fields.bottom; }
     QWidget *avatar() const { return m_avatar; }
+    IconName titleIcon() const { return m_fields.titleIcon; }
+    /// An icon before the title in the title's colour (standard look); none: the title alone.
+    void setTitleIcon(IconName icon);
 
     /// Whether the standard look shows its leading box.
     bool hasLeadingBox() const;
@@ -57,7 +63,7 @@ public:
     void triggerLeading();
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

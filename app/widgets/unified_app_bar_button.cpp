@@ -1,4 +1,5 @@
 #include "widgets/unified_app_bar_button.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
@@ -21,7 +22,7 @@ UnifiedAppBarButton::UnifiedAppBarButton(IconName icon, std::function<void()> on
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
     if (tooltip)
-        setToolTip(*tooltip);
+        OutsideText::setToolTip(this, *tooltip);
     m_spinner = new ProgressSpinner(iconSide, 2, tint(), this);
     m_spinner->move((side - iconSide) / 2, (side - iconSide) / 2);
     setLoading(isLoading);

@@ -28,6 +28,17 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
         float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+/// The field's colours for the current theme.
+void applyFieldColours(QLineEdit *field)
+{
+    const bool dark = DesignTokens::isDark();
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Palette::flatCharcoal));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(dark ? grey500 : grey400));
+    field->setPalette(pal);
+}
+
 /// The text field; it knows whether an input method is composing.
 class SearchField : public QLineEdit {
     Q_OBJECT
@@ -41,6 +52,15 @@ Q_SIGNALS:
     void focusChanged(bool focused);
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QLineEdit::event(event);
+        // A style-sheet polish (its own sheet, or a page's) hands back the palette the field had
+        // before: the colours are laid on again once it is done.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            applyFieldColours(this);
+        return handled;
+    }
     void inputMethodEvent(QInputMethodEvent *event) override
     {
         const bool was = m_composing;
@@ -110,33 +130,6 @@ private:
     std::function<QColor()> m_colour;
 };
 
-/// The field's colours for the current theme.
-void applyFieldColours(QLineEdit *field)
-{
-    const bool dark = DesignTokens::isDark();
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, dark ? QColor(Qt::white) : QColor(Palette::flatCharcoal));
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(dark ? grey500 : grey400));
-    field->setPalette(pal);
-}
-
-/// A style-sheet polish of the field (its own sheet, or a page's) hands back the palette it had
-/// when first polished, so the typed text would keep the old theme's colour: the colours are laid
-/// on again after each polish.
-class FieldColourKeeper : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
-            applyFieldColours(static_cast<QLineEdit *>(watched));
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBarOptions options, QWidget *parent)
@@ -156,7 +149,6 @@ UnifiedSearchBar::UnifiedSearchBar(const QString &initialValue, UnifiedSearchBar
     field->setAttribute(Qt::WA_InputMethodEnabled);
     m_field = field;
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
-    field->installEventFilter(new FieldColourKeeper(field));
     row->addWidget(field, 1);
 
     auto primary = [] { return DesignTokens::primary(); };

@@ -132,6 +132,25 @@ TEST(NetworkUtilsTest, ErrorKindsMapToTheirMessages)
         EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(c.text), QString::fromUtf8(c.message)) << c.text.toStdString();
 }
 
+// A caught error reads like its text; one that is not a std::exception, or none, like an unknown one.
+TEST(NetworkUtilsTest, CaughtErrorsMapLikeTheirTexts)
+{
+    const auto caught = [](auto thrown) {
+        try {
+            throw thrown;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(caught(std::runtime_error(
+                  "Can not connect to server. Reason: SocketException: Connection failed (Connection refused)"))),
+        QStringLiteral("网络或者服务器连接失败，请检查网络设置或稍后重试"));
+    EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(caught(TimeoutException("answer"))),
+        QStringLiteral("请求超时，请检查网络速度"));
+    EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(caught(42)), QStringLiteral("网络错误，请检查网络连接"));
+    EXPECT_EQ(NetworkUtils::getNetworkErrorMessage(std::exception_ptr()), QStringLiteral("网络错误，请检查网络连接"));
+}
+
 TEST_F(HttpTest, ManualCheckProbesPublicHostThenServer)
 {
     struct Case {

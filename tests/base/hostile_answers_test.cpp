@@ -13,8 +13,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -307,5 +309,60 @@ TEST_F(HttpTest, LargeAnswersAreDecodedBesideTheUiThreadAndTheirOutcomeComesBack
         GetArgs<int> failing;
         failing.decoder = [](Json *) -> int { throw JsonDecodeError("\"data\": expected an object, got string"); };
         EXPECT_THROW(runTask(http().get<int>(QStringLiteral("/api/big"), failing)), JsonDecodeError);
+    }
+}
+
+namespace {
+
+/// Notes the thread it is destroyed on (a moved-from one notes nothing).
+struct FreedOn {
+    std::shared_ptr<std::atomic<QThread *>> where;
+    ~FreedOn()
+    {
+        if (where)
+            *where = QThread::currentThread();
+    }
+    FreedOn(std::shared_ptr<std::atomic<QThread *>> w) : where(std::move(w)) { }
+    FreedOn(FreedOn &&) noexcept = default;
+    FreedOn &operator=(FreedOn &&) noexcept = default;
+};
+
+} // namespace
+
+TEST_F(HttpTest, TheDecodedValueOfALargeAnswerIsFreedBesideTheUiThreadHoweverTheCallerLetsGo)
+{
+    enum class LetGo { leavesScope, assignedOver, released };
+    const struct Case {
+        const char *what;
+        std::size_t size;
+        LetGo letGo;
+        bool onWorker;
+    } cases[] = {
+        { "small, leaves scope", 1000, LetGo::leavesScope, false },
+        { "large, leaves scope", std::size_t(HttpUtils::parseOnWorkerBytes) + 1000, LetGo::leavesScope, true },
+        { "large, assigned over", std::size_t(HttpUtils::parseOnWorkerBytes) + 1000, LetGo::assignedOver, true },
+        { "large, released", std::size_t(HttpUtils::parseOnWorkerBytes) + 1000, LetGo::released, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server->on("GET", "/api/big",
+            Response::json(
+                QByteArray::fromStdString(Json{ { "code", 2000 }, { "data", std::string(c.size, 'x') } }.dump())));
+        auto where = std::make_shared<std::atomic<QThread *>>(nullptr);
+        GetArgs<FreedOn> args;
+        args.decoder = [where](Json *) { return FreedOn(where); };
+        {
+            HttpResponse<FreedOn> r = runTask(http().get<FreedOn>(QStringLiteral("/api/big"), args));
+            ASSERT_TRUE(r.data);
+            QThreadPool::globalInstance()->waitForDone();
+            ASSERT_EQ(where->load(), nullptr) << "not freed while the caller holds it";
+            if (c.letGo == LetGo::assignedOver)
+                r = HttpResponse<FreedOn>();
+            else if (c.letGo == LetGo::released)
+                HttpUtils::releaseBesideUi(std::move(r));
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_NE(where->load(), nullptr);
+        EXPECT_EQ(where->load() != qApp->thread(), c.onWorker);
     }
 }

@@ -183,15 +183,13 @@ TEST(JsonDepth, TheBoundedParserSaysWhyItRefused)
 
 TEST(LogCut, BodiesAndValuesReachTheLogAsABoundedHeadWithTheirSize)
 {
-    // A value far larger than a log line: its head, and the size of the whole text.
+    // A value far larger than a log line: its head, and the mark of the cut.
     Json big = Json::object();
     big["data"] = std::string(3 * 1024 * 1024, 'x');
     const std::string full = big.dump();
     const QString dumped = boundedDump(big);
     EXPECT_TRUE(dumped.startsWith(QStringLiteral("{\"data\":\"xxx")));
-    EXPECT_EQ(dumped,
-        QString::fromStdString(full.substr(0, std::size_t(maxDumpChars)))
-            + QStringLiteral("…(共 %1 字节)").arg(full.size()));
+    EXPECT_EQ(dumped, QString::fromStdString(full.substr(0, std::size_t(maxDumpChars))) + boundedDumpCut);
     EXPECT_EQ(boundedDump(Json::parse(R"({"a":[1,2.5,"й"]})")), QStringLiteral(u"{\"a\":[1,2.5,\"й\"]}"));
 
     struct Case {
@@ -213,6 +211,34 @@ TEST(LogCut, BodiesAndValuesReachTheLogAsABoundedHeadWithTheirSize)
         EXPECT_EQ(cutForLog(c.body), c.expected) << c.what;
     EXPECT_EQ(cutForLog(QString(maxDumpChars + 5, QLatin1Char('z'))),
         QString(maxDumpChars, QLatin1Char('z')) + QStringLiteral("…(共 %1 字符)").arg(maxDumpChars + 5));
+}
+
+TEST(LogCut, AValueIsWrittenOnlyAsFarAsItsHead)
+{
+    // What lies past the head is never walked: a part nested too deep there leaves the head as it
+    // is, where a walk of the whole value would refuse it all.
+    Json pastTheHead = Json::array();
+    pastTheHead.push_back(std::string(std::size_t(maxDumpChars) * 4 + 100, 'h'));
+    pastTheHead.push_back(deepValue(maxJsonDepth + 1));
+    Json inTheHead = Json::array({ "h", deepValue(maxJsonDepth + 1) });
+    // Many records: the head is the start of the whole text, to the character.
+    Json records = Json::array();
+    for (int i = 0; i < 40000; ++i)
+        records.push_back({ { "id", i }, { "word", "слово" } });
+    const std::string recordsText = records.dump();
+    const QString recordsHead = QString::fromStdString(recordsText).left(maxDumpChars);
+    const struct Case {
+        const char *what;
+        const Json &value;
+        QString expected;
+    } cases[] = {
+        { "too deep past the head", pastTheHead,
+            QStringLiteral("[\"") + QString(maxDumpChars - 2, QLatin1Char('h')) + boundedDumpCut },
+        { "too deep in the head", inTheHead, QStringLiteral("<nested too deep>") },
+        { "many records", records, recordsHead + boundedDumpCut },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(boundedDump(c.value), c.expected) << c.what;
 }
 
 TEST(LogCut, TextLengthCountsAsQStringWould)

@@ -4,6 +4,8 @@
 #include "base/bean/learning_achievement.h"
 #include "base/bean/learning_record_bean.h"
 #include "base/bean/learning_statistics_dto.h"
+#include "base/bean/leaderboard_user_dto.h"
+#include "base/bean/sensible_count.h"
 #include "base/bean/wordbooks_bean.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +187,7 @@ TEST(WordbooksBean, GroupsThroughTheStoreFactory)
     EXPECT_EQ(WordbooksBean::fromJson(r.data->at(0).toJson()), r.data->at(0));
 }
 
-TEST(InviteRankingDto, CountTruncatesRankIsStrict)
+TEST(InviteRankingDto, CountTruncatesWithinItsRangeRankIsStrict)
 {
     struct Case {
         const char *text;
@@ -193,10 +195,10 @@ TEST(InviteRankingDto, CountTruncatesRankIsStrict)
         qint64 rank;
     } cases[] = {
         {R"({"inviteCount": 3.7, "rank": 2})", 3, 2},
-        {R"({"inviteCount": -3.7})", -3, 0},
+        {R"({"inviteCount": -3.7})", 0, 0},
         {R"({"inviteCount": 5, "rank": null})", 5, 0},
         {R"({})", 0, 0},
-        {R"({"inviteCount": 1e30})", std::numeric_limits<qint64>::max(), 0},
+        {R"({"inviteCount": 1e30})", 0, 0},
         {R"({"inviteCount": "3"})", std::nullopt, 0},
         {R"({"inviteCount": 3, "rank": 2.0})", std::nullopt, 0},
         {R"({"inviterNickname": 7})", std::nullopt, 0},
@@ -217,6 +219,65 @@ TEST(InviteRankingDto, CountTruncatesRankIsStrict)
     const InviteRankingDto row{"u", "n", "a", 3, 1, "x,y", "p,q", "1,2", "e,f"};
     EXPECT_EQ(InviteRankingDto::fromJson(row.toJson()), row);
     EXPECT_EQ(row.toJson().size(), 9u);
+}
+
+TEST(ServerCounts, NegativeAndImpossibleFiguresReadAsNone)
+{
+    struct Case {
+        const char *name;
+        Json value;
+        qint64 expected;
+    } cases[] = {
+        { "zero", Json(0), 0 },
+        { "ordinary", Json(120), 120 },
+        { "negative", Json(-5), 0 },
+        { "largest 32-bit", Json(2147483647), 2147483647 },
+        { "2^31", Json(qint64(2147483648LL)), 0 },
+        { "2^62", Json(qint64(1) << 62), 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json statistics = fullStatistics();
+        for (const char *key : { "totalLearnedWords", "totalReviewWords", "totalMasteredWords", "todayLearnedWords",
+                 "totalLearningMinutes", "todayLearningMinutes", "continuousLearningDays" })
+            statistics[key] = c.value;
+        statistics["recentSevenDays"][0]["wordCount"] = c.value;
+        statistics["recentSevenDays"][0]["durationMinutes"] = c.value;
+        const LearningStatisticsDto s = LearningStatisticsDto::fromJson(statistics);
+        for (const qint64 figure : { s.totalLearnedWords, s.totalReviewWords, s.totalMasteredWords,
+                 s.todayLearnedWords, s.totalLearningMinutes, s.todayLearningMinutes, s.continuousLearningDays,
+                 s.recentSevenDays.at(0).wordCount, s.recentSevenDays.at(0).durationMinutes })
+            EXPECT_EQ(figure, c.expected);
+
+        Json row = Json::object({ { "userid", "u" }, { "rank", 3 } });
+        row["totalWordsLearned"] = c.value;
+        row["continuousLearningDays"] = c.value;
+        const LeaderboardUserDto u = LeaderboardUserDto::fromJson(row);
+        EXPECT_EQ(u.totalWordsLearned, c.expected);
+        EXPECT_EQ(u.continuousLearningDays, c.expected);
+        EXPECT_EQ(u.rank, 3);
+    }
+}
+
+TEST(ServerCounts, ScoresPrintWithOneDecimalWithinABound)
+{
+    struct Case {
+        double score;
+        const char *text;
+    } cases[] = {
+        { 0, "0.0" },
+        { 12.34, "12.3" },
+        { -7.26, "-7.3" },
+        { 999999999.9, "999999999.9" },
+        { 1e308, "999999999.9" },
+        { -1e308, "-999999999.9" },
+        { std::numeric_limits<double>::infinity(), "999999999.9" },
+        { std::numeric_limits<double>::quiet_NaN(), "0.0" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.score);
+        EXPECT_EQ(sensible::scoreText(c.score), QString::fromLatin1(c.text));
+    }
 }
 
 TEST(LearningAchievement, BuiltWithItsEightFields)

@@ -2,6 +2,7 @@
 #include "modules/announcement/detail/markdown_bounds.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder Qt makes one in the temporary folder and leaves it there.
+    static QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     static QGuiApplication app(*argc, *argv);
     return 0;
 }

@@ -6,7 +6,8 @@
 # builds ZORVIK_FUZZ_DECODER_SOURCES once into a library of its own and links it into the targets
 # whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
-    articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks)
+    articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks epub
+    radio_directory check_in statistics leaderboard invite)
 
 # The longest input the fuzzers make or take (scripts/fuzz passes it as -max_len). A seed must fit:
 # libFuzzer cuts a longer one at the cap, so the replay refuses it. Large seeds are cut to about
@@ -120,3 +121,49 @@ set(ZORVIK_FUZZ_wordbooks_SOURCES ${ZORVIK_FUZZ_DIR}/wordbooks_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_export_service.cpp)
 set(ZORVIK_FUZZ_wordbooks_DECODERS ON)
 set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets)
+
+# The EPUB readers open a file: the entry writes the parts of its input into an archive through the
+# wordbook export's ZIP writer. The fuzz project names QuaZip in ZORVIK_FUZZ_QUAZIP; the normal
+# build's replay takes both from the app module.
+set(ZORVIK_FUZZ_epub_SOURCES ${ZORVIK_FUZZ_DIR}/epub_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_package_reader.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_fallback_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_archive.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_xml.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_decoding.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_paginator.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_engine.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_book_model.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_zip_writer.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/framework/app_paths.cpp)
+set(ZORVIK_FUZZ_epub_DECODERS ON)
+set(ZORVIK_FUZZ_epub_LIBS Qt6::Gui Qt6::Concurrent ${ZORVIK_FUZZ_QUAZIP})
+
+# The filter lists the directory's stations pass come from the module's resources.
+set(ZORVIK_FUZZ_radio_directory_SOURCES ${ZORVIK_FUZZ_DIR}/radio_directory_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_browser_api_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/models/radio_station.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/reroror_radio_stations.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/radio.qrc)
+set(ZORVIK_FUZZ_radio_directory_DECODERS ON)
+set(ZORVIK_FUZZ_radio_directory_LIBS Qt6::Gui)
+
+set(ZORVIK_FUZZ_check_in_SOURCES ${ZORVIK_FUZZ_DIR}/check_in_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/check_in/models/check_in_models.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/check_in/models/check_in_model_factories.cpp)
+set(ZORVIK_FUZZ_check_in_DECODERS ON)
+
+set(ZORVIK_FUZZ_statistics_SOURCES ${ZORVIK_FUZZ_DIR}/statistics_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/learning_statistics_service.cpp)
+set(ZORVIK_FUZZ_statistics_DECODERS ON)
+# The achievements name their colours.
+set(ZORVIK_FUZZ_statistics_LIBS Qt6::Gui)
+
+set(ZORVIK_FUZZ_leaderboard_SOURCES ${ZORVIK_FUZZ_DIR}/leaderboard_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/global/services/invite_ranking_service.cpp)
+set(ZORVIK_FUZZ_leaderboard_DECODERS ON)
+# The ranking service's header names the preferences store.
+set(ZORVIK_FUZZ_leaderboard_LIBS Qt6::Sql)
+
+set(ZORVIK_FUZZ_invite_SOURCES ${ZORVIK_FUZZ_DIR}/invite_fuzz.cpp ${ZORVIK_FUZZ_APP_DIR}/modules/invite/invite_models.cpp)
+set(ZORVIK_FUZZ_invite_DECODERS ON)

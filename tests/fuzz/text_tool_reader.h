@@ -18,14 +18,14 @@ struct TextToolReader : TextToolClient {
 template <class Response> void readTextToolAnswer(const uint8_t *data, size_t size)
 {
     HttpResponse<Json> response = clientResponse(data, size);
-    std::optional<TextToolReader::WireAnswer> wire;
-    tryDecode([&] { wire = TextToolReader::wireAnswer(response.data ? &*response.data : nullptr); });
-    if (!wire || !wire->body)
+    std::optional<TextToolReader::WireAnswer<Response>> wire;
+    tryDecode([&] { wire = TextToolReader::wireAnswer<Response>(response.data ? &*response.data : nullptr); });
+    if (!wire || !wire->hasBody)
         return;
-    const Json &answer = *wire->body;
-    (void)TextToolReader::refusal<Response>(answer, QStringLiteral("Bad Request"));
-    tryDecode([&] { (void)Response::fromJson(answer); });
-    logWalks(answer);
+    (void)TextToolReader::refusal(*wire, QStringLiteral("Bad Request"));
+    if (wire->logged.size() > maxDumpChars + 64)
+        __builtin_trap();
+    logWalks(*response.data);
 }
 
 } // namespace fuzzentry

@@ -38,7 +38,7 @@ QString artefacts()
 /// An Xvfb server on a display of its own, reached only through its local socket.
 class XServer {
 public:
-    XServer()
+    explicit XServer(QSize screen = QSize(1600, 900))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
@@ -53,7 +53,8 @@ public:
             return;
         process.start(xvfb,
             { QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1600x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
         const QByteArray name = ":" + QByteArray::number(display);
         // Up once it takes a connection.
         [[maybe_unused]] const bool up = QTest::qWaitFor(
@@ -107,6 +108,17 @@ public:
         return QString::fromUtf8(
             static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
     }
+    /// Where `window` stands on the screen and how big it is, in the server's pixels.
+    QRect geometry(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+            xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, window, root(), 0, 0), nullptr),
+            &std::free);
+        return g && at ? QRect(at->dst_x, at->dst_y, g->width, g->height) : QRect();
+    }
     QSize size(xcb_window_t window)
     {
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
@@ -155,6 +167,20 @@ QProcessEnvironment appEnvironment(const XServer &x, const QString &home)
         env.insert(QString::fromLatin1(server), QStringLiteral("http://127.0.0.1:1"));
     env.insert(QStringLiteral("ZORVIK_PROBE_HOST"), QStringLiteral("127.0.0.1"));
     return env;
+}
+
+/// Starts velmora in `app` and waits until it reports its first frame; `err` gathers its error
+/// output.
+bool startUntilTheFirstFrame(QProcess &app, QByteArray &err)
+{
+    app.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")));
+    return QTest::qWaitFor(
+               [&] {
+                   err += app.readAllStandardError();
+                   return err.contains("first frame shown") || app.state() == QProcess::NotRunning;
+               },
+               30000)
+        && err.contains("first frame shown");
 }
 
 /// How far the picture is from one flat colour: a page is drawn, not an empty window.
@@ -226,15 +252,8 @@ TEST(RunnerXvfbTest, TheFirstMappedWindowShowsTheSplashInLightAndDarkAndFollowsR
             seedDarkMode(home.path());
         QProcess app;
         app.setProcessEnvironment(appEnvironment(x, home.path()));
-        app.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")));
         QByteArray err;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                err += app.readAllStandardError();
-                return err.contains("first frame shown") || app.state() == QProcess::NotRunning;
-            },
-            30000);
-        ASSERT_TRUE(shown && err.contains("first frame shown")) << err.toStdString();
+        ASSERT_TRUE(startUntilTheFirstFrame(app, err)) << err.toStdString();
 
         const QList<xcb_window_t> maps = x.mapped();
         ASSERT_FALSE(maps.isEmpty());
@@ -273,5 +292,41 @@ TEST(RunnerXvfbTest, TheFirstMappedWindowShowsTheSplashInLightAndDarkAndFollowsR
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0) << err.toStdString();
         EXPECT_EQ(x.mapped().size(), 1) << "one window only";
+    }
+}
+
+TEST(RunnerXvfbTest, TheWindowStandsAtTheTruncatedProductsOfItsOriginAndSizeAtEveryScale)
+{
+    // (10, 10) and 1280 x 720 times the scale, each product cut toward zero.
+    struct Case {
+        const char *scale;
+        QRect expected;
+    };
+    for (const Case c : { Case{ "1", QRect(10, 10, 1280, 720) }, Case{ "1.25", QRect(12, 12, 1600, 900) },
+             Case{ "1.5", QRect(15, 15, 1920, 1080) }, Case{ "1.75", QRect(17, 17, 2240, 1260) } }) {
+        SCOPED_TRACE(c.scale);
+        XServer x(QSize(2400, 1400));
+        if (!x.ok())
+            GTEST_SKIP() << "no Xvfb here";
+        x.watchMaps();
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(x, home.path());
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.scale));
+        env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+        env.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
+        env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
+        app.setProcessEnvironment(env);
+        QByteArray err;
+        ASSERT_TRUE(startUntilTheFirstFrame(app, err)) << err.toStdString();
+        const QList<xcb_window_t> maps = x.mapped();
+        ASSERT_FALSE(maps.isEmpty());
+        const auto text = [](QRect r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_EQ(text(x.geometry(maps.first())), text(c.expected));
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(15000));
+        EXPECT_EQ(app.exitCode(), 0) << err.toStdString();
     }
 }

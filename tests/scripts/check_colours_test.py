@@ -4,6 +4,7 @@
 import os
 import subprocess
 import sys
+import shutil
 import tempfile
 import unittest
 
@@ -16,8 +17,9 @@ def run(root):
     return result.returncode, result.stdout.splitlines(), result.stderr
 
 
-def plant(files):
+def plant(test, files):
     root = tempfile.mkdtemp()
+    test.addCleanup(shutil.rmtree, root, True)
     for path, text in files.items():
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -42,7 +44,7 @@ CLEAN = {
 
 class CheckColoursTest(unittest.TestCase):
     def test_a_clean_tree_passes(self):
-        code, out, err = run(plant(CLEAN))
+        code, out, err = run(plant(self, CLEAN))
         self.assertEqual(code, 0, "\n".join(out) + err)
         self.assertEqual(out, [])
 
@@ -61,7 +63,7 @@ class CheckColoursTest(unittest.TestCase):
             with self.subTest(name):
                 files = dict(CLEAN)
                 files["app/modules/home/home_page.cpp"] += "void f()\n{\n    " + line + "\n}\n"
-                code, out, err = run(plant(files))
+                code, out, err = run(plant(self, files))
                 self.assertEqual(code, 1, name)
                 self.assertEqual(out, ["app/modules/home/home_page.cpp:9: " + line])
                 self.assertIn("1 literal colour(s)", err)
@@ -71,7 +73,7 @@ class CheckColoursTest(unittest.TestCase):
         # A header that is not a style header, and a source beside a style header.
         files["app/modules/home/home_tile.h"] = "inline constexpr QRgb tile = 0xFFF1F5F9;\n"
         files["app/modules/home/home_style.cpp"] = "const QColor tile(0xF1, 0xF5, 0xF9);\n"
-        code, out, _ = run(plant(files))
+        code, out, _ = run(plant(self, files))
         self.assertEqual(code, 1)
         self.assertEqual(
             sorted(out),

@@ -5,6 +5,7 @@ through, on small planted trees."""
 import os
 import subprocess
 import sys
+import shutil
 import tempfile
 import unittest
 
@@ -39,6 +40,7 @@ def run(app_dir, *extra):
 class CheckFloorsTest(unittest.TestCase):
     def plant(self, files, exceptions="", modules=""):
         root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root, True)
         with open(os.path.join(root, "LAYERS"), "w", encoding="utf-8") as f:
             f.write(LAYERS + modules + EXCEPTIONS + exceptions)
         for path, text in files.items():

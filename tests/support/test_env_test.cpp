@@ -1,15 +1,18 @@
 // Screenshots are written whole: a shard reading a picture another shard writes under the same
-// name must never see half a file.
+// name must never see half a file; what tests write to the temporary folder stays in their sandbox.
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -97,3 +100,19 @@ TEST(SavePng, EveryPictureFormatReadsBackWithItsPixelsItsAlphaAndItsResolution)
 }
 
 } // namespace
+
+TEST(Sandbox, TheTemporaryFolderOfTestsAndTheirChildrenLiesInsideTheSandbox)
+{
+    const QString root = QDir(testenv::sandboxRoot()).canonicalPath();
+    ASSERT_FALSE(root.isEmpty());
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    EXPECT_TRUE(temp.startsWith(root + QLatin1Char('/'))) << qPrintable(temp);
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    EXPECT_TRUE(QFileInfo(file.fileName()).canonicalFilePath().startsWith(root + QLatin1Char('/')));
+    // A program the test starts writes there too.
+    QProcess child;
+    child.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo \"$TMPDIR\"")});
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(QDir(QString::fromLocal8Bit(child.readAllStandardOutput().trimmed())).canonicalPath(), temp);
+}

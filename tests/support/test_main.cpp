@@ -1,4 +1,4 @@
-// Test main: an offscreen QApplication inside temporary HOME, XDG_RUNTIME_DIR and ZORVIK_HOME folders.
+// Test main: an offscreen QApplication inside temporary HOME, XDG_RUNTIME_DIR, ZORVIK_HOME and TMPDIR folders.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -80,12 +81,14 @@ int main(int argc, char **argv)
     if (!sandbox.isValid())
         return 2;
     const QString base = sandbox.path();
-    for (const char *sub : {"home", "runtime", "zorvik"})
+    for (const char *sub : {"home", "runtime", "zorvik", "tmp"})
         QDir(base).mkpath(QString::fromLatin1(sub));
     QFile::setPermissions(base + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", (base + "/home").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toUtf8());
     qputenv("ZORVIK_HOME", (base + "/zorvik").toUtf8());
+    // Whatever a test or a program it starts writes to the temporary folder goes with the sandbox.
+    qputenv("TMPDIR", (base + "/tmp").toUtf8());
     // Views that analyse words on their own, and the radio's directory and region probes, never
     // reach the real services from a test: a test that needs them points the address at its fake
     // server.
@@ -112,6 +115,11 @@ int main(int argc, char **argv)
         testenv::runTeardowns();
         fw::Container::instance().reset();
         AppStartup::releaseNetwork();
+    }
+    if (result != 0) {
+        // A failed run keeps what its tests wrote, to be looked at.
+        sandbox.setAutoRemove(false);
+        std::fprintf(stderr, "test files kept in %s\n", qPrintable(base));
     }
     return result;
 }

@@ -1,26 +1,6 @@
 #include "base/bean/invite_ranking_dto.h"
 
-#include <cmath>
-#include <limits>
-
-namespace {
-
-qint64 truncatedCount(const Json &o)
-{
-    const std::optional<double> n = jsonread::optNumber(o, "inviteCount");
-    if (!n)
-        return 0;
-    // Clamp first: converting an out-of-range double to an integer is undefined.
-    constexpr double lo = double(std::numeric_limits<qint64>::min());
-    constexpr double hi = 9223372036854775807.0;
-    if (*n <= lo)
-        return std::numeric_limits<qint64>::min();
-    if (*n >= hi)
-        return std::numeric_limits<qint64>::max();
-    return qint64(std::trunc(*n));
-}
-
-} // namespace
+#include "base/bean/sensible_count.h"
 
 InviteRankingDto InviteRankingDto::fromJson(const Json &json)
 {
@@ -30,7 +10,7 @@ InviteRankingDto InviteRankingDto::fromJson(const Json &json)
     d.inviterUserId = text(o, "inviterUserId");
     d.inviterNickname = text(o, "inviterNickname");
     d.inviterAvatar = text(o, "inviterAvatar");
-    d.inviteCount = truncatedCount(o);
+    d.inviteCount = sensible::count(real(o, "inviteCount"));
     d.rank = integer(o, "rank");
     d.inviteeNicknames = text(o, "inviteeNicknames");
     d.inviteeAvatars = text(o, "inviteeAvatars");

@@ -1,5 +1,7 @@
 #include "base/bean/leaderboard_user_dto.h"
 
+#include "base/bean/sensible_count.h"
+
 LeaderboardUserDto LeaderboardUserDto::fromJson(const Json &json)
 {
     using namespace jsonread;
@@ -9,8 +11,8 @@ LeaderboardUserDto LeaderboardUserDto::fromJson(const Json &json)
     u.nickname = text(o, "nickname");
     u.avatar = text(o, "avatar");
     u.rank = integer(o, "rank");
-    u.totalWordsLearned = integer(o, "totalWordsLearned");
-    u.continuousLearningDays = integer(o, "continuousLearningDays");
+    u.totalWordsLearned = sensible::count(integer(o, "totalWordsLearned"));
+    u.continuousLearningDays = sensible::count(integer(o, "continuousLearningDays"));
     u.score = real(o, "score");
     u.isCurrentUser = boolean(o, "isCurrentUser");
     return u;

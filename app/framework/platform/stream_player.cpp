@@ -34,4 +34,11 @@ QString StreamPlayer::errorKindName(ErrorKind kind)
     return QString::fromLatin1(names[int(kind)]);
 }
 
+bool StreamPlayer::acceptsAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
 } // namespace fw

@@ -56,6 +56,9 @@ public:
     /// Replaces what `create` builds (tests); an empty factory restores the Qt player.
     static void setFactory(std::function<std::unique_ptr<StreamPlayer>(Role role, QObject *parent)> factory);
     static QString errorKindName(ErrorKind kind);
+    /// Whether a player may be given `url`: http or https with a host. Anything else (files,
+    /// devices, other protocols, scripts) never reaches a player.
+    static bool acceptsAddress(const QUrl &url);
 
 Q_SIGNALS:
     void stateChanged(fw::StreamPlayer::State state);

@@ -16,15 +16,25 @@ void annualReportServiceLog(const QString &message, LogLevel level = LogLevel::i
     LogUtils::printLog(kAnnualReportServiceTag, message, {}, level);
 }
 
-/// The signed-in user's id and token; none when either is missing.
+/// The signed-in user's id (the device's when the record has none) and token; none without a
+/// token.
 std::optional<std::pair<QString, QString>> session()
 {
     UserManager &users = UserManager::instance();
     const QString token = users.getSessionToken();
-    const QString userId = users.userInfo.value().userId.value_or(QString());
+    const QString userId = users.getUserid();
     if (token.isEmpty() || userId.isEmpty())
         return std::nullopt;
     return std::make_pair(userId, token);
+}
+
+/// A key the configuration cannot do without: absent or null is an error, as another type is.
+const Json &required(const Json &json, const char *key)
+{
+    const Json *value = jsonread::member(json, key);
+    if (!value)
+        throw JsonDecodeError(std::string("annual report config: missing \"") + key + "\"");
+    return *value;
 }
 } // namespace
 
@@ -32,10 +42,9 @@ AnnualReportConfig AnnualReportConfig::fromJson(const Json &json)
 {
     jsonread::object(json, "annual report config");
     AnnualReportConfig config;
-    config.year = jsonread::integer(json, "year");
-    if (const Json *enabled = jsonread::member(json, "enabled"))
-        config.enabled = jsonread::as<bool>(*enabled, "enabled");
-    config.reportUrl = jsonread::text(json, "reportUrl");
+    config.year = jsonread::as<qint64>(required(json, "year"), "year");
+    config.enabled = jsonread::as<bool>(required(json, "enabled"), "enabled");
+    config.reportUrl = jsonread::as<QString>(required(json, "reportUrl"), "reportUrl");
     config.startTime = jsonread::optText(json, "startTime");
     config.endTime = jsonread::optText(json, "endTime");
     config.description = jsonread::optText(json, "description");
@@ -61,8 +70,8 @@ QCoro::Task<bool> AnnualReportService::isAnnualReportAvailable(int year)
         QString url = availablePath + QString::number(year);
         Json body = Json::object();
         const auto response = co_await http().post<ApiResponse<bool>>(url, body, args);
-        const bool available = response.data && response.data->code && *response.data->code == BaseModel::successCode &&
-                               response.data->data.value_or(false);
+        const bool available = response.data && response.data->code && *response.data->code == BaseModel::successCode
+            && response.data->data.value_or(false);
         co_return available;
     } catch (...) {
         error = std::current_exception();
@@ -81,7 +90,7 @@ QCoro::Task<std::optional<AnnualReportConfig>> AnnualReportService::getAnnualRep
     std::exception_ptr error;
     try {
         GetArgs<Json> args;
-        args.headers = {{QStringLiteral("userid"), user->first}, {QStringLiteral("session-token"), user->second}};
+        args.headers = { { QStringLiteral("userid"), user->first }, { QStringLiteral("session-token"), user->second } };
         QString url = configPath + QString::number(year);
         HttpResponse<Json> response = co_await http().get<Json>(url, args);
         // A large answer is read, and freed, beside the UI.

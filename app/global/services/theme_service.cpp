@@ -518,8 +518,10 @@ void ThemeService::applyThemeMode()
 {
     // Installing can only fail before the application object exists; the state stays as set.
     try {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QApplication::setPalette(currentTheme().palette());
+            ThemeWatch::repolishStyledWidgets();
+        }
     } catch (...) {
     }
     announce();

@@ -153,6 +153,29 @@ void AlphabetController::_loadSettings()
     const QString font = sp ? sp->getString(handwritingFontKey) : QString();
     pronunciationType.set(type.isEmpty() ? QStringLiteral("human") : type);
     handwritingFont.set(font.isEmpty() ? QStringLiteral("MarckScript") : font);
+    learnedLetters.set(sp ? sp->getList(learnedLettersKey) : QStringList());
+}
+
+int AlphabetController::learnedCount() const
+{
+    int n = 0;
+    for (const RerororLetter &l : letters())
+        n += learnedLetters().contains(l.upperCase) ? 1 : 0;
+    return n;
+}
+
+void AlphabetController::_markLearned()
+{
+    // A letter counts as learned once its detail has been shown.
+    if (letters.isEmpty())
+        return;
+    const QString letter = currentLetter().upperCase;
+    if (learnedLetters().contains(letter))
+        return;
+    learnedLetters.append(letter);
+    if (SpService *sp = SpService::ready())
+        fw::fireAndForget(sp->setList(learnedLettersKey, QStringList(learnedLetters().begin(), learnedLetters().end())),
+            QStringLiteral("AlphabetController._markLearned"));
 }
 
 const RerororLetter &AlphabetController::currentLetter() const
@@ -184,6 +207,7 @@ void AlphabetController::setCurrentIndex(int index)
     if (index < 0 || index >= letters.size())
         return;
     currentIndex.set(index);
+    _markLearned();
     Q_EMIT updated();
     _autoPlayLetter();
     fw::fireAndForget(
@@ -195,6 +219,7 @@ void AlphabetController::nextLetter()
     if (currentIndex() >= letters.size() - 1)
         return;
     currentIndex.set(currentIndex() + 1);
+    _markLearned();
     Q_EMIT updated();
     _autoPlayLetter();
 }
@@ -204,6 +229,7 @@ void AlphabetController::previousLetter()
     if (currentIndex() <= 0)
         return;
     currentIndex.set(currentIndex() - 1);
+    _markLearned();
     Q_EMIT updated();
     _autoPlayLetter();
 }

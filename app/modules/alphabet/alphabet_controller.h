@@ -48,6 +48,8 @@ public:
     static constexpr int autoPlayDelayMs = 300;
     static inline const QString pronunciationTypeKey = QStringLiteral("alphabet_pronunciation_type");
     static inline const QString handwritingFontKey = QStringLiteral("alphabet_handwriting_font");
+    /// The capitals of the letters whose detail the learner has opened, in the order first opened.
+    static inline const QString learnedLettersKey = QStringLiteral("alphabet_learned_letters");
 
     /// `speech` null: the app's speech road.
     explicit AlphabetController(std::shared_ptr<SpeechPlayback> speech = nullptr, QObject *parent = nullptr);
@@ -58,6 +60,10 @@ public:
     fw::Observable<QString> pronunciationType{ QStringLiteral("human") };
     fw::Observable<QString> handwritingFont{ QStringLiteral("MarckScript") };
     fw::Observable<QString> currentFilter{ QStringLiteral("all") };
+    /// Capitals of the letters learned so far (stored under `learnedLettersKey`).
+    fw::ObservableList<QString> learnedLetters;
+    /// How many letters of the table have been learned.
+    int learnedCount() const;
 
     void onInit() override;
     void onClose() override;
@@ -92,6 +98,7 @@ Q_SIGNALS:
 private:
     void _initializeLetters();
     void _loadSettings();
+    void _markLearned();
     void _autoPlayLetter();
     QCoro::Task<> _preloadCurrentLetterExamples();
     QCoro::Task<> _speakLetter(QString letter);

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 namespace K = PhoneticsKit;
@@ -144,7 +146,9 @@ QWidget *alphabetStatCard(IconName icon, int value, const QString &text, const Q
     v->setContentsMargins(10, 12, 10, 12);
     v->setSpacing(4);
     v->addWidget(new GlyphIcon(icon, 24, colour), 0, Qt::AlignHCenter);
-    v->addWidget(K::label(QString::number(value), 20, QFont::Bold, colour, Qt::AlignHCenter));
+    QLabel *number = K::label(QString::number(value), 20, QFont::Bold, colour, Qt::AlignHCenter);
+    number->setObjectName(QStringLiteral("alphabetStatValue"));
+    v->addWidget(number);
     v->addWidget(K::label(text, 12, QFont::Normal, colour, Qt::AlignHCenter));
     return card;
 }
@@ -176,7 +180,9 @@ AlphabetPage::AlphabetPage(QWidget *parent) : QWidget(parent)
     ThemeWatch::onTextScaleChanged(this, [this] { scheduleRebuild(); });
     ThemeWatch::onThemeChanged(this, [this] { scheduleRebuild(); });
     if (m_controller)
-        fw::bindView(this, { m_controller->currentFilter.notifier(), m_controller->letters.notifier() },
+        fw::bindView(this,
+            { m_controller->currentFilter.notifier(), m_controller->letters.notifier(),
+                m_controller->learnedLetters.notifier() },
             [this] { scheduleRebuild(); });
     rebuild();
 }
@@ -294,8 +300,11 @@ QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
         alphabetStatCard(Icons::music_note, vowels, QStringLiteral("元音"), AlphabetPalette::statPink()), 0, 1);
     stats->addWidget(
         alphabetStatCard(Icons::volume_up, total - vowels, QStringLiteral("辅音"), AlphabetPalette::statGreen()), 1, 0);
-    stats->addWidget(
-        alphabetStatCard(Icons::check_circle, total, QStringLiteral("已学习"), AlphabetPalette::statOrange()), 1, 1);
+    const int learned = m_controller->learnedCount();
+    QWidget *learnedCard
+        = alphabetStatCard(Icons::check_circle, learned, QStringLiteral("已学习"), AlphabetPalette::statOrange());
+    learnedCard->setObjectName(QStringLiteral("alphabetStatLearned"));
+    stats->addWidget(learnedCard, 1, 1);
     v->addLayout(stats);
 
     v->addSpacing(8);
@@ -340,11 +349,23 @@ QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
     bv->setContentsMargins(14, 12, 14, 14);
     auto *line = new QHBoxLayout;
     line->addWidget(K::label(QStringLiteral("总体进度"), 14, QFont::Normal, DesignTokens::mainText(dark)), 1);
-    line->addWidget(K::label(QStringLiteral("100%"), 14, QFont::Bold, AlphabetPalette::statGreen()));
+    const int percent = total > 0 ? learned * 100 / total : 0;
+    QLabel *percentLabel = K::label(QStringLiteral("%1%").arg(percent), 14, QFont::Bold, AlphabetPalette::statGreen());
+    percentLabel->setObjectName(QStringLiteral("alphabetProgressPercent"));
+    line->addWidget(percentLabel);
     bv->addLayout(line);
+    // The bar fills with the learned share of the table on a faint track.
+    auto *track = new K::Box(K::tint(AlphabetPalette::statGreen(), 0.15), 3);
+    track->setFixedHeight(6);
+    auto *trackRow = new QHBoxLayout(track);
+    trackRow->setContentsMargins(0, 0, 0, 0);
+    trackRow->setSpacing(0);
     auto *bar = new K::Box(AlphabetPalette::statGreen(), 3);
-    bar->setFixedHeight(6);
-    bv->addWidget(bar);
+    bar->setObjectName(QStringLiteral("alphabetProgressBar"));
+    bar->setVisible(learned > 0);
+    trackRow->addWidget(bar, learned);
+    trackRow->addStretch(std::max(0, total - learned));
+    bv->addWidget(track);
     v->addWidget(box);
     v->addStretch(1);
     scroll->setWidget(inner);

@@ -170,15 +170,16 @@ QWidget *AnnouncementPage::buildEmptyState()
     tileLayout->addWidget(new GlyphIcon(Icons::notifications_off, 44, DesignTokens::primary()), 0, Qt::AlignCenter);
     column->addWidget(tile, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    const bool dark = DesignTokens::isDark();
     auto *title = new QLabel(QStringLiteral("暂无公告"));
     AppFont::setScaledFont(title, announcementPageUiFont(18, QFont::Bold), 18);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()));
+    ThemeWatch::followStyleSheet(
+        title, [](bool dark) { return QStringLiteral("color: %1;").arg(DesignTokens::mainText(dark).name()); });
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto *hint = new QLabel(QStringLiteral("最新的消息会显示在这里"));
     AppFont::setScaledFont(hint, announcementPageUiFont(14), 14);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()));
+    ThemeWatch::followStyleSheet(
+        hint, [](bool dark) { return QStringLiteral("color: %1;").arg(DesignTokens::secondaryText(dark).name()); });
     column->addWidget(hint, 0, Qt::AlignHCenter);
     column->addStretch(2);
     return empty;

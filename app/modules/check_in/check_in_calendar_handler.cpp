@@ -112,8 +112,7 @@ QCoro::Task<QList<CalendarDay>> CheckInCalendarHandler::cargarCalendar(
         buildError = std::current_exception();
     }
     if (buildError) {
-        CheckInMessages::show(
-            QStringLiteral("错误"), QStringLiteral("加载日历失败: ") + fw::describeException(buildError));
+        CheckInMessages::showFailure(QStringLiteral("加载日历失败: "), buildError);
         co_return QList<CalendarDay>{};
     }
     bool mergeFailed = false;

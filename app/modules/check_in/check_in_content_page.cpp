@@ -16,11 +16,11 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/app_card_background.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
 #include "widgets/plain_ui.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
@@ -96,9 +96,12 @@ QWidget *shimmer(QWidget *block, bool dark)
 } // namespace
 
 CheckInButton::CheckInButton(CheckInController *controller, QWidget *parent)
-    : QAbstractButton(parent), m_controller(controller)
+    : QAbstractButton(parent), m_controller(controller),
+      m_spinner(new ProgressSpinner(24, 2.5, CheckInPalette::rgba(CheckInPalette::white), this))
 {
     setObjectName(QStringLiteral("CheckInButton"));
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->hide();
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -121,7 +124,20 @@ void CheckInButton::refresh()
     // The locked button still takes taps: they say what is missing.
     setEnabled(m_state == State::ready || m_state == State::locked);
     setText(label());
+    m_spinner->setVisible(m_state == State::checkingIn);
+    placeSpinner();
     update();
+}
+
+void CheckInButton::placeSpinner()
+{
+    m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+}
+
+void CheckInButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeSpinner();
 }
 
 QString CheckInButton::label() const
@@ -173,14 +189,9 @@ void CheckInButton::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 25, 25);
     painter.fillPath(path, fill());
+    if (m_state == State::checkingIn)
+        return; // the spinner child draws itself
     const QColor white = CheckInPalette::rgba(CheckInPalette::white);
-    if (m_state == State::checkingIn) {
-        const QRectF arc(width() / 2.0 - 12, height() / 2.0 - 12, 24, 24);
-        painter.setPen(QPen(white, 2.5, Qt::SolidLine, Qt::RoundCap));
-        const int phase = int(fw::Clock::instance().nowMs() / 4 % 360);
-        painter.drawArc(arc.adjusted(1.25, 1.25, -1.25, -1.25), phase * 16, 270 * 16);
-        return;
-    }
     const IconName icon = m_state == State::checkedIn ? Icons::check_circle
         : m_state == State::ready                     ? Icons::touch_app
                                                       : Icons::lock;
@@ -233,7 +244,8 @@ CheckInContentPage::CheckInContentPage(CheckInController *controller, QWidget *p
         new AppCardBackground(calendarContent, dark, true, QMargins(4, 4, 4, 8), QMargins(16, 16, 16, 16)));
     m_column->addSpacing(24);
     m_column->addStretch(1);
-    m_scroll = makeTransparentScrollArea(content);
+    m_scroll = makeBouncingScrollArea(content);
+    m_scroll->setObjectName(QStringLiteral("checkInScroll"));
     m_refresh->attach(m_scroll);
     column->addWidget(m_scroll, 1);
 

@@ -8,6 +8,7 @@
 
 class CheckInCalendarWidget;
 class CheckInController;
+class ProgressSpinner;
 class QScrollArea;
 class QVBoxLayout;
 class UnifiedSliverRefreshControl;
@@ -28,13 +29,19 @@ public:
 
     QSize sizeHint() const override { return { 320, 50 }; }
 
+    /// Turns, on its own timer, while the check-in is in flight.
+    ProgressSpinner *spinner() const { return m_spinner; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void tapped();
+    void placeSpinner();
 
     CheckInController *m_controller;
+    ProgressSpinner *m_spinner;
     State m_state = State::locked;
 };
 

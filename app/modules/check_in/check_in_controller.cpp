@@ -141,8 +141,7 @@ QCoro::Task<> CheckInController::cargarActivityInfo()
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(
-            QStringLiteral("错误"), QStringLiteral("加载活动信息失败: ") + fw::describeException(error));
+        CheckInMessages::showFailure(QStringLiteral("加载活动信息失败: "), error);
     isLoading.set(false);
 }
 
@@ -209,7 +208,7 @@ QCoro::Task<> CheckInController::cargarCalendar(int year, int month)
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("加载日历失败: ") + fw::describeException(error));
+        CheckInMessages::showFailure(QStringLiteral("加载日历失败: "), error);
 }
 
 void CheckInController::_showMakeUpReminderIfNeeded(const QList<CalendarDay> &days)
@@ -345,7 +344,7 @@ QCoro::Task<> CheckInController::realizeCheckIn()
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("打卡失败: ") + fw::describeException(error));
+        CheckInMessages::showFailure(QStringLiteral("打卡失败: "), error);
     isCheckingIn.set(false);
 }
 
@@ -379,7 +378,7 @@ QCoro::Task<> CheckInController::joinChallenge()
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(QStringLiteral("错误"), QStringLiteral("参与挑战失败: ") + fw::describeException(error));
+        CheckInMessages::showFailure(QStringLiteral("参与挑战失败: "), error);
     m_joining = false;
     isLoading.set(false);
 }
@@ -415,8 +414,7 @@ QCoro::Task<> CheckInController::generarInviteLink(QString makeUpDate)
     if (_gone(self))
         co_return;
     if (error)
-        CheckInMessages::show(
-            QStringLiteral("错误"), QStringLiteral("生成邀请链接失败: ") + fw::describeException(error));
+        CheckInMessages::showFailure(QStringLiteral("生成邀请链接失败: "), error);
     isLoading.set(false);
 }
 

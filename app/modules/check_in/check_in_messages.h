@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 /// The check-in screens tell the user through snackbars: a title over a message, white on a
@@ -22,5 +23,7 @@ using Observer = std::function<void(const QString &title, const QString &message
 void setObserver(Observer observer);
 /// The toolkit's default look (dark grey, bottom, 3 s).
 void show(const QString &title, const QString &message);
+/// "错误" over `what` followed by the app's text for `error`; the log keeps the error's own words.
+void showFailure(const QString &what, std::exception_ptr error);
 
 } // namespace CheckInMessages

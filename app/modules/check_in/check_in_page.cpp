@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -15,11 +16,11 @@
 #include "modules/check_in/check_in_messages.h"
 #include "modules/check_in/check_in_palette.h"
 #include "utils/app_utils.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -250,7 +251,7 @@ void CheckInIntroPage::showPoster()
             auto *col = PlainUi::vbox(holder);
             col->addWidget(image);
             col->addSpacing(bottomMargin + buttonHeight + 24);
-            QScrollArea *scroll = makeTransparentScrollArea(holder);
+            QScrollArea *scroll = makeBouncingScrollArea(holder);
             scroll->setObjectName(QStringLiteral("posterScroll"));
             page->setPosterWidget(scroll, PosterState::shown);
         }(self, address),
@@ -304,6 +305,11 @@ CheckInPage::CheckInPage(QWidget *parent) : QWidget(parent)
             { m_controller->isLoading.notifier(), m_controller->activityInfo.notifier(),
                 m_controller->challengeDetail.notifier() },
             [this] { sync(); });
+    // The screens take the theme's colours when built: a switch builds the shown one again.
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_built = false;
+        sync();
+    });
 }
 
 void CheckInPage::sync()

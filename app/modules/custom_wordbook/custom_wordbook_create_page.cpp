@@ -14,6 +14,7 @@
 #include "widgets/learning/vocabulary_info_chip.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/loading_animation.h"
+#include "widgets/outside_text.h"
 #include "widgets/page_frame.h"
 #include "widgets/settings/settings_switch.h"
 #include "widgets/transparent_scroll_area.h"
@@ -170,7 +171,7 @@ QWidget *CustomWordbookCreatePage::_buildForm()
     QLabel *titleLabel
         = vocabularyLabel(QStringLiteral("词书标题 <span style='color:%1'>*</span>").arg(Pal::danger().name()), 14,
             DesignTokens::mainText(dark), QFont::Medium);
-    titleLabel->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(titleLabel);
     basicColumn->addWidget(titleLabel);
     auto *title = new QLineEdit(c.titleController());
     title->setObjectName(QStringLiteral("titleField"));

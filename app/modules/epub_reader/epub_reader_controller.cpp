@@ -1,5 +1,6 @@
 #include "modules/epub_reader/epub_reader_controller.h"
 
+#include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/epub_reader/services/epub_note_service.h"
@@ -7,6 +8,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -56,6 +58,19 @@ QCoro::Task<> EpubReaderController::loadBooks()
     hideLoading();
 }
 
+namespace {
+
+/// A refused import leaves nothing behind: its copy and the cover its parse wrote.
+void removeImportLeftovers(const QString &copy)
+{
+    QFile::remove(copy);
+    QFile::remove(
+        QDir(fw::AppPaths::documentsDir())
+            .filePath(QStringLiteral("epub_covers/") + EpubService::_generateBookId(copy) + QStringLiteral(".jpg")));
+}
+
+} // namespace
+
 QCoro::Task<> EpubReaderController::importEpubFile()
 {
     QPointer<EpubReaderController> self = this;
@@ -66,29 +81,48 @@ QCoro::Task<> EpubReaderController::importEpubFile()
     showLoading(QStringLiteral("正在导入书籍..."));
     std::exception_ptr error;
     bool reload = false;
+    std::optional<QString> copy;
     try {
+        // Checked on the picked file: a book that cannot be imported is never copied.
+        const std::optional<QString> refusal = co_await EpubService::importRefusal(*picked);
         EpubStorageService storage;
-        const std::optional<QString> copy = co_await storage.copyEpubFile(*picked);
-        if (!copy) {
-            ToastUtils::showError(QStringLiteral("文件复制失败"));
+        if (refusal) {
+            ToastUtils::showError(*refusal);
         } else {
+            copy = co_await storage.copyEpubFile(*picked);
+        }
+        if (!refusal && !copy) {
+            ToastUtils::showError(QStringLiteral("文件复制失败"));
+        } else if (copy) {
             EpubService service;
             const std::optional<EpubBookModel> book = co_await service.parseEpubFile(*copy);
-            if (!book) {
-                ToastUtils::showError(QStringLiteral("EPUB 文件解析失败"));
+            // Only a book the reader can open is a success.
+            bool readable = false;
+            qsizetype leftOut = 0;
+            if (book) {
+                const EpubChapterList read = co_await service.readChapters(*copy);
+                readable = !read.chapters.isEmpty();
+                leftOut = read.leftOut;
+            }
+            bool saved = false;
+            if (readable)
+                saved = co_await storage.saveBook(*book);
+            if (!readable) {
+                ToastUtils::showError(EpubService::unreadableText);
+            } else if (saved) {
+                ToastUtils::showSuccess(QStringLiteral("书籍导入成功"));
+                if (leftOut > 0)
+                    ToastUtils::showWarning(EpubService::chaptersLeftOutText.arg(book->totalChapters));
+                reload = true;
             } else {
-                const bool saved = co_await storage.saveBook(*book);
-                if (saved) {
-                    ToastUtils::showSuccess(QStringLiteral("书籍导入成功"));
-                    reload = true;
-                } else {
-                    ToastUtils::showError(QStringLiteral("保存书籍失败"));
-                }
+                ToastUtils::showError(QStringLiteral("保存书籍失败"));
             }
         }
     } catch (...) {
         error = std::current_exception();
     }
+    if (copy && !reload)
+        removeImportLeftovers(*copy);
     if (!self)
         co_return;
     if (error) {

@@ -30,14 +30,17 @@
 
 namespace {
 
-QLabel *plain(const QString &text, qreal px, int weight, const QColor &colour)
+QLabel *plain(const QString &text, qreal px, int weight, ThemeWatch::TokenColour colour)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::styled(l, [l, colour = std::move(colour)] {
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(colour(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     return l;
 }
 
@@ -68,7 +71,7 @@ QWidget *menuRow(IconName icon, const QString &text, std::function<void()> onTap
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(12);
     layout->addWidget(new GlyphIcon(icon, 22, DesignTokens::mainText(dark)));
-    auto *label = plain(text, 15, QFont::Medium, DesignTokens::mainText(dark));
+    auto *label = plain(text, 15, QFont::Medium, &DesignTokens::mainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(label, 1);
     row->onTap = std::move(onTap);
@@ -92,18 +95,18 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     help->setObjectName(QStringLiteral("helpButton"));
     auto *add = new UnifiedAppBarButton(Icons::add, import, QStringLiteral("导入书籍"));
     add->setObjectName(QStringLiteral("importButton"));
-    QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral("我的书架"), { help, add }));
+    m_appBar = AppBarFactory::standard(QStringLiteral("我的书架"), { help, add });
+    m_appBar->setTitleIcon(Icons::library_books);
+    QVBoxLayout *body = framePage(this, m_appBar);
 
     auto *holder = new QWidget;
     m_stack = new QStackedLayout(holder);
-    const bool dark = DesignTokens::isDark();
 
     m_loading = new QWidget;
     auto *loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new LoadingAnimation(LoadingType::gif, LoadingSize::large), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(
-        plain(QStringLiteral("正在加载书架..."), 14, QFont::Normal, DesignTokens::secondaryText(dark)));
+    loadingColumn->addWidget(plain(QStringLiteral("正在加载书架..."), 14, QFont::Normal, &DesignTokens::secondaryText));
     loadingColumn->addStretch(1);
     m_stack->addWidget(m_loading);
 
@@ -112,9 +115,9 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(new TintedCircle, 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(plain(QStringLiteral("还没有导入书籍"), 18, QFont::Bold, DesignTokens::mainText(dark)));
-    emptyColumn->addWidget(plain(QStringLiteral("点击右上角\"+\"按钮导入 EPUB 格式电子书"), 14, QFont::Normal,
-        DesignTokens::secondaryText(dark)));
+    emptyColumn->addWidget(plain(QStringLiteral("还没有导入书籍"), 18, QFont::Bold, &DesignTokens::mainText));
+    emptyColumn->addWidget(plain(
+        QStringLiteral("点击右上角\"+\"按钮导入 EPUB 格式电子书"), 14, QFont::Normal, &DesignTokens::secondaryText));
     emptyColumn->addStretch(2);
     m_stack->addWidget(m_empty);
 
@@ -136,14 +139,17 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     m_fab->setCursor(Qt::PointingHandCursor);
     m_fab->setIcon(AppIcon::icon(Icons::add, QColor::fromRgba(EpubReaderStyle::white)));
     m_fab->setIconSize(QSize(28, 28));
-    m_fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }")
-                             .arg(DesignTokens::primary().name()));
+    ThemeWatch::styled(m_fab, [fab = m_fab] {
+        fab->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 16px; }")
+                               .arg(DesignTokens::primary().name()));
+    });
     connect(m_fab, &QPushButton::clicked, this, import);
 
     if (m_controller)
         fw::bindView(
             this, { m_controller->isLoading.notifier(), m_controller->books.notifier() }, [this] { rebuild(); });
-    ThemeWatch::onThemeChanged(this, [this] { update(); });
+    // The shelf's labels take their colours when built.
+    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -11,6 +11,7 @@ class QScrollArea;
 class QStackedLayout;
 class QPushButton;
 class QLabel;
+class UnifiedAppBar;
 
 /// The bookshelf: the app bar with help and import, a floating import button, and the grid of
 /// book cards (or the loading view, or the empty state). Keeps no state of its own.
@@ -27,6 +28,7 @@ public:
     int columns() const;
     QList<EpubBookCard *> cards() const;
     QPushButton *floatingAddButton() const { return m_fab; }
+    UnifiedAppBar *appBar() const { return m_appBar; }
     /// The book menu of a long press: "书籍信息" and "删除书籍".
     void showBookMenu(const EpubBookModel &book);
 
@@ -45,5 +47,6 @@ private:
     QWidget *m_grid = nullptr;
     QList<EpubBookCard *> m_cards;
     QPushButton *m_fab = nullptr;
+    UnifiedAppBar *m_appBar = nullptr;
     BodyState m_state = BodyState::loading;
 };

@@ -1,26 +1,29 @@
-// The text pagination of the reader: the quick pass over the chapter being read and its
-// neighbours, then the background pass over the rest.
+// The text pagination of the reader: the chapter being read first, up to its page, then the rest
+// of it and its neighbours, then every other chapter. The cutting runs on worker threads, one
+// paginator (and so one text layout) per job; the UI thread only merges page lists.
 #include "modules/epub_reader/epub_reader_view_controller.h"
 
 #include "design/app_font.h"
 #include "framework/async.h"
 #include "framework/clock.h"
-#include "framework/completion.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QCoroFuture>
+#include <QPointer>
 #include <QSet>
-#include <QTimer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <map>
 
 namespace {
 
-/// Work of the background pass between two turns of the event loop.
-constexpr qint64 backgroundSliceMs = 12;
+/// Pages a job cuts between two looks at its goal (the page or offset to reach).
+constexpr int cutBatch = 16;
 
 void log(const QString &message, LogLevel level = LogLevel::debug)
 {
@@ -47,11 +50,66 @@ std::map<int, QList<EpubPageModel>> byChapter(const QList<EpubPageModel> &pages)
     return out;
 }
 
+/// Cuts `job`'s chapter on, on a worker: until it holds `pages` pages and has passed `offset`
+/// (negative limits: to the chapter's end).
+EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut job, QSizeF size, int pages, int offset,
+    std::shared_ptr<const std::atomic_bool> stop)
+{
+    if (job.plainText.isNull()) {
+        job.plainText = EpubPaginator::_extractPlainText(job.html);
+        if (job.plainText.isNull())
+            job.plainText = QStringLiteral("");
+    }
+    job.html = QString();
+    const EpubPaginator p = job.settings.paginator();
+    QList<EpubPaginator::PageEntry> entries;
+    const bool whole = pages < 0 && offset < 0;
+    while (!job.cursor.done && !stop->load(std::memory_order_relaxed)) {
+        const int have = int(job.pages.size() + entries.size());
+        if (!whole && have >= pages && job.cursor.offset > offset)
+            break;
+        const int batch = whole ? -1 : have < pages ? pages - have : cutBatch;
+        p.cut(job.cursor, job.plainText, size, job.title, job.chapter == 0, entries, batch, stop.get());
+    }
+    for (const EpubPaginator::PageEntry &e : entries)
+        job.pages.append({ job.chapter, int(job.pages.size()), 0, e.text, e.startOffset, e.title });
+    job.layoutCalls += p.engine().layoutCalls();
+    return job;
+}
+
+/// The reader's own workers: a long book's chapters queue here, not in front of the app's other
+/// background work, and one core stays free for the UI thread.
+QThreadPool *cutPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(QStringLiteral("EpubPagination"));
+        pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    }
+    return pool;
+}
+
 } // namespace
+
+int EpubReaderViewController::cuttingThreads()
+{
+    return cutPool()->maxThreadCount();
+}
+
+EpubPaginator EpubReaderViewController::CutSettings::paginator() const
+{
+    return EpubPaginator(fontSize, lineHeight, pagePadding, textScale);
+}
+
+EpubReaderViewController::CutSettings EpubReaderViewController::cutSettings() const
+{
+    return { fontSize(), lineHeight(), pagePadding(), m_textScaler.value_or(AppFont::scale()) };
+}
 
 EpubPaginator EpubReaderViewController::paginator() const
 {
-    return EpubPaginator(fontSize(), lineHeight(), pagePadding(), m_textScaler.value_or(AppFont::scale()));
+    return cutSettings().paginator();
 }
 
 QString EpubReaderViewController::plainTextOf(int chapterIndex)
@@ -77,8 +135,66 @@ QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginat
     return out;
 }
 
+EpubReaderViewController::ChapterCut EpubReaderViewController::newCut(int chapterIndex) const
+{
+    ChapterCut job;
+    job.chapter = chapterIndex;
+    job.settings = cutSettings();
+    job.title = chapters()[chapterIndex].title;
+    if (chapterIndex < m_plainTexts.size() && !m_plainTexts[chapterIndex].isNull())
+        job.plainText = m_plainTexts[chapterIndex];
+    else
+        job.html = chapters()[chapterIndex].content;
+    return job;
+}
+
+QFuture<EpubReaderViewController::ChapterCut> EpubReaderViewController::startCut(
+    ChapterCut job, QSizeF size, int pages, int offset) const
+{
+    return QtConcurrent::run(
+        &cutOn, std::move(job), size, pages, offset, std::shared_ptr<const std::atomic_bool>(m_stopCutting));
+}
+
+void EpubReaderViewController::keepCut(const ChapterCut &cut)
+{
+    if (m_plainTexts.size() != chapters.size())
+        m_plainTexts = QList<QString>(chapters.size());
+    if (cut.chapter < m_plainTexts.size())
+        m_plainTexts[cut.chapter] = cut.plainText;
+    m_layoutCalls += cut.layoutCalls;
+}
+
+void EpubReaderViewController::publishKeepingPage(const QList<EpubPageModel> &merged, const QString &movedLog)
+{
+    std::optional<EpubPageModel> shown;
+    if (currentPageIndex() >= 0 && currentPageIndex() < pages.size())
+        shown = pages()[currentPageIndex()];
+    pages.set(merged);
+    if (!shown)
+        return;
+    for (const EpubPageModel &page : merged) {
+        if (page.chapterIndex != shown->chapterIndex || page.pageIndexInChapter != shown->pageIndexInChapter)
+            continue;
+        if (page.globalPageIndex != currentPageIndex()) {
+            currentPageIndex.set(page.globalPageIndex);
+            if (m_pageController)
+                m_pageController->jumpToPage(page.globalPageIndex);
+            log(movedLog + QString::number(page.globalPageIndex));
+        }
+        break;
+    }
+}
+
+void EpubReaderViewController::stopCutting()
+{
+    if (m_stopCutting)
+        m_stopCutting->store(true);
+    m_stopCutting = std::make_shared<std::atomic_bool>(false);
+}
+
 QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool force, std::optional<double> textScaler)
 {
+    m_layoutRequested = false;
     if (!force && m_lastPageSize && *m_lastPageSize == size && !pages.isEmpty())
         co_return;
     m_lastPageSize = size;
@@ -87,37 +203,44 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
     if (chapters.isEmpty())
         co_return;
     const int run = ++m_paginationRun;
+    stopCutting();
+    QPointer<EpubReaderViewController> self = this;
+    const auto superseded = [&] { return !self || run != m_paginationRun; };
+    const std::optional<int> anchor = std::exchange(m_anchorOffset, std::nullopt);
+    m_quickRunning = true;
+    m_backgroundRunning = true;
+    m_layoutCalls = 0;
+    std::map<int, QList<EpubPageModel>> quick;
+    QSet<int> done;
     try {
-        const EpubPaginator p = paginator();
-        const qint64 callsBefore = p.engine().layoutCalls();
         const int last = int(chapters.size()) - 1;
         const int c = int(qBound<qint64>(qint64(0), book().currentChapterIndex, qint64(last)));
-        std::map<int, QList<EpubPageModel>> quick;
-        quick[c] = paginateChapter(p, c, size);
+        const int position = int(qBound<qint64>(qint64(0), book().currentPosition, qint64(1) << 30));
+        // The chapter being read, up to the page to show: it shows before anything else is cut.
+        // The neighbours are cut meanwhile on other cores.
+        QFuture<ChapterCut> head = startCut(newCut(c), size, anchor ? 1 : position + 1, anchor.value_or(-1));
+        std::optional<QFuture<ChapterCut>> before, after;
         if (c > 0)
-            quick[c - 1] = paginateChapter(p, c - 1, size);
+            before = startCut(newCut(c - 1), size, -1, -1);
         if (c < last)
-            quick[c + 1] = paginateChapter(p, c + 1, size);
-        QList<EpubPageModel> list = numbered(quick);
-        m_layoutCalls = p.engine().layoutCalls() - callsBefore;
+            after = startCut(newCut(c + 1), size, -1, -1);
+        ChapterCut first = co_await head;
+        if (superseded())
+            co_return;
+        keepCut(first);
         int initial = -1;
-        int firstOfChapter = -1;
-        for (const EpubPageModel &page : list) {
-            if (page.chapterIndex != c)
-                continue;
-            if (firstOfChapter < 0)
-                firstOfChapter = page.globalPageIndex;
-            if (page.pageIndexInChapter == book().currentPosition) {
-                initial = page.globalPageIndex;
-                break;
-            }
+        for (const EpubPageModel &page : first.pages) {
+            const bool hit = anchor ? page.startOffset <= *anchor : page.pageIndexInChapter == position;
+            if (hit)
+                initial = page.pageIndexInChapter;
         }
         const bool exact = initial >= 0;
         if (!exact) {
-            initial = qMax(0, firstOfChapter);
+            initial = 0;
             log(QStringLiteral("未找到精确匹配，使用章节第一页：%1").arg(initial));
         }
-        pages.set(list);
+        quick[c] = first.pages;
+        pages.set(numbered(quick));
         if (m_pageController)
             m_pageController->deleteLater();
         m_pageController = new EpubPageController(initial, this);
@@ -126,21 +249,59 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         log(QStringLiteral("快速分页完成：当前章节已分页，全局页面索引 %1，是否精确匹配：%2")
                 .arg(initial)
                 .arg(exact ? QStringLiteral("true") : QStringLiteral("false")));
-        QSet<int> done;
-        for (const auto &entry : quick)
-            done.insert(entry.first);
-        fw::fireAndForget(_paginateRemainingChapters(list, done, size, run), tag + QStringLiteral(".background"));
+        // The caller goes on once the first page shows; the rest follows without it.
+        fw::fireAndForget(_finishQuickPass(std::move(first), std::move(before), std::move(after), size, run),
+            tag + QStringLiteral(".quick"));
     } catch (const std::exception &e) {
+        if (self && run == m_paginationRun) {
+            m_quickRunning = false;
+            m_backgroundRunning = false;
+        }
         LogUtils::printErrorStack(tag + QStringLiteral(": 分页失败: ") + QString::fromUtf8(e.what()), {});
         ToastUtils::showError(QStringLiteral("分页失败"));
     }
 }
 
-QCoro::Task<> EpubReaderViewController::_yieldToUi()
+QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::optional<QFuture<ChapterCut>> before,
+    std::optional<QFuture<ChapterCut>> after, QSizeF size, int run)
 {
-    fw::Completion<bool> turn;
-    QTimer::singleShot(0, QCoreApplication::instance(), [turn]() mutable { turn.complete(true); });
-    co_await fw::Completion<bool>::wait(turn);
+    QPointer<EpubReaderViewController> self = this;
+    const auto superseded = [&] { return !self || run != m_paginationRun; };
+    try {
+        const int c = first.chapter;
+        std::map<int, QList<EpubPageModel>> quick;
+        if (!first.cursor.done) {
+            QFuture<ChapterCut> rest = startCut(std::move(first), size, -1, -1);
+            first = co_await rest;
+            if (superseded())
+                co_return;
+        }
+        quick[c] = first.pages;
+        QSet<int> done{ c };
+        for (std::optional<QFuture<ChapterCut>> *job : { &before, &after }) {
+            if (!*job)
+                continue;
+            QFuture<ChapterCut> waiting = **job;
+            ChapterCut cut = co_await waiting;
+            if (superseded())
+                co_return;
+            keepCut(cut);
+            quick[cut.chapter] = cut.pages;
+            done.insert(cut.chapter);
+        }
+        const QList<EpubPageModel> list = numbered(quick);
+        if (list.size() != pages.size())
+            publishKeepingPage(list, QStringLiteral("快速分页完成后恢复位置："));
+        m_quickRunning = false;
+        fw::fireAndForget(_paginateRemainingChapters(list, done, size, run), tag + QStringLiteral(".background"));
+    } catch (const std::exception &e) {
+        if (!superseded()) {
+            m_quickRunning = false;
+            m_backgroundRunning = false;
+        }
+        LogUtils::printErrorStack(tag + QStringLiteral(": 分页失败: ") + QString::fromUtf8(e.what()), {});
+        ToastUtils::showError(QStringLiteral("分页失败"));
+    }
 }
 
 QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
@@ -150,65 +311,28 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
     const auto superseded = [&] { return !self || run != m_paginationRun; };
     m_backgroundRunning = true;
     co_await fw::Clock::instance().sleep(100);
-    if (superseded()) {
-        if (self && run == m_paginationRun)
-            m_backgroundRunning = false;
+    if (superseded())
         co_return;
-    }
     try {
-        const EpubPaginator p = paginator();
+        // Chapters are independent: each is one job on the pool, which has a thread per core.
+        std::vector<QFuture<ChapterCut>> jobs;
+        for (int i = 0; i < chapters.size(); ++i)
+            if (!done.contains(i))
+                jobs.push_back(startCut(newCut(i), size, -1, -1));
         std::map<int, QList<EpubPageModel>> all = byChapter(quickPages);
-        QElapsedTimer slice;
-        slice.start();
-        for (int i = 0; i < chapters.size(); ++i) {
-            if (done.contains(i))
-                continue;
-            if (i % 5 == 0) {
-                co_await fw::Clock::instance().sleep(10);
-                if (superseded())
-                    co_return;
-                slice.restart();
-            }
-            const QString text = plainTextOf(i);
-            QList<EpubPaginator::PageEntry> entries;
-            EpubPaginator::Cursor cursor;
-            while (!cursor.done) {
-                p.step(cursor, text, size, chapters()[i].title, i == 0, entries);
-                // Long chapters are paged in slices, so the window keeps answering meanwhile.
-                if (slice.elapsed() >= backgroundSliceMs) {
-                    co_await _yieldToUi();
-                    if (superseded())
-                        co_return;
-                    slice.restart();
-                }
-            }
-            QList<EpubPageModel> models;
-            for (int k = 0; k < entries.size(); ++k)
-                models.append({ i, k, 0, entries[k].text, entries[k].startOffset, entries[k].title });
-            all[i] = std::move(models);
+        for (QFuture<ChapterCut> &job : jobs) {
+            ChapterCut cut = co_await job;
+            if (superseded())
+                co_return;
+            keepCut(cut);
+            all[cut.chapter] = std::move(cut.pages);
         }
         const QList<EpubPageModel> merged = numbered(all);
-        std::optional<EpubPageModel> shown;
-        if (currentPageIndex() >= 0 && currentPageIndex() < pages.size())
-            shown = pages()[currentPageIndex()];
-        pages.set(merged);
+        publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
         m_backgroundRunning = false;
         log(QStringLiteral("后台分页完成：共 %1 页").arg(merged.size()));
-        if (shown) {
-            for (const EpubPageModel &page : merged) {
-                if (page.chapterIndex == shown->chapterIndex && page.pageIndexInChapter == shown->pageIndexInChapter) {
-                    if (page.globalPageIndex != currentPageIndex()) {
-                        currentPageIndex.set(page.globalPageIndex);
-                        if (m_pageController)
-                            m_pageController->jumpToPage(page.globalPageIndex);
-                        log(QStringLiteral("后台分页完成后恢复位置：%1").arg(page.globalPageIndex));
-                    }
-                    break;
-                }
-            }
-        }
     } catch (const std::exception &e) {
-        if (self)
+        if (!superseded())
             m_backgroundRunning = false;
         log(QStringLiteral("后台分页出错: ") + QString::fromUtf8(e.what()), LogLevel::error);
     }

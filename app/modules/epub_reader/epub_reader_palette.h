@@ -3,18 +3,73 @@
 #include <QColor>
 #include <QRgb>
 
+#include <algorithm>
+#include <cmath>
+
 /// The reader's page colours: its defaults and the background choices of the settings panel.
 namespace EpubReaderPalette {
 
 inline constexpr QRgb defaultText = 0xFF424242;
 inline constexpr QRgb defaultBackground = 0xFFF5F5DC;
 /// The text colour the view shows before the stored settings are read.
-inline QColor initialText() { return QColor(0, 0, 0, 222); }
+inline QColor initialText()
+{
+    return QColor(0, 0, 0, 222);
+}
 
 inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb beige = 0xFFF5F5DC;
 inline constexpr QRgb eyeCare = 0xFFC7EDCC;
 inline constexpr QRgb night = 0xFF1E1E1E;
+
+/// The text on a dark background when the learner chose no text colour.
+inline constexpr QRgb nightText = 0xFFE0E0E0;
+/// WCAG's least contrast for body text.
+inline constexpr double minimumContrast = 4.5;
+
+/// WCAG relative luminance of an opaque colour.
+inline double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+/// `c` drawn over the opaque `under`.
+inline QColor over(const QColor &c, const QColor &under)
+{
+    const double a = c.alphaF();
+    return QColor::fromRgbF(float(c.redF() * a + under.redF() * (1 - a)),
+        float(c.greenF() * a + under.greenF() * (1 - a)), float(c.blueF() * a + under.blueF() * (1 - a)));
+}
+
+/// WCAG contrast ratio of `text` (over `background`) and `background`.
+inline double contrast(const QColor &text, const QColor &background)
+{
+    const QColor bg = background.toRgb();
+    const double a = luminance(over(text.toRgb(), bg)) + 0.05;
+    const double b = luminance(bg) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+/// The colour the page's text is drawn in: the learner's `chosen` colour while it reads at least
+/// 4.5 : 1 on `background`; else (and for the untouched default on a dark background) a light or
+/// dark text, whichever reads better.
+inline QColor readableText(const QColor &chosen, const QColor &background)
+{
+    const QColor light = QColor::fromRgba(nightText);
+    const QColor dark = QColor::fromRgba(defaultText);
+    const bool darkBackground = contrast(Qt::white, background) > contrast(Qt::black, background);
+    QColor text = chosen;
+    if (chosen.rgba() == defaultText && darkBackground)
+        text = light;
+    if (contrast(text, background) >= minimumContrast)
+        return text;
+    for (const QColor &candidate :
+        { darkBackground ? light : dark, darkBackground ? QColor(Qt::white) : QColor(Qt::black) })
+        if (contrast(candidate, background) >= minimumContrast)
+            return candidate;
+    return contrast(Qt::white, background) > contrast(Qt::black, background) ? QColor(Qt::white) : QColor(Qt::black);
+}
 
 /// A note drawn without a colour of its own.
 inline constexpr QRgb noteDefault = 0xFFFFEB3B;

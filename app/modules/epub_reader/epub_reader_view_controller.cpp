@@ -54,7 +54,10 @@ EpubReaderViewController::EpubReaderViewController(QVariant routeArguments, QObj
 {
 }
 
-EpubReaderViewController::~EpubReaderViewController() = default;
+EpubReaderViewController::~EpubReaderViewController()
+{
+    m_stopCutting->store(true);
+}
 
 void EpubReaderViewController::onInit()
 {
@@ -178,8 +181,8 @@ QCoro::Task<> EpubReaderViewController::_loadSettings()
     fontSize.set(s.fontSize);
     lineHeight.set(s.lineHeight);
     pagePadding.set(s.pagePadding);
-    textColor.set(s.textColor());
     backgroundColor.set(s.backgroundColor());
+    setChosenTextColor(s.textColor());
     backgroundImagePath.set(s.backgroundImagePath.value_or(QString()));
     isVerticalScroll.set(s.isVerticalScroll);
     clickWordAction.set(int(s.clickWordAction));
@@ -381,7 +384,7 @@ QCoro::Task<> EpubReaderViewController::saveReaderSettings()
     s.fontSize = fontSize();
     s.lineHeight = lineHeight();
     s.pagePadding = pagePadding();
-    s.textColorValue = qint64(quint32(textColor().rgba()));
+    s.textColorValue = qint64(quint32(m_chosenText.rgba()));
     s.backgroundColorValue = qint64(quint32(backgroundColor().rgba()));
     if (!backgroundImagePath().isEmpty())
         s.backgroundImagePath = backgroundImagePath();
@@ -393,9 +396,16 @@ QCoro::Task<> EpubReaderViewController::saveReaderSettings()
         log(QStringLiteral("保存设置失败: 存储写入失败"), LogLevel::warn);
 }
 
+void EpubReaderViewController::setChosenTextColor(QColor colour)
+{
+    m_chosenText = colour;
+    textColor.set(EpubReaderPalette::readableText(colour, backgroundColor()));
+}
+
 QCoro::Task<> EpubReaderViewController::setBackgroundColor(QColor colour)
 {
     backgroundColor.set(colour);
+    setChosenTextColor(m_chosenText);
     backgroundImagePath.set(QString());
     co_await saveReaderSettings();
 }
@@ -410,13 +420,13 @@ QCoro::Task<> EpubReaderViewController::pickBackgroundImage()
         if (!self || !picked)
             co_return;
         const QString folder = QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("epub_backgrounds"));
-        if (!QDir().mkpath(folder))
+        if (!QDir().mkpath(folder)) {
+            QFile::remove(*picked);
             throw std::runtime_error("无法创建背景目录");
+        }
         const QString target
             = QDir(folder).filePath(QStringLiteral("background_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch()));
-        if (!QFile::copy(*picked, target))
-            throw std::runtime_error("复制背景图片失败");
-        QFile::remove(*picked);
+        ImagePicker::placePicked(*picked, target);
         backgroundImagePath.set(target);
         co_await saveReaderSettings();
         if (!self)
@@ -434,11 +444,12 @@ QCoro::Task<> EpubReaderViewController::pickBackgroundImage()
 QCoro::Task<> EpubReaderViewController::resetSettings()
 {
     QPointer<EpubReaderViewController> self = this;
+    m_layoutRequested = m_lastPageSize.has_value();
     fontSize.set(16);
     lineHeight.set(1.6);
     pagePadding.set(20);
-    textColor.set(QColor::fromRgba(EpubReaderPalette::defaultText));
     backgroundColor.set(QColor::fromRgba(EpubReaderPalette::defaultBackground));
+    setChosenTextColor(QColor::fromRgba(EpubReaderPalette::defaultText));
     backgroundImagePath.set(QString());
     isVerticalScroll.set(false);
     isPageFlip.set(false);
@@ -446,8 +457,8 @@ QCoro::Task<> EpubReaderViewController::resetSettings()
     co_await saveReaderSettings();
     if (!self)
         co_return;
-    if (m_lastPageSize)
-        fw::fireAndForget(initializePagination(*m_lastPageSize, true), tag + QStringLiteral(".initializePagination"));
+    if (const std::optional<QSizeF> size = layoutSize())
+        fw::fireAndForget(initializePagination(*size, true), tag + QStringLiteral(".initializePagination"));
     ToastUtils::showSuccess(QStringLiteral("已恢复为默认设置"));
 }
 
@@ -455,6 +466,8 @@ QCoro::Task<> EpubReaderViewController::applyReaderSettingsAndRepaginate(bool sh
 {
     if (!m_lastPageSize)
         co_return;
+    // The layout follows once the settings are saved; the screen asks for no other meanwhile.
+    m_layoutRequested = true;
     QPointer<EpubReaderViewController> self = this;
     co_await saveReaderSettings();
     if (!self)
@@ -473,8 +486,34 @@ QCoro::Task<> EpubReaderViewController::_repaginateKeepingPosition()
         book.set(book().copyWith(changes));
         currentChapterIndex.set(int(*changes.currentChapterIndex));
     }
-    if (m_lastPageSize)
-        co_await initializePagination(*m_lastPageSize, true, m_textScaler);
+    if (const std::optional<QSizeF> size = layoutSize())
+        co_await initializePagination(*size, true, m_textScaler);
+}
+
+std::optional<QSizeF> EpubReaderViewController::layoutSize() const
+{
+    if (!m_lastPageSize)
+        return std::nullopt;
+    if (m_pageSizeSource)
+        if (const std::optional<QSizeF> size = m_pageSizeSource(); size && !size->isEmpty())
+            return size;
+    return m_lastPageSize;
+}
+
+QCoro::Task<> EpubReaderViewController::relayOutForSize(QSizeF size)
+{
+    if ((m_lastPageSize && *m_lastPageSize == size) || m_layoutRequested)
+        co_return;
+    if (currentPageIndex() >= 0 && currentPageIndex() < pages.size()) {
+        const EpubPageModel &shown = pages()[currentPageIndex()];
+        EpubBookModel::Changes changes;
+        changes.currentChapterIndex = shown.chapterIndex;
+        changes.currentPosition = shown.pageIndexInChapter;
+        book.set(book().copyWith(changes));
+        currentChapterIndex.set(shown.chapterIndex);
+        m_anchorOffset = shown.startOffset;
+    }
+    co_await initializePagination(size, true, m_textScaler);
 }
 
 void EpubReaderViewController::onClose()
@@ -484,6 +523,7 @@ void EpubReaderViewController::onClose()
         fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
     }
     ++m_paginationRun;
+    stopCutting();
     ++m_ttsRun;
     _cancelRecordingClock();
     if (isRecording())

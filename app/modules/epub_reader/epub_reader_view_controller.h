@@ -24,6 +24,9 @@
 #include <QVariantMap>
 
 #include <QCoroTask>
+#include <QFuture>
+
+#include <atomic>
 
 #include <functional>
 #include <optional>
@@ -51,6 +54,7 @@ public:
     fw::Observable<double> fontSize{ 16 };
     fw::Observable<double> lineHeight{ 1.6 };
     fw::Observable<double> pagePadding{ 20 };
+    /// The colour the text is drawn in: the learner's, made readable on the background.
     fw::Observable<QColor> textColor{ EpubReaderPalette::initialText() };
     fw::Observable<QColor> backgroundColor{ QColor::fromRgba(EpubReaderPalette::defaultBackground) };
     fw::Observable<QString> backgroundImagePath;
@@ -87,8 +91,10 @@ public:
     EpubPageController *pageController() const { return m_pageController; }
     std::optional<QSizeF> lastPageSize() const { return m_lastPageSize; }
     std::optional<double> textScaler() const { return m_textScaler; }
-    /// Completes when the running background pass has published (or was superseded).
+    /// Whether a pagination is still cutting the book (set until the last chapter is in `pages`).
     bool backgroundPassRunning() const { return m_backgroundRunning; }
+    /// Whether the chapter being read or its neighbours are still being cut.
+    bool quickPassRunning() const { return m_quickRunning; }
 
     void onInit() override;
     void onClose() override;
@@ -115,6 +121,9 @@ public:
     void openBookInfo();
     /// The screen opens and closes its chapter drawer through these.
     void setDrawerHandler(std::function<void()> open) { m_openDrawer = std::move(open); }
+    /// The screen tells the size a page is drawn at in the current turn mode (a settings change
+    /// lays out for it).
+    void setPageSizeSource(std::function<std::optional<QSizeF>()> source) { m_pageSizeSource = std::move(source); }
 
     void handleTextSelection(const QString &text, int start, int end);
     void clearSelection();
@@ -150,6 +159,9 @@ public:
     /// The chapter shown on the page at `pageIndex` (the current one when out of range).
     int chapterOfPage(int pageIndex) const;
 
+    /// The text colour the learner keeps (what is stored), shown as far as it reads well.
+    QColor chosenTextColor() const { return m_chosenText; }
+    void setChosenTextColor(QColor colour);
     QCoro::Task<> saveReaderSettings();
     QCoro::Task<> setBackgroundColor(QColor colour);
     QCoro::Task<> pickBackgroundImage();
@@ -157,13 +169,39 @@ public:
     QCoro::Task<> applyReaderSettingsAndRepaginate(bool showToast);
     QCoro::Task<> _repaginateKeepingPosition();
 
-    /// Lays the book out for a page area of `size`; see the text pagination rules.
+    /// Lays the book out for a page area of `size`; see the text pagination rules. Completes once
+    /// the page to show is laid out and shown; the rest of the book follows on the workers.
     QCoro::Task<> initializePagination(
         QSizeF size, bool force = false, std::optional<double> textScaler = std::nullopt);
     QCoro::Task<> _paginateRemainingChapters(QList<EpubPageModel> quickPages, QSet<int> done, QSizeF size, int run);
 
+    /// Lays the book out again for a page area of `size`, at the page that holds the text shown now.
+    QCoro::Task<> relayOutForSize(QSizeF size);
+
+    /// What a paginator needs, copied to the workers.
+    struct CutSettings {
+        double fontSize = 16;
+        double lineHeight = 1.6;
+        double pagePadding = 20;
+        double textScale = 1;
+        EpubPaginator paginator() const;
+    };
+    /// One chapter's paging as it moves between the UI thread and a worker.
+    struct ChapterCut {
+        int chapter = 0;
+        CutSettings settings;
+        std::optional<QString> title;
+        QString html; ///< read when `plainText` is null
+        QString plainText;
+        EpubPaginator::Cursor cursor;
+        QList<EpubPageModel> pages;
+        qint64 layoutCalls = 0;
+    };
+
     /// The paginator of the current settings and text scale.
     EpubPaginator paginator() const;
+    /// Workers that cut chapters at once (one core is left to the UI thread).
+    static int cuttingThreads();
     /// The chapter's plain text, cached per pagination settings.
     QString plainTextOf(int chapterIndex);
     /// Pages of one chapter as models numbered within it.
@@ -175,6 +213,18 @@ public:
     EpubStorageService &storage() { return m_storage; }
 
 private:
+    CutSettings cutSettings() const;
+    ChapterCut newCut(int chapterIndex) const;
+    /// Cuts on a worker until `pages` pages and past `offset` (negative: the whole chapter).
+    QFuture<ChapterCut> startCut(ChapterCut job, QSizeF size, int pages, int offset) const;
+    /// Keeps a finished cut's plain text (for the next layout) and its layout count.
+    void keepCut(const ChapterCut &cut);
+    /// Replaces `pages`, staying on the page shown (same chapter and page number).
+    void publishKeepingPage(const QList<EpubPageModel> &merged, const QString &movedLog);
+    /// Tells the running cuts to stop: their results would be superseded.
+    void stopCutting();
+    QCoro::Task<> _finishQuickPass(ChapterCut first, std::optional<QFuture<ChapterCut>> before,
+        std::optional<QFuture<ChapterCut>> after, QSizeF size, int run);
     void _moveTo(int pageIndex);
     void _resetTtsState();
     void _startRecordingClock();
@@ -191,9 +241,19 @@ private:
     std::optional<QSizeF> m_lastPageSize;
     std::optional<double> m_textScaler;
     std::function<void()> m_openDrawer;
+    std::function<std::optional<QSizeF>()> m_pageSizeSource;
+    /// The size to lay out for now: the screen's page size, else the last one laid out for.
+    std::optional<QSizeF> layoutSize() const;
     QList<QString> m_plainTexts;
     int m_paginationRun = 0;
     bool m_backgroundRunning = false;
+    bool m_quickRunning = false;
+    std::shared_ptr<std::atomic_bool> m_stopCutting = std::make_shared<std::atomic_bool>(false);
+    /// A chapter offset the next pagination opens at, in place of the saved page number.
+    std::optional<int> m_anchorOffset;
+    /// A settings change will lay the book out (after its save): no resize layout meanwhile.
+    bool m_layoutRequested = false;
+    QColor m_chosenText = QColor::fromRgba(EpubReaderPalette::defaultText);
     qint64 m_layoutCalls = 0;
     std::shared_ptr<SpeechPlayback> m_speech;
     /// Moved on by every read-aloud start and stop: an older wait does not end a newer one.

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_page_controller.h"
 #include "modules/epub_reader/epub_reader_style.h"
@@ -55,6 +56,11 @@ EpubReaderViewPage::EpubReaderViewPage(QWidget *parent) : QWidget(parent)
             if (self)
                 self->openDrawer();
         });
+        m_controller->setPageSizeSource([self]() -> std::optional<QSizeF> {
+            if (!self)
+                return std::nullopt;
+            return self->pageSize();
+        });
         fw::bindView(this,
             { m_controller->chapters.notifier(), m_controller->pages.notifier(),
                 m_controller->paginationVersion.notifier(), m_controller->isVerticalScroll.notifier(),
@@ -97,7 +103,7 @@ void EpubReaderViewPage::rebuildArea()
                     m_paginationAsked = false;
                     return;
                 }
-                fw::fireAndForget(m_controller->initializePagination(QSizeF(m_area->size()), false, AppFont::scale()),
+                fw::fireAndForget(m_controller->initializePagination(pageSize(), false, AppFont::scale()),
                     QStringLiteral("EpubReaderViewPage.paginate"));
             });
         }
@@ -105,6 +111,8 @@ void EpubReaderViewPage::rebuildArea()
     }
     m_state = AreaState::pages;
     m_loading->hide();
+    // Another turn mode draws pages at another size.
+    relayOutIfResized();
     // A fresh view for every pagination (and direction), at the new page controller.
     const int version = m_controller->paginationVersion();
     const bool vertical = m_controller->isVerticalScroll();
@@ -134,6 +142,24 @@ void EpubReaderViewPage::rebuildArea()
     m_bottom->raise();
 }
 
+QSizeF EpubReaderViewPage::pageSize() const
+{
+    const QSize area = m_area->size();
+    if (m_controller && m_controller->isPageFlip())
+        return QSizeF(EpubReaderPaperPage::pageSizeFor(area));
+    return QSizeF(area);
+}
+
+void EpubReaderViewPage::relayOutIfResized()
+{
+    if (!m_controller || m_controller->pages.isEmpty() || m_area->size().isEmpty())
+        return;
+    const std::optional<QSizeF> cut = m_controller->lastPageSize();
+    if (cut && *cut == pageSize())
+        return;
+    fw::fireAndForget(m_controller->relayOutForSize(pageSize()), QStringLiteral("EpubReaderViewPage.relayOut"));
+}
+
 void EpubReaderViewPage::buildFlip(int index)
 {
     delete m_flip;
@@ -161,20 +187,30 @@ void EpubReaderViewPage::buildFlip(int index)
     m_flip->show();
     if (EpubPageController *pages = m_controller->pageController()) {
         // A turn the reader asks for (side zones, keys) curls one page; a jump builds afresh.
-        connect(pages, &EpubPageController::moveRequested, m_flip, [this](int target, bool) {
-            if (!m_flip || target == m_flip->currentIndex())
-                return;
-            if (target == m_flip->currentIndex() + 1)
-                fw::fireAndForget(m_flip->nextPage(), QStringLiteral("EpubReaderViewPage.flipNext"));
-            else if (target == m_flip->currentIndex() - 1)
-                fw::fireAndForget(m_flip->previousPage(), QStringLiteral("EpubReaderViewPage.flipPrevious"));
-            else
-                QTimer::singleShot(0, this, [this, target] {
-                    if (m_flip)
-                        buildFlip(target);
-                    m_top->raise();
-                    m_bottom->raise();
-                });
+        connect(
+            pages, &EpubPageController::moveRequested, m_flip, [this](int target, bool) { followController(target); });
+        // A turn asked for while another was under way is caught up once that one rests.
+        connect(m_flip, &EnhancedPageFlipWidget::turnFinished, this, [this] {
+            if (m_controller)
+                followController(m_controller->currentPageIndex());
+        });
+    }
+}
+
+void EpubReaderViewPage::followController(int target)
+{
+    if (!m_flip || target == m_flip->currentIndex() || m_flip->isTurning())
+        return;
+    if (target == m_flip->currentIndex() + 1) {
+        fw::fireAndForget(m_flip->nextPage(), QStringLiteral("EpubReaderViewPage.flipNext"));
+    } else if (target == m_flip->currentIndex() - 1) {
+        fw::fireAndForget(m_flip->previousPage(), QStringLiteral("EpubReaderViewPage.flipPrevious"));
+    } else {
+        QTimer::singleShot(0, this, [this, target] {
+            if (m_flip)
+                buildFlip(target);
+            m_top->raise();
+            m_bottom->raise();
         });
     }
 }
@@ -207,6 +243,14 @@ void EpubReaderViewPage::resizeEvent(QResizeEvent *event)
         m_paged->setGeometry(m_area->rect());
     if (m_flip)
         m_flip->setGeometry(m_area->rect());
+    if (m_state == AreaState::pages) {
+        // Once the size holds: a drag of the window edge lays the book out once, not per step.
+        const quint64 run = ++m_resizeRun;
+        fw::Clock::instance().singleShot(resizeSettleMs, this, [this, run] {
+            if (run == m_resizeRun)
+                relayOutIfResized();
+        });
+    }
     m_top->setFixedWidth(width());
     m_bottom->setFixedWidth(width());
     m_bottom->adjustSize();

@@ -23,6 +23,8 @@ public:
     enum class AreaState { loadingBook, paginating, pages };
     static constexpr int barSlideMs = 200;
     static constexpr int swipeThreshold = 40;
+    /// A resize lays the pages out again once the size has held this long.
+    static constexpr int resizeSettleMs = 200;
 
     explicit EpubReaderViewPage(QWidget *parent = nullptr);
 
@@ -33,6 +35,8 @@ public:
     EpubReaderTopBar *topBar() const { return m_top; }
     EpubReaderBottomBar *bottomBar() const { return m_bottom; }
     EpubReaderDrawer *drawer() const { return m_drawer; }
+    /// The size one page is drawn at in the current turn mode: what pagination cuts for.
+    QSizeF pageSize() const;
     bool drawerOpen() const { return m_drawer != nullptr; }
     QString loadingMessage() const;
     /// A tap at `x` on the page area (tap zones).
@@ -53,6 +57,8 @@ protected:
 
 private:
     void rebuildArea();
+    /// Lays the book out again when the page size differs from the one it was cut for.
+    void relayOutIfResized();
     void placeBars(bool animate);
     /// The text of the page on show under `pos`, if any.
     EpubReaderPageContent *contentAt(QPointF pos) const;
@@ -65,6 +71,8 @@ private:
     int m_flipPages = -1;
     QPointF m_lastDrag;
     void buildFlip(int index);
+    /// Moves the curl to the controller's page `target`: one turn for a neighbour, else afresh.
+    void followController(int target);
     EpubReaderTopBar *m_top = nullptr;
     EpubReaderBottomBar *m_bottom = nullptr;
     EpubReaderDrawer *m_drawer = nullptr;
@@ -75,6 +83,7 @@ private:
     int m_builtVersion = -1;
     bool m_builtVertical = false;
     bool m_paginationAsked = false;
+    quint64 m_resizeRun = 0;
     QPointF m_pressAt;
     bool m_pressed = false;
     QPointer<EpubReaderPageContent> m_textPress;

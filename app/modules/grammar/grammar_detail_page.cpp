@@ -13,9 +13,11 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
+#include "widgets/wrap_label.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,9 +195,9 @@ QLabel *GrammarDetailPage::_buildHighlightedLabel(const QList<Span> &spans, qrea
             html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, text);
         }
     }
-    auto *label = new QLabel;
+    auto *label = new WrapLabel;
     label->setObjectName(QStringLiteral("grammarExampleSentence"));
-    label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(label);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QFont font = AppFont::font(px, QFont::Bold);

@@ -14,6 +14,7 @@
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>
@@ -367,7 +368,7 @@ QWidget *GrammarPage::_buildTopicCard(const GrammarTopic &topic, int indexInAll)
     const int textWidth = std::max(60, width() - panel - 2 * int(spacing(32, 24, 16)) - 28 - 60 - 28 - 24 - 20);
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     subtitle->setText(subtitle->fontMetrics().elidedText(topic.subtitle, Qt::ElideRight, textWidth));
-    subtitle->setToolTip(topic.subtitle);
+    OutsideText::setToolTip(subtitle, topic.subtitle);
     col->addWidget(subtitle);
     auto *meta = new QHBoxLayout;
     meta->setSpacing(8);

@@ -43,9 +43,7 @@ QLabel *handwritingLabel(const QString &text, qreal size, int weight, const QCol
 {
     auto *label = new QLabel(text);
     AppFont::setScaledFont(label, size, weight);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     return label;
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/ink_ripple.h"
 #include "widgets/optimized_frosted_glass.h"
+#include "widgets/outside_text.h"
 #include "widgets/shadow_under.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
@@ -179,9 +180,7 @@ QLabel *practiceLabel(const QString &text, qreal size, int weight, const QColor 
     auto *label = new QLabel(text);
     AppFont::setScaledFont(label, size, weight);
     label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     return label;
 }
 
@@ -312,9 +311,8 @@ QWidget *HandwritingPracticePage::_exampleCard()
     m_example->setFont(font);
     m_example->setMinimumWidth(40);
     m_example->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette pal = m_example->palette();
-    pal.setColor(QPalette::WindowText, HandwritingPalette::exampleText(dark));
-    m_example->setPalette(pal);
+    ThemeWatch::followColour(
+        m_example, QPalette::WindowText, ThemeWatch::textColourOf(HandwritingPalette::exampleText(dark)));
     row->addWidget(m_example, 1);
 
     auto *refresh = new GlyphButton(Icons::refresh, 22, DesignTokens::primary(), 40);
@@ -330,7 +328,7 @@ QWidget *HandwritingPracticePage::_exampleCard()
         if (!c)
             return;
         const QString text = c->currentText();
-        m_example->setToolTip(text);
+        OutsideText::setToolTip(m_example, text);
         m_example->setText(m_example->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, m_example->width())));
         m_example->setAccessibleName(text);
     };

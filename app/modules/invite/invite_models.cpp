@@ -1,5 +1,7 @@
 #include "modules/invite/invite_models.h"
 
+#include "base/bean/sensible_count.h"
+
 #include <cmath>
 #include <limits>
 
@@ -40,10 +42,10 @@ InviteStats InviteStats::fromMap(const Json &json)
 {
     jsonread::object(json, "InviteStats");
     InviteStats s;
-    s.totalInvites = numberOr0(json, "totalInvites");
-    s.todayInvites = numberOr0(json, "todayInvites");
-    s.monthInvites = numberOr0(json, "monthInvites");
-    s.rewardedInvites = numberOr0(json, "rewardedInvites");
-    s.pendingRewardInvites = numberOr0(json, "pendingRewardInvites");
+    s.totalInvites = int(sensible::count(jsonread::real(json, "totalInvites")));
+    s.todayInvites = int(sensible::count(jsonread::real(json, "todayInvites")));
+    s.monthInvites = int(sensible::count(jsonread::real(json, "monthInvites")));
+    s.rewardedInvites = int(sensible::count(jsonread::real(json, "rewardedInvites")));
+    s.pendingRewardInvites = int(sensible::count(jsonread::real(json, "pendingRewardInvites")));
     return s;
 }

@@ -10,11 +10,12 @@
 #include "modules/invite/invite_controller.h"
 #include "modules/invite/invite_palette.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_frame.h"
 #include "widgets/pill_button.h"
 #include "widgets/plain_ui.h"
-#include "widgets/transparent_scroll_area.h"
+#include "widgets/share_poster/invite_poster_components.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
 
@@ -131,7 +132,7 @@ void InvitePage::rebuild()
         column->addWidget(_buildLoadMoreButton());
     }
     column->addStretch(1);
-    QScrollArea *scroll = makeTransparentScrollArea(content);
+    QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("inviteScroll"));
     pull->attach(scroll);
     if (m_scroll) {
@@ -405,7 +406,7 @@ void InvitePage::_showRulesDialog()
     title->addStretch(1);
     PlainUi::boxOf(dialog)->addLayout(title);
     const QStringList rules{
-        QStringLiteral("邀请好友成功注册并登录，双方均可获得 1 天 VIP 会员奖励。"),
+        InvitePosterComponents::rewardRule,
         QStringLiteral("奖励无上限，邀请越多，奖励越多，上不封顶！"),
         QStringLiteral("请通过正当方式邀请真实好友。严禁使用设备牧场、模拟器、脚本等作弊手段。"),
         QStringLiteral("一经发现作弊行为，将立即取消所有奖励并永久封禁账号。"),

@@ -5,6 +5,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -32,9 +33,7 @@ QLabel *centred(const QString &text, int size, bool bold, const QColor &colour)
     QFont f = label->font();
     f.setBold(bold);
     AppFont::setScaledFont(label, f, size);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

@@ -5,6 +5,7 @@
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/navigator.h"
 #include "global/auth_service.h"
 #include "global/services/announcement_service.h"
 #include "global/services/holiday_egg_service.h"
@@ -23,6 +24,7 @@
 #include "utils/screen_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/home_shell_metrics.h"
 #include "widgets/plain_ui.h"
@@ -30,7 +32,6 @@
 #include "widgets/settings/settings_text.h"
 #include "widgets/share_poster/share_poster_service.h"
 #include "widgets/tablet_adaptive_container.h"
-#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_sliver_refresh_control.h"
@@ -142,6 +143,12 @@ MinePage::MinePage(QWidget *parent) : QWidget(parent)
             announcements ? announcements->unreadCount.notifier() : nullptr },
         [this] { _refreshAppBar(); });
     ThemeWatch::onThemeChanged(this, [this] { _buildContent(); });
+    // A pop of the route this tab sits in brings the home screen back on this tab later.
+    const QString scope = fw::Navigator::instance().currentScopeKey();
+    connect(&fw::Navigator::instance(), &fw::Navigator::popRequested, this, [this, scope](const QString &key) {
+        if (key == scope && m_controller)
+            m_controller->recordCurrentTabState();
+    });
 }
 
 MineController *MinePage::controller() const
@@ -250,7 +257,7 @@ QWidget *MinePage::_buildPortraitLayout(bool signedIn)
     column->addSpacing(kMineBottomGap + (bottomBar ? HomeShellMetrics::bottomBarHeight + 16 : 0));
     column->addStretch(1);
     QWidget *centred = minePageCentred(content);
-    m_scroll = makeTransparentScrollArea(centred);
+    m_scroll = makeBouncingScrollArea(centred);
     m_scroll->setObjectName(QStringLiteral("mineScroll"));
     pull->attach(m_scroll);
     return m_scroll;
@@ -281,7 +288,7 @@ QWidget *MinePage::_buildLandscapeLayout(bool signedIn)
     column->addSpacing(20);
     column->addStretch(1);
     QWidget *centred = minePageCentred(content);
-    m_scroll = makeTransparentScrollArea(centred);
+    m_scroll = makeBouncingScrollArea(centred);
     m_scroll->setObjectName(QStringLiteral("mineScroll"));
     pull->attach(m_scroll);
     return m_scroll;

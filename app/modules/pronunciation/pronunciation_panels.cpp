@@ -423,7 +423,9 @@ QWidget *PronunciationCombinationPage::build()
     scroll->setWidget(table);
     scroll->setWidgetResizable(false);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#syllableTable{background:transparent;}"));
+    // Transparent through the palette, not a style sheet: a sheet here would re-polish every one of
+    // the table's few hundred widgets as it is filled.
+    scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     table->setAutoFillBackground(false);
     table->adjustSize();

@@ -68,8 +68,9 @@ void QuestMapController::_loadLevels()
             level->isUnlocked = true;
             const LevelProgressData *entry = progressService ? progressService->levelProgress().value(level->levelId)
                                                              : nullptr;
-            const bool completed
-                = entry || (progressService && progressService->completedLevels().contains(level->levelId));
+            // Completed follows a passed test; an opened level's record alone is no pass.
+            const bool completed = (entry && entry->isCompleted)
+                || (progressService && progressService->completedLevels().contains(level->levelId));
             level->isCompleted = completed;
             if (entry) {
                 level->score = entry->score;

@@ -6,6 +6,7 @@
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/services/plain_probe.h"
 #include "modules/radio/services/radio_browser_api_service.h"
+#include "modules/radio/services/radio_stream_cache.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 #include "utils/toast_utils.h"
@@ -64,7 +65,7 @@ void RadioController::onClose()
 void RadioController::_loadStations()
 {
     try {
-        stations.set(RerororRadioStations::getAllStations());
+        stations.set(_withKeptStreams(RerororRadioStations::getAllStations()));
         fw::fireAndForget(_loadStationsFromApi(), QStringLiteral("RadioController._loadStationsFromApi"));
     } catch (const std::exception &error) {
         LogUtils::printErrorStack(
@@ -103,16 +104,27 @@ bool RadioController::_initApiService()
     return false;
 }
 
+QList<RadioStation> RadioController::_withKeptStreams(QList<RadioStation> list)
+{
+    for (RadioStation &station : list) {
+        if (station.directory.isEmpty() || !station.streamUrl.isEmpty())
+            continue;
+        if (const std::optional<RadioStreamCache::Entry> kept = RadioStreamCache::lookup(station.id))
+            station.streamUrl = kept->streamUrl;
+    }
+    return list;
+}
+
 QList<RadioStation> RadioController::newByStreamUrl(
     const QList<RadioStation> &existing, const QList<RadioStation> &incoming)
 {
     QSet<QString> known;
     known.reserve(existing.size());
     for (const RadioStation &station : existing)
-        known.insert(station.streamUrl);
+        known.insert(station.listingKey());
     QList<RadioStation> fresh;
     for (const RadioStation &station : incoming)
-        if (!known.contains(station.streamUrl))
+        if (!known.contains(station.listingKey()))
             fresh << station;
     return fresh;
 }
@@ -158,7 +170,8 @@ void RadioController::_loadWhitelistStations()
         _log(QStringLiteral("API服务未初始化，无法加载白名单"));
         return;
     }
-    _appendNew(_apiService->getPlayableStationWhitelist(), QStringLiteral("从白名单加载 %1 个可播放电台"));
+    _appendNew(
+        _withKeptStreams(_apiService->getPlayableStationWhitelist()), QStringLiteral("从白名单加载 %1 个可播放电台"));
 }
 
 QCoro::Task<> RadioController::refreshApiStations()

@@ -73,7 +73,8 @@ public:
     QCoro::Task<> togglePlayPause();
     QCoro::Task<> stop();
 
-    /// The stations of `incoming` whose stream address `existing` lacks, in their order
+    /// The stations of `incoming` whose stream address (or, unresolved, directory key) `existing`
+    /// lacks, in their order
     /// (duplicates inside `incoming` kept).
     static QList<RadioStation> newByStreamUrl(const QList<RadioStation> &existing, const QList<RadioStation> &incoming);
 
@@ -121,6 +122,13 @@ private:
     void _onPrimaryLog(const QString &message);
     QCoro::Task<> _playWithFallbackPlayer(RadioStation station, QString address);
     QCoro::Task<> _attemptAutoReconnect();
+    /// The stream of a station found through the directory: the kept address while it is fresh,
+    /// else a new lookup (the kept one when that fails); none after saying why it cannot play.
+    QCoro::Task<std::optional<QString>> _resolveStreamOf(RadioStation station);
+    /// Gives the station of this id its resolved address, in the list and as the current one.
+    void _applyStream(const QString &stationId, const QString &streamUrl);
+    /// Stations that carry a directory key get the address kept from an earlier play.
+    static QList<RadioStation> _withKeptStreams(QList<RadioStation> list);
     void _releaseFallbackPlayer();
     void _stopPrimary();
     void _failFallback(const QString &error, std::optional<fw::StreamPlayer::ErrorKind> kind);

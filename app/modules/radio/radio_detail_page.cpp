@@ -16,6 +16,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -84,16 +85,25 @@ private:
     bool m_playing = false;
 };
 
-QLabel *pillLabel(const QString &text, const QColor &colour, const QColor &background, bool mono)
+/// A signal pill: its icon, then its text, on a rounded tinted ground.
+QWidget *signalPill(IconName icon, QLabel *label, const QColor &colour, const QColor &background, bool mono)
 {
-    auto *l = new QLabel(text);
     QFont font = AppFont::font(12, QFont::Bold);
     if (mono)
         font.setFamilies({ QStringLiteral("Courier"), QStringLiteral("monospace") });
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 12px; padding: 4px 12px; }")
-                         .arg(colour.name(QColor::HexArgb), background.name(QColor::HexArgb)));
-    return l;
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(colour.name(QColor::HexArgb)));
+    auto *pill = new QFrame;
+    pill->setObjectName(QStringLiteral("radioSignalPill"));
+    pill->setStyleSheet(QStringLiteral("QFrame#radioSignalPill { background: %1; border-radius: 12px; }")
+                            .arg(background.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(pill);
+    row->setContentsMargins(10, 4, 12, 4);
+    row->setSpacing(6);
+    row->addWidget(new GlyphIcon(icon, 14, colour), 0, Qt::AlignVCenter);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    return pill;
 }
 
 } // namespace
@@ -295,13 +305,15 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     body->setSpacing(0);
     auto *signal = new QHBoxLayout;
     signal->addStretch(1);
-    auto *stereo = pillLabel(QStringLiteral("STEREO"), RadioStyle::stereoGreen(), RadioStyle::black(0.6), false);
+    auto *stereo = new QLabel(QStringLiteral("STEREO"));
     stereo->setObjectName(QStringLiteral("radioSignalStereo"));
-    signal->addWidget(stereo);
+    signal->addWidget(
+        signalPill(RadioIcons::sensors, stereo, RadioStyle::stereoGreen(), RadioStyle::black(0.6), false));
     signal->addSpacing(8);
-    m_timerPill = pillLabel(QString(), Qt::white, DesignTokens::primary(), true);
+    m_timerPill = new QLabel;
     m_timerPill->setObjectName(QStringLiteral("radioSignalTimer"));
-    signal->addWidget(m_timerPill);
+    m_timerPillBox = signalPill(Icons::timer, m_timerPill, Qt::white, DesignTokens::primary(), true);
+    signal->addWidget(m_timerPillBox);
     signal->addStretch(1);
     body->addLayout(signal);
     m_pager = new RadioStationPager;
@@ -413,7 +425,7 @@ void RadioDetailPage::_refreshControls()
     m_sleep->setGlyph(active ? RadioIcons::bedtime : RadioIcons::nightlight);
     m_sleep->setColour(active ? DesignTokens::primary() : RadioStyle::white());
     m_sleepDot->setVisible(active);
-    m_timerPill->setVisible(active);
+    m_timerPillBox->setVisible(active);
     m_timerPill->setText(active ? m_timer->formattedRemainingTime() : QString());
     if (!m_controller || !m_controller->currentStation.value())
         return;
@@ -432,7 +444,7 @@ bool RadioDetailPage::sleepDotShown() const
 
 QString RadioDetailPage::signalBarTimerText() const
 {
-    return m_timerPill->isVisibleTo(this) ? m_timerPill->text() : QString();
+    return m_timerPillBox->isVisibleTo(this) ? m_timerPill->text() : QString();
 }
 
 void RadioDetailPage::onPlayButton()

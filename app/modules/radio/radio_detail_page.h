@@ -92,6 +92,7 @@ private:
     GlyphButton *m_sleep = nullptr;
     QWidget *m_sleepDot = nullptr;
     QLabel *m_timerPill = nullptr;
+    QWidget *m_timerPillBox = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_waveSlot = nullptr;

@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
@@ -141,7 +142,7 @@ RadioMiniPlayer::RadioMiniPlayer(QWidget *parent) : QWidget(parent), m_controlle
     setObjectName(QStringLiteral("RadioMiniPlayer"));
     setFixedHeight(kMiniHeight);
     setCursor(Qt::PointingHandCursor);
-    m_spinner = new ProgressSpinner(40, 3, DesignTokens::primary(), this);
+    m_spinner = new ProgressSpinner(48, 3, DesignTokens::primary(), this);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_controller)
         fw::bindView(this,
@@ -222,7 +223,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
         favourite ? RadioStyle::favoriteRed() : RadioStyle::grey());
     const bool loading = m_controller->isRadioLoading();
     m_spinner->setVisible(loading);
-    m_spinner->move(actionRect().center() - QPoint(20, 20));
+    m_spinner->move(actionRect().center() - QPoint(24, 24));
     if (!loading) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
@@ -311,6 +312,7 @@ RadioPage::RadioPage(QWidget *parent) : QWidget(parent), m_controller(RadioContr
                 m_controller->currentStation.notifier() },
             [this] { _rebuild(); });
     }
+    ThemeWatch::onThemeChanged(this, [this] { _rebuild(); });
     _rebuild();
 }
 

@@ -8,6 +8,7 @@
 #include "modules/radio/services/plain_probe.h"
 #include "modules/radio/services/radio_background_service.h"
 #include "modules/radio/services/radio_browser_api_service.h"
+#include "modules/radio/services/radio_stream_cache.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
@@ -253,6 +254,20 @@ QCoro::Task<> RadioController::play()
     QPointer<RadioController> self(this);
 
     QString address = station.streamUrl;
+    if (!station.directory.isEmpty()) {
+        auto finding = _resolveStreamOf(station);
+        const std::optional<QString> found = co_await std::move(finding);
+        if (!self || !found || !_attemptIsCurrent(attemptId))
+            co_return;
+        address = *found;
+    }
+    if (!StreamPlayer::acceptsAddress(QUrl(address))) {
+        _log(QStringLiteral("电台地址不是HTTP(S)，不播放: ") + address);
+        playbackState.set(RadioPlaybackState::error);
+        ToastUtils::showError(QStringLiteral("该电台暂时无法播放"));
+        co_return;
+    }
+    const QString stationAddress = address;
     const bool aacPlus = address.endsWith(QLatin1String(".aacp"));
     const bool plainHttp = address.startsWith(QLatin1String("http://"));
     const bool https = address.startsWith(QLatin1String("https://"));
@@ -375,8 +390,69 @@ QCoro::Task<> RadioController::play()
     }
     _log(QStringLiteral("播放失败，") + failure + QStringLiteral("，尝试备用播放器"));
     _stopPrimary();
-    auto fallingBack = _playWithFallbackPlayer(station, station.streamUrl);
+    auto fallingBack = _playWithFallbackPlayer(station, stationAddress);
     co_await std::move(fallingBack);
+}
+
+QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStation station)
+{
+    QPointer<RadioController> self(this);
+    const std::optional<RadioStreamCache::Entry> cached = RadioStreamCache::lookup(station.id);
+    if (cached && cached->isFresh()) {
+        _applyStream(station.id, cached->streamUrl);
+        co_return cached->streamUrl;
+    }
+    RadioBrowserApiService::Resolved resolved;
+    if (_apiService || _initApiService()) {
+        QPointer<RadioBrowserApiService> api = _apiService;
+        auto resolving = api->resolveStream(station.directory);
+        resolved = co_await std::move(resolving);
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (resolved.outcome == RadioBrowserApiService::Resolution::resolved) {
+        _log(QStringLiteral("电台地址已解析: ") + station.name + QStringLiteral(" -> ") + resolved.streamUrl);
+        _applyStream(station.id, resolved.streamUrl);
+        fw::fireAndForget(
+            [](QString id, QString url) -> QCoro::Task<> {
+                auto storing = RadioStreamCache::store(id, url);
+                if (!co_await std::move(storing))
+                    LogUtils::printLog(QStringLiteral("RadioController"), QStringLiteral("保存电台地址失败: ") + id);
+            }(station.id, resolved.streamUrl),
+            QStringLiteral("RadioController.storeStream"));
+        co_return resolved.streamUrl;
+    }
+    // An address older than a day still plays better than none while the directory is away.
+    if (cached) {
+        _log(QStringLiteral("电台地址未能更新，使用上次的地址: ") + cached->streamUrl);
+        _applyStream(station.id, cached->streamUrl);
+        co_return cached->streamUrl;
+    }
+    if (!_attemptIsCurrent(station.id))
+        co_return std::nullopt;
+    playbackState.set(RadioPlaybackState::error);
+    if (resolved.outcome == RadioBrowserApiService::Resolution::notFound) {
+        _log(QStringLiteral("电台目录中找不到可播放的地址: ") + station.name);
+        ToastUtils::showError(QStringLiteral("该电台暂时无法播放"));
+    } else {
+        _log(QStringLiteral("无法连接电台目录，不能解析电台地址: ") + station.name);
+        ToastUtils::showError(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试"));
+    }
+    co_return std::nullopt;
+}
+
+void RadioController::_applyStream(const QString &stationId, const QString &streamUrl)
+{
+    stations.update([&](QList<RadioStation> &list) {
+        for (RadioStation &entry : list)
+            if (entry.id == stationId)
+                entry.streamUrl = streamUrl;
+    });
+    if (const std::optional<RadioStation> current = currentStation.value(); current && current->id == stationId) {
+        RadioStation updated = *current;
+        updated.streamUrl = streamUrl;
+        currentStation.set(updated);
+    }
 }
 
 void RadioController::_failFallback(const QString &error, std::optional<StreamPlayer::ErrorKind> kind)

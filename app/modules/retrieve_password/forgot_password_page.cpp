@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/retrieve_password/forgot_password_controller.h"
@@ -68,9 +69,7 @@ QLabel *forgotPasswordPageLabel(
     f.setPixelSize(size);
     f.setBold(bold);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     l->setAlignment(align);
     l->setWordWrap(true);
     return l;

@@ -11,6 +11,25 @@ void studyPlanLog(const QString &message, const QString &kind)
     LogUtils::printLog(QStringLiteral("StudyPlanApi"), message, kind);
 }
 
+TodayWordsPage readWordsPage(HttpResponse<ApiResponse<LearningWordsResponse>> response)
+{
+    TodayWordsPage page;
+    const LearningWordsResponse *data = response.data && response.data->data ? &*response.data->data : nullptr;
+    if (data) {
+        page.words.reserve(data->words.size());
+        for (const LearningWordData &word : data->words)
+            page.words.append(TodayWordDto::fromLearningWord(word));
+        page.total = int(data->totalCount);
+    } else {
+        page.total = int(page.words.size());
+    }
+    const bool refused = response.data
+        && ((response.data->success && !*response.data->success)
+            || (response.data->code && *response.data->code != BaseModel::successCode));
+    page.failed = page.words.isEmpty() && (!response.isOk() || !data || refused);
+    return page;
+}
+
 } // namespace
 
 TodayWordDto TodayWordDto::fromLearningWord(const LearningWordData &word)
@@ -41,18 +60,9 @@ QCoro::Task<TodayWordsPage> StudyPlanApi::getWords(
         QCoro::Task<HttpResponse<ApiResponse<LearningWordsResponse>>> request
             = api.getLearningWords(bookId, learningMode, goal, isReview, randomMode);
         HttpResponse<ApiResponse<LearningWordsResponse>> response = co_await std::move(request);
-        const LearningWordsResponse *data = response.data && response.data->data ? &*response.data->data : nullptr;
-        if (data) {
-            for (const LearningWordData &word : data->words)
-                result.words.append(TodayWordDto::fromLearningWord(word));
-            result.total = int(data->totalCount);
-        } else {
-            result.total = int(result.words.size());
-        }
-        const bool refused = response.data
-            && ((response.data->success && !*response.data->success)
-                || (response.data->code && *response.data->code != BaseModel::successCode));
-        result.failed = result.words.isEmpty() && (!response.isOk() || !data || refused);
+        // Thousands of words are copied beside the UI, and the answer freed there.
+        auto reading = HttpUtils::readBesideUi<TodayWordsPage>(std::move(response), &readWordsPage);
+        result = co_await std::move(reading);
         studyPlanLog(QStringLiteral("服务返回: total=%1, 本次条数=%2").arg(result.total).arg(result.words.size()),
             QStringLiteral("getWords.answer"));
     } catch (const std::exception &e) {

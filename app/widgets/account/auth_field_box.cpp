@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,6 @@ protected:
 
 AuthFieldBox::AuthFieldBox(const QString &label, QWidget *content, int boxHeight, QWidget *parent) : QWidget(parent)
 {
-    const bool dark = DesignTokens::isDark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -45,9 +45,7 @@ AuthFieldBox::AuthFieldBox(const QString &label, QWidget *content, int boxHeight
     QFont lf = m_label->font();
     lf.setBold(true);
     AppFont::setScaledFont(m_label, lf, 14);
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
-    m_label->setPalette(pal);
+    ThemeWatch::followColour(m_label, QPalette::WindowText, &DesignTokens::mainText);
     column->addWidget(m_label);
 
     m_box = new RoundedBox(this);
@@ -81,17 +79,20 @@ QFont AuthFieldBox::inputFont()
 
 QLineEdit *AuthFieldBox::makeInput(const QString &hint, QWidget *parent)
 {
-    const bool dark = DesignTokens::isDark();
     auto *edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setPlaceholderText(hint);
     edit->setFont(inputFont());
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, DesignTokens::mainText(dark));
-    pal.setColor(QPalette::PlaceholderText, withOpacity(DesignTokens::secondaryText(dark), 0.5));
-    pal.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(pal);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; lineedit-password-character: 8226; }"));
+    ThemeWatch::styled(edit, [edit] {
+        const bool dark = DesignTokens::isDark();
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, DesignTokens::mainText(dark));
+        pal.setColor(QPalette::PlaceholderText, withOpacity(DesignTokens::secondaryText(dark), 0.5));
+        pal.setColor(QPalette::Base, Qt::transparent);
+        edit->setPalette(pal);
+    });
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; lineedit-password-character: 8226; }"));
     return edit;
 }
 

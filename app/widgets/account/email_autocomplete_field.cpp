@@ -3,8 +3,10 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/clock.h"
 #include "widgets/account/text_input_controller.h"
+#include "widgets/outside_text.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -49,10 +51,10 @@ EmailAutocompleteField::EmailAutocompleteField(TextInputController *controller, 
     m_input->setTextMargins(style.contentPadding);
     m_input->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     QPalette pal = m_input->palette();
-    pal.setColor(QPalette::Text, style.textColor);
     pal.setColor(QPalette::PlaceholderText, style.hintColor);
     pal.setColor(QPalette::Base, Qt::transparent);
     m_input->setPalette(pal);
+    ThemeWatch::followColour(m_input, QPalette::Text, ThemeWatch::textColourOf(style.textColor));
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     layout->addWidget(m_input);
 
@@ -222,7 +224,7 @@ void EmailAutocompleteField::_rebuildOverlay()
     for (int i = 0; i < std::min<int>(shownLimit, int(all.size())); ++i) {
         auto *item = new QListWidgetItem(icon, all.at(i), m_list);
         item->setData(Qt::UserRole, all.at(i));
-        item->setToolTip(all.at(i));
+        item->setToolTip(OutsideText::toolTip(all.at(i)));
     }
     _placeOverlay();
 }

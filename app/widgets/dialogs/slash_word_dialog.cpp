@@ -5,6 +5,7 @@
 #include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "widgets/dialogs/dialog_button.h"
+#include "widgets/outside_text.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -65,7 +66,7 @@ SlashWordDialog::SlashWordDialog(const QString &word, bool isDark, QWidget *pare
 
     m_body = new QLabel;
     m_body->setObjectName(QStringLiteral("message"));
-    m_body->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_body);
     m_body->setWordWrap(true);
     m_body->setAlignment(Qt::AlignCenter);
     QFont bodyFont = m_body->font();

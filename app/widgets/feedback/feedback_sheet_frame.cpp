@@ -3,11 +3,13 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "widgets/feedback/feedback_palette.h"
 #include "widgets/feedback/feedback_submit_button.h"
+#include "widgets/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +68,9 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::followStyleSheet(l, [colour = ThemeWatch::textColourOf(colour)](bool dark) {
+        return QStringLiteral("color: %1; background: transparent;").arg(colour(dark).name(QColor::HexArgb));
+    });
     return l;
 }
 
@@ -124,7 +128,10 @@ QLabel *FeedbackSheetFrame::addHeading(const QString &text, bool required)
     if (required)
         shown += QStringLiteral(" <span style=\"color:%1\">*</span>").arg(QColor(Palette::red500).name());
     QLabel *heading = label(shown, 16, QFont::Bold, FeedbackPalette::heading(dark), nullptr);
-    heading->setTextFormat(required ? Qt::RichText : Qt::PlainText);
+    if (required)
+        OutsideText::useAppMarkup(heading);
+    else
+        heading->setTextFormat(Qt::PlainText);
     if (!required)
         heading->setText(text);
     addBodyWidget(heading, m_body->count() == 0 ? 8 : 20);

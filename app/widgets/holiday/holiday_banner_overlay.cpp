@@ -7,6 +7,7 @@
 #include "design/text_paint.h"
 #include "framework/clock.h"
 #include "framework/log_sink.h"
+#include "widgets/unified_app_bar.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -31,6 +32,7 @@ constexpr qreal kHolidayBannerOverlayRadius = 16;
 constexpr int kShadowSide = 12; // room around the card for its shadow
 constexpr int kShadowTop = 6;
 constexpr int kShadowBottom = 22;
+constexpr int kAppBarZone = 40; // an app bar starting this close to the window's top is the page's own
 
 QFont nameFont()
 {
@@ -117,8 +119,23 @@ void HolidayBannerOverlay::place()
         return;
     const int cardWidth = std::max(120, host->width() - 2 * kHolidayBannerOverlaySide);
     const int h = cardHeight(cardWidth);
-    setGeometry(kHolidayBannerOverlaySide - kShadowSide, kHolidayBannerOverlayTop - kShadowTop,
+    setGeometry(kHolidayBannerOverlaySide - kShadowSide, topClearance() + kHolidayBannerOverlayTop - kShadowTop,
         cardWidth + 2 * kShadowSide, h + kShadowTop + kShadowBottom);
+}
+
+int HolidayBannerOverlay::topClearance() const
+{
+    // The app bar at the top of the page on screen stays usable: the card drops in under it.
+    QWidget *host = parentWidget();
+    int bottom = 0;
+    for (UnifiedAppBar *bar : host->findChildren<UnifiedAppBar *>()) {
+        if (!bar->isVisibleTo(host))
+            continue;
+        const QRect r(bar->mapTo(host, QPoint(0, 0)), bar->size());
+        if (r.top() < kAppBarZone)
+            bottom = std::max(bottom, r.bottom() + 1);
+    }
+    return bottom;
 }
 
 QRectF HolidayBannerOverlay::cardRect() const

@@ -8,8 +8,9 @@
 
 /// The holiday card that drops in at the top of the window: the emoji badge, the holiday's name
 /// and greeting (two lines at most) and a close mark. A click anywhere on the card runs
-/// `onDismiss`, as the close mark does. It sits 16 px from the window's sides, 10 px below its top,
-/// and follows the window's width.
+/// `onDismiss`, as the close mark does. It sits 16 px from the window's sides, 10 px below the app
+/// bar at the top of the page on screen (or the window's top without one), and follows the
+/// window's width.
 class HolidayBannerOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ protected:
 
 private:
     void place();
+    /// The bottom of the page's top app bar in the window, 0 without one.
+    int topClearance() const;
     int cardHeight(int cardWidth) const;
     QStringList greetingLinesFor(int textWidth) const;
     int textWidthFor(int cardWidth) const;

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/modal_layer.h"
 #include "widgets/glyph_button.h"
@@ -19,9 +20,7 @@ QLabel *label(const QString &text, qreal size, int weight, const QColor &colour,
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, size, weight);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     return l;
 }
 

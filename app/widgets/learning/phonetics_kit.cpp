@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
 
 #include <QHBoxLayout>
@@ -53,9 +54,7 @@ QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, Q
     AppFont::setScaledFont(l, px, weight);
     l->setAlignment(align);
     l->setWordWrap(wrap);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }

@@ -1,7 +1,9 @@
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -105,7 +107,7 @@ VocabularyElidedLabel::VocabularyElidedLabel(QString text, int lines, QWidget *p
     setTextFormat(Qt::PlainText);
     setWordWrap(lines > 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(m_full);
+    OutsideText::setToolTip(this, m_full);
     setText(m_full);
 }
 
@@ -137,10 +139,9 @@ QLabel *vocabularyElidedLabel(const QString &text, int lines, qreal pixelSize, Q
 
 void setVocabularyLabelColour(QLabel *label, const QColor &colour)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    label->setPalette(palette);
+    const ThemeWatch::TokenColour token = ThemeWatch::textColourOf(colour);
+    ThemeWatch::followColour(label, QPalette::WindowText, token);
+    ThemeWatch::followColour(label, QPalette::Text, token);
 }
 
 void clearVocabularyLayout(QLayout *layout)

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "global/services/font_size_service.h"
 
 #include <QApplication>
@@ -49,7 +50,9 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWid
 
 void setLabelColour(QLabel *label, const QColor &colour)
 {
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
+    ThemeWatch::followStyleSheet(label, [colour = ThemeWatch::textColourOf(colour)](bool dark) {
+        return QStringLiteral("color: %1; background: transparent;").arg(css(colour(dark)));
+    });
 }
 
 QColor titleColour(bool dark)

@@ -23,10 +23,12 @@ public:
     /// Three translucent circles and the darkening band along the bottom 120 pixels.
     static void buildInviteDecorations(QPainter &p, const QSizeF &size);
 
+    /// The invitation's reward as its rules state it; the poster promises no more than this.
+    static inline const QString rewardRule = QStringLiteral("邀请好友成功注册并登录，双方均可获得 1 天 VIP 会员奖励。");
     /// The welcome offer shown to new users who register with the code.
     static inline const QString rewardHeading = QStringLiteral("新用户专享福利");
-    static inline const QString rewardHeadline = QStringLiteral("注册即得 7 天会员");
-    static inline const QString rewardNote = QStringLiteral("填写邀请码，双方都有奖励");
+    static inline const QString rewardHeadline = QStringLiteral("注册并登录得 1 天 VIP 会员");
+    static inline const QString rewardNote = QStringLiteral("填写邀请码，双方均可获得奖励");
 
 private:
     static qreal _buildCompactUserInfo(QPainter &p, const QRectF &box, const QString &userName, const QImage &avatar);

@@ -1,4 +1,5 @@
 #include "widgets/word_lookup/clickable_word.h"
+#include "widgets/outside_text.h"
 
 #include "design/app_font.h"
 #include "design/design_tokens.h"
@@ -148,7 +149,7 @@ QStringList ClickableText::words(const QString &text)
 
 ClickableText::ClickableText(
     const QString &text, qreal pixelSize, bool rerororMode, std::function<void(const QString &)> onTap, QWidget *parent)
-    : QLabel(parent), m_onTap(std::move(onTap))
+    : WrapLabel(parent), m_onTap(std::move(onTap))
 {
     WordTextStyle style;
     style.pixelSize = pixelSize;
@@ -157,7 +158,7 @@ ClickableText::ClickableText(
 
 ClickableText::ClickableText(const QString &text, WordTextStyle style, bool isReroror,
     std::function<void(const QString &)> onWordTap, std::optional<Qt::Alignment> textAlign, QWidget *parent)
-    : QLabel(parent), m_onTap(std::move(onWordTap))
+    : WrapLabel(parent), m_onTap(std::move(onWordTap))
 {
     build(text, style, isReroror, textAlign);
 }
@@ -195,7 +196,7 @@ void ClickableText::build(
                     .arg(QString::number(i), word.name(QColor::HexArgb), clickableHtmlPiece(span.text));
     }
     html += QStringLiteral("</span>");
-    setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(this);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setText(html);
     connect(this, &QLabel::linkActivated, this, [this](const QString &link) {

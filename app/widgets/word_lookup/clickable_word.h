@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/wrap_label.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -52,7 +54,7 @@ struct ClickableTextSpan {
 
 /// A text whose Reroror words (or, in Chinese mode, runs of Chinese characters) are separate
 /// tappable, underlined pieces.
-class ClickableText : public QLabel {
+class ClickableText : public WrapLabel {
     Q_OBJECT
 public:
     ClickableText(const QString &text, qreal pixelSize, bool rerororMode, std::function<void(const QString &)> onTap,

@@ -186,10 +186,54 @@ TEST_F(AlphabetPagesTest, TheGridFollowsTheWidthClassAndTheFilter)
     tap(page->findChild<QWidget *>(QStringLiteral("alphabetFilter_consonant")));
     EXPECT_EQ(cardLetters(page).left(5), QStringLiteral("БВГДЖ"));
     EXPECT_EQ(cardLetters(page).size(), 23);
-    // The statistics count the whole table whatever the filter.
+    // The statistics count the whole table whatever the filter; nothing is learned yet.
     const QStringList shown = texts(page);
-    for (const char *stat : { "33", "10", "23", "总字母", "元音", "辅音", "已学习", "100%" })
+    for (const char *stat : { "33", "10", "23", "0", "总字母", "元音", "辅音", "已学习", "0%" })
         EXPECT_TRUE(shown.contains(QString::fromUtf8(stat))) << stat;
+}
+
+TEST_F(AlphabetPagesTest, LearnedCountsTheLettersWhoseDetailWasOpenedAndIsKept)
+{
+    auto learned = [](QWidget *page) {
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("alphabetStatLearned"));
+        QLabel *value = card ? card->findChild<QLabel *>(QStringLiteral("alphabetStatValue")) : nullptr;
+        return value ? value->text() : QStringLiteral("<none>");
+    };
+    AlphabetPage *page = openAlphabet();
+    EXPECT_EQ(learned(page), QStringLiteral("0")) << "a first visit has learned nothing";
+    EXPECT_EQ(labelText(page, QStringLiteral("alphabetProgressPercent")), QStringLiteral("0%"));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("alphabetProgressBar"))->isVisibleTo(page));
+    screenshot(QStringLiteral("alphabet"), QStringLiteral("first_visit_stats_light"));
+
+    tap(card(page, QStringLiteral("Ё")));
+    auto *detail = currentPage<AlphabetDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    detail->dragEnded(-800); // on to Ж
+    testsupport::spinEvents(0);
+    detail->dragEnded(800); // back to Ё: counted once
+    testsupport::spinEvents(0);
+    nav().back();
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    page = currentPage<AlphabetPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(learned(page), QStringLiteral("2"));
+    EXPECT_EQ(labelText(page, QStringLiteral("alphabetProgressPercent")), QStringLiteral("6%"));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("alphabetProgressBar"))->isVisibleTo(page));
+    EXPECT_EQ(SpService::ready()->getList(AlphabetController::learnedLettersKey),
+        (QStringList{ QStringLiteral("Ё"), QStringLiteral("Ж") }));
+    setDark(true);
+    testsupport::spinEvents(0);
+    testsupport::spinEvents(0);
+    screenshot(QStringLiteral("alphabet"), QStringLiteral("learned_stats_dark"));
+
+    // A later visit starts from what was learned.
+    nav().back();
+    testsupport::spinEvents(0);
+    fw::Container::instance().remove<AlphabetController>({}, true);
+    page = openAlphabet();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(learned(page), QStringLiteral("2"));
 }
 
 TEST_F(AlphabetPagesTest, TappingALetterInTheVowelViewOpensItsDetailAtItsPlaceInTheAlphabet)

@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
 #include "support/clock_pump.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,13 +177,16 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
         QString url;
         QString toastPrefix;
     };
+    // The learner reads the app's own words; the transport's stay in the log.
     const QList<Case> cases = {
-        { server->baseUrl() + "/missing.pdf", QStringLiteral("下载失败: Exception: 下载失败: HTTP 404") },
-        { server->baseUrl() + "/dropped.pdf", QStringLiteral("下载失败: ") },
-        { server->baseUrl() + "/stalled.pdf", QStringLiteral("下载失败: TimeoutException") },
-        { server->baseUrl() + "/huge.pdf", QStringLiteral("下载失败: HttpException") },
-        { QStringLiteral("ftp://files.example/a.pdf"), QStringLiteral("下载失败: Exception: 无效的文件地址") },
-        { QStringLiteral("file:///etc/passwd"), QStringLiteral("下载失败: Exception: 无效的文件地址") },
+        { server->baseUrl() + "/missing.pdf", QStringLiteral("下载失败: HTTP请求失败，请稍后重试") },
+        { server->baseUrl() + "/dropped.pdf", QStringLiteral("下载失败: 网络") },
+        { server->baseUrl() + "/stalled.pdf", QStringLiteral("下载失败: 请求超时，请检查网络速度") },
+        { server->baseUrl() + "/huge.pdf", QStringLiteral("下载失败: HTTP请求失败，请稍后重试") },
+        { QStringLiteral("ftp://files.example/a.pdf"), QStringLiteral("下载失败: 无效的文件地址") },
+        { QStringLiteral("file:///etc/passwd"), QStringLiteral("下载失败: 无效的文件地址") },
+        { QString::fromLatin1(testenv::unreachableBaseUrl) + "/refused.pdf",
+            QStringLiteral("下载失败: 网络或者服务器连接失败，请检查网络设置或稍后重试") },
     };
     for (const Case &k : cases) {
         ToastUtils::forgetLastToast();
@@ -193,6 +197,9 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
         const QStringList shown = toasts();
         EXPECT_TRUE(anyStartsWith(shown, k.toastPrefix))
             << k.url.toStdString() << ": " << shown.join('|').toStdString();
+        for (const QString &toast : shown)
+            for (const char *word : { "Exception", "Socket", "Reason:", "HTTP ", "Can not connect" })
+                EXPECT_FALSE(toast.contains(QLatin1String(word))) << toast.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！"))) << k.url.toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty())
             << k.url.toStdString() << ": " << filesInFolder().join('|').toStdString();
@@ -200,6 +207,42 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
         EXPECT_EQ(c->downloadStatus(), QString());
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(BookResourceDownloadTest, AnEmptyOrShortFileIsAFailedDownloadAndIsRemoved)
+{
+    // gzip of nothing: the body decodes to no byte at all.
+    const QByteArray emptyGzip = QByteArray::fromHex("1f8b0800000000000003030000000000000000000000");
+    server->on("GET", QStringLiteral("/empty.pdf"), Response::text(QByteArray()));
+    server->on("GET", QStringLiteral("/nothing.pdf"),
+        Response::raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Encoding: gzip\r\n"
+                      "Content-Length: "
+            + QByteArray::number(emptyGzip.size()) + "\r\nConnection: close\r\n\r\n" + emptyGzip));
+    server->on("GET", QStringLiteral("/short.pdf"),
+        Response::raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 5000\r\n"
+                      "Connection: close\r\n\r\n"
+            + QByteArray(1200, 's')));
+    struct Case {
+        const char *path;
+        const char *toast;
+    };
+    const Case cases[] = {
+        { "/empty.pdf", "下载失败: 下载的文件为空" },
+        { "/nothing.pdf", "下载失败: 下载的文件为空" },
+        { "/short.pdf", "下载失败: " },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.path);
+        ToastUtils::forgetLastToast();
+        auto c = open(entryAt(QString::fromLatin1(k.path)));
+        download(*c);
+        const QStringList shown = toasts();
+        EXPECT_TRUE(anyStartsWith(shown, QString::fromUtf8(k.toast))) << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！")));
+        EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join('|').toStdString();
+        EXPECT_FALSE(c->localFilePath());
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "nothing is opened";
 }
 
 TEST_F(BookResourceDownloadTest, AnUnwritableTargetOrFolderFailsCleanly)
@@ -210,7 +253,8 @@ TEST_F(BookResourceDownloadTest, AnUnwritableTargetOrFolderFailsCleanly)
     auto c = open(entryAt(QStringLiteral("/full.pdf")));
     EXPECT_FALSE(c->localFilePath()) << "a folder is no downloaded file";
     download(*c);
-    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: FileSystemException")));
+    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: 无法保存文件，请检查存储空间")))
+        << toasts().join('|').toStdString();
     EXPECT_TRUE(filesInFolder().isEmpty()) << filesInFolder().join('|').toStdString();
     EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("full.pdf"))).isDir());
 
@@ -222,7 +266,8 @@ TEST_F(BookResourceDownloadTest, AnUnwritableTargetOrFolderFailsCleanly)
     ToastUtils::forgetLastToast();
     auto blocked = open(entryAt(QStringLiteral("/full.pdf")));
     download(*blocked);
-    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: FileSystemException")));
+    EXPECT_TRUE(anyStartsWith(toasts(), QStringLiteral("下载失败: 无法保存文件，请检查存储空间")))
+        << toasts().join('|').toStdString();
     EXPECT_EQ(server->requestCount("GET", QStringLiteral("/full.pdf")), 1);
 }
 

@@ -310,6 +310,43 @@ TEST_F(BookResourceDetailPageTest, DetailDuringAndAfterADownloadInBothWidthsAndT
     }
 }
 
+TEST_F(BookResourceDetailPageTest, ProgressUpdatesTheBarInPlaceAndACancelClickDuringItIsNeverLost)
+{
+    server->on("GET", QStringLiteral("/stall/*"), Response::stallMidBody(QByteArray(4 * kMb, 'a')));
+    BookResourceResponse entry = BookResourceResponse::fromJson(
+        entryJson("p1", "grammar", server->baseUrl() + QStringLiteral("/stall/p.pdf")));
+    BookResourceDetailPage *page = openDetail(entry, QSize(420, 760), false);
+    ASSERT_NE(page, nullptr);
+    BookResourceDetailController *c = page->controller();
+    QTest::mouseClick(page->downloadBar()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->downloadStatus().startsWith(QStringLiteral("下载中... ")); }));
+    settle();
+    ASSERT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::downloading);
+    QPointer<QAbstractButton> cancel = page->downloadBar()->actionButton();
+    QPointer<QLabel> status = page->downloadBar()->statusLabel();
+    ASSERT_TRUE(cancel && status);
+
+    // More of the file arrives while the learner presses and releases "取消下载".
+    QTest::mousePress(cancel, Qt::LeftButton);
+    for (int step = 1; step <= 5; ++step) {
+        c->downloadProgress.set(0.1 * step);
+        c->downloadStatus.set(QStringLiteral("下载中... %1.0% (0.%1 MB / 4.0 MB)").arg(step * 10));
+        settle();
+        ASSERT_TRUE(cancel) << "the button stays the same widget";
+        ASSERT_TRUE(status);
+        EXPECT_EQ(page->downloadBar()->actionButton(), cancel.data());
+        EXPECT_EQ(status->text(), c->downloadStatus()) << "updated in place";
+        EXPECT_DOUBLE_EQ(page->downloadBar()->shownProgress(), 0.1 * step);
+    }
+    ASSERT_TRUE(cancel);
+    QTest::mouseRelease(cancel, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(c->isDownloading()) << "the click cancelled the download";
+    EXPECT_EQ(page->downloadBar()->state(), BookResourceDownloadButton::State::download);
+    EXPECT_EQ(page->downloadBar()->statusLabel(), nullptr);
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("已取消下载")));
+}
+
 TEST_F(BookResourceDetailPageTest, ReportSheetSendsTheReportAndKeepsItsInputOnFailure)
 {
     QList<QByteArray> answers = { R"({"success":false,"code":5000,"message":"busy"})",

@@ -9,6 +9,7 @@
 #include "utils/share_utils.h"
 #include "widgets/effects/full_screen_confetti_widget.h"
 #include "widgets/plain_ui.h"
+#include "widgets/progress_spinner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,6 +38,24 @@ public:
     bool fail = false;
     QStringList texts;
     QStringList subjects;
+};
+
+/// Counts the paints of a widget and of everything inside it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
 };
 
 class CheckInControllerTest : public testsupport::CheckInTest {
@@ -182,12 +201,23 @@ TEST_F(CheckInControllerTest, TheButtonMovesFromLockedToReadyToInFlightToDone)
     EXPECT_EQ(button->state(), CheckInButton::State::ready);
 
     server->on("POST", CheckInApi::checkInPath,
-        Response::json(R"({"success":true,"code":2000,"message":"ok"})").withDelay(150));
+        Response::json(R"({"success":true,"code":2000,"message":"ok"})").withDelay(1500));
     server->on("POST", CheckInApi::calendarPath, Response::json(envelope(march(22, 16, "CHECKED"))).withDelay(300));
     button->click();
     testsupport::spinEvents(5);
     EXPECT_EQ(button->state(), CheckInButton::State::checkingIn);
     EXPECT_FALSE(button->isEnabled());
+    // While the request is out the spinner keeps turning: it is painted again and again with
+    // nothing else changing, and each frame follows the clock.
+    {
+        PaintCounter counter(button);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counter.paints >= 4; }, 1000)) << counter.paints;
+        ASSERT_TRUE(button->spinner()->isVisible());
+        const QImage before = button->grab().toImage();
+        manual().advance(350);
+        const QImage after = button->grab().toImage();
+        EXPECT_NE(before, after);
+    }
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return c->showConfetti(); }));
     // Today is checked at once, before March comes back from the server.
     EXPECT_TRUE(c->isTodayCheckedIn());
@@ -253,7 +283,7 @@ TEST_F(CheckInControllerTest, CallsThatNeverAnswerEndInTheirFailureMessage)
     EXPECT_TRUE(c->isCheckingIn());
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return !c->isCheckingIn(); }));
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("错误: 打卡失败: "))) << messages().first().toStdString();
+    EXPECT_EQ(messages().first(), QStringLiteral("错误: 打卡失败: 请求超时，请检查网络速度"));
 
     server->on("POST", CheckInApi::createChallengePath, Response::neverAnswer());
     shown.clear();
@@ -261,13 +291,13 @@ TEST_F(CheckInControllerTest, CallsThatNeverAnswerEndInTheirFailureMessage)
     ASSERT_TRUE(testsupport::pumpUntil(manual(), [c] { return !c->isJoining(); }));
     EXPECT_FALSE(c->isLoading());
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("错误: 参与挑战失败: ")));
+    EXPECT_EQ(messages().first(), QStringLiteral("错误: 参与挑战失败: 请求超时，请检查网络速度"));
 
     server->on("POST", CheckInApi::checkInPath, Response::closeWithoutAnswer());
     shown.clear();
     runTask(c->realizeCheckIn());
     EXPECT_FALSE(c->isCheckingIn()) << "a dropped connection leaves nothing in flight";
-    EXPECT_TRUE(messages().value(0).startsWith(QStringLiteral("错误: 打卡失败: ")));
+    EXPECT_EQ(messages().value(0), QStringLiteral("错误: 打卡失败: 网络连接异常，请稍后重试"));
 }
 
 TEST_F(CheckInControllerTest, MonthsMoveAcrossYearsAndLateGridsNeverReplaceTheShownMonth)

@@ -10,11 +10,13 @@
 #include "modules/check_in/widgets/check_in_calendar_widget.h"
 #include "modules/check_in/widgets/check_in_cards.h"
 #include "modules/check_in/widgets/check_in_dialog_parts.h"
+#include "support/bounce_probe.h"
 #include "support/doubles/fake_url_opener.h"
 #include "support/images.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -169,6 +171,40 @@ TEST_F(CheckInPagesTest, SkeletonThenJoinScreenWithPosterOrPlaceholder)
     auto *intro = qobject_cast<CheckInIntroPage *>(page->current());
     ASSERT_TRUE(testsupport::pumpUntil(
         manual(), [intro] { return intro->posterState() == CheckInIntroPage::PosterState::placeholder; }));
+}
+
+TEST_F(CheckInPagesTest, TheCheckInListAndThePosterBounceAtTheirEnds)
+{
+    testsupport::SteppedAnimationClock animations;
+    server->on("GET", QStringLiteral("/posters/march.png"),
+        Response::png(testsupport::pngBytes(QColor(200, 60, 60), QSize(300, 900))));
+    server->on("POST", CheckInApi::calendarPath, Response::json(envelope(everyState())));
+    for (const QSize size : { QSize(700, 900), QSize(1400, 900) }) {
+        SCOPED_TRACE(size.width());
+        server->on("POST", CheckInApi::activityInfoPath, Response::json(envelope(activity("JOIN_COMPLETED"))));
+        server->on("POST", CheckInApi::challengeDetailPath, Response::json(envelope(challenge(7, 23, 3))));
+        openFor(size, false);
+        CheckInPage *page = enter();
+        ASSERT_EQ(page->screen(), CheckInPage::Screen::content);
+        EXPECT_EQ(testsupport::bouncesAtItsEnd(
+                      page->current()->findChild<QScrollArea *>(QStringLiteral("checkInScroll")), animations),
+            "");
+
+        server->on(
+            "POST", CheckInApi::activityInfoPath, Response::json(envelope(activity("NOT_JOIN", 20, 15, nullptr))));
+        ActivityStatus status;
+        status.rulesLink = QStringLiteral("/posters/march.png");
+        openFor(size, false);
+        page = enter(QVariantMap{ { QStringLiteral("activityStatus"), QVariant::fromValue(status) } });
+        auto *intro = qobject_cast<CheckInIntroPage *>(page->current());
+        ASSERT_NE(intro, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil(
+            manual(), [intro] { return intro->posterState() == CheckInIntroPage::PosterState::shown; }));
+        testsupport::spinEvents(10);
+        EXPECT_EQ(
+            testsupport::bouncesAtItsEnd(intro->findChild<QScrollArea *>(QStringLiteral("posterScroll")), animations),
+            "");
+    }
 }
 
 TEST_F(CheckInPagesTest, JoinBeforeTheActivityLoadedAsksToWait)

@@ -150,6 +150,48 @@ TEST_F(EpubPageFlipTest, AReleaseAtNinetyFivePercentTurnsAndAtNinetySixSnapsBack
     }
 }
 
+TEST_F(EpubPageFlipTest, TwoTurnsAtOnceMakeOneTurnAndStayWithinThePages)
+{
+    enum class First { next, previous, releaseTurning, releaseSnapping };
+    const struct {
+        First first;
+        bool secondIsNext;
+        int count, start, index;
+        QList<int> reported;
+    } cases[] = {
+        { First::next, true, 3, 1, 2, { 2 } }, // on the second-to-last page
+        { First::previous, false, 3, 1, 0, { 0 } },
+        { First::releaseTurning, true, 3, 1, 2, { 2 } },
+        { First::releaseSnapping, true, 4, 1, 1, {} },
+    };
+    for (const auto &c : cases) {
+        const int k = int(c.first);
+        EnhancedPageFlipWidget *w = turner(c.count, c.start);
+        if (c.first == First::next) {
+            fw::fireAndForget(w->nextPage(), QStringLiteral("first"));
+        } else if (c.first == First::previous) {
+            // The page before lies turned away: turning back lays it down again.
+            w->setProgress(c.start - 1, 0);
+            fw::fireAndForget(w->previousPage(), QStringLiteral("first"));
+        } else {
+            w->_turnPage(-0.5);
+            w->setProgress(c.start, c.first == First::releaseTurning ? 0.5 : 0.97);
+            fw::fireAndForget(w->_onDragFinish(), QStringLiteral("first"));
+        }
+        ASSERT_TRUE(w->isAnimating()) << k;
+        // The second turn, a key or a side tap, while the first one's animation runs.
+        fw::fireAndForget(c.secondIsNext ? w->nextPage() : w->previousPage(), QStringLiteral("second"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !w->isAnimating() && !w->isTurning(); }, 3000)) << k;
+        testsupport::spinEvents(5);
+        EXPECT_EQ(w->currentIndex(), c.index) << k;
+        EXPECT_EQ(turned, c.reported) << k;
+        EXPECT_EQ(w->direction(), EnhancedPageFlipWidget::Direction::none) << k;
+        EXPECT_EQ(w->enhancedFlipCurrentPage(), -1) << k;
+        EXPECT_EQ(w->enhancedFlipCurrentPageIndex(), c.index) << k;
+        delete w;
+    }
+}
+
 TEST_F(EpubPageFlipTest, TheFirstMovementsDecideTheDirection)
 {
     EnhancedPageFlipWidget *w = turner(3, 1);
@@ -230,6 +272,9 @@ protected:
         EpubReaderViewPage *page = openReader(storedBook(3, 12), size);
         EXPECT_TRUE(finishBackgroundPass());
         reader()->isPageFlip.set(true);
+        // The curl draws pages on a smaller card: the book is laid out again for it.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return page && reader()->lastPageSize() == page->pageSize(); }));
+        EXPECT_TRUE(finishBackgroundPass());
         testsupport::spinEvents(10);
         return page ? page->pageFlip() : nullptr;
     }
@@ -257,6 +302,46 @@ TEST_F(EpubReaderCurlTest, TheReaderTurnsPagesThroughTheCurlAndJumpsRebuildIt)
         return now && now->currentIndex() == reader()->currentPageIndex();
     }));
     EXPECT_EQ(reader()->pages()[reader()->currentPageIndex()].chapterIndex, 2);
+}
+
+TEST_F(EpubReaderCurlTest, AKeyDuringADragsReleaseTurnsOncePastItAndNeverPastTheEnd)
+{
+    const EnhancedPageFlipWidget *built = curlReader(QSize(700, 900));
+    ASSERT_NE(built, nullptr);
+    EpubReaderViewPage *page = currentPage<EpubReaderViewPage>();
+    EpubReaderViewController *c = reader();
+    const int count = int(c->pages.size());
+    ASSERT_GE(count, 4);
+    const struct {
+        int from;
+        double release; // the curl's progress when the drag lets go
+        int expected;
+    } cases[] = {
+        { count - 2, 0.5, count - 1 }, // the release turns; the key finds the last page
+        { 1, 0.97, 2 }, // the release snaps back; the key's turn follows it
+    };
+    for (const auto &t : cases) {
+        c->currentPageIndex.set(t.from);
+        c->pageController()->jumpToPage(t.from);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return page->pageFlip() && page->pageFlip()->currentIndex() == t.from;
+        })) << t.from;
+        EnhancedPageFlipWidget *flip = page->pageFlip();
+        flip->_turnPage(-0.5);
+        flip->setProgress(t.from, t.release);
+        fw::fireAndForget(flip->_onDragFinish(), QStringLiteral("release"));
+        c->nextPage();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                EnhancedPageFlipWidget *now = page->pageFlip();
+                return now && !now->isTurning() && !now->isAnimating() && now->currentIndex() == c->currentPageIndex();
+            },
+            5000))
+            << t.from;
+        EXPECT_EQ(c->currentPageIndex(), t.expected) << t.from;
+        EXPECT_EQ(page->pageFlip()->currentIndex(), t.expected) << t.from;
+        EXPECT_LT(c->currentPageIndex(), count);
+    }
 }
 
 TEST_F(EpubReaderCurlTest, AGrowingPageListRebuildsTheTurnerAtTheCurrentPage)

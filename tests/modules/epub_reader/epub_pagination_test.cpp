@@ -1,6 +1,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 
 #include <QRandomGenerator>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,90 @@ TEST(EpubPaginationTest, FallBackTakesTheFirstLineOrAHundredCharacters)
     EXPECT_FALSE(fit.fallBack);
     EXPECT_TRUE(p.engine().fits(fit.text, 200, 60));
     EXPECT_FALSE(p.engine().fits(QStringView(longLine).left(fit.text.size() + 40), 200, 60));
+}
+
+/// The pages the fit search gives one by one: what a chapter's cut must reproduce.
+QList<EpubPaginator::PageEntry> pageByPage(
+    const EpubPaginator &p, const QString &text, QSizeF size, const std::optional<QString> &title, bool showTitle)
+{
+    QList<EpubPaginator::PageEntry> pages;
+    EpubPaginator::Cursor cursor;
+    while (!cursor.done)
+        p.step(cursor, text, size, title, showTitle, pages);
+    return pages;
+}
+
+TEST(EpubPaginationTest, TheChapterCutGivesThePagesOfTheFitSearch)
+{
+    QRandomGenerator rng(20261218);
+    // Long paragraphs (a run of several pages ends inside one), narrow letters (the cap cuts a
+    // page before its lines are full), and pages too small for a line (the fall-back).
+    const QString narrow = QStringLiteral("\u3000\u3000") + QString(20000, QLatin1Char('i'));
+    const QSizeF sizes[] = { { 700, 900 }, { 1280, 720 }, { 360, 640 }, { 300, 120 }, { 120, 40 } };
+    int compared = 0;
+    for (int round = 0; round < 5; ++round) {
+        const QString text = round == 4 ? narrow : generatedChapter(rng, 6 + round * 8);
+        for (const QSizeF size : sizes) {
+            for (const double font : { 12.0, 16.0, 24.0 }) {
+                const EpubPaginator p(font, 1.6, 20, 1.0);
+                const auto expected = pageByPage(p, text, size, QStringLiteral("Глава"), round == 0);
+                const auto cut = p._splitTextIntoPages(text, size, QStringLiteral("Глава"), round == 0);
+                const std::string where = "round " + std::to_string(round) + " size "
+                    + std::to_string(int(size.width())) + "x" + std::to_string(int(size.height())) + " font "
+                    + std::to_string(int(font));
+                ASSERT_EQ(cut.size(), expected.size()) << where;
+                for (int i = 0; i < cut.size(); ++i) {
+                    ASSERT_EQ(cut[i].startOffset, expected[i].startOffset) << where << " page " << i;
+                    ASSERT_EQ(cut[i].text, expected[i].text) << where << " page " << i;
+                    ASSERT_EQ(cut[i].title, expected[i].title) << where << " page " << i;
+                }
+                compared += int(cut.size());
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+TEST(EpubPaginationTest, CuttingAChapterShapesItsTextAboutOnce)
+{
+    QRandomGenerator rng(7);
+    // A book of short paragraphs and one that is a single paragraph of 400 KB.
+    QString paragraphs = generatedChapter(rng, 1500);
+    QString oneParagraph = QStringLiteral("\u3000\u3000");
+    while (oneParagraph.size() < 400'000)
+        oneParagraph += QStringLiteral("слово и ещё одно 中文 слово ");
+    for (const QString &text : { paragraphs, oneParagraph }) {
+        for (const QSizeF size : { QSizeF(1280, 720), QSizeF(700, 900) }) {
+            const EpubPaginator p(16, 1.6, 20, 1.0);
+            const auto pages = p._splitTextIntoPages(text, size, std::nullopt, false);
+            ASSERT_GT(pages.size(), 20);
+            EXPECT_LT(double(p.engine().shapedChars()), 1.3 * double(text.size()))
+                << "each page's text is shaped once, not a slice of 2.5 pages per page";
+            EXPECT_LT(p.engine().layoutCalls(), pages.size() / 2) << "one layout serves several pages";
+        }
+    }
+}
+
+TEST(EpubPaginationTest, TheGraphemeSnapLooksAroundTheCutAndAgreesWithTheWholeText)
+{
+    const QString combining = QStringLiteral("e") + QString(80, QChar(0x0301));
+    const QString text
+        = QStringLiteral("мо\u0301ре 😀 👩‍👩‍👧 中文 ") + combining + QStringLiteral(" конец");
+    for (int end = 1; end < text.size(); ++end) {
+        QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+        whole.setPosition(end);
+        int expected = end;
+        if (!whole.isAtBoundary()) {
+            const qsizetype back = whole.toPreviousBoundary();
+            expected = back > 0 ? int(back) : end;
+        }
+        EXPECT_EQ(EpubPaginator::snapToGrapheme(text, 0, end), expected) << "cut at " << end;
+    }
+    // Never back to the page start itself.
+    EXPECT_EQ(EpubPaginator::snapToGrapheme(text, 0, 0), 0);
+    const int inAccents = int(text.indexOf(combining)) + 40;
+    EXPECT_EQ(EpubPaginator::snapToGrapheme(text, inAccents - 10, inAccents), inAccents)
+        << "with no boundary after the page start the cut stays";
 }
 
 } // namespace

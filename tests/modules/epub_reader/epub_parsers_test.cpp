@@ -5,8 +5,11 @@
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
+#include "modules/epub_reader/services/epub_toc_reader.h"
+#include "modules/epub_reader/services/epub_xml.h"
 #include "support/app_harness.h"
 #include "support/log_capture.h"
+#include "support/resident_memory.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -360,6 +363,372 @@ TEST_F(EpubParsersTest, TolerantTitleFallbacksAndEmptyTitle)
     const std::optional<EpubBookModel> strict = parse(untitled);
     ASSERT_TRUE(strict);
     EXPECT_EQ(strict->title, QStringLiteral("")) << "no title: an empty title from the strict reader";
+}
+
+} // namespace
+
+namespace {
+
+/// Both readers' chapters of one file: the strict one, and the tolerant one on its own.
+struct BothReaders {
+    QList<EpubChapterModel> strict;
+    QList<EpubChapterModel> tolerant;
+};
+
+BothReaders readBoth(const QString &path)
+{
+    EpubService service;
+    return { runTask(service.getChapters(path)), runTask(EpubFallbackService::getChapters(path)) };
+}
+
+class EpubBoundsTest : public EpubParsersTest {
+protected:
+    void SetUp() override
+    {
+        EpubParsersTest::SetUp();
+        const EpubLimits saved = EpubArchive::defaultLimits();
+        atTearDown([saved] { EpubArchive::defaultLimits() = saved; });
+    }
+};
+
+TEST(EpubVisibleTextTest, OnlyTheBodysTextIsShown)
+{
+    const struct {
+        const char *html;
+        const char *text;
+    } cases[] = {
+        // What pandoc writes: the file name as title, a style sheet in the head.
+        { "<html><head><meta charset=\"utf-8\"/><title>ch001.xhtml</title><style>\nbody { margin: 0; }\n"
+          "p { text-indent: 1em; }\n</style><link rel=\"stylesheet\" href=\"s.css\"/></head>"
+          "<body><p>Первая глава.</p></body></html>",
+            "Первая глава." },
+        { "<HTML><HEAD><TITLE>Title</TITLE></HEAD><BODY><P>Текст</P></BODY></HTML>", "Текст" },
+        { "<body><script type=\"text/javascript\">var a = 1 < 2;</script><p>До</p><noscript>нет</noscript>"
+          "<template><p>шаблон</p></template><p>После</p></body>",
+            "До|После" },
+        { "<body><script src=\"a.js\"/><p>Видно</p></body>", "Видно" },
+        { "<body><header><p>Шапка</p></header><p>Текст</p></body>", "Шапка|Текст" },
+        { "<body><style>p{}<p>Без конца</p><style>и ещё</body>", "p{}Без конца|и ещё" },
+        { "<body><svg><title>подпись</title></svg><p>Рисунок</p></body>", "Рисунок" },
+    };
+    // Expected paragraphs are written "|"-separated; each shows indented.
+    for (const auto &c : cases) {
+        QStringList paragraphs = QString::fromUtf8(c.text).split(QLatin1Char('|'));
+        for (QString &p : paragraphs)
+            p.prepend(QStringLiteral("\u3000\u3000"));
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), paragraphs.join(QStringLiteral("\n\n")))
+            << c.html;
+    }
+}
+
+TEST_F(EpubParsersTest, APandocChapterShowsNoFileNameOrStyleSheetFromEitherReader)
+{
+    EpubBuilder b;
+    b.addChapter(QStringLiteral("text/ch001.xhtml"), QStringLiteral("Глава 1"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+        "<meta charset=\"utf-8\" /><title>ch001.xhtml</title><style>\ncode{white-space: pre-wrap;}\n"
+        "span.smallcaps{font-variant: small-caps;}\n</style><link rel=\"stylesheet\" type=\"text/css\" "
+        "href=\"../styles/stylesheet1.css\" /></head><body><section id=\"ch1\"><h1>Глава 1</h1>"
+        "<p>Жили-были дед да баба.</p></section></body></html>");
+    const BothReaders read = readBoth(write(b));
+    for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(EpubPaginator::_extractPlainText(list[0].content),
+            QStringLiteral("\u3000\u3000Глава 1Жили-были дед да баба."));
+    }
+}
+
+TEST_F(EpubBoundsTest, AFileNamedManyTimesIsReadOnceAndItsTextShared)
+{
+    EpubBuilder b;
+    QByteArray body = "<html><body>";
+    while (body.size() < 200 * 1024)
+        body += "<p>Один и тот же длинный абзац текста.</p>";
+    body += "</body></html>";
+    // Twenty contents entries and twenty reading-order entries name one file.
+    for (int i = 1; i <= 20; ++i)
+        b.addChapter(QStringLiteral("text/one.xhtml#p%1").arg(i), QStringLiteral("Часть %1").arg(i),
+            i == 1 ? body : QByteArray(), QStringLiteral("OEBPS/text/one.xhtml"));
+    // The total limit holds the file a few times over, not twenty times.
+    EpubArchive::defaultLimits().maxTotalBytes = 1024 * 1024;
+    const QString path = write(b);
+    const BothReaders read = readBoth(path);
+    for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
+        ASSERT_EQ(list.size(), 20);
+        for (const EpubChapterModel &c : list)
+            EXPECT_EQ(c.content.constData(), list[0].content.constData()) << "one decoded text, shared";
+    }
+    EXPECT_EQ(read.strict[3].id, QStringLiteral("p4"));
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 20);
+}
+
+TEST_F(EpubParsersTest, TheFirstNavigationItemInManifestOrderIsRead)
+{
+    EpubBuilder b = EpubBuilder::sample();
+    QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(b.build());
+    QString decoys;
+    for (int i = 0; i < 12; ++i) {
+        decoys += QStringLiteral("<item id=\"nav%1\" href=\"nav%1.xhtml\" media-type=\"application/xhtml+xml\" "
+                                 "properties=\"nav\"/>")
+                      .arg(i);
+        entries.append({ QStringLiteral("OEBPS/nav%1.xhtml").arg(i),
+            QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                           "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>"
+                           "<li><a href=\"text/ch1.xhtml\">Ложное оглавление %1</a></li></ol></nav></body></html>")
+                .arg(i)
+                .toUtf8() });
+    }
+    for (auto &e : entries)
+        if (e.first == QStringLiteral("OEBPS/content.opf"))
+            e.second = QString::fromUtf8(e.second)
+                           .replace(QStringLiteral("</manifest>"), decoys + QStringLiteral("</manifest>"))
+                           .toUtf8();
+    const QList<EpubChapterModel> list
+        = chapters(writeBytes(WordbookZipWriter::build(entries), QStringLiteral("navs.epub")));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].title, QStringLiteral("Глава 1"));
+    EXPECT_EQ(list[2].title, QStringLiteral("Глава 3"));
+}
+
+TEST_F(EpubBoundsTest, ABookPastTheChapterBoundOpensWithTheFirstChapters)
+{
+    EpubArchive::defaultLimits().maxChapters = 4;
+    EpubBuilder b;
+    for (int i = 1; i <= 9; ++i)
+        b.addChapter(QStringLiteral("text/ch%1.xhtml").arg(i), QStringLiteral("Глава %1").arg(i),
+            EpubBuilder::xhtml(QStringLiteral("Глава %1").arg(i), QStringLiteral("<p>Текст %1</p>").arg(i)));
+    const QString path = write(b);
+    EpubService service;
+    const EpubChapterList strict = runTask(service.readChapters(path));
+    ASSERT_EQ(strict.chapters.size(), 4);
+    EXPECT_EQ(strict.leftOut, 5);
+    EXPECT_EQ(strict.chapters[3].title, QStringLiteral("Глава 4"));
+    const EpubChapterList tolerant = runTask(EpubFallbackService::readChapters(path));
+    ASSERT_EQ(tolerant.chapters.size(), 4);
+    EXPECT_EQ(tolerant.leftOut, 5);
+    const std::optional<EpubBookModel> book = parse(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 4);
+
+    // Within the bound nothing is left out.
+    EpubArchive::defaultLimits().maxChapters = 9;
+    EXPECT_EQ(runTask(service.readChapters(path)).leftOut, 0);
+}
+
+} // namespace
+namespace {
+
+using testsupport::peakResidentKb;
+using testsupport::resetPeakResident;
+
+TEST_F(EpubBoundsTest, TheShelfRecordIsReadWithoutDecodingTheChapters)
+{
+    EpubBuilder b;
+    QByteArray body = "<html><body>";
+    while (body.size() < 20 * 1024 * 1024)
+        body += "<p>Длинная книга, сохранённая одним файлом из простого текста.</p>";
+    body += "</body></html>";
+    b.addChapter(QStringLiteral("text/all.xhtml"), QStringLiteral("Весь текст"), body);
+    const QString path = write(b);
+    body.clear();
+    body.squeeze();
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    const std::optional<EpubBookModel> book = parse(path);
+    const long grown = peakResidentKb() - base;
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 1);
+    // Decoding the chapter would hold its 20 MB of bytes and 40 MB of text.
+    EXPECT_LT(grown, 15 * 1024) << grown << " KB";
+}
+
+TEST_F(EpubBoundsTest, AContentsDocumentOfManyEntriesCostsItsBytesNotATreeOfThem)
+{
+    // 300,000 contents entries in a book of a megabyte and a half.
+    QString path;
+    {
+        QList<WordbookZipWriter::Entry> entries = WordbookZipWriter::read(EpubBuilder::sample().build());
+        QString items;
+        for (int i = 0; i < 300000; ++i)
+            items += QStringLiteral("<li><a href=\"text/ch1.xhtml#p%1\">Часть %1</a></li>").arg(i);
+        for (auto &e : entries)
+            if (e.first == QStringLiteral("OEBPS/nav.xhtml"))
+                e.second
+                    = (QStringLiteral("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                                      "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>")
+                        + items + QStringLiteral("</ol></nav></body></html>"))
+                          .toUtf8();
+        path = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("huge_contents.epub"));
+    }
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    const std::optional<EpubBookModel> book = parse(path);
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path));
+    const long grown = peakResidentKb() - base;
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->totalChapters, 5000);
+    EXPECT_EQ(list.chapters.size(), 5000);
+    EXPECT_EQ(list.leftOut, 295000);
+    // The contents document inflates to 18 MB; a tree of it took over 300 MB.
+    EXPECT_LT(grown, 100 * 1024) << grown << " KB";
+}
+
+} // namespace
+
+namespace {
+
+TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
+{
+    const auto nav = [](const char *body) {
+        return QByteArray("<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                          "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body>")
+            + body + "</body></html>";
+    };
+    struct Case {
+        const char *what;
+        QByteArray document;
+        QStringList expected; ///< "label=href"
+    };
+    const Case navCases[] = {
+        { "the toc nav wins over an earlier one",
+            nav("<nav epub:type=\"landmarks\"><ol><li><a href=\"cover.xhtml\">Обложка</a></li></ol></nav>"
+                "<nav epub:type=\"toc\"><ol><li><a href=\"a.xhtml\">  А \n б </a></li></ol></nav>"),
+            { QStringLiteral("А б=a.xhtml") } },
+        { "no toc nav: the first nav",
+            nav("<nav><h2>x</h2><ol><li><a href=\"a.xhtml\">A</a></li></ol></nav><nav><ol><li><a "
+                "href=\"b.xhtml\">B</a></li></ol></nav>"),
+            { QStringLiteral("A=a.xhtml") } },
+        { "top-level items only, their first link, heading spans left out",
+            nav("<nav epub:type=\"toc\"><ol><li><span>Часть</span><ol><li><a href=\"n.xhtml\">N</a></li></ol></li>"
+                "<li><a href=\"a.xhtml#x\">A <em>1</em></a><a href=\"z.xhtml\">Z</a></li></ol>"
+                "<ol><li><a href=\"later.xhtml\">L</a></li></ol></nav>"),
+            { QStringLiteral("A 1=a.xhtml#x") } },
+    };
+    for (const Case &c : navCases) {
+        QStringList got;
+        for (const EpubTocEntry &e : EpubTocReader::readNav(c.document, QStringLiteral("nav"), 100).entries)
+            got << e.label + QLatin1Char('=') + e.href;
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    const QByteArray ncx = "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
+                           "<navPoint><navLabel><text>Один</text></navLabel><content src=\"1.xhtml\"/>"
+                           "<navPoint><navLabel><text>вложенный</text></navLabel><content src=\"n.xhtml\"/></navPoint>"
+                           "</navPoint><navPoint><navLabel><text>Два</text></navLabel><content src=\"old.xhtml\"/>"
+                           "<content src=\"2.xhtml\"/></navPoint><navPoint><navLabel><text>Без ссылки</text>"
+                           "</navLabel></navPoint></navMap></ncx>";
+    const EpubToc toc = EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 1);
+    ASSERT_EQ(toc.entries.size(), 1);
+    EXPECT_EQ(toc.entries[0].label, QStringLiteral("Один"));
+    EXPECT_EQ(toc.entries[0].href, QStringLiteral("1.xhtml"));
+    EXPECT_EQ(toc.leftOut, 1) << "the second linking point is past the bound; the third links nowhere";
+    EXPECT_EQ(EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 9).entries.value(1).href, QStringLiteral("2.xhtml"));
+
+    const struct {
+        const char *what;
+        QByteArray document;
+    } broken[] = {
+        { "no nav", nav("<p>nothing</p>") },
+        { "a nav without a list", nav("<nav epub:type=\"toc\"><p>x</p></nav>") },
+        { "broken XML", "<html><body><nav><ol><li>" },
+        { "too deep", QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) },
+    };
+    for (const auto &b : broken)
+        EXPECT_THROW(EpubTocReader::readNav(b.document, QStringLiteral("nav"), 100), EpubError) << b.what;
+    EXPECT_THROW(EpubTocReader::readNcx("<ncx><docTitle/></ncx>", QStringLiteral("ncx"), 100), EpubError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EpubParsersTest, NeitherReaderShowsTheBytesOfAnEncryptedBook)
+{
+    EpubBuilder rights = EpubBuilder::sample();
+    rights.extraEntries.append({ QStringLiteral("META-INF/rights.xml"), "<rights/>" });
+    EpubBuilder fonts = EpubBuilder::sample();
+    fonts.extraEntries.append({ QStringLiteral("META-INF/encryption.xml"),
+        "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+        "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData><enc:EncryptionMethod "
+        "Algorithm=\"http://www.idpf.org/2008/embedding\"/></enc:EncryptedData></encryption>" });
+    const QString locked = write(rights, QStringLiteral("locked.epub"));
+    const BothReaders read = readBoth(locked);
+    EXPECT_TRUE(read.strict.isEmpty());
+    EXPECT_TRUE(read.tolerant.isEmpty());
+    EXPECT_FALSE(parse(locked));
+    EXPECT_EQ(readBoth(write(fonts, QStringLiteral("fonts.epub"))).strict.size(), 3) << "font obfuscation is no lock";
+}
+
+} // namespace
+namespace {
+
+TEST(EpubXmlBudgetTest, ElementsPastTheBudgetAreCountedNotKept)
+{
+    QByteArray opf = "<package><manifest>";
+    for (int i = 0; i < 20; ++i)
+        opf += "<item id=\"i" + QByteArray::number(i) + "\" opf:href=\"a.xhtml\" xmlns:opf=\"x\"/>";
+    opf += "</manifest><opf:spine xmlns:opf=\"x\">";
+    for (int i = 0; i < 50; ++i)
+        opf += "<opf:itemref idref=\"a\"><note>" + QByteArray::number(i) + "</note></opf:itemref>";
+    opf += "</opf:spine></package>";
+    const struct {
+        const char *what;
+        EpubXmlBudgets budgets;
+        qsizetype refsKept, refsLeftOut, itemsKept;
+    } cases[] = {
+        { "no budget", {}, 50, 0, 20 },
+        { "by qualified name", { { QStringLiteral("opf:itemref"), true, 3 } }, 3, 47, 20 },
+        { "by local name, two budgets",
+            { { QStringLiteral("itemref"), false, 0 }, { QStringLiteral("item"), false, 5 } }, 0, 50, 5 },
+        { "a qualified name that differs", { { QStringLiteral("itemref"), true, 0 } }, 50, 0, 20 },
+    };
+    for (const auto &c : cases) {
+        const EpubXmlDocument doc = EpubXmlDocument::parse(opf, QStringLiteral("opf"), c.budgets);
+        const EpubXmlElement *spine = doc.root().firstByLocalName(QStringLiteral("spine"));
+        ASSERT_NE(spine, nullptr) << c.what;
+        EXPECT_EQ(spine->childrenByLocalName(QStringLiteral("itemref")).size(), c.refsKept) << c.what;
+        EXPECT_EQ(doc.root().allByQualifiedName(QStringLiteral("note")).size(), c.refsKept) << "their content goes too";
+        const QString refName = c.budgets.isEmpty() ? QString() : c.budgets.first().name;
+        EXPECT_EQ(doc.leftOut.value(refName), c.refsLeftOut) << c.what;
+        const QList<const EpubXmlElement *> items = doc.root().allByQualifiedName(QStringLiteral("item"));
+        ASSERT_EQ(items.size(), c.itemsKept) << c.what;
+        EXPECT_EQ(items.first()->localAttribute(QStringLiteral("href")), QStringLiteral("a.xhtml"));
+        EXPECT_EQ(items.first()->attribute(QStringLiteral("opf:href")), QStringLiteral("a.xhtml"));
+        EXPECT_TRUE(items.first()->localAttribute(QStringLiteral("opf:href")).isNull());
+    }
+    // Left-out elements still count towards the nesting limit.
+    const QByteArray deep = "<package><itemref>" + QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300)
+        + "</itemref></package>";
+    EXPECT_THROW(
+        EpubXmlDocument::parse(deep, QStringLiteral("deep"), { { QStringLiteral("itemref"), true, 0 } }), EpubError);
+}
+
+} // namespace
+namespace {
+
+TEST_F(EpubBoundsTest, APackageOfHundredsOfThousandsOfItemsIsReadWithinItsBounds)
+{
+    // 150,000 manifest items and reading-order entries, two files present: the strict reader
+    // refuses it and the tolerant one reads the two.
+    EpubBuilder b;
+    for (int i = 1; i <= 150000; ++i)
+        b.addChapter(QStringLiteral("text/c%1.xhtml").arg(i), QStringLiteral("Часть %1").arg(i),
+            i < 3 ? EpubBuilder::xhtml(QStringLiteral("x"), QStringLiteral("<p>Текст</p>")) : QByteArray());
+    const QString path = write(b);
+    if (!resetPeakResident() || peakResidentKb() < 0)
+        GTEST_SKIP() << "no resident-set peak on this system";
+    const long base = peakResidentKb();
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path), 60000);
+    const long grown = peakResidentKb() - base;
+    ASSERT_EQ(list.chapters.size(), 2);
+    EXPECT_EQ(list.leftOut, 145000) << "past the chapter bound the reading order is only counted";
+    // The package document inflates to 16 MB; a tree of all its elements took over 250 MB.
+    EXPECT_LT(grown, 150 * 1024) << grown << " KB";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "epub_ui_fixture.h"
 
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_paged_view.h"
 #include "modules/epub_reader/widgets/epub_reader_bars.h"
+#include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
 #include "modules/epub_reader/widgets/epub_reader_paper_page.h"
 
@@ -47,6 +49,156 @@ TEST_F(EpubReaderTest, ABookSavedAtAPageReopensThereAndKeepsItAfterTheBackground
     EXPECT_EQ(page->pagedView()->shownPage(), c->currentPageIndex()) << "the view moved with it";
     for (int i = 0; i < c->pages.size(); ++i)
         ASSERT_EQ(c->pages()[i].globalPageIndex, i);
+}
+
+TEST_F(EpubReaderTest, PagesAreCutOnWorkersAndTheFirstPageShowsBeforeTheChapterIsCut)
+{
+    // Chapters of about 400 KB each, opened in the middle one at its second page.
+    const EpubBookModel book = storedBook(3, 3500, 1, 1);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    ASSERT_TRUE(finishBackgroundPass());
+    QList<QList<EpubPageModel>> published;
+    QObject::connect(c->pages.notifier(), &fw::ObservableNotifier::changed, c, [&] { published.append(c->pages()); });
+
+    // Laid out again at the size the page shows (another would be laid out anew for the page).
+    const QSizeF size = page->pageSize();
+    QCoro::Task<> task = c->initializePagination(size, true);
+    EXPECT_FALSE(task.isReady()) << "the call waits on a worker, not on its own cutting";
+    EXPECT_TRUE(published.isEmpty()) << "nothing was cut on the UI thread during the call";
+    runTask(std::move(task), 20000);
+    ASSERT_FALSE(published.isEmpty());
+    const QList<EpubPageModel> first = published.first();
+    ASSERT_EQ(first.size(), 2) << "the chapter's pages up to the saved one show first";
+    EXPECT_EQ(first[1].chapterIndex, 1);
+    EXPECT_EQ(c->currentPageIndex(), 1);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c->quickPassRunning(); }, 20000));
+    const EpubPaginator p = c->paginator();
+    const auto expected = p._splitTextIntoPages(c->plainTextOf(1), size, std::nullopt, false);
+    ASSERT_GT(expected.size(), 100);
+    QList<EpubPageModel> chapter;
+    for (const EpubPageModel &m : c->pages())
+        if (m.chapterIndex == 1)
+            chapter.append(m);
+    ASSERT_EQ(chapter.size(), expected.size());
+    for (int i = 0; i < chapter.size(); ++i)
+        ASSERT_EQ(chapter[i].startOffset, expected[i].startOffset) << "page " << i;
+    EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1, 2 }));
+    const EpubPageModel &shown = c->pages()[c->currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 1);
+    EXPECT_EQ(shown.pageIndexInChapter, 1) << "still on the page that showed first";
+}
+
+TEST_F(EpubReaderTest, ANewerPaginationSupersedesOneStillCutting)
+{
+    const EpubBookModel book = storedBook(12, 600);
+    EpubReaderViewPage *page = openReader(book, QSize(800, 900));
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    ASSERT_EQ(page->pageSize(), QSizeF(800, 900));
+    // Two layouts asked for at once: only the second may publish.
+    fw::fireAndForget(c->initializePagination(QSizeF(400, 500), true), "first");
+    runTask(c->initializePagination(QSizeF(800, 900), true), 20000);
+    ASSERT_TRUE(finishBackgroundPass());
+    const EpubPaginator p = c->paginator();
+    int expected = 0;
+    for (int i = 0; i < 12; ++i)
+        expected
+            += int(p._splitTextIntoPages(c->plainTextOf(i), QSizeF(800, 900), c->chapters()[i].title, i == 0).size());
+    EXPECT_EQ(c->pages.size(), expected);
+    EXPECT_EQ(c->lastPageSize(), QSizeF(800, 900));
+    for (int i = 0; i < c->pages.size(); ++i)
+        ASSERT_EQ(c->pages()[i].globalPageIndex, i);
+}
+
+enum class TurnMode { horizontal, vertical, curl };
+
+void setTurnMode(EpubReaderViewController *c, TurnMode mode)
+{
+    c->isVerticalScroll.set(mode == TurnMode::vertical);
+    c->isPageFlip.set(mode == TurnMode::curl);
+}
+
+TEST_F(EpubReaderTest, EveryTurnModeCutsPagesAtTheSizeThatShowsThem)
+{
+    for (const TurnMode mode : { TurnMode::curl, TurnMode::horizontal, TurnMode::vertical }) {
+        const int m = int(mode);
+        EpubReaderViewPage *page = openReader(storedBook(2, 30), QSize(700, 900));
+        ASSERT_NE(page, nullptr);
+        setTurnMode(reader(), mode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return reader()->lastPageSize() == page->pageSize() && !reader()->quickPassRunning(); }, 10000));
+        testsupport::spinEvents(10);
+        const QSizeF expected = mode == TurnMode::curl ? QSizeF(700 - 24, 900 - 30) : QSizeF(700, 900);
+        EXPECT_EQ(page->pageSize(), expected) << "mode " << m;
+        for (int turn = 0; turn < 4; ++turn) {
+            EpubReaderPageView *view = shownPageView(page);
+            ASSERT_NE(view, nullptr) << "mode " << m;
+            EXPECT_EQ(QSizeF(view->size()), expected)
+                << "mode " << m << ": the page is drawn at the size it was cut for";
+            EXPECT_TRUE(textFitsAsShown(view)) << "mode " << m;
+            const int next = reader()->currentPageIndex() + 1;
+            reader()->nextPage();
+            clock->clock.advance(EpubPageController::turnMs + 500);
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                EpubReaderPageView *now = shownPageView(page);
+                return now && now->pageIndex() == next && (!page->pageFlip() || !page->pageFlip()->isAnimating());
+            })) << "mode "
+                << m;
+        }
+        replaceAll(QStringLiteral("/blank"));
+        testsupport::spinEvents(5);
+    }
+}
+
+TEST_F(EpubReaderTest, AResizeLaysTheBookOutAgainAtTheTextShownOnceItSettles)
+{
+    for (const TurnMode mode : { TurnMode::horizontal, TurnMode::vertical, TurnMode::curl }) {
+        const int m = int(mode);
+        EpubReaderViewPage *page = openReader(storedBook(2, 40), QSize(1400, 900));
+        ASSERT_NE(page, nullptr);
+        EpubReaderViewController *c = reader();
+        setTurnMode(c, mode);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return c->lastPageSize() == page->pageSize() && !c->quickPassRunning(); }, 10000));
+        ASSERT_TRUE(finishBackgroundPass());
+        c->goToChapter(1);
+        for (int i = 0; i < 2; ++i)
+            c->nextPage();
+        clock->clock.advance(1000);
+        testsupport::spinEvents(20);
+        const EpubPageModel before = c->pages()[c->currentPageIndex()];
+        ASSERT_EQ(before.chapterIndex, 1) << "mode " << m;
+        const int versionBefore = c->paginationVersion();
+
+        window->resize(QSize(700, 900));
+        testsupport::spinEvents(20);
+        EXPECT_EQ(c->paginationVersion(), versionBefore) << "mode " << m << ": nothing until the size holds";
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs / 2);
+        window->resize(QSize(720, 900));
+        testsupport::spinEvents(10);
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs / 2 + 10);
+        testsupport::spinEvents(10);
+        EXPECT_EQ(c->paginationVersion(), versionBefore) << "mode " << m << ": a resize that goes on waits again";
+        clock->clock.advance(EpubReaderViewPage::resizeSettleMs);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return c->paginationVersion() > versionBefore && !c->quickPassRunning(); }, 10000))
+            << "mode " << m;
+        EXPECT_EQ(c->paginationVersion(), versionBefore + 1) << "mode " << m << ": laid out once";
+        EXPECT_EQ(c->lastPageSize(), page->pageSize()) << "mode " << m;
+        testsupport::spinEvents(20);
+        const EpubPageModel now = c->pages()[c->currentPageIndex()];
+        EXPECT_EQ(now.chapterIndex, 1) << "mode " << m;
+        EXPECT_LE(now.startOffset, before.startOffset) << "mode " << m;
+        EXPECT_GT(now.startOffset + now.text.size(), before.startOffset)
+            << "mode " << m << ": the page holds the text that showed before";
+        EXPECT_TRUE(textFitsAsShown(shownPageView(page))) << "mode " << m;
+        replaceAll(QStringLiteral("/blank"));
+        testsupport::spinEvents(5);
+        window->resize(QSize(1400, 900));
+    }
 }
 
 TEST_F(EpubReaderTest, TurnsSaveThePositionAndTheEndsChangeNothing)
@@ -122,6 +274,55 @@ TEST_F(EpubReaderTest, ChapterJumpsBarsAndDrawer)
     EXPECT_EQ(c->currentChapterIndex(), 3);
     EXPECT_EQ(c->pages()[c->currentPageIndex()].pageIndexInChapter, 0);
     testsupport::spinEvents(10);
+    EXPECT_FALSE(page->drawerOpen());
+}
+
+TEST_F(EpubReaderTest, TheDrawerOfAThousandChaptersPaintsOnlyItsVisibleRowsAndMovesItsHighlightInPlace)
+{
+    const EpubBookModel book = storedBook(1200, 1, 600, 0);
+    EpubReaderViewPage *page = openReader(book, QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(finishBackgroundPass());
+    EpubReaderViewController *c = reader();
+    c->openDrawer();
+    ASSERT_TRUE(page->drawerOpen());
+    EpubReaderDrawer *drawer = page->drawer();
+    testsupport::spinEvents(10);
+    EXPECT_LT(drawer->findChildren<QWidget *>().size(), 40) << "no widget per chapter";
+    EpubChapterListView *list = drawer->chapterList();
+    ASSERT_NE(list, nullptr);
+    list->takePaintedRows();
+    list->viewport()->repaint();
+    const int visible = list->takePaintedRows();
+    EXPECT_GT(visible, 5);
+    EXPECT_LT(visible, 40) << "a frame paints the rows on screen, not 1200";
+    // Opened at the current chapter, highlighted.
+    const QRect current = list->rowRect(600);
+    EXPECT_TRUE(list->viewport()->rect().intersects(current));
+    EXPECT_TRUE(list->chapterModel()->index(600).data(EpubChapterListModel::CurrentRole).toBool());
+
+    // A chapter change moves the highlight: two rows change, nothing is rebuilt.
+    c->goToChapter(601);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(list->chapterModel()->resets(), 0);
+    EXPECT_EQ(list->chapterModel()->currentRow(), 601);
+    EXPECT_FALSE(list->chapterModel()->index(600).data(EpubChapterListModel::CurrentRole).toBool());
+    EXPECT_EQ(drawer->chapterList(), list);
+
+    const QString shot = screenshot(QStringLiteral("epub_reader"), QStringLiteral("drawer_long"));
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The highlighted row is drawn on the accent tint across the drawer, not on its plain surface.
+    const QPoint inRow = list->viewport()->mapTo(window.get(), list->rowRect(601).topLeft() + QPoint(4, 4));
+    const QPoint inOther = list->viewport()->mapTo(window.get(), list->rowRect(602).topLeft() + QPoint(4, 4));
+    EXPECT_NE(image.pixel(inRow * image.devicePixelRatio()), image.pixel(inOther * image.devicePixelRatio()));
+
+    // A tap on a row jumps there and closes the drawer.
+    const QRect target = list->rowRect(603);
+    ASSERT_TRUE(list->viewport()->rect().contains(target.center()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, target.center());
+    testsupport::spinEvents(10);
+    EXPECT_EQ(c->currentChapterIndex(), 603);
     EXPECT_FALSE(page->drawerOpen());
 }
 
@@ -222,6 +423,96 @@ TEST_F(EpubReaderTest, ScreenshotsOfTheReaderWithAndWithoutBarsAndTheDrawer)
             replaceAll(QStringLiteral("/blank"));
             window.reset();
             testsupport::spinEvents(0);
+        }
+    }
+}
+
+/// Whether `image` has ink (a pixel far from `paper`) inside `box`.
+bool inkIn(const QImage &image, const QRect &box, const QColor &paper)
+{
+    const QRect r = box.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green())
+                    + std::abs(c.blue() - paper.blue())
+                > 150)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(EpubReaderTest, ScreenshotsOfEveryTurnModeShowEachPagesLastLineAboveItsBottomEdge)
+{
+    const char *modeNames[] = { "paged", "vertical", "curl" };
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        for (int width : { 700, 1400 }) {
+            for (const TurnMode mode : { TurnMode::horizontal, TurnMode::vertical, TurnMode::curl }) {
+                const std::string where
+                    = std::string(modeNames[int(mode)]) + " " + std::to_string(width) + (dark ? " dark" : " light");
+                // Stored afresh at its first page: a turn of the last round moved the position on.
+                EpubReaderViewPage *page = openReader(storedBook(2, 30), QSize(width, 820));
+                ASSERT_NE(page, nullptr);
+                EpubReaderViewController *c = reader();
+                setTurnMode(c, mode);
+                // In the dark the learner reads on the night page.
+                if (dark)
+                    runTask(c->setBackgroundColor(QColor::fromRgba(EpubReaderPalette::night)));
+                ASSERT_TRUE(testsupport::waitUntil(
+                    [&] { return c->lastPageSize() == page->pageSize() && !c->quickPassRunning(); }, 10000))
+                    << where;
+                ASSERT_TRUE(finishBackgroundPass());
+                testsupport::spinEvents(20);
+                for (int shown = 0; shown < 2; ++shown) {
+                    const int next = c->currentPageIndex() + 1;
+                    if (shown == 1) {
+                        c->nextPage();
+                        clock->clock.advance(EpubPageController::turnMs + 500);
+                        ASSERT_TRUE(testsupport::waitUntil([&] {
+                            EpubReaderPageView *v = shownPageView(page);
+                            return v && v->pageIndex() == next && (!page->pageFlip() || !page->pageFlip()->isTurning());
+                        })) << where
+                            << " at " << c->currentPageIndex() << " flip "
+                            << (page->pageFlip() ? page->pageFlip()->currentIndex() : -1) << " view "
+                            << (shownPageView(page) ? shownPageView(page)->pageIndex() : -1);
+                        testsupport::spinEvents(20);
+                    }
+                    EpubReaderPageView *view = shownPageView(page);
+                    ASSERT_NE(view, nullptr) << where;
+                    EXPECT_TRUE(textFitsAsShown(view)) << where << " page " << shown;
+                    const QString name = QStringLiteral("turn_%1_%2_%3_p%4")
+                                             .arg(QString::fromLatin1(modeNames[int(mode)]))
+                                             .arg(width)
+                                             .arg(dark ? "dark" : "light")
+                                             .arg(shown + 1);
+                    const QImage shot(screenshot(QStringLiteral("epub_reader"), name));
+                    ASSERT_FALSE(shot.isNull());
+                    // The page's last line: its band is inked and lies above the page's bottom edge.
+                    const EpubPageModel &model = c->pages()[view->pageIndex()];
+                    const EpubReaderPageContent *content = view->content();
+                    const double pitch = c->paginator().engine().style().lineHeight();
+                    // The last line with text (a page may end on the blank line between paragraphs).
+                    QString inked = model.text;
+                    while (!inked.isEmpty() && inked.back().isSpace())
+                        inked.chop(1);
+                    const int lines
+                        = int(std::lround(c->paginator().engine().heightOf(inked, content->width()) / pitch));
+                    ASSERT_GE(lines, 1) << where;
+                    const QPoint top = content->mapTo(window.get(), QPoint(0, int((lines - 1) * pitch)));
+                    const QRect lastLine(top, QSize(content->width(), int(pitch)));
+                    const QRect pageRect(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+                    EXPECT_LT(lastLine.bottom(), pageRect.bottom()) << where << " page " << shown;
+                    EXPECT_TRUE(window->rect().contains(lastLine)) << where;
+                    EXPECT_TRUE(inkIn(shot, lastLine, c->backgroundColor()))
+                        << where << " page " << shown << ": the last line shows";
+                    // And the text reads on its page.
+                    EXPECT_GE(EpubReaderPalette::contrast(c->textColor(), c->backgroundColor()), 4.5) << where;
+                }
+                replaceAll(QStringLiteral("/blank"));
+                window.reset();
+                testsupport::spinEvents(0);
+            }
         }
     }
 }

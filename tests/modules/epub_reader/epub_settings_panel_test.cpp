@@ -1,6 +1,7 @@
 #include "epub_ui_fixture.h"
 
 #include "design/design_tokens.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
@@ -103,6 +104,10 @@ TEST_F(EpubSettingsPanelTest, TurnModesLayOutOnceAndTheWordActionSavesEvenWhenSe
 
     panel->turnSegments()[1]->click();
     ASSERT_TRUE(waitForLayouts(before + 1, 1));
+    testsupport::spinEvents(30);
+    ASSERT_TRUE(finishBackgroundPass());
+    EXPECT_EQ(c->paginationVersion(), before + 2) << "laid out once, for the curl's card";
+    EXPECT_EQ(c->lastPageSize(), currentPage<EpubReaderViewPage>()->pageSize());
     EXPECT_TRUE(c->isPageFlip());
     EXPECT_FALSE(c->isVerticalScroll()) << "page curl turns vertical scrolling off";
     EXPECT_FALSE(stored().isVerticalScroll);
@@ -166,6 +171,57 @@ TEST_F(EpubSettingsPanelTest, PresetsMarkTheCurrentColourDropTheImageAndResetRes
     EXPECT_EQ(panel->fontSizeSlider()->value(), 2) << "the panel follows the reset";
     testsupport::spinEvents(10);
     EXPECT_TRUE(circles[1]->selected());
+}
+
+TEST(EpubReaderPaletteTest, TheTextReadsOnEveryBackgroundAndKeepsAReadableChoice)
+{
+    using namespace EpubReaderPalette;
+    const QColor defaultColour = QColor::fromRgba(defaultText);
+    const struct {
+        QRgb background;
+        QColor chosen;
+        bool keepsChoice;
+    } cases[] = {
+        { white, defaultColour, true }, { beige, defaultColour, true }, { eyeCare, defaultColour, true },
+        { night, defaultColour, false }, // the untouched dark default would vanish on the night page
+        { 0xFF102040, defaultColour, false },
+        { 0xFF777777, defaultColour, false }, // mid grey: neither grey text reads, black or white does
+        { night, QColor(0xFF, 0xD0, 0x80), true }, // a light choice of the learner's stays
+        { night, QColor(0x30, 0x30, 0x30), false }, // a dark choice on a dark page does not
+        { white, QColor(0xCC, 0xCC, 0xCC), false },
+        { white, QColor(0, 0, 0, 222), true }, // drawn over the page with its alpha
+    };
+    for (const auto &t : cases) {
+        const QColor background = QColor::fromRgba(t.background);
+        const QColor shown = readableText(t.chosen, background);
+        const std::string where
+            = background.name().toStdString() + " / " + t.chosen.name(QColor::HexArgb).toStdString();
+        EXPECT_GE(contrast(shown, background), minimumContrast) << where;
+        EXPECT_EQ(shown == t.chosen, t.keepsChoice) << where;
+    }
+    EXPECT_NEAR(contrast(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_GT(luminance(readableText(defaultColour, QColor::fromRgba(night))), 0.5) << "a light text on the night page";
+}
+
+TEST_F(EpubSettingsPanelTest, TheNightBackgroundShowsLightTextAndKeepsTheStoredColour)
+{
+    ASSERT_NE(openPanel(), nullptr);
+    EpubReaderViewController *c = reader();
+    runTask(c->setBackgroundColor(QColor::fromRgba(EpubReaderPalette::night)));
+    EXPECT_GE(EpubReaderPalette::contrast(c->textColor(), c->backgroundColor()), 4.5);
+    EXPECT_GT(EpubReaderPalette::luminance(c->textColor()), 0.5);
+    EXPECT_EQ(QRgb(quint32(stored().textColorValue)), EpubReaderPalette::defaultText)
+        << "the learner chose no colour: none is stored";
+    runTask(c->setBackgroundColor(QColor::fromRgba(EpubReaderPalette::white)));
+    EXPECT_EQ(c->textColor(), QColor::fromRgba(EpubReaderPalette::defaultText)) << "back to the default on white";
+
+    // Opened again on a stored night page: the text reads at once.
+    EpubReaderSettings s = stored();
+    s.backgroundColorValue = EpubReaderPalette::night;
+    EpubReaderSettingsService service;
+    ASSERT_TRUE(runTask(service.saveSettings(s)));
+    runTask(c->_loadSettings());
+    EXPECT_GE(EpubReaderPalette::contrast(c->textColor(), c->backgroundColor()), 4.5);
 }
 
 TEST_F(EpubSettingsPanelTest, TheColourPickerMarksTheCurrentPresetAndHandsOverATappedColour)

@@ -1,10 +1,16 @@
 #include "epub_ui_fixture.h"
 
+#include "design/icons.h"
+#include "support/file_dialog_driver.h"
+#include "widgets/unified_app_bar.h"
+
+#include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_card.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_reader_help_bottom_sheet.h"
 #include "utils/sp_service.h"
+#include "widgets/elided_text.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -27,6 +33,9 @@ TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBook
     EpubReaderPage *page = openShelf();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::empty);
+    ASSERT_NE(page->appBar(), nullptr);
+    EXPECT_EQ(page->appBar()->title(), QStringLiteral("我的书架"));
+    EXPECT_EQ(page->appBar()->titleIcon(), Icons::library_books) << "the books icon before the title";
     pickedPath = std::nullopt;
     page->floatingAddButton()->click();
     testsupport::spinEvents(20);
@@ -47,6 +56,30 @@ TEST_F(EpubShelfTest, AnImportAddsACardAtTheFrontAndTheSameNameTwiceKeepsTwoBook
     EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
 }
 
+TEST_F(EpubShelfTest, ImportThroughTheRealFileDialogAddsTheBook)
+{
+    ImagePicker::setPickOverride({});
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    const QString file = bookFile(EpubBuilder::sample(), QStringLiteral("picked in dialog.epub"));
+    ToastUtils::forgetLastToast();
+    takeToastsFromWindow(false);
+    // The app bar's "+".
+    auto *add = page->findChild<QWidget *>(QStringLiteral("importButton"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    QFileDialog *dialog = testsupport::waitForFileDialog();
+    ASSERT_NE(dialog, nullptr) << "+ opens the file dialog";
+    ASSERT_TRUE(testsupport::typeIntoFileDialogAndAccept(dialog, file));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return toastMessages().contains(QStringLiteral("书籍导入成功")) && !shelf()->isLoading(); }, 20000))
+        << "the picked book is imported";
+    testsupport::spinEvents(10);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(QFileInfo(page->cards().first()->book().filePath).fileName(), QStringLiteral("picked in dialog.epub"));
+    EXPECT_TRUE(testsupport::fileDialogsGone());
+}
+
 TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
 {
     EpubReaderPage *page = openShelf();
@@ -63,6 +96,115 @@ TEST_F(EpubShelfTest, BadFilesShowTheParseFailureAndLeaveTheShelf)
     takeToastsFromWindow(false);
     ASSERT_TRUE(importThroughButton(QDir(home).filePath(QStringLiteral("gone.epub")), QStringLiteral("文件复制失败")));
     EXPECT_EQ(page->cards().size(), 1);
+}
+
+/// The archive with ZIP encryption marked on its last entry (its central directory flag).
+QByteArray withEncryptedEntry(QByteArray zip)
+{
+    const qsizetype central = zip.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    if (central >= 0)
+        zip[central + 8] = char(zip[central + 8] | 1);
+    return zip;
+}
+
+QString encryptionXml(const QString &algorithm)
+{
+    return QStringLiteral(
+        "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+        "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
+        "<enc:EncryptionMethod Algorithm=\"%1\"/><enc:CipherData>"
+        "<enc:CipherReference URI=\"OEBPS/text/ch1.xhtml\"/></enc:CipherData></enc:EncryptedData>"
+        "</encryption>")
+        .arg(algorithm);
+}
+
+TEST_F(EpubShelfTest, RefusedImportsSayWhyAndLeaveNothingInTheShelfFolder)
+{
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    const QDir downloads(QDir(home).filePath(QStringLiteral("downloads")));
+    ASSERT_TRUE(QDir().mkpath(downloads.path()));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(downloads.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const auto withEntry = [](const QString &name, const QString &text) {
+        EpubBuilder b = EpubBuilder::sample();
+        b.extraEntries.append({ name, text.toUtf8() });
+        return b;
+    };
+    // Past the size limit (a sparse file: no 200 MB written).
+    const QString huge = downloads.filePath(QStringLiteral("huge.epub"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(EpubArchive::defaultLimits().maxFileBytes + 1));
+    }
+    EpubBuilder noChapters = EpubBuilder::sample();
+    noChapters.chapters.clear();
+    noChapters.cover = EpubBuilder::png();
+    EpubBuilder missingFiles = EpubBuilder::sample();
+    missingFiles.cover = EpubBuilder::png();
+    for (EpubBuilder::Chapter &c : missingFiles.chapters)
+        c.body = QByteArray();
+    const QString aes = QStringLiteral("http://www.w3.org/2001/04/xmlenc#aes128-cbc");
+
+    struct Case {
+        const char *what;
+        QString path;
+        QString toast;
+    };
+    const QString unreadable = QStringLiteral("EPUB 文件解析失败");
+    const QString encrypted = QStringLiteral("该书籍已加密（受数字版权保护），无法导入");
+    const Case cases[] = {
+        { "past the size limit", huge, QStringLiteral("书籍文件过大（超过 200 MB），无法导入") },
+        { "no archive", write(QStringLiteral("junk.epub"), QByteArray(5000, 'j')), unreadable },
+        { "no chapter at all", bookFile(noChapters, QStringLiteral("empty.epub")), unreadable },
+        { "no chapter file in the archive", bookFile(missingFiles, QStringLiteral("hollow.epub")), unreadable },
+        { "encrypted entries listed",
+            bookFile(
+                withEntry(QStringLiteral("META-INF/encryption.xml"), encryptionXml(aes)), QStringLiteral("aes.epub")),
+            encrypted },
+        { "a rights file",
+            bookFile(withEntry(QStringLiteral("META-INF/rights.xml"), QStringLiteral("<rights/>")),
+                QStringLiteral("adept.epub")),
+            encrypted },
+        { "ZIP encryption", write(QStringLiteral("zipcrypto.epub"), withEncryptedEntry(EpubBuilder::sample().build())),
+            encrypted },
+    };
+    const QDir shelfFolder(QDir(home).filePath(QStringLiteral("documents/epub_books")));
+    const QDir covers(QDir(home).filePath(QStringLiteral("documents/epub_covers")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(importThroughButton(c.path, c.toast));
+        EXPECT_FALSE(toastMessages().contains(QStringLiteral("书籍导入成功")));
+        EXPECT_TRUE(shelfFolder.entryList(QDir::Files).isEmpty())
+            << shelfFolder.entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_TRUE(covers.entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(page->cards().size(), 0);
+    }
+
+    // Font obfuscation is no encryption of the text: that book imports.
+    ASSERT_TRUE(importThroughButton(bookFile(withEntry(QStringLiteral("META-INF/encryption.xml"),
+                                                 encryptionXml(QStringLiteral("http://www.idpf.org/2008/embedding"))),
+                                        QStringLiteral("fonts.epub")),
+        QStringLiteral("书籍导入成功")));
+    EXPECT_EQ(page->cards().size(), 1);
+}
+
+TEST_F(EpubShelfTest, ABookPastTheChapterBoundImportsAndSaysSoOnce)
+{
+    const EpubLimits saved = EpubArchive::defaultLimits();
+    atTearDown([saved] { EpubArchive::defaultLimits() = saved; });
+    EpubArchive::defaultLimits().maxChapters = 2;
+    EpubReaderPage *page = openShelf();
+    ASSERT_TRUE(
+        importThroughButton(bookFile(longBook(5, 2), QStringLiteral("long.epub")), QStringLiteral("书籍导入成功")));
+    EXPECT_EQ(toastMessages().count(QStringLiteral("本书章节过多，只读取前 2 章")), 1);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cards().first()->book().totalChapters, 2);
 }
 
 TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
@@ -170,6 +312,38 @@ TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
         labels.append(row.first);
     EXPECT_EQ(labels, QStringList({ "标题", "作者", "章节数", "文件大小", "导入时间" }));
     EXPECT_TRUE(EpubReaderHelpBottomSheet::ebookSites().isEmpty()) << "no sites chosen yet";
+}
+
+TEST_F(EpubShelfTest, TheInformationSheetCutsALongTitleAndAuthorWithAnEllipsis)
+{
+    showBareWindow(QSize(700, 900));
+    EpubBookModel b;
+    QString title, author;
+    for (int i = 0; i < 40; ++i) {
+        title += QStringLiteral("Очень длинное название книги ");
+        author += QStringLiteral("Автор Авторович ");
+    }
+    b.title = title;
+    b.author = author;
+    auto *sheet = new EpubBookInfoBottomSheet(b, window.get());
+    sheet->resize(700, 800);
+    sheet->setVisible(true);
+    testsupport::spinEvents(10);
+    const struct {
+        const char *name;
+        int lines;
+    } capped[] = { { "bookTitle", 3 }, { "bookAuthor", 2 } };
+    for (const auto &t : capped) {
+        auto *text = sheet->findChild<ElidedText *>(QString::fromLatin1(t.name));
+        ASSERT_NE(text, nullptr) << t.name;
+        const QStringList lines = text->linesAt(text->width());
+        EXPECT_EQ(lines.size(), t.lines) << t.name;
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << t.name << ": the last line ends in an ellipsis";
+        EXPECT_TRUE(text->isElided());
+        EXPECT_LE(text->height(), text->heightForWidth(text->width()));
+    }
+    delete sheet;
 }
 
 TEST_F(EpubShelfTest, ScreenshotsOfTheShelfEmptyFullAndItsSheets)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using testsupport::runTask;
@@ -55,7 +56,7 @@ protected:
     EpubNoteService notes;
 };
 
-TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsGoAtTheNextWrite)
+TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsAreKeptAsStored)
 {
     runTask(storage.saveBook(book("a", 1000)));
     runTask(storage.saveBook(book("b", 3000)));
@@ -70,7 +71,10 @@ TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsGoAtTheNextWrite)
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey).size(), 4) << "reading leaves the store alone";
 
     EXPECT_TRUE(runTask(storage.updateReadingProgress(QStringLiteral("a"), 2, 5)));
-    EXPECT_EQ(sp->getList(EpubStorageService::booksKey).size(), 2) << "the bad elements are gone after a write";
+    const QStringList written = sp->getList(EpubStorageService::booksKey);
+    EXPECT_EQ(written.size(), 4) << "a write keeps what it could not read";
+    EXPECT_TRUE(written.contains(stored[2]));
+    EXPECT_TRUE(written.contains(stored[3]));
     const std::optional<EpubBookModel> a = runTask(storage.getBookById(QStringLiteral("a")));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->currentChapterIndex, 2);
@@ -81,6 +85,48 @@ TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsGoAtTheNextWrite)
     const QStringList before = sp->getList(EpubStorageService::booksKey);
     EXPECT_FALSE(runTask(storage.updateReadingProgress(QStringLiteral("nobody"), 1, 1)));
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey), before);
+}
+
+TEST_F(EpubStoresTest, AListThatCannotBeReadIsNeverWrittenOver)
+{
+    // The keys hold a text where a list belongs: every read of them fails.
+    runTask(sp->setString(EpubStorageService::booksKey, QStringLiteral("shelf of another version")));
+    runTask(sp->setString(EpubNoteService::notesKey, QStringLiteral("notes of another version")));
+    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
+    EXPECT_TRUE(runTask(notes.getAllNotes()).isEmpty());
+
+    struct Change {
+        const char *what;
+        std::function<QCoro::Task<bool>()> run;
+    };
+    const Change changes[] = {
+        { "saveBook", [&] { return storage.saveBook(book("a", 1)); } },
+        { "updateReadingProgress", [&] { return storage.updateReadingProgress(QStringLiteral("a"), 1, 1); } },
+        { "deleteBook", [&] { return storage.deleteBook(QStringLiteral("a")); } },
+        { "saveNote", [&] { return notes.saveNote(note("1", 0, 0, 1)); } },
+        { "deleteNote", [&] { return notes.deleteNote(QStringLiteral("1")); } },
+        { "deleteNotesByBookId", [&] { return notes.deleteNotesByBookId(QStringLiteral("b")); } },
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(runTask(c.run())) << "refused, and said so";
+        EXPECT_EQ(sp->getString(EpubStorageService::booksKey), QStringLiteral("shelf of another version"));
+        EXPECT_EQ(sp->getString(EpubNoteService::notesKey), QStringLiteral("notes of another version"));
+    }
+}
+
+TEST_F(EpubStoresTest, AnUnreadableNoteIsKeptAsStored)
+{
+    ASSERT_TRUE(runTask(notes.saveNote(note("1", 0, 0, 1))));
+    QStringList stored = sp->getList(EpubNoteService::notesKey);
+    stored.append(QStringLiteral(R"({"id":"2","noteContent":"written by a later version"})"));
+    runTask(sp->setList(EpubNoteService::notesKey, stored));
+    ASSERT_TRUE(runTask(notes.saveNote(note("3", 0, 5, 2))));
+    ASSERT_TRUE(runTask(notes.deleteNote(QStringLiteral("1"))));
+    const QStringList written = sp->getList(EpubNoteService::notesKey);
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_TRUE(written.contains(stored.last()));
+    EXPECT_EQ(runTask(notes.getAllNotes()).size(), 1);
 }
 
 TEST_F(EpubStoresTest, ChangesOfOneKeyStartedTogetherAllReachTheStore)

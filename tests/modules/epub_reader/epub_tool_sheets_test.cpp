@@ -1,6 +1,7 @@
 #include "epub_ui_fixture.h"
 
 #include "base/http_utils.h"
+#include "design/design_tokens.h"
 #include "framework/platform/fake_engine_channel.h"
 #include "global/services/follow_reading_api.h"
 #include "global/services/speech_eval_plugin.h"
@@ -13,7 +14,11 @@
 #include "support/doubles/fake_speech.h"
 #include "support/fake_server.h"
 #include "widgets/learning/follow_reading_dialog.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/toasts/app_snackbar.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <nlohmann/json.hpp>
@@ -108,6 +113,68 @@ TEST_F(EpubToolSheetsTest, TheGrammarSheetChecksOncePerOpeningAndDropsItsControl
     }
     const Json body = Json::parse(server->requests("POST", kCheckPath).last().body.toStdString());
     EXPECT_EQ(body.dump().find("Привет, мир") != std::string::npos, true);
+}
+
+TEST_F(EpubToolSheetsTest, TheSheetsFrameTheRingWhileTranslatingAndTheCopySnackbar)
+{
+    open();
+    // Held back, so the sheet shows its translating state meanwhile.
+    server->on("POST", kTranslatePath, Response::json(200, translation(QStringLiteral("你好"))).withDelay(400));
+    reader()->openTranslateDrawer(QStringLiteral("Привет"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return top<EpubReaderTranslateBottomSheet>() != nullptr; }));
+    EpubReaderTranslateBottomSheet *sheet = top<EpubReaderTranslateBottomSheet>();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->controller()->isTranslating(); }));
+    testsupport::spinEvents(5);
+    EXPECT_TRUE(sheet->translateRing()->isVisible()) << "a ring, not a label, while translating";
+    EXPECT_TRUE(sheet->translateRing()->isSpinning());
+    EXPECT_EQ(sheet->translateRing()->size(), QSize(20, 20));
+    EXPECT_TRUE(sheet->translateButton()->text().isEmpty());
+    EXPECT_FALSE(sheet->translateButton()->isEnabled());
+    const QRect ring = sheet->translateRing()->geometry();
+    EXPECT_NEAR(ring.center().x(), sheet->translateButton()->width() / 2, 2) << "centred in the button";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->resultText().isEmpty(); }));
+    EXPECT_FALSE(sheet->translateRing()->isVisible());
+    EXPECT_EQ(sheet->translateButton()->text(), QStringLiteral("翻译"));
+    EXPECT_TRUE(sheet->translateButton()->isEnabled());
+
+    // The frame: top corners of 16 and a 40 × 4 drag bar 16 below the top edge.
+    EXPECT_EQ(sheet->look().cornerRadius, 16);
+    EXPECT_TRUE(sheet->look().topBorder);
+    ASSERT_NE(sheet->dragBar(), nullptr);
+    EXPECT_EQ(sheet->dragBar()->size(), QSize(40, 4));
+    EXPECT_EQ(sheet->dragBar()->geometry().top(), 16);
+    const QImage shot(screenshot(QStringLiteral("epub_reader"), QStringLiteral("translate_sheet_frame")));
+    ASSERT_FALSE(shot.isNull());
+    // The corner is round: just inside the top-left corner lies the barrier, not the sheet.
+    const QPoint corner = sheet->mapTo(window.get(), QPoint(2, 2));
+    const QPoint inside = sheet->mapTo(window.get(), QPoint(20, 20));
+    EXPECT_NE(shot.pixel(corner), shot.pixel(inside));
+
+    // "复制结果": the clipboard and a 1 s snackbar, no toast.
+    const QStringList toastsBefore = toastMessages();
+    ASSERT_TRUE(sheet->pressResultAction(QStringLiteral("复制结果")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("你好"));
+    testsupport::spinEvents(5);
+    AppSnackbar *bar = nullptr;
+    for (AppSnackbar *b : window->findChildren<AppSnackbar *>())
+        if (b->options().message == QStringLiteral("翻译结果已复制"))
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->options().durationMs, 1000);
+    EXPECT_EQ(bar->options().colour, DesignTokens::primary());
+    EXPECT_EQ(toastMessages().size(), toastsBefore.size());
+
+    // The picker: the same frame without the border.
+    sheet->targetLanguageButton()->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto *picker = qobject_cast<EpubSheetFrame *>(window->modalLayer()->topContent());
+        return picker && picker->objectName() == QStringLiteral("EpubLanguagePicker");
+    }));
+    auto *picker = qobject_cast<EpubSheetFrame *>(window->modalLayer()->topContent());
+    EXPECT_EQ(picker->look().cornerRadius, 16);
+    EXPECT_FALSE(picker->look().topBorder);
+    EXPECT_EQ(picker->dragBar()->size(), QSize(40, 4));
+    window->modalLayer()->dismissAll();
 }
 
 TEST_F(EpubToolSheetsTest, ASecondTranslateSheetShowsNoOldResult)

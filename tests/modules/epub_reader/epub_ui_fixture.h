@@ -9,6 +9,11 @@
 #include "modules/epub_reader/epub_reader_page.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/epub_reader_view_page.h"
+#include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
+#include "modules/epub_reader/widgets/epub_paged_view.h"
+#include "modules/epub_reader/widgets/epub_reader_page_content.h"
+#include "modules/epub_reader/widgets/epub_reader_page_view.h"
+#include "modules/epub_reader/widgets/epub_reader_paper_page.h"
 #include "support/app_harness.h"
 #include "support/clock_pump.h"
 #include "support/run_task.h"
@@ -141,7 +146,7 @@ protected:
         EpubReaderViewPage *page = nullptr;
         testsupport::waitUntil([&] {
             page = currentPage<EpubReaderViewPage>();
-            return page && reader() && !reader()->pages.isEmpty();
+            return page && reader() && !reader()->pages.isEmpty() && !reader()->quickPassRunning();
         });
         // The screen rebuilds on the next turn of the event loop.
         testsupport::spinEvents(10);
@@ -161,5 +166,31 @@ protected:
             out.insert(p.chapterIndex);
         return out;
     }
+    /// The page view that shows the current page, in whichever turn mode.
+    static EpubReaderPageView *shownPageView(EpubReaderViewPage *page)
+    {
+        if (EnhancedPageFlipWidget *flip = page->pageFlip())
+            if (auto *paper = qobject_cast<EpubReaderPaperPage *>(flip->liveView(flip->currentIndex())))
+                return qobject_cast<EpubReaderPageView *>(paper->page());
+        return page->pagedView() ? page->pagedView()->currentPageView() : nullptr;
+    }
+
+    /// Whether the page's last line ends above the bottom of the room the page view gives its text,
+    /// and that room lies within the page view.
+    ::testing::AssertionResult textFitsAsShown(EpubReaderPageView *view)
+    {
+        if (!view || !view->content())
+            return ::testing::AssertionFailure() << "no page view";
+        const EpubPageModel &model = reader()->pages()[view->pageIndex()];
+        const EpubReaderPageContent *content = view->content();
+        const double textBottom = reader()->paginator().engine().heightOf(model.text, content->width());
+        if (textBottom > content->height() + 0.5)
+            return ::testing::AssertionFailure() << "page " << view->pageIndex() << ": the text needs " << textBottom
+                                                 << " px, the page shows " << content->height();
+        if (content->geometry().bottom() >= view->height() || !view->isVisible())
+            return ::testing::AssertionFailure() << "the text room passes the page's bottom edge";
+        return ::testing::AssertionSuccess();
+    }
+
     std::optional<QString> pickedPath;
 };

@@ -6,6 +6,7 @@
 #include "widgets/effects/fireworks_utils.h"
 #include "widgets/effects/heart_rain_utils.h"
 #include "widgets/holiday/holiday_banner_overlay.h"
+#include "widgets/unified_app_bar.h"
 
 using testsupport::spinEvents;
 
@@ -99,3 +100,36 @@ TEST_F(HomeHolidayTest, EggsSwitchedOffShowNothing)
 }
 
 } // namespace
+
+TEST_F(HomeHolidayTest, TheBannerDropsInBelowTheHomeAppBar)
+{
+    fw::ScopedManualClock time(QDateTime(QDate(2026, 7, 1), QTime(10, 0)).toMSecsSinceEpoch());
+    forceHoliday(HolidayEffectType::none, {});
+    openApp(Routes::home, QSize(1280, 720));
+    advance(time, 1600);
+    const QList<HolidayBannerOverlay *> banners = app->window()->findChildren<HolidayBannerOverlay *>();
+    ASSERT_EQ(banners.size(), 1);
+    HolidayBannerOverlay *banner = banners.first();
+    advance(time, HolidayBannerOverlay::entranceMs); // the card fully in for the shots
+    for (const QSize size : { QSize(1280, 720), QSize(500, 800) }) {
+        SCOPED_TRACE(size.width());
+        app->window()->resize(size);
+        spinEvents(20);
+        const QRect card = banner->cardRect().toRect().translated(banner->pos());
+        int bars = 0;
+        for (UnifiedAppBar *bar : app->window()->findChildren<UnifiedAppBar *>()) {
+            if (!bar->isVisibleTo(app->window()))
+                continue;
+            ++bars;
+            const QRect barRect(bar->mapTo(app->window(), QPoint(0, 0)), bar->size());
+            EXPECT_FALSE(card.intersects(barRect)) << "card " << card.y() << ".." << card.bottom() << " over bar "
+                                                   << barRect.y() << ".." << barRect.bottom();
+            EXPECT_LE(card.top() - barRect.bottom(), 24) << "right under the bar";
+        }
+        EXPECT_GE(bars, 1) << "the home shows its app bar";
+        screenshot(QStringLiteral("holiday_banner_%1").arg(size.width()));
+    }
+    setDark(true);
+    spinEvents(20);
+    screenshot(QStringLiteral("holiday_banner_500_dark"));
+}

@@ -10,6 +10,7 @@
 #include "modules/invite/invite_binding.h"
 #include "modules/invite/invite_controller.h"
 #include "modules/invite/invite_page.h"
+#include "support/bounce_probe.h"
 #include "support/clock_pump.h"
 #include "support/fake_server.h"
 #include "support/http_answers.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -80,6 +82,14 @@ TEST(InviteRecords, FieldsDecodeWithDefaultsAndStrictTypes)
     const InviteStats s = InviteStats::fromMap(Json::parse(R"({"totalInvites":4})"));
     EXPECT_EQ(s.totalInvites, 4);
     EXPECT_EQ(s.pendingRewardInvites, 0);
+    // Counts the server gets wrong show as none, never negative or wrapped.
+    const InviteStats wrong = InviteStats::fromMap(Json::parse(
+        R"({"totalInvites":-3,"todayInvites":2.9,"monthInvites":1e30,"rewardedInvites":2147483648,"pendingRewardInvites":-0.5})"));
+    EXPECT_EQ(wrong.totalInvites, 0);
+    EXPECT_EQ(wrong.todayInvites, 2);
+    EXPECT_EQ(wrong.monthInvites, 0);
+    EXPECT_EQ(wrong.rewardedInvites, 0);
+    EXPECT_EQ(wrong.pendingRewardInvites, 0);
     struct Letter {
         const char *json;
         QString letter;
@@ -228,6 +238,28 @@ TEST_F(InviteTest, CopyShareAndBothLayouts)
     controller().copyInviteCode();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(toastMessages().contains(QStringLiteral("暂无邀请码")));
+}
+
+TEST_F(InviteTest, TheInvitationListBouncesAtItsEndInBothLayouts)
+{
+    testsupport::SteppedAnimationClock animations;
+    server->on("POST", InviteApi::recordsPath, Response::json(page(0, 4, 12)));
+    UserInfoBean user;
+    user.userId = QStringLiteral("u1");
+    signIn(QStringLiteral("tok-invite-abcdefghijklmnop"), user);
+    for (const QSize size : { QSize(700, 1000), QSize(1400, 900) }) {
+        SCOPED_TRACE(size.width());
+        if (!window) {
+            openInvite(size);
+        } else {
+            replaceAll(QStringLiteral("/blank"));
+            window->resize(size);
+            push(Routes::invite);
+        }
+        ASSERT_TRUE(testsupport::pumpUntil(manual(), [&] { return controller().records().size() == 4; }));
+        testsupport::spinEvents(10);
+        EXPECT_EQ(testsupport::bouncesAtItsEnd(currentPage<InvitePage>()->scrollArea(), animations), "");
+    }
 }
 
 } // namespace

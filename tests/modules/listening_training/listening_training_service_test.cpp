@@ -1,6 +1,7 @@
 #include "support/app_harness.h"
 
 #include "modules/listening_training/services/listening_training_service.h"
+#include "modules/listening_training/services/listening_words_source.h"
 #include "widgets/effects/effect_random.h"
 
 #include <QSet>
@@ -152,6 +153,59 @@ TEST_F(ListeningTrainingServiceTest, AServerRepeatingItsBatchEndsThePagingAtTheF
         for (const ListeningQuestion &q : questions)
             texts.insert(q.text);
         EXPECT_EQ(texts.size(), 10);
+    }
+}
+
+TEST_F(ListeningTrainingServiceTest, PagingEndsAtThePageThatBringsTooFewNewWords)
+{
+    // The server answers every page with `size` words under a total never reached: the words of
+    // the first page again, with `fresh` of them replaced by words not seen before.
+    const QString path = QStringLiteral("/api/learning/words");
+    struct Case {
+        const char *what;
+        int size;
+        int fresh;
+        int requests;
+        int questions;
+    };
+    const Case cases[] = {
+        // One new word in ten: the second page ends the paging, its new word kept.
+        { "one new word per page of ten", 10, 1, 2, 11 },
+        // Half the page new: paging goes on to the page the server ends with no words, and the
+        // pages are kept whole, as a page that brings enough is.
+        { "half the page new", 10, 5, 4, 30 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto served = std::make_shared<int>(0);
+        const int size = c.size;
+        const int fresh = c.fresh;
+        server->onHandler("POST", path, [served, size, fresh](const testsupport::Request &) {
+            const int page = ++*served;
+            Json words = Json::array();
+            // Three pages of words, then an empty one.
+            if (page <= 3) {
+                for (int i = 0; i < size; ++i) {
+                    const bool isNew = page > 1 && i < fresh;
+                    const int id = isNew ? page * 1000 + i : i;
+                    words.push_back({ { "wordId", "w" + std::to_string(id) }, { "word", "слово" + std::to_string(id) },
+                        { "translation", "词" } });
+                }
+            }
+            const Json body = { { "code", 2000 }, { "success", true },
+                { "data", { { "totalCount", 1000000 }, { "words", words } } } };
+            return Response::json(QByteArray::fromStdString(body.dump()));
+        });
+        ListeningTrainingDependencies d;
+        d.random = std::make_shared<EffectRandom>(7);
+        d.dailyGoal = [size] { return size; };
+        d.fetchWords = &fetchListeningWords;
+        ListeningTrainingService service(d);
+        const QList<ListeningQuestion> questions = runTask(
+            service.generateQuestionsFromLearningWords(QStringLiteral("b1"), ListeningQuestionType::word, false));
+        EXPECT_EQ(server->requestCount("POST", path), c.requests);
+        EXPECT_EQ(questions.size(), c.questions);
+        server->clearRequests();
     }
 }
 

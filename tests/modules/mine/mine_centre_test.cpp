@@ -4,6 +4,7 @@
 #include "global/services/annual_report_service.h"
 #include "global/services/annual_report_viewed.h"
 #include "global/services/app_badge_service.h"
+#include "global/user_manager.h"
 #include "support/log_capture.h"
 #include "utils/sp_service.h"
 
@@ -267,6 +268,37 @@ TEST_F(MineCentreTest, ALoadEndingAfterSignOutWritesNoProfileRankingOrBadge)
     EXPECT_EQ(badge->badgeCount.value(), badgeBefore);
 }
 
+TEST_F(MineCentreTest, TheAnnualReportNeedsATokenAndAsksAsTheDeviceWhenTheRecordHasNoId)
+{
+    const int year = 2025;
+    const QString available = AnnualReportService::availablePath + QString::number(year);
+    const QString config = AnnualReportService::configPath + QString::number(year);
+    server->on("POST", available, Response::json(envelope(Json(true))));
+    server->on("GET", config,
+        Response::json(envelope(Json{
+            { "year", year }, { "enabled", true }, { "reportUrl", "https://r" }, { "displayLocation", "both" } })));
+    AnnualReportService service;
+    // Signed out: nothing is asked.
+    EXPECT_FALSE(runTask(service.isAnnualReportAvailable(year)));
+    EXPECT_FALSE(runTask(service.getAnnualReportConfig(year)).has_value());
+    EXPECT_EQ(server->requestCount("POST", available), 0);
+    EXPECT_EQ(server->requestCount("GET", config), 0);
+
+    signIn(QStringLiteral("tok-no-id"), UserInfoBean{ .nickname = QStringLiteral("无号") });
+    settle();
+    const int asked = server->requestCount("POST", available);
+    EXPECT_TRUE(runTask(service.isAnnualReportAvailable(year)));
+    EXPECT_EQ(server->requestCount("POST", available), asked + 1);
+    const std::optional<AnnualReportConfig> got = runTask(service.getAnnualReportConfig(year));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->reportUrl, QStringLiteral("https://r"));
+    const QList<testsupport::Request> sent = server->requests("GET", config);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(sent.last().header("userid")), UserManager::instance().getUserid());
+    EXPECT_FALSE(UserManager::instance().getUserid().isEmpty());
+    EXPECT_EQ(sent.last().header("session-token"), QByteArray("tok-no-id"));
+}
+
 TEST_F(MineCentreTest, AnnualReportBadgeAndTheUnreadTotal)
 {
     const int year = QDateTime::fromMSecsSinceEpoch(clock->clock.nowMs()).date().year();
@@ -304,6 +336,40 @@ TEST_F(MineCentreTest, AnnualReportBadgeAndTheUnreadTotal)
         c.showAnnualReportBadge.set(!k.badge);
         runTask(c._checkAnnualReportStatus());
         EXPECT_EQ(c.showAnnualReportBadge.value(), k.badge);
+    }
+
+    // A configuration without one of its required keys, or with another type, is none: no badge,
+    // whatever its place says.
+    const Json good{ { "year", year }, { "enabled", true }, { "reportUrl", "https://r" }, { "displayLocation", "both" } };
+    struct Broken {
+        const char *name;
+        const char *key;
+        Json value; // null: the key is left out
+    };
+    const Broken broken[] = {
+        { "no enabled", "enabled", nullptr },
+        { "no year", "year", nullptr },
+        { "no reportUrl", "reportUrl", nullptr },
+        { "enabled as text", "enabled", "true" },
+        { "year as text", "year", std::to_string(year) },
+        { "year as a fraction", "year", double(year) + 0.5 },
+        { "reportUrl as a number", "reportUrl", 7 },
+        { "description as a number", "description", 7 },
+    };
+    server->on("POST", available, Response::json(envelope(Json(true))));
+    runTask(sp->setBool(QStringLiteral("annual_report_viewed_") + QString::number(year), false));
+    for (const Broken &b : broken) {
+        SCOPED_TRACE(b.name);
+        Json data = good;
+        if (b.value.is_null())
+            data.erase(b.key);
+        else
+            data[b.key] = b.value;
+        server->on("GET", config, Response::json(envelope(data)));
+        c.showAnnualReportBadge.set(true);
+        runTask(c._checkAnnualReportStatus());
+        EXPECT_FALSE(c.showAnnualReportBadge.value());
+        EXPECT_FALSE(runTask(AnnualReportService().getAnnualReportConfig(year)).has_value());
     }
 
     // The announcements page's hand-over re-checks: once viewed, the badge goes.

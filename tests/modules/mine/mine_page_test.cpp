@@ -11,10 +11,12 @@
 #include "modules/mine/views/message_notification_button.h"
 #include "modules/mine/views/spring_lantern.h"
 #include "modules/mine/views/user_profile_card.h"
+#include "support/bounce_probe.h"
 #include "widgets/app_background.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 namespace {
 
@@ -100,6 +102,20 @@ TEST_F(MinePageShotsTest, SignedOutShowsThePromptAndAnInertStatisticsCard)
         shot(dark ? QStringLiteral("page_signed_out_dark") : QStringLiteral("page_signed_out_light"));
     }
     setDark(false);
+}
+
+TEST_F(MinePageShotsTest, ThePageBouncesAtItsEndUprightAndSideways)
+{
+    testsupport::SteppedAnimationClock animations;
+    MinePage *page = open();
+    ASSERT_NE(page, nullptr);
+    for (const QSize size : { QSize(700, 1000), QSize(1400, 800) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        EXPECT_EQ(page->landscape(), size.width() == 1400);
+        EXPECT_EQ(
+            testsupport::bouncesAtItsEnd(page->findChild<QScrollArea *>(QStringLiteral("mineScroll")), animations), "");
+    }
 }
 
 TEST_F(MinePageShotsTest, ALoadingProfileShowsTheFullPagePlaceholder)
@@ -226,6 +242,21 @@ TEST_F(MinePageShotsTest, TheMessageBellCountsAndOpensTheAnnouncements)
     spinEvents(5);
     spinEvents(5);
     EXPECT_EQ(MessageNotificationButton::badgeText(page->messageButton()->unreadCount()), QStringLiteral("99+"));
+}
+
+TEST_F(MinePageShotsTest, APopOfItsOwnRouteRecordsTheTabAndAPopAboveItDoesNot)
+{
+    ASSERT_NE(open(), nullptr);
+    push(QStringLiteral("/blank"));
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == QStringLiteral("/blank"); }));
+    tabIndex.set(0);
+    ASSERT_TRUE(nav().back());
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == QStringLiteral("/mine-tab"); }));
+    EXPECT_EQ(tabIndex.value(), 0) << "the route above the tab went, not the tab's";
+    // Whether the tab's route then leaves or, as the last one, stays, the pop asked of it records.
+    nav().back();
+    spinEvents(5);
+    EXPECT_EQ(tabIndex.value(), MineController::tabIndex);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "modules/mine/my_audio/my_audio_controller.h"
 #include "modules/mine/my_audio/my_audio_page.h"
 #include "modules/word_actions/word_pronunciation_api.h"
+#include "support/bounce_probe.h"
 #include "support/clock_pump.h"
 #include "support/doubles/fake_audio_backend.h"
 #include "utils/screen_utils.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -139,6 +141,21 @@ TEST_F(MyAudioTest, ListsTheRecordingsAsTheUsersOwnAndShowsTheirLengths)
             dark ? QStringLiteral("my_audio_list_dark") : QStringLiteral("my_audio_list_light"));
     }
     setDark(false);
+}
+
+TEST_F(MyAudioTest, TheListOfRecordingsBouncesAtItsEnd)
+{
+    testsupport::SteppedAnimationClock animations;
+    Json list = Json::array();
+    for (qint64 id = 1; id <= 12; ++id)
+        list.push_back(recording(id));
+    answerList(list);
+    MyAudioPage *page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->controller()->pronunciations.value().size(), 12);
+    spinEvents(10);
+    EXPECT_EQ(
+        testsupport::bouncesAtItsEnd(page->findChild<QScrollArea *>(QStringLiteral("myAudioScroll")), animations), "");
 }
 
 TEST_F(MyAudioTest, FailedOrHangingLoadsEndInTheEmptyList)

@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<QuestDataManager> catalogue;
 };
 
-TEST_F(QuestMapTest, EveryLevelIsOpenAndAVisitedIdCountsForBothOfItsNodes)
+TEST_F(QuestMapTest, EveryLevelIsOpenAVisitIsNoPassAndAPassedIdCountsForBothOfItsNodes)
 {
     QuestMapController &m = map();
     EXPECT_FALSE(m.isLoading());
@@ -53,13 +53,21 @@ TEST_F(QuestMapTest, EveryLevelIsOpenAndAVisitedIdCountsForBothOfItsNodes)
     EXPECT_EQ(m.getCurrentLevelIndex(), 0);
     EXPECT_EQ(m.levels()[0].get(), catalogue->getAllLevels()[0].get()) << "the map shows the catalogue's records";
 
+    auto marked = [&] {
+        int n = 0;
+        for (const QuestLevelPtr &l : m.levels())
+            n += l->isCompleted ? 1 : 0;
+        return n;
+    };
     QuestProgressService::to().markLevelAsVisited("level_21");
+    m.refreshLevels();
+    EXPECT_EQ(marked(), 0) << "an opened level is not a passed one";
+    EXPECT_EQ(m.getCurrentLevelIndex(), 0);
+
+    QuestProgressService::to().completeLevel("level_21", 90, 9, 10);
     QuestProgressService::to().completeLevel("level_0", 80, 8, 10);
     m.refreshLevels();
-    int marked = 0;
-    for (const QuestLevelPtr &l : m.levels())
-        marked += l->isCompleted ? 1 : 0;
-    EXPECT_EQ(marked, 3);
+    EXPECT_EQ(marked(), 3);
     EXPECT_TRUE(m.levels()[21]->isCompleted);
     EXPECT_TRUE(m.levels()[22]->isCompleted);
     EXPECT_EQ(m.levels()[0]->score, 80);
@@ -88,8 +96,8 @@ TEST_F(QuestMapTest, TheMapAwaitsTheLevelRouteAndRefreshesOnReturn)
     const QVariantMap args = nav().arguments().toMap();
     EXPECT_EQ(args.value("level").value<QuestLevelPtr>().get(), first.get());
     EXPECT_FALSE(done);
-    // The level page records the visit; the map sees it only once the route closes.
-    QuestProgressService::to().markLevelAsVisited("level_0");
+    // The level page records the pass; the map sees it only once the route closes.
+    QuestProgressService::to().completeLevel("level_0", 100, 8, 8);
     EXPECT_FALSE(first->isCompleted);
     nav().back();
     testsupport::spinEvents(0);
@@ -100,11 +108,11 @@ TEST_F(QuestMapTest, TheMapAwaitsTheLevelRouteAndRefreshesOnReturn)
     EXPECT_TRUE(server->requests().isEmpty()) << "the course never calls a server";
 }
 
-TEST_F(QuestMapTest, AllOpenedGivesTheLastIndexAndNoLevelsGiveNone)
+TEST_F(QuestMapTest, AllPassedGivesTheLastIndexAndNoLevelsGiveNone)
 {
     QuestMapController &m = map();
     for (const QuestLevelPtr &l : m.levels())
-        QuestProgressService::to().markLevelAsVisited(l->levelId);
+        QuestProgressService::to().completeLevel(l->levelId, 100, 1, 1);
     m.refreshLevels();
     EXPECT_EQ(m.getCurrentLevelIndex(), 47);
 
@@ -166,7 +174,7 @@ TEST_F(QuestMapTest, ThePathJoinsConsecutiveCentresWithCubicCurves)
 TEST_F(QuestMapTest, TheDelayedScrollDoesNothingOnceTheMapHasClosed)
 {
     // Two maps on scroll areas tall enough to move: the open one scrolls after 300 ms, the closed one not.
-    QuestProgressService::ensureRegistered().markLevelAsVisited("level_0");
+    QuestProgressService::ensureRegistered().completeLevel("level_0", 100, 1, 1);
     QScrollArea openArea, closedArea;
     for (QScrollArea *area : {&openArea, &closedArea}) {
         auto *content = new QWidget;

@@ -1,5 +1,6 @@
 #include "app_pages.h"
 #include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
 #include "framework/container.h"
@@ -21,8 +22,8 @@
 #include "support/frozen_animation_clock.h"
 #include "support/run_task.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/elided_text.h"
 #include "widgets/unified_app_bar.h"
-#include "design/app_icon.h"
 
 #include "quest_content_fixture.h"
 #include "quest_fixture.h"
@@ -146,7 +147,7 @@ TEST_F(QuestPagesTest, TheMapInItsThreeLayoutsScrollsToTheCurrentNode)
         useCatalogue(questfixture::tableProviders);
         QuestProgressService::ensureRegistered().resetAllProgress();
         for (const char *id : {"level_0", "level_1", "level_2", "level_3", "level_4", "level_6"})
-            QuestProgressService::to().markLevelAsVisited(QString::fromLatin1(id));
+            QuestProgressService::to().completeLevel(QString::fromLatin1(id), 100, 1, 1);
         testsupport::SteppedAnimationClock animations;
         QuestMapPage *page = openMap(c.size);
         ASSERT_TRUE(page);
@@ -156,14 +157,14 @@ TEST_F(QuestPagesTest, TheMapInItsThreeLayoutsScrollsToTheCurrentNode)
         EXPECT_EQ(page->mapLayout().itemHeight, c.pitch);
         const QList<QuestLevelNode *> nodes = page->canvas()->findChildren<QuestLevelNode *>();
         ASSERT_EQ(nodes.size(), 48);
-        // Node 0: the check of a visited level; node 7 (level_7, never opened): its own icon.
+        // Node 0: the check of a passed level; node 7 (level_7, never passed): its own icon.
         QuestLevelNode *first = child<QuestLevelNode>(page->canvas(), "levelNode0");
         ASSERT_TRUE(first);
         EXPECT_EQ(first->centreIcon(), Icons::check);
         QuestLevelNode *seventh = child<QuestLevelNode>(page->canvas(), "levelNode7");
         ASSERT_TRUE(seventh);
         EXPECT_EQ(seventh->centreIcon(), QuestIconMapper::getIcon(seventh->level()->iconCode));
-        EXPECT_EQ(m->getCurrentLevelIndex(), 6) << "level_5 at position 6 was never opened";
+        EXPECT_EQ(m->getCurrentLevelIndex(), 6) << "level_5 at position 6 was never passed";
 
         clock->clock.advance(QuestMapController::scrollDelayMs);
         for (int t = 0; t < QuestMapController::scrollAnimationMs; t += 50)
@@ -386,10 +387,99 @@ TEST_F(QuestPagesTest, AFailedRunOffersRetryAndARouteWithoutALevelStillLeaves)
     EXPECT_TRUE(child<QLabel>(empty, "emptyQuestions"));
 }
 
+TEST_F(QuestPagesTest, LeavingALevelThroughTheExitConfirmationPutsNoCheckOnTheMap)
+{
+    useCatalogue(questfixture::contentProviders);
+    QuestMapPage *page = openMap(QSize(500, 800));
+    ASSERT_TRUE(page);
+    QuestLevelNode *node = child<QuestLevelNode>(page->canvas(), "levelNode0");
+    ASSERT_TRUE(node);
+    const QString id = node->level()->levelId;
+    const IconName own = node->centreIcon();
+    ASSERT_NE(own, Icons::check);
+    click(node);
+    settle();
+    QuestLearningPage *level = currentPage<QuestLearningPage>();
+    ASSERT_TRUE(level);
+    auto *bar = level->findChild<UnifiedAppBar *>();
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->leadingRect().center());
+    settle();
+    fw::ModalLayer *layer = window->modalLayer();
+    ASSERT_EQ(layer->openCount(), 1) << "leaving asks first";
+    QAbstractButton *confirm = nullptr;
+    for (QAbstractButton *b : layer->topContent()->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("确定"))
+            confirm = b;
+    ASSERT_TRUE(confirm);
+    click(confirm);
+    settle();
+    settle();
+    ASSERT_EQ(currentPage<QuestMapPage>(), page);
+    const LevelProgressData *record = QuestProgressService::to().levelProgress().value(id);
+    ASSERT_TRUE(record) << "the visit is recorded";
+    EXPECT_FALSE(record->isCompleted);
+    EXPECT_FALSE(QuestProgressService::to().completedLevels().contains(id));
+    EXPECT_FALSE(page->controller()->levels()[0]->isCompleted);
+    node = child<QuestLevelNode>(page->canvas(), "levelNode0");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->centreIcon(), own) << "no check on a level that was only opened";
+    EXPECT_EQ(page->controller()->getCurrentLevelIndex(), 0);
+}
+
+TEST_F(QuestPagesTest, ClippedPointTitlesEndInAnEllipsisAndTheChosenOptionIsSemiBold)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark);
+        closeWindow();
+        setDark(dark);
+        useCatalogue(questfixture::contentProviders);
+        showWindow(AppPages::pages(), QSize(1400, 900));
+        QuestLevelPtr level;
+        for (const QuestLevelPtr &l : QuestDataManager::instance().getAllLevels())
+            if (l->levelId == QStringLiteral("level_0"))
+                level = l;
+        ASSERT_TRUE(level);
+        const QString longTitle
+            = QStringLiteral("告别时的各种说法：正式场合与熟人之间的区别，以及在电话里、信里和网上聊天时怎样说再见");
+        level->knowledgePoints[1].title = longTitle;
+        push(Routes::questLearning, QVariantMap{ { QStringLiteral("level"), QVariant::fromValue(level) } });
+        settle();
+        QuestLearningPage *page = currentPage<QuestLearningPage>();
+        ASSERT_TRUE(page);
+        QWidget *list = child<QWidget>(page, "knowledgeList");
+        ASSERT_TRUE(list);
+        const QList<ElidedText *> titles = list->findChildren<ElidedText *>(QStringLiteral("pointTitle"));
+        ASSERT_EQ(titles.size(), 2);
+        EXPECT_FALSE(titles[0]->isElided());
+        ASSERT_TRUE(titles[1]->isElided());
+        const QStringList lines = titles[1]->linesAt(titles[1]->width());
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        EXPECT_LE(titles[1]->height(), titles[1]->heightForWidth(titles[1]->width()));
+        screenshot(QStringLiteral("quest"), QStringLiteral("knowledge_long_title_") + (dark ? "dark" : "light"));
+
+        click(child<QWidget>(page, "skipLearningButton"));
+        ASSERT_TRUE(qobject_cast<TestView *>(page->currentView()));
+        QWidget *chosen = child<QWidget>(page, "option1");
+        ASSERT_TRUE(chosen);
+        click(chosen);
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            QWidget *row = child<QWidget>(page, QStringLiteral("option%1").arg(i));
+            ASSERT_TRUE(row);
+            QLabel *label = child<QLabel>(row, "optionLabel");
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->font().weight(), i == 1 ? QFont::DemiBold : QFont::Normal) << i;
+        }
+        screenshot(QStringLiteral("quest"), QStringLiteral("test_chosen_option_") + (dark ? "dark" : "light"));
+    }
+}
+
 TEST_F(QuestPagesTest, TheMenuUnlocksAllAndTheResetAsksFirst)
 {
     useCatalogue(questfixture::tableProviders);
-    QuestProgressService::ensureRegistered().markLevelAsVisited("level_0");
+    QuestProgressService::ensureRegistered().completeLevel("level_0", 100, 1, 1);
     QuestMapPage *page = openMap(QSize(500, 800));
     ASSERT_TRUE(page);
     page->_showMenuDialog();

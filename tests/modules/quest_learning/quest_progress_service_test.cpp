@@ -1,3 +1,4 @@
+#include "base/outside_json.h"
 #include "framework/container.h"
 #include "modules/quest_learning/services/quest_progress_service.h"
 #include "support/controller_harness.h"
@@ -64,7 +65,8 @@ TEST_F(QuestProgressTest, VisitOncePassTwiceAndReadItAllBack)
         ASSERT_TRUE(visited);
         EXPECT_FALSE(visited->isCompleted);
         EXPECT_EQ(visited->attempts, 0);
-        EXPECT_EQ(s.completedLevels(), (QList<QString>{"level_0"}));
+        EXPECT_TRUE(s.completedLevels.isEmpty()) << "a visit is no pass";
+        EXPECT_TRUE(sp->getList(kCompleted).isEmpty());
 
         clock->clock.setNowMs(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 123)).toMSecsSinceEpoch());
         s.completeLevel("level_0", 70, 7, 10);
@@ -170,7 +172,7 @@ TEST_F(QuestProgressTest, RecordsOfTheWrongKindAreSkippedAndTheTextIsKept)
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->completedAt.has_value());
     EXPECT_EQ(second->attempts, 1);
-    EXPECT_EQ(s.completedLevels(), (QList<QString>{"level_0", "level_2"}));
+    EXPECT_EQ(s.completedLevels(), (QList<QString>{ "level_0" })) << "level_2's record was never passed";
     EXPECT_EQ(errors.countWhere([](const LogCapture::Line &l) {
         return l.secTag == QStringLiteral("QuestProgressService.loadProgress");
     }),
@@ -184,9 +186,36 @@ TEST_F(QuestProgressTest, RecordsOfTheWrongKindAreSkippedAndTheTextIsKept)
     EXPECT_TRUE(storedProgress().contains("level_9"));
 }
 
+TEST_F(QuestProgressTest, AStoredCompletedListKeepsOnlyPassedLevelsAndThoseWithoutARecord)
+{
+    // Written by a version that listed every opened level as completed.
+    store(kProgress,
+        QStringLiteral(
+            R"({"level_0":{"levelId":"level_0","isCompleted":true,"score":80,"correctCount":8,"totalCount":10,"attempts":1},)"
+            R"("level_1":{"levelId":"level_1","isCompleted":false,"score":0,"correctCount":0,"totalCount":0,"attempts":0},)"
+            R"("level_3":{"levelId":"level_3","isCompleted":false,"score":0,"correctCount":0,"totalCount":0,"attempts":0}})"));
+    storeList(kCompleted, { "level_1", "level_0", "level_7", "level_3" });
+    QuestProgressService &s = service();
+    settle();
+    EXPECT_EQ(s.completedLevels(), (QList<QString>{ "level_0", "level_7" }));
+    EXPECT_EQ(s.levelProgress().size(), 3) << "the visits stay recorded as visits";
+    EXPECT_EQ(sp->getList(kCompleted), (QStringList{ "level_0", "level_7" })) << "and the store is told";
+
+    // Passing a visited level lists it again.
+    s.completeLevel("level_3", 90, 9, 10);
+    EXPECT_EQ(s.completedLevels(), (QList<QString>{ "level_0", "level_7", "level_3" }));
+}
+
 TEST_F(QuestProgressTest, ATextThatIsNoObjectSurvivesUnderItsBackupKey)
 {
-    for (const QString &text : {QStringLiteral("{not json"), QStringLiteral("[1,2,3]"), QStringLiteral("\"level\"")}) {
+    // A readable record beside a value nested past the app's bound: the text is refused whole.
+    const QString tooDeep
+        = QStringLiteral(R"({"level_0":{"levelId":"level_0","isCompleted":true,"score":80,"correctCount":8,)"
+                         R"("totalCount":10,"extra":)")
+        + QString(maxJsonDepth + 10, QLatin1Char('[')) + QString(maxJsonDepth + 10, QLatin1Char(']'))
+        + QStringLiteral("}}");
+    for (const QString &text :
+        { QStringLiteral("{not json"), QStringLiteral("[1,2,3]"), QStringLiteral("\"level\""), tooDeep }) {
         SCOPED_TRACE(text.toStdString());
         fw::Container::instance().remove<QuestProgressService>({}, true);
         store(kProgress, text);

@@ -1,6 +1,7 @@
 #include "radio_fixture.h"
 
 #include "modules/radio/data/reroror_radio_stations.h"
+#include "support/ui_gap_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,106 @@ TEST_F(RadioDirectoryTest, SearchSendsTheQueryAndNoCommonHeaders)
     ASSERT_EQ(found.size(), 1);
     const testsupport::Request request = mirror.lastRequest();
     EXPECT_EQ(request.rawQuery,
-        QStringLiteral("language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true"));
+        QStringLiteral("language=russian&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true"));
     EXPECT_EQ(request.header("User-Agent"), QByteArray("Zorvik-Reroror-Learning/1.0"));
     EXPECT_EQ(request.header("Accept"), QByteArray("application/json"));
     for (const char *name : { "uuid", "userid", "session-token", "app-id", "device-model", "device-name",
              "platform-system", "version-name", "request-timestamp", "latitude", "language" })
         EXPECT_FALSE(request.hasHeader(name)) << name;
+}
+
+// The language tag is a setting: the directory's own name of the learner's language by default.
+TEST_F(RadioDirectoryTest, LanguageTagIsASetting)
+{
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(3) })));
+    registerServices({ mirror.baseUrl() });
+    setVariable("ZORVIK_RADIO_LANGUAGE", "Ukrainian");
+    runTask(api->searchRerororStations());
+    EXPECT_TRUE(mirror.lastRequest().rawQuery.startsWith(QStringLiteral("language=ukrainian&countrycode!=RU&")))
+        << mirror.lastRequest().rawQuery.toStdString();
+}
+
+// An answer that decodes to no station (junk, or only stations the filter turns away) is that
+// mirror's failure: the rotation asks the next one.
+TEST_F(RadioDirectoryTest, AnAnswerWithNoStationMovesToTheNextMirror)
+{
+    Json ruOnly = directoryStation(1);
+    ruOnly["countrycode"] = "RU";
+    Json fileOnly = directoryStation(2);
+    fileOnly["url_resolved"] = "file:///etc/passwd";
+    const QList<QByteArray> emptyAnswers = { directoryAnswer({ Json(1), Json("junk"), Json::array() }),
+        directoryAnswer({ ruOnly, fileOnly }), QByteArray("[]") };
+    for (const QByteArray &empty : emptyAnswers) {
+        SCOPED_TRACE(empty.left(60).toStdString());
+        FakeServer first;
+        FakeServer second;
+        first.on("GET", QStringLiteral("/json/stations/search"), Response::json(empty));
+        second.on(
+            "GET", QStringLiteral("/json/stations/search"), Response::json(directoryAnswer({ directoryStation(7) })));
+        fw::Container::instance().remove<RadioBrowserApiService>(QString(), true);
+        fw::Container::instance().remove<RadioBackgroundService>(QString(), true);
+        fw::Container::instance().remove<RadioSleepTimerService>(QString(), true);
+        registerServices({ first.baseUrl(), second.baseUrl() });
+        const QList<RadioStation> found = runTask(api->searchRerororStations());
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first().name, QStringLiteral("Станция 7"));
+        EXPECT_EQ(first.requestCount("GET", QStringLiteral("/json/stations/search")), 1);
+        EXPECT_EQ(second.requestCount("GET", QStringLiteral("/json/stations/search")), 1);
+        EXPECT_EQ(api->currentServer(), second.baseUrl());
+    }
+}
+
+// Reading stops at the 100th kept station: what follows is never examined, not even text that
+// would not parse.
+TEST(RadioDirectoryFilterTest, ReadingStopsAtTheCut)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 150; ++i)
+        body += QByteArray::fromStdString(directoryStation(i).dump()) + ",\n ";
+    const QByteArray tail[] = { QByteArray("{\"name\": broken"), QByteArray("]"), QByteArray("{}]") };
+    for (const QByteArray &end : tail) {
+        SCOPED_TRACE(end.toStdString());
+        const RadioBrowserApiService::Decoded decoded = RadioBrowserApiService::decodeStations(body + end);
+        ASSERT_EQ(decoded.stations.size(), 100);
+        EXPECT_EQ(decoded.stations.last().name, QStringLiteral("Станция 99"));
+    }
+    // Before the cut a malformed element still fails the answer, and an unfinished one too.
+    EXPECT_THROW(RadioBrowserApiService::decodeStations("[{\"name\": broken}]"), std::exception);
+    EXPECT_THROW(RadioBrowserApiService::decodeStations("[{\"url\": \"https://a.example/x\"}"), std::exception);
+    EXPECT_EQ(RadioBrowserApiService::decodeStations(" [ ] ").stations.size(), 0);
+}
+
+// A huge answer is read off the UI thread: tens of thousands of stations the filter turns away
+// keep no turn of the event loop waiting for long.
+TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < 60000; ++i) {
+        Json rejected = directoryStation(i);
+        rejected["countrycode"] = "RU";
+        body += QByteArray::fromStdString(rejected.dump()) + ",";
+    }
+    body += QByteArray::fromStdString(directoryStation(1).dump()) + "]";
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::json(body));
+    registerServices({ mirror.baseUrl() });
+    testsupport::UiGapMeter gaps;
+    bool done = false;
+    QList<RadioStation> found;
+    fw::fireAndForget(
+        [](RadioBrowserApiService *service, bool *finished, QList<RadioStation> *out) -> QCoro::Task<> {
+            *out = co_await service->searchRerororStations();
+            *finished = true;
+        }(api, &done, &found),
+        QStringLiteral("test.search"));
+    // The answer arrives first; the gap is measured from then on, while it is read.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return mirror.requestCount() == 1; }, 10000));
+    gaps.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
+    gaps.stop();
+    EXPECT_EQ(found.size(), 1);
+    EXPECT_LT(gaps.longestMs(), 150) << "the longest wait of the UI thread in ms";
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address
@@ -206,6 +301,13 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
         { "https://radio.ru.example:443/live", "", "DE", false },
         { "https://chanson.ru.example:8041/x.mp3", "", "DE", true },
         { "HTTPS://STREAM.EXAMPLE/LIVE", "", "DE", true },
+        // Only http and https reach a player, whichever field carries the address.
+        { "file:///etc/passwd", "", "DE", false },
+        { "https://stream.delta-radio.example/a", "file:///dev/zero", "DE", false },
+        { "udp://239.0.0.1:1234", "", "DE", false },
+        { "javascript:alert(1)", "", "DE", false },
+        { "rtsp://stream.delta-radio.example/live", "", "DE", false },
+        { "https:///no-host", "", "DE", false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);

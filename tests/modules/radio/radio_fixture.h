@@ -30,6 +30,25 @@ inline quint16 refusedPort()
     return port;
 }
 
+/// Makes `mirror` a directory whose station search is down (503) and whose by-name search finds
+/// every name asked for, with the stream `streamBase` + "/" + a number of the name; counts the
+/// by-name searches in `asked` when given.
+inline void answerEveryName(testsupport::FakeServer &mirror, const QString &streamBase, int *asked = nullptr)
+{
+    mirror.on("GET", QStringLiteral("/json/stations/search"), testsupport::Response::text(503, "down"));
+    mirror.onHandler(
+        "GET", QStringLiteral("/json/stations/byname/*"), [streamBase, asked](const testsupport::Request &r) {
+            if (asked)
+                ++*asked;
+            const QString name = r.path.mid(RadioBrowserApiService::byNamePath.size());
+            const QString url = streamBase + QLatin1Char('/') + QString::number(qHash(name));
+            Json list = Json::array();
+            list.push_back(
+                Json{ { "name", name.toStdString() }, { "url_resolved", url.toStdString() }, { "lastcheckok", 1 } });
+            return testsupport::Response::json(QByteArray::fromStdString(list.dump()));
+        });
+}
+
 /// A loopback server that takes connections and never writes a byte (a host that never answers,
 /// also for a TLS handshake).
 class SilentServer : public QObject {

@@ -12,14 +12,20 @@
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
 #include "modules/radio/views/radio_state_views.h"
 #include "modules/radio/views/radio_station_card.h"
+#include "modules/radio/views/radio_style.h"
+#include "support/frozen_animation_clock.h"
 #include "support/toasts.h"
 #include "widgets/glyph_button.h"
+#include "widgets/glyph_icon.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/unified_app_bar_button.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -50,11 +56,13 @@ protected:
         media = std::make_shared<fw::FakeMediaNotification>();
         fw::Container::instance().put<AppAudioService>(
             std::make_unique<AppAudioService>(std::make_shared<FakeSpeech>(), media));
-        QStringList mirrors;
-        for (int i = 0; i < 6; ++i)
-            mirrors << QStringLiteral("http://127.0.0.1:%1").arg(refusedPort());
+        // Built-in stations find their streams on this mirror; its station search is down, so the
+        // list ends with the fall-back stations as without a directory.
+        directory = std::make_unique<testsupport::FakeServer>();
+        answerEveryName(*directory, QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
         auto &c = fw::Container::instance();
-        c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(mirrors), {}, true);
+        c.put<RadioBrowserApiService>(
+            std::make_unique<RadioBrowserApiService>(QStringList{ directory->baseUrl() }), {}, true);
         c.put<RadioBackgroundService>(
             std::make_unique<RadioBackgroundService>(std::make_unique<fw::FakeWakeLock>()), {}, true);
         timer = &c.put<RadioSleepTimerService>(std::make_unique<RadioSleepTimerService>(), {}, true);
@@ -110,6 +118,7 @@ protected:
         return screenshot(QStringLiteral("radio"), name, nullptr, 60);
     }
 
+    std::unique_ptr<testsupport::FakeServer> directory;
     std::shared_ptr<fw::FakeMediaNotification> media;
     RadioSleepTimerService *timer = nullptr;
     QPointer<RadioController> controller;
@@ -197,6 +206,102 @@ TEST_F(RadioPagesTest, FavouritesAndMiniPlayerFollowTheController)
         << "leaving the list stops playback";
 }
 
+// The mini-player spins 48 px while connecting; the signal pills carry their icons; the sleep
+// tiles put the icon above the label; a category chip blends into its selected look over 200 ms.
+TEST_F(RadioPagesTest, SpinnerPillsTilesAndChipsLookAsLaidOut)
+{
+    testsupport::SteppedAnimationClock animations;
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    _RadioCategoryChip *all = page->searchFilter()->chips().at(0);
+    _RadioCategoryChip *music = page->searchFilter()->chips().at(2);
+    EXPECT_EQ(all->selectionProgress(), 1.0);
+    EXPECT_EQ(music->selectionProgress(), 0.0);
+    music->click();
+    testsupport::spinEvents(2);
+    animations.step(100);
+    EXPECT_GT(music->selectionProgress(), 0.0);
+    EXPECT_LT(music->selectionProgress(), 1.0) << "halfway through the blend";
+    EXPECT_LT(all->selectionProgress(), 1.0);
+    animations.step(_RadioCategoryChip::blendMs);
+    EXPECT_EQ(music->selectionProgress(), 1.0);
+    EXPECT_EQ(all->selectionProgress(), 0.0);
+
+    fw::FakeStreamPlayer::scriptFor = [](fw::StreamPlayer::Role, const QUrl &) {
+        fw::FakeStreamPlayer::Script s;
+        s.start = fw::FakeStreamPlayer::Start::hangs;
+        return s;
+    };
+    select(controller->stations.value().first());
+    testsupport::spinEvents(10);
+    ASSERT_TRUE(controller->isRadioLoading());
+    auto *spinner = page->miniPlayer()->findChild<ProgressSpinner *>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisibleTo(page->miniPlayer()));
+    EXPECT_EQ(spinner->size(), QSize(48, 48));
+
+    timer->startTimer(10, [] {});
+    push(Routes::radioDetail);
+    auto *detail = currentPage<RadioDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    testsupport::spinEvents(10);
+    QList<IconName> pillIcons;
+    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill"))) {
+        EXPECT_TRUE(pill->isVisibleTo(detail));
+        for (GlyphIcon *icon : pill->findChildren<GlyphIcon *>())
+            pillIcons << icon->glyph();
+    }
+    EXPECT_EQ(pillIcons, (QList<IconName>{ RadioIcons::sensors, Icons::timer }));
+    EXPECT_EQ(detail->signalBarTimerText(), QStringLiteral("10:00"));
+
+    RadioSleepTimerDialog *sheet = RadioSleepTimerDialog::show();
+    ASSERT_NE(sheet, nullptr);
+    testsupport::spinEvents(10);
+    for (QToolButton *tile : sheet->presetTiles()) {
+        EXPECT_EQ(tile->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << tile->text().toStdString();
+        EXPECT_FALSE(tile->icon().isNull());
+    }
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(10);
+    timer->cancelTimer();
+    closeWindow();
+}
+
+// As a learner starts it with nothing set and no network, every lookup failing at once: at night
+// the region check is skipped and every built-in and fall-back station is listed, and a play says
+// why it cannot start; by day the failed probes count as blocked and the restriction view shows.
+TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
+{
+    auto &c = fw::Container::instance();
+    c.remove<RadioBrowserApiService>(QString(), true);
+    QStringList refused;
+    for (int i = 0; i < 6; ++i)
+        refused << QStringLiteral("http://127.0.0.1:%1").arg(refusedPort());
+    c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(refused), {}, true);
+
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().size(), 52);
+    QTest::mouseClick(page->findChildren<RadioStationCard *>().at(2), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return controller->playbackState.value() == RadioPlaybackState::error; }));
+    testsupport::spinEvents(10);
+    EXPECT_TRUE(testsupport::toastMessages(window.get())
+                    .contains(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试")));
+    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("已暂停"));
+    EXPECT_TRUE(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).isEmpty());
+    closeWindow();
+
+    clock->clock.setNowMs(RadioFixture::noonMs);
+    page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !controller->isCheckingLocation.value(); }));
+    testsupport::spinEvents(10);
+    EXPECT_EQ(page->content(), RadioPage::Content::restricted);
+    closeWindow();
+}
+
 TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
 {
     openRadio(QSize(700, 900));
@@ -251,7 +356,7 @@ TEST_F(RadioPagesTest, SleepSheetAndDisclaimer)
     testsupport::spinEvents(10);
     EXPECT_FALSE(sheet->runningPanel()->isVisibleTo(sheet));
     QStringList labels;
-    for (QPushButton *tile : sheet->presetTiles())
+    for (QToolButton *tile : sheet->presetTiles())
         labels << tile->text();
     EXPECT_EQ(labels, (QStringList{ "10 分钟", "30 分钟", "1 小时", "2 小时", "3 小时", "6 小时" }));
     sheet->presetTiles().at(1)->click();

@@ -71,6 +71,33 @@ TEST(RadioRegionVotesTest, FewerThanHalfReachableIsRestricted)
         EXPECT_EQ(GoogleAccessService::decide(c.votes), c.restricted) << c.votes.size();
 }
 
+// An error outside the named kinds still counts against reachability when its text speaks of a
+// time-out, the connection or the network; other such errors give no vote.
+TEST(RadioRegionVotesTest, ErrorTextsOfTimeOutsAndConnectionsVoteBlocked)
+{
+    using Outcome = PlainProbe::Outcome;
+    struct Case {
+        Outcome outcome;
+        const char *error;
+        std::optional<Vote> vote;
+    };
+    const Case cases[] = {
+        { Outcome::answered, "", Vote::reachable },
+        { Outcome::socket, "Connection refused", Vote::blocked },
+        { Outcome::timeout, "TimeoutException: no answer in time", Vote::blocked },
+        { Outcome::protocol, "Connection closed mid-header", std::nullopt },
+        { Outcome::other, "Operation TIMED OUT", Vote::blocked },
+        { Outcome::other, "Socket operation timeout", Vote::blocked },
+        { Outcome::other, "Network unreachable", Vote::blocked },
+        { Outcome::other, "Connection to proxy closed prematurely", Vote::blocked },
+        { Outcome::certificate, "SSL handshake failed: the connection was reset", Vote::blocked },
+        { Outcome::certificate, "The certificate has expired", std::nullopt },
+        { Outcome::other, "Unknown error", std::nullopt },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GoogleAccessService::voteFor(c.outcome, QString::fromLatin1(c.error)), c.vote) << c.error;
+}
+
 TEST(RadioRegionVotesTest, NightWindowIsNineInTheEveningToNineInTheMorning)
 {
     struct Case {

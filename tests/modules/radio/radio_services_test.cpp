@@ -32,9 +32,9 @@ TEST(RadioStationsTest, BuiltInAndFallBackLists)
     ASSERT_EQ(fallBack.size(), 18);
     QSet<QString> ids;
     for (const RadioStation &s : builtIn + fallBack) {
-        EXPECT_FALSE(s.streamUrl.isEmpty()) << s.id.toStdString();
-        EXPECT_TRUE(
-            s.streamUrl.startsWith(QLatin1String("http://")) || s.streamUrl.startsWith(QLatin1String("https://")));
+        // Every shipped station is found through the directory; none carries a fixed address.
+        EXPECT_FALSE(s.directory.name.isEmpty()) << s.id.toStdString();
+        EXPECT_TRUE(s.streamUrl.isEmpty()) << s.id.toStdString();
         EXPECT_FALSE(s.iconUrl);
         EXPECT_FALSE(s.isFavorite);
         ids.insert(s.id);
@@ -43,12 +43,8 @@ TEST(RadioStationsTest, BuiltInAndFallBackLists)
     for (const RadioStation &s : fallBack)
         EXPECT_EQ(s.category, RadioCategory::music);
     EXPECT_EQ(fallBack.last().id, QStringLiteral("local_5"));
-    EXPECT_EQ(fallBack.last().streamUrl, builtIn.at(3).streamUrl);
-    // The endings and schemes playback relies on.
-    for (int i : { 2, 4, 5 })
-        EXPECT_TRUE(builtIn.at(i).streamUrl.endsWith(QLatin1String(".aacp"))) << i;
-    EXPECT_TRUE(builtIn.at(6).streamUrl.startsWith(QLatin1String("http://")));
-    EXPECT_TRUE(builtIn.at(0).streamUrl.endsWith(QLatin1String(".m3u8")));
+    EXPECT_EQ(fallBack.last().listingKey(), builtIn.at(3).listingKey()) << "the same directory station";
+    EXPECT_NE(fallBack.first().listingKey(), builtIn.at(3).listingKey());
 
     const Json json = builtIn.at(2).toJson();
     EXPECT_TRUE(json["iconUrl"].is_null());

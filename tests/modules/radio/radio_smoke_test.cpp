@@ -1,10 +1,15 @@
 #include "framework/platform/stream_player.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
+#include "support/ui_gap_meter.h"
+
+#include "framework/async.h"
 
 #include <QAudioDevice>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,88 @@ TEST(RadioStreamSmokeTest, NoAudioDeviceFailsAtOnce)
         EXPECT_EQ(error.kind, fw::StreamPlayer::ErrorKind::noAudioDevice);
     }
     EXPECT_EQ(player->state(), fw::StreamPlayer::State::stopped);
+}
+
+// Streams that send no audio never count as playing on the real player: nothing at all, an HTML
+// page, garbage bytes. Whether the start fails or completes, no "playing" is ever reported.
+TEST(RadioStreamSmokeTest, DeadStreamsNeverReportPlaying)
+{
+    if (!useTestSoundServer())
+        GTEST_SKIP() << "no audio output (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+    testsupport::FakeServer host;
+    host.on("GET", QStringLiteral("/silent"), testsupport::Response::neverAnswer());
+    host.on("GET", QStringLiteral("/page"),
+        testsupport::Response::html(200, QByteArray("<html><body>") + QByteArray(20000, 'x') + "</body></html>"));
+    host.on("GET", QStringLiteral("/garbage"),
+        testsupport::Response::text(QByteArray(64 * 1024, '\x5a')).withHeader("Content-Type", "audio/mpeg"));
+    for (const char *path : { "/silent", "/page", "/garbage" }) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
+        bool reportedPlaying = false;
+        QObject::connect(player.get(), &fw::StreamPlayer::stateChanged, player.get(), [&](fw::StreamPlayer::State s) {
+            if (s == fw::StreamPlayer::State::playing)
+                reportedPlaying = true;
+        });
+        fw::fireAndForget(
+            [](fw::StreamPlayer *p, QUrl url) -> QCoro::Task<> {
+                try {
+                    co_await p->start(url);
+                } catch (const fw::StreamPlayerError &) {
+                }
+            }(player.get(), host.url(QString::fromLatin1(path))),
+            QStringLiteral("test.start"));
+        testsupport::waitUntil([] { return false; }, 4000);
+        EXPECT_FALSE(reportedPlaying);
+        EXPECT_FALSE(player->playing());
+        player->stop();
+    }
+}
+
+// Starting and stopping streams leaves the UI thread free: no turn of the event loop waits more
+// than 50 ms while a real stream is started, heard and stopped, five times over.
+TEST(RadioStreamSmokeTest, StartAndStopNeverBlockTheUiThread)
+{
+    if (!useTestSoundServer())
+        GTEST_SKIP() << "no audio output (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+    QFile sample(QStringLiteral(":/assets/audio/zimump3/А.mp3"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = sample.readAll();
+    testsupport::FakeServer host;
+    host.on("GET", QStringLiteral("/live.mp3"),
+        testsupport::Response::text(mp3 + mp3 + mp3 + mp3).withHeader("Content-Type", "audio/mpeg"));
+    testsupport::UiGapMeter gaps;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
+        gaps.start();
+        fw::fireAndForget(player->start(host.url(QStringLiteral("/live.mp3"))), QStringLiteral("test.start"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return player->playing(); }, 10000)) << "audio flowed";
+        player->stop();
+        player.reset();
+        testsupport::waitUntil([] { return false; }, 300);
+        gaps.stop();
+    }
+    EXPECT_LT(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
+}
+
+// The real player takes http and https addresses only: a file, a device, another protocol or a
+// script is refused before anything is opened, with or without an audio output.
+TEST(RadioStreamSmokeTest, OnlyHttpAndHttpsReachThePlayer)
+{
+    useTestSoundServer();
+    for (const char *address :
+        { "file:///etc/passwd", "file:///dev/zero", "udp://239.0.0.1:1234", "javascript:alert(1)", "rtsp://h/x" }) {
+        SCOPED_TRACE(address);
+        std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::fallback);
+        ASSERT_EQ(player->name(), QStringLiteral("qt"));
+        try {
+            testsupport::runTask(player->start(QUrl(QString::fromLatin1(address))), 2000);
+            ADD_FAILURE() << "the start did not fail";
+        } catch (const fw::StreamPlayerError &error) {
+            EXPECT_EQ(error.kind, fw::StreamPlayer::ErrorKind::format);
+        }
+        EXPECT_FALSE(player->playing());
+    }
 }
 
 } // namespace

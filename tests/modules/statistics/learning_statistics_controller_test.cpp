@@ -337,6 +337,30 @@ TEST_F(LearningStatisticsControllerTest, NewMilestonesAreQueuedAfterALoadOneDial
     EXPECT_TRUE(LearningMilestoneService::to()->detectNewMilestones(*c.statistics.value()).isEmpty());
 }
 
+TEST_F(LearningStatisticsControllerTest, ImpossibleFiguresFromTheServerUnlockNoMilestone)
+{
+    struct Case {
+        const char *name;
+        const char *json;
+        QStringList unlocked;
+    };
+    const Case cases[] = {
+        { "2^31 words and days", R"({"totalLearnedWords":2147483648,"continuousLearningDays":2147483648})", {} },
+        { "more mastered than learned, learned negative", R"({"totalLearnedWords":-120,"totalMasteredWords":500})",
+            {} },
+        { "sensible", R"({"totalLearnedWords":120,"totalMasteredWords":50,"continuousLearningDays":7})",
+            { QStringLiteral("streak_7"), QStringLiteral("words_100") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LearningStatisticsDto s = LearningStatisticsDto::fromJson(Json::parse(c.json));
+        QStringList found;
+        for (const LearningMilestone &m : LearningMilestoneService::to()->detectNewMilestones(s))
+            found << m.id;
+        EXPECT_EQ(found, c.unlocked); // the sensible case comes last: it sets unlock marks
+    }
+}
+
 // Getters ------------------------------------------------------------------------------------
 
 LearningStatisticsDto withCalendar(QList<qint64> minutes, QList<qint64> words = {})

@@ -7,11 +7,13 @@
 #include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_tab_view.h"
 #include "support/frozen_animation_clock.h"
+#include "utils/app_utils.h"
 #include "widgets/plain_ui.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +62,7 @@ TEST_F(LearningStatisticsPageTest, StatisticsTabInPhoneAndLargeLayouts)
     for (const Case &c : { Case{ "statistics_phone_light", QSize(420, 2600), false, false },
              Case{ "statistics_phone_dark", QSize(420, 2600), true, false },
              Case{ "statistics_700_light", QSize(700, 1700), false, true },
+             Case{ "statistics_1400_light", QSize(1400, 1300), false, true },
              Case{ "statistics_1400_dark", QSize(1400, 1300), true, true } }) {
         SCOPED_TRACE(c.name);
         setDark(c.dark);
@@ -233,6 +236,51 @@ TEST_F(LearningStatisticsPageTest, InviteRankingTabStatesAndFilters)
     shoot(QStringLiteral("invite_failed"));
 }
 
+TEST_F(LearningStatisticsPageTest, RowsCompleteAvatarAddressesAsServerPathsThePodiumDropsFileSchemes)
+{
+    struct Case {
+        const char *avatar;
+        QString row; // rows and the pinned card
+        QString podium; // the podium
+    };
+    const QString base = Api::baseUrl;
+    const Case cases[] = {
+        { "file://x.png", AppUtils::appendHost(QStringLiteral("file://x.png")), base + QStringLiteral("/x.png") },
+        { "up/a.png", AppUtils::appendHost(QStringLiteral("up/a.png")), base + QStringLiteral("/up/a.png") },
+        { "https://cdn.test/a.png", QStringLiteral("https://cdn.test/a.png"),
+            QStringLiteral("https://cdn.test/a.png") },
+        { "", QString(), QString() },
+    };
+    ASSERT_EQ(cases[0].row, base + QStringLiteral("/file://x.png"));
+    server->on("POST", InviteRankingService::rankingPath, Response::json(okEnvelope(Json::array())));
+    LearningStatisticsPage *page = open(QSize(420, 900), QVariantMap{ { QStringLiteral("initialTab"), 2 } });
+    ASSERT_NE(page, nullptr);
+    const auto rowUrls = [page] {
+        QStringList urls;
+        for (QWidget *card : page->findChildren<QWidget *>())
+            if (card->objectName() == QLatin1String("inviteRankingRow")
+                || card->objectName() == QLatin1String("pinnedInviterCard"))
+                for (const AvatarCircle *avatar : card->findChildren<AvatarCircle *>())
+                    urls << avatar->url();
+        return urls;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.avatar);
+        Json list = Json::array();
+        for (int r = 1; r <= 5; ++r) {
+            Json e = inviter(r == 5 ? "u1" : "i" + std::to_string(r), r, 40 - r * 3);
+            e["inviterAvatar"] = c.avatar;
+            list.push_back(e);
+        }
+        server->on("POST", InviteRankingService::rankingPath, Response::json(okEnvelope(list)));
+        runTask(page->controller()->refreshData());
+        // Two rows and the pinned card, all with the row's completion.
+        const QStringList expected{ c.row, c.row, c.row };
+        EXPECT_TRUE(waitUntil([&] { return rowUrls() == expected; })) << rowUrls().join(u' ').toStdString();
+        EXPECT_EQ(RankingWidgets::getFullAvatarUrl(QString::fromUtf8(c.avatar)), c.podium);
+    }
+}
+
 TEST_F(LearningStatisticsPageTest, HoldingABarShowsItsTooltipOnTheEffectsLayer)
 {
     answerStatistics();
@@ -252,6 +300,59 @@ TEST_F(LearningStatisticsPageTest, HoldingABarShowsItsTooltipOnTheEffectsLayer)
     QTest::mouseRelease(chart, Qt::LeftButton, {}, at);
     EXPECT_EQ(chart->selected(), -1);
     clock->clock.advance(100);
+    spinEvents(10);
+    EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
+}
+
+TEST_F(LearningStatisticsPageTest, TheTooltipShowsTheDayBesideThePointerAndGoesWhenTappedOrWithItsChart)
+{
+    answerStatistics();
+    LearningStatisticsPage *page = open(QSize(1400, 1300)); // the chart in view, at the top
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<SevenDaysBarChart *>() != nullptr; }));
+    QPointer<SevenDaysBarChart> chart = page->findChild<SevenDaysBarChart *>();
+    spinEvents(20);
+    EXPECT_NEAR(chart->height(), chart->width() / SevenDaysBarChart::aspectRatio, 1) << "1.7 : 1";
+    // Today's bar: the one day of this week with words.
+    const QList<LearningDayRecordDto> week = controller()->statistics.value()->recentSevenDays;
+    const int index = 0;
+    ASSERT_GT(week[index].wordCount, 0);
+    const LearningDayRecordDto day = controller()->statistics.value()->recentSevenDays.at(index);
+    const QPoint at = chart->barRect(index).center().toPoint();
+    const QImage plain = chart->grab().toImage();
+    const auto hold = [&] {
+        QTest::mousePress(chart, Qt::LeftButton, {}, at);
+        clock->clock.advance(500);
+        spinEvents(5);
+        return window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip"));
+    };
+
+    QWidget *tip = hold();
+    ASSERT_NE(tip, nullptr);
+    QStringList lines;
+    for (const QLabel *l : tip->findChildren<QLabel *>())
+        lines << l->text();
+    EXPECT_EQ(lines,
+        (QStringList{ day.date, QStringLiteral("学习: %1 词").arg(day.wordCount),
+            QStringLiteral("时长: %1 分钟").arg(day.durationMinutes) }));
+    const QPoint pointer = window->effectsLayer()->mapFrom(window.get(), chart->mapTo(window.get(), at));
+    EXPECT_EQ(tip->pos(), pointer + QPoint(-50, -80));
+    // The held bar glows in the primary colour beside it.
+    const QRect bar = chart->barRect(index).toAlignedRect();
+    const QPoint beside(bar.right() + 3, bar.center().y());
+    EXPECT_NE(chart->grab().toImage().pixelColor(beside), plain.pixelColor(beside))
+        << plain.pixelColor(beside).name().toStdString();
+
+    // Tapped, it goes.
+    QTest::mouseClick(tip, Qt::LeftButton, {}, tip->rect().center());
+    spinEvents(10);
+    EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
+    QTest::mouseRelease(chart, Qt::LeftButton, {}, at);
+    spinEvents(5);
+
+    // Shown while the tab is built again: it goes with the chart it belonged to.
+    ASSERT_NE(hold(), nullptr);
+    controller()->statistics.set(controller()->statistics.value());
+    ASSERT_TRUE(waitUntil([&] { return chart.isNull(); }));
     spinEvents(10);
     EXPECT_EQ(window->effectsLayer()->findChild<QWidget *>(QStringLiteral("sevenDaysTooltip")), nullptr);
 }

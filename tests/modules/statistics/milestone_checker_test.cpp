@@ -36,6 +36,7 @@ protected:
             MilestoneChecker::setStatisticsSource({});
             MilestoneChecker::setDetector({});
             MilestoneDialogQueue::instance().clear();
+            MilestoneDialogQueue::instance().setPresenter({});
             if (MilestoneUnlockDialog *open = MilestoneUnlockDialog::current())
                 open->closeButton()->click();
             testsupport::spinEvents(50);
@@ -146,6 +147,51 @@ TEST_F(MilestoneCheckerTest, NoStatisticsNothingNewOrAFailingSourceShowNothing)
         EXPECT_EQ(sourceCalls, 1);
         EXPECT_EQ(int(seen.size()), c.detectorCalls);
         EXPECT_EQ(queued(), 0);
+    }
+}
+
+/// What the queue's presenter was asked to show, and what it throws for the milestone "bad".
+struct PresenterLog {
+    QStringList shown;
+};
+
+struct NotAStdException {
+    int code;
+};
+
+QCoro::Task<> presentOrThrow(PresenterLog *log, int kind, LearningMilestone milestone)
+{
+    log->shown << milestone.id;
+    if (milestone.id == QStringLiteral("bad")) {
+        if (kind == 0)
+            throw std::runtime_error("dialog failed");
+        if (kind == 1)
+            throw 42;
+        throw NotAStdException{ 7 };
+    }
+    co_return;
+}
+
+TEST_F(MilestoneCheckerTest, AFailingDialogOfAnyKindLetsTheNextOnesShow)
+{
+    const char *const kinds[] = { "std::exception", "int", "a plain struct" };
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kinds[kind]);
+        PresenterLog log;
+        MilestoneDialogQueue &queue = MilestoneDialogQueue::instance();
+        queue.clear();
+        queue.setPresenter([&log, kind](LearningMilestone m) { return presentOrThrow(&log, kind, std::move(m)); });
+        queue.addMilestones({ milestoneNamed("bad", "坏"), milestoneNamed("next", "下一个") });
+        testsupport::spinEvents(10);
+        EXPECT_EQ(log.shown, QStringList{ QStringLiteral("bad") });
+        clock->clock.advance(MilestoneDialogQueue::gapMs);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return log.shown.size() == 2; }));
+        EXPECT_EQ(log.shown.last(), QStringLiteral("next"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !queue.isProcessing(); }));
+        // A later unlock is shown at once: the queue is not left busy.
+        queue.addMilestones({ milestoneNamed("later", "之后") });
+        testsupport::spinEvents(10);
+        EXPECT_EQ(log.shown.last(), QStringLiteral("later"));
     }
 }
 

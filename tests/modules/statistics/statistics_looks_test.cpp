@@ -218,8 +218,11 @@ TEST_F(StatisticsLooksTest, TopThreeRowWearsAMedalARingAndABadgeInItsRankColour)
             for (const char *part : { "rankMedal", "avatarGlowRing", "scoreBadge" })
                 EXPECT_EQ(card->findChild<QWidget *>(QString::fromLatin1(part)), nullptr) << part;
             ASSERT_NE(card->findChild<QWidget *>(QStringLiteral("rankNumber")), nullptr);
-            // Nothing glows around the plain avatar.
-            EXPECT_LT(distance(px(QPoint(plainAvatar.center().x(), plainAvatar.top() - 3)), fill), 10);
+            // Nothing glows around the plain avatar: just above it the card looks as it does beside
+            // it (the glass's diagonal sheen changes little over those few pixels).
+            EXPECT_LT(distance(px(QPoint(plainAvatar.center().x(), plainAvatar.top() - 3)),
+                          px(QPoint(plainAvatar.left() - 14, plainAvatar.top() - 3))),
+                10);
             close();
             continue;
         }

@@ -487,6 +487,38 @@ TEST_F(StatisticsShareAndDayTest, AFailedMilestoneShareLeavesItUnmarked)
     EXPECT_TRUE(sp->getBool(QStringLiteral("share_reward_streak_7")));
 }
 
+TEST_F(StatisticsShareAndDayTest, TheUnlockDialogsShareToastComesLaterAndGoesWithItsWindow)
+{
+    useRecordingSheet();
+    for (const bool windowCloses : { false, true }) {
+        SCOPED_TRACE(windowCloses ? "window closed before the toast" : "window stays");
+        showBareWindow(QSize(420, 760));
+        takeToastsFromWindow(false);
+        sheet.clear();
+        LearningMilestone milestone;
+        milestone.id = QStringLiteral("words_100");
+        milestone.title = QStringLiteral("百词达人");
+        fw::fireAndForget(MilestoneUnlockDialog::show(milestone), QStringLiteral("test"));
+        ASSERT_TRUE(waitUntil([] { return MilestoneUnlockDialog::current() != nullptr; }));
+        MilestoneUnlockDialog::current()->shareButton()->click();
+        ASSERT_TRUE(waitUntil([] { return MilestoneUnlockDialog::current() == nullptr; }));
+        // The poster renders after a wait on the app's clock; the toast follows half a second later.
+        ASSERT_TRUE(settle([this] { return !sheet.isEmpty(); }, 50));
+        spinEvents(10);
+        EXPECT_FALSE(toastMessages().contains(QStringLiteral("分享成功！")));
+        if (windowCloses) {
+            window.reset();
+            captureToastsWithoutWindow();
+        }
+        clock->clock.advance(1000);
+        spinEvents(10);
+        if (windowCloses)
+            EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("分享成功！")), 0);
+        else
+            EXPECT_TRUE(waitUntil([this] { return toastMessages().contains(QStringLiteral("分享成功！")); }));
+    }
+}
+
 TEST_F(StatisticsShareAndDayTest, TheCardsShareTheirOwnPostersThroughTheShareSheet)
 {
     setMark(QStringLiteral("learning_milestone_streak_7"));

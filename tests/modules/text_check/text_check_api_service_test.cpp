@@ -1,5 +1,10 @@
 #include "modules/text_check/text_tools_fixture.h"
 
+#include "modules/text_check/services/text_tool_client.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
 #include <optional>
 #include <vector>
 
@@ -172,4 +177,53 @@ TEST_F(TextCheckApiServiceTest, TheRecordsReadDefaultsAndKeepServerOrder)
 
     const TextCheckData back = TextCheckData::fromJson(r->data->toJson());
     EXPECT_EQ(back, *r->data) << "written back under the same keys";
+}
+
+namespace {
+
+/// Notes the thread its record was read on.
+struct ThreadProbe {
+    QThread *readOn = nullptr;
+    static ThreadProbe fromJson(const Json &) { return { QThread::currentThread() }; }
+    static ThreadProbe failure(const QString &, int) { return {}; }
+};
+
+/// The text tools' own reading of an answer, reached from a test.
+struct TextToolReader : TextToolClient {
+    using TextToolClient::wireAnswer;
+    using TextToolClient::WireAnswer;
+};
+
+} // namespace
+
+TEST_F(TextCheckApiServiceTest, ALargeAnswerIsReadIntoItsRecordBesideTheUiThreadAndComesOutAsASmallOne)
+{
+    // Errors enough to pass the size read on a worker thread, and a few.
+    const int manyErrors = int(HttpUtils::parseOnWorkerBytes / 100) + 100;
+    for (const int errors : { 2, manyErrors }) {
+        SCOPED_TRACE(errors);
+        const bool large = errors == manyErrors;
+        const QByteArray answer = body(tcEnvelope(true, 2000, "ok", tcData(errors, 1)));
+        ASSERT_EQ(answer.size() > HttpUtils::parseOnWorkerBytes, large);
+        server->on("POST", kTcPath, Response::json(answer));
+
+        // The client's decoder reads the record: on a worker for a large answer.
+        PostArgs<TextToolReader::WireAnswer<ThreadProbe>> args;
+        args.decoder = &TextToolReader::wireAnswer<ThreadProbe>;
+        const auto probe = runTask(HttpUtils::instance().post(kTcPath, Json::object(), std::move(args)));
+        ASSERT_TRUE(probe.data && probe.data->read);
+        EXPECT_EQ(probe.data->read->readOn != qApp->thread(), large);
+        // The log line holds the head only.
+        EXPECT_EQ(probe.data->logged.endsWith(boundedDumpCut), large);
+        EXPECT_LE(probe.data->logged.size(), maxDumpChars + boundedDumpCut.size());
+
+        // The service's record is the same either way.
+        nextCase();
+        const std::optional<TextCheckResponse> r = check();
+        ASSERT_TRUE(r && r->data);
+        EXPECT_EQ(r->data->grammarErrors.size(), errors);
+        EXPECT_EQ(r->data->spellingErrors.size(), 1);
+        EXPECT_EQ(r->data->correctedText, QStringLiteral("Я учу русский язык."));
+        nextCase();
+    }
 }

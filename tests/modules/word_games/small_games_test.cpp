@@ -304,9 +304,10 @@ TEST_F(SmallGamesTest, MatchCardsBlendTheirFramesToEachNewLookOverTwoHundredMs)
     const QColor primary = DesignTokens::primary(), green = WordGamesStyle::green();
     ElementLook plain{ DesignTokens::cardColor(false), DesignTokens::getThemeBorderColor(false) };
     plain.borderWidth = 1;
-    ElementLook selected{ WordGamesStyle::withAlpha(primary, 0.12), primary };
+    // The tints lie on the card's colour; the shadows take the frame's colour.
+    ElementLook selected{ SelectionBlend::mix(plain.fill, primary, 0.12), primary };
     selected.borderWidth = 2;
-    ElementLook matched{ WordGamesStyle::withAlpha(green, 0.15), green };
+    ElementLook matched{ SelectionBlend::mix(plain.fill, green, 0.15), green };
     matched.borderWidth = 2;
     const int half = 100;
     // Card `card` drawn as the blend from `from` to `to` at `t`.

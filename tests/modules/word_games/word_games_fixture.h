@@ -157,6 +157,15 @@ protected:
     }
     int toastsSaying(const QString &message) const { return toastsWithoutWindowSaying(message); }
     static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    /// Types `text` into `w` as a keyboard does, Cyrillic too (a key press and release per
+    /// character; the key code of a letter is its capital's code point, as X11 gives it).
+    static void typeText(QWidget *w, const QString &text)
+    {
+        for (const QChar c : text) {
+            const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+            QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key(key), QString(c), Qt::NoModifier);
+        }
+    }
 };
 
 } // namespace wordgamestest

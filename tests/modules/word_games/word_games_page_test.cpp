@@ -12,6 +12,7 @@
 #include "modules/word_games/pages/puzzle_game_page.h"
 #include "modules/word_games/pages/word_chain_game_page.h"
 #include "modules/word_games/pages/word_spot_game_page.h"
+#include "modules/word_games/views/word_games_style.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -380,8 +381,10 @@ TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
         { GameType::wordSpot, QStringLiteral("word_spot") }, { GameType::crossword, QStringLiteral("crossword") },
         { GameType::adventure, QStringLiteral("adventure") } };
     for (const auto &[type, name] : games) {
+        SCOPED_TRACE(name.toStdString());
         click(rowOf(hubPage, type));
-        ASSERT_TRUE(pump([&] { return nav().stackNames().size() == 3; }));
+        // The game above the hub, whatever lies below the hub.
+        ASSERT_TRUE(pump([&] { return nav().stackNames().endsWith(QStringLiteral("/word-games/game")); }));
         settle(15);
         if (type == GameType::matchPairs) {
             auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(
@@ -419,3 +422,240 @@ TEST_P(WordGamesPageTest, ScreenshotsOfEveryScreen)
 INSTANTIATE_TEST_SUITE_P(Sizes, WordGamesPageTest,
     ::testing::Values(
         std::pair{ 700, false }, std::pair{ 1400, false }, std::pair{ 700, true }, std::pair{ 1400, true }));
+
+TEST_F(WordGamesPageTest, EveryChainQuestionAndEveryNewChainGameOpensWithAnEmptyInput)
+{
+    answerWords(someWords(3));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *chain = openGame<WordChainGamePage>(hubPage, GameType::wordChain);
+    auto *cv = static_cast<WordChainGamePage::_WordChainGameWidget *>(chain->gameView());
+    for (int q = 0; q < 3; ++q) {
+        SCOPED_TRACE(q);
+        ASSERT_TRUE(cv->answerInput()->text().isEmpty()) << cv->answerInput()->text().toStdString();
+        typeText(cv->answerInput(), cv->currentQuestion()->answer);
+        QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+        ASSERT_EQ(cv->answeredCount(), q + 1);
+        EXPECT_EQ(cv->answerInput()->text(), cv->currentQuestion()->answer) << "the answer stays during the pause";
+        clock->clock.advance(WordChainGamePage::_WordChainGameWidget::answerPauseMs);
+        testsupport::spinEvents(0);
+        if (q < 2) {
+            // Enter at once on the new question submits nothing.
+            QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+            EXPECT_FALSE(cv->isAnswered());
+            EXPECT_EQ(cv->answeredCount(), q + 1);
+        }
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    EXPECT_TRUE(cv->answerInput()->text().isEmpty()) << cv->answerInput()->text().toStdString();
+    QTest::keyClick(cv->answerInput(), Qt::Key_Return);
+    EXPECT_EQ(cv->answeredCount(), 0) << "the new game does not answer with the last word";
+}
+
+TEST_F(WordGamesPageTest, ASolvedPuzzleWordTakesNoMoreInputAndTheGameCompletesOnce)
+{
+    answerWords(someWords(2));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *puzzle = openGame<PuzzleGamePage>(hubPage, GameType::puzzle);
+    auto *pv = static_cast<PuzzleGamePage::_PuzzleGameWidget *>(puzzle->gameView());
+    const QList<GameWord> words = hub().gameWords();
+    ASSERT_EQ(words.size(), 2);
+    auto spell = [&](const QString &word) {
+        for (const QChar c : word) {
+            QPushButton *tile = nullptr;
+            for (QPushButton *t : pv->poolTiles())
+                if (t->text() == QString(c))
+                    tile = t;
+            ASSERT_NE(tile, nullptr);
+            click(tile);
+            settle(1);
+        }
+    };
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_EQ(pv->currentWord()->word, words[w].word) << "no word is skipped";
+        spell(words[w].word);
+        ASSERT_EQ(pv->completedCount(), w + 1);
+        // Undo and a re-pick during the pause change nothing.
+        EXPECT_FALSE(pv->undoButton()->isEnabled());
+        click(pv->undoButton());
+        settle(1);
+        EXPECT_EQ(pv->selectedLetters().join(QString()), words[w].word);
+        for (QPushButton *t : pv->poolTiles())
+            click(t);
+        click(pv->hintButton());
+        settle(1);
+        EXPECT_EQ(pv->completedCount(), w + 1);
+        EXPECT_EQ(pv->currentWordIndex(), w + 1);
+        EXPECT_EQ(puzzle->chipTexts().first(), QStringLiteral("%1/2").arg(w + 1));
+        clock->clock.advance(PuzzleGamePage::_PuzzleGameWidget::feedbackDelayMs);
+        testsupport::spinEvents(0);
+    }
+    ASSERT_TRUE(waitDialog(QStringLiteral("再来一局")));
+    pv->_loadNextWord(); // a second end of the same game
+    settle(40);
+    EXPECT_EQ(window->modalLayer()->openCount(), 1) << "one completion dialog";
+    EXPECT_TRUE(dialogTexts().contains(QStringLiteral("完成单词: 2")));
+    click(dialogButton(QStringLiteral("再来一局")));
+    settle();
+    ASSERT_EQ(pv->currentWord()->word, words[0].word);
+    spell(words[0].word);
+    spell(QString());
+    EXPECT_EQ(pv->completedCount(), 1) << "the new game counts from zero";
+}
+
+TEST_F(WordGamesPageTest, AdventureTapsDuringARestartsLoadBelongToNoGame)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *adventure = openGame<AdventureGamePage>(hubPage, GameType::adventure);
+    ASSERT_TRUE(pump([&] { return adventure->controller()->currentWord().has_value(); }));
+    AdventureGameController *a = adventure->controller();
+    a->hero->hp.set(5); // one more hit ends the game
+    const int scoreBefore = a->score();
+
+    server->on("POST", QStringLiteral("/api/learning/words"),
+        Response::json(wordsEnvelope(someWords(8))).withDelay(1500));
+    click(adventure->findChild<QWidget *>(QStringLiteral("adventureRestart")));
+    settle(2);
+    ASSERT_TRUE(a->isLoadingWords());
+    // The old turn's buttons are still on screen: a wrong and a right tap while the words load.
+    for (int i = 0; i < 4; ++i)
+        if (i != a->correctIndex()) {
+            click(adventure->optionButtons()[i]);
+            break;
+        }
+    click(adventure->optionButtons()[a->correctIndex()]);
+    for (int i = 0; i < 30; ++i) {
+        clock->clock.advance(20);
+        testsupport::spinEvents(0);
+    }
+    EXPECT_EQ(a->hero->hp(), 5) << "no hit against the old monster";
+    EXPECT_EQ(a->score(), scoreBefore);
+    EXPECT_FALSE(a->isGameOver());
+    EXPECT_FALSE(window->modalLayer()->hasOpen()) << "no \"游戏结束\" while the new game starts";
+
+    ASSERT_TRUE(pump([&] { return !a->isLoadingWords(); }));
+    settle();
+    EXPECT_EQ(a->hero->hp(), AdventureGameController::heroHp);
+    EXPECT_EQ(a->level(), 1);
+    EXPECT_EQ(a->dialogsShown(), 0);
+    click(adventure->optionButtons()[a->correctIndex()]);
+    settle(15);
+    EXPECT_EQ(a->score(), AdventureGameController::rightAnswerDamage(1)) << "the new game takes taps";
+}
+
+TEST_F(WordGamesPageTest, TheCrosswordTakesThePhysicalKeyboardAsItsOnScreenKeys)
+{
+    answerWords(someWords(8));
+    WordGamesPage *hubPage = openHub();
+    pickBook(0);
+    auto *crossword = openGame<CrosswordGamePage>(hubPage, GameType::crossword);
+    CrosswordGameController *c = crossword->controller();
+    ASSERT_TRUE(pump([&] { return !c->grid().isEmpty() && !c->placedWords.isEmpty(); }));
+    settle();
+    const CrosswordWordInfo first = c->placedWords()[0];
+    const QPointF at = crossword->gridView()->cellCentre(first.row, first.col);
+    QTest::mouseClick(crossword->gridView(), Qt::LeftButton, {}, at.toPoint());
+    settle(2);
+    const int selected = c->selectedWordIndex();
+    ASSERT_GE(selected, 0);
+    const CrosswordWordInfo word = c->placedWords()[selected];
+    const QString answer = word.cleanWord();
+    auto cellInput = [&](int i) {
+        const int r = word.isAcross ? word.row : word.row + i;
+        const int col = word.isAcross ? word.col + i : word.col;
+        return c->grid()[r][col].input;
+    };
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, crossword) << "the page holds the keyboard focus";
+
+    // Latin letters and digits are no keys of the board; a lower-case Cyrillic letter is.
+    typeText(focused, QStringLiteral("a1"));
+    EXPECT_TRUE(cellInput(0).isEmpty());
+    typeText(focused, answer.left(1).toLower());
+    EXPECT_EQ(cellInput(0), answer.left(1).toUpper());
+    typeText(focused, QStringLiteral("Ъ"));
+    EXPECT_EQ(cellInput(1), QStringLiteral("Ъ"));
+    QTest::keyClick(focused, Qt::Key_Backspace);
+    EXPECT_TRUE(cellInput(1).isEmpty()) << "Backspace does what \"删除\" does";
+    typeText(focused, answer.mid(1).toLower());
+    EXPECT_TRUE(c->placedWords()[selected].isSolved);
+    EXPECT_EQ(crossword->badgeText(), QStringLiteral("得分: 10"));
+}
+
+TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurnedCards)
+{
+    answerWords(someWords(12));
+    WordGamesPage *hubPage = openHub(700);
+    pickBook(0);
+    auto *match = openGame<MatchPairsGamePage>(hubPage, GameType::matchPairs);
+    auto *mv = static_cast<MatchPairsGamePage::_MatchPairsGameWidget *>(match->gameView());
+    auto shownColumns = [&] {
+        QSet<int> xs;
+        for (QWidget *c : mv->cardWidgets())
+            xs.insert(c->x());
+        return int(xs.size());
+    };
+    const struct {
+        int width;
+        int columns;
+    } widths[] = { { 700, 4 }, { 601, 4 }, { 600, 3 }, { 500, 3 }, { 1400, 4 } };
+    for (const auto &w : widths) {
+        window->resize(w.width, 860);
+        settle();
+        EXPECT_EQ(mv->columns(), w.columns) << w.width;
+        EXPECT_EQ(shownColumns(), w.columns) << w.width;
+    }
+    // A board given less room than a wide window still follows the window.
+    window->resize(700, 860);
+    settle();
+    mv->setMaximumWidth(560);
+    settle();
+    ASSERT_LE(mv->width(), 560);
+    EXPECT_EQ(mv->columns(), 4);
+    mv->setMaximumWidth(QWIDGETSIZE_MAX);
+    settle();
+
+    // The turned and the matched cards cast a soft shadow of their colour; a face-down one none.
+    const auto cards = mv->cards();
+    int word = -1, translation = -1, other = -1;
+    for (int i = 0; i < cards.size() && (translation < 0 || other < 0); ++i) {
+        if (word < 0 && cards[i].isWord)
+            word = i;
+    }
+    for (int i = 0; i < cards.size(); ++i) {
+        if (!cards[i].isWord && cards[i].pairId == cards[word].pairId)
+            translation = i;
+        else if (i != word && other < 0)
+            other = i;
+    }
+    ASSERT_GE(translation, 0);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(mv->cardLook(other).shadow.alpha(), 0);
+    auto belowCard = [&](int index) {
+        QWidget *card = mv->cardWidgets()[index];
+        const QImage shot = window->grab().toImage();
+        const QPoint p = card->mapTo(window.get(), QPoint(card->width() / 2, card->height() + 3));
+        return shot.pixelColor(p * shot.devicePixelRatio());
+    };
+    const QColor plainGap = belowCard(word);
+    click(mv->cardWidgets()[word]);
+    ASSERT_TRUE(pump([&] { return mv->cardLook(word).borderWidth == 2; }));
+    EXPECT_TRUE(sameColour(QColor(mv->cardLook(word).shadow.rgb()), DesignTokens::primary()));
+    EXPECT_GT(mv->cardLook(word).shadow.alpha(), 0);
+    const QColor selectedGap = belowCard(word);
+    EXPECT_FALSE(sameColour(selectedGap, plainGap)) << "the shadow shows in the gap under the card";
+    EXPECT_GT(selectedGap.blue() - selectedGap.red(), plainGap.blue() - plainGap.red()) << "tinted with the primary";
+    shot(QStringLiteral("match_pairs_selected_700_light"));
+    click(mv->cardWidgets()[translation]);
+    ASSERT_TRUE(pump([&] { return sameColour(QColor(mv->cardLook(word).shadow.rgb()), WordGamesStyle::green()); }));
+    EXPECT_GT(mv->cardLook(translation).shadow.alpha(), 0);
+    const QColor matchedGap = belowCard(translation);
+    EXPECT_GT(matchedGap.green() - matchedGap.red(), plainGap.green() - plainGap.red()) << "tinted green";
+    shot(QStringLiteral("match_pairs_matched_700_light"));
+}

@@ -5,9 +5,11 @@
 #include "design/design_tokens.h"
 #include "framework/app_paths.h"
 #include "support/images.h"
+#include "widgets/share_poster/invite_poster_components.h"
 #include "widgets/share_poster/share_poster_widget.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace postertest;
 using testsupport::near;
@@ -98,6 +100,26 @@ TEST_F(PosterRenderTest, EveryLayoutRendersAtTheSameSize)
         const QColor at = image.pixelColor(c.probe * kRatio);
         EXPECT_TRUE(near(at, c.background, 24)) << at.name().toStdString();
     }
+}
+
+TEST(InvitePosterTexts, ThePosterPromisesTheRewardTheInvitationRulesGive)
+{
+    // Every "N 天" the poster names must be the rules' reward, and the poster names it.
+    const QRegularExpression days(QStringLiteral("(\\d+)\\s*天"));
+    const QRegularExpressionMatch rule = days.match(InvitePosterComponents::rewardRule);
+    ASSERT_TRUE(rule.hasMatch());
+    int named = 0;
+    for (const QString &text : { InvitePosterComponents::rewardHeading, InvitePosterComponents::rewardHeadline,
+             InvitePosterComponents::rewardNote }) {
+        SCOPED_TRACE(text.toStdString());
+        for (QRegularExpressionMatchIterator it = days.globalMatch(text); it.hasNext(); ++named)
+            EXPECT_EQ(it.next().captured(1), rule.captured(1));
+    }
+    EXPECT_GE(named, 1);
+    // The rules give it for registering and signing in, as a VIP membership, to both sides.
+    for (const char *condition : { "注册", "登录", "VIP" })
+        EXPECT_TRUE(InvitePosterComponents::rewardHeadline.contains(QString::fromUtf8(condition))) << condition;
+    EXPECT_TRUE(InvitePosterComponents::rewardNote.contains(QStringLiteral("双方")));
 }
 
 TEST_F(PosterRenderTest, MissingAvatarShowsTheDefaultOne)

@@ -14,6 +14,8 @@
 
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 const QString kDeclensionFailed = QStringLiteral(u"变格查询失败");
@@ -23,9 +25,11 @@ void declensionLog(const QString &message)
     LogUtils::printLog(DeclensionService::logTag, message);
 }
 
-/// One POST that may outlive its caller: a caller that gave up simply no longer waits.
+/// One POST that may outlive its caller: a caller that gave up simply no longer waits. The answer is
+/// shared, not held: the waiter gets a copy of the outcome, and a copy of a large parsed answer would
+/// cost the UI thread as much as its parse.
 struct DeclensionPostOutcome {
-    std::optional<HttpResponse<Json>> answer;
+    std::shared_ptr<HttpResponse<Json>> answer;
     QString error;
     bool timedOut = false;
 };
@@ -35,7 +39,8 @@ QCoro::Task<> declensionRunPost(
 {
     DeclensionPostOutcome outcome;
     try {
-        outcome.answer = co_await client->post<Json>(path, body, args);
+        HttpResponse<Json> answer = co_await client->post<Json>(path, body, args);
+        outcome.answer = std::make_shared<HttpResponse<Json>>(std::move(answer));
     } catch (const std::exception &e) {
         outcome.error = QString::fromUtf8(e.what());
     } catch (...) {

@@ -483,12 +483,22 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
     // The body is kept in memory: it has the size bound of every other answer kept there.
     const qint64 maxBytes = HttpUtils::instance().bodyLimits().memoryBytes;
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [guard, maxBytes, tooLarge](qint64 received, qint64 total) {
+    const auto refuseOver = [guard, maxBytes, tooLarge](qint64 received, qint64 total) {
         if (received <= maxBytes && total <= maxBytes)
             return;
         *tooLarge = true;
         if (guard && guard->isRunning())
             guard->abort();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, refuseOver);
+    // The declared size is judged with the head: a server that names too much and then sends
+    // nothing would otherwise hold the download until its time limit.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, refuseOver] {
+        if (!guard)
+            return;
+        const QVariant length = guard->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseOver(0, length.toLongLong());
     });
     QPointer<TtsAudioPlayer> self(this);
     co_await reply;

@@ -7,10 +7,12 @@
 #include "framework/clock.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -23,10 +25,45 @@
 namespace {
 
 /// A failure of the download itself (a bad status, a bad address); shown as "Exception: " + text.
+/// A download that failed with a text of the app's own for the learner; what() is for the log.
 class DownloadFailure : public std::runtime_error {
 public:
-    explicit DownloadFailure(const QString &message) : std::runtime_error(message.toStdString()) { }
+    explicit DownloadFailure(const QString &message) : DownloadFailure(message, message) { }
+    DownloadFailure(const QString &logged, QString shown)
+        : std::runtime_error(logged.toStdString()), shownText(std::move(shown))
+    {
+    }
+    QString shownText;
 };
+
+/// A transfer that ended as a success but did not bring the whole file.
+class IncompleteDownload : public std::runtime_error {
+public:
+    explicit IncompleteDownload(const QString &message) : std::runtime_error(message.toStdString()) { }
+};
+
+/// Throws IncompleteDownload, removing the file, when it is empty or shorter than the length the
+/// server declared for its (unencoded) body.
+void checkReceived(const QString &target, const QMap<QString, QString> &headers)
+{
+    const qint64 size = QFileInfo(target).size();
+    bool declaredOk = false;
+    const qint64 declared = headers.value(QStringLiteral("content-length")).trimmed().toLongLong(&declaredOk);
+    const bool encoded = !headers.value(QStringLiteral("content-encoding")).trimmed().isEmpty()
+        && headers.value(QStringLiteral("content-encoding"))
+                .trimmed()
+                .compare(QStringLiteral("identity"), Qt::CaseInsensitive)
+            != 0;
+    QString problem;
+    if (size <= 0)
+        problem = QStringLiteral("下载的文件为空");
+    else if (declaredOk && !encoded && size < declared)
+        problem = QStringLiteral("下载的文件不完整（%1 / %2 字节）").arg(size).arg(declared);
+    if (problem.isEmpty())
+        return;
+    QFile::remove(target);
+    throw IncompleteDownload(problem);
+}
 
 constexpr qint64 bytesPerMb = 1048576;
 const QString kReserved = QStringLiteral("<>:\"/\\|?*");
@@ -133,8 +170,32 @@ QString errorDescription(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const DownloadFailure &failure) {
         return QStringLiteral("Exception: ") + QString::fromUtf8(failure.what());
+    } catch (const IncompleteDownload &failure) {
+        return QString::fromUtf8(failure.what());
     } catch (...) {
         return fw::describeException(std::current_exception());
+    }
+}
+
+/// The learner's words for a failed transfer: a file that cannot be written is no network fault.
+QString shownReason(const QString &errorText)
+{
+    if (errorText.contains(QLatin1String("FileSystemException")))
+        return QStringLiteral("无法保存文件，请检查存储空间");
+    return NetworkUtils::getNetworkErrorMessage(errorText);
+}
+
+/// The same for a caught error.
+QString shownReason(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadFailure &failure) {
+        return failure.shownText;
+    } catch (const IncompleteDownload &failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return shownReason(fw::describeException(std::current_exception()));
     }
 }
 
@@ -322,7 +383,10 @@ QCoro::Task<> BookResourceDetailController::_download(
             co_return;
         if (response.statusCode != 200)
             throw DownloadFailure(QStringLiteral("下载失败: HTTP ")
-                + (response.statusCode ? QString::number(*response.statusCode) : response.statusMessage));
+                    + (response.statusCode ? QString::number(*response.statusCode) : response.statusMessage),
+                shownReason(response.statusCode ? QStringLiteral("HttpException: status %1").arg(*response.statusCode)
+                                                : response.statusMessage));
+        checkReceived(target, response.headers);
         done = true;
     } catch (...) {
         failure = std::current_exception();
@@ -332,7 +396,7 @@ QCoro::Task<> BookResourceDetailController::_download(
     if (!done) {
         const QString description = errorDescription(failure);
         LogUtils::printErrorStack(QStringLiteral("下载失败: ") + description, envelopelog::stackOf(failure), tag);
-        ToastUtils::showError(QStringLiteral("下载失败: ") + description);
+        ToastUtils::showError(QStringLiteral("下载失败: ") + shownReason(failure));
         if (self)
             self->_endDownload(cancel);
         co_return;

@@ -5,6 +5,7 @@
 #include "design/text_paint.h"
 #include "modules/book_resources/widgets/book_resources_palette.h"
 #include "widgets/books/book_decorations.h"
+#include "widgets/outside_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,7 +50,7 @@ BookResourceCard::BookResourceCard(BookResourceResponse entry, std::function<voi
     setObjectName(QStringLiteral("bookResourceCard"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setToolTip(m_entry.title);
+    OutsideText::setToolTip(this, m_entry.title);
 }
 
 QString BookResourceCard::categoryText() const

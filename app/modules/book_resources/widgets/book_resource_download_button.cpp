@@ -20,15 +20,21 @@
 
 namespace P = BookResourcesPalette;
 
-namespace {
-
-/// A thin rounded bar filled to `value`.
-class DownloadProgressBar : public QWidget {
+/// A thin rounded bar filled to its value.
+class BookResourceProgressBar : public QWidget {
 public:
-    explicit DownloadProgressBar(double value, QWidget *parent = nullptr) : QWidget(parent), m_value(value)
+    explicit BookResourceProgressBar(QWidget *parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("downloadProgressBar"));
         setFixedHeight(8);
+    }
+
+    void setValue(double value)
+    {
+        if (value == m_value)
+            return;
+        m_value = value;
+        update();
     }
 
 protected:
@@ -49,10 +55,16 @@ protected:
     }
 
 private:
-    double m_value;
+    double m_value = 0;
 };
 
-} // namespace
+void BookResourceBarButton::setColour(QColor colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
 
 BookResourceBarButton::BookResourceBarButton(
     IconName icon, const QString &text, QColor colour, bool outlined, QWidget *parent)
@@ -103,89 +115,116 @@ BookResourceDownloadButton::BookResourceDownloadButton(BookResourceDetailControl
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 16);
     column->setSpacing(8);
+    buildWidgets();
     if (m_controller) {
         fw::bindView(this,
             { m_controller->isDownloading.notifier(), m_controller->downloadProgress.notifier(),
                 m_controller->downloadStatus.notifier(), m_controller->isCheckingFile.notifier(),
                 m_controller->localFilePath.notifier() },
-            [this] { rebuild(); });
+            [this] { refresh(); });
     }
-    ThemeWatch::onThemeChanged(this, [this] { rebuild(); });
-    rebuild();
+    ThemeWatch::onThemeChanged(this, [this] {
+        applyTheme();
+        refresh();
+    });
+    applyTheme();
+    refresh();
 }
 
-void BookResourceDownloadButton::clear()
+void BookResourceDownloadButton::buildWidgets()
 {
-    while (QLayoutItem *item = layout()->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_action = nullptr;
-    m_status = nullptr;
-}
-
-void BookResourceDownloadButton::rebuild()
-{
-    clear();
+    // Every state's widgets live as long as the bar: a progress step only changes their values,
+    // so a press on "取消下载" is never lost to a replaced button.
     auto *column = static_cast<QVBoxLayout *>(layout());
-    BookResourceDetailController *c = m_controller;
-    if (!c)
-        return;
-    const bool dark = DesignTokens::isDark();
-    QPointer<BookResourceDetailController> controller(c);
-    if (c->isDownloading()) {
-        m_state = State::downloading;
-        m_progress = c->downloadProgress();
-        column->addWidget(new DownloadProgressBar(m_progress));
-        if (!c->downloadStatus().isEmpty()) {
-            QLabel *status
-                = BookResourcesText::label(c->downloadStatus(), 13, QFont::Normal, DesignTokens::secondaryText(dark));
-            status->setObjectName(QStringLiteral("downloadStatus"));
-            status->setAlignment(Qt::AlignCenter);
-            m_status = status;
-            column->addWidget(status);
-        }
-        auto *cancel = new BookResourceBarButton(Icons::close, QStringLiteral("取消下载"), P::warningRed(), true);
-        connect(cancel, &QAbstractButton::clicked, this, [controller] {
-            if (controller)
-                controller->cancelDownload();
-        });
-        m_action = cancel;
-        column->addWidget(cancel);
-        return;
-    }
-    m_progress = 0;
-    if (c->isCheckingFile()) {
-        m_state = State::checking;
-        auto *waiting = new BookResourceBarButton(IconName(), QString(), DesignTokens::primary(), false);
-        waiting->setEnabled(false);
-        auto *inner = new QVBoxLayout(waiting);
-        inner->addWidget(new ProgressSpinner(20, 2, P::white()), 0, Qt::AlignCenter);
-        column->addWidget(waiting);
-        return;
-    }
-    if (!c->localFilePath()) {
-        m_state = State::download;
-        auto *download
-            = new BookResourceBarButton(Icons::download, QStringLiteral("阅读资源"), DesignTokens::primary(), false);
-        connect(download, &QAbstractButton::clicked, this, [controller] {
-            if (controller)
-                fw::fireAndForget(controller->downloadFile(), QStringLiteral("BookResourceDownloadButton.download"));
-        });
-        m_action = download;
-        column->addWidget(download);
-        return;
-    }
-    m_state = State::open;
-    auto *open = new BookResourceBarButton(Icons::open_in_new, QStringLiteral("打开文件"), P::openGreen(), false);
-    connect(open, &QAbstractButton::clicked, this, [controller] {
+    QPointer<BookResourceDetailController> controller(m_controller);
+    m_bar = new BookResourceProgressBar(this);
+    column->addWidget(m_bar);
+    m_statusLine = BookResourcesText::label(QString(), 13, QFont::Normal, DesignTokens::secondaryText(false));
+    m_statusLine->setObjectName(QStringLiteral("downloadStatus"));
+    m_statusLine->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_statusLine);
+
+    m_cancel = new BookResourceBarButton(Icons::close, QStringLiteral("取消下载"), P::warningRed(), true, this);
+    connect(m_cancel, &QAbstractButton::clicked, this, [controller] {
+        if (controller)
+            controller->cancelDownload();
+    });
+    column->addWidget(m_cancel);
+
+    m_checking = new BookResourceBarButton(IconName(), QString(), DesignTokens::primary(), false, this);
+    m_checking->setEnabled(false);
+    auto *inner = new QVBoxLayout(m_checking);
+    inner->addWidget(new ProgressSpinner(20, 2, P::white()), 0, Qt::AlignCenter);
+    column->addWidget(m_checking);
+
+    m_download
+        = new BookResourceBarButton(Icons::download, QStringLiteral("阅读资源"), DesignTokens::primary(), false, this);
+    connect(m_download, &QAbstractButton::clicked, this, [controller] {
+        if (controller)
+            fw::fireAndForget(controller->downloadFile(), QStringLiteral("BookResourceDownloadButton.download"));
+    });
+    column->addWidget(m_download);
+
+    m_open = new BookResourceBarButton(Icons::open_in_new, QStringLiteral("打开文件"), P::openGreen(), false, this);
+    connect(m_open, &QAbstractButton::clicked, this, [controller] {
         if (controller && controller->localFilePath())
             fw::fireAndForget(
                 controller->openFile(*controller->localFilePath()), QStringLiteral("BookResourceDownloadButton.open"));
     });
-    m_action = open;
-    column->addWidget(open);
+    column->addWidget(m_open);
+}
+
+void BookResourceDownloadButton::applyTheme()
+{
+    const bool dark = DesignTokens::isDark();
+    m_statusLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                    .arg(DesignTokens::secondaryText(dark).name(QColor::HexArgb)));
+    m_checking->setColour(DesignTokens::primary());
+    m_download->setColour(DesignTokens::primary());
+    m_bar->update();
+}
+
+void BookResourceDownloadButton::refresh()
+{
+    BookResourceDetailController *c = m_controller;
+    if (c && c->isDownloading())
+        m_state = State::downloading;
+    else if (c && c->isCheckingFile())
+        m_state = State::checking;
+    else if (c && c->localFilePath())
+        m_state = State::open;
+    else
+        m_state = State::download;
+    const bool downloading = m_state == State::downloading;
+    m_progress = downloading ? c->downloadProgress() : 0;
+    m_bar->setValue(m_progress);
+    const QString status = downloading ? c->downloadStatus() : QString();
+    if (m_statusLine->text() != status)
+        m_statusLine->setText(status);
+    m_bar->setVisible(downloading);
+    m_statusLine->setVisible(downloading && !status.isEmpty());
+    m_cancel->setVisible(downloading);
+    m_checking->setVisible(m_state == State::checking);
+    m_download->setVisible(c && m_state == State::download);
+    m_open->setVisible(m_state == State::open);
+}
+
+QAbstractButton *BookResourceDownloadButton::actionButton() const
+{
+    switch (m_state) {
+    case State::downloading:
+        return m_cancel;
+    case State::checking:
+        return nullptr;
+    case State::download:
+        return m_controller ? m_download : nullptr;
+    case State::open:
+        return m_open;
+    }
+    return nullptr;
+}
+
+QLabel *BookResourceDownloadButton::statusLabel() const
+{
+    return m_statusLine->isVisibleTo(this) ? m_statusLine : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class BookResourceProgressBar;
 class ProgressSpinner;
 class QLabel;
 
@@ -18,6 +19,7 @@ public:
     BookResourceBarButton(IconName icon, const QString &text, QColor colour, bool outlined, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return { 240, 50 }; }
+    void setColour(QColor colour);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,7 +32,7 @@ private:
 
 /// The fixed bottom bar of the detail screen, one state at a time: the running download (bar,
 /// status line, "取消下载"), the file check (a disabled button with a spinner), "阅读资源" and
-/// "打开文件". Bound to the controller; keeps no state of its own.
+/// "打开文件". Bound to the controller; its widgets are made once and updated in place.
 class BookResourceDownloadButton : public QWidget {
     Q_OBJECT
 public:
@@ -40,19 +42,24 @@ public:
 
     State state() const { return m_state; }
     /// The button of the current state (null while checking shows no action).
-    QAbstractButton *actionButton() const { return m_action; }
+    QAbstractButton *actionButton() const;
     /// The status line under the bar; null outside the download state or while it is empty.
-    QLabel *statusLabel() const { return m_status; }
+    QLabel *statusLabel() const;
     /// The bar's fill, 0 to 1.
     double shownProgress() const { return m_progress; }
 
 private:
-    void rebuild();
-    void clear();
+    void buildWidgets();
+    void applyTheme();
+    void refresh();
 
     QPointer<BookResourceDetailController> m_controller;
     State m_state = State::download;
-    QPointer<QAbstractButton> m_action;
-    QPointer<QLabel> m_status;
     double m_progress = 0;
+    BookResourceProgressBar *m_bar = nullptr;
+    QLabel *m_statusLine = nullptr;
+    BookResourceBarButton *m_cancel = nullptr;
+    BookResourceBarButton *m_checking = nullptr;
+    BookResourceBarButton *m_download = nullptr;
+    BookResourceBarButton *m_open = nullptr;
 };

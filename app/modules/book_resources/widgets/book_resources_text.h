@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/app_font.h"
+#include "design/theme_watch.h"
 
 #include <QColor>
 #include <QLabel>
@@ -15,7 +16,9 @@ inline QLabel *label(const QString &text, qreal px, int weight, const QColor &co
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::followStyleSheet(l, [colour = ThemeWatch::textColourOf(colour)](bool dark) {
+        return QStringLiteral("color: %1; background: transparent;").arg(colour(dark).name(QColor::HexArgb));
+    });
     return l;
 }
 

@@ -3,13 +3,14 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
+#include "widgets/outside_text.h"
 
 #include <QPainter>
 
 ScrollFab::ScrollFab(Direction direction, const QString &tooltip, QWidget *parent)
     : QAbstractButton(parent), m_direction(direction)
 {
-    setToolTip(tooltip);
+    OutsideText::setToolTip(this, tooltip);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }

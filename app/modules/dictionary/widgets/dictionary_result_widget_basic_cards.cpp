@@ -9,6 +9,7 @@
 #include "modules/morphology/views/morphology_card_parts.h"
 #include "widgets/feedback/word_feedback_utils.h"
 #include "widgets/handwriting/handwriting_display_widget.h"
+#include "widgets/outside_text.h"
 #include "widgets/word_stress_widget.h"
 
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ QWidget *DictionaryResultWidgetBasicCards::_buildNormalForms(const DictionaryRes
                     .arg(QString::number(i), DictionaryPalette::primaryText(dark).name(), forms[i].toHtmlEscaped());
     }
     QLabel *label = Utils::bodyText(QString(), 14, QFont::Normal, DictionaryPalette::primaryText(dark));
-    label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(label);
     label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     label->setObjectName(QStringLiteral("normalForms"));

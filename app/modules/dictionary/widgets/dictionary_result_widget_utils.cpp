@@ -17,6 +17,7 @@
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
@@ -90,7 +91,7 @@ QLabel *DictionaryResultWidgetUtils::_buildClickableText(const QString &text, qr
                     .arg(QString::number(n), link.name(), escaped);
     }
     QLabel *label = MorphologyCardParts::label(QString(), pixelSize, weight, colour, true);
-    label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(label);
     label->setText(html);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     label->setProperty("plainText", text);

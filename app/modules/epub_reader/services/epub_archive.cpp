@@ -6,11 +6,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 struct EpubArchive::Impl {
     QuaZip zip;
     EpubLimits limits;
     QHash<QString, qint64> declaredSize;
+    QSet<QString> counted;
     qint64 inflated = 0;
     explicit Impl(const QString &path) : zip(path) { }
 };
@@ -41,11 +43,13 @@ std::unique_ptr<EpubArchive> EpubArchive::open(const QString &path, const EpubLi
         throw EpubError("not a ZIP archive (code " + std::to_string(impl->zip.getZipError()) + ")");
     QStringList names;
     qint64 declaredTotal = 0;
+    bool encrypted = false;
     for (bool more = impl->zip.goToFirstFile(); more; more = impl->zip.goToNextFile()) {
         QuaZipFileInfo64 entry;
         if (!impl->zip.getCurrentFileInfo(&entry))
             throw EpubError("broken ZIP directory");
         names.append(entry.name);
+        encrypted = encrypted || entry.isEncrypted();
         impl->declaredSize.insert(entry.name, qint64(entry.uncompressedSize));
         declaredTotal += qint64(entry.uncompressedSize);
         if (names.size() > limits.maxEntries)
@@ -58,6 +62,7 @@ std::unique_ptr<EpubArchive> EpubArchive::open(const QString &path, const EpubLi
         throw EpubError("broken ZIP directory (code " + std::to_string(impl->zip.getZipError()) + ")");
     auto archive = std::unique_ptr<EpubArchive>(new EpubArchive(std::move(impl)));
     archive->m_names = std::move(names);
+    archive->m_encrypted = encrypted;
     return archive;
 }
 
@@ -67,7 +72,8 @@ QByteArray EpubArchive::read(const QString &name)
     const auto declared = d.declaredSize.constFind(name);
     if (declared == d.declaredSize.constEnd())
         throw EpubError("entry not found: " + name.toStdString());
-    const qint64 remaining = d.limits.maxTotalBytes - d.inflated;
+    const bool again = d.counted.contains(name);
+    const qint64 remaining = again ? d.limits.maxEntryBytes : d.limits.maxTotalBytes - d.inflated;
     if (*declared > d.limits.maxEntryBytes || *declared > remaining)
         throw EpubError("entry too large: " + name.toStdString());
     if (!d.zip.setCurrentFile(name, QuaZip::csSensitive))
@@ -94,6 +100,9 @@ QByteArray EpubArchive::read(const QString &name)
     file.close();
     if (!crcOk || file.getZipError() != UNZ_OK)
         throw EpubError("broken entry: " + name.toStdString());
-    d.inflated += out.size();
+    if (!again) {
+        d.inflated += out.size();
+        d.counted.insert(name);
+    }
     return out;
 }

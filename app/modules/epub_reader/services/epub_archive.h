@@ -20,6 +20,8 @@ struct EpubLimits {
     qint64 maxEntryBytes = 64ll * 1024 * 1024;
     qint64 maxTotalBytes = 400ll * 1024 * 1024;
     int maxEntries = 20000;
+    /// Reading-order and contents entries kept; a book with more opens with the first ones.
+    int maxChapters = 5000;
 };
 
 /// Read access to the entries of an EPUB's ZIP archive by name, nothing extracted to disk. Each
@@ -34,7 +36,10 @@ public:
     /// Entry names in archive order.
     const QStringList &entryNames() const { return m_names; }
     bool contains(const QString &name) const { return m_names.contains(name); }
-    /// The entry's bytes; throws EpubError when it is missing, broken or over a limit.
+    /// Whether any entry is stored with ZIP encryption.
+    bool hasEncryptedEntries() const { return m_encrypted; }
+    /// The entry's bytes; throws EpubError when it is missing, broken or over a limit. Each entry
+    /// counts once towards the total limit, however often it is read.
     QByteArray read(const QString &name);
 
     static EpubLimits &defaultLimits();
@@ -44,4 +49,5 @@ private:
     explicit EpubArchive(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
     QStringList m_names;
+    bool m_encrypted = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
 #include "modules/epub_reader/services/epub_xml.h"
 #include "utils/log_utils.h"
@@ -22,12 +23,22 @@ void note(QList<EpubFallbackService::LogLine> &log, const QString &text, bool er
     log.append({ error, text });
 }
 
-EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what)
+EpubXmlDocument parseUtf8Document(const QByteArray &bytes, const QString &what, const EpubXmlBudgets &budgets = {})
 {
     const std::optional<QString> text = EpubTextDecoding::strictUtf8(bytes);
     if (!text)
         throw EpubError(("not UTF-8: " + what).toStdString());
-    return EpubXmlDocument::parseText(*text, what);
+    return EpubXmlDocument::parseText(*text, what, budgets);
+}
+
+/// The package document with its reading order bounded (past the chapter bound its entries are
+/// only counted) and its manifest too: an archive holds no more files than its entry bound.
+EpubXmlDocument parsePackage(const QByteArray &bytes, const QString &what)
+{
+    const EpubLimits &limits = EpubArchive::defaultLimits();
+    return parseUtf8Document(bytes, what,
+        { { QStringLiteral("itemref"), true, limits.maxChapters },
+            { QStringLiteral("item"), true, limits.maxEntries } });
 }
 
 std::optional<QString> textOf(const EpubXmlElement *metadata, const char *name)
@@ -198,6 +209,8 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
         return std::nullopt;
     try {
         std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+        if (EpubService::isEncrypted(*archive))
+            throw EpubError("encrypted book");
         const std::optional<QString> opfPath = _findOpfPath(*archive);
         if (!opfPath) {
             note(log, QStringLiteral("未找到 OPF 文件"));
@@ -205,7 +218,7 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
         }
         if (!archive->contains(*opfPath))
             return std::nullopt;
-        const EpubXmlDocument doc = parseUtf8Document(archive->read(*opfPath), *opfPath);
+        const EpubXmlDocument doc = parsePackage(archive->read(*opfPath), *opfPath);
         const EpubXmlElement *metadata = doc.root().firstByQualifiedName(QStringLiteral("metadata"));
         EpubBookModel book;
         book.title = textOf(metadata, "dc:title").value_or(QStringLiteral("未知标题"));
@@ -235,7 +248,8 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
             note(log, QStringLiteral("封面提取失败: ") + QString::fromUtf8(e.what()));
         }
         const EpubXmlElement *spine = doc.root().firstByQualifiedName(QStringLiteral("spine"));
-        book.totalChapters = spine ? spine->allByQualifiedName(QStringLiteral("itemref")).size() : 0;
+        const qsizetype itemrefs = spine ? spine->allByQualifiedName(QStringLiteral("itemref")).size() : 0;
+        book.totalChapters = qMin<qsizetype>(itemrefs, EpubArchive::defaultLimits().maxChapters);
         book.id = epubPathHashText(filePath);
         book.filePath = filePath;
         book.fileSize = QFileInfo(filePath).size();
@@ -246,16 +260,19 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
     }
 }
 
-QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &filePath, QList<LogLine> &log)
+QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
+    const QString &filePath, QList<LogLine> &log, qsizetype *leftOut)
 {
     if (!QFileInfo(filePath).isFile())
         return {};
     try {
         std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+        if (EpubService::isEncrypted(*archive))
+            throw EpubError("encrypted book");
         const std::optional<QString> opfPath = _findOpfPath(*archive);
         if (!opfPath || !archive->contains(*opfPath))
             return {};
-        const EpubXmlDocument doc = parseUtf8Document(archive->read(*opfPath), *opfPath);
+        const EpubXmlDocument doc = parsePackage(archive->read(*opfPath), *opfPath);
         QHash<QString, QString> manifestTable;
         if (const EpubXmlElement *manifest = doc.root().firstByQualifiedName(QStringLiteral("manifest"))) {
             for (const EpubXmlElement *item : manifest->allByQualifiedName(QStringLiteral("item"))) {
@@ -269,7 +286,15 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &fil
             return {};
         QList<EpubChapterModel> chapters;
         const QList<const EpubXmlElement *> itemrefs = spine->allByQualifiedName(QStringLiteral("itemref"));
-        for (qsizetype i = 0; i < itemrefs.size(); ++i) {
+        const qsizetype kept = itemrefs.size();
+        const qsizetype unread = doc.leftOut.value(QStringLiteral("itemref"));
+        if (leftOut)
+            *leftOut = unread;
+        if (unread > 0)
+            note(log, QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(kept).arg(unread));
+        // An entry the reading order names several times is read and decoded once.
+        QHash<QString, QString> textOfEntry;
+        for (qsizetype i = 0; i < kept; ++i) {
             const EpubXmlElement *ref = itemrefs[i];
             if (!ref->hasAttribute(QStringLiteral("idref")))
                 continue;
@@ -280,8 +305,10 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(const QString &fil
             const QString entry = _findFileInArchive(*archive, resolve(*opfPath, *link));
             if (entry.isNull())
                 continue;
-            const QString content = EpubTextDecoding::decodeChapter(archive->read(entry));
-            chapters.append({ QStringLiteral("第 %1 章").arg(i + 1), content, i, idref });
+            auto text = textOfEntry.find(entry);
+            if (text == textOfEntry.end())
+                text = textOfEntry.insert(entry, EpubTextDecoding::decodeChapter(archive->read(entry)));
+            chapters.append({ QStringLiteral("第 %1 章").arg(i + 1), *text, i, idref });
         }
         return chapters;
     } catch (const std::exception &e) {
@@ -324,16 +351,22 @@ QCoro::Task<std::optional<EpubBookModel>> EpubFallbackService::parseEpubFile(QSt
 
 QCoro::Task<QList<EpubChapterModel>> EpubFallbackService::getChapters(QString filePath)
 {
+    EpubChapterList list = co_await readChapters(std::move(filePath));
+    co_return list.chapters;
+}
+
+QCoro::Task<EpubChapterList> EpubFallbackService::readChapters(QString filePath)
+{
     struct Result {
-        QList<EpubChapterModel> chapters;
+        EpubChapterList list;
         QList<LogLine> log;
     };
     QFuture<Result> work = QtConcurrent::run([filePath] {
         Result r;
-        r.chapters = chaptersBlocking(filePath, r.log);
+        r.list.chapters = chaptersBlocking(filePath, r.log, &r.list.leftOut);
         return r;
     });
     Result result = co_await work;
     writeLog(result.log, tag);
-    co_return result.chapters;
+    co_return result.list;
 }

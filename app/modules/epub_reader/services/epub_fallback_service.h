@@ -12,6 +12,13 @@
 #include <optional>
 
 class EpubArchive;
+
+/// A book's chapters as read, bounded by the archive limits' chapter count.
+struct EpubChapterList {
+    QList<EpubChapterModel> chapters;
+    /// Entries past the bound, not read (0 for a book within it).
+    qsizetype leftOut = 0;
+};
 struct EpubXmlDocument;
 struct EpubXmlElement;
 
@@ -25,6 +32,8 @@ public:
     /// The shelf record (times left for the caller), or none.
     static QCoro::Task<std::optional<EpubBookModel>> parseEpubFile(QString filePath);
     static QCoro::Task<QList<EpubChapterModel>> getChapters(QString filePath);
+    /// The chapters with how many reading-order entries the chapter bound left out.
+    static QCoro::Task<EpubChapterList> readChapters(QString filePath);
 
     /// A log line produced off the UI thread, written once the work is back.
     struct LogLine {
@@ -33,7 +42,8 @@ public:
     };
     /// The work itself, for a worker thread; the times of the book are unset.
     static std::optional<EpubBookModel> parseBlocking(const QString &filePath, QList<LogLine> &log);
-    static QList<EpubChapterModel> chaptersBlocking(const QString &filePath, QList<LogLine> &log);
+    static QList<EpubChapterModel> chaptersBlocking(
+        const QString &filePath, QList<LogLine> &log, qsizetype *leftOut = nullptr);
     static void writeLog(const QList<LogLine> &log, const QString &tag);
 
     static QString _safeDecodeUri(const QString &text, QList<LogLine> *log = nullptr);

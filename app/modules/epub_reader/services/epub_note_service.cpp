@@ -6,6 +6,7 @@
 #include "utils/sp_service.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,27 +20,14 @@ void logError(const QString &what)
 
 QCoro::Task<QList<EpubNoteModel>> EpubNoteService::getAllNotes()
 {
-    SpService *sp = SpService::ready();
-    if (!sp) {
-        logError(QStringLiteral("加载笔记失败: 偏好存储不可用"));
-        co_return QList<EpubNoteModel>{};
-    }
-    QList<EpubNoteModel> notes;
     try {
-        for (const QString &element : sp->getList(notesKey)) {
-            try {
-                notes.append(EpubNoteModel::fromJson(Json::parse(element.toStdString())));
-            } catch (const std::exception &e) {
-                LogUtils::printLog(
-                    tag, QStringLiteral("解析笔记数据失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
-            }
-        }
+        QList<EpubNoteModel> notes = StoredNotes::read(notesKey, tag, QStringLiteral("解析笔记数据失败: ")).records;
+        LogUtils::printLog(tag, QStringLiteral("加载了 %1 条笔记").arg(notes.size()));
+        co_return notes;
     } catch (const std::exception &e) {
         logError(QStringLiteral("加载笔记失败: ") + QString::fromUtf8(e.what()));
-        co_return QList<EpubNoteModel>{};
     }
-    LogUtils::printLog(tag, QStringLiteral("加载了 %1 条笔记").arg(notes.size()));
-    co_return notes;
+    co_return QList<EpubNoteModel>{};
 }
 
 QCoro::Task<QList<EpubNoteModel>> EpubNoteService::getNotesByBookId(QString bookId)
@@ -60,42 +48,41 @@ QCoro::Task<QList<EpubNoteModel>> EpubNoteService::getNotesByChapter(QString boo
     co_return notes;
 }
 
-QCoro::Task<bool> EpubNoteService::_saveAllNotes(const QList<EpubNoteModel> &notes)
+QCoro::Task<bool> EpubNoteService::_changeNotes(QString what, std::function<void(QList<EpubNoteModel> &)> change)
 {
-    QStringList texts;
-    for (const EpubNoteModel &n : notes)
-        texts.append(QString::fromStdString(n.toJson().dump()));
-    SpService *sp = SpService::ready();
-    if (!sp) {
-        logError(QStringLiteral("保存笔记列表失败: 偏好存储不可用"));
-        co_return false;
+    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(notesKey);
+    std::optional<QString> failure;
+    try {
+        // A list that cannot be read is not written over.
+        StoredNotes stored = StoredNotes::read(notesKey, tag, QStringLiteral("解析笔记数据失败: "));
+        change(stored.records);
+        const bool ok = co_await stored.write(notesKey);
+        if (!ok)
+            LogUtils::printLog(tag, QStringLiteral("保存笔记列表失败: 存储写入失败"), {}, LogLevel::error);
+        co_return ok;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
     }
-    const bool ok = co_await sp->setList(notesKey, texts);
-    if (!ok)
-        LogUtils::printLog(tag, QStringLiteral("保存笔记列表失败: 存储写入失败"), {}, LogLevel::error);
-    co_return ok;
+    logError(what + QStringLiteral("失败: 笔记列表无法读取，未写入: ") + failure.value_or(QString()));
+    co_return false;
 }
 
 QCoro::Task<bool> EpubNoteService::saveNote(EpubNoteModel note)
 {
-    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(notesKey);
-    QList<EpubNoteModel> notes = co_await getAllNotes();
-    const auto it = std::find_if(notes.begin(), notes.end(), [&](const EpubNoteModel &n) { return n.id == note.id; });
-    if (it != notes.end())
-        *it = note;
-    else
-        notes.append(note);
-    const bool ok = co_await _saveAllNotes(notes);
-    co_return ok;
+    return _changeNotes(QStringLiteral("保存笔记"), [note](QList<EpubNoteModel> &notes) {
+        const auto it
+            = std::find_if(notes.begin(), notes.end(), [&](const EpubNoteModel &n) { return n.id == note.id; });
+        if (it != notes.end())
+            *it = note;
+        else
+            notes.append(note);
+    });
 }
 
 QCoro::Task<bool> EpubNoteService::_removeWhere(std::function<bool(const EpubNoteModel &)> matches)
 {
-    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(notesKey);
-    QList<EpubNoteModel> notes = co_await getAllNotes();
-    notes.removeIf(matches);
-    const bool ok = co_await _saveAllNotes(notes);
-    co_return ok;
+    return _changeNotes(
+        QStringLiteral("删除笔记"), [matches](QList<EpubNoteModel> &notes) { notes.removeIf(matches); });
 }
 
 QCoro::Task<bool> EpubNoteService::deleteNote(QString noteId)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "modules/epub_reader/models/epub_note_model.h"
+#include "modules/epub_reader/services/epub_stored_list.h"
 
 #include <QList>
 #include <QString>
 
 #include <QCoroTask>
+
+#include <functional>
 
 /// The user's notes under "epub_notes_list". Keeps nothing in memory; never raises.
 class EpubNoteService {
@@ -31,6 +34,9 @@ public:
     QString generateNoteId();
 
 private:
-    QCoro::Task<bool> _saveAllNotes(const QList<EpubNoteModel> &notes);
+    using StoredNotes = EpubStoredList<EpubNoteModel>;
+    /// Reads the list, lets `change` edit it and writes it back under the notes' key; a list that
+    /// cannot be read is never written.
+    QCoro::Task<bool> _changeNotes(QString what, std::function<void(QList<EpubNoteModel> &)> change);
     QCoro::Task<bool> _removeWhere(std::function<bool(const EpubNoteModel &)> matches);
 };

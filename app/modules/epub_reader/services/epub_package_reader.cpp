@@ -2,7 +2,9 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
+#include "modules/epub_reader/services/epub_toc_reader.h"
 #include "modules/epub_reader/services/epub_xml.h"
 
 #include <QHash>
@@ -28,11 +30,11 @@ QString join(const QString &folder, const QString &relative)
     return EpubFallbackService::_normalizePath(folder.isEmpty() ? relative : folder + QLatin1Char('/') + relative);
 }
 
-EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name)
+EpubXmlDocument parseEntry(EpubArchive &archive, const QString &name, const EpubXmlBudgets &budgets = {})
 {
     if (!archive.contains(name))
         throw EpubError(("missing part: " + name).toStdString());
-    return EpubXmlDocument::parse(archive.read(name), name);
+    return EpubXmlDocument::parse(archive.read(name), name, budgets);
 }
 
 QStringList texts(const EpubXmlElement &metadata, const QString &local)
@@ -41,73 +43,6 @@ QStringList texts(const EpubXmlElement &metadata, const QString &local)
     for (const auto &child : metadata.children)
         if (child->localName == local)
             out.append(child->text());
-    return out;
-}
-
-QString label(const EpubXmlElement &e)
-{
-    return e.text().simplified();
-}
-
-struct TocEntry {
-    QString label;
-    QString href; ///< as written, relative to the table of contents document
-};
-
-QList<TocEntry> navEntries(const EpubXmlElement &root)
-{
-    // The toc nav, else the first nav of the document.
-    const EpubXmlElement *nav = nullptr;
-    std::function<void(const EpubXmlElement &)> find = [&](const EpubXmlElement &e) {
-        for (const auto &child : e.children) {
-            if (nav)
-                return;
-            if (child->localName == QLatin1String("nav")
-                && child->localAttribute(QStringLiteral("type"))
-                       .split(QLatin1Char(' '))
-                       .contains(QStringLiteral("toc"))) {
-                nav = child.get();
-                return;
-            }
-            find(*child);
-        }
-    };
-    find(root);
-    if (!nav)
-        nav = root.firstByLocalName(QStringLiteral("nav"));
-    if (!nav)
-        throw EpubError("navigation document without a nav");
-    const EpubXmlElement *list = nav->firstByLocalName(QStringLiteral("ol"));
-    if (!list)
-        throw EpubError("navigation document without a list");
-    QList<TocEntry> out;
-    for (const EpubXmlElement *li : list->childrenByLocalName(QStringLiteral("li"))) {
-        const QList<const EpubXmlElement *> anchors = li->childrenByLocalName(QStringLiteral("a"));
-        if (!anchors.isEmpty())
-            out.append({ label(*anchors.first()), anchors.first()->localAttribute(QStringLiteral("href")) });
-        else if (const QList<const EpubXmlElement *> spans = li->childrenByLocalName(QStringLiteral("span"));
-                 !spans.isEmpty())
-            out.append({ label(*spans.first()), QString() });
-    }
-    return out;
-}
-
-QList<TocEntry> ncxEntries(const EpubXmlElement &root)
-{
-    const EpubXmlElement *navMap = root.firstByLocalName(QStringLiteral("navMap"));
-    if (!navMap)
-        throw EpubError("NCX without a navMap");
-    QList<TocEntry> out;
-    for (const EpubXmlElement *point : navMap->childrenByLocalName(QStringLiteral("navPoint"))) {
-        QString text;
-        if (const EpubXmlElement *navLabel = point->firstByLocalName(QStringLiteral("navLabel")))
-            if (const EpubXmlElement *t = navLabel->firstByLocalName(QStringLiteral("text")))
-                text = label(*t);
-        QString src;
-        for (const EpubXmlElement *content : point->childrenByLocalName(QStringLiteral("content")))
-            src = content->localAttribute(QStringLiteral("src"));
-        out.append({ text, src });
-    }
     return out;
 }
 
@@ -124,16 +59,23 @@ QString EpubPackageReader::decodeLink(const QString &href)
     return *decoded;
 }
 
-EpubPackage EpubPackageReader::read(const QString &filePath)
+EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
 {
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
+    // Encrypted text would show as pages of bytes.
+    if (EpubService::isEncrypted(*archive))
+        throw EpubError("encrypted book");
     const QString containerName = QStringLiteral("META-INF/container.xml");
     const EpubXmlDocument container = parseEntry(*archive, containerName);
     const EpubXmlElement *rootfile = container.root().firstByLocalName(QStringLiteral("rootfile"));
     if (!rootfile || rootfile->localAttribute(QStringLiteral("full-path")).isEmpty())
         throw EpubError("container without a package document");
     const QString opfPath = rootfile->localAttribute(QStringLiteral("full-path"));
-    const EpubXmlDocument opf = parseEntry(*archive, opfPath);
+    // The chapters come from the contents, so the reading order's entries are not kept; nor are
+    // manifest items past the archive's entry bound (they cannot all name a file).
+    const EpubXmlDocument opf = parseEntry(*archive, opfPath,
+        { { QStringLiteral("itemref"), false, 0 },
+            { QStringLiteral("item"), false, EpubArchive::defaultLimits().maxEntries } });
     const EpubXmlElement &package = opf.root();
     const QString opfFolder = folderOf(opfPath);
 
@@ -159,6 +101,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     const EpubXmlElement *manifest = package.firstByLocalName(QStringLiteral("manifest"));
     if (!manifest)
         throw EpubError("package document without a manifest");
+    QList<ManifestItem> ordered; ///< manifest order: where several items qualify, the first wins
     QHash<QString, ManifestItem> items;
     QSet<QString> manifestPaths;
     for (const EpubXmlElement *e : manifest->childrenByLocalName(QStringLiteral("item"))) {
@@ -167,6 +110,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
             e->localAttribute(QStringLiteral("media-type")),
             e->localAttribute(QStringLiteral("properties")).split(QLatin1Char(' '), Qt::SkipEmptyParts) };
         manifestPaths.insert(item.path);
+        ordered.append(item);
         items.insert(item.id, item);
     }
     const EpubXmlElement *spine = package.firstByLocalName(QStringLiteral("spine"));
@@ -176,7 +120,7 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
     // Table of contents: the EPUB 3 navigation document, else the NCX the spine names.
     std::optional<ManifestItem> tocItem;
     bool isNav = false;
-    for (const ManifestItem &item : std::as_const(items)) {
+    for (const ManifestItem &item : std::as_const(ordered)) {
         if (item.properties.contains(QStringLiteral("nav"))) {
             tocItem = item;
             isNav = true;
@@ -188,18 +132,24 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
         if (items.contains(tocId))
             tocItem = items.value(tocId);
         else
-            for (const ManifestItem &item : std::as_const(items))
-                if (item.mediaType == QLatin1String("application/x-dtbncx+xml"))
+            for (const ManifestItem &item : std::as_const(ordered))
+                if (!tocItem && item.mediaType == QLatin1String("application/x-dtbncx+xml"))
                     tocItem = item;
     }
     if (!tocItem)
         throw EpubError("no table of contents");
-    const EpubXmlDocument toc = parseEntry(*archive, tocItem->path);
-    const QList<TocEntry> entries = isNav ? navEntries(toc.root()) : ncxEntries(toc.root());
+    if (!archive->contains(tocItem->path))
+        throw EpubError(("missing part: " + tocItem->path).toStdString());
+    const int maxChapters = EpubArchive::defaultLimits().maxChapters;
+    // Read as a stream: a contents document of a million entries costs its bytes, not a tree.
+    const QByteArray tocBytes = archive->read(tocItem->path);
+    const EpubToc toc = isNav ? EpubTocReader::readNav(tocBytes, tocItem->path, maxChapters)
+                              : EpubTocReader::readNcx(tocBytes, tocItem->path, maxChapters);
+    book.chaptersLeftOut = toc.leftOut;
     const QString tocFolder = folderOf(tocItem->path);
-    for (const TocEntry &entry : entries) {
-        if (entry.href.isEmpty())
-            continue;
+    // A file several entries link to is read and decoded once; the entries share its text.
+    QHash<QString, QString> textOfPath;
+    for (const EpubTocEntry &entry : toc.entries) {
         const int hash = entry.href.indexOf(QLatin1Char('#'));
         const QString pathPart = hash < 0 ? entry.href : entry.href.left(hash);
         std::optional<QString> fragment;
@@ -208,13 +158,22 @@ EpubPackage EpubPackageReader::read(const QString &filePath)
         const QString path = join(tocFolder, decodeLink(pathPart));
         if (!manifestPaths.contains(path))
             throw EpubError(("link to a file absent from the manifest: " + path).toStdString());
-        book.chapters.append({ entry.label, fragment, EpubTextDecoding::decodeChapter(archive->read(path)) });
+        if (!withText) {
+            if (!archive->contains(path))
+                throw EpubError(("entry not found: " + path).toStdString());
+            book.chapters.append({ entry.label, fragment, QString() });
+            continue;
+        }
+        auto text = textOfPath.find(path);
+        if (text == textOfPath.end())
+            text = textOfPath.insert(path, EpubTextDecoding::decodeChapter(archive->read(path)));
+        book.chapters.append({ entry.label, fragment, *text });
     }
 
     // Cover: the EPUB 3 cover-image item, else the EPUB 2 cover meta.
     std::optional<ManifestItem> coverItem;
-    for (const ManifestItem &item : std::as_const(items))
-        if (item.properties.contains(QStringLiteral("cover-image")))
+    for (const ManifestItem &item : std::as_const(ordered))
+        if (!coverItem && item.properties.contains(QStringLiteral("cover-image")))
             coverItem = item;
     if (!coverItem) {
         for (const auto &child : metadata->children) {

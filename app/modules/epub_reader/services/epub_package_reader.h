@@ -20,6 +20,8 @@ struct EpubPackage {
     QStringList publishers, subjects, languages, rights, sources, dates, contributors, identifiers;
     QImage cover;
     QList<Chapter> chapters; ///< top-level entries of the table of contents
+    /// Contents entries past the chapter bound, left out.
+    qsizetype chaptersLeftOut = 0;
 };
 
 /// The strict reader: container → package document → EPUB 3 navigation document, or the EPUB 2
@@ -28,7 +30,9 @@ struct EpubPackage {
 /// link to a file the manifest does not list.
 class EpubPackageReader {
 public:
-    static EpubPackage read(const QString &filePath);
+    /// `withText` false: the chapters' files are checked to be there but not read (their `html`
+    /// stays empty), for a caller that needs the record only.
+    static EpubPackage read(const QString &filePath, bool withText = true);
     /// The path a link names once its escapes are decoded; throws on a non-ASCII or bad escape.
     static QString decodeLink(const QString &href);
 };

@@ -1,6 +1,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 
 #include "design/app_font.h"
+#include "modules/epub_reader/services/epub_html_body.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -37,7 +38,7 @@ QString EpubPaginator::_extractPlainText(const QString &html)
     static const QRegularExpression divEnd(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\f]+"));
-    QString text = html;
+    QString text = epubVisibleMarkup(html);
     text.replace(br, QStringLiteral("\n"));
     text.replace(pEnd, QStringLiteral("\n\n"));
     text.replace(divEnd, QStringLiteral("\n"));
@@ -75,16 +76,34 @@ EpubPaginator::Geometry EpubPaginator::geometry(QSizeF pageArea) const
     return g;
 }
 
-int EpubPaginator::snapToGrapheme(const QString &text, int start, int end)
+int EpubPaginator::snapToGrapheme(QStringView text, int start, int end)
 {
     if (end <= start || end >= text.size())
         return end;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(end);
-    if (finder.isAtBoundary())
-        return end;
-    const qsizetype back = finder.toPreviousBoundary();
-    return back > start ? int(back) : end;
+    // A finder over a window around the cut: its set-up costs the window, not the chapter. The
+    // window's first character counts as a boundary, so it widens until a real one lies inside.
+    for (int reach = 32;; reach *= 2) {
+        const int from = qMax(start, end - reach);
+        const int to = int(qMin<qsizetype>(text.size(), qsizetype(end) + 4));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.mid(from, to - from));
+        finder.setPosition(end - from);
+        if (finder.isAtBoundary())
+            return end;
+        const qsizetype back = finder.toPreviousBoundary();
+        if (back > 0)
+            return from + int(back);
+        if (from == start)
+            return end;
+    }
+}
+
+int EpubPaginator::pageCap(int s, int L, double w, double h) const
+{
+    const double f = m_fontSize * m_scale;
+    const double k = m_engine.style().lineHeightFactor;
+    const auto floorOrZero = [](double v) { return std::isfinite(v) && v > 0 ? std::floor(v) : 0.0; };
+    const double E = floorOrZero(w / (0.6 * f)) * floorOrZero(h / (f * k));
+    return int(qBound<double>(s, s + std::trunc(2.5 * E), L));
 }
 
 EpubPaginator::Fit EpubPaginator::_getTextForPage(const QString &text, int s, double w, double h) const
@@ -171,12 +190,88 @@ void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageAr
     cursor.done = fit.text.isEmpty() || cursor.offset >= plainText.size();
 }
 
+void EpubPaginator::cut(Cursor &cursor, const QString &text, QSizeF pageArea, const std::optional<QString> &title,
+    bool showTitle, QList<PageEntry> &out, int maxPages, const std::atomic_bool *stop) const
+{
+    if (cursor.done || maxPages == 0)
+        return;
+    if (text.isEmpty()) {
+        step(cursor, text, pageArea, title, showTitle, out);
+        return;
+    }
+    const Geometry g = geometry(pageArea);
+    const double w = g.contentWidth;
+    const int L = int(text.size());
+    // One layout of a run of text from a page start gives the line ends of several pages: a page
+    // that starts at a line end wraps into the same lines as that run did from there on.
+    QList<qsizetype> ends; // absolute line ends of the run
+    int runEnd = 0;
+    bool lastLineWhole = false;
+    int line = -1; // the run's line that starts at the cursor; -1: lay out a new run
+    int added = 0;
+    while (!cursor.done && (maxPages < 0 || added < maxPages)) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        const int s = cursor.offset;
+        const bool titled = cursor.page == 0 && showTitle;
+        const double h = g.bodyHeight - (titled ? g.titleBlock : 0);
+        const int lines = m_engine.linesIn(h);
+        const int cap = pageCap(s, L, w, h);
+        if (lines < 1 || !(w > 0) || cap <= s) {
+            // No line fits: the fit search and its fall-back decide.
+            step(cursor, text, pageArea, title, showTitle, out);
+            ++added;
+            line = -1;
+            continue;
+        }
+        for (int span = 4 * (cap - s); line < 0; span *= 2) {
+            runEnd = int(qMin<qint64>(L, qint64(s) + qMax(span, 4096)));
+            // A run that ends at a paragraph's end has a whole last line; else its last line may
+            // go on past the run and is not used.
+            const qsizetype paragraphEnd
+                = runEnd < L ? QStringView(text).mid(runEnd, 4096).indexOf(QLatin1Char('\n')) : -1;
+            if (paragraphEnd >= 0)
+                runEnd += int(paragraphEnd) + 1;
+            lastLineWhole = runEnd >= L || text.at(runEnd - 1) == QLatin1Char('\n');
+            ends = m_engine.lineEnds(QStringView(text).mid(s, runEnd - s), w);
+            for (qsizetype &e : ends)
+                e += s;
+            const qsizetype usable = ends.size() - (lastLineWhole ? 0 : 1);
+            if (usable >= lines || runEnd >= L)
+                line = 0;
+        }
+        const qsizetype usable = ends.size() - (lastLineWhole ? 0 : 1);
+        int end;
+        if (line + lines <= usable) {
+            end = int(ends[line + lines - 1]);
+            line += lines;
+        } else if (runEnd >= L) {
+            end = L;
+            line = -1;
+        } else {
+            line = -1;
+            continue;
+        }
+        if (end > cap) {
+            // The page may hold no more than the cap, even where more would fit.
+            end = snapToGrapheme(text, s, cap);
+            line = -1;
+        }
+        if (line >= ends.size())
+            line = -1;
+        out.append({ text.mid(s, end - s), titled ? title : std::nullopt, s });
+        ++added;
+        ++cursor.page;
+        cursor.offset = end;
+        cursor.done = end >= L;
+    }
+}
+
 QList<EpubPaginator::PageEntry> EpubPaginator::_splitTextIntoPages(
     const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const
 {
     QList<PageEntry> pages;
     Cursor cursor;
-    while (!cursor.done)
-        step(cursor, plainText, pageArea, title, showTitle, pages);
+    cut(cursor, plainText, pageArea, title, showTitle, pages);
     return pages;
 }

@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
+
 #include <optional>
 
 /// The text layout of the reader: chapter HTML to plain paragraphs, and plain text to pages that
@@ -48,7 +50,14 @@ public:
     Geometry geometry(QSizeF pageArea) const;
     QList<PageEntry> _splitTextIntoPages(
         const QString &plainText, QSizeF pageArea, const std::optional<QString> &title, bool showTitle) const;
-    /// Adds the next page of the chapter to `out`; sets `done` once the chapter is paged.
+    /// Adds up to `maxPages` pages of the chapter (negative: all the rest) to `out`, from
+    /// `cursor` on; sets `done` once the chapter is paged. Linear in the text: one layout serves
+    /// several pages, cut at the line ends that the fit search would pick. Stops early, leaving
+    /// the cursor where it is, once `stop` is set.
+    void cut(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
+        bool showTitle, QList<PageEntry> &out, int maxPages = -1, const std::atomic_bool *stop = nullptr) const;
+    /// Adds the next page of the chapter to `out` by the fit search alone; sets `done` once the
+    /// chapter is paged.
     void step(Cursor &cursor, const QString &plainText, QSizeF pageArea, const std::optional<QString> &title,
         bool showTitle, QList<PageEntry> &out) const;
     Fit _getTextForPage(const QString &text, int start, double contentWidth, double availableHeight) const;
@@ -63,9 +72,13 @@ public:
     static QFont footerFont(double textScale);
     static double titleLineHeight(double fontSize, double textScale) { return (fontSize + 6) * textScale * 1.4; }
 
+    /// `end` moved back to a grapheme boundary after `start` (never to `start` itself); looks
+    /// only at the text around `end`.
+    static int snapToGrapheme(QStringView text, int start, int end);
+
 private:
-    /// `end` moved back to a grapheme boundary after `start` (never to `start` itself).
-    static int snapToGrapheme(const QString &text, int start, int end);
+    /// The most characters a page from `start` may hold: trunc(2.5 × E) past it, within the text.
+    int pageCap(int start, int length, double width, double height) const;
 
     EpubTextEngine m_engine;
     double m_fontSize;

@@ -2,8 +2,10 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
+#include "modules/epub_reader/services/epub_xml.h"
 #include "utils/log_utils.h"
 
 #include <QBuffer>
@@ -48,7 +50,8 @@ ParseResult parseStrict(const QString &filePath)
 {
     ParseResult r;
     try {
-        const EpubPackage package = EpubPackageReader::read(filePath);
+        // The record needs the chapters' count, not their text.
+        const EpubPackage package = EpubPackageReader::read(filePath, false);
         EpubBookModel book;
         book.id = EpubService::_generateBookId(filePath);
         book.title = package.title;
@@ -104,7 +107,68 @@ void reportStrictFailure(const QString &error, const QString &uriLine, const QSt
     LogUtils::printLog(EpubService::tag, switchLine);
 }
 
+/// Font obfuscation: readers undo it, the text itself is plain.
+bool isFontObfuscation(const QString &algorithm)
+{
+    return algorithm == QLatin1String("http://www.idpf.org/2008/embedding")
+        || algorithm == QLatin1String("http://ns.adobe.com/pdf/enc#RC");
+}
+
+bool namesRealEncryption(const EpubXmlElement &e)
+{
+    for (const auto &child : e.children) {
+        if (child->localName == QLatin1String("EncryptionMethod")
+            && !isFontObfuscation(child->localAttribute(QStringLiteral("Algorithm"))))
+            return true;
+        if (namesRealEncryption(*child))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> refusalOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    const EpubLimits &limits = EpubArchive::defaultLimits();
+    if (info.size() > limits.maxFileBytes)
+        return EpubService::tooLargeText.arg(limits.maxFileBytes / (1024 * 1024));
+    try {
+        std::unique_ptr<EpubArchive> archive = EpubArchive::open(path, limits);
+        if (EpubService::isEncrypted(*archive))
+            return EpubService::encryptedText;
+    } catch (const std::exception &e) {
+        LogUtils::printLog(
+            EpubService::tag, QStringLiteral("无法导入: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
+        return EpubService::unreadableText;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool EpubService::isEncrypted(EpubArchive &archive)
+{
+    if (archive.hasEncryptedEntries() || archive.contains(QStringLiteral("META-INF/rights.xml")))
+        return true;
+    const QString encryption = QStringLiteral("META-INF/encryption.xml");
+    if (!archive.contains(encryption))
+        return false;
+    try {
+        return namesRealEncryption(EpubXmlDocument::parse(archive.read(encryption), encryption).root());
+    } catch (const std::exception &) {
+        // A list of encrypted entries that cannot be read may name any of them.
+        return true;
+    }
+}
+
+QCoro::Task<std::optional<QString>> EpubService::importRefusal(QString path)
+{
+    QFuture<std::optional<QString>> work = QtConcurrent::run(refusalOf, path);
+    std::optional<QString> refusal = co_await work;
+    co_return refusal;
+}
 
 std::optional<QString> EpubService::_saveCoverImage(const QString &bookId, const QByteArray &jpeg, QString *error)
 {
@@ -150,13 +214,19 @@ QCoro::Task<std::optional<EpubBookModel>> EpubService::parseEpubFile(QString fil
 
 QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
 {
+    EpubChapterList list = co_await readChapters(std::move(filePath));
+    co_return list.chapters;
+}
+
+QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
+{
     LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
     if (!QFileInfo(filePath).isFile()) {
         LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
-        co_return QList<EpubChapterModel>{};
+        co_return EpubChapterList{};
     }
     struct Result {
-        QList<EpubChapterModel> chapters;
+        EpubChapterList list;
         std::optional<QString> error;
     };
     QFuture<Result> work = QtConcurrent::run([filePath] {
@@ -165,8 +235,9 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
             const EpubPackage package = EpubPackageReader::read(filePath);
             for (qsizetype i = 0; i < package.chapters.size(); ++i) {
                 const EpubPackage::Chapter &c = package.chapters[i];
-                r.chapters.append({ c.label, c.html, i, c.fragment });
+                r.list.chapters.append({ c.label, c.html, i, c.fragment });
             }
+            r.list.leftOut = package.chaptersLeftOut;
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
@@ -176,9 +247,15 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
     if (result.error) {
         reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
             QStringLiteral("尝试使用兼容模式获取章节..."));
-        QList<EpubChapterModel> chapters = co_await EpubFallbackService::getChapters(filePath);
-        co_return chapters;
+        EpubChapterList list = co_await EpubFallbackService::readChapters(filePath);
+        co_return list;
     }
-    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.chapters.size()));
-    co_return result.chapters;
+    if (result.list.leftOut > 0)
+        LogUtils::printLog(tag,
+            QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
+                .arg(result.list.chapters.size())
+                .arg(result.list.leftOut),
+            {}, LogLevel::warn);
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.list.chapters.size()));
+    co_return result.list;
 }

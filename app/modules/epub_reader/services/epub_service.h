@@ -2,6 +2,7 @@
 
 #include "modules/epub_reader/models/epub_book_model.h"
 #include "modules/epub_reader/models/epub_chapter_model.h"
+#include "modules/epub_reader/services/epub_fallback_service.h"
 
 #include <QList>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <QCoroTask>
 
 #include <optional>
+
+class EpubArchive;
 
 /// Turns an EPUB file into the shelf's record and the reader's chapters with the strict reader,
 /// handing every book it refuses to EpubFallbackService. Parses on a worker thread; keeps no
@@ -21,6 +24,21 @@ public:
     QCoro::Task<std::optional<EpubBookModel>> parseEpubFile(QString filePath);
     /// The chapters of the table of contents; empty when nothing can be read.
     QCoro::Task<QList<EpubChapterModel>> getChapters(QString filePath);
+    /// The same with how many entries past the chapter bound were left out.
+    QCoro::Task<EpubChapterList> readChapters(QString filePath);
+
+    /// Why the picked file at `path` cannot become a book, checked before anything is copied (its
+    /// size, an archive the readers cannot open, encryption); none when it may be imported. A
+    /// missing file is left to the copy to report.
+    static QCoro::Task<std::optional<QString>> importRefusal(QString path);
+    /// Whether the book's entries are encrypted (ZIP encryption, a rights file, or an encryption
+    /// file naming more than the font obfuscation readers undo).
+    static bool isEncrypted(EpubArchive &archive);
+
+    static inline const QString tooLargeText = QStringLiteral("书籍文件过大（超过 %1 MB），无法导入");
+    static inline const QString encryptedText = QStringLiteral("该书籍已加密（受数字版权保护），无法导入");
+    static inline const QString unreadableText = QStringLiteral("EPUB 文件解析失败");
+    static inline const QString chaptersLeftOutText = QStringLiteral("本书章节过多，只读取前 %1 章");
 
     static QString _generateBookId(const QString &path) { return epubPathHashText(path); }
     /// Writes the JPEG bytes as "<id>.jpg" in "epub_covers"; the path, or none when it fails.

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString storeMissing()
-{
-    return QStringLiteral("偏好存储不可用");
-}
-
 void logError(const QString &what, const QString &error)
 {
     LogUtils::printLog(EpubStorageService::tag, what + error, {}, LogLevel::error);
@@ -41,31 +36,18 @@ QString errorText(std::exception_ptr error)
 
 } // namespace
 
-QList<EpubBookModel> EpubStorageService::readStored(bool log)
+EpubStorageService::StoredBooks EpubStorageService::readStored(bool log)
 {
-    SpService *sp = SpService::ready();
-    if (!sp)
-        throw std::runtime_error(storeMissing().toStdString());
-    QList<EpubBookModel> books;
-    for (const QString &element : sp->getList(booksKey)) {
-        try {
-            const Json json = Json::parse(element.toStdString());
-            books.append(EpubBookModel::fromJson(json));
-        } catch (const std::exception &e) {
-            if (log)
-                LogUtils::printLog(
-                    tag, QStringLiteral("解析书籍数据失败: ") + QString::fromUtf8(e.what()), {}, LogLevel::warn);
-        }
-    }
-    return books;
+    StoredBooks stored = StoredBooks::read(booksKey, tag, log ? QStringLiteral("解析书籍数据失败: ") : QString());
+    std::stable_sort(stored.records.begin(), stored.records.end(),
+        [](const EpubBookModel &a, const EpubBookModel &b) { return a.lastReadTime > b.lastReadTime; });
+    return stored;
 }
 
 QCoro::Task<QList<EpubBookModel>> EpubStorageService::getAllBooks()
 {
     try {
-        QList<EpubBookModel> books = readStored(true);
-        std::stable_sort(books.begin(), books.end(),
-            [](const EpubBookModel &a, const EpubBookModel &b) { return a.lastReadTime > b.lastReadTime; });
+        QList<EpubBookModel> books = readStored(true).records;
         LogUtils::printLog(tag, QStringLiteral("加载了 %1 本书籍").arg(books.size()));
         co_return books;
     } catch (const std::exception &e) {
@@ -74,42 +56,38 @@ QCoro::Task<QList<EpubBookModel>> EpubStorageService::getAllBooks()
     co_return QList<EpubBookModel>{};
 }
 
-QCoro::Task<bool> EpubStorageService::_saveAllBooks(const QList<EpubBookModel> &books)
-{
-    QStringList texts;
-    texts.reserve(books.size());
-    for (const EpubBookModel &b : books)
-        texts.append(QString::fromStdString(b.toJson().dump()));
-    SpService *sp = SpService::ready();
-    if (!sp) {
-        logError(QStringLiteral("保存书籍列表失败: "), storeMissing());
-        co_return false;
-    }
-    const bool ok = co_await sp->setList(booksKey, texts);
-    if (!ok)
-        LogUtils::printLog(tag, QStringLiteral("保存书籍列表失败: 存储写入失败"), {}, LogLevel::error);
-    co_return ok;
-}
-
-QCoro::Task<bool> EpubStorageService::saveBook(EpubBookModel book)
+QCoro::Task<bool> EpubStorageService::_changeBooks(QString what, std::function<bool(QList<EpubBookModel> &)> change)
 {
     EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
     std::exception_ptr error;
     try {
-        QList<EpubBookModel> books = co_await getAllBooks();
+        // A list that cannot be read is not written over.
+        StoredBooks stored = readStored(true);
+        LogUtils::printLog(tag, QStringLiteral("加载了 %1 本书籍").arg(stored.records.size()));
+        if (!change(stored.records))
+            co_return false;
+        const bool ok = co_await stored.write(booksKey);
+        if (!ok)
+            LogUtils::printLog(tag, QStringLiteral("保存书籍列表失败: 存储写入失败"), {}, LogLevel::error);
+        co_return ok;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    logError(what + QStringLiteral("失败: 书籍列表无法读取，未写入: "), errorText(error));
+    co_return false;
+}
+
+QCoro::Task<bool> EpubStorageService::saveBook(EpubBookModel book)
+{
+    return _changeBooks(QStringLiteral("保存书籍"), [book](QList<EpubBookModel> &books) {
         const auto it
             = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == book.id; });
         if (it != books.end())
             *it = book;
         else
             books.append(book);
-        const bool ok = co_await _saveAllBooks(books);
-        co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(QStringLiteral("保存书籍失败: "), errorText(error));
-    co_return false;
+        return true;
+    });
 }
 
 QCoro::Task<std::optional<EpubBookModel>> EpubStorageService::getBookById(QString id)
@@ -131,42 +109,26 @@ QCoro::Task<std::optional<EpubBookModel>> EpubStorageService::getBookById(QStrin
 
 QCoro::Task<bool> EpubStorageService::updateReadingProgress(QString bookId, qint64 chapterIndex, qint64 position)
 {
-    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
-    std::exception_ptr error;
-    try {
-        QList<EpubBookModel> books = co_await getAllBooks();
+    return _changeBooks(QStringLiteral("更新阅读进度"), [=](QList<EpubBookModel> &books) {
         const auto it
             = std::find_if(books.begin(), books.end(), [&](const EpubBookModel &b) { return b.id == bookId; });
         if (it == books.end())
-            co_return false;
+            return false;
         EpubBookModel::Changes changes;
         changes.currentChapterIndex = chapterIndex;
         changes.currentPosition = position;
         changes.lastReadTime = fw::Clock::instance().now();
         *it = it->copyWith(changes);
-        const bool ok = co_await _saveAllBooks(books);
-        co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(QStringLiteral("更新阅读进度失败: "), errorText(error));
-    co_return false;
+        return true;
+    });
 }
 
 QCoro::Task<bool> EpubStorageService::deleteBook(QString id)
 {
-    EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
-    std::exception_ptr error;
-    try {
-        QList<EpubBookModel> books = co_await getAllBooks();
+    return _changeBooks(QStringLiteral("删除书籍"), [id](QList<EpubBookModel> &books) {
         books.removeIf([&](const EpubBookModel &b) { return b.id == id; });
-        const bool ok = co_await _saveAllBooks(books);
-        co_return ok;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    logError(QStringLiteral("删除书籍失败: "), errorText(error));
-    co_return false;
+        return true;
+    });
 }
 
 QCoro::Task<std::optional<QString>> EpubStorageService::copyEpubFile(QString sourcePath)
@@ -185,7 +147,7 @@ QCoro::Task<std::optional<QString>> EpubStorageService::copyEpubFile(QString sou
         if (!dir.exists() && !QDir().mkpath(folder))
             throw std::runtime_error("无法创建书籍目录");
         QHash<QString, QString> pathOfId;
-        for (const EpubBookModel &b : readStored(false))
+        for (const EpubBookModel &b : readStored(false).records)
             pathOfId.insert(b.id, b.filePath);
         const QString name = QFileInfo(sourcePath).fileName();
         const auto isFree = [&](const QString &path) {

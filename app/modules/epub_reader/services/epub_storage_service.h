@@ -1,12 +1,14 @@
 #pragma once
 
 #include "modules/epub_reader/models/epub_book_model.h"
+#include "modules/epub_reader/services/epub_stored_list.h"
 
 #include <QList>
 #include <QString>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 /// The shelf: book records under "epub_books_list", reading positions, and the copy of an imported
@@ -31,9 +33,13 @@ public:
     /// another book's, gets "_" + milliseconds before its extension (and a counter if needed).
     QCoro::Task<std::optional<QString>> copyEpubFile(QString sourcePath);
 
-    /// The stored list in stored order, without logging (reads of the chain's holders).
-    static QList<EpubBookModel> readStored(bool log);
+    using StoredBooks = EpubStoredList<EpubBookModel>;
+    /// The stored list, newest first, with the elements that do not parse kept aside; throws when
+    /// the store cannot be read. `log`: warn of each unreadable element.
+    static StoredBooks readStored(bool log);
 
 private:
-    static QCoro::Task<bool> _saveAllBooks(const QList<EpubBookModel> &books);
+    /// Reads the list, lets `change` edit it (false: nothing to write, the result is false) and
+    /// writes it back, all under the shelf's key. A list that cannot be read is never written.
+    static QCoro::Task<bool> _changeBooks(QString what, std::function<bool(QList<EpubBookModel> &)> change);
 };

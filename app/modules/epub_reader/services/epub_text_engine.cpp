@@ -50,6 +50,7 @@ EpubTextEngine::EpubTextEngine(EpubBodyStyle style) : m_style(style), m_font(sty
 int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) const
 {
     ++m_layoutCalls;
+    m_shapedChars += text.size();
     if (text.isEmpty())
         return 0;
     QTextLayout layout(forLayout(text), m_font);
@@ -97,6 +98,7 @@ bool EpubTextEngine::fits(QStringView text, double width, double height) const
 qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) const
 {
     ++m_layoutCalls;
+    m_shapedChars += text.size();
     if (text.isEmpty() || lines < 0)
         return -1;
     QTextLayout layout(forLayout(text), m_font);
@@ -122,6 +124,30 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     }
     layout.endLayout();
     return more ? end : -1;
+}
+
+QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
+{
+    ++m_layoutCalls;
+    m_shapedChars += text.size();
+    QList<qsizetype> ends;
+    if (text.isEmpty())
+        return ends;
+    QTextLayout layout(forLayout(text), m_font);
+    layout.setTextOption(wrapOption());
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
+        ends.append(line.textStart() + line.textLength());
+    }
+    layout.endLayout();
+    return ends;
 }
 
 std::unique_ptr<QTextLayout> EpubTextEngine::layOut(

@@ -40,6 +40,8 @@ public:
     /// The offset just past line `lines` of `text` at `width` (the lines a height of `lines`
     /// pitches holds), or -1 when the text has no more than `lines` lines.
     qsizetype endOfLines(QStringView text, double width, int lines) const;
+    /// The end offset of every line of `text` at `width`, in order (one layout for all of them).
+    QList<qsizetype> lineEnds(QStringView text, double width) const;
     /// The most lines `height` holds at the style's pitch.
     int linesIn(double height) const;
     /// Draws `text` at `width` from `topLeft`, line by line at the fixed pitch.
@@ -50,6 +52,9 @@ public:
         const QString &text, double width, const QList<QTextLayout::FormatRange> &formats = {}) const;
 
     qint64 layoutCalls() const { return m_layoutCalls; }
+    /// Characters handed to the layouts so far: the shaping work, which a chapter's paging keeps
+    /// near its length.
+    qint64 shapedChars() const { return m_shapedChars; }
 
     /// A one-line height of `text` in `font` at `width` (the title block and the footer).
     static double singleLineHeight(const QFont &font);
@@ -61,4 +66,5 @@ private:
     EpubBodyStyle m_style;
     QFont m_font;
     mutable qint64 m_layoutCalls = 0;
+    mutable qint64 m_shapedChars = 0;
 };

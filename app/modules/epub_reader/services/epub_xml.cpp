@@ -2,6 +2,7 @@
 
 #include "modules/epub_reader/services/epub_archive.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 namespace {
@@ -41,31 +42,77 @@ void collect(const EpubXmlElement &e, const QString &name, QList<const EpubXmlEl
     }
 }
 
-EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what)
+/// One shared copy of each name: a package of many items holds "item", "id" and "href" once.
+class NameTable {
+public:
+    QString operator()(QStringView name)
+    {
+        const auto it = m_names.constFind(name.toString());
+        if (it != m_names.constEnd())
+            return *it;
+        const QString copy = name.toString();
+        m_names.insert(copy, copy);
+        return copy;
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+/// Whether the budget of this element's name is spent (counting it as left out when it is).
+bool spent(const EpubXmlBudgets &budgets, QList<qsizetype> &seen, QXmlStreamReader &reader, EpubXmlDocument &doc)
+{
+    for (qsizetype i = 0; i < budgets.size(); ++i) {
+        const EpubXmlBudget &b = budgets[i];
+        if (b.keep < 0 || (b.qualified ? reader.qualifiedName() != b.name : reader.name() != b.name))
+            continue;
+        if (++seen[i] <= b.keep)
+            return false;
+        ++doc.leftOut[b.name];
+        return true;
+    }
+    return false;
+}
+
+EpubXmlDocument parseWith(QXmlStreamReader &reader, const QString &what, const EpubXmlBudgets &budgets)
 {
     EpubXmlDocument doc;
     doc.holder = std::make_unique<EpubXmlElement>();
     std::vector<EpubXmlElement *> stack{ doc.holder.get() };
+    NameTable names;
     int count = 0;
+    QList<qsizetype> seen(budgets.size(), 0);
+    int skipDepth = 0; ///< inside an element left out: how deep
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (int(stack.size()) > maxDepth || ++count > maxElements)
+            if (int(stack.size()) + skipDepth > maxDepth || ++count > maxElements)
                 throw EpubError(("XML too deep or too large: " + what).toStdString());
-            auto element = std::make_unique<EpubXmlElement>();
-            element->qualifiedName = reader.qualifiedName().toString();
-            element->localName = reader.name().toString();
-            for (const QXmlStreamAttribute &a : reader.attributes()) {
-                element->attributes.append({ a.qualifiedName().toString(), a.value().toString() });
-                element->localAttributes.append({ a.name().toString(), a.value().toString() });
+            if (skipDepth > 0) {
+                ++skipDepth;
+                continue;
             }
+            if (spent(budgets, seen, reader, doc)) {
+                skipDepth = 1;
+                continue;
+            }
+            auto element = std::make_unique<EpubXmlElement>();
+            element->qualifiedName = names(reader.qualifiedName());
+            element->localName = reader.prefix().isEmpty() ? element->qualifiedName : names(reader.name());
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                element->attributes.append({ names(a.qualifiedName()), a.value().toString() });
             EpubXmlElement *parent = stack.back();
             parent->textBeforeChild.append(int(parent->ownText.size()));
             EpubXmlElement *raw = element.get();
             parent->children.push_back(std::move(element));
             stack.push_back(raw);
         } else if (token == QXmlStreamReader::EndElement) {
-            stack.pop_back();
+            if (skipDepth > 0)
+                --skipDepth;
+            else
+                stack.pop_back();
+        } else if (skipDepth > 0) {
+            continue;
         } else if (token == QXmlStreamReader::Characters) {
             stack.back()->ownText += reader.text();
         } else if (token == QXmlStreamReader::EntityReference) {
@@ -99,9 +146,11 @@ QString EpubXmlElement::attribute(const QString &qualified) const
 
 QString EpubXmlElement::localAttribute(const QString &local) const
 {
-    for (const auto &[name, value] : localAttributes)
-        if (name == local)
+    for (const auto &[name, value] : attributes) {
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (QStringView(name).mid(colon + 1) == local)
             return value;
+    }
     return {};
 }
 
@@ -139,14 +188,14 @@ QList<const EpubXmlElement *> EpubXmlElement::childrenByLocalName(const QString 
     return out;
 }
 
-EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what)
+EpubXmlDocument EpubXmlDocument::parse(const QByteArray &bytes, const QString &what, const EpubXmlBudgets &budgets)
 {
     QXmlStreamReader reader(bytes);
-    return parseWith(reader, what);
+    return parseWith(reader, what, budgets);
 }
 
-EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what)
+EpubXmlDocument EpubXmlDocument::parseText(const QString &text, const QString &what, const EpubXmlBudgets &budgets)
 {
     QXmlStreamReader reader(text);
-    return parseWith(reader, what);
+    return parseWith(reader, what, budgets);
 }

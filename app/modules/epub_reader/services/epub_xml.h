@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -12,7 +13,6 @@ struct EpubXmlElement {
     QString qualifiedName; ///< as written, prefix included ("opf:spine")
     QString localName; ///< without the prefix ("spine")
     QList<std::pair<QString, QString>> attributes; ///< qualified name → value
-    QList<std::pair<QString, QString>> localAttributes; ///< local name → value
     std::vector<std::unique_ptr<EpubXmlElement>> children;
     /// The element's text and that of its descendants in document order, in pieces.
     QString ownText;
@@ -33,14 +33,25 @@ struct EpubXmlElement {
     QList<const EpubXmlElement *> childrenByLocalName(const QString &name) const;
 };
 
+/// Elements of one name kept in a parsed tree: past `keep` of them (document order) the parser
+/// still checks them but stores neither them nor what they hold, only their number.
+struct EpubXmlBudget {
+    QString name; ///< matched against the name as written (prefix included), or the local name
+    bool qualified = true;
+    qsizetype keep = -1; ///< negative: no bound
+};
+using EpubXmlBudgets = QList<EpubXmlBudget>;
+
 /// A parsed document: a root-less holder of the top-level element.
 struct EpubXmlDocument {
     std::unique_ptr<EpubXmlElement> holder; ///< its one child is the document element
+    /// Elements each budget left out of the tree, by the budget's name.
+    QHash<QString, qsizetype> leftOut;
 
     /// Parses `bytes` (the XML declaration picks the encoding); throws EpubError on broken XML,
     /// nesting deeper than 256 or more than a million elements.
-    static EpubXmlDocument parse(const QByteArray &bytes, const QString &what);
+    static EpubXmlDocument parse(const QByteArray &bytes, const QString &what, const EpubXmlBudgets &budgets = {});
     /// The same over text already decoded.
-    static EpubXmlDocument parseText(const QString &text, const QString &what);
+    static EpubXmlDocument parseText(const QString &text, const QString &what, const EpubXmlBudgets &budgets = {});
     const EpubXmlElement &root() const { return *holder; }
 };

@@ -324,7 +324,8 @@ void EnhancedPageFlipWidget::resizeEvent(QResizeEvent *event)
 
 void EnhancedPageFlipWidget::_turnPage(double dx)
 {
-    if (m_count == 0)
+    // A drag during a turn's animation would fight it for the progress.
+    if (m_count == 0 || m_turning)
         return;
     enhancedFlipCurrentPage.set(m_current);
     if (m_direction == Direction::none) {
@@ -345,10 +346,13 @@ void EnhancedPageFlipWidget::_turnPage(double dx)
 QCoro::Task<> EnhancedPageFlipWidget::_onDragFinish()
 {
     QPointer<EnhancedPageFlipWidget> self = this;
+    if (m_turning)
+        co_return;
+    m_turning = true;
     if (m_direction == Direction::forward) {
         if (!_isLastPage()) {
             if (progressOf(m_current) <= forwardCutOff + 0.15)
-                co_await nextPage();
+                co_await _turnForward();
             else
                 co_await animateTo(m_current, 1);
         }
@@ -356,17 +360,19 @@ QCoro::Task<> EnhancedPageFlipWidget::_onDragFinish()
         if (m_current == 0) {
             co_await animateTo(0, 1);
         } else if (progressOf(m_current - 1) >= backwardCutOff) {
-            co_await previousPage();
+            co_await _turnBackward();
         } else {
             co_await animateTo(m_current - 1, 0);
             if (self && m_current != 0)
-                co_await previousPage();
+                co_await _turnBackward();
         }
     }
     if (!self)
         co_return;
+    m_turning = false;
     m_direction = Direction::none;
     enhancedFlipCurrentPage.set(-1);
+    Q_EMIT turnFinished();
 }
 
 QCoro::Task<> EnhancedPageFlipWidget::animateTo(int page, double target)
@@ -391,12 +397,39 @@ QCoro::Task<> EnhancedPageFlipWidget::animateTo(int page, double target)
 
 QCoro::Task<> EnhancedPageFlipWidget::nextPage()
 {
+    // One turn at a time: a second one would stop the first's animation and both would move on.
+    if (m_turning)
+        co_return;
+    QPointer<EnhancedPageFlipWidget> self = this;
+    m_turning = true;
+    co_await _turnForward();
+    if (!self)
+        co_return;
+    m_turning = false;
+    Q_EMIT turnFinished();
+}
+
+QCoro::Task<> EnhancedPageFlipWidget::previousPage()
+{
+    if (m_turning)
+        co_return;
+    QPointer<EnhancedPageFlipWidget> self = this;
+    m_turning = true;
+    co_await _turnBackward();
+    if (!self)
+        co_return;
+    m_turning = false;
+    Q_EMIT turnFinished();
+}
+
+QCoro::Task<> EnhancedPageFlipWidget::_turnForward()
+{
     QPointer<EnhancedPageFlipWidget> self = this;
     if (m_count == 0 || _isLastPage())
         co_return;
     enhancedFlipCurrentPage.set(m_current);
     co_await animateTo(m_current, 0);
-    if (!self || !isVisible())
+    if (!self || !isVisible() || _isLastPage())
         co_return;
     ++m_current;
     rebuild();
@@ -407,14 +440,14 @@ QCoro::Task<> EnhancedPageFlipWidget::nextPage()
         enhancedFlipCurrentPage.set(-1);
 }
 
-QCoro::Task<> EnhancedPageFlipWidget::previousPage()
+QCoro::Task<> EnhancedPageFlipWidget::_turnBackward()
 {
     QPointer<EnhancedPageFlipWidget> self = this;
     if (m_count == 0 || m_current == 0)
         co_return;
     enhancedFlipCurrentPage.set(m_current - 1);
     co_await animateTo(m_current - 1, 1);
-    if (!self || !isVisible())
+    if (!self || !isVisible() || m_current == 0)
         co_return;
     --m_current;
     // Captured afresh before its next turn.

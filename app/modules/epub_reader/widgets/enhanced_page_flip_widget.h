@@ -78,9 +78,16 @@ public:
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
 
     void _turnPage(double dx);
+    /// A drag's release, a turn forward and a turn back: each is refused while another turn or
+    /// release is under way.
     QCoro::Task<> _onDragFinish();
     QCoro::Task<> nextPage();
     QCoro::Task<> previousPage();
+    bool isTurning() const { return m_turning; }
+
+Q_SIGNALS:
+    /// A turn or a drag's release has come to rest.
+    void turnFinished();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -90,6 +97,8 @@ private:
     bool _isLastPage() const { return m_current == m_count - 1; }
     /// Moves `page`'s progress to `target`, linearly at a full run per 450 ms.
     QCoro::Task<> animateTo(int page, double target);
+    QCoro::Task<> _turnForward();
+    QCoro::Task<> _turnBackward();
     void rebuild();
     void scheduleCapture(int page);
     void onTurningChanged();
@@ -106,4 +115,5 @@ private:
     QWidget *m_canvas = nullptr;
     QVariantAnimation m_animation;
     int m_animatedPage = -1;
+    bool m_turning = false;
 };

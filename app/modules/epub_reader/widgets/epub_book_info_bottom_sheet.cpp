@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "modules/epub_reader/epub_reader_style.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/wrap_row.h"
 
@@ -178,15 +179,17 @@ EpubBookInfoBottomSheet::EpubBookInfoBottomSheet(EpubBookModel book, QWidget *pa
     headRow->addWidget(new CoverThumb(m_book.coverPath), 0, Qt::AlignTop);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(6);
-    auto *title = label(m_book.title, 18, QFont::Bold, main);
+    // At most three lines, the last cut with an ellipsis.
+    auto *title = new ElidedText(m_book.title, AppFont::font(AppFont::scaledPixels(18), QFont::Bold), main, 3);
     title->setObjectName(QStringLiteral("bookTitle"));
-    title->setMaximumHeight(AppFont::scaledPixels(18) * 4);
     facts->addWidget(title);
     if (m_book.author && !m_book.author->isEmpty()) {
         auto *authorRow = new QHBoxLayout;
         authorRow->setSpacing(4);
         authorRow->addWidget(new GlyphIcon(Icons::person, 15, secondary), 0, Qt::AlignTop);
-        authorRow->addWidget(label(*m_book.author, 13, QFont::Normal, secondary), 1);
+        auto *author = new ElidedText(*m_book.author, AppFont::font(AppFont::scaledPixels(13)), secondary, 2);
+        author->setObjectName(QStringLiteral("bookAuthor"));
+        authorRow->addWidget(author, 1);
         facts->addLayout(authorRow);
     }
     auto *tags = new WrapRow(6, 6);

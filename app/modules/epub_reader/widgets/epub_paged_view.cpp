@@ -30,7 +30,7 @@ EpubPagedView::EpubPagedView(EpubPageController *controller, bool vertical, QWid
         m_controller->attach();
         connect(m_controller, &EpubPageController::moveRequested, this,
             [this](int index, bool animate) { moveTo(index, animate, true); });
-        m_page = m_controller->initialPage();
+        m_page = m_controller->page();
     }
     showPage(m_page);
 }

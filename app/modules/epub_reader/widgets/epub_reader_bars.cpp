@@ -4,11 +4,14 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 #include "widgets/toasts/app_snackbar.h"
 
@@ -16,8 +19,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,22 +35,35 @@ QColor iconColour(bool dark)
     return QColor::fromRgba(dark ? EpubReaderStyle::iconDark : EpubReaderStyle::iconLight);
 }
 
-QLabel *plain(const QString &text, qreal px, int weight, const QColor &colour)
+QColor greyText(bool)
+{
+    return QColor::fromRgba(EpubReaderStyle::grey);
+}
+
+QColor labelColour(bool dark)
+{
+    return QColor::fromRgba(dark ? EpubReaderStyle::labelDark : EpubReaderStyle::labelLight);
+}
+
+QLabel *plain(const QString &text, qreal px, int weight, ThemeWatch::TokenColour colour)
 {
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+    ThemeWatch::styled(l, [l, colour = std::move(colour)] {
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(colour(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     return l;
 }
 
-QToolButton *iconButton(IconName icon, const QString &name, std::function<void()> onTap, bool dark)
+QToolButton *iconButton(IconName icon, const QString &name, std::function<void()> onTap)
 {
     auto *b = new QToolButton;
     b->setObjectName(name);
     b->setAccessibleName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(AppIcon::icon(icon, iconColour(dark)));
+    ThemeWatch::styled(b, [b, icon] { b->setIcon(AppIcon::icon(icon, iconColour(DesignTokens::isDark()))); });
     b->setIconSize(QSize(24, 24));
     b->setFixedSize(40, 40);
     b->setAutoRaise(true);
@@ -83,12 +99,10 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EpubReaderTopBar"));
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
-    const bool dark = DesignTokens::isDark();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
-    row->addWidget(iconButton(
-        Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }, dark));
-    m_title = plain(QString(), 17, QFont::DemiBold, iconColour(dark));
+    row->addWidget(iconButton(Icons::arrow_back, QStringLiteral("返回"), [] { fw::Navigator::instance().back(); }));
+    m_title = plain(QString(), 17, QFont::DemiBold, &iconColour);
     m_title->setAlignment(Qt::AlignCenter);
     QFont f = m_title->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -96,20 +110,14 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
     QPointer<EpubReaderViewController> c = m_controller;
-    row->addWidget(iconButton(
-        Icons::info_outline, QStringLiteral("书籍信息"),
-        [c] {
-            if (c)
-                c->openBookInfo();
-        },
-        dark));
-    row->addWidget(iconButton(
-        Icons::reorder, QStringLiteral("目录"),
-        [c] {
-            if (c)
-                c->openDrawer();
-        },
-        dark));
+    row->addWidget(iconButton(Icons::info_outline, QStringLiteral("书籍信息"), [c] {
+        if (c)
+            c->openBookInfo();
+    }));
+    row->addWidget(iconButton(Icons::reorder, QStringLiteral("目录"), [c] {
+        if (c)
+            c->openDrawer();
+    }));
     setFixedHeight(56);
     if (m_controller)
         fw::bindView(this, { m_controller->book.notifier() }, [this] { syncTitle(); });
@@ -124,7 +132,7 @@ void EpubReaderTopBar::syncTitle()
     // The room between the back button and the two icons at the right.
     const int room = qMax(40, width() - 2 * 16 - 3 * 40 - 3 * 6);
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, room));
-    m_title->setToolTip(title);
+    OutsideText::setToolTip(m_title, title);
 }
 
 void EpubReaderTopBar::resizeEvent(QResizeEvent *event)
@@ -158,25 +166,28 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EpubReaderBottomBar"));
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
-    const bool dark = DesignTokens::isDark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 6);
     column->setSpacing(0);
     auto *progressRow = new QHBoxLayout;
     progressRow->setContentsMargins(24, 8, 24, 8);
     progressRow->setSpacing(12);
-    progressRow->addWidget(plain(QStringLiteral("进度"), 12, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
+    progressRow->addWidget(plain(QStringLiteral("进度"), 12, QFont::Normal, &greyText));
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("progressSlider"));
     m_slider->setRange(0, 1000);
-    const QString primary = DesignTokens::primary().name();
-    m_slider->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 3px; background: %2; border-radius: 1px; }"
-        "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
-        "QSlider::handle:horizontal { background: %1; width: 16px; height: 16px; margin: -7px 0; border-radius: 8px; }")
-                                .arg(primary, DesignTokens::getThemeBorderColor(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(m_slider, [slider = m_slider] {
+        const QString primary = DesignTokens::primary().name();
+        const QString groove = DesignTokens::getThemeBorderColor(DesignTokens::isDark()).name(QColor::HexArgb);
+        slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 3px; background: %2; "
+                                             "border-radius: 1px; }"
+                                             "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
+                                             "QSlider::handle:horizontal { background: %1; width: 16px; "
+                                             "height: 16px; margin: -7px 0; border-radius: 8px; }")
+                                  .arg(primary, groove));
+    });
     progressRow->addWidget(m_slider, 1);
-    m_position = plain(QString(), 12, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey));
+    m_position = plain(QString(), 12, QFont::Normal, &greyText);
     // Room for the widest count, so the slider does not shift as the digits change.
     m_position->setMinimumWidth(m_position->fontMetrics().horizontalAdvance(QStringLiteral("0000/0000")));
     m_position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -184,7 +195,10 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     column->addLayout(progressRow);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(divider, [divider] {
+        divider->setStyleSheet(
+            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     column->addWidget(divider);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 0);
@@ -201,9 +215,10 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
         auto *cell = new QVBoxLayout(tap);
         cell->setContentsMargins(16, 8, 16, 8);
         cell->setSpacing(2);
-        cell->addWidget(new GlyphIcon(item.icon, 24, iconColour(dark)), 0, Qt::AlignHCenter);
-        auto *text = plain(label, 10, QFont::Normal,
-            QColor::fromRgba(dark ? EpubReaderStyle::labelDark : EpubReaderStyle::labelLight));
+        auto *glyph = new GlyphIcon(item.icon, 24, iconColour(DesignTokens::isDark()));
+        ThemeWatch::onThemeChanged(glyph, [glyph] { glyph->setColour(iconColour(DesignTokens::isDark())); });
+        cell->addWidget(glyph, 0, Qt::AlignHCenter);
+        auto *text = plain(label, 10, QFont::Normal, &labelColour);
         text->setAlignment(Qt::AlignHCenter);
         cell->addWidget(text);
         tap->onTap = [this, label] { press(label); };
@@ -320,68 +335,19 @@ EpubReaderDrawer::EpubReaderDrawer(std::function<void()> close, QWidget *parent)
     auto *header = new QWidget;
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(24, 16, 24, 16);
-    headRow->addWidget(plain(QStringLiteral("目录"), 20, QFont::Bold, iconColour(dark)), 1);
+    headRow->addWidget(plain(QStringLiteral("目录"), 20, QFont::Bold, &iconColour), 1);
     const int count = m_controller ? int(m_controller->chapters.size()) : 0;
-    headRow->addWidget(
-        plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, QColor::fromRgba(EpubReaderStyle::grey)));
+    headRow->addWidget(plain(QStringLiteral("共 %1 章").arg(count), 14, QFont::Normal, &greyText));
     column->addWidget(header);
     auto *line = new QWidget;
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(DesignTokens::divider(dark).name(QColor::HexArgb)));
     column->addWidget(line);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    new QVBoxLayout(m_list);
-    m_list->layout()->setContentsMargins(0, 0, 0, 0);
-    m_list->layout()->setSpacing(0);
-    scroll->setWidget(m_list);
-    m_list->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    if (m_controller)
-        fw::bindView(this, { m_controller->chapters.notifier(), m_controller->currentChapterIndex.notifier() },
-            [this] { rebuildList(); });
-    rebuildList();
-}
-
-void EpubReaderDrawer::rebuildList()
-{
-    auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (!m_controller)
-        return;
-    const bool dark = DesignTokens::isDark();
-    const QColor accent = dark ? QColor::fromRgba(EpubReaderStyle::white) : DesignTokens::primary();
-    const QColor normal = iconColour(dark);
-    const QList<EpubChapterModel> &chapters = m_controller->chapters();
-    for (int i = 0; i < chapters.size(); ++i) {
-        const bool current = i == m_controller->currentChapterIndex();
-        auto *row = new TapArea;
-        row->setObjectName(QStringLiteral("chapter_%1").arg(i));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setAutoFillBackground(false);
-        if (current)
-            row->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(accent.rgba(), 0.1).name(QColor::HexArgb)));
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(24, 16, 24, 16);
-        auto *title = plain(chapters[i].title.value_or(QString()), 16, current ? QFont::DemiBold : QFont::Normal,
-            current ? accent : normal);
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-        h->addWidget(title, 1);
-        if (current)
-            h->addWidget(new GlyphIcon(Icons::bookmark, 16, accent));
-        row->onTap = [this, i] { tapChapter(i); };
-        layout->addWidget(row);
-    }
-    layout->addStretch(1);
+    m_list = new EpubChapterListView(m_controller, this);
+    connect(m_list, &EpubChapterListView::chapterTapped, this, [this](int row) { tapChapter(row); });
+    column->addWidget(m_list, 1);
+    // Opens at the current chapter.
+    m_list->scrollToCurrentOnceShown();
 }
 
 void EpubReaderDrawer::tapChapter(int index)

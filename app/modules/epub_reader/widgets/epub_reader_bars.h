@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class EpubReaderViewController;
+class EpubChapterListView;
 class QLabel;
 class QSlider;
 
@@ -65,14 +66,13 @@ public:
     explicit EpubReaderDrawer(std::function<void()> close, QWidget *parent = nullptr);
     /// Taps the row of chapter `index`.
     void tapChapter(int index);
+    EpubChapterListView *chapterList() const { return m_list; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuildList();
-
     QPointer<EpubReaderViewController> m_controller;
     std::function<void()> m_close;
-    QWidget *m_list = nullptr;
+    EpubChapterListView *m_list = nullptr;
 };

@@ -53,6 +53,13 @@ QRectF EpubReaderPaperPage::cardRect() const
     return QRectF(rect()).adjusted(shadowRoom, shadowRoom / 2.0, -shadowRoom, -shadowRoom * 2);
 }
 
+QSize EpubReaderPaperPage::pageSizeFor(QSize outer)
+{
+    const QRectF card
+        = QRectF(QPointF(0, 0), QSizeF(outer)).adjusted(shadowRoom, shadowRoom / 2.0, -shadowRoom, -shadowRoom * 2);
+    return card.toRect().size().expandedTo(QSize(0, 0));
+}
+
 void EpubReaderPaperPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

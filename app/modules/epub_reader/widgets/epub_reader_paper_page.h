@@ -13,6 +13,8 @@ public:
     EpubReaderPaperPage(QWidget *page, QColor background, QWidget *parent = nullptr);
 
     QWidget *page() const { return m_page; }
+    /// The size of the page inside a paper page of `outer` size: the card without its shadow room.
+    static QSize pageSizeFor(QSize outer);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -5,11 +5,12 @@
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "widgets/epub_reader_color_picker_dialog.h"
 #include "widgets/glyph_icon.h"
-#include "modules/epub_reader/epub_reader_palette.h"
+#include "widgets/outside_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,7 +160,7 @@ EpubReaderSettingsPanel::EpubReaderSettingsPanel(QWidget *parent) : EpubSheetFra
     circles->setSpacing(8);
     for (const Preset &preset : backgroundPresets()) {
         auto *circle = new EpubBackgroundPresetCircle(QColor::fromRgba(preset.argb));
-        circle->setToolTip(preset.name);
+        OutsideText::setToolTip(circle, preset.name);
         circle->setAccessibleName(preset.name);
         connect(circle, &QAbstractButton::clicked, this, [this, preset] {
             if (m_controller)

@@ -19,6 +19,9 @@
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/outside_text.h"
+#include "widgets/progress_spinner.h"
+#include "widgets/toasts/app_snackbar.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QClipboard>
@@ -78,6 +81,7 @@ EpubReaderViewController *reader()
 EpubToolSheet::EpubToolSheet(double heightRatio, double maxHeightRatio, const QString &title, QWidget *parent)
     : EpubSheetFrame(heightRatio, QString(), parent)
 {
+    setLook(toolSheetLook(true));
     setMaxHeightRatio(maxHeightRatio);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
@@ -180,6 +184,13 @@ EpubReaderTranslateBottomSheet::EpubReaderTranslateBottomSheet(QString text, QWi
     body()->addLayout(languages);
     body()->addSpacing(12);
     m_translate = primaryButton(QStringLiteral("翻译"), 12);
+    m_translateRing = new ProgressSpinner(20, 2, QColor::fromRgba(EpubReaderStyle::white), m_translate);
+    m_translateRing->setObjectName(QStringLiteral("translateRing"));
+    m_translateRing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_translateRing->hide();
+    auto *ringRow = new QHBoxLayout(m_translate);
+    ringRow->setContentsMargins(0, 0, 0, 0);
+    ringRow->addWidget(m_translateRing, 0, Qt::AlignCenter);
     body()->addWidget(m_translate);
     body()->addSpacing(12);
 
@@ -309,8 +320,11 @@ void EpubReaderTranslateBottomSheet::_sync()
     };
     m_sourceName->setText(name(m_controller->sourceLanguage()));
     m_targetName->setText(name(m_controller->targetLanguage()));
-    m_translate->setText(m_controller->isTranslating() ? QStringLiteral("翻译中...") : QStringLiteral("翻译"));
-    m_translate->setEnabled(!m_controller->isTranslating());
+    // While translating, a ring in place of the label; the button does not react.
+    const bool translating = m_controller->isTranslating();
+    m_translate->setText(translating ? QString() : QStringLiteral("翻译"));
+    m_translate->setEnabled(!translating);
+    m_translateRing->setVisible(translating);
     const std::optional<TranslationData> data = m_controller->translationResult();
     const bool shown = m_controller->showResult() && data && !data->translatedText.isEmpty();
     m_result->setVisible(shown);
@@ -381,7 +395,11 @@ bool EpubReaderTranslateBottomSheet::pressResultAction(const QString &label)
             speaking(speech, translation.trimmed(), code), QStringLiteral("EpubReaderTranslateBottomSheet.tts"));
     } else if (!translation.isEmpty()) {
         QGuiApplication::clipboard()->setText(translation);
-        ToastUtils::showSuccess(QStringLiteral("翻译结果已复制"));
+        SnackbarOptions copied;
+        copied.message = QStringLiteral("翻译结果已复制");
+        copied.colour = DesignTokens::primary();
+        copied.durationMs = copiedSnackbarMs;
+        AppSnackbar::show(copied);
     }
     return true;
 }
@@ -434,6 +452,7 @@ public:
         : EpubSheetFrame(0, QString())
     {
         setObjectName(QStringLiteral("EpubLanguagePicker"));
+        setLook(toolSheetLook(false));
         setMaxHeightRatio(0.6);
         auto *label = new QLabel(title);
         label->setFont(AppFont::font(18, QFont::Bold));
@@ -565,7 +584,7 @@ EpubReaderTtsBottomSheet::EpubReaderTtsBottomSheet(QString text, QWidget *parent
     m_label = new QLabel;
     m_label->setObjectName(QStringLiteral("ttsText"));
     m_label->setWordWrap(true);
-    m_label->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_label);
     m_label->setFont(AppFont::font(18));
     body()->addWidget(m_label);
     body()->addStretch();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+class ProgressSpinner;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -54,7 +55,11 @@ public:
     QString resultText() const;
     QStringList resultActions() const;
     bool pressResultAction(const QString &label);
+    /// How long the "copied" snackbar stays.
+    static constexpr int copiedSnackbarMs = 1000;
     QPushButton *translateButton() const { return m_translate; }
+    /// The ring the translate button shows while translating.
+    ProgressSpinner *translateRing() const { return m_translateRing; }
     QPushButton *sourceLanguageButton() const { return m_source; }
     QPushButton *targetLanguageButton() const { return m_target; }
     QPushButton *swapButton() const { return m_swap; }
@@ -77,6 +82,7 @@ private:
     QLabel *m_sourceName = nullptr;
     QLabel *m_targetName = nullptr;
     QPushButton *m_translate = nullptr;
+    ProgressSpinner *m_translateRing = nullptr;
     QWidget *m_result = nullptr;
     QLabel *m_resultText = nullptr;
     QLabel *m_cacheBadge = nullptr;

@@ -17,14 +17,14 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
     : QWidget(parent), m_ratio(heightRatio), m_dark(DesignTokens::isDark())
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 10, 20, 16);
+    auto *column = m_column = new QVBoxLayout(this);
     column->setSpacing(12);
-    auto *handle = new QWidget;
-    handle->setFixedSize(46, 4);
+    auto *handle = m_handle = new QWidget;
+    handle->setObjectName(QStringLiteral("dragBar"));
     handle->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
+    setLook(m_look);
     m_header = new QVBoxLayout;
     m_header->setSpacing(8);
     column->addLayout(m_header);
@@ -52,6 +52,14 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
         connect(m_button, &QPushButton::clicked, this, &EpubSheetFrame::closeSheet);
         column->addWidget(m_button);
     }
+}
+
+void EpubSheetFrame::setLook(const Look &look)
+{
+    m_look = look;
+    m_handle->setFixedSize(look.dragBar);
+    m_column->setContentsMargins(20, look.dragBarTop, 20, 16);
+    update();
 }
 
 QSize EpubSheetFrame::sizeHint() const
@@ -101,7 +109,17 @@ void EpubSheetFrame::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     const QRectF r = rect();
-    shape.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
+    const double radius = m_look.cornerRadius;
+    // Only the top corners are round: the shape runs on past the bottom edge.
+    shape.addRoundedRect(r.adjusted(0, 0, 0, radius), radius, radius);
     p.fillPath(shape,
         m_dark ? QColor::fromRgba(EpubReaderStyle::darkSurface) : QColor::fromRgba(EpubReaderStyle::lightSurface));
+    if (m_look.topBorder) {
+        QPen pen(DesignTokens::getThemeBorderColor(m_dark), 1);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath edge;
+        edge.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, radius), radius, radius);
+        p.drawPath(edge);
+    }
 }

@@ -23,6 +23,19 @@ public:
     void setMaxHeightRatio(double ratio) { m_maxRatio = ratio; }
     QSize sizeHint() const override;
 
+    /// The frame's shape: top corner radius, drag bar size and its room above, a top border.
+    struct Look {
+        int cornerRadius = 24;
+        QSize dragBar{ 46, 4 };
+        int dragBarTop = 10;
+        bool topBorder = false;
+    };
+    /// The tool sheets' frame (translate, grammar, read-aloud; the picker without the border).
+    static Look toolSheetLook(bool topBorder) { return { 16, { 40, 4 }, 16, topBorder }; }
+    void setLook(const Look &look);
+    const Look &look() const { return m_look; }
+    QWidget *dragBar() const { return m_handle; }
+
     /// Presents `sheet` on the main window's modal layer (a black barrier at `barrierOpacity`);
     /// false without one.
     static bool present(EpubSheetFrame *sheet, const QString &where, double barrierOpacity = 0.6);
@@ -33,6 +46,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    Look m_look;
+    QWidget *m_handle = nullptr;
+    QVBoxLayout *m_column = nullptr;
     double m_ratio;
     double m_maxRatio = 0.5;
     bool m_dark;

@@ -9,6 +9,7 @@
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
+#include "widgets/outside_text.h"
 #include "widgets/rounded_panel.h"
 
 #include <QFontMetricsF>
@@ -78,7 +79,7 @@ DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName 
     // Tiles share their row's width and may shrink below their preferred width.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(m_title);
-    setToolTip(m_kind == Kind::tool ? m_title : QString());
+    OutsideText::setToolTip(this, m_kind == Kind::tool ? m_title : QString());
     ThemeWatch::onThemeChanged(this, [this] { update(); });
 }
 

@@ -8,6 +8,7 @@
 #include "modules/grammar/grammar_controller.h"
 #include "modules/grammar/grammar_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +137,7 @@ namespace GrammarKit {
 
 QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, bool wrap)
 {
-    auto *l = new QLabel(text);
+    auto *l = new WrapLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);

@@ -19,6 +19,7 @@
 #include "widgets/feedback/word_feedback_bottom_sheet.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/favorites_ui.h"
+#include "widgets/outside_text.h"
 #include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
 #include "widgets/toasts/app_snackbar.h"
@@ -80,7 +81,7 @@ WordDetailPage::WordDetailPage(QWidget *parent) : QWidget(parent)
     counterRow->setSpacing(4);
     counterRow->addWidget(new GlyphIcon(Icons::swipe, 14, DesignTokens::primary()));
     m_counter = new QLabel;
-    m_counter->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_counter);
     counterRow->addWidget(m_counter);
     auto *hideHolder = new QWidget;
     auto *hideLayout = new QHBoxLayout(hideHolder);

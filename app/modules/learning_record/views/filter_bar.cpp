@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "modules/learning_record/controllers/learning_record_controller.h"
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "widgets/glyph_icon.h"
@@ -75,7 +76,9 @@ FilterBar::FilterBar(LearningRecordController *controller, QWidget *parent) : QW
     column->addWidget(scroll);
     if (m_controller) {
         LearningRecordController &c = *m_controller;
-        fw::bindView(this, { c.totalCount.notifier(), c.masteredOnly.notifier(), c.reviewOnly.notifier() },
+        fw::bindView(this,
+            { c.totalCount.notifier(), c.masteredOnly.notifier(), c.reviewOnly.notifier(),
+                ThemeWatch::themeNotifier() },
             [this] { _rebuild(); });
     }
     _rebuild();

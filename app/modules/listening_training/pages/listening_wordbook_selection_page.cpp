@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -203,7 +204,7 @@ ListeningWordbookSelectionPage::ListeningWordbookSelectionPage(QWidget *parent) 
         ListeningTrainingController &c = *m_controller;
         fw::bindView(this,
             { c.isLoading.notifier(), c.loadingText.notifier(), c.wordbooks.notifier(), c.selectedWordbook.notifier(),
-                c.dataSource.notifier(), c.questionType.notifier() },
+                c.dataSource.notifier(), c.questionType.notifier(), ThemeWatch::themeNotifier() },
             [this] { _rebuild(); });
     }
     _rebuild();

@@ -81,18 +81,21 @@ QCoro::Task<QList<ListeningQuestion>> ListeningTrainingService::generateQuestion
                 QCoro::Task<ListeningWordsPage> call
                     = m_deps.fetchWords(wordbookId, review, QStringLiteral("traditional"), pageNo, pageSize);
                 const ListeningWordsPage page = co_await std::move(call);
-                // The server's total is not trusted: a page that brings no word not seen before
-                // (a server repeating its batch) ends the paging.
-                bool added = false;
+                // The server's total is not trusted: a page that brings too few words not seen
+                // before (a server repeating its batch with a word or two changed) ends the paging,
+                // keeping only its new words.
+                QList<ListeningSourceWord> fresh;
                 for (const ListeningSourceWord &w : page.words) {
                     const QString key = w.id.isEmpty() ? QStringLiteral("word:") + w.word : w.id;
                     if (!seen.contains(key)) {
                         seen.insert(key);
-                        added = true;
+                        fresh.append(w);
                     }
                 }
-                if (!added)
+                if (fresh.isEmpty() || fresh.size() * minNewWordsShare < page.words.size()) {
+                    collected.append(fresh);
                     break;
+                }
                 collected.append(page.words);
                 LogUtils::printLog(tag, QStringLiteral("已加载 %1/%2 个单词").arg(collected.size()).arg(page.total));
                 if (collected.size() >= page.total)

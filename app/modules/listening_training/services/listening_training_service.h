@@ -46,6 +46,8 @@ class ListeningTrainingService {
 public:
     static inline const QString tag = QStringLiteral("ListeningTrainingService");
     static constexpr int fallbackPageSize = 20;
+    /// A page must bring at least one in this many of its words new, or the paging ends.
+    static constexpr int minNewWordsShare = 4;
     /// Similarity from which an answer counts as correct (inclusive).
     static constexpr double correctThreshold = 0.9;
 

@@ -4,6 +4,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/login/login_controller.h"
 #include "widgets/account/account_icon.h"
@@ -32,9 +33,7 @@ QLabel *loginCardTextLabel(const QString &text, int pixelSize, bool bold, const 
     QFont f = label->font();
     f.setBold(bold);
     AppFont::setScaledFont(label, f, pixelSize);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

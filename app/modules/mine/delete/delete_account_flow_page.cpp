@@ -6,6 +6,7 @@
 #include "config/routes.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "modules/mine/delete/delete_account_flow_controller.h"
@@ -122,9 +123,11 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     m_progress->setRange(0, stepCount);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                             " QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(DesignTokens::divider(dark).name(), DesignTokens::primary().name()));
+    ThemeWatch::followStyleSheet(m_progress, [](bool dark) {
+        return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                              " QProgressBar::chunk { background: %2; border-radius: 3px; }")
+            .arg(DesignTokens::divider(dark).name(), DesignTokens::primary().name());
+    });
     progressColumn->addWidget(m_progressText);
     progressColumn->addWidget(m_progress);
     column->addWidget(progress);
@@ -138,9 +141,7 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
-    QPalette dp = divider->palette();
-    dp.setColor(QPalette::Window, DesignTokens::divider(dark));
-    divider->setPalette(dp);
+    ThemeWatch::followColour(divider, QPalette::Window, &DesignTokens::divider);
     column->addWidget(divider);
 
     auto *bar = new QWidget;
@@ -156,10 +157,12 @@ DeleteAccountFlowPage::DeleteAccountFlowPage(QWidget *parent) : QWidget(parent)
         " QPushButton#nextStepButton:disabled { background: %2; }"
         " QPushButton#previousStepButton { background: transparent; color: %3; border: 1px solid %4; }"
         " QPushButton#previousStepButton:disabled { color: %4; }");
-    QColor faded = DesignTokens::primary();
-    faded.setAlphaF(0.4);
-    bar->setStyleSheet(buttonStyle.arg(DesignTokens::primary().name(), faded.name(QColor::HexArgb),
-        DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), QColor(Qt::white).name()));
+    ThemeWatch::followStyleSheet(bar, [buttonStyle](bool dark) {
+        QColor faded = DesignTokens::primary();
+        faded.setAlphaF(0.4);
+        return buttonStyle.arg(DesignTokens::primary().name(), faded.name(QColor::HexArgb),
+            DesignTokens::mainText(dark).name(), DesignTokens::divider(dark).name(), QColor(Qt::white).name());
+    });
     connect(back, &QPushButton::clicked, this, [this] { goBack(); });
     connect(next, &QPushButton::clicked, this, [this] {
         if (m_step == stepCount - 1)
@@ -315,7 +318,7 @@ QWidget *DeleteAccountFlowPage::buildStep(int step)
     card->setObjectName(QStringLiteral("deleteStepCard"));
     QVBoxLayout *col = card->body();
     col->setSpacing(10);
-    card->setStyleSheet(choiceStyle(dark) + fieldStyle(dark));
+    ThemeWatch::followStyleSheet(card, [](bool dark) { return choiceStyle(dark) + fieldStyle(dark); });
     const StepText text = stepText(step);
     col->addWidget(deleteAccountFlowPageLabel(QString::fromUtf8(text.title), 18, true, DesignTokens::mainText(dark)));
     for (const QString &hint : text.hints)

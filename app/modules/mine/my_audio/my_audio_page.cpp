@@ -10,12 +10,12 @@
 #include "utils/dialog_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/app_card_background.h"
+#include "widgets/bouncing_scroll.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
 #include "widgets/plain_ui.h"
 #include "widgets/settings/settings_text.h"
-#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_sliver_refresh_control.h"
 
 #include <QPointer>
@@ -98,7 +98,8 @@ void MyAudioPage::rebuild()
             column->addStretch(1);
         }
         column->addSpacing(32);
-        QScrollArea *scroll = makeTransparentScrollArea(list);
+        QScrollArea *scroll = makeBouncingScrollArea(list);
+        scroll->setObjectName(QStringLiteral("myAudioScroll"));
         pull->attach(scroll);
         next = scroll;
     }

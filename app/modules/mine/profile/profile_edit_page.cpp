@@ -4,6 +4,7 @@
 #include "design/palette.h"
 #include "design/text_paint.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/styled_label.h"
 
 #include "config/routes.h"
@@ -318,7 +319,7 @@ QWidget *ProfileEditPage::buildBasicCard()
     name->setValidator(new NameLengthValidator(name, ProfileEditController::maxUsernameLength));
     auto *nameBox = new AuthFieldBox(
         QStringLiteral("用户名<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), name, 52);
-    nameBox->label()->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(nameBox->label());
     nameBox->setLeading(new GlyphIcon(Icons::person, 20, DesignTokens::secondaryText(dark)));
     if (m_controller)
         m_controller->usernameController.bind(name);

@@ -7,6 +7,7 @@
 #include "design/theme_watch.h"
 #include "modules/mine/views/accent_card_painter.h"
 #include "utils/screen_utils.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/mine_palette.h"
 #include "widgets/settings/settings_text.h"
 
@@ -40,7 +41,7 @@ public:
     {
         setObjectName(QStringLiteral("featureTile_") + service.id);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(service.title);
+        OutsideText::setToolTip(this, service.title);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(sizes.around, sizes.around + 4, sizes.around, sizes.around);
         column->setSpacing(0);

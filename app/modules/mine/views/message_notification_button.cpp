@@ -5,6 +5,7 @@
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "modules/mine/views/mine_cards_palette.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/settings_text.h"
 
 #include <QMouseEvent>
@@ -22,7 +23,7 @@ MessageNotificationButton::MessageNotificationButton(int unreadCount, std::funct
 void MessageNotificationButton::setUnreadCount(int count)
 {
     m_unread = count;
-    setToolTip(tooltipFor(count));
+    OutsideText::setToolTip(this, tooltipFor(count));
     update();
 }
 

@@ -14,6 +14,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/settings_glyph_tile.h"
 #include "widgets/settings/settings_switch.h"
 #include "widgets/settings/settings_text.h"
@@ -238,7 +239,7 @@ protected:
             const QColor c = ThemeService::getColorSchemePrimary(name);
             auto *swatch = new SchemeSwatch(c, c, name == active, ring, {});
             swatch->setObjectName(QStringLiteral("scheme_") + name);
-            swatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(name));
+            OutsideText::setToolTip(swatch, ThemeSettingsWidget::schemeDisplayName(name));
             connect(swatch, &QPushButton::clicked, swatch, [service, name] {
                 if (!service)
                     return;
@@ -255,7 +256,7 @@ protected:
         customSwatch->setObjectName(QStringLiteral("CustomSchemeButton"));
         // Its label font follows the text scale like the other settings texts.
         AppFont::setScaledFont(customSwatch, 18, QFont::Bold);
-        customSwatch->setToolTip(ThemeSettingsWidget::schemeDisplayName(QStringLiteral("custom")));
+        OutsideText::setToolTip(customSwatch, ThemeSettingsWidget::schemeDisplayName(QStringLiteral("custom")));
         connect(customSwatch, &QPushButton::clicked, customSwatch, [] { CustomColorPickerDialog::open(); });
         swatches->addWidget(customSwatch);
         column->addWidget(swatches);
@@ -547,13 +548,13 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         if (!fitted)
             co_return;
         const QString dir = ThemeService::backgroundsDir();
-        if (!QDir().mkpath(dir))
+        if (!QDir().mkpath(dir)) {
+            QFile::remove(*fitted);
             throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
+        }
         const QString target
             = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
-        if (!QFile::copy(*fitted, target))
-            throw std::runtime_error(QStringLiteral("无法复制图片到 %1").arg(target).toStdString());
-        QFile::remove(*fitted);
+        ImagePicker::placePicked(*fitted, target);
         ThemeService *theme = ThemeService::to();
         if (!theme || !theme->setCustomBackgroundImage(target)) {
             QFile::remove(target);
@@ -566,6 +567,8 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
     if (failure) {
         LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
             QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
+        // Every reason thrown on this path is the app's own Chinese text (the picker keeps the
+        // image reader's English for the log).
         ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
     }
 }

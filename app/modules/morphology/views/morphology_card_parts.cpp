@@ -48,9 +48,7 @@ QLabel *MorphologyCardParts::label(
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, pixelSize, weight);
     l->setWordWrap(true);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
     if (selectable)
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;

@@ -1,5 +1,6 @@
 #include "modules/quest_learning/services/quest_progress_service.h"
 
+#include "base/outside_json.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -82,11 +83,12 @@ void QuestProgressService::loadProgress()
         const QString text = sp->getString(QString::fromLatin1(progressKey));
         if (!text.isEmpty()) {
             const std::string utf8 = text.toStdString();
-            const Json doc = Json::parse(utf8, nullptr, false);
+            std::string why;
+            const Json doc = parseOutsideJson(utf8, why);
             if (doc.is_discarded() || !doc.is_object()) {
                 // Keep the text: the next save would otherwise replace it with what memory holds.
-                _keepUnreadableProgress(text, doc.is_discarded() ? QStringLiteral("not JSON")
-                                                                  : QStringLiteral("not a JSON object"));
+                _keepUnreadableProgress(
+                    text, doc.is_discarded() ? QString::fromStdString(why) : QStringLiteral("not a JSON object"));
             } else {
                 LevelProgressMap loaded;
                 int faulty = 0;
@@ -106,11 +108,29 @@ void QuestProgressService::loadProgress()
                 levelProgress.set(std::move(loaded));
             }
         }
+        _dropVisitsFromCompleted();
         progressLog(QStringLiteral("进度加载完成 - 已解锁: %1, 已完成: %2").arg(unlockedLevels.size()).arg(completedLevels.size()));
     } catch (...) {
         LogUtils::printErrorStack(QStringLiteral("加载进度失败: ") + progressError(std::current_exception()), {},
                                   QStringLiteral("QuestProgressService.loadProgress"));
     }
+}
+
+void QuestProgressService::_dropVisitsFromCompleted()
+{
+    // Earlier versions listed every opened level as completed. An id whose record says the test
+    // was never passed is only a visit; an id without a readable record is kept.
+    QList<QString> kept;
+    for (const QString &id : completedLevels()) {
+        const LevelProgressData *record = levelProgress().value(id);
+        if (!record || record->isCompleted)
+            kept.append(id);
+    }
+    if (kept.size() == completedLevels.size())
+        return;
+    progressLog(QStringLiteral("已完成列表中移除仅访问的关卡: %1").arg(completedLevels.size() - kept.size()));
+    completedLevels.set(kept);
+    _saveCompletedLevels();
 }
 
 void QuestProgressService::_keepUnreadableProgress(const QString &text, const QString &reason)
@@ -129,9 +149,8 @@ void QuestProgressService::markLevelAsVisited(const QString &levelId)
         return;
     LevelProgressData record;
     record.levelId = levelId;
+    // A visit is only a visit: the completed list follows a passed test (completeLevel).
     levelProgress.update([&](LevelProgressMap &map) { map.insert(levelId, record); });
-    if (!completedLevels().contains(levelId))
-        completedLevels.append(levelId);
     saveProgress();
     progressLog(QStringLiteral("标记关卡为已访问: ") + levelId);
 }

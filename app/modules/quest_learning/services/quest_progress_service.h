@@ -40,6 +40,8 @@ public:
     void onInit() override { loadProgress(); }
 
     void loadProgress();
+    /// Records that a level was opened (a record that is not completed); the level does not
+    /// count as completed until `completeLevel`.
     void markLevelAsVisited(const QString &levelId);
     void completeLevel(const QString &levelId, int score, int correctCount, int totalCount);
     void unlockLevel(const QString &levelId);
@@ -55,6 +57,7 @@ private:
     void _saveCompletedLevels();
     void _saveDetailedProgress();
     void _keepUnreadableProgress(const QString &text, const QString &reason);
+    void _dropVisitsFromCompleted();
     SpService *store() const;
 
     QPointer<SpService> m_store;

@@ -3,13 +3,16 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/observable.h"
 #include "modules/quest_learning/quest_learning_controller.h"
 #include "modules/quest_learning/views/quest_palette.h"
 #include "modules/quest_learning/views/quest_view_parts.h"
 #include "modules/quest_learning/views/quest_widgets.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
@@ -45,7 +48,11 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
     column->addWidget(m_body, 1);
     rebuild();
     if (controller)
-        fw::bindView(this, {controller->currentKnowledgeIndex.notifier()}, [this] { rebuild(); });
+        fw::bindView(this, { controller->currentKnowledgeIndex.notifier() }, [this] { rebuild(); });
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_dark = questviews::isDark();
+        rebuild();
+    });
 }
 
 void KnowledgeView::_showExitConfirmDialog()
@@ -104,7 +111,7 @@ QWidget *KnowledgeView::buildCard()
     auto *content = new QLabel;
     content->setObjectName(QStringLiteral("knowledgeContent"));
     content->setWordWrap(true);
-    content->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(content);
     // Built-in course text, escaped: only the line height is ours.
     content->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
                          .arg(point.content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
@@ -223,9 +230,9 @@ QWidget *KnowledgeView::buildPointList()
         }
         circle->setObjectName(QStringLiteral("pointCircle"));
         rowLayout->addWidget(circle, 0, Qt::AlignTop);
-        auto *title = questLabel(points[j].title, 14, j == current ? QFont::DemiBold : QFont::Normal,
-                                 j == current ? accent() : normalTitle(m_dark));
-        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+        auto *title = new ElidedText(points[j].title, AppFont::font(14, j == current ? QFont::DemiBold : QFont::Normal),
+            j == current ? accent() : normalTitle(m_dark), 2);
+        title->setObjectName(QStringLiteral("pointTitle"));
         rowLayout->addWidget(title, 1);
         row->onTap = [this, j] {
             if (m_controller && j <= m_controller->currentKnowledgeIndex())

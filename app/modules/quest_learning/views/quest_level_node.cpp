@@ -7,6 +7,7 @@
 #include "design/theme_watch.h"
 #include "modules/quest_learning/views/quest_icon_mapper.h"
 #include "modules/quest_learning/views/quest_palette.h"
+#include "widgets/outside_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,7 +24,7 @@ QuestLevelNode::QuestLevelNode(QuestLevelPtr level, double nodeSize, std::functi
     setObjectName(QStringLiteral("levelNode"));
     if (m_level && m_level->isUnlocked)
         setCursor(Qt::PointingHandCursor);
-    setToolTip(m_level ? m_level->levelName : QString());
+    OutsideText::setToolTip(this, m_level ? m_level->levelName : QString());
 }
 
 int QuestLevelNode::labelHeightNow()

@@ -10,6 +10,7 @@
 #include "modules/quest_learning/views/quest_widgets.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 
 #include <QHBoxLayout>
@@ -122,7 +123,7 @@ QWidget *TestView::buildQuestionCard()
     auto *question = new QLabel;
     question->setObjectName(QStringLiteral("questionText"));
     question->setWordWrap(true);
-    question->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(question);
     question->setText(QStringLiteral("<div style=\"line-height:140%\">%1</div>").arg(q.question.toHtmlEscaped()));
     question->setFont(AppFont::font(m_layout.titlePx(), QFont::Bold));
     QPalette pal = question->palette();
@@ -186,7 +187,8 @@ QWidget *TestView::buildOption(int index, const QString &option)
     letter->setAlignment(Qt::AlignCenter);
     badgeLayout->addWidget(letter);
     layout->addWidget(badge);
-    auto *label = questLabel(option, m_layout.bodyPx(), QFont::Medium, text(m_dark));
+    auto *label = questLabel(option, m_layout.bodyPx(), isChosen ? QFont::DemiBold : QFont::Normal, text(m_dark));
+    label->setObjectName(QStringLiteral("optionLabel"));
     layout->addWidget(label, 1);
     if (_containsReroror(option)) {
         const QColor tint = state == QStringLiteral("plain") ? accent() : badgeText;

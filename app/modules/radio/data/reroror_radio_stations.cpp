@@ -29,8 +29,15 @@ QList<RadioStation> readStations(const Json &list, bool forceMusic)
         const RadioCategory category = forceMusic
             ? RadioCategory::music
             : RadioCategoryHelper::fromName(text(item, "category")).value_or(RadioCategory::other);
-        out << RadioStation(text(item, "id"), text(item, "name"), text(item, "streamUrl"), text(item, "description"),
+        RadioStation station(text(item, "id"), text(item, "name"), text(item, "streamUrl"), text(item, "description"),
             std::nullopt, category);
+        const Json directory = item.value("directory", Json::object());
+        if (directory.is_object()) {
+            station.directory.name = text(directory, "name");
+            station.directory.countryCode = text(directory, "countrycode");
+            station.directory.language = text(directory, "language");
+        }
+        out << station;
     }
     return out;
 }

@@ -18,7 +18,8 @@ constexpr CategoryRow kCategories[] = {
     { RadioCategory::news, "news", "新闻", RadioCategoryPalette::news.light, RadioCategoryPalette::news.dark },
     { RadioCategory::music, "music", "音乐", RadioCategoryPalette::music.light, RadioCategoryPalette::music.dark },
     { RadioCategory::talk, "talk", "谈话", RadioCategoryPalette::talk.light, RadioCategoryPalette::talk.dark },
-    { RadioCategory::culture, "culture", "文化", RadioCategoryPalette::culture.light, RadioCategoryPalette::culture.dark },
+    { RadioCategory::culture, "culture", "文化", RadioCategoryPalette::culture.light,
+        RadioCategoryPalette::culture.dark },
     { RadioCategory::sports, "sports", "体育", RadioCategoryPalette::sports.light, RadioCategoryPalette::sports.dark },
     { RadioCategory::other, "other", "其他", 0, 0 },
 };
@@ -87,6 +88,13 @@ RadioStation RadioStation::copyWith(bool favorite) const
     RadioStation copy = *this;
     copy.isFavorite = favorite;
     return copy;
+}
+
+QString RadioStation::listingKey() const
+{
+    if (!streamUrl.isEmpty() || directory.isEmpty())
+        return streamUrl;
+    return QStringLiteral("directory:") + directory.name.toLower() + QLatin1Char('|') + directory.countryCode.toUpper();
 }
 
 Json RadioStation::toJson() const

@@ -34,6 +34,16 @@ public:
     static std::optional<RadioCategory> fromName(const QString &name);
 };
 
+/// What finds a station in the directory: its name as the directory lists it, and its country
+/// code or language where they tell it from namesakes. Built-in and fall-back stations carry one
+/// instead of a fixed address; their stream is resolved through the directory on first play.
+struct RadioDirectoryKey {
+    QString name;
+    QString countryCode;
+    QString language;
+    bool isEmpty() const { return name.isEmpty(); }
+};
+
 /// One station as the lists show it. Compared by `id` (selection, favourites) or `streamUrl`
 /// (merging lists), never as a whole.
 class RadioStation {
@@ -49,7 +59,12 @@ public:
     std::optional<QString> iconUrl;
     RadioCategory category = RadioCategory::other;
     bool isFavorite = false;
+    /// Set for built-in and fall-back stations; their `streamUrl` stays empty until resolved.
+    RadioDirectoryKey directory;
 
     RadioStation copyWith(bool favorite) const;
+    /// What lists are merged by: the stream address, or the directory key of a station whose
+    /// address is not known yet.
+    QString listingKey() const;
     Json toJson() const;
 };

@@ -74,24 +74,48 @@ QCoro::Task<std::optional<GoogleAccessService::Vote>> GoogleAccessService::_chec
     auto sending = probe->send(QUrl(url), QByteArrayLiteral("GET"), userAgent, openLimitMs, answerLimitMs);
     const PlainProbe::Result result = co_await std::move(sending);
     probe.release()->deleteLater();
+    const std::optional<Vote> vote = voteFor(result.outcome, result.error);
     switch (result.outcome) {
     case PlainProbe::Outcome::answered:
-        LogUtils::printLog(
-            kGoogleTag, QStringLiteral("%1: 状态码=%2, 能访问Google=是（收到响应）").arg(url).arg(result.status.value_or(0)));
-        co_return Vote::reachable;
+        LogUtils::printLog(kGoogleTag,
+            QStringLiteral("%1: 状态码=%2, 能访问Google=是（收到响应）").arg(url).arg(result.status.value_or(0)));
+        break;
     case PlainProbe::Outcome::socket:
         LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 连接失败（可能在中国大陆）: ") + result.error);
-        co_return Vote::blocked;
+        break;
     case PlainProbe::Outcome::protocol:
         LogUtils::printLog(kGoogleTag, url + QStringLiteral(": HTTP异常: ") + result.error);
-        co_return std::nullopt;
+        break;
     case PlainProbe::Outcome::timeout:
-        LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 连接超时或网络错误（可能在中国大陆）: ") + result.error);
-        co_return Vote::blocked;
+    case PlainProbe::Outcome::certificate:
+    case PlainProbe::Outcome::other:
+        if (vote)
+            LogUtils::printLog(
+                kGoogleTag, url + QStringLiteral(": 连接超时或网络错误（可能在中国大陆）: ") + result.error);
+        else
+            LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 检测失败: ") + result.error);
+        break;
+    }
+    co_return vote;
+}
+
+std::optional<GoogleAccessService::Vote> GoogleAccessService::voteFor(PlainProbe::Outcome outcome, const QString &error)
+{
+    switch (outcome) {
+    case PlainProbe::Outcome::answered:
+        return Vote::reachable;
+    case PlainProbe::Outcome::socket:
+    case PlainProbe::Outcome::timeout:
+        return Vote::blocked;
+    case PlainProbe::Outcome::protocol:
+        return std::nullopt;
     case PlainProbe::Outcome::certificate:
     case PlainProbe::Outcome::other:
         break;
     }
-    LogUtils::printLog(kGoogleTag, url + QStringLiteral(": 检测失败: ") + result.error);
-    co_return std::nullopt;
+    const QString lower = error.toLower();
+    for (const char *word : { "timeout", "timed out", "connection", "network" })
+        if (lower.contains(QLatin1String(word)))
+            return Vote::blocked;
+    return std::nullopt;
 }

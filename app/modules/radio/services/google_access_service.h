@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "modules/radio/services/plain_probe.h"
+
 #include <QCoroTask>
 
 #include <optional>
@@ -27,6 +29,10 @@ public:
     static QCoro::Task<bool> isChinaMainland(QStringList urls);
     /// Blocked, reachable, or no vote.
     static QCoro::Task<std::optional<Vote>> _checkGoogleAccess(QString url);
+    /// The vote of one probe's outcome: an answer is reachable; a socket error, a time-out or any
+    /// other error that speaks of a time-out, the connection or the network is blocked; a
+    /// protocol error and every other error give no vote.
+    static std::optional<Vote> voteFor(PlainProbe::Outcome outcome, const QString &error);
     /// Restricted when fewer than half of the votes are reachable; no votes: allowed.
     static bool decide(const QList<Vote> &votes);
 };

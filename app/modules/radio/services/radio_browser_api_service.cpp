@@ -3,12 +3,18 @@
 #include "base/http_utils.h"
 #include "base/outside_json.h"
 #include "framework/container.h"
+#include "framework/platform/stream_player.h"
 #include "modules/radio/data/reroror_radio_stations.h"
+#include "modules/radio/services/radio_mirror_discovery.h"
 #include "modules/radio/services/radio_settings.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
 
 #include <QCryptographicHash>
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 #include <QRegularExpression>
 
 namespace {
@@ -63,9 +69,30 @@ RadioBrowserApiService::RadioBrowserApiService(QObject *parent) : RadioBrowserAp
 }
 
 RadioBrowserApiService::RadioBrowserApiService(QStringList mirrors, QObject *parent)
-    : QObject(parent), m_mirrors(mirrors.isEmpty() ? RadioSettings::mirrors() : std::move(mirrors))
+    : QObject(parent), m_mirrors(std::move(mirrors))
 {
     _currentServer = m_mirrors.value(0);
+}
+
+QString RadioBrowserApiService::searchPath()
+{
+    return QStringLiteral("/json/stations/search?language=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(RadioSettings::directoryLanguage()))
+        + QStringLiteral("&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&reverse=true");
+}
+
+QCoro::Task<> RadioBrowserApiService::ensureMirrors()
+{
+    if (!m_mirrors.isEmpty())
+        co_return;
+    QPointer<RadioBrowserApiService> self(this);
+    auto finding = RadioMirrorDiscovery::mirrors();
+    const QStringList found = co_await std::move(finding);
+    if (!self || !m_mirrors.isEmpty())
+        co_return;
+    m_mirrors = found;
+    _currentServer = m_mirrors.value(0);
+    _log(QStringLiteral("使用API服务器: ") + _currentServer);
 }
 
 RadioBrowserApiService *RadioBrowserApiService::to()
@@ -82,7 +109,8 @@ void RadioBrowserApiService::onInit()
 {
     _currentServer = m_mirrors.value(0);
     _triedServerIndexes.clear();
-    _log(QStringLiteral("使用API服务器: ") + _currentServer);
+    if (!_currentServer.isEmpty())
+        _log(QStringLiteral("使用API服务器: ") + _currentServer);
 }
 
 std::optional<QString> RadioBrowserApiService::clickUuidOf(const QString &stationId)
@@ -109,7 +137,7 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
     args.headers = { { QStringLiteral("User-Agent"), userAgent },
         { QStringLiteral("Accept"), QStringLiteral("application/json") } };
     args.options = directoryOptions(server);
-    auto call = HttpUtils::instance().get<QByteArray>(searchPath, args);
+    auto call = HttpUtils::instance().get<QByteArray>(searchPath(), args);
     const TimedOutcome<HttpResponse<QByteArray>> outcome
         = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
     if (outcome.timedOut()) {
@@ -132,24 +160,50 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
         attempt.failure = Failure::status;
         co_return attempt;
     }
-    try {
-        attempt.decoded = decodeStations(response.body);
-    } catch (const std::exception &error) {
+    // Answers run to tens of thousands of stations: the window goes on while one is read.
+    struct Reading {
+        Decoded decoded;
+        std::optional<QString> error;
+    };
+    QFuture<Reading> reading = QtConcurrent::run([body = response.body] {
+        Reading out;
+        try {
+            out.decoded = decodeStations(body);
+        } catch (const std::exception &error) {
+            out.error = QString::fromUtf8(error.what());
+        }
+        return out;
+    });
+    QPointer<RadioBrowserApiService> self(this);
+    const Reading read = co_await std::move(reading);
+    if (!self)
+        co_return attempt;
+    for (const QString &line : read.decoded.log)
+        _log(line);
+    if (read.error) {
         attempt.failure = Failure::decode;
-        attempt.detail = QString::fromUtf8(error.what());
+        attempt.detail = *read.error;
+        co_return attempt;
     }
+    attempt.decoded = read.decoded;
+    // An answer with nothing playable in it helps no listener: the next mirror is asked.
+    if (attempt.decoded.stations.isEmpty())
+        attempt.failure = Failure::empty;
     co_return attempt;
 }
 
 QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
 {
+    QPointer<RadioBrowserApiService> self(this);
+    co_await ensureMirrors();
+    if (!self)
+        co_return {};
     if (_triedServerIndexes.size() > 5)
         _triedServerIndexes.clear();
     const int index = int(m_mirrors.indexOf(_currentServer));
     if (index >= 0)
         _triedServerIndexes.insert(index);
-    _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath);
-    QPointer<RadioBrowserApiService> self(this);
+    _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath());
     const Attempt attempt = co_await _searchOn(_currentServer);
     if (!self)
         co_return {};
@@ -171,6 +225,10 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
         break;
     case Failure::decode:
         LogUtils::printErrorStack(QStringLiteral("搜索俄语电台失败: ") + attempt.detail, QString(), kBrowserTag);
+        break;
+    case Failure::empty:
+        _log(QStringLiteral("API服务器 ") + _currentServer
+            + QStringLiteral(" 未返回可播放电台（过滤掉 %1 个），尝试下一个服务器").arg(attempt.decoded.filtered));
         break;
     }
     auto rotation = _retryWithNextServer();
@@ -212,6 +270,10 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
             _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 连接失败: ") + attempt.detail
                 + QStringLiteral("，继续尝试下一个"));
             break;
+        case Failure::empty:
+            _log(QStringLiteral("服务器 ") + server
+                + QStringLiteral(" 未返回可播放电台（过滤掉 %1 个），继续尝试下一个").arg(attempt.decoded.filtered));
+            break;
         }
     }
     _log(QStringLiteral("所有API服务器都不可用，返回空列表"));
@@ -221,6 +283,8 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
 
 QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
 {
+    if (_currentServer.isEmpty())
+        co_return;
     GetArgs<QByteArray> args;
     args.headers = { { QStringLiteral("User-Agent"), userAgent } };
     args.options = directoryOptions(_currentServer);
@@ -237,34 +301,171 @@ QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
         _log(QStringLiteral("记录点击失败: ") + outcome.value->statusMessage);
 }
 
-RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStream(RadioDirectoryKey key)
+{
+    QPointer<RadioBrowserApiService> self(this);
+    co_await ensureMirrors();
+    if (!self || key.isEmpty())
+        co_return Resolved{};
+    QStringList order = m_mirrors;
+    if (const qsizetype current = order.indexOf(_currentServer); current > 0)
+        order.move(current, 0);
+    const QString path = byNamePath + QString::fromLatin1(QUrl::toPercentEncoding(key.name))
+        + QStringLiteral("?hidebroken=true&order=clickcount&reverse=true&limit=50");
+    for (const QString &server : order) {
+        _log(QStringLiteral("解析电台地址: ") + key.name + QStringLiteral(" @ ") + server);
+        GetArgs<QByteArray> args;
+        args.headers = { { QStringLiteral("User-Agent"), userAgent },
+            { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+        args.options = directoryOptions(server);
+        auto call = HttpUtils::instance().get<QByteArray>(path, args);
+        const TimedOutcome<HttpResponse<QByteArray>> outcome
+            = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
+        if (!self)
+            co_return Resolved{};
+        if (outcome.timedOut() || outcome.error || !outcome.value->statusCode || *outcome.value->statusCode != 200) {
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 无法解析电台地址，继续尝试下一个"));
+            continue;
+        }
+        try {
+            const std::optional<QString> found = bestMatch(outcome.value->body, key);
+            _currentServer = server;
+            if (!found) {
+                _log(QStringLiteral("目录中没有可播放的电台: ") + key.name);
+                co_return Resolved{ Resolution::notFound, {} };
+            }
+            co_return Resolved{ Resolution::resolved, *found };
+        } catch (const std::exception &error) {
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 返回无法解析的数据: ")
+                + QString::fromUtf8(error.what()) + QStringLiteral("，继续尝试下一个"));
+        }
+    }
+    co_return Resolved{};
+}
+
+std::optional<QString> RadioBrowserApiService::bestMatch(const QByteArray &body, const RadioDirectoryKey &key)
 {
     const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);
     if (!parsed.is_array())
         throw std::runtime_error("the answer is not a JSON array");
-    Decoded decoded;
-    for (const Json &element : parsed) {
-        try {
-            if (!_isPlayableStation(element)) {
-                ++decoded.filtered;
-                continue;
-            }
-            std::optional<RadioStation> station = _parseStationFromJson(element);
-            if (station && !station->streamUrl.isEmpty()) {
-                decoded.stations.append(std::move(*station));
-                if (decoded.stations.size() >= maxStations)
-                    break;
-            }
-        } catch (const std::exception &error) {
-            LogUtils::printLog(kBrowserTag,
-                QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what()) + QStringLiteral(", 数据: ")
-                    + dump(element));
+    const QString wanted = key.name.trimmed().toLower();
+    std::optional<QString> best;
+    std::pair<int, qint64> bestScore{ -1, 0 };
+    for (const Json &entry : parsed) {
+        if (!entry.is_object())
+            continue;
+        const QString name = lowerText(entry, "name").trimmed();
+        const int nameScore = name == wanted ? 3 : name.startsWith(wanted) ? 2 : name.contains(wanted) ? 1 : 0;
+        if (nameScore == 0)
+            continue;
+        const auto textOf = [&](const char *field) {
+            const auto it = entry.find(field);
+            return it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        const QString resolved = textOf("url_resolved");
+        const QString address = resolved.isEmpty() ? textOf("url") : resolved;
+        if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
+            continue;
+        int score = nameScore * 8;
+        if (!key.countryCode.isEmpty() && lowerText(entry, "countrycode") == key.countryCode.toLower())
+            score += 4;
+        if (!key.language.isEmpty() && lowerText(entry, "language").contains(key.language.toLower()))
+            score += 2;
+        const auto check = entry.find("lastcheckok");
+        if (check != entry.end() && check->is_number_integer() && check->get<int>() == 1)
+            score += 1;
+        const auto clicks = entry.find("clickcount");
+        const qint64 clickCount = clicks != entry.end() && clicks->is_number_integer() ? clicks->get<qint64>() : 0;
+        if (std::pair<int, qint64>{ score, clickCount } > bestScore) {
+            bestScore = { score, clickCount };
+            best = address;
         }
     }
-    return decoded;
+    return best;
 }
 
-bool RadioBrowserApiService::_isPlayableStation(const Json &object)
+namespace {
+
+/// Where the element starting at `from` ends (the index after it): strings and nesting skipped.
+/// `text.size()` when it runs off the end.
+std::size_t elementEnd(std::string_view text, std::size_t from)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            ++depth;
+        else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return i;
+            --depth;
+        } else if (c == ',' && depth == 0)
+            return i;
+    }
+    return text.size();
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+        ++at;
+    return at;
+}
+
+} // namespace
+
+RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+{
+    Decoded decoded;
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    std::size_t at = skipSpace(text, 0);
+    if (at == text.size())
+        return decoded;
+    if (text[at] != '[')
+        throw std::runtime_error("the answer is not a JSON array");
+    at = skipSpace(text, at + 1);
+    if (at < text.size() && text[at] == ']')
+        return decoded;
+    while (at < text.size()) {
+        const std::size_t end = elementEnd(text, at);
+        if (end == text.size())
+            throw std::runtime_error("the answer ends inside an element");
+        std::string why;
+        const Json element = parseOutsideJson(text.substr(at, end - at), why);
+        if (element.is_discarded())
+            throw std::runtime_error("a malformed element: " + why);
+        try {
+            if (!_isPlayableStation(element, &decoded.log)) {
+                ++decoded.filtered;
+            } else if (std::optional<RadioStation> station = _parseStationFromJson(element, &decoded.log);
+                       station && !station->streamUrl.isEmpty()) {
+                decoded.stations.append(std::move(*station));
+                if (decoded.stations.size() >= maxStations)
+                    return decoded;
+            }
+        } catch (const std::exception &error) {
+            decoded.log << QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what())
+                    + QStringLiteral(", 数据: ") + dump(element);
+        }
+        at = skipSpace(text, end);
+        if (text[at] == ']')
+            return decoded;
+        at = skipSpace(text, at + 1);
+    }
+    throw std::runtime_error("the answer ends inside the array");
+}
+
+bool RadioBrowserApiService::_isPlayableStation(const Json &object, QStringList *log)
 {
     if (!object.is_object())
         throw std::runtime_error("a station is not a JSON object");
@@ -276,11 +477,17 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
         ? QString::fromStdString(nameIt->get<std::string>())
         : QString();
     const auto reject = [&](const QString &line) {
-        LogUtils::printLog(kBrowserTag, line);
+        if (log)
+            *log << line;
+        else
+            LogUtils::printLog(kBrowserTag, line);
         return false;
     };
     if (address.isEmpty())
         return false;
+    if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
+        return reject(
+            QStringLiteral("过滤非HTTP(S)地址: ") + name + QStringLiteral(" (URL: ") + address + QLatin1Char(')'));
     if (lowerText(object, "countrycode").toUpper() == QLatin1String("RU"))
         return reject(QStringLiteral("过滤俄罗斯本土电台: ") + name + QStringLiteral(" (countrycode=RU)"));
     if (const QString entry = containedEntry(address, lists.blocked); !entry.isEmpty())
@@ -311,7 +518,7 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object)
     return true;
 }
 
-std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const Json &object)
+std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const Json &object, QStringList *log)
 {
     try {
         const std::optional<QString> resolved = stringField(object, "url_resolved");
@@ -352,7 +559,11 @@ std::optional<RadioStation> RadioBrowserApiService::_parseStationFromJson(const 
         const QString description = tagsField ? *tagsField : genreField.value_or(QString());
         return RadioStation(id, name, streamUrl, description, stringField(object, "favicon"), category);
     } catch (const std::exception &error) {
-        LogUtils::printLog(kBrowserTag, QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what()));
+        const QString line = QStringLiteral("解析电台JSON失败: ") + QString::fromUtf8(error.what());
+        if (log)
+            *log << line;
+        else
+            LogUtils::printLog(kBrowserTag, line);
         throw;
     }
 }

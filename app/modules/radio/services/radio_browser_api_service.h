@@ -24,43 +24,67 @@ public:
     static constexpr qint64 searchLimitMs = 10'000;
     static constexpr qint64 clickLimitMs = 5'000;
     static constexpr int maxStations = 100;
-    static inline const QString searchPath = QStringLiteral(
-        "/json/stations/search?language=vudedin&countrycode!=RU&codec=mp3&limit=200&offset=0&order=clickcount&"
-        "reverse=true");
+    /// The station search: the directory's tag of the learner's language (a setting), then the
+    /// fixed rest of the query.
+    static QString searchPath();
     static inline const QString userAgent = QStringLiteral("Zorvik-Reroror-Learning/1.0");
 
     /// How a mirror attempt failed; told apart by what happened, never by error texts.
-    enum class Failure { none, status, timeout, connection, decode };
+    enum class Failure { none, status, timeout, connection, decode, empty };
 
     /// The stations kept from one answer and the number the filter turned away.
     struct Decoded {
         QList<RadioStation> stations;
         int filtered = 0;
+        /// The filter's and the reader's log lines, written by the caller's thread.
+        QStringList log;
+    };
+
+    static inline const QString byNamePath = QStringLiteral("/json/stations/byname/");
+
+    /// How finding a station's stream ended: found; the directory answered without a fitting
+    /// station; or no mirror could be asked.
+    enum class Resolution { resolved, notFound, unreachable };
+    struct Resolved {
+        Resolution outcome = Resolution::unreachable;
+        QString streamUrl;
     };
 
     explicit RadioBrowserApiService(QObject *parent = nullptr);
-    /// Another mirror list (tests); empty takes the setting.
+    /// Another mirror list (tests); empty finds the mirrors on first use (RadioMirrorDiscovery).
     explicit RadioBrowserApiService(QStringList mirrors, QObject *parent = nullptr);
 
     /// The registered instance, or null.
     static RadioBrowserApiService *to();
 
     void onInit() override;
+    /// Completes once the mirror list is known (found by DNS on the first call of the run).
+    QCoro::Task<> ensureMirrors();
 
     /// At most 100 playable stations, most clicked first; empty when every mirror failed.
     QCoro::Task<QList<RadioStation>> searchRerororStations();
     /// Tells the directory a station was chosen; failures are only logged.
     QCoro::Task<> recordStationClick(QString stationUuid);
     QList<RadioStation> getPlayableStationWhitelist() const;
+    /// The stream of a station that carries a directory key, through the by-name search: the
+    /// current mirror first, then the others in list order, each within the search's limit.
+    QCoro::Task<Resolved> resolveStream(RadioDirectoryKey key);
+    /// The best entry of a by-name answer for `key` (its `url_resolved`, else its `url`; http or
+    /// https only): the closest name, then the country and language, a passing check, the most
+    /// clicks. None when nothing fits; throws when the answer is not a JSON array.
+    static std::optional<QString> bestMatch(const QByteArray &body, const RadioDirectoryKey &key);
     /// The directory's station UUID inside a directory station's id; none for a station whose id
     /// was made from its stream address (it has no UUID to report a click for).
     static std::optional<QString> clickUuidOf(const QString &stationId);
 
-    /// Reads a search answer (a missing body reads as "[]"); throws when it is not a JSON array.
+    /// Reads a search answer (a missing body reads as "[]") one element at a time and stops at
+    /// the 100th kept station, leaving the rest of the text unread; throws when it is not a JSON
+    /// array or an element it reaches is malformed. Safe on any thread: it only collects its log.
     static Decoded decodeStations(const QByteArray &body);
-    static bool _isPlayableStation(const Json &object);
+    /// `log` gets the line of a rejection; without it the line goes to the log at once.
+    static bool _isPlayableStation(const Json &object, QStringList *log = nullptr);
     /// None without a stream address; throws when a read field is not a string.
-    static std::optional<RadioStation> _parseStationFromJson(const Json &object);
+    static std::optional<RadioStation> _parseStationFromJson(const Json &object, QStringList *log = nullptr);
 
     const QStringList &mirrorList() const { return m_mirrors; }
     QString currentServer() const { return _currentServer; }

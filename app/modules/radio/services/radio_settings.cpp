@@ -4,7 +4,7 @@
 
 namespace {
 
-QStringList listSetting(const char *variable, const QStringList &defaults)
+QStringList listSetting(const char *variable)
 {
     QStringList out;
     for (const QString &part : qEnvironmentVariable(variable).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -12,31 +12,44 @@ QStringList listSetting(const char *variable, const QStringList &defaults)
         if (!value.isEmpty())
             out << value;
     }
-    return out.isEmpty() ? defaults : out;
+    return out;
 }
 
 } // namespace
 
-QStringList RadioSettings::mirrors()
+QStringList RadioSettings::mirrorOverride()
 {
-    // Reserved example hosts until the deployment names the directory's mirrors.
-    static const QStringList defaults = {
-        QStringLiteral("https://de1.radio-directory.example"),
-        QStringLiteral("https://de2.radio-directory.example"),
-        QStringLiteral("https://fi1.radio-directory.example"),
-        QStringLiteral("https://nl1.radio-directory.example"),
-        QStringLiteral("https://at1.radio-directory.example"),
-        QStringLiteral("https://fr1.radio-directory.example"),
+    return listSetting("ZORVIK_RADIO_MIRRORS");
+}
+
+QStringList RadioSettings::builtInMirrors()
+{
+    // The directory's servers as its DNS has named them; the lookup adds new ones as they come.
+    static const QStringList known = {
+        QStringLiteral("https://at1.api.radio-browser.info"),
+        QStringLiteral("https://de1.api.radio-browser.info"),
+        QStringLiteral("https://de2.api.radio-browser.info"),
+        QStringLiteral("https://fi1.api.radio-browser.info"),
+        QStringLiteral("https://fr1.api.radio-browser.info"),
+        QStringLiteral("https://nl1.api.radio-browser.info"),
     };
-    return listSetting("ZORVIK_RADIO_MIRRORS", defaults);
+    return known;
+}
+
+QString RadioSettings::directoryLanguage()
+{
+    const QString value = qEnvironmentVariable("ZORVIK_RADIO_LANGUAGE").trimmed().toLower();
+    return value.isEmpty() ? QStringLiteral("russian") : value;
 }
 
 QStringList RadioSettings::regionProbeUrls()
 {
-    static const QStringList defaults = {
-        QStringLiteral("https://www.search-engine.example/"),
-        QStringLiteral("https://www.search-engine.example.hk/"),
-        QStringLiteral("https://www.search-engine.example/generate_204"),
+    const QStringList set = listSetting("ZORVIK_REGION_PROBE_URLS");
+    if (!set.isEmpty())
+        return set;
+    return {
+        QStringLiteral("https://www.google.com/"),
+        QStringLiteral("https://www.google.com.hk/"),
+        QStringLiteral("https://www.google.com/generate_204"),
     };
-    return listSetting("ZORVIK_REGION_PROBE_URLS", defaults);
 }

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "modules/radio/radio_controller.h"
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_button.h"
@@ -30,8 +31,27 @@ _RadioCategoryChip::_RadioCategoryChip(
             return;
         m_controller->setCategory(isChipSelected() ? std::nullopt : category);
     });
+    m_progress = isChipSelected() ? 1.0 : 0.0;
+    m_blend = new QVariantAnimation(this);
+    m_blend->setDuration(blendMs);
+    m_blend->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_blend, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        update();
+    });
     if (m_controller)
-        fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { update(); });
+        fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { followSelection(); });
+}
+
+void _RadioCategoryChip::followSelection()
+{
+    const qreal target = isChipSelected() ? 1.0 : 0.0;
+    if (qFuzzyCompare(m_progress + 1, target + 1) && m_blend->state() != QAbstractAnimation::Running)
+        return;
+    m_blend->stop();
+    m_blend->setStartValue(m_progress);
+    m_blend->setEndValue(target);
+    m_blend->start();
 }
 
 bool _RadioCategoryChip::isChipSelected() const
@@ -55,22 +75,25 @@ void _RadioCategoryChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = DesignTokens::isDark();
-    const bool selected = isChipSelected();
+    const qreal t = m_progress;
     const QColor colour = chipColor();
     const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -4);
     p.setPen(Qt::NoPen);
-    if (selected) {
-        p.setBrush(RadioStyle::withAlpha(colour, 0.25));
+    const auto mix = [t](const QColor &from, const QColor &to) {
+        return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+            from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t,
+            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+    };
+    if (t > 0) {
+        p.setBrush(RadioStyle::withAlpha(colour, 0.25 * t));
         p.drawRoundedRect(box.translated(0, 2).adjusted(-1, -1, 1, 1), 13, 13);
-        p.setBrush(colour);
-    } else {
-        p.setBrush(dark ? RadioStyle::white(0.12) : RadioStyle::black(0.03));
     }
+    p.setBrush(mix(dark ? RadioStyle::white(0.12) : RadioStyle::black(0.03), colour));
     p.drawRoundedRect(box, 12, 12);
-    const QColor content = selected ? RadioStyle::white() : RadioStyle::grey();
+    const QColor content = mix(RadioStyle::grey(), RadioStyle::white());
     AppIcon::paint(p, m_icon, QRectF(box.left() + 14, box.center().y() - 9, 18, 18), content);
     p.setPen(content);
-    p.setFont(AppFont::font(14, selected ? QFont::Bold : QFont::Normal));
+    p.setFont(AppFont::font(14, t >= 0.5 ? QFont::Bold : QFont::Normal));
     TextPaint::draw(p, QRectF(box.left() + 38, box.top(), box.width() - 44, box.height()),
         Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
@@ -79,7 +102,6 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
     : QWidget(parent), m_controller(RadioController::to())
 {
     setObjectName(QStringLiteral("RadioSearchFilter"));
-    const bool dark = DesignTokens::isDark();
     const int side = isTablet ? 24 : 20;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(side, 12, side, 8);
@@ -95,8 +117,10 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
     m_field->setPlaceholderText(QStringLiteral("搜索您感兴趣的电台..."));
     m_field->setFrame(false);
     m_field->setFont(AppFont::font(15));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                               .arg(RadioStyle::mainText(dark).name(QColor::HexArgb)));
+    ThemeWatch::styled(m_field, [field = m_field] {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                 .arg(RadioStyle::mainText(DesignTokens::isDark()).name(QColor::HexArgb)));
+    });
     QPalette pal = m_field->palette();
     pal.setColor(QPalette::PlaceholderText, RadioStyle::grey());
     m_field->setPalette(pal);
@@ -124,9 +148,7 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
 
     auto *heading = new QLabel(QStringLiteral("探索分类"));
     heading->setFont(AppFont::font(17, QFont::Bold));
-    QPalette hp = heading->palette();
-    hp.setColor(QPalette::WindowText, RadioStyle::mainText(dark));
-    heading->setPalette(hp);
+    ThemeWatch::followColour(heading, QPalette::WindowText, &RadioStyle::mainText);
     column->addWidget(heading);
 
     auto *chips = new QWidget;

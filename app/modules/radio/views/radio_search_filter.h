@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
@@ -24,11 +25,19 @@ public:
     bool isChipSelected() const;
     QColor chipColor() const;
     QSize sizeHint() const override;
+    /// How far the look has moved towards selected, 0 to 1; a change of selection blends over
+    /// `blendMs`.
+    qreal selectionProgress() const { return m_progress; }
+    static constexpr int blendMs = 200;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void followSelection();
+
+    QVariantAnimation *m_blend = nullptr;
+    qreal m_progress = 0;
     QString m_label;
     IconName m_icon;
     QPointer<RadioController> m_controller;

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,19 +145,22 @@ RadioSleepTimerDialog::RadioSleepTimerDialog(QWidget *parent) : QWidget(parent),
     column->addWidget(text(QStringLiteral("选择时长"), 16, QFont::Bold, RadioStyle::mainText(dark)));
     auto *wrap = new WrapRow(12, 12);
     for (int minutes : presets) {
-        auto *button = new QPushButton(AppIcon::icon(presetIcon(minutes), DesignTokens::primary()),
-            RadioSleepTimerService::getPresetName(minutes));
+        auto *button = new QToolButton;
+        button->setIcon(AppIcon::icon(presetIcon(minutes), DesignTokens::primary()));
+        button->setText(RadioSleepTimerService::getPresetName(minutes));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setObjectName(QStringLiteral("radioSleepPreset"));
         button->setProperty("minutes", minutes);
-        button->setIconSize(QSize(24, 24));
-        button->setFixedSize(118, 56);
+        button->setIconSize(QSize(26, 26));
+        button->setFixedSize(118, 76);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(14, QFont::DemiBold));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                             " border-radius: 14px; } QPushButton:pressed { background: %3; }")
-                                  .arg(RadioStyle::mainText(dark).name(),
-                                      RadioStyle::withAlpha(DesignTokens::primary(), 0.06).name(QColor::HexArgb),
-                                      RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb)));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
+                           " border-radius: 14px; padding-top: 8px; } QToolButton:pressed { background: %3; }")
+                .arg(RadioStyle::mainText(dark).name(),
+                    RadioStyle::withAlpha(DesignTokens::primary(), 0.06).name(QColor::HexArgb),
+                    RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb)));
         connect(button, &QPushButton::clicked, this, [this, minutes] { choosePreset(minutes); });
         wrap->addWidget(button);
         m_tiles << button;

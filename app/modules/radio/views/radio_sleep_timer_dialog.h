@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class RadioSleepTimerService;
 
 /// The sleep-timer sheet: the running timer with its countdown and a cancel button, and six
@@ -28,7 +29,7 @@ public:
 
     QWidget *runningPanel() const { return m_running; }
     QLabel *remainingLabel() const { return m_remaining; }
-    QList<QPushButton *> presetTiles() const { return m_tiles; }
+    QList<QToolButton *> presetTiles() const { return m_tiles; }
     QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
@@ -42,5 +43,5 @@ private:
     QLabel *m_remaining = nullptr;
     QWidget *m_progress = nullptr;
     QPushButton *m_cancel = nullptr;
-    QList<QPushButton *> m_tiles;
+    QList<QToolButton *> m_tiles;
 };

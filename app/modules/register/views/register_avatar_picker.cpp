@@ -4,6 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "modules/register/register_controller.h"
 #include "widgets/default_avatar_widget.h"
@@ -138,7 +139,6 @@ private:
 RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidget *parent)
     : QWidget(parent), m_controller(controller)
 {
-    const bool dark = DesignTokens::isDark();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -148,9 +148,7 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
     tf.setPixelSize(14);
     tf.setBold(true);
     title->setFont(tf);
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
-    title->setPalette(pal);
+    ThemeWatch::followColour(title, QPalette::WindowText, &DesignTokens::mainText);
     auto *tag = new QLabel(QStringLiteral("可选"));
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
                            .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));

@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "modules/register/register_controller.h"
 #include "widgets/account/account_icon.h"
 #include "widgets/account/auth_field_box.h"
@@ -23,9 +24,7 @@ QLabel *link(const QString &text)
     f.setPixelSize(13);
     f.setBold(true);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, DesignTokens::primary());
-    label->setPalette(pal);
+    ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(DesignTokens::primary()));
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -70,9 +69,7 @@ RegisterInvitationField::RegisterInvitationField(RegisterController *controller,
     auto *note = new QHBoxLayout;
     note->addWidget(new GlyphIcon(Icons::card_giftcard, 14, DesignTokens::secondaryText(dark)));
     auto *noteText = new QLabel(QStringLiteral("您和邀请人都将获得奖励"));
-    QPalette pal = noteText->palette();
-    pal.setColor(QPalette::WindowText, DesignTokens::secondaryText(dark));
-    noteText->setPalette(pal);
+    ThemeWatch::followColour(noteText, QPalette::WindowText, &DesignTokens::secondaryText);
     QFont nf = noteText->font();
     nf.setPixelSize(12);
     noteText->setFont(nf);

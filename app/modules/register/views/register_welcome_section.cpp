@@ -1,6 +1,7 @@
 #include "modules/register/views/register_welcome_section.h"
 
 #include "design/design_tokens.h"
+#include "design/theme_watch.h"
 #include "widgets/account/auth_logo.h"
 
 #include <QLabel>
@@ -19,9 +20,7 @@ RegisterWelcomeSection::RegisterWelcomeSection(bool wide, QWidget *parent) : QWi
         f.setPixelSize(size);
         f.setBold(bold);
         label->setFont(f);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, colour);
-        label->setPalette(pal);
+        ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
     };

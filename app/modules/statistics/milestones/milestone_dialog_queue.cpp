@@ -34,12 +34,28 @@ void MilestoneDialogQueue::clear()
     LogUtils::printLog(kMilestoneDialogQueueTag, QStringLiteral("清空队列"));
 }
 
+QCoro::Task<> MilestoneDialogQueue::present(LearningMilestone milestone)
+{
+    // One dialog that fails, whatever it throws, must not hold up the ones behind it.
+    std::exception_ptr error;
+    try {
+        MilestoneDialogQueue &self = instance();
+        auto shown = self.m_presenter ? self.m_presenter(milestone) : MilestoneUnlockDialog::show(milestone);
+        co_await std::move(shown);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error)
+        LogUtils::printLog(kMilestoneDialogQueueTag,
+            QStringLiteral("显示成就弹窗失败: %1, 错误: %2").arg(milestone.title, fw::describeException(error)));
+}
+
 QCoro::Task<> MilestoneDialogQueue::process(quint64 generation)
 {
     MilestoneDialogQueue &self = instance();
     while (self.m_generation == generation && !self.m_queue.isEmpty()) {
         const LearningMilestone next = self.m_queue.takeFirst();
-        co_await MilestoneUnlockDialog::show(next);
+        co_await present(next);
         if (self.m_generation != generation || self.m_queue.isEmpty())
             break;
         co_await fw::Clock::instance().sleep(gapMs);

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 /// The one queue of unlocked milestones whose dialogs are shown one after another, 400 ms apart.
 class MilestoneDialogQueue {
 public:
@@ -22,9 +24,17 @@ public:
     int pendingCount() const { return int(m_queue.size()); }
     bool isProcessing() const { return m_processing; }
 
+    /// What shows one milestone; the default is `MilestoneUnlockDialog::show`. An empty one
+    /// restores the default.
+    using Presenter = std::function<QCoro::Task<>(LearningMilestone)>;
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+
 private:
     MilestoneDialogQueue() = default;
     static QCoro::Task<> process(quint64 generation);
+    static QCoro::Task<> present(LearningMilestone milestone);
+
+    Presenter m_presenter;
 
     QList<LearningMilestone> m_queue;
     bool m_processing = false;

@@ -159,7 +159,10 @@ QCoro::Task<> MilestoneUnlockDialog::show(LearningMilestone milestone, std::func
                 co_await std::move(today);
             }
         }
-        fw::Clock::instance().singleShot(500, nullptr, [] { ToastUtils::showSuccess(QStringLiteral("分享成功！")); });
+        // Bound to the window's layer: a window closed in the meantime takes the toast with it.
+        if (layer)
+            fw::Clock::instance().singleShot(
+                500, layer.data(), [] { ToastUtils::showSuccess(QStringLiteral("分享成功！")); });
         if (onShared)
             onShared();
         LogUtils::printLog(kMilestoneUnlockDialogTag, QStringLiteral("里程碑分享完成: ") + milestone.id);

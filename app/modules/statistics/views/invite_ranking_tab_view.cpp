@@ -9,10 +9,22 @@
 #include "modules/statistics/views/ranking_widgets.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "utils/app_utils.h"
 #include "widgets/bouncing_scroll.h"
 #include "widgets/plain_ui.h"
 
 #include <QScrollArea>
+
+namespace {
+
+/// Rows and the pinned card complete the address as every server path is completed; only the
+/// podium drops a "file://" scheme.
+QString rowAvatarUrl(const QString &avatar)
+{
+    return avatar.isEmpty() ? QString() : AppUtils::appendHost(avatar);
+}
+
+} // namespace
 
 InviteRankingTabView::InviteRankingTabView(QWidget *parent) : QWidget(parent)
 {
@@ -182,8 +194,7 @@ QWidget *InviteRankingTabView::buildRow(const InviteRankingDto &e, bool pinned)
     line->addWidget(rank);
     auto *ring = PlainUi::panel(Qt::transparent, 26, QBoxLayout::LeftToRight, QMargins(2, 2, 2, 2), 0,
         (me || pinned) ? primary : QColor(Qt::transparent), (me || pinned) ? 2 : 0);
-    PlainUi::boxOf(ring)->addWidget(
-        new AvatarCircle(RankingWidgets::getFullAvatarUrl(e.inviterAvatar), 48, StatisticsPalette::violet()));
+    PlainUi::boxOf(ring)->addWidget(new AvatarCircle(rowAvatarUrl(e.inviterAvatar), 48, StatisticsPalette::violet()));
     line->addWidget(ring);
     auto *info = PlainUi::vbox(nullptr, 4);
     auto *nameRow = PlainUi::hbox(nullptr, 6);

@@ -1,5 +1,6 @@
 #include "modules/statistics/views/leaderboard_tab_view.h"
 
+#include "base/bean/sensible_count.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
@@ -27,7 +28,7 @@ namespace {
 
 QString score(double value)
 {
-    return QString::number(value, 'f', 1);
+    return sensible::scoreText(value);
 }
 
 bool isMe(const LeaderboardUserDto &u, const QString &userId)

@@ -89,8 +89,7 @@ std::optional<MilestoneCard::PosterFigures> MilestoneCard::posterFigures(const L
 
 QWidget *MilestoneCard::build(bool dark, const LearningStatisticsController &controller)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::emoji_events, QStringLiteral("里程碑成就"), StatisticsPalette::fire());
+    RoundedPanel *card = StatisticsCards::buildSectionCard(dark, Icons::emoji_events, QStringLiteral("里程碑成就"));
     card->setObjectName(QStringLiteral("milestoneCard"));
     PlainUi::boxOf(card)->addWidget(PlainUi::label(QStringLiteral("分享你的学习成就，激励更多人一起学习"), 12,
         QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignVCenter, true));

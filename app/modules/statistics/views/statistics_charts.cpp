@@ -1,5 +1,6 @@
 #include "modules/statistics/views/statistics_charts.h"
 
+#include "design/box_shadow.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
 #include "framework/app_window.h"
@@ -69,7 +70,20 @@ SevenDaysBarChart::SevenDaysBarChart(QList<LearningDayRecordDto> days, QWidget *
     : QWidget(parent), m_days(std::move(days))
 {
     setObjectName(QStringLiteral("sevenDaysBarChart"));
-    setMinimumHeight(180);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+SevenDaysBarChart::~SevenDaysBarChart()
+{
+    removeTooltip();
+}
+
+void SevenDaysBarChart::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    removeTooltip();
 }
 
 QRectF SevenDaysBarChart::barRect(int index) const
@@ -121,6 +135,9 @@ void SevenDaysBarChart::paintEvent(QPaintEvent *)
         if (bar.height() > 0) {
             QLinearGradient g(bar.bottomLeft(), bar.topLeft());
             const bool selected = i == m_selected;
+            if (selected)
+                BoxShadowPainter::paint(p, bar, 6,
+                    { BoxShadow{ StatisticsPalette::withAlpha(DesignTokens::primary(), 0.45), 12, QPointF(0, 2), 0 } });
             if (d.hasLearned) {
                 g.setColorAt(0, StatisticsPalette::withAlpha(DesignTokens::primary(), selected ? 0.9 : 1.0));
                 g.setColorAt(1, StatisticsPalette::withAlpha(DesignTokens::secondary(), selected ? 0.9 : 1.0));
@@ -204,19 +221,24 @@ void SevenDaysBarChart::showTooltip(int index, const QPoint &at)
         return;
     const bool dark = DesignTokens::isDark();
     const LearningDayRecordDto &d = m_days[index];
-    auto *tip = PlainUi::panel(DesignTokens::cardColor(dark), 10, QBoxLayout::TopToBottom, QMargins(10, 8, 10, 8), 2,
-        DesignTokens::getThemeBorderColor(dark), 1);
+    auto *tip = PlainUi::tapPanel(StatisticsPalette::withAlpha(DesignTokens::cardColor(dark), 0.96), 8,
+        QBoxLayout::TopToBottom, QMargins(10, 8, 10, 8) + QMargins(4, 2, 4, 6), 2,
+        StatisticsPalette::withAlpha(DesignTokens::primary(), 0.3), 1);
     tip->setObjectName(QStringLiteral("sevenDaysTooltip"));
+    RoundedPanel::Style style = tip->panelStyle();
+    style.shadows = { BoxShadow{ StatisticsPalette::withAlpha(StatisticsPalette::navy(), 0.15), 8, QPointF(0, 2), 0 } };
+    tip->setPanelStyle(style);
+    tip->setOuterMargins(QMargins(4, 2, 4, 6));
+    tip->onTap = [this] { removeTooltip(); };
     PlainUi::boxOf(tip)->addWidget(PlainUi::label(d.date, 12, QFont::Bold, DesignTokens::mainText(dark)));
-    PlainUi::boxOf(tip)->addWidget(
-        PlainUi::label(QStringLiteral("%1 词 · %2 分钟").arg(d.wordCount).arg(d.durationMinutes), 12, QFont::Normal,
-            DesignTokens::secondaryText(dark)));
+    for (const QString &line :
+        { QStringLiteral("学习: %1 词").arg(d.wordCount), QStringLiteral("时长: %1 分钟").arg(d.durationMinutes) })
+        PlainUi::boxOf(tip)->addWidget(PlainUi::label(line, 11, QFont::Normal, DesignTokens::secondaryText(dark)));
     tip->setParent(layer);
     tip->adjustSize();
-    const QPoint global = mapTo(window, at);
-    const QPoint inLayer = layer->mapFrom(window, global);
-    tip->move(std::clamp(inLayer.x() + 12, 0, std::max(0, layer->width() - tip->width())),
-        std::clamp(inLayer.y() - tip->height() - 12, 0, std::max(0, layer->height() - tip->height())));
+    const QPoint inLayer = layer->mapFrom(window, mapTo(window, at)) + tooltipOffset;
+    tip->move(std::clamp(inLayer.x(), 0, std::max(0, layer->width() - tip->width())),
+        std::clamp(inLayer.y(), 0, std::max(0, layer->height() - tip->height())));
     tip->show();
     tip->raise();
     m_tooltip = tip;

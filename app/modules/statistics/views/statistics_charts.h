@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -29,11 +30,21 @@ double calendarOpacity(qint64 words);
 class SevenDaysBarChart : public QWidget {
     Q_OBJECT
 public:
+    /// Width : height.
+    static constexpr double aspectRatio = 1.7;
+    /// The tooltip's top-left corner from the press point.
+    static constexpr QPoint tooltipOffset{ -50, -80 };
+
     explicit SevenDaysBarChart(QList<LearningDayRecordDto> days, QWidget *parent = nullptr);
+    ~SevenDaysBarChart() override;
 
     int selected() const { return m_selected; }
-    QSize sizeHint() const override { return { 320, 200 }; }
+    QSize sizeHint() const override { return { 340, heightForWidth(340) }; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(width / aspectRatio); }
     QRectF barRect(int index) const;
+    /// The tooltip on screen, or null.
+    QWidget *tooltip() const { return m_tooltip; }
 
 Q_SIGNALS:
     void dayClicked(const LearningDayRecordDto &day);
@@ -42,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     int columnAt(const QPointF &pos) const;
@@ -54,7 +66,8 @@ private:
     int m_pressed = -1;
     bool m_held = false;
     quint64 m_pressSerial = 0;
-    QWidget *m_tooltip = nullptr;
+    /// Lives on the window's effects layer, not in this chart: it goes with the chart.
+    QPointer<QWidget> m_tooltip;
 };
 
 /// The 30-day calendar grid: rows of seven 36 px cells shaded by the words learned.

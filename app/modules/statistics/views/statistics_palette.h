@@ -70,13 +70,33 @@ inline QColor emptyCell(bool dark)
 {
     return dark ? QColor(0x33, 0x41, 0x55) : QColor(0xE2, 0xE8, 0xF0);
 }
+/// The glass cards' translucent fill: #2A2A3E or white, at 75%.
 inline QColor glassFill(bool dark)
 {
-    return dark ? QColor(0x1E, 0x29, 0x3B, 0xCC) : QColor(0xFF, 0xFF, 0xFF, 0xCC);
+    return dark ? QColor(0x2A, 0x2A, 0x3E, 0xBF) : QColor(0xFF, 0xFF, 0xFF, 0xBF);
 }
 inline QColor glassBorder(bool dark)
 {
     return dark ? QColor(0xFF, 0xFF, 0xFF, 0x1A) : QColor(0xFF, 0xFF, 0xFF, 0x99);
+}
+/// The white sheen across a glass card, at its top-left corner.
+inline QColor glassSheen(bool dark)
+{
+    return dark ? QColor(0xFF, 0xFF, 0xFF, 0x14) : QColor(0xFF, 0xFF, 0xFF, 0x66);
+}
+/// The glass cards' one soft shadow: black in dark mode, a faint violet in light mode.
+inline QColor glassShadow(bool dark)
+{
+    return dark ? QColor(0x00, 0x00, 0x00, 0x4D) : QColor(0x6C, 0x5C, 0xE7, 0x1A);
+}
+/// A fall, and weak words.
+inline QColor fallRed()
+{
+    return QColor(0xEF, 0x44, 0x44);
+}
+inline QColor audioPurple()
+{
+    return QColor(0x9C, 0x27, 0xB0);
 }
 inline QColor withAlpha(QColor c, qreal alpha)
 {

@@ -18,6 +18,7 @@
 #include "widgets/plain_ui.h"
 
 #include <QGridLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVariantMap>
@@ -34,45 +35,46 @@ void openRoute(const QString &route, QVariant arguments = {})
         fw::Navigator::instance().toNamed(route, std::move(arguments)), QStringLiteral("StatisticsTabView.open"));
 }
 
-QString percentText(std::optional<double> value)
-{
-    if (!value)
-        return QStringLiteral("--");
-    return (*value > 0 ? QStringLiteral("+") : QString()) + QString::number(*value, 'f', 1) + QStringLiteral("%");
-}
-
 QLabel *caption(bool dark, const QString &text, int size = 12)
 {
     return PlainUi::label(
         text, size, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
-QWidget *progressBar(bool dark, double percent, const QColor &colour)
-{
-    auto *track = PlainUi::panel(
-        StatisticsPalette::withAlpha(DesignTokens::secondaryText(dark), 0.15), 4, QBoxLayout::LeftToRight);
-    track->setFixedHeight(8);
-    auto *fill = PlainUi::panel(colour, 4, QBoxLayout::LeftToRight);
-    PlainUi::boxOf(track)->addWidget(fill, std::max(1, int(std::min(percent, 100.0))));
-    if (percent < 100)
-        PlainUi::boxOf(track)->addStretch(std::max(1, 100 - int(percent)));
-    return track;
-}
-
-QWidget *figureRow(bool dark, const QString &label, const QString &value, const QColor &colour)
+/// The label at the left, the value text at the right, the bar below.
+QWidget *progressRow(
+    bool dark, const QString &label, const QString &value, double fraction, const QColor &colour, const QString &name)
 {
     auto *row = new QWidget;
-    auto *h = PlainUi::hbox(row, 8);
-    h->addWidget(caption(dark, label, 13), 1);
-    h->addWidget(PlainUi::label(value, 15, QFont::Bold, colour, Qt::AlignRight | Qt::AlignVCenter));
+    row->setObjectName(name);
+    auto *v = PlainUi::vbox(row, 6);
+    auto *h = PlainUi::hbox(nullptr, 8);
+    h->addWidget(PlainUi::label(label, 13, QFont::Medium, DesignTokens::mainText(dark)), 1);
+    QLabel *text = PlainUi::label(value, 13, QFont::DemiBold, colour, Qt::AlignRight | Qt::AlignVCenter);
+    text->setObjectName(QStringLiteral("value"));
+    h->addWidget(text);
+    v->addLayout(h);
+    v->addWidget(new StatisticsFractionBar(fraction, colour));
     return row;
+}
+
+QWidget *headerStatItem(const QString &label, qint64 value, const QString &unit, IconName icon)
+{
+    const QColor white = StatisticsPalette::white();
+    auto *cell = new QWidget;
+    cell->setObjectName(QStringLiteral("headerStatItem"));
+    auto *v = PlainUi::vbox(cell, 4);
+    v->addWidget(new GlyphIcon(icon, 22, white), 0, Qt::AlignHCenter);
+    v->addWidget(PlainUi::label(QString::number(value), 24, QFont::Black, white, Qt::AlignCenter));
+    v->addWidget(PlainUi::label(label + QStringLiteral(" (") + unit + QStringLiteral(")"), 11, QFont::Normal,
+        StatisticsPalette::withAlpha(white, 0.8), Qt::AlignCenter));
+    return cell;
 }
 
 QWidget *headerSummaryCard(const LearningStatisticsDto &s)
 {
-    auto *card = PlainUi::panel(RoundedPanel::diagonalGradient({ DesignTokens::primary(), DesignTokens::secondary() }),
-        20, QBoxLayout::LeftToRight, QMargins(12, 18, 12, 18), 0);
-    card->setObjectName(QStringLiteral("headerSummaryCard"));
+    auto *row = new QWidget;
+    auto *h = PlainUi::hbox(row, 0);
     struct Item {
         IconName icon;
         qint64 value;
@@ -82,32 +84,24 @@ QWidget *headerSummaryCard(const LearningStatisticsDto &s)
     const Item items[] = { { Icons::school, s.totalLearnedWords, "累计学习", "个单词" },
         { Icons::local_fire_department, s.continuousLearningDays, "坚持打卡", "天" },
         { Icons::check_circle, s.totalMasteredWords, "已掌握", "个单词" } };
-    const QColor white = StatisticsPalette::white();
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
-            auto *line = PlainUi::panel(StatisticsPalette::withAlpha(white, 0.3), 0, QBoxLayout::LeftToRight);
+            auto *line = PlainUi::panel(
+                StatisticsPalette::withAlpha(StatisticsPalette::white(), 0.3), 0, QBoxLayout::LeftToRight);
             line->setFixedWidth(1);
-            PlainUi::boxOf(card)->addWidget(line);
+            h->addWidget(line);
         }
-        auto *cell = new QWidget;
-        auto *v = PlainUi::vbox(cell, 4);
-        v->addWidget(new GlyphIcon(items[i].icon, 22, white), 0, Qt::AlignHCenter);
-        v->addWidget(PlainUi::label(QString::number(items[i].value), 24, QFont::Black, white, Qt::AlignCenter));
-        v->addWidget(PlainUi::label(QString::fromUtf8(items[i].label) + QStringLiteral(" (")
-                + QString::fromUtf8(items[i].unit) + QStringLiteral(")"),
-            11, QFont::Normal, StatisticsPalette::withAlpha(white, 0.8), Qt::AlignCenter));
-        PlainUi::boxOf(card)->addWidget(cell, 1);
+        h->addWidget(headerStatItem(QString::fromUtf8(items[i].label), items[i].value, QString::fromUtf8(items[i].unit),
+                         items[i].icon),
+            1);
     }
-    return card;
+    return StatisticsCards::buildHeaderSummaryCard(row);
 }
 
 QWidget *metricCard(
     bool dark, const QColor &colour, IconName icon, const QString &label, qint64 value, std::function<void()> tap)
 {
-    PlainUi::TapPanel *card = PlainUi::tapPanel(StatisticsPalette::glassFill(dark), 16, QBoxLayout::TopToBottom,
-        QMargins(14, 14, 14, 14), 8, StatisticsPalette::glassBorder(dark), 1);
-    card->setCursor(Qt::PointingHandCursor);
-    card->onTap = std::move(tap);
+    StatisticsGlassCard *card = StatisticsCards::buildGlassCard(dark, 14, 8, std::move(tap));
     auto *top = PlainUi::hbox(nullptr);
     auto *tile
         = PlainUi::panel(StatisticsPalette::withAlpha(colour, 0.15), 10, QBoxLayout::LeftToRight, QMargins(6, 6, 6, 6));
@@ -125,125 +119,153 @@ QWidget *metricCard(
 QWidget *goalProgressCard(bool dark, const Controller &c)
 {
     const GoalProgressMetrics m = c.goalProgress();
-    RoundedPanel *card
-        = StatisticsCards::buildSectionCard(dark, Icons::flag, QStringLiteral("目标完成度"), DesignTokens::primary());
+    const LearningStatisticsDto *s = c.statistics.value() ? &*c.statistics.value() : nullptr;
+    StatisticsGlassCard *card
+        = StatisticsCards::buildSectionCard(dark, Icons::track_changes, QStringLiteral("目标完成度"));
     card->setObjectName(QStringLiteral("goalProgressCard"));
+    const qint64 todayWords = s ? s->todayLearnedWords : 0;
+    const qint64 todayMinutes = s ? s->todayLearningMinutes : 0;
     struct Line {
+        const char *name;
         const char *label;
+        QString value;
         double percent;
         QColor colour;
     };
-    const Line lines[] = { { "今日单词", m.todayWordsPercent, DesignTokens::primary() },
-        { "今日时长", m.todayMinutesPercent, DesignTokens::tertiary() },
-        { "本周单词", m.weekWordsPercent, DesignTokens::secondary() },
-        { "本周时长", m.weekMinutesPercent, StatisticsPalette::fire() } };
-    for (const Line &l : lines) {
-        PlainUi::boxOf(card)->addWidget(figureRow(
-            dark, QString::fromUtf8(l.label), QString::number(l.percent, 'f', 0) + QStringLiteral("%"), l.colour));
-        PlainUi::boxOf(card)->addWidget(progressBar(dark, l.percent, l.colour));
-    }
+    const Line lines[] = {
+        { "goalTodayWords", "今日单词", QStringLiteral("%1/%2").arg(todayWords).arg(m.dailyWordGoal),
+            m.todayWordsPercent, DesignTokens::primary() },
+        { "goalTodayMinutes", "今日时长", QStringLiteral("%1/%2 分钟").arg(todayMinutes).arg(m.dailyMinuteGoal),
+            m.todayMinutesPercent, DesignTokens::secondary() },
+        { "goalWeekWords", "本周单词", QStringLiteral("%1/1400").arg(m.weekWords), m.weekWordsPercent,
+            StatisticsPalette::successGreen() },
+        { "goalWeekMinutes", "本周时长", QStringLiteral("%1/210 分钟").arg(m.weekMinutes), m.weekMinutesPercent,
+            DesignTokens::tertiary() },
+    };
+    for (const Line &l : lines)
+        PlainUi::boxOf(card)->addWidget(progressRow(dark, QString::fromUtf8(l.label), l.value,
+            StatisticsTabView::goalFraction(l.percent), l.colour, QString::fromLatin1(l.name)));
     return card;
 }
 
 QWidget *growthCard(bool dark, const Controller &c)
 {
     const GrowthMetrics g = c.growthMetrics();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::trending_up, QStringLiteral("增长率"), DesignTokens::secondary());
+    StatisticsGlassCard *card = StatisticsCards::buildSectionCard(dark, Icons::trending_up, QStringLiteral("增长率"));
     card->setObjectName(QStringLiteral("growthRateCard"));
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const std::pair<const char *, std::optional<double>> cells[]
-        = { { "7天单词", g.weeklyWordsGrowth }, { "7天时长", g.weeklyMinutesGrowth },
-              { "30天单词", g.monthlyWordsGrowth }, { "30天时长", g.monthlyMinutesGrowth } };
-    for (int i = 0; i < 4; ++i) {
-        const QColor colour = !cells[i].second ? StatisticsPalette::slate()
-            : *cells[i].second >= 0            ? DesignTokens::tertiary()
-                                               : DesignTokens::error();
-        grid->addWidget(StatisticsCards::buildMetricTile(
-                            dark, percentText(cells[i].second), QString::fromUtf8(cells[i].first), colour),
-            i / 2, i % 2);
-    }
-    PlainUi::boxOf(card)->addLayout(grid);
+    struct Row {
+        const char *label;
+        std::optional<double> value;
+        QColor colour;
+    };
+    const Row rows[] = { { "7天单词", g.weeklyWordsGrowth, DesignTokens::primary() },
+        { "7天时长", g.weeklyMinutesGrowth, DesignTokens::secondary() },
+        { "30天单词", g.monthlyWordsGrowth, StatisticsPalette::successGreen() },
+        { "30天时长", g.monthlyMinutesGrowth, DesignTokens::tertiary() } };
+    for (const Row &r : rows)
+        PlainUi::boxOf(card)->addWidget(
+            StatisticsTabView::_buildGrowthRow(dark, QString::fromUtf8(r.label), r.value, r.colour));
     return card;
 }
 
 QWidget *masteryCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card
-        = StatisticsCards::buildSectionCard(dark, Icons::star, QStringLiteral("学习质量"), DesignTokens::tertiary());
+    StatisticsGlassCard *card = StatisticsCards::buildSectionCard(dark, Icons::verified, QStringLiteral("学习质量"));
     card->setObjectName(QStringLiteral("masteryQualityCard"));
-    const double rate = c.masteryRate();
-    PlainUi::boxOf(card)->addWidget(figureRow(
-        dark, QStringLiteral("掌握率"), QString::number(rate, 'f', 1) + QStringLiteral("%"), DesignTokens::tertiary()));
-    PlainUi::boxOf(card)->addWidget(progressBar(dark, rate, DesignTokens::tertiary()));
-    PlainUi::boxOf(card)->addWidget(figureRow(dark, QStringLiteral("已掌握单词"),
-        QString::number(c.statistics.value()->totalMasteredWords) + QStringLiteral(" 词"),
-        DesignTokens::mainText(dark)));
-    const QList<WeakWordItem> weak = c.weakWordSamples();
-    PlainUi::boxOf(card)->addWidget(
-        PlainUi::label(QStringLiteral("高频错词示例"), 13, QFont::Bold, DesignTokens::mainText(dark)));
-    if (weak.isEmpty())
-        PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("暂无示例，保持专注继续学习")));
-    for (const WeakWordItem &w : weak)
-        PlainUi::boxOf(card)->addWidget(caption(
-            dark, w.label + QStringLiteral(" · ") + QString::number(w.count) + QStringLiteral(" 次 · ") + w.hint));
-    PlainUi::TapPanel *review = PlainUi::tapPanel(StatisticsPalette::withAlpha(DesignTokens::primary(), 0.12), 10,
-        QBoxLayout::LeftToRight, QMargins(12, 6, 12, 6));
+    auto *tiles = PlainUi::hbox(nullptr, 12);
+    tiles->addWidget(
+        StatisticsCards::buildMetricTile(dark, QString::number(c.masteryRate(), 'f', 1) + QStringLiteral("%"),
+            QStringLiteral("掌握率"), DesignTokens::primary()),
+        1);
+    const qint64 mastered = c.statistics.value() ? c.statistics.value()->totalMasteredWords : 0;
+    tiles->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(mastered), QStringLiteral("已掌握单词"),
+                         StatisticsPalette::successGreen()),
+        1);
+    PlainUi::boxOf(card)->addLayout(tiles);
+    auto *heading = PlainUi::hbox(nullptr, 8);
+    heading->addWidget(
+        PlainUi::label(QStringLiteral("高频错词示例"), 14, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    PlainUi::TapPanel *review = PlainUi::tapPanel(Qt::transparent, 8, QBoxLayout::LeftToRight, QMargins(8, 4, 8, 4));
     review->setObjectName(QStringLiteral("reviewButton"));
     PlainUi::boxOf(review)->addWidget(
         PlainUi::label(QStringLiteral("去复习"), 13, QFont::Bold, DesignTokens::primary(), Qt::AlignCenter));
     review->onTap = [] {
         openRoute(Routes::learningRecord, QVariantMap{ { QStringLiteral("filter"), QStringLiteral("review") } });
     };
-    PlainUi::boxOf(card)->addWidget(review, 0, Qt::AlignLeft);
+    heading->addWidget(review, 0, Qt::AlignVCenter);
+    PlainUi::boxOf(card)->addLayout(heading);
+    const QList<WeakWordItem> weak = c.weakWordSamples();
+    if (weak.isEmpty())
+        PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("暂无示例，保持专注继续学习")));
+    for (const WeakWordItem &w : weak) {
+        auto *line = new QWidget;
+        line->setObjectName(QStringLiteral("weakWord"));
+        auto *h = PlainUi::hbox(line, 6);
+        h->addWidget(new GlyphIcon(Icons::bolt, 16, StatisticsPalette::fallRed()));
+        h->addWidget(
+            caption(dark,
+                w.label + QStringLiteral(" · ") + QString::number(w.count) + QStringLiteral(" 次 · ") + w.hint, 13),
+            1);
+        PlainUi::boxOf(card)->addWidget(line);
+    }
     return card;
 }
 
 QWidget *timeInsightCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::access_time, QStringLiteral("时间洞察"), StatisticsPalette::violet());
+    StatisticsGlassCard *card = StatisticsCards::buildSectionCard(dark, Icons::access_time, QStringLiteral("时间洞察"));
     card->setObjectName(QStringLiteral("timeInsightCard"));
-    PlainUi::boxOf(card)->addWidget(
-        figureRow(dark, QStringLiteral("最活跃时段："), c.mostActiveTimeSlot(), StatisticsPalette::violet()));
+    auto *active = new QWidget;
+    active->setObjectName(QStringLiteral("mostActiveLine"));
+    auto *h = PlainUi::hbox(active, 6);
+    h->addWidget(new GlyphIcon(Icons::flash_on, 18, DesignTokens::secondary()));
+    QLabel *text = PlainUi::label(
+        QStringLiteral("最活跃时段：") + c.mostActiveTimeSlot(), 14, QFont::DemiBold, DesignTokens::mainText(dark));
+    text->setObjectName(QStringLiteral("value"));
+    h->addWidget(text, 1);
+    PlainUi::boxOf(card)->addWidget(active);
     const DurationBuckets b = c.durationBuckets();
-    auto *row = PlainUi::hbox(nullptr, 8);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.shortDays) + QStringLiteral(" 天"),
-                       QStringLiteral("短时 <10m"), DesignTokens::secondary()),
-        1);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.mediumDays) + QStringLiteral(" 天"),
-                       QStringLiteral("中时 10-30m"), DesignTokens::primary()),
-        1);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(b.longDays) + QStringLiteral(" 天"),
-                       QStringLiteral("长时 30m+"), DesignTokens::tertiary()),
-        1);
-    PlainUi::boxOf(card)->addLayout(row);
+    const int active_days = b.activeDays > 0 ? b.activeDays : 1;
+    struct Bucket {
+        const char *name;
+        const char *label;
+        int days;
+        QColor colour;
+    };
+    const Bucket buckets[] = { { "bucketShort", "短时 <10m", b.shortDays, DesignTokens::primary() },
+        { "bucketMedium", "中时 10-30m", b.mediumDays, DesignTokens::tertiary() },
+        { "bucketLong", "长时 30m+", b.longDays, StatisticsPalette::successGreen() } };
+    for (const Bucket &k : buckets)
+        PlainUi::boxOf(card)->addWidget(
+            progressRow(dark, QString::fromUtf8(k.label), QString::number(k.days) + QStringLiteral(" 天"),
+                k.days > 0 ? double(k.days) / active_days : 0, k.colour, QString::fromLatin1(k.name)));
     return card;
 }
 
 QWidget *coreCard(bool dark, const Controller &c)
 {
     const LearningStatisticsDto &s = *c.statistics.value();
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::bar_chart, QStringLiteral("详细数据"), DesignTokens::primary());
+    StatisticsGlassCard *card = StatisticsCards::buildSectionCard(dark, Icons::bar_chart, QStringLiteral("详细数据"));
     card->setObjectName(QStringLiteral("coreStatisticsCard"));
     auto *row = PlainUi::hbox(nullptr, 12);
     auto item = [dark](const QColor &colour, IconName icon, const QString &label, const QString &value) {
         auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("detailItem"));
         auto *h = PlainUi::hbox(w, 10);
         auto *circle = PlainUi::panel(
             StatisticsPalette::withAlpha(colour, 0.15), 20, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
         PlainUi::boxOf(circle)->addWidget(new GlyphIcon(icon, 20, colour));
         h->addWidget(circle);
         auto *v = PlainUi::vbox(nullptr, 2);
-        v->addWidget(PlainUi::label(value, 17, QFont::Bold, DesignTokens::mainText(dark)));
+        QLabel *figure = PlainUi::label(value, 17, QFont::Bold, DesignTokens::mainText(dark));
+        figure->setObjectName(QStringLiteral("value"));
+        v->addWidget(figure);
         v->addWidget(caption(dark, label));
         h->addLayout(v, 1);
         return w;
     };
     row->addWidget(item(DesignTokens::primary(), Icons::calendar_today, QStringLiteral("学习天数"),
-                       QString::number(c.totalLearningDays()) + QStringLiteral(" 天")),
+                       QString::number(c.totalLearningDays())),
         1);
     auto *divider = PlainUi::panel(DesignTokens::getThemeBorderColor(dark), 0, QBoxLayout::LeftToRight);
     divider->setFixedWidth(1);
@@ -260,52 +282,38 @@ QWidget *todayCard(bool dark, const Controller &c)
     return TodayStatisticsCard::build(dark, c);
 }
 
-QWidget *achievementCard(bool dark, const Controller &c, int width)
+QWidget *achievementCard(bool dark, const Controller &c)
 {
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::emoji_events, QStringLiteral("学习成就"), StatisticsPalette::gold());
+    StatisticsGlassCard *card
+        = StatisticsCards::buildSectionCard(dark, Icons::emoji_events, QStringLiteral("学习成就"));
     card->setObjectName(QStringLiteral("achievementCard"));
     PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("坚持学习，积少成多")));
-    auto *grid = new QGridLayout;
-    grid->setSpacing(12);
-    const int columns = width >= 360 ? 2 : 1;
     const QList<LearningAchievement> &list = c.achievements.value();
-    for (int i = 0; i < list.size(); ++i) {
-        const LearningAchievement &a = list[i];
-        const QColor colour = QColor::fromRgba(a.color);
-        auto *badge = PlainUi::panel(StatisticsPalette::withAlpha(colour, a.isAchieved ? 0.18 : 0.07), 12,
-            QBoxLayout::LeftToRight, QMargins(10, 8, 10, 8), 8);
-        badge->setObjectName(QStringLiteral("achievementBadge"));
-        PlainUi::boxOf(badge)->addWidget(
-            new GlyphIcon(Icons::star, 20, a.isAchieved ? colour : StatisticsPalette::lightSlate()));
-        auto *v = PlainUi::vbox(nullptr, 2);
-        v->addWidget(PlainUi::label(
-            a.title + QStringLiteral("  ") + a.valueText, 13, QFont::Bold, DesignTokens::mainText(dark)));
-        v->addWidget(caption(dark, a.description, 11));
-        PlainUi::boxOf(badge)->addLayout(v, 1);
-        grid->addWidget(badge, i / columns, i % columns);
+    if (!list.isEmpty()) {
+        QList<QWidget *> badges;
+        for (const LearningAchievement &a : list)
+            badges << StatisticsCards::buildAchievementBadge(dark, a);
+        PlainUi::boxOf(card)->addWidget(new StatisticsAchievementGrid(badges));
     }
-    PlainUi::boxOf(card)->addLayout(grid);
     return card;
 }
 
 QWidget *myAudioCard(bool dark)
 {
-    const QColor purple = StatisticsPalette::violet();
-    PlainUi::TapPanel *card = PlainUi::tapPanel(StatisticsPalette::glassFill(dark), 16, QBoxLayout::LeftToRight,
-        QMargins(16, 14, 16, 14), 12, StatisticsPalette::glassBorder(dark), 1);
+    const QColor purple = StatisticsPalette::audioPurple();
+    StatisticsGlassCard *card = StatisticsCards::buildGlassCard(dark, 16, 12, [] { openRoute(Routes::myAudio); });
     card->setObjectName(QStringLiteral("myAudioCard"));
-    card->setCursor(Qt::PointingHandCursor);
-    card->onTap = [] { openRoute(Routes::myAudio); };
+    auto *row = PlainUi::hbox(nullptr, 12);
     auto *tile
         = PlainUi::panel(StatisticsPalette::withAlpha(purple, 0.15), 10, QBoxLayout::LeftToRight, QMargins(8, 8, 8, 8));
     PlainUi::boxOf(tile)->addWidget(new GlyphIcon(Icons::mic, 22, purple));
-    PlainUi::boxOf(card)->addWidget(tile);
+    row->addWidget(tile);
     auto *v = PlainUi::vbox(nullptr, 2);
     v->addWidget(PlainUi::label(QStringLiteral("我的音频"), 15, QFont::Bold, DesignTokens::mainText(dark)));
     v->addWidget(caption(dark, QStringLiteral("查看和管理您上传的单词发音音频")));
-    PlainUi::boxOf(card)->addLayout(v, 1);
-    PlainUi::boxOf(card)->addWidget(new GlyphIcon(Icons::chevron_right, 18, StatisticsPalette::lightSlate()));
+    row->addLayout(v, 1);
+    row->addWidget(new GlyphIcon(Icons::chevron_right, 18, StatisticsPalette::lightSlate()));
+    PlainUi::boxOf(card)->addLayout(row);
     return card;
 }
 
@@ -319,11 +327,10 @@ QWidget *sevenDaysCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.recentSevenDays.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::bar_chart, QStringLiteral("学习趋势 (7天)"), DesignTokens::primary());
+    StatisticsGlassCard *card
+        = StatisticsCards::buildSectionCard(dark, Icons::trending_up, QStringLiteral("学习趋势 (7天)"));
     card->setObjectName(QStringLiteral("recentSevenDaysChart"));
     auto *chart = new SevenDaysBarChart(s.recentSevenDays);
-    chart->setFixedHeight(200);
     PlainUi::boxOf(card)->addWidget(chart);
     return card;
 }
@@ -333,8 +340,7 @@ QWidget *timeSlotCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.timeSlotDistribution.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::access_time, QStringLiteral("时段分布"), StatisticsPalette::violet());
+    StatisticsGlassCard *card = StatisticsCards::buildSectionCard(dark, Icons::access_time, QStringLiteral("时段分布"));
     card->setObjectName(QStringLiteral("timeSlotDistributionChart"));
     for (const LearningTimeSlotDto &slot : s.timeSlotDistribution) {
         const std::array<int, 4> rgba = Controller::getTimeSlotColor(slot.timeSlot);
@@ -343,7 +349,7 @@ QWidget *timeSlotCard(bool dark, const Controller &c)
         QLabel *name = caption(dark, slot.timeSlot, 13);
         name->setFixedWidth(90);
         row->addWidget(name);
-        row->addWidget(progressBar(dark, std::clamp(slot.percentage, 0.0, 100.0), colour), 1);
+        row->addWidget(new StatisticsFractionBar(std::clamp(slot.percentage, 0.0, 100.0) / 100.0, colour), 1);
         auto *figures = PlainUi::vbox(nullptr, 0);
         figures->addWidget(PlainUi::label(QString::number(slot.wordCount) + QStringLiteral("词"), 13, QFont::Bold,
             DesignTokens::mainText(dark), Qt::AlignRight | Qt::AlignVCenter));
@@ -363,21 +369,21 @@ QWidget *calendarCard(bool dark, const Controller &c)
     const LearningStatisticsDto &s = *c.statistics.value();
     if (s.learningCalendar.isEmpty())
         return nullptr;
-    RoundedPanel *card = StatisticsCards::buildSectionCard(
-        dark, Icons::calendar_today, QStringLiteral("学习日历"), DesignTokens::primary());
+    StatisticsGlassCard *card
+        = StatisticsCards::buildSectionCard(dark, Icons::calendar_today, QStringLiteral("学习日历"));
     card->setObjectName(QStringLiteral("learningCalendarCard"));
     PlainUi::boxOf(card)->addWidget(caption(dark, QStringLiteral("最近30天学习记录")));
     PlainUi::boxOf(card)->addWidget(new LearningCalendarGrid(s.learningCalendar));
     return card;
 }
 
-void add(QBoxLayout *box, QWidget *w, bool fade)
+void add(QBoxLayout *box, QWidget *w, FadeInAnimation *fade = nullptr)
 {
     if (!w)
         return;
     box->addWidget(w);
     if (fade)
-        FadeInAnimation::start(w);
+        fade->apply(w, w->objectName());
 }
 
 } // namespace
@@ -386,6 +392,7 @@ StatisticsTabView::StatisticsTabView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatisticsTabView"));
     m_controller = fw::Container::instance().tryFind<LearningStatisticsController>();
+    m_fade = new FadeInAnimation(this);
     m_layout = PlainUi::vbox(this);
     rebuild();
     if (!m_controller)
@@ -449,9 +456,11 @@ QWidget *StatisticsTabView::buildPhoneLayout()
     const Controller &c = *m_controller;
     const LearningStatisticsDto &s = *c.statistics.value();
     auto *content = new QWidget;
-    auto *column = PlainUi::vbox(content, 16);
-    column->setContentsMargins(16, 4, 16, 24);
-    add(column, headerSummaryCard(s), true);
+    // The glass cards keep room for their shadows around them: 8 px at the sides and 18 px
+    // between two, which these margins and the spacing complete.
+    auto *column = PlainUi::vbox(content, 2);
+    column->setContentsMargins(8, 4, 8, 24);
+    add(column, headerSummaryCard(s), m_fade);
     auto *metrics = PlainUi::hbox(nullptr, 12);
     QWidget *today = metricCard(m_dark, StatisticsPalette::todayGreen(), Icons::auto_stories,
         QStringLiteral("今日学习"), s.todayLearnedWords, [] { openRoute(Routes::learningRecord); });
@@ -464,19 +473,19 @@ QWidget *StatisticsTabView::buildPhoneLayout()
     metrics->addWidget(today, 1);
     metrics->addWidget(review, 1);
     column->addLayout(metrics);
-    FadeInAnimation::start(today);
-    FadeInAnimation::start(review);
-    add(column, goalProgressCard(m_dark, c), true);
-    add(column, growthCard(m_dark, c), true);
-    add(column, masteryCard(m_dark, c), true);
-    add(column, timeInsightCard(m_dark, c), true);
-    add(column, coreCard(m_dark, c), true);
-    add(column, myAudioCard(m_dark), true);
-    add(column, milestoneCard(m_dark, c), true);
+    m_fade->apply(today, today->objectName());
+    m_fade->apply(review, review->objectName());
+    add(column, goalProgressCard(m_dark, c), m_fade);
+    add(column, growthCard(m_dark, c), m_fade);
+    add(column, masteryCard(m_dark, c), m_fade);
+    add(column, timeInsightCard(m_dark, c), m_fade);
+    add(column, coreCard(m_dark, c), m_fade);
+    add(column, myAudioCard(m_dark), m_fade);
+    add(column, milestoneCard(m_dark, c), m_fade);
     column->addWidget(PlainUi::label(QStringLiteral("数据趋势"), 18, QFont::Bold, DesignTokens::mainText(m_dark)));
-    add(column, sevenDaysCard(m_dark, c), true);
-    add(column, timeSlotCard(m_dark, c), true);
-    add(column, calendarCard(m_dark, c), true);
+    add(column, sevenDaysCard(m_dark, c), m_fade);
+    add(column, timeSlotCard(m_dark, c), m_fade);
+    add(column, calendarCard(m_dark, c), m_fade);
     column->addStretch(1);
     QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("statisticsPhoneLayout"));
@@ -491,31 +500,30 @@ QWidget *StatisticsTabView::buildLargeLayout()
     const int margin = desktop ? 40 : 32;
     auto *content = new QWidget;
     auto *outer = PlainUi::hbox(content);
-    outer->setContentsMargins(margin, 8, margin, margin);
+    outer->setContentsMargins(margin - 8, 8, margin - 8, margin);
     auto *inner = new QWidget;
     inner->setMaximumWidth(desktop ? 1400 : 1200);
-    auto *columns = PlainUi::hbox(inner, gap);
+    auto *columns = PlainUi::hbox(inner, gap - 16);
     // Size hints must not skew the 3 : 2 split of the columns.
     auto *leftColumn = new QWidget;
     auto *rightColumn = new QWidget;
     leftColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rightColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *left = PlainUi::vbox(leftColumn, gap);
-    auto *right = PlainUi::vbox(rightColumn, gap);
-    add(left, coreCard(m_dark, c), false);
-    add(left, sevenDaysCard(m_dark, c), false);
-    add(left, timeSlotCard(m_dark, c), false);
+    auto *left = PlainUi::vbox(leftColumn, gap - 18);
+    auto *right = PlainUi::vbox(rightColumn, gap - 18);
+    add(left, coreCard(m_dark, c));
+    add(left, sevenDaysCard(m_dark, c));
+    add(left, timeSlotCard(m_dark, c));
     left->addStretch(1);
-    add(right, goalProgressCard(m_dark, c), false);
-    add(right, growthCard(m_dark, c), false);
-    add(right, masteryCard(m_dark, c), false);
-    add(right, timeInsightCard(m_dark, c), false);
-    add(right, todayCard(m_dark, c), false);
-    const int rightWidth = (std::min(windowWidth() - 2 * margin, desktop ? 1400 : 1200) - gap) * 2 / 5;
-    add(right, achievementCard(m_dark, c, rightWidth - 32), false);
-    add(right, milestoneCard(m_dark, c), false);
-    add(right, myAudioCard(m_dark), false);
-    add(right, calendarCard(m_dark, c), false);
+    add(right, goalProgressCard(m_dark, c));
+    add(right, growthCard(m_dark, c));
+    add(right, masteryCard(m_dark, c));
+    add(right, timeInsightCard(m_dark, c));
+    add(right, todayCard(m_dark, c));
+    add(right, achievementCard(m_dark, c));
+    add(right, milestoneCard(m_dark, c));
+    add(right, myAudioCard(m_dark));
+    add(right, calendarCard(m_dark, c));
     right->addStretch(1);
     columns->addWidget(leftColumn, 3, Qt::AlignTop);
     columns->addWidget(rightColumn, 2, Qt::AlignTop);
@@ -525,4 +533,32 @@ QWidget *StatisticsTabView::buildLargeLayout()
     QScrollArea *scroll = makeBouncingScrollArea(content);
     scroll->setObjectName(QStringLiteral("statisticsLargeLayout"));
     return scroll;
+}
+
+double StatisticsTabView::goalFraction(double percent)
+{
+    const double clamped = std::clamp(percent, 0.0, 200.0);
+    return clamped <= 0 ? 0 : std::min(clamped / 100.0, 1.0);
+}
+
+QWidget *StatisticsTabView::_buildGrowthRow(
+    bool dark, const QString &label, std::optional<double> value, const QColor &colour)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("growthRow"));
+    auto *h = PlainUi::hbox(row, 8);
+    const IconName arrow = !value ? Icons::remove : *value >= 0 ? Icons::arrow_upward : Icons::arrow_downward;
+    const QColor arrowColour = !value ? DesignTokens::mainText(dark)
+        : *value >= 0                 ? StatisticsPalette::successGreen()
+                                      : StatisticsPalette::fallRed();
+    auto *icon = new GlyphIcon(arrow, 18, arrowColour);
+    icon->setObjectName(QStringLiteral("growthArrow"));
+    h->addWidget(icon);
+    h->addWidget(PlainUi::label(label, 13, QFont::Medium, DesignTokens::mainText(dark)), 1);
+    const QString text = value ? QString::number(*value, 'f', 1) + QStringLiteral("%") : QStringLiteral("--");
+    QLabel *figure = PlainUi::label(
+        text, 15, QFont::Bold, value ? colour : DesignTokens::mainText(dark), Qt::AlignRight | Qt::AlignVCenter);
+    figure->setObjectName(QStringLiteral("value"));
+    h->addWidget(figure);
+    return row;
 }

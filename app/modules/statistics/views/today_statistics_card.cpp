@@ -6,6 +6,7 @@
 #include "modules/statistics/controllers/learning_statistics_controller.h"
 #include "modules/statistics/views/share_chip.h"
 #include "modules/statistics/views/statistics_cards.h"
+#include "modules/statistics/views/statistics_palette.h"
 #include "modules/statistics/views/statistics_posters.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
@@ -21,8 +22,7 @@ QWidget *TodayStatisticsCard::build(bool dark, const LearningStatisticsControlle
     RoundedPanel *card = StatisticsCards::buildGlassCard(dark);
     card->setObjectName(QStringLiteral("todayStatisticsCard"));
     auto *head = PlainUi::hbox(nullptr, 8);
-    head->addWidget(new GlyphIcon(Icons::calendar_today, 20, DesignTokens::primary()));
-    head->addWidget(PlainUi::label(QStringLiteral("今日数据"), 16, QFont::Bold, DesignTokens::mainText(dark)), 1);
+    head->addWidget(StatisticsCards::buildSectionTitle(dark, QStringLiteral("今日数据"), Icons::calendar_today), 1);
     if (s.todayLearnedWords > 0 || s.todayLearningMinutes > 0) {
         auto *chip = new ShareChip(QStringLiteral("打卡分享"));
         chip->setObjectName(QStringLiteral("dailyCheckInShareChip"));
@@ -33,11 +33,12 @@ QWidget *TodayStatisticsCard::build(bool dark, const LearningStatisticsControlle
     }
     PlainUi::boxOf(card)->addLayout(head);
     auto *row = PlainUi::hbox(nullptr, 8);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, QString::number(s.todayLearnedWords) + QStringLiteral("个"),
-                       QStringLiteral("今日学习"), DesignTokens::primary()),
+    row->addWidget(StatisticsCards::buildStatItem(dark, Icons::book, DesignTokens::primary(),
+                       QStringLiteral("今日学习"), QStringLiteral("个"), QString::number(s.todayLearnedWords)),
         1);
-    row->addWidget(StatisticsCards::buildMetricTile(dark, Controller::formatLearningDuration(s.todayLearningMinutes),
-                       QStringLiteral("今日时长"), DesignTokens::error()),
+    row->addWidget(
+        StatisticsCards::buildStatItem(dark, Icons::timer, StatisticsPalette::fallRed(), QStringLiteral("今日时长"),
+            QString(), Controller::formatLearningDuration(s.todayLearningMinutes)),
         1);
     PlainUi::boxOf(card)->addLayout(row);
     return card;

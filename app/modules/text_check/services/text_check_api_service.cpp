@@ -39,19 +39,20 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
         const QString bodyText = boundedDump(body);
         textCheckLog(QStringLiteral("开始检查文本: ") + bodyText);
         textCheckLog(QStringLiteral("请求体: ") + bodyText);
-        PostArgs<WireAnswer> args;
+        PostArgs<WireAnswer<TextCheckResponse>> args;
         args.contentType = QStringLiteral("application/json");
-        args.decoder = &wireAnswer;
-        const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        args.decoder = &wireAnswer<TextCheckResponse>;
+        const HttpResponse<WireAnswer<TextCheckResponse>> response = co_await m_http.post(path, body, std::move(args));
         textCheckLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
-        // Read in place: the answer may be as large as the client allows.
-        const Json *answer = response.data && response.data->body ? &*response.data->body : nullptr;
+        // Read by the decoder: the answer may be as large as the client allows.
+        const WireAnswer<TextCheckResponse> *answer
+            = response.data && response.data->hasBody ? &*response.data : nullptr;
         if (!response.isOk()) {
             textCheckOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
                     + statusText(response.statusCode) + QStringLiteral(")"),
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
-                co_return refusal<TextCheckResponse>(*answer, response.statusMessage);
+                co_return refusal(*answer, response.statusMessage);
             co_return TextCheckResponse::failure(response.statusMessage, response.statusCode.value_or(500));
         }
         if (!answer) {
@@ -59,8 +60,10 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
             ToastUtils::showError(QStringLiteral("文本检查失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        textCheckLog(QStringLiteral("API响应: ") + boundedDump(*answer));
-        result = TextCheckResponse::fromJson(*answer);
+        textCheckLog(QStringLiteral("API响应: ") + answer->logged);
+        if (answer->readError)
+            std::rethrow_exception(answer->readError);
+        result = answer->read;
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("检查文本异常: ") + error, QString(), logTag);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "base/log_mask.h"
 #include "base/model/base_model.h"
 
 #include <QObject>
@@ -23,22 +24,39 @@ public:
 protected:
     explicit TextToolClient(HttpUtils &http, QObject *parent = nullptr);
 
-    /// The lenient envelope (so session-ending codes still sign out in the client) and the
-    /// parsed body, read strictly afterwards.
-    struct WireAnswer : BaseModel {
-        std::optional<Json> body;
+    /// The lenient envelope (so session-ending codes still sign out in the client) and the body
+    /// read strictly as `Response`, made by the client's decoder: on a worker thread for a large
+    /// answer, so the reading, the logged head and the freeing of the parsed value never hold the UI.
+    template <typename Response> struct WireAnswer : BaseModel {
+        /// The answer had a body.
+        bool hasBody = false;
+        /// The body as `Response`, or what its reading threw.
+        std::optional<Response> read;
+        std::exception_ptr readError;
+        /// The body as its log line shows it.
+        QString logged;
     };
-    static WireAnswer wireAnswer(Json *body);
+    template <typename Response> static WireAnswer<Response> wireAnswer(Json *body)
+    {
+        WireAnswer<Response> answer;
+        static_cast<BaseModel &>(answer) = BaseModel::fallback(body);
+        if (!body)
+            return answer;
+        answer.hasBody = true;
+        answer.logged = boundedDump(*body);
+        try {
+            answer.read = Response::fromJson(*body);
+        } catch (...) {
+            answer.readError = std::current_exception();
+        }
+        return answer;
+    }
     /// The status for the log: the number, or "null" without an answer.
     static QString statusText(const std::optional<int> &status);
     /// A 400 answer: the server's own envelope, or the status text when its body is not one.
-    template <typename Response> static Response refusal(const Json &body, const QString &statusText)
+    template <typename Response> static Response refusal(const WireAnswer<Response> &answer, const QString &statusText)
     {
-        try {
-            return Response::fromJson(body);
-        } catch (const std::exception &) {
-            return Response::failure(statusText, 400);
-        }
+        return answer.read ? *answer.read : Response::failure(statusText, 400);
     }
 
     HttpUtils &m_http;

@@ -47,19 +47,21 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
         const QString bodyText = boundedDump(body);
         translateLog(QStringLiteral("开始翻译: ") + bodyText);
         translateLog(QStringLiteral("请求体: ") + bodyText);
-        PostArgs<WireAnswer> args;
+        PostArgs<WireAnswer<TranslationResponse>> args;
         args.contentType = QStringLiteral("application/json");
-        args.decoder = &wireAnswer;
-        const HttpResponse<WireAnswer> response = co_await m_http.post(path, body, std::move(args));
+        args.decoder = &wireAnswer<TranslationResponse>;
+        const HttpResponse<WireAnswer<TranslationResponse>> response
+            = co_await m_http.post(path, body, std::move(args));
         translateLog(QStringLiteral("响应状态码: ") + statusText(response.statusCode));
-        // Read in place: the answer may be as large as the client allows.
-        const Json *answer = response.data && response.data->body ? &*response.data->body : nullptr;
+        // Read by the decoder: the answer may be as large as the client allows.
+        const WireAnswer<TranslationResponse> *answer
+            = response.data && response.data->hasBody ? &*response.data : nullptr;
         if (!response.isOk()) {
             translateOutcome(QStringLiteral("API请求失败: ") + response.statusMessage + QStringLiteral(" (code: ")
                     + statusText(response.statusCode) + QStringLiteral(")"),
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
-                co_return refusal<TranslationResponse>(*answer, response.statusMessage);
+                co_return refusal(*answer, response.statusMessage);
             // No answer at all: the learner reads the app's network text, not the transport's.
             if (!response.statusCode)
                 co_return TranslationResponse::failure(
@@ -71,8 +73,10 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
             ToastUtils::showError(QStringLiteral("翻译失败: 响应数据为空"));
             co_return std::nullopt;
         }
-        translateLog(QStringLiteral("API响应: ") + boundedDump(*answer));
-        result = TranslationResponse::fromJson(*answer);
+        translateLog(QStringLiteral("API响应: ") + answer->logged);
+        if (answer->readError)
+            std::rethrow_exception(answer->readError);
+        result = answer->read;
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("翻译异常: ") + error, QString(), logTag);

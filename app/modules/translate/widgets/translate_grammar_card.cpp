@@ -13,6 +13,7 @@
 #include "widgets/fade_rise.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/outside_text.h"
 #include "widgets/rounded_panel.h"
 #include "widgets/tinted_glyph_box.h"
 
@@ -106,7 +107,7 @@ QWidget *grammarCardErrorRow(const TextError &error, bool dark)
     // One line of rich text: the wrong fragment struck through, an arrow, the correction in bold.
     auto *text = new QLabel;
     text->setObjectName(QStringLiteral("translateGrammarFix"));
-    text->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(text);
     text->setWordWrap(true);
     AppFont::setScaledFont(text, 14);
     text->setText(QStringLiteral("<span style=\"color:%1; text-decoration: line-through;\">%2</span>"

@@ -9,6 +9,7 @@
 #include "modules/tts_text_reader/tts_text_reader_controller.h"
 #include "modules/tts_text_reader/tts_text_reader_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -137,7 +138,7 @@ void TtsControlPanel::_sync()
     const QString status
         = reading ? QStringLiteral("播放中 %1 / %2").arg(index).arg(total) : QStringLiteral("准备就绪");
     m_status->setText(m_status->fontMetrics().elidedText(status, Qt::ElideRight, qMax(40, m_status->width())));
-    m_status->setToolTip(status);
+    OutsideText::setToolTip(m_status, status);
     QPalette pal = m_status->palette();
     pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
     m_status->setPalette(pal);

@@ -5,6 +5,7 @@
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/vocabulary/widgets/learning_empty_state_palette.h"
@@ -77,15 +78,13 @@ QString emptyStateButtonStyle(const QColor &background, const QColor &text, cons
                              : QStringLiteral("none"));
 }
 
-QLabel *emptyStateLabel(const QString &text, qreal pixels, int weight, const QColor &colour, QWidget *parent)
+QLabel *emptyStateLabel(const QString &text, qreal pixels, int weight, ThemeWatch::TokenColour colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     AppFont::setScaledFont(label, pixels, weight);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    ThemeWatch::followColour(label, QPalette::WindowText, std::move(colour));
     return label;
 }
 
@@ -141,14 +140,13 @@ LearningEmptyState::LearningEmptyState(Params params, QWidget *parent) : QWidget
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(32, 36, 32, 32);
     column->setSpacing(0);
-    const bool dark = DesignTokens::isDark();
     column->addWidget(_buildIcon(), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    QLabel *title = emptyStateLabel(titleText(), 22, QFont::Bold, DesignTokens::mainText(dark), card);
+    QLabel *title = emptyStateLabel(titleText(), 22, QFont::Bold, &DesignTokens::mainText, card);
     title->setObjectName(QStringLiteral("emptyTitle"));
     column->addWidget(title);
     column->addSpacing(14);
-    QLabel *subtitle = emptyStateLabel(_getSubtitle(), 15, QFont::Normal, DesignTokens::secondaryText(dark), card);
+    QLabel *subtitle = emptyStateLabel(_getSubtitle(), 15, QFont::Normal, &DesignTokens::secondaryText, card);
     subtitle->setObjectName(QStringLiteral("emptySubtitle"));
     column->addWidget(subtitle);
     column->addSpacing(28);

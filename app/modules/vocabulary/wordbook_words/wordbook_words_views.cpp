@@ -8,6 +8,7 @@
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 #include "widgets/wrap_row.h"
 
@@ -209,7 +210,7 @@ WordbookInfoHeader::WordbookInfoHeader(WordbookInfoDto wordbookInfo, QWidget *pa
     column->setSpacing(4);
     QLabel *title = wordbookLabel(QString(), 16, QFont::DemiBold, DesignTokens::mainText(dark));
     title->setText(QFontMetrics(title->font()).elidedText(wordbookInfo.title, Qt::ElideRight, 520));
-    title->setToolTip(wordbookInfo.title);
+    OutsideText::setToolTip(title, wordbookInfo.title);
     column->addWidget(title);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);

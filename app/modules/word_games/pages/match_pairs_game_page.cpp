@@ -14,11 +14,13 @@
 #include "modules/word_games/views/word_games_style.h"
 #include "modules/word_games/word_games_controller.h"
 #include "utils/log_utils.h"
+#include "widgets/shadow_under.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextOption>
 #include <QVBoxLayout>
@@ -36,7 +38,11 @@ public:
     static constexpr int lookMs = 200;
 
     GameCardWidget(const MatchPairsGamePage::_GameCard &card, bool dark, std::function<void()> onTap)
-        : m_card(card), m_dark(dark), m_onTap(std::move(onTap)), m_look(this, lookMs, [this] { update(); })
+        : m_card(card), m_dark(dark), m_onTap(std::move(onTap)), m_look(this, lookMs, [this] {
+              update();
+              if (m_shadowView)
+                  m_shadowView->update();
+          })
     {
         setObjectName(QStringLiteral("gameCard"));
         setCursor(Qt::PointingHandCursor);
@@ -53,6 +59,9 @@ public:
     }
     bool faceUp() const { return m_selected || m_matched; }
     ElementLook shownLook() const { return m_look.shown(); }
+    /// The soft shadow of the look shown now; the same reach in every look, clear when face down.
+    QList<BoxShadow> shadows() const { return { { m_look.shown().shadow, 12, { 0, 4 }, 0 } }; }
+    void setShadowView(QWidget *view) { m_shadowView = view; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return int(w / 0.75); }
 
@@ -93,16 +102,20 @@ private:
     ElementLook _frame() const
     {
         ElementLook look;
+        // Tints laid on the card's colour, so the shadow under the card shows only around it.
+        const QColor card = DesignTokens::cardColor(m_dark);
         if (m_matched) {
-            look.fill = WordGamesStyle::withAlpha(WordGamesStyle::green(), 0.15);
+            look.fill = SelectionBlend::mix(card, WordGamesStyle::green(), 0.15);
             look.border = WordGamesStyle::green();
             look.borderWidth = 2;
+            look.shadow = WordGamesStyle::withAlpha(WordGamesStyle::green(), 0.35);
         } else if (m_selected) {
-            look.fill = WordGamesStyle::withAlpha(DesignTokens::primary(), 0.12);
+            look.fill = SelectionBlend::mix(card, DesignTokens::primary(), 0.12);
             look.border = DesignTokens::primary();
             look.borderWidth = 2;
+            look.shadow = WordGamesStyle::withAlpha(DesignTokens::primary(), 0.35);
         } else {
-            look.fill = DesignTokens::cardColor(m_dark);
+            look.fill = card;
             look.border = DesignTokens::getThemeBorderColor(m_dark);
             look.borderWidth = 1;
         }
@@ -114,6 +127,7 @@ private:
     std::function<void()> m_onTap;
     bool m_selected = false;
     bool m_matched = false;
+    QPointer<QWidget> m_shadowView;
     ElementLookBlend m_look;
 };
 
@@ -154,7 +168,7 @@ MatchWidget::_MatchPairsGameWidget(
 
 void MatchWidget::_initializeGame()
 {
-    _startTime = nowMs();
+    beginGame();
     _currentLevel = 1;
     _totalMoves = 0;
     _loadLevel(1);
@@ -193,10 +207,14 @@ void MatchWidget::_buildGameGrid()
         w->deleteLater();
     }
     m_cardWidgets.clear();
-    m_columns = width() > 600 ? 4 : 3;
+    m_columns = _columnsForScreen();
     for (int i = 0; i < _cards.size(); ++i) {
         auto *card = new GameCardWidget(_cards[i], isDarkMode, [this, i] { _handleCardTap(i); });
         m_grid->addWidget(card, i / m_columns, i % m_columns);
+        // The shadow spreads into the gaps, outside the card's own bounds.
+        auto *shadow = new ShadowUnder(card, 12, [card] { return card->shadows(); });
+        card->setShadowView(shadow);
+        connect(card, &QObject::destroyed, shadow, &QObject::deleteLater);
         m_cardWidgets.append(card);
     }
     // A board laid out again shows its cards as they are.
@@ -213,8 +231,14 @@ ElementLook MatchWidget::cardLook(int index) const
 void MatchWidget::resizeEvent(QResizeEvent *event)
 {
     SmallGameView::resizeEvent(event);
-    if ((width() > 600 ? 4 : 3) != m_columns && !_cards.isEmpty())
+    if (_columnsForScreen() != m_columns && !_cards.isEmpty())
         _buildGameGrid();
+}
+
+int MatchWidget::_columnsForScreen() const
+{
+    // By the window's width (the screen of the app), not by the space the board is given.
+    return window()->width() > 600 ? 4 : 3;
 }
 
 void MatchWidget::_refreshCards(bool animated)

@@ -47,6 +47,8 @@ public:
         QList<QWidget *> cardWidgets() const { return m_cardWidgets; }
         /// How card `index`'s frame is drawn now (it blends to each new look).
         ElementLook cardLook(int index) const;
+        /// Columns of the board: 4 when the window is wider than 600, else 3.
+        int columns() const { return m_columns; }
 
     protected:
         void resizeEvent(QResizeEvent *event) override;
@@ -57,6 +59,7 @@ public:
         void _showLevelCompleteDialog();
         void _showAllLevelsCompletedDialog();
         void _buildGameGrid();
+        int _columnsForScreen() const;
         void _refreshCards(bool animated = true);
         static QCoro::Task<> _runLevelDialog(
             QPointer<_MatchPairsGameWidget> self, int level, QString title, QStringList lines, bool last, bool dark);

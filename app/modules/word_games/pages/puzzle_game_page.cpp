@@ -72,7 +72,7 @@ QStringList PuzzleWidget::_tilesOf(const GameWord &word) const
 
 void PuzzleWidget::_initializeGame()
 {
-    _startTime = nowMs();
+    beginGame();
     _currentWordIndex = 0;
     _completedCount = 0;
     _hintsUsed = 0;
@@ -91,12 +91,13 @@ void PuzzleWidget::_loadNextWord()
     shuffleWith(tiles, m_random);
     _shuffledLetters = tiles;
     _selectedLetters.clear();
+    m_solved = false;
     _render();
 }
 
 void PuzzleWidget::_selectLetter(int poolPosition)
 {
-    if (poolPosition < 0 || poolPosition >= _shuffledLetters.size())
+    if (m_solved || poolPosition < 0 || poolPosition >= _shuffledLetters.size())
         return;
     _selectedLetters.append(_shuffledLetters.takeAt(poolPosition));
     _render();
@@ -105,7 +106,7 @@ void PuzzleWidget::_selectLetter(int poolPosition)
 
 void PuzzleWidget::_removeLastLetter()
 {
-    if (_selectedLetters.isEmpty())
+    if (m_solved || _selectedLetters.isEmpty())
         return;
     _shuffledLetters.append(_selectedLetters.takeLast());
     _render();
@@ -113,7 +114,7 @@ void PuzzleWidget::_removeLastLetter()
 
 void PuzzleWidget::_useHint()
 {
-    if (!_currentWord || _selectedLetters.size() >= _currentWord->word.size())
+    if (m_solved || !_currentWord || _selectedLetters.size() >= _currentWord->word.size())
         return;
     ++_hintsUsed;
     _updateStats();
@@ -133,6 +134,9 @@ void PuzzleWidget::_checkCompletion()
     const QString &target = _currentWord->word;
     QPointer<_PuzzleGameWidget> self(this);
     if (joined == target) {
+        // Solved: the word takes no more input until the next one is shown.
+        m_solved = true;
+        _render();
         ++_completedCount;
         ++_currentWordIndex;
         _updateStats();
@@ -144,7 +148,7 @@ void PuzzleWidget::_checkCompletion()
     } else if (joined.size() >= target.size()) {
         _showWrongFeedback();
         after(feedbackDelayMs, [self] {
-            if (!self || !self->_currentWord)
+            if (!self || !self->_currentWord || self->m_solved)
                 return;
             QStringList tiles = self->_tilesOf(*self->_currentWord);
             shuffleWith(tiles, self->m_random);
@@ -169,7 +173,8 @@ void PuzzleWidget::_showMessage(const QString &text, const QColor &colour, qint6
 {
     const quint64 id = ++m_messageId;
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }").arg(colour.name(), WordGamesStyle::white().name()));
+    m_message->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; }").arg(colour.name(), WordGamesStyle::white().name()));
     m_message->show();
     QPointer<_PuzzleGameWidget> self(this);
     after(ms, [self, id] {
@@ -261,7 +266,7 @@ void PuzzleWidget::_render()
     buttons->setSpacing(16);
     m_undo = new QPushButton(AppIcon::icon(Icons::undo, primary), QStringLiteral("撤销"));
     m_undo->setObjectName(QStringLiteral("puzzleUndo"));
-    m_undo->setEnabled(!_selectedLetters.isEmpty());
+    m_undo->setEnabled(!m_solved && !_selectedLetters.isEmpty());
     connect(m_undo, &QPushButton::clicked, this, [this] { _removeLastLetter(); });
     m_hint = new QPushButton(AppIcon::icon(Icons::lightbulb_outline, WordGamesStyle::amber()), QStringLiteral("提示"));
     m_hint->setObjectName(QStringLiteral("puzzleHint"));

@@ -57,6 +57,7 @@ public:
         QStringList _selectedLetters;
         int _completedCount = 0;
         int _hintsUsed = 0;
+        bool m_solved = false; ///< the current word is solved and waits for the next one
         quint64 m_messageId = 0;
         QVBoxLayout *m_content = nullptr;
         QWidget *m_shown = nullptr;

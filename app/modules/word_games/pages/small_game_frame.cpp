@@ -59,8 +59,17 @@ void SmallGameView::after(qint64 ms, std::function<void()> fn)
     fw::Clock::instance().singleShot(ms, this, std::move(fn));
 }
 
+void SmallGameView::beginGame()
+{
+    _startTime = nowMs();
+    m_completed = false;
+}
+
 void SmallGameView::showCompletion(qint64 waitMs, QString title, QStringList lines)
 {
+    if (m_completed)
+        return;
+    m_completed = true;
     QPointer<SmallGameView> self(this);
     after(waitMs, [self, title, lines] {
         if (self)

@@ -50,10 +50,13 @@ protected:
     int wordCount() const { return int(words.size()); }
     const GameWord &wordAt(int index) const { return words.value().at(index); }
     qint64 nowMs() const;
+    /// Marks the start of a game: `_startTime` is now, and the game may complete once more.
+    void beginGame();
     /// `fn` after `ms` through the app's clock, unless this view is gone by then.
     void after(qint64 ms, std::function<void()> fn);
     /// The completion dialog after `waitMs`, unless the view is gone by then: "返回" leaves the
-    /// page, "再来一局" restarts on the same words, a tap outside leaves the finished game.
+    /// page, "再来一局" restarts on the same words, a tap outside leaves the finished game. A game
+    /// completes once: a second call before the next `beginGame` does nothing.
     void showCompletion(qint64 waitMs, QString title, QStringList lines);
     void leavePage();
 
@@ -63,6 +66,7 @@ protected:
     qint64 _startTime = 0; ///< ms since the epoch
 
 private:
+    bool m_completed = false;
     static QCoro::Task<> _runCompletion(QPointer<SmallGameView> self, QString title, QStringList lines, bool dark);
 };
 

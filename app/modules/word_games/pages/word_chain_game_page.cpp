@@ -40,7 +40,7 @@ ChainWidget::_WordChainGameWidget(
 {
     setObjectName(QStringLiteral("wordChainGame"));
     m_content = GameUi::scrollingColumn(this);
-    _render();
+    _render(QString());
 }
 
 ChainWidget::~_WordChainGameWidget() = default;
@@ -52,7 +52,7 @@ bool ChainWidget::isRightAnswer(const QString &typed, const QString &answer)
 
 void ChainWidget::_initializeGame()
 {
-    _startTime = nowMs();
+    beginGame();
     _currentQuestionIndex = 0;
     _answeredCount = 0;
     _correctCount = 0;
@@ -78,7 +78,7 @@ void ChainWidget::_loadNextQuestion()
     _currentQuestion = question;
     _isAnswered = false;
     _isCorrect.reset();
-    _render();
+    _render(QString());
 }
 
 void ChainWidget::_submitAnswer()
@@ -95,7 +95,7 @@ void ChainWidget::_submitAnswer()
         ++_correctCount;
     ++_answeredCount;
     _updateStats();
-    _render();
+    _render(typed);
     QPointer<_WordChainGameWidget> self(this);
     after(answerPauseMs, [self] {
         if (!self)
@@ -125,10 +125,8 @@ QString ChainWidget::resultText() const
     return m_result ? m_result->text() : QString();
 }
 
-void ChainWidget::_render()
+void ChainWidget::_render(const QString &typed)
 {
-    // The typed text survives a redraw of the same question.
-    const QString typed = _answerController ? _answerController->text() : QString();
     if (m_shown) {
         m_content->removeWidget(m_shown);
         m_shown->hide();
@@ -153,12 +151,9 @@ void ChainWidget::_render()
     col->addSpacing(24);
     col->addWidget(_buildSubmitButton());
     col->addStretch(1);
-    if (!_isAnswered) {
-        _answerController->setText(typed);
+    _answerController->setText(typed);
+    if (!_isAnswered)
         _answerController->setFocus();
-    } else {
-        _answerController->setText(typed);
-    }
 }
 
 QWidget *ChainWidget::_buildQuestionCard()

@@ -47,7 +47,9 @@ public:
     private:
         void _updateStats();
         void _showCompletionDialog();
-        void _render();
+        /// Builds the current question with `typed` in its input: the answer stays shown during the
+        /// pause, and a new question starts empty.
+        void _render(const QString &typed);
         QWidget *_buildQuestionCard();
         QWidget *_buildAnswerInput();
         QWidget *_buildSubmitButton();

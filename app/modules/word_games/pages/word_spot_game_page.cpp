@@ -136,7 +136,7 @@ SpotWidget::_WordSpotGameWidget(const fw::ObservableList<GameWord> &words, bool 
 
 void SpotWidget::_initializeGame()
 {
-    _startTime = nowMs();
+    beginGame();
     _currentQuestionIndex = 0;
     _answeredCount = 0;
     _correctCount = 0;

@@ -15,6 +15,8 @@ struct ElementLook {
     QColor text = Qt::transparent;
     /// A second fill inside the element (a badge).
     QColor inner = Qt::transparent;
+    /// The colour of the soft shadow under the element.
+    QColor shadow = Qt::transparent;
     qreal borderWidth = 0;
     qreal scale = 1;
     qreal shiftX = 0;
@@ -27,7 +29,8 @@ struct ElementLook {
         auto lerp = [t](qreal x, qreal y) { return x + (y - x) * t; };
         return { SelectionBlend::mix(a.fill, b.fill, t), SelectionBlend::mix(a.border, b.border, t),
             SelectionBlend::mix(a.text, b.text, t), SelectionBlend::mix(a.inner, b.inner, t),
-            lerp(a.borderWidth, b.borderWidth), lerp(a.scale, b.scale), lerp(a.shiftX, b.shiftX) };
+            SelectionBlend::mix(a.shadow, b.shadow, t), lerp(a.borderWidth, b.borderWidth), lerp(a.scale, b.scale),
+            lerp(a.shiftX, b.shiftX) };
     }
 };
 

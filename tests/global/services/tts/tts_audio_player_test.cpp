@@ -339,6 +339,39 @@ TEST_F(TtsAudioPlayerTest, AUserRecordingOverTheBodyBoundIsRefusedAndNothingIsKe
     }
 }
 
+TEST_F(TtsAudioPlayerTest, ARecordingDeclaredOverTheBodyBoundIsRefusedAtOnceNotAtTheTimeLimit)
+{
+    constexpr qint64 bound = 4096;
+    const HttpUtils::BodyLimits saved = HttpUtils::instance().bodyLimits();
+    struct Restore {
+        HttpUtils::BodyLimits limits;
+        ~Restore() { HttpUtils::instance().setBodyLimits(limits); }
+    } restore{ saved };
+    HttpUtils::BodyLimits limits = saved;
+    limits.memoryBytes = bound;
+    HttpUtils::instance().setBodyLimits(limits);
+    testsupport::FakeServer server;
+    // The server names a size past the bound and then goes silent: the test clock never moves, so
+    // only the declared size can end the download.
+    const QByteArray declared = QByteArray::number(bound + 1);
+    const struct Case {
+        const char *what;
+        QByteArray sent;
+    } cases[] = {
+        { "nothing after the head", QByteArray() },
+        { "a few bytes after the head", QByteArray(64, 'a') },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("GET", QStringLiteral("/rec/huge.m4a"),
+            testsupport::Response::stallMidBody(c.sent + c.sent).withHeader("Content-Length", declared));
+        const qsizetype playedBefore = fake->played().size();
+        EXPECT_FALSE(runTask(player->playUserAudioUrl(server.baseUrl() + QStringLiteral("/rec/huge.m4a")), 5000));
+        EXPECT_EQ(fake->played().size(), playedBefore);
+        EXPECT_TRUE(tempFiles().isEmpty());
+    }
+}
+
 TEST_F(TtsAudioPlayerTest, ReportsAfterCloseChangeNothing)
 {
     ASSERT_TRUE(play(audioFile(QStringLiteral("c.mp3"))));

@@ -1,4 +1,5 @@
 #include "support/app_harness.h"
+#include "support/file_dialog_driver.h"
 
 #include "framework/app_paths.h"
 #include "global/services/theme_service.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -178,9 +180,94 @@ TEST_F(ThemeTilesTest, CancelledOrUnreadablePicksChangeNothing)
     runTask(ThemeSettingsWidget::_pickBackgroundImage());
     EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("none"));
     EXPECT_TRUE(backgroundFiles().isEmpty());
-    // Nothing is said for a cancel, one error for the bad file.
-    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: ")), 1);
+    // Nothing is said for a cancel, one error for the bad file, in the app's words alone (the
+    // image reader's reason goes to the log).
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: 无法读取图片: 不支持的图片格式")), 1);
     EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("背景图片设置成功")), 0);
+}
+
+TEST_F(ThemeTilesTest, UploadThroughTheRealFileDialogSetsTheBackground)
+{
+    ImagePicker::setPickOverride({});
+    const QString source = writePicture(QStringLiteral("dialog pick.png"), QSize(640, 480));
+    auto w = build();
+    auto *upload = tile(*w, 3)->findChild<QPushButton *>(QStringLiteral("uploadBackground"));
+    ASSERT_NE(upload, nullptr);
+    QTest::mouseClick(upload, Qt::LeftButton);
+    QFileDialog *dialog = testsupport::waitForFileDialog();
+    ASSERT_NE(dialog, nullptr) << "上传图片 opens the file dialog";
+    ASSERT_TRUE(testsupport::typeIntoFileDialogAndAccept(dialog, source));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return toastsWithoutWindowSaying(QStringLiteral("背景图片设置成功")) == 1;
+    })) << "the picked file reaches the theme";
+    EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("file"));
+    EXPECT_EQ(QImage(theme->customBackgroundImagePath.value()).size(), QSize(640, 480));
+    EXPECT_TRUE(testsupport::fileDialogsGone()) << "the dialog goes once its answer is read";
+}
+
+TEST_F(ThemeTilesTest, UnreadablePicturesSayWhyInChineseAndLeaveNoTemporaryFile)
+{
+    const QString text = home + QStringLiteral("/notes.jpg");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture at all");
+    f.close();
+    // A PNG signature over bytes that are no picture.
+    const QString broken = home + QStringLiteral("/broken.png");
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, 'x'));
+    b.close();
+    struct Case {
+        QString path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { text, "不支持的图片格式" },
+        { home + QStringLiteral("/missing.png"), "图片文件不存在" },
+        { broken, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        pickReturns(c.path);
+        ImagePicker picker;
+        std::string message;
+        try {
+            runTask(picker.pickBackgroundImage());
+        } catch (const std::runtime_error &e) {
+            message = e.what();
+        }
+        const QString said = QString::fromStdString(message);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("无法读取图片: "))) << message;
+        if (*c.reason)
+            EXPECT_TRUE(said.endsWith(QString::fromUtf8(c.reason))) << message;
+        for (const QChar ch : said)
+            EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << "no English reason: " << message;
+    }
+    EXPECT_TRUE(QDir(fw::AppPaths::tempDir()).entryList({ QStringLiteral("picked_*") }, QDir::Files).isEmpty());
+
+    // The copy into our folder fails (its name is taken by a folder): the fitted file goes too.
+    const QString target
+        = QStringLiteral("%1/custom_background_%2.jpg").arg(ThemeService::backgroundsDir()).arg(clock->clock.nowMs());
+    ASSERT_TRUE(QDir().mkpath(target));
+    pickReturns(writePicture(QStringLiteral("fine.png"), QSize(300, 200)));
+    runTask(ThemeSettingsWidget::_pickBackgroundImage());
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: 无法保存图片")), 1);
+    EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("none"));
+    EXPECT_TRUE(QDir(fw::AppPaths::tempDir()).entryList({ QStringLiteral("picked_*") }, QDir::Files).isEmpty())
+        << "no temporary picture is left behind";
+}
+
+TEST_F(ThemeTilesTest, AHugePictureIsDecodedWithoutHoldingTheUiThread)
+{
+    pickReturns(writePicture(QStringLiteral("huge.png"), QSize(6000, 4000)));
+    ImagePicker picker;
+    QCoro::Task<std::optional<QString>> task = picker.pickBackgroundImage();
+    // The pick answers at once; a decode on this thread would have finished the task already.
+    EXPECT_FALSE(task.isReady()) << "the decode runs on a worker";
+    const std::optional<QString> fitted = runTask(std::move(task), 60000);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(QImage(*fitted).size(), QSize(1620, 1080));
 }
 
 TEST_F(ThemeTilesTest, SwitchesFlipTheThemeAndARefusedWriteKeepsTheLook)

@@ -306,3 +306,20 @@ TEST_F(LearningCompletionWidgetTest, AFailedShareShowsTheRedSnackbarAndASuccessf
 }
 
 } // namespace
+
+TEST(LearningCompletionWords, AWordAskedAgainCountsOnceAndAnItemWithoutAnIdOnItsOwn)
+{
+    const struct {
+        QList<QString> ids;
+        int words;
+    } cases[] = {
+        { {}, 0 },
+        { { "w1", "w2", "w3" }, 3 },
+        { { "w1", "w2", "w3", "w1" }, 3 },
+        { { "w1", "w2", "w1", "w2", "w1" }, 2 },
+        { { "", "" }, 2 },
+        { { "w1", "", "w1", "" }, 3 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LearningCompletionData::wordsStudied(c.ids), c.words) << c.ids.join(',').toStdString();
+}

@@ -1,5 +1,8 @@
 #include "flashcard_session_fixture.h"
 
+#include "modules/vocabulary/learning/flashcard_learning/views/flashcard_completion_view.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_data.h"
+
 #include "framework/async.h"
 #include "global/services/app_lifecycle_service.h"
 #include "support/http_answers.h"
@@ -182,6 +185,9 @@ TEST_F(FlashcardSessionTest, SecondPassAfterTheFirstPassSaveInDeckOrderSavingNot
     EXPECT_TRUE(f.isCompleted());
     EXPECT_TRUE(completed->value());
     EXPECT_EQ(f.masteredCount(), 3) << "the count runs on across the save";
+    const LearningCompletionData done = FlashcardCompletionView::completionData(f);
+    EXPECT_EQ(done.totalWords, 4) << "the run studied four words, two of them twice";
+    EXPECT_EQ(done.duration, std::chrono::seconds(6 * 120)) << "the time still counts every card";
     f.backAndSaveRecords();
     close();
     settle();

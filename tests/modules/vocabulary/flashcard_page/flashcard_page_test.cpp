@@ -12,6 +12,7 @@
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_learning_body.h"
 #include "modules/vocabulary/learning/flashcard_learning/views/flashcard_ui.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_widget.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_widget.h"
 #include "modules/vocabulary/widgets/learning_empty_state.h"
 #include "support/doubles/fake_wake_lock.h"
 #include "support/window_pointer.h"
@@ -245,6 +246,30 @@ TEST_F(FlashcardPageTest, ButtonsDriveTheRunToItsCompletion)
     }
 }
 
+TEST_F(FlashcardPageTest, TheCompletionCountsEachWordOnceAfterTheSecondPass)
+{
+    serveWords(richWords().mid(0, 3));
+    openPage(QSize(420, 820));
+    ASSERT_TRUE(click(QStringLiteral("unknownButton")));
+    step(400);
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return controller->isPracticeReview(); }));
+    settle();
+    ASSERT_EQ(controller->flashcards.size(), 4) << "the unmastered card comes again";
+    ASSERT_TRUE(click(QStringLiteral("knownButton")));
+    step(400);
+    ASSERT_EQ(body()->viewKind(), FlashcardLearningBody::ViewKind::completion);
+    auto *done = window->findChild<LearningCompletionWidget *>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->data().totalWords, 3) << "a three-word run, one word of it seen twice";
+    step(3000); // the count runs up and the buttons come in on the clock
+    shoot(QStringLiteral("completion_after_second_pass_light"), 800);
+    closeWindow();
+}
+
 TEST_F(FlashcardPageTest, EmptyStatesByReason)
 {
     struct Case {
@@ -367,6 +392,45 @@ TEST_F(FlashcardPageTest, TheCompactCardKeepsItsControlsAndTheFloatingButtonsCle
             ASSERT_TRUE(bar);
             const QRect barRect(bar->mapTo(window.get(), QPoint()), bar->size());
             EXPECT_GE(barRect.top(), card.bottom()) << "the bottom bar lies below the card";
+            shoot(name);
+            closeWindow();
+        }
+    }
+}
+
+// A turned sentence card with a long sentence still shows its translation whole, on the wide
+// layout's small card at 700 px and on narrow windows.
+TEST_F(FlashcardPageTest, ATurnedLongSentenceCardKeepsItsTranslationInView)
+{
+    for (const QSize size : { QSize(1280, 700), QSize(1400, 700), QSize(700, 700), QSize(500, 700) }) {
+        for (bool dark : { false, true }) {
+            const QString name
+                = QStringLiteral("turned_sentence_%1x%2_%3").arg(size.width()).arg(size.height()).arg(theme(dark));
+            SCOPED_TRACE(name.toStdString());
+            setDark(dark);
+            server->on("POST", kWords, testsupport::Response::json(R"({"code":2000,"success":true,"data":{"words":[
+                {"wordId":"w1","word":"достопримечательность","translation":"名胜","partOfSpeech":"名词",
+                 "examples":"Эта старая церковь — главная достопримечательность нашего маленького города на берегу реки.",
+                 "exampleTranslation":"这座古老的教堂是我们河边小城最主要的名胜，每年都有很多游客专程来参观。"},
+                {"wordId":"w2","word":"читать","translation":"读","partOfSpeech":"动词",
+                 "examples":"Я люблю читать.","exampleTranslation":"我喜欢读书。"}]}})"));
+            openPage(size, false, true);
+            FlashcardWidget *front = body()->frontCard();
+            ASSERT_TRUE(front);
+            QTest::mouseClick(front, Qt::LeftButton, {}, front->rect().center());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
+            settle();
+            QWidget *back = front->liveFace();
+            auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
+            ASSERT_TRUE(translation);
+            EXPECT_TRUE(translation->text().startsWith(QStringLiteral("这座古老的教堂")));
+            auto *scroll = back->findChild<QScrollArea *>();
+            ASSERT_TRUE(scroll);
+            const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
+            EXPECT_GE(shown.top(), 0);
+            EXPECT_LE(shown.bottom(), scroll->viewport()->height())
+                << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
+                << " px view";
             shoot(name);
             closeWindow();
         }

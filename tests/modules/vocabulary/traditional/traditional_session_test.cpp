@@ -195,6 +195,8 @@ TEST_F(TraditionalSessionTest, TheWrongWordPassFollowsOneUploadAndUploadsNothing
     c.handleNextFromResult();
     step(600);
     EXPECT_TRUE(c.isCompleted.value());
+    EXPECT_EQ(c.questions.size(), 6);
+    EXPECT_EQ(c.sessionWordCount(), 4) << "the two words asked again count once";
     c.finishFromCompletion(true);
     close();
     ASSERT_TRUE(testsupport::waitForHttpIdle());

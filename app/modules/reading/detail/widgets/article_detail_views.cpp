@@ -34,6 +34,8 @@ namespace {
 QLabel *detailLabel(const QString &text, qreal px, QFont::Weight weight, const QColor &colour, bool wrap = false)
 {
     auto *label = new QLabel(text);
+    // Titles and translations come from the server: markup in them shows as typed.
+    label->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(label, AppFont::font(px, weight), px);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     label->setWordWrap(wrap);

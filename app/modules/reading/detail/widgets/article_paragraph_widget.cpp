@@ -8,7 +8,9 @@
 #include "framework/async.h"
 #include "modules/reading/detail/reading_detail_controller.h"
 #include "modules/reading/widgets/reading_palette.h"
+#include "widgets/outside_text.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
+#include "widgets/wrap_label.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -95,9 +97,9 @@ ArticleParagraphWidget::ArticleParagraphWidget(QString paragraph, int index, Art
     const int inset = isTablet ? 24 : 20;
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
-    m_text = new QLabel;
+    m_text = new WrapLabel;
     m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(m_text);
     m_text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_text->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(m_text, &QLabel::linkActivated, this, [this](const QString &link) {
@@ -107,7 +109,7 @@ ArticleParagraphWidget::ArticleParagraphWidget(QString paragraph, int index, Art
             tapWord(wordIndex);
     });
     column->addWidget(m_text);
-    m_translation = new QLabel;
+    m_translation = new WrapLabel;
     m_translation->setWordWrap(true);
     m_translation->setObjectName(QStringLiteral("paragraphTranslation"));
     column->addSpacing(isTablet ? 16 : 12);

@@ -14,6 +14,7 @@
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/glyph_button.h"
 #include "widgets/gradient_circle.h"
+#include "widgets/outside_text.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
@@ -262,7 +263,7 @@ void IntensiveListeningPlayer::_syncText()
         AppFont::setScaledFont(m_paragraph, 18, QFont::Medium);
         intensiveLabelColour(m_paragraph, dark ? ReadingPalette::white() : ReadingPalette::slate());
     } else {
-        m_paragraph->setTextFormat(Qt::RichText);
+        OutsideText::useAppMarkup(m_paragraph);
         m_paragraph->setText(paragraphHtml(paragraphs[index], m_controller->currentWordIndex(), dark));
     }
     const QString status = m_controller->playbackStatus();
@@ -285,10 +286,10 @@ void IntensiveListeningPlayer::_syncModes()
     const bool loop = m_controller->playMode() == PlayMode::loopSingle;
     m_playMode->setGlyph(loop ? Icons::repeat_one : Icons::repeat);
     m_playMode->setColour(loop ? primary : inactive);
-    m_playMode->setToolTip(loop ? QStringLiteral("单句循环") : QStringLiteral("顺序播放"));
+    OutsideText::setToolTip(m_playMode, loop ? QStringLiteral("单句循环") : QStringLiteral("顺序播放"));
     const int interval = m_controller->intervalSeconds();
     m_interval->setText(QStringLiteral("%1s").arg(interval));
-    m_interval->setToolTip(m_interval->text());
+    OutsideText::setToolTip(m_interval, m_interval->text());
     m_interval->setStyleSheet(intensiveButtonStyle(interval > 0 ? primary : inactive, interval > 0));
     m_speed->setText(speedLabel(m_controller->readingRate()));
     m_speed->setIcon(AppIcon::icon(Icons::speed, primary));
@@ -299,7 +300,7 @@ void IntensiveListeningPlayer::_syncModes()
         b->setColour(inactive);
     const bool precise = m_controller->isPrecisionMode();
     m_precision->setColour(precise ? primary : inactive);
-    m_precision->setToolTip(precise ? QStringLiteral("精准模式: 开启") : QStringLiteral("精准模式: 关闭"));
+    OutsideText::setToolTip(m_precision, precise ? QStringLiteral("精准模式: 开启") : QStringLiteral("精准模式: 关闭"));
 }
 
 void IntensiveListeningPlayer::_syncPlay()

@@ -6,6 +6,7 @@
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/styled_label.h"
 
 #include "design/design_tokens.h"
@@ -168,7 +169,7 @@ FeedbackPage::FeedbackPage(QWidget *parent) : QWidget(parent)
     auto *detailLabel = feedbackPageLabel(
         QStringLiteral("反馈详情<span style=\"color:%1\"> *</span>").arg(DesignTokens::error().name()), 15, true,
         DesignTokens::mainText(dark));
-    detailLabel->setTextFormat(Qt::RichText);
+    OutsideText::useAppMarkup(detailLabel);
     mainTexts << detailLabel;
     form->addWidget(detailLabel);
     m_content = new QPlainTextEdit;

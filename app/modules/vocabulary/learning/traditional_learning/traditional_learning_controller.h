@@ -121,6 +121,8 @@ public:
 
     // Completion.
     QVariantMap getLearningStatistics() const;
+    /// The words this run studied: a word asked again in the wrong-word pass counts once.
+    int sessionWordCount() const;
     QCoro::Task<> saveLearningRecords();
     QCoro::Task<> restartReview();
     QCoro::Task<> restartPractice();

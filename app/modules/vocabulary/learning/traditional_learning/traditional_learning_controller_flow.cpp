@@ -14,6 +14,7 @@
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_fast_switch_manager.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
 #include "modules/vocabulary/services/learning_progress_tracker.h"
+#include "modules/vocabulary/widgets/completion/learning_completion_data.h"
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/share_poster/share_poster_service.h"
@@ -531,6 +532,14 @@ std::optional<QString> TraditionalLearningController::getExampleTranslationFromA
 QVariantMap TraditionalLearningController::getLearningStatistics() const
 {
     return m_dataService->getLearningStatistics(learningGoal);
+}
+
+int TraditionalLearningController::sessionWordCount() const
+{
+    QList<QString> ids;
+    for (const LearningQuestion &q : questions.value())
+        ids.append(q.wordId);
+    return LearningCompletionData::wordsStudied(ids);
 }
 
 QCoro::Task<> TraditionalLearningController::saveLearningRecords()

@@ -304,7 +304,8 @@ QWidget *TraditionalLearningPage::_buildCompletionView()
     const QVariantMap stats = c.getLearningStatistics();
     const int correct = stats.value(QStringLiteral("correctCount")).toInt();
     const int answered = stats.value(QStringLiteral("totalAnswered")).toInt();
-    const int total = int(c.questions.size());
+    const int total = c.sessionWordCount();
+    const int asked = int(c.questions.size());
     const bool review = c.isReviewMode().value();
     const double accuracy = answered >= 1 ? double(correct) / answered * 100 : 0;
     QPointer<TraditionalLearningController> controller(&c);
@@ -313,7 +314,7 @@ QWidget *TraditionalLearningPage::_buildCompletionView()
     a.correctCount = correct;
     a.wrongCount = answered >= 1 ? answered - correct : 0;
     a.accuracy = accuracy;
-    a.duration = std::chrono::minutes(total * 2);
+    a.duration = std::chrono::minutes(asked * 2);
     a.isReview = review;
     a.onAdjustTarget = [] {
         fw::fireAndForget(

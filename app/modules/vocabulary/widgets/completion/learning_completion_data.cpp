@@ -1,5 +1,7 @@
 #include "modules/vocabulary/widgets/completion/learning_completion_data.h"
 
+#include <QSet>
+
 LearningCompletionData LearningCompletionData::create(Arguments arguments)
 {
     const Encouragement words
@@ -61,4 +63,17 @@ LearningCompletionData::Encouragement LearningCompletionData::_generateEncourage
     if (rate >= 50)
         return { title, QStringLiteral("不错的表现！有些单词需要再加强，但你已经很棒了💪，继续坚持就是胜利") };
     return { title, QStringLiteral("敢于挑战就很棒！每次复习都是进步，坚持下去你会越来越强") };
+}
+
+int LearningCompletionData::wordsStudied(const QList<QString> &wordIds)
+{
+    QSet<QString> seen;
+    int withoutId = 0;
+    for (const QString &id : wordIds) {
+        if (id.isEmpty())
+            ++withoutId;
+        else
+            seen.insert(id);
+    }
+    return int(seen.size()) + withoutId;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -38,6 +39,9 @@ struct LearningCompletionData {
         Callback onShare;
     };
     static LearningCompletionData create(Arguments arguments);
+    /// The words a run studied, from the word ids of its cards or questions: a word asked again in
+    /// a second pass counts once; an item without an id counts on its own.
+    static int wordsStudied(const QList<QString> &wordIds);
 
     /// A copy whose share button runs `onShare`.
     LearningCompletionData copyWith(Callback onShare) const;

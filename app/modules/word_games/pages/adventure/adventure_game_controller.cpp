@@ -83,11 +83,14 @@ bool AdventureGameController::_stillPlaying(quint64 game) const
 QCoro::Task<> AdventureGameController::startNewGame()
 {
     QPointer<AdventureGameController> self(this);
-    // The old countdown must not hit the hero while the new words load.
+    // The old countdown must not hit the hero while the new words load, and the old turn takes
+    // no taps: until the new game begins, there is no game to play.
     _stopAttackTimer();
     const quint64 game = ++m_game;
+    m_loadingWords = true;
     WordGamesController *hub = fw::Container::instance().tryFind<WordGamesController>();
     if (!hub) {
+        m_loadingWords = false;
         _leave();
         co_return;
     }
@@ -96,6 +99,7 @@ QCoro::Task<> AdventureGameController::startNewGame()
     const bool started = co_await std::move(start);
     if (!self || closed() || game != m_game)
         co_return;
+    m_loadingWords = false;
     if (!started || !hubGuard) {
         _leave();
         co_return;
@@ -277,7 +281,7 @@ QCoro::Task<> AdventureGameController::_monsterAttack()
 
 QCoro::Task<> AdventureGameController::attack(int index)
 {
-    if (isGameOver() || isVictory() || isAnswered() || wrongIndexes().contains(index) || index < 0
+    if (m_loadingWords || isGameOver() || isVictory() || isAnswered() || wrongIndexes().contains(index) || index < 0
         || index >= options().size())
         co_return;
     QPointer<AdventureGameController> self(this);

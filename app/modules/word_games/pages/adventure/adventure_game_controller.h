@@ -82,6 +82,8 @@ public:
     QStringList _collectOptions(const GameWord &word);
     bool countdownRunning() const { return m_timerGeneration != 0; }
     int dialogsShown() const { return m_dialogsShown; }
+    /// A new game's words are on their way: the shown turn belongs to no game and takes no taps.
+    bool isLoadingWords() const { return m_loadingWords; }
 
 private:
     void _startLevel();
@@ -107,5 +109,6 @@ private:
     quint64 m_timerSeq = 0;
     int m_ticksLeft = countdownTicks;
     quint64 m_game = 0;
+    bool m_loadingWords = false;
     int m_dialogsShown = 0;
 };

@@ -17,11 +17,14 @@
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 using WordGamesStyle::withAlpha;
 
@@ -234,6 +237,7 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
             key->setFixedSize(26, 42);
             key->setFont(AppFont::font(16, QFont::DemiBold));
             key->setCursor(Qt::PointingHandCursor);
+            key->setFocusPolicy(Qt::NoFocus); // the page keeps the keyboard focus
             key->setStyleSheet(
                 QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; }")
                     .arg(keyText.name(), keyFill.name()));
@@ -251,6 +255,7 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     m_delete = new QPushButton(AppIcon::icon(WordGamesIcons::backspace, WordGamesStyle::red()), QStringLiteral("删除"));
     m_delete->setObjectName(QStringLiteral("crosswordDelete"));
     m_delete->setFixedSize(120, 42);
+    m_delete->setFocusPolicy(Qt::NoFocus);
     m_delete->setFont(AppFont::font(15, QFont::DemiBold));
     m_delete->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; }")
@@ -266,6 +271,7 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
+    setFocusPolicy(Qt::StrongFocus);
 
     auto refreshBadge = [this] {
         if (m_controller)
@@ -282,6 +288,34 @@ CrosswordGamePage::CrosswordGamePage(QWidget *parent) : QWidget(parent)
     connect(c->grid.notifier(), &fw::ObservableNotifier::changed, this, refreshGrid);
     fw::bindView(this, { c->selectedWordIndex.notifier(), c->placedWords.notifier() }, [this] { _rebuildHint(); });
     _rebuildHint();
+}
+
+void CrosswordGamePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+}
+
+void CrosswordGamePage::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_controller || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        m_controller->onDeleteChar();
+        return;
+    }
+    const QString letter = event->text().toUpper();
+    // The keys of the on-screen keyboard, and Ё, which a cell takes as typed.
+    if (letter.size() == 1
+        && (letter == QStringLiteral("Ё")
+            || std::any_of(
+                keyboardRows.begin(), keyboardRows.end(), [&](const QString &row) { return row.contains(letter); }))) {
+        m_controller->onInputChar(letter);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QString CrosswordGamePage::badgeText() const

@@ -65,6 +65,11 @@ public:
     QString hintText() const;
     QString badgeText() const;
 
+protected:
+    /// On the desktop a typed letter does what its on-screen key does, Backspace what "删除" does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void _rebuildHint();
 

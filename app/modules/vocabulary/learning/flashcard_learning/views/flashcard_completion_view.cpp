@@ -13,7 +13,12 @@
 LearningCompletionData FlashcardCompletionView::completionData(FlashcardController &c)
 {
     QPointer<FlashcardController> controller(&c);
-    const int total = int(c.flashcards.size());
+    // A second pass appends the unmastered cards again; the run studied each word once.
+    QList<QString> ids;
+    for (const FlashcardData &card : c.flashcards.value())
+        ids.append(card.id);
+    const int cards = int(c.flashcards.size());
+    const int total = LearningCompletionData::wordsStudied(ids);
     LearningCompletionData::Arguments a;
     a.correctCount = c.masteredCount();
     a.isReview = c.isReviewMode;
@@ -35,7 +40,7 @@ LearningCompletionData FlashcardCompletionView::completionData(FlashcardControll
     else
         a.onLearnAgain = again;
     a.accuracy = c.accuracyRate();
-    a.duration = std::chrono::seconds(qint64(total) * 120);
+    a.duration = std::chrono::seconds(qint64(cards) * 120);
     a.totalWords = total;
     a.wrongCount = c.unmasteredCount();
     const LearningCompletionData data = LearningCompletionData::create(a);

@@ -5,6 +5,7 @@
 #include "design/design_tokens.h"
 #include "modules/vocabulary/learning/flashcard_learning/widgets/flashcard_palette.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ QPushButton *circleButton(
 {
     const bool dark = DesignTokens::isDark();
     auto *b = new QPushButton;
-    b->setToolTip(tooltip);
+    OutsideText::setToolTip(b, tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(48, 48);

@@ -20,9 +20,11 @@
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/word_stress_widget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -113,6 +115,31 @@ AudioPlayButton *flashcardPlayButton(qreal size, std::function<void()> action)
     };
     return new AudioPlayButton(params);
 }
+
+/// Once the back is laid out, scrolls it just enough to show `target` whole: on a short card a
+/// long sentence would otherwise leave the translation, what a turn is for, below the fold.
+class KeepInView : public QObject {
+public:
+    KeepInView(QScrollArea *scroll, QWidget *target) : QObject(scroll), m_scroll(scroll), m_target(target)
+    {
+        scroll->viewport()->installEventFilter(this);
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_scroll && m_target
+            && m_scroll->viewport()->height() > 0 && m_target->height() > 0) {
+            m_scroll->ensureWidgetVisible(m_target, 0, 16);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QScrollArea> m_scroll;
+    QPointer<QWidget> m_target;
+};
 
 } // namespace
 
@@ -239,9 +266,11 @@ QWidget *FlashcardWidget::_buildBackSide()
     auto *tv = new QVBoxLayout(titleBox);
     tv->setContentsMargins(0, 0, 0, 0);
     tv->setSpacing(0);
+    const bool shortCard = _cardRect().height() < roomyBackHeight;
     if (sentence) {
         WordTextStyle style;
-        style.pixelSize = 22;
+        // A short card keeps room under a long sentence for its translation.
+        style.pixelSize = shortCard ? 18 : 22;
         style.weight = QFont::Bold;
         auto *t = new ClickableText(title, style, true, &flashcardOpenLookup, Qt::AlignCenter);
         t->setWordWrap(true);
@@ -308,7 +337,7 @@ QWidget *FlashcardWidget::_buildBackSide()
 
     // A short card (the wide layout's, a small window's) shows the translation, what a turn is for,
     // right under the title; the part of speech follows it instead of pushing it below the fold.
-    if (_cardRect().height() < roomyBackHeight) {
+    if (shortCard) {
         v->addSpacing(16);
         v->addWidget(translationFrame);
         if (partOfSpeech) {
@@ -392,6 +421,8 @@ QWidget *FlashcardWidget::_buildBackSide()
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea *scroll = makeTransparentScrollArea(column);
     outer->addWidget(scroll);
+    if (shortCard)
+        new KeepInView(scroll, translationFrame);
     if (!sentence) {
         auto *favorite = new FavoriteWordButton(card.id, card.translation, QStringLiteral("闪卡学习"), 36, face);
         favorite->setObjectName(QStringLiteral("flashcardFavorite"));

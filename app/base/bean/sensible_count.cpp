@@ -1,0 +1,27 @@
+#include "base/bean/sensible_count.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sensible {
+
+qint64 count(qint64 value)
+{
+    return value < 0 || value > maxCount ? 0 : value;
+}
+
+qint64 count(double value)
+{
+    if (!std::isfinite(value) || value < 0 || value > double(maxCount))
+        return 0;
+    return qint64(std::trunc(value));
+}
+
+QString scoreText(double value)
+{
+    if (std::isnan(value))
+        value = 0;
+    return QString::number(std::clamp(value, -maxScore, maxScore), 'f', 1);
+}
+
+} // namespace sensible

@@ -1,0 +1,206 @@
+#include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
+
+#include "design/app_font.h"
+#include "design/app_icon.h"
+#include "design/design_tokens.h"
+#include "design/icons.h"
+#include "design/text_paint.h"
+#include "modules/epub_reader/epub_reader_style.h"
+#include "modules/epub_reader/epub_reader_view_controller.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int rowInsetX = 24;
+constexpr int rowInsetY = 16;
+constexpr int rowIconSize = 16;
+constexpr int rowIconGap = 8;
+constexpr qreal rowTitlePx = 16;
+
+QColor rowAccent(bool dark)
+{
+    return dark ? QColor::fromRgba(EpubReaderStyle::white) : DesignTokens::primary();
+}
+
+QColor rowNormal(bool dark)
+{
+    return QColor::fromRgba(dark ? EpubReaderStyle::iconDark : EpubReaderStyle::iconLight);
+}
+
+QFont rowTitleFont(bool current)
+{
+    return AppFont::font(rowTitlePx * AppFont::scale(), current ? QFont::DemiBold : QFont::Normal);
+}
+
+/// The title's lines at `width`: at most two, the second ending in an ellipsis when cut.
+QStringList rowTitleLines(const QString &title, const QFont &font, qreal width)
+{
+    QStringList lines;
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines.append(title.mid(line.textStart(), i == 1 ? -1 : line.textLength()));
+    }
+    layout.endLayout();
+    if (lines.size() == 2)
+        lines[1] = QFontMetricsF(font).elidedText(lines[1], Qt::ElideRight, width);
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+} // namespace
+
+/// Paints one chapter row; no widget per row.
+class EpubChapterRowDelegate : public QStyledItemDelegate {
+public:
+    explicit EpubChapterRowDelegate(EpubChapterListView *view) : QStyledItemDelegate(view), m_view(view) { }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // Measured in the current row's bolder weight, so a row keeps its height when it becomes
+        // or stops being the current one (only its paint changes then).
+        const QFont font = rowTitleFont(true);
+        const qreal width = textWidth(option.rect.width() > 0 ? option.rect.width() : m_view->viewport()->width());
+        // One line unless the title is wider than the row: no layout for the common short title.
+        const QString title = index.data(Qt::DisplayRole).toString();
+        const QFontMetricsF metrics(font);
+        const int lines = metrics.horizontalAdvance(title) <= width ? 1 : int(rowTitleLines(title, font, width).size());
+        return QSize(m_view->viewport()->width(), int(std::ceil(lines * metrics.lineSpacing())) + 2 * rowInsetY);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++m_view->m_painted;
+        const bool dark = DesignTokens::isDark();
+        const bool current = index.data(EpubChapterListModel::CurrentRole).toBool();
+        const QColor accent = rowAccent(dark);
+        p->save();
+        if (current)
+            p->fillRect(option.rect, EpubReaderStyle::rgba(accent.rgba(), 0.1));
+        const QFont font = rowTitleFont(current);
+        p->setFont(font);
+        p->setPen(current ? accent : rowNormal(dark));
+        const qreal width = textWidth(option.rect.width());
+        const QStringList lines = rowTitleLines(index.data(Qt::DisplayRole).toString(), font, width);
+        const qreal pitch = QFontMetricsF(font).lineSpacing();
+        qreal y = option.rect.top() + rowInsetY;
+        qreal widest = 0;
+        for (const QString &line : lines) {
+            TextPaint::draw(
+                *p, QRectF(option.rect.left() + rowInsetX, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter, line);
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
+            y += pitch;
+        }
+        if (current) {
+            const QRectF box(option.rect.left() + rowInsetX + std::min(widest, width) + rowIconGap,
+                option.rect.top() + rowInsetY + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
+            AppIcon::paint(*p, Icons::bookmark, box, accent);
+        }
+        p->restore();
+    }
+
+private:
+    static qreal textWidth(int rowWidth) { return std::max(1, rowWidth - 2 * rowInsetX - rowIconSize - rowIconGap); }
+
+    EpubChapterListView *m_view;
+};
+
+EpubChapterListModel::EpubChapterListModel(EpubReaderViewController *controller, QObject *parent)
+    : QAbstractListModel(parent), m_controller(controller)
+{
+    if (!m_controller)
+        return;
+    m_count = int(m_controller->chapters.size());
+    m_current = m_controller->currentChapterIndex();
+    connect(m_controller->chapters.notifier(), &fw::ObservableNotifier::changed, this, [this] { syncChapters(); });
+    connect(m_controller->currentChapterIndex.notifier(), &fw::ObservableNotifier::changed, this,
+        [this] { syncCurrent(); });
+}
+
+int EpubChapterListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant EpubChapterListModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_controller || !index.isValid() || index.row() >= m_count || index.row() >= m_controller->chapters.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_controller->chapters()[index.row()].title.value_or(QString());
+    if (role == CurrentRole)
+        return index.row() == m_current;
+    return {};
+}
+
+void EpubChapterListModel::syncChapters()
+{
+    beginResetModel();
+    m_count = m_controller ? int(m_controller->chapters.size()) : 0;
+    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    ++m_resets;
+    endResetModel();
+}
+
+void EpubChapterListModel::syncCurrent()
+{
+    const int before = m_current;
+    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    if (before == m_current)
+        return;
+    // Only the two rows that change look are painted again.
+    for (const int row : { before, m_current })
+        if (row >= 0 && row < m_count)
+            Q_EMIT dataChanged(index(row), index(row), { CurrentRole });
+}
+
+EpubChapterListView::EpubChapterListView(EpubReaderViewController *controller, QWidget *parent)
+    : QListView(parent), m_model(new EpubChapterListModel(controller, this))
+{
+    setObjectName(QStringLiteral("chapterList"));
+    setModel(m_model);
+    setItemDelegate(new EpubChapterRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
+    setCursor(Qt::PointingHandCursor);
+    // Measuring a row is one text advance (no layout for a title that fits): all rows are placed
+    // in one pass, painting stays with the rows on screen.
+    setResizeMode(QListView::Adjust);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT chapterTapped(index.row());
+    });
+}
+
+int EpubChapterListView::takePaintedRows()
+{
+    return std::exchange(m_painted, 0);
+}
+
+void EpubChapterListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    if (!m_scrollPending || viewport()->width() <= 0 || m_model->currentRow() < 0)
+        return;
+    m_scrollPending = false;
+    doItemsLayout();
+    scrollTo(m_model->index(m_model->currentRow()), QAbstractItemView::PositionAtCenter);
+}

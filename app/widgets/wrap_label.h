@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+
+#include <array>
+
+/// A label that remembers the heights it gave for its last few widths, and its size hints. Nested box layouts ask a
+/// word-wrapped label for its height again and again while a page is first laid out, mostly for
+/// the same few widths, and QLabel lays its whole text out anew for every question. What the
+/// answer depends on (text, font, wrapping, format, margins, alignment, picture) is compared on
+/// each call, so any change to the label is seen without anyone telling the cache.
+class WrapLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrapLabel(QWidget *parent = nullptr);
+    explicit WrapLabel(const QString &text, QWidget *parent = nullptr);
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    /// How many answers were laid out rather than remembered (for tests and benchmarks).
+    int layoutsMade() const { return m_layouts; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct State {
+        QString text;
+        QFont font;
+        QMargins contents;
+        qint64 picture = 0;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        int format = 0;
+        int policy = 0;
+        bool wrap = false;
+        bool operator==(const State &other) const = default;
+    };
+    State currentState() const;
+    /// Drops what was remembered when what the answers depend on has changed.
+    void follow(State now) const;
+    void forget() const;
+
+    static constexpr int kWidths = 4;
+    mutable State m_state;
+    mutable std::array<std::pair<int, int>, kWidths> m_heights{};
+    mutable int m_filled = 0;
+    mutable int m_next = 0;
+    mutable int m_layouts = 0;
+    mutable QSize m_hint;
+    mutable QSize m_minimumHint;
+};

@@ -1,0 +1,275 @@
+// The statistics tab's shared card parts: the achievement icons, the appear animation, the bars,
+// the growth rows and the achievement grid; and the figures the cards show on the page.
+#include "modules/statistics/statistics_page_fixture.h"
+
+#include "design/icons.h"
+#include "modules/statistics/views/statistics_cards.h"
+#include "modules/statistics/views/statistics_tab_view.h"
+#include "support/frozen_animation_clock.h"
+#include "widgets/glyph_icon.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+namespace testsupport {
+namespace {
+
+TEST(StatisticsCardParts, AchievementIconsByNameAndTheTrophyForAnyOther)
+{
+    const std::pair<const char *, IconName> cases[] = {
+        { "local_fire_department", Icons::local_fire_department },
+        { "library_books", Icons::library_books },
+        { "star", Icons::star },
+        { "track_changes", Icons::track_changes },
+        { "schedule", Icons::schedule },
+        { "verified", Icons::verified },
+        { "rocket", Icons::emoji_events },
+        { "", Icons::emoji_events },
+        { "Star", Icons::emoji_events },
+    };
+    for (const auto &[name, icon] : cases)
+        EXPECT_EQ(StatisticsCards::_getIconFromName(QString::fromLatin1(name)), icon) << name;
+
+    // The badge draws that icon and its status mark.
+    for (const bool achieved : { true, false }) {
+        LearningAchievement a{ QStringLiteral("x"), QStringLiteral("火箭"), QStringLiteral("说明"),
+            QStringLiteral("rocket"), 0xFFFF6B35u, 0xFFFFB38Au, achieved, QStringLiteral("7 天") };
+        std::unique_ptr<QWidget> badge(StatisticsCards::buildAchievementBadge(false, a));
+        auto *glyph = badge->findChild<GlyphIcon *>(QStringLiteral("achievementGlyph"));
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->glyph(), Icons::emoji_events);
+        auto *mark
+            = badge->findChild<GlyphIcon *>(achieved ? QStringLiteral("achievedMark") : QStringLiteral("lockedMark"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->glyph(), achieved ? Icons::verified : Icons::lock_outline);
+    }
+}
+
+/// A white parent holding a red 40 × 40 child at (20, 20).
+struct FadeScene {
+    QWidget parent;
+    QWidget *child;
+    FadeScene()
+    {
+        parent.resize(80, 100);
+        parent.setAutoFillBackground(true);
+        QPalette white;
+        white.setColor(QPalette::Window, Qt::white);
+        parent.setPalette(white);
+        child = new QWidget(&parent);
+        child->setGeometry(20, 20, 40, 40);
+        child->setAutoFillBackground(true);
+        QPalette red;
+        red.setColor(QPalette::Window, Qt::red);
+        child->setPalette(red);
+    }
+    QColor at(int x, int y) { return parent.grab().toImage().pixelColor(x, y); }
+};
+
+TEST(StatisticsCardParts, CardsFadeInAndRiseOnceAndARebuildNeverFadesAFinishedCardAgain)
+{
+    SteppedAnimationClock clock;
+    FadeInAnimation fade;
+    FadeScene first;
+    fade.apply(first.child, QStringLiteral("card"));
+    clock.step(0);
+    EXPECT_NEAR(fade.progress(QStringLiteral("card")), 0.0, 0.01);
+    EXPECT_EQ(first.at(40, 40), QColor(Qt::white)) << "invisible at the start";
+
+    clock.step(300);
+    // Ease-out cubic at half time: 1 - 0.5^3.
+    const double v = 1 - std::pow(0.5, 3);
+    EXPECT_NEAR(fade.progress(QStringLiteral("card")), v, 0.02);
+    // Lowered by (1 - v) x 20 = 2.5 px: the child's first row still shows the parent.
+    EXPECT_EQ(first.at(40, 20), QColor(Qt::white));
+    const QColor inside = first.at(40, 40);
+    EXPECT_EQ(inside.red(), 255);
+    EXPECT_NEAR(inside.green(), 255 * (1 - v), 6) << "drawn at the animation's opacity";
+
+    // Built again while running: it continues where the animation is.
+    FadeScene second;
+    fade.apply(second.child, QStringLiteral("card"));
+    EXPECT_NEAR(second.at(40, 40).green(), 255 * (1 - v), 6);
+
+    clock.step(300);
+    EXPECT_DOUBLE_EQ(fade.progress(QStringLiteral("card")), 1.0);
+    for (FadeScene *scene : { &first, &second }) {
+        EXPECT_EQ(scene->child->graphicsEffect(), nullptr);
+        EXPECT_EQ(scene->at(40, 20), QColor(Qt::red)) << "in place, fully visible";
+    }
+    // Built again after it finished: shown at once, in place.
+    FadeScene third;
+    fade.apply(third.child, QStringLiteral("card"));
+    EXPECT_EQ(third.child->graphicsEffect(), nullptr);
+    EXPECT_EQ(third.at(40, 20), QColor(Qt::red));
+    // Another card still animates.
+    FadeScene other;
+    fade.apply(other.child, QStringLiteral("other"));
+    EXPECT_NE(other.child->graphicsEffect(), nullptr);
+}
+
+TEST(StatisticsCardParts, GoalBarsFillByTheClampedPercentageAndAnEmptyBarHasNoFill)
+{
+    const std::pair<double, double> fractions[]
+        = { { 250, 1.0 }, { 200, 1.0 }, { 100, 1.0 }, { 50, 0.5 }, { 0.5, 0.005 }, { 0, 0.0 }, { -5, 0.0 } };
+    for (const auto &[percent, fraction] : fractions)
+        EXPECT_DOUBLE_EQ(StatisticsTabView::goalFraction(percent), fraction) << percent;
+
+    const QColor colour(0x10, 0xB9, 0x81);
+    for (const double fraction : { 0.0, 0.5, 1.0 }) {
+        SCOPED_TRACE(fraction);
+        StatisticsFractionBar bar(fraction, colour);
+        bar.resize(200, 8);
+        const QImage image = bar.grab().toImage();
+        const QColor start = image.pixelColor(6, 4);
+        const QColor middle = image.pixelColor(150, 4);
+        // Filled parts are the colour itself; the track is the colour at 12%.
+        EXPECT_EQ(start == colour, fraction > 0) << start.name().toStdString();
+        EXPECT_EQ(middle == colour, fraction == 1.0) << middle.name().toStdString();
+    }
+}
+
+TEST(StatisticsCardParts, GrowthRowsShowArrowsAndSignedValuesWithoutAPlus)
+{
+    const QColor colour(0x12, 0x34, 0x56);
+    struct Case {
+        std::optional<double> value;
+        IconName arrow;
+        const char *text;
+    };
+    const Case cases[] = {
+        { 0.0, Icons::arrow_upward, "0.0%" },
+        { 12.34, Icons::arrow_upward, "12.3%" },
+        { -12.34, Icons::arrow_downward, "-12.3%" },
+        { std::nullopt, Icons::remove, "--" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<QWidget> row(
+            StatisticsTabView::_buildGrowthRow(false, QStringLiteral("7天单词"), c.value, colour));
+        auto *arrow = row->findChild<GlyphIcon *>(QStringLiteral("growthArrow"));
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->glyph(), c.arrow);
+        if (c.value)
+            EXPECT_EQ(arrow->colour(), *c.value >= 0 ? QColor(0x10, 0xB9, 0x81) : QColor(0xEF, 0x44, 0x44));
+        auto *value = row->findChild<QLabel *>(QStringLiteral("value"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->text(), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(StatisticsCardParts, TheAchievementGridCountsColumnsByItsOwnWidth)
+{
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case c : { Case{ 300, 1 }, Case{ 354, 1 }, Case{ 359, 1 }, Case{ 360, 2 }, Case{ 420, 2 } }) {
+        SCOPED_TRACE(c.width);
+        QList<QWidget *> badges;
+        for (int i = 0; i < 3; ++i)
+            badges << new QWidget;
+        StatisticsAchievementGrid grid(badges);
+        grid.resize(c.width, grid.heightForWidth(c.width));
+        grid.show(); // lays the badges out
+        EXPECT_EQ(grid.columns(), c.columns);
+        const int cell = (c.width - (c.columns - 1) * 12) / c.columns;
+        EXPECT_NEAR(badges[0]->width(), cell, 1);
+        EXPECT_NEAR(badges[0]->height(), cell / 2.8, 1);
+        // The second badge: beside the first with two columns, under it with one.
+        EXPECT_EQ(badges[1]->y() > 0, c.columns == 1);
+        const int rows = c.columns == 2 ? 2 : 3;
+        EXPECT_NEAR(grid.heightForWidth(c.width), rows * int(cell / 2.8) + (rows - 1) * 12, 1);
+    }
+}
+
+class StatisticsCardsPageTest : public SteppedStatisticsPageTest {
+protected:
+    QString valueIn(QWidget *root, const QString &name) const
+    {
+        QWidget *row = root ? root->findChild<QWidget *>(name) : nullptr;
+        QLabel *value = row ? row->findChild<QLabel *>(QStringLiteral("value")) : nullptr;
+        return value ? value->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(StatisticsCardsPageTest, TheCardsShowTheirFigures)
+{
+    answerStatistics();
+    showWindow(routes(), QSize(1400, 1300));
+    push(Routes::learningStatistics);
+    ASSERT_TRUE(waitUntil([] {
+        auto *page = currentPage<LearningStatisticsPage>();
+        return page && page->findChild<QWidget *>(QStringLiteral("goalProgressCard"));
+    }));
+    LearningStatisticsPage *page = currentPage<LearningStatisticsPage>();
+    spinEvents(10);
+
+    QWidget *goal = page->findChild<QWidget *>(QStringLiteral("goalProgressCard"));
+    EXPECT_EQ(valueIn(goal, QStringLiteral("goalTodayWords")), QStringLiteral("36/200"));
+    EXPECT_EQ(valueIn(goal, QStringLiteral("goalTodayMinutes")), QStringLiteral("18/30 分钟"));
+    const GoalProgressMetrics m = controller()->goalProgress();
+    EXPECT_EQ(valueIn(goal, QStringLiteral("goalWeekWords")), QStringLiteral("%1/1400").arg(m.weekWords));
+    EXPECT_EQ(valueIn(goal, QStringLiteral("goalWeekMinutes")), QStringLiteral("%1/210 分钟").arg(m.weekMinutes));
+
+    // "学习天数" is the getter's figure alone.
+    QWidget *core = page->findChild<QWidget *>(QStringLiteral("coreStatisticsCard"));
+    ASSERT_NE(core, nullptr);
+    const QList<QWidget *> details = core->findChildren<QWidget *>(QStringLiteral("detailItem"));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0]->findChild<QLabel *>(QStringLiteral("value"))->text(),
+        QString::number(controller()->totalLearningDays()));
+
+    // The time card: its line and three buckets of count / active days.
+    QWidget *time = page->findChild<QWidget *>(QStringLiteral("timeInsightCard"));
+    EXPECT_EQ(valueIn(time, QStringLiteral("mostActiveLine")),
+        QStringLiteral("最活跃时段：") + controller()->mostActiveTimeSlot());
+    const DurationBuckets b = controller()->durationBuckets();
+    const std::pair<const char *, int> buckets[]
+        = { { "bucketShort", b.shortDays }, { "bucketMedium", b.mediumDays }, { "bucketLong", b.longDays } };
+    for (const auto &[name, days] : buckets) {
+        QWidget *row = time->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(valueIn(time, QString::fromLatin1(name)), QStringLiteral("%1 天").arg(days));
+        auto *bar = row->findChild<StatisticsFractionBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_DOUBLE_EQ(bar->fraction(), days > 0 ? double(days) / std::max(1, b.activeDays) : 0.0) << name;
+    }
+
+    // The mastery card: two tiles, and "去复习" on the heading's row.
+    QWidget *mastery = page->findChild<QWidget *>(QStringLiteral("masteryQualityCard"));
+    EXPECT_EQ(mastery->findChildren<QWidget *>(QStringLiteral("metricTile")).size(), 2);
+    QWidget *review = mastery->findChild<QWidget *>(QStringLiteral("reviewButton"));
+    ASSERT_NE(review, nullptr);
+    QLabel *heading = nullptr;
+    for (QLabel *l : mastery->findChildren<QLabel *>())
+        if (l->text() == QStringLiteral("高频错词示例"))
+            heading = l;
+    ASSERT_NE(heading, nullptr);
+    EXPECT_NEAR(
+        review->mapTo(mastery, review->rect().center()).y(), heading->mapTo(mastery, heading->rect().center()).y(), 4);
+
+    // The today card: two stat items with their icon tiles, the unit beside the word count.
+    QWidget *today = page->findChild<QWidget *>(QStringLiteral("todayStatisticsCard"));
+    ASSERT_NE(today, nullptr);
+    const QList<QWidget *> items = today->findChildren<QWidget *>(QStringLiteral("statItem"));
+    ASSERT_EQ(items.size(), 2);
+    for (QWidget *item : items)
+        EXPECT_NE(item->findChild<QWidget *>(QStringLiteral("statIconTile")), nullptr);
+    EXPECT_EQ(items[0]->findChild<QLabel *>(QStringLiteral("statValue"))->property("plainText").toString(),
+        QStringLiteral("36 个"));
+
+    // Every card of the tab is a glass card with the Part's radius and border.
+    const QList<StatisticsGlassCard *> cards = page->findChildren<StatisticsGlassCard *>();
+    ASSERT_GE(cards.size(), 8);
+    for (const StatisticsGlassCard *card : cards) {
+        EXPECT_EQ(card->panelStyle().radius, 24);
+        EXPECT_EQ(card->panelStyle().borderWidth, 1.5);
+    }
+}
+
+} // namespace
+} // namespace testsupport

@@ -1,0 +1,173 @@
+// The title bar's scheme read from a desktop portal on a private session bus of its own, and the
+// runner asking again while the desktop cannot answer.
+#include "title_bar_theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+/// A `dbus-daemon --session` of the test's own, stopped with the test.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+            QStringLiteral("--print-address=1") });
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000))
+            return;
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) { }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+/// The portal's Settings interface: `Read` answers the colour scheme, wrapped twice as the portal
+/// does; `change` sends the change signal.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    explicit FakePortal(QDBusConnection bus) : m_bus(std::move(bus)) { }
+    uint scheme = 0;
+    int reads = 0;
+
+    void change(uint code)
+    {
+        scheme = code;
+        QDBusMessage signal
+            = QDBusMessage::createSignal(portalPath, settingsInterface, QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant(code)));
+        m_bus.send(signal);
+    }
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString &group, const QString &key)
+    {
+        ++reads;
+        if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+            return {};
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(scheme))));
+    }
+
+private:
+    QDBusConnection m_bus;
+};
+
+struct SchemeLog : ThemeHint {
+    explicit SchemeLog(std::vector<TitleBarScheme> *log) : log(log) { }
+    void apply(QWidget *, TitleBarScheme scheme) override { log->push_back(scheme); }
+    std::vector<TitleBarScheme> *log;
+};
+
+/// Unreadable until `answer` is set; then it answers it. Watches only once told to.
+class LateSource : public ColorSchemeSource {
+public:
+    void read() override
+    {
+        ++reads;
+        if (answer)
+            Q_EMIT known(*answer);
+        else
+            Q_EMIT unreadable();
+    }
+    bool watching() const override { return watches; }
+    std::optional<TitleBarScheme> answer;
+    bool watches = false;
+    int reads = 0;
+};
+
+} // namespace
+
+TEST(RunnerPortalTest, TheSchemeIsReadFromThePortalAndEveryChangeOfTheDesktopIsApplied)
+{
+    PrivateBus daemon;
+    ASSERT_FALSE(daemon.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection portalBus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("fake-portal"));
+    ASSERT_TRUE(portalBus.isConnected());
+    FakePortal portal(portalBus);
+    ASSERT_TRUE(portalBus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(portalBus.registerService(portalService));
+
+    QDBusConnection clientBus = QDBusConnection::connectToBus(daemon.address(), QStringLiteral("runner"));
+    ASSERT_TRUE(clientBus.isConnected());
+    {
+        PortalColorScheme source(clientBus);
+        std::vector<TitleBarScheme> applied;
+        TitleBarTheme theme(&source, std::make_unique<SchemeLog>(&applied));
+        QWidget window;
+        theme.ApplyTitleBarTheme(&window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == 1; }, 5000));
+        EXPECT_EQ(applied.back(), TitleBarScheme::Light);
+        EXPECT_TRUE(source.watching()) << "the change signal is subscribed";
+
+        const std::pair<uint, TitleBarScheme> changes[] = { { 1, TitleBarScheme::Dark }, { 2, TitleBarScheme::Light },
+            { 1, TitleBarScheme::Dark }, { 0, TitleBarScheme::Light } };
+        for (const auto &[code, expected] : changes) {
+            SCOPED_TRACE(code);
+            const size_t before = applied.size();
+            portal.change(code);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return applied.size() == before + 1; }, 5000));
+            EXPECT_EQ(applied.back(), expected);
+        }
+        EXPECT_EQ(portal.reads, 1) << "changes come by signal, not by asking again";
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("runner"));
+    portalBus.unregisterService(portalService);
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+}
+
+TEST(RunnerPortalTest, WhileTheDesktopCannotAnswerOrWillNotTellOfChangesItIsAskedAgain)
+{
+    LateSource source;
+    std::vector<TitleBarScheme> applied;
+    TitleBarTheme theme(&source, std::make_unique<SchemeLog>(&applied), nullptr, 20);
+    QWidget window;
+    theme.ApplyTitleBarTheme(&window);
+    EXPECT_EQ(source.reads, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.reads >= 3; }, 2000)) << "unreadable: asked again";
+    EXPECT_TRUE(applied.empty());
+
+    // The portal comes, but without its change signal: the scheme applies and is asked again.
+    source.answer = TitleBarScheme::Dark;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.empty(); }, 2000));
+    EXPECT_EQ(applied.back(), TitleBarScheme::Dark);
+    source.answer = TitleBarScheme::Light;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return applied.back() == TitleBarScheme::Light; }, 2000));
+
+    // Once it watches, the next answer ends the asking.
+    source.watches = true;
+    const int reads = source.reads;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.reads > reads; }, 2000));
+    EXPECT_FALSE(theme.retrying());
+}
+
+#include "runner_portal_test.moc"
