@@ -109,7 +109,9 @@ QCoro::Task<> HandwritingController::shareAsImage()
     const HandwritingExport::Written written
         = HandwritingExport::exportPng(previewKey, true, HandwritingExport::generatorPrefix);
     if (!written.ok()) {
-        ToastUtils::showError(QStringLiteral("分享时出现错误: ") + written.failure);
+        // The file system's or the image writer's words go to the log; the learner reads the app's.
+        LogUtils::printLog(tag, QStringLiteral("手写体导出失败: ") + written.failure, {}, LogLevel::error);
+        ToastUtils::showError(QStringLiteral("分享时出现错误: 图片保存失败，请稍后重试"));
         m_exporting = false;
         co_return;
     }

@@ -28,6 +28,7 @@ namespace {
 
 const QString webViewPageTag = QStringLiteral("WebViewPage");
 const QString cannotOpenText = QStringLiteral("无法打开链接，请使用外部浏览器打开");
+const QString invalidAddressText = QStringLiteral("打开链接失败: 链接地址无效");
 
 constexpr int fallbackWidth = 420;
 constexpr int fallbackGlyph = 40;
@@ -222,9 +223,14 @@ void WebViewPage::_openInExternalBrowser()
         else
             ToastUtils::showError(cannotOpenText);
     } catch (const std::exception &e) {
-        ToastUtils::showError(QStringLiteral("打开链接失败: ") + QString::fromStdString(e.what()));
+        // The reason is the URL parser's English: it goes to the log, the learner reads the app's words.
+        LogUtils::printLog(webViewPageTag, QStringLiteral("打开链接失败: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("browser"), LogLevel::warn);
+        ToastUtils::showError(invalidAddressText);
     } catch (...) {
-        ToastUtils::showError(QStringLiteral("打开链接失败: ") + QStringLiteral("unknown error"));
+        LogUtils::printLog(
+            webViewPageTag, QStringLiteral("打开链接失败: 未知错误"), QStringLiteral("browser"), LogLevel::warn);
+        ToastUtils::showError(invalidAddressText);
     }
 }
 

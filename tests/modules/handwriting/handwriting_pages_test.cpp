@@ -273,11 +273,14 @@ TEST_F(HandwritingPagesTest, AnUnwritableTempFolderEndsTheExportWithTheErrorToas
     QFile blocker(temp);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    LogCapture log(HandwritingController::tag);
     click(page->findChild<QWidget *>(QStringLiteral("handwritingShareButton")));
     ASSERT_TRUE(testsupport::pumpUntil(*manual, [&] { return !page->controller()->isExporting(); }));
     const QStringList toasts = takeToastsFromWindow(false);
     ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts.at(0).startsWith(QStringLiteral("分享时出现错误: "))) << toasts.at(0).toStdString();
+    // The learner reads the app's words; the file's path and the writer's reason are for the log.
+    EXPECT_EQ(toasts.at(0), QStringLiteral("分享时出现错误: 图片保存失败，请稍后重试"));
+    EXPECT_EQ(log.countContaining(QStringLiteral("手写体导出失败: ") + temp + QLatin1Char('/')), 1);
     EXPECT_TRUE(shares.isEmpty());
     EXPECT_EQ(page->editor()->toPlainText(), HandwritingController::sampleText()) << "the page is unchanged";
     QFile::remove(temp);

@@ -2,6 +2,8 @@
 
 #include "modules/translate/models/supported_language.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 #include <vector>
 
@@ -108,11 +110,11 @@ TEST_F(TranslateApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
         // The learner reads the app's network text; the log keeps the transport's words.
         { "no connection", Response::closeWithoutAnswer(), false, false, "网络连接异常，请稍后重试", 500, "",
             "API请求失败: Can not connect to server." },
-        { "a JSON list", Response::json(body(listBody)), true, false, "", 0, "翻译异常: ", "翻译异常: " },
-        { "code as text", Response::json(body(codeAsText)), true, false, "", 0, "翻译异常: ", "翻译异常: " },
-        { "data as a list", Response::json(body(dataAsList)), true, false, "", 0, "翻译异常: ", "翻译异常: " },
-        { "extra not a map", Response::json(body(badExtra)), true, false, "", 0, "翻译异常: ", "翻译异常: " },
-        { "not JSON", Response::text("<html>busy</html>"), true, false, "", 0, "翻译异常: ", "翻译异常: " },
+        { "a JSON list", Response::json(body(listBody)), true, false, "", 0, "翻译异常: 网络错误，请检查网络连接", "翻译异常: " },
+        { "code as text", Response::json(body(codeAsText)), true, false, "", 0, "翻译异常: 网络错误，请检查网络连接", "翻译异常: " },
+        { "data as a list", Response::json(body(dataAsList)), true, false, "", 0, "翻译异常: 网络错误，请检查网络连接", "翻译异常: " },
+        { "extra not a map", Response::json(body(badExtra)), true, false, "", 0, "翻译异常: 网络错误，请检查网络连接", "翻译异常: " },
+        { "not JSON", Response::text("<html>busy</html>"), true, false, "", 0, "翻译异常: 网络错误，请检查网络连接", "翻译异常: " },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +137,8 @@ TEST_F(TranslateApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
         } else {
             ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
             EXPECT_TRUE(shown.first().startsWith(c.toast)) << shown.first().toStdString();
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            EXPECT_FALSE(shown.first().contains(latin)) << "the app's Chinese only: " << shown.first().toStdString();
         }
         EXPECT_EQ(log.countContaining(c.logLine), 1) << c.logLine.toStdString();
     }

@@ -9,6 +9,7 @@
 #include "widgets/unified_app_bar.h"
 
 #include <QAbstractButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -120,17 +121,17 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         const char *url;
         bool opened;
         const char *toast;
-        bool prefixOnly;
         bool logged;
+        bool reasonLogged = false; // the parser's own words go to the log, never to the toast
     };
     const Case cases[] = {
-        {"https://web.zorvik.example/xy/yhxy.html", true, "已在浏览器中打开", false, false},
-        {"http://127.0.0.1:8080/a?b=c", true, "已在浏览器中打开", false, false},
-        {"javascript:alert(1)", false, "无法打开链接，请使用外部浏览器打开", false, true},
-        {"file:///etc/passwd", false, "无法打开链接，请使用外部浏览器打开", false, true},
-        {"mailto:someone@example.com", false, "无法打开链接，请使用外部浏览器打开", false, true},
-        {"http://exa mple.com/", false, "打开链接失败: ", true, false},
-        {"", false, "打开链接失败: ", true, false},
+        {"https://web.zorvik.example/xy/yhxy.html", true, "已在浏览器中打开", false},
+        {"http://127.0.0.1:8080/a?b=c", true, "已在浏览器中打开", false},
+        {"javascript:alert(1)", false, "无法打开链接，请使用外部浏览器打开", true},
+        {"file:///etc/passwd", false, "无法打开链接，请使用外部浏览器打开", true},
+        {"mailto:someone@example.com", false, "无法打开链接，请使用外部浏览器打开", true},
+        {"http://exa mple.com/", false, "打开链接失败: 链接地址无效", false, true},
+        {"", false, "打开链接失败: 链接地址无效", false, true},
     };
     qint64 start = 1'700'000'000'000;
     for (const Case &c : cases) {
@@ -148,13 +149,11 @@ TEST_F(WebViewPageTest, OpenInBrowserHandsOnlyWebAddressesToTheBrowser)
         EXPECT_EQ(browser.opened.size(), c.opened ? 1 : 0);
         const QStringList toasts = toastMessages();
         ASSERT_EQ(toasts.size(), 1) << toasts.join('|').toStdString();
-        if (c.prefixOnly) {
-            EXPECT_TRUE(toasts.first().startsWith(QString::fromUtf8(c.toast))) << toasts.first().toStdString();
-            EXPECT_GT(toasts.first().size(), QString::fromUtf8(c.toast).size()) << "the error is named";
-        } else {
-            EXPECT_EQ(toasts.first(), QString::fromUtf8(c.toast));
-        }
+        EXPECT_EQ(toasts.first(), QString::fromUtf8(c.toast));
         EXPECT_EQ(log.countContaining(QStringLiteral("已拒绝在浏览器中打开非 http(s) 地址: ")), c.logged ? 1 : 0);
+        EXPECT_EQ(log.countContaining(QStringLiteral("打开链接失败: ")), c.reasonLogged ? 1 : 0);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        EXPECT_FALSE(toasts.first().contains(latin)) << "the toast is the app's Chinese: " << toasts.first().toStdString();
         EXPECT_EQ(nav().currentPage(), page) << "the page stays open";
         for (QWidget *toast : window->toastLayer()->toasts())
             delete toast;

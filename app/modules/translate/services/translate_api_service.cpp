@@ -80,7 +80,9 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("翻译异常: ") + error, QString(), logTag);
-        ToastUtils::showError(QStringLiteral("翻译异常: ") + error);
+        // The decoder's or the client's own words stay in the log.
+        ToastUtils::showError(
+            QStringLiteral("翻译异常: ") + NetworkUtils::getNetworkErrorMessage(std::current_exception()));
         co_return std::nullopt;
     }
     if (!result->success || !result->data) {

@@ -15,6 +15,7 @@
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_loading.h"
@@ -41,6 +42,18 @@ namespace WordsPal = WordbookWordsPalette;
 void exportLog(const QString &message)
 {
     LogUtils::printLog(WordbookExportService::logTag, message);
+}
+
+/// A step of the export that failed: `what()` is the learner's text, the file system's own words
+/// go to the log only.
+struct ExportStepError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void failStep(const QString &shown, const QString &detail)
+{
+    exportLog(shown + QStringLiteral(": ") + detail);
+    throw ExportStepError(shown.toStdString());
 }
 
 fw::ModalLayer *exportModalLayer()
@@ -115,7 +128,7 @@ QStringList writeExportImages(const QString &dir, const QList<QByteArray> &image
         const QString path = QDir(dir).filePath(QStringLiteral("wordbook_export_%1_%2.png").arg(ms).arg(i));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(images[i]) != images[i].size())
-            throw std::runtime_error(("图片写入失败: " + file.errorString()).toStdString());
+            failStep(QStringLiteral("图片写入失败"), path + QStringLiteral(": ") + file.errorString());
         files << path;
     }
     return files;
@@ -319,6 +332,7 @@ QCoro::Task<> WordbookExportService::exportWordbookToImages(QString wordbookId, 
 QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<WordbookInfoDto> info)
 {
     QString failure;
+    QString shown;
     try {
         QList<RerororWordDto> collected;
         QSet<QString> seen;
@@ -401,7 +415,7 @@ QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<Word
         // A private folder: removed with everything in it however this run ends.
         QTemporaryDir scratch(QDir(tempRoot).filePath(QStringLiteral("wordbook_export_XXXXXX")));
         if (!scratch.isValid())
-            throw std::runtime_error(("临时文件夹创建失败: " + scratch.errorString()).toStdString());
+            failStep(QStringLiteral("临时文件夹创建失败"), scratch.errorString());
         QStringList files = writeExportImages(scratch.path(), images, ms);
         auto previewing = _showImagePreviewDialog(files, title);
         const bool wanted = co_await std::move(previewing);
@@ -411,43 +425,46 @@ QCoro::Task<> WordbookExportService::_run(QString wordbookId, std::optional<Word
 
         _openLoading(QStringLiteral("正在打包图片..."));
         QString archivePath;
-        QString packingError;
+        std::exception_ptr packingError;
         try {
             files = writeExportImages(scratch.path(), images, ms);
             QList<WordbookZipWriter::Entry> entries;
             for (int i = 0; i < files.size(); ++i) {
                 QFile file(files[i]);
                 if (!file.open(QIODevice::ReadOnly))
-                    throw std::runtime_error(("图片读取失败: " + file.errorString()).toStdString());
+                    failStep(QStringLiteral("图片读取失败"), files[i] + QStringLiteral(": ") + file.errorString());
                 entries.append({ entryName(i), file.readAll() });
             }
             const QByteArray zip = WordbookZipWriter::build(entries);
             const QString docs = documentsDir();
             if (!QDir().mkpath(docs))
-                throw std::runtime_error(("无法创建文件夹: " + docs).toStdString());
+                failStep(QStringLiteral("无法创建文件夹"), docs);
             archivePath = QDir(docs).filePath(archiveName(title, ms));
             QSaveFile out(archivePath);
             if (!out.open(QIODevice::WriteOnly) || out.write(zip) != zip.size() || !out.commit())
-                throw std::runtime_error(("压缩包写入失败: " + out.errorString()).toStdString());
+                failStep(QStringLiteral("压缩包写入失败"), archivePath + QStringLiteral(": ") + out.errorString());
         } catch (...) {
-            packingError = fw::describeException(std::current_exception());
+            packingError = std::current_exception();
         }
         removeExportFiles(files);
-        if (!packingError.isEmpty())
-            throw std::runtime_error(packingError.toStdString());
+        if (packingError)
+            std::rethrow_exception(packingError);
         _closeLoading();
         m_lastArchive = archivePath;
         exportLog(QStringLiteral("导出完成: ") + archivePath);
         ToastUtils::showSuccess(QStringLiteral("图片导出成功！"));
         auto succeeding = _showExportSuccessDialog(int(collected.size()), int(images.size()), archivePath);
         co_await std::move(succeeding);
+    } catch (const ExportStepError &e) {
+        failure = shown = QString::fromUtf8(e.what());
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        shown = NetworkUtils::getNetworkErrorMessage(std::current_exception());
     }
     if (!failure.isEmpty()) {
         _closeLoading();
         LogUtils::printErrorStack(QStringLiteral("导出图片失败: ") + failure, failure, logTag);
-        ToastUtils::showError(QStringLiteral("导出失败: ") + failure);
+        ToastUtils::showError(QStringLiteral("导出失败: ") + shown);
     }
 }
 

@@ -210,15 +210,16 @@ TEST_F(WordbookExportTest, AnUnwritableDocumentsFolderSaysSoAndLeavesNothing)
     ASSERT_TRUE(block.open(QIODevice::WriteOnly));
     block.close();
     service->documentsDir = [blocker] { return blocker + QStringLiteral("/documents"); };
+    LogCapture log(WordbookExportService::logTag);
     auto exporting = service->exportWordbookToImages(QStringLiteral("b1"), info(QStringLiteral("词书")));
     auto *preview = waitForDialog<WordbookExportPreviewDialog>();
     ASSERT_NE(preview, nullptr);
     preview->finish(true);
     runTask(std::move(exporting));
-    bool said = false;
-    for (const QString &m : toastMessages())
-        said = said || m.startsWith(QStringLiteral("导出失败: 无法创建文件夹"));
-    EXPECT_TRUE(said) << toastMessages().join(QLatin1Char('|')).toStdString();
+    // The learner reads the app's words; the folder's path is for the log.
+    EXPECT_TRUE(toastMessages().contains(QStringLiteral("导出失败: 无法创建文件夹")))
+        << toastMessages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.countContaining(QStringLiteral("无法创建文件夹: ") + blocker + QStringLiteral("/documents")), 1);
     EXPECT_FALSE(layer()->hasOpen());
     EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
     EXPECT_TRUE(service->lastArchivePath().isEmpty());
