@@ -7,6 +7,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace fw {
@@ -64,6 +66,10 @@ struct Container::Entry {
     bool permanent = false;
     bool building = false;
     QString scope;
+    // Routes that found this registration while they were being built (besides its owner): when
+    // the owner goes first, the newest of them takes it over, so a route replaced by a route that
+    // shares its service (itself, say) does not leave the new page with a deleted one.
+    QStringList holders;
     quint64 seq = 0;
 
     bool built() const { return instance.held.object != nullptr; }
@@ -122,8 +128,7 @@ void *Container::putHeld(const detail::Key &key, detail::Held held, bool permane
         throw std::invalid_argument(QStringLiteral("Cannot register a null instance of %1").arg(key.typeName).toStdString());
     while (Entry *old = entryFor(key)) {
         toolkitLog(QStringLiteral("Instance %1 is replaced").arg(old->describe()));
-        auto detached = detach(old);
-        closeAndDelete(std::exchange(detached->instance, {}), detached->describe());
+        retireOrDelete(detach(old), permanent ? QString() : currentScope());
     }
     auto entry = std::make_unique<Entry>(key);
     entry->instance = makeInstance(held);
@@ -139,10 +144,8 @@ void *Container::putHeld(const detail::Key &key, detail::Held held, bool permane
 
 void Container::putBuilder(const detail::Key &key, Builder builder, bool fenix)
 {
-    while (Entry *old = entryFor(key)) {
-        auto detached = detach(old);
-        closeAndDelete(std::exchange(detached->instance, {}), detached->describe());
-    }
+    while (Entry *old = entryFor(key))
+        retireOrDelete(detach(old), currentScope());
     auto entry = std::make_unique<Entry>(key);
     entry->builder = std::move(builder);
     entry->fenix = fenix;
@@ -151,9 +154,20 @@ void Container::putBuilder(const detail::Key &key, Builder builder, bool fenix)
     m_entries.push_back(std::move(entry));
 }
 
+void Container::noteHolder(Entry &entry) const
+{
+    if (entry.scope.isEmpty() || entry.permanent)
+        return;
+    const QString scope = currentScope();
+    if (!scope.isEmpty() && scope != entry.scope && !entry.holders.contains(scope))
+        entry.holders.append(scope);
+}
+
 void *Container::findHeld(const detail::Key &key, bool required)
 {
     Entry *entry = entryFor(key);
+    if (entry)
+        noteHolder(*entry);
     if (entry && entry->built() && entry->instance.held.qobject && !entry->instance.guard) {
         toolkitLog(QStringLiteral("Instance %1 was deleted outside the container").arg(entry->describe()), true);
         entry->instance = {};
@@ -247,9 +261,10 @@ void Container::initialize(quint64 seq)
 
 bool Container::hasKey(const detail::Key &key) const
 {
-    const Entry *entry = entryFor(key);
+    Entry *entry = entryFor(key);
     if (!entry)
         return false;
+    noteHolder(*entry);
     if (entry->built() && entry->instance.held.qobject && !entry->instance.guard)
         return bool(entry->builder);
     return true;
@@ -285,6 +300,11 @@ void Container::releaseScope(const QString &scopeKey)
 {
     if (scopeKey.isEmpty())
         return;
+    for (const std::unique_ptr<Entry> &e : m_entries) {
+        e->holders.removeAll(scopeKey);
+        if (e->scope == scopeKey && !e->holders.isEmpty())
+            e->scope = e->holders.takeLast();
+    }
     for (;;) {
         auto newest = std::find_if(m_entries.rbegin(), m_entries.rend(),
                                    [&](const std::unique_ptr<Entry> &e) { return e->scope == scopeKey; });
@@ -293,6 +313,26 @@ void Container::releaseScope(const QString &scopeKey)
         auto detached = detach(newest->get());
         closeAndDelete(std::exchange(detached->instance, {}), detached->describe());
     }
+    for (;;) {
+        auto newest = std::find_if(m_retired.rbegin(), m_retired.rend(),
+                                   [&](const std::unique_ptr<Entry> &e) { return e->scope == scopeKey; });
+        if (newest == m_retired.rend())
+            break;
+        std::unique_ptr<Entry> retired = std::move(*newest);
+        m_retired.erase(std::next(newest).base());
+        closeAndDelete(std::exchange(retired->instance, {}), retired->describe());
+    }
+}
+
+void Container::retireOrDelete(std::unique_ptr<Entry> old, const QString &newScope)
+{
+    // The route that registered it is still open (a route replacing itself registers its services
+    // before the page it replaces closes): that page keeps its instance until it goes.
+    if (old->built() && !old->scope.isEmpty() && old->scope != newScope) {
+        m_retired.push_back(std::move(old));
+        return;
+    }
+    closeAndDelete(std::exchange(old->instance, {}), old->describe());
 }
 
 void Container::beginProcessScope()
@@ -320,6 +360,13 @@ Container::ScopedNoRoute::~ScopedNoRoute()
 
 void Container::reset()
 {
+    // Kept instances go in registration order with the rest: newest first.
+    for (std::unique_ptr<Entry> &retired : m_retired) {
+        auto at = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const std::unique_ptr<Entry> &e) { return e->seq > retired->seq; });
+        m_entries.insert(at, std::move(retired));
+    }
+    m_retired.clear();
     while (!m_entries.empty()) {
         std::unique_ptr<Entry> last = std::move(m_entries.back());
         m_entries.pop_back();

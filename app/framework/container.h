@@ -92,7 +92,10 @@ Key keyOf(const QString &tag)
 ///
 /// Registrations made while a route is current (the scope provider returns its key) belong to that
 /// route and go when `releaseScope` is called for it; registrations made with no route current, or
-/// inside a `ScopedNoRoute`, or marked permanent, live until removed or `reset`.
+/// inside a `ScopedNoRoute`, or marked permanent, live until removed or `reset`. A route that looks
+/// up another route's registration while it is built shares it: released first, the owner hands
+/// it to that route instead of deleting it. A registration replaced from another route while its own
+/// route is open is no longer found, but its instance lives until that route is released.
 ///
 /// Single-threaded: use it from the UI thread only.
 class Container {
@@ -105,7 +108,8 @@ public:
     /// The process-wide container. It is never destroyed on its own: shutdown calls `reset`.
     static Container &instance();
 
-    /// Registers `instance` now, replacing (closing and deleting) any registration of the same key.
+    /// Registers `instance` now, replacing any registration of the same key (closed and deleted now,
+    /// or when its own route goes if another route replaces it).
     /// A permanent registration belongs to no route and is only removed with force.
     template <typename T>
     T &put(std::unique_ptr<T> instance, const QString &tag = {}, bool permanent = false)
@@ -196,6 +200,8 @@ private:
     bool removeKey(const detail::Key &key, bool force);
 
     Entry *entryFor(const detail::Key &key) const;
+    void noteHolder(Entry &entry) const;
+    void retireOrDelete(std::unique_ptr<Entry> old, const QString &newScope);
     Entry *entryBySeq(quint64 seq) const;
     std::unique_ptr<Entry> detach(const Entry *entry);
     QString currentScope() const;
@@ -203,6 +209,8 @@ private:
     void initialize(quint64 seq);
 
     std::vector<std::unique_ptr<Entry>> m_entries; // in registration order
+    // Instances replaced by another route while their own route is still open; they go with it.
+    std::vector<std::unique_ptr<Entry>> m_retired;
     std::function<QString()> m_scopeProvider;
     int m_processDepth = 0;
     quint64 m_nextSeq = 1;

@@ -331,4 +331,56 @@ TEST_F(ContainerTest, LazyBuilderThatLooksItselfUpFailsInsteadOfRecursing)
     EXPECT_TRUE(container.isRegistered<Service>("self"));
 }
 
+TEST_F(ContainerTest, AnInstanceReplacedFromAnotherRouteLivesUntilItsOwnRouteGoes)
+{
+    struct Case {
+        const char *what;
+        bool lazy; ///< replaced with lazyPut (and looked up) rather than put
+        const char *replacingScope;
+        QStringList afterReplace; ///< journal right after the replacement
+    };
+    const Case cases[] = {
+        { "put from another route", false, "route-2", { "new init" } },
+        { "lazyPut from another route", true, "route-2", { "new init" } },
+        { "put from the same route", false, "route-1", { "old close", "old deleted", "new init" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString scope = "route-1";
+        container.setScopeProvider([&] { return scope; });
+        container.put(make("old"));
+        journal.clear();
+        scope = c.replacingScope;
+        if (c.lazy)
+            container.lazyPut<Service>(builder("new"));
+        else
+            container.put(make("new"));
+        EXPECT_EQ(container.find<Service>().name(), "new");
+        EXPECT_EQ(journal, c.afterReplace);
+
+        journal.clear();
+        container.releaseScope("route-1");
+        if (scope == "route-1") {
+            EXPECT_EQ(journal, (QStringList{ "new close", "new deleted" }));
+        } else {
+            EXPECT_EQ(journal, (QStringList{ "old close", "old deleted" }));
+            EXPECT_EQ(container.find<Service>().name(), "new");
+        }
+        container.reset();
+        journal.clear();
+    }
+}
+
+TEST_F(ContainerTest, ResetAlsoClosesInstancesKeptForTheirRoute)
+{
+    QString scope = "route-1";
+    container.setScopeProvider([&] { return scope; });
+    container.put(make("old"));
+    scope = "route-2";
+    container.put(make("new"));
+    journal.clear();
+    container.reset();
+    EXPECT_EQ(journal, (QStringList{ "new close", "new deleted", "old close", "old deleted" }));
+}
+
 #include "container_test.moc"

@@ -89,6 +89,59 @@ TEST_F(RouteScopeTest, OffAllNamedReleasesEveryRemovedRoute)
     EXPECT_FALSE(container.isRegistered<OtherService>());
 }
 
+// A route whose binding registers its controller only when none is registered, as the feature
+// bindings do, and whose page finds it.
+fw::RoutePage sharingRoute(const QString &name, fw::Container &container, Closed &closed)
+{
+    return { name,
+        [&container](const fw::RouteContext &) {
+            container.find<PageService>(QStringLiteral("shared"));
+            return new QLabel("shared");
+        },
+        { [&container, &closed, name](const fw::RouteContext &) {
+            if (container.isRegistered<PageService>(QStringLiteral("shared")))
+                return;
+            container.lazyPut<PageService>(
+                [&closed, name] { return std::make_unique<PageService>(name, &closed); }, QStringLiteral("shared"));
+        } },
+        {} };
+}
+
+TEST_F(RouteScopeTest, AServiceFoundByTheRouteThatReplacesItsOwnerStaysWithTheNewRoute)
+{
+    nav.setRoutes({ sharingRoute(QStringLiteral("/a"), container, closed),
+        sharingRoute(QStringLiteral("/b"), container, closed), { QStringLiteral("/home"),
+            [](const fw::RouteContext &) { return new QLabel("home"); }, {}, {} } });
+    struct Step {
+        const char *what;
+        std::function<void()> go;
+        bool kept; ///< whether the service the first /a built is still registered afterwards
+    };
+    std::vector<std::optional<QCoro::Task<QVariant>>> open;
+    auto keep = [&open](QCoro::Task<QVariant> task) { open.emplace_back(std::move(task)); };
+    const Step steps[] = {
+        { "the route replaced by itself", [&] { keep(nav.offAllNamed(QStringLiteral("/a"))); }, true },
+        { "replaced by another route that shares it", [&] { keep(nav.offNamed(QStringLiteral("/b"))); }, true },
+        { "a route pushed over it, then popped", [&] {
+             keep(nav.toNamed(QStringLiteral("/a")));
+             testsupport::spinEvents(5);
+             nav.back();
+         },
+            true },
+        { "its last holder leaves", [&] { keep(nav.offAllNamed(QStringLiteral("/home"))); }, false },
+    };
+    keep(nav.offAllNamed(QStringLiteral("/a")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return container.tryFind<PageService>(QStringLiteral("shared")); }));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.go();
+        testsupport::spinEvents(20);
+        EXPECT_EQ(container.isRegistered<PageService>(QStringLiteral("shared")), step.kept);
+        EXPECT_EQ(closed.names.isEmpty(), step.kept) << closed.names.join(',').toStdString();
+    }
+    EXPECT_EQ(closed.names, QStringList{ QStringLiteral("/a") });
+}
+
 } // namespace
 
 #include "route_scope_test.moc"
