@@ -16,6 +16,7 @@
 #include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -354,5 +355,42 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
             << c.expected << " in " << dialogText().toStdString();
         window->modalLayer()->dismissAll();
         settle();
+    }
+}
+
+TEST_F(VocabularyScreensTest, AVisibilityChangeThatFailsSaysSoInTheAppsWords)
+{
+    signInAs("u1");
+    Json books = Json::array();
+    books.push_back(Json{ { "wordbookId", "c3" }, { "title", "我的分享" }, { "category", "用户分享" },
+        { "isPublic", 0 }, { "wordCount", 30 } });
+    server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
+    MyVocabularyPage::push();
+    ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
+    MyVocabularyPage *page = currentPage<MyVocabularyPage>();
+    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+    ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 1);
+    const CustomWordbook book = page->controller()->myCustomWordbooks.value().first();
+
+    struct Case {
+        const char *name;
+        Response answer;
+    };
+    const Case cases[] = {
+        { "no connection", Response::closeWithoutAnswer() },
+        { "not JSON", Response::text("<html>busy</html>") },
+        { "a JSON list", Response::json(QByteArrayLiteral("[1,2]")) },
+        { "server error", Response::json(500, QByteArrayLiteral("{\"error\":\"boom\"}")) },
+    };
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        takeToastsFromWindow(false);
+        clock->clock.advance(60'000); // apart from the previous case's toast
+        server->on("POST", QStringLiteral("/api/wordbooks/update"), c.answer);
+        runTask(page->_updateWordbookVisibility(book));
+        const QStringList toasts = takeToastsFromWindow(false);
+        ASSERT_EQ(toasts.size(), 1) << toasts.join('|').toStdString();
+        EXPECT_FALSE(toasts.first().contains(latin)) << toasts.first().toStdString();
     }
 }
