@@ -120,6 +120,17 @@ protected:
         });
     }
     QMap<QByteArray, QByteArray> plans;
+
+    /// The "my wordbooks" page opened over the server's list `books`, its load done.
+    MyVocabularyPage *openMyWordbooks(const Json &books)
+    {
+        server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
+        MyVocabularyPage::push();
+        EXPECT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
+        MyVocabularyPage *page = currentPage<MyVocabularyPage>();
+        EXPECT_TRUE(page && testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+        return page;
+    }
 };
 
 } // namespace
@@ -306,11 +317,8 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
         { "isPublic", 1 }, { "wordCount", 12 } });
     books.push_back(Json{ { "wordbookId", "c3" }, { "title", "我的分享" }, { "category", "用户分享" },
         { "isPublic", 0 }, { "wordCount", 30 } });
-    server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
-    MyVocabularyPage::push();
-    ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
-    MyVocabularyPage *page = currentPage<MyVocabularyPage>();
-    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+    MyVocabularyPage *page = openMyWordbooks(books);
+    ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 3);
     for (bool dark : { false, true }) {
         setDark(dark);
@@ -364,11 +372,8 @@ TEST_F(VocabularyScreensTest, AVisibilityChangeThatFailsSaysSoInTheAppsWords)
     Json books = Json::array();
     books.push_back(Json{ { "wordbookId", "c3" }, { "title", "我的分享" }, { "category", "用户分享" },
         { "isPublic", 0 }, { "wordCount", 30 } });
-    server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
-    MyVocabularyPage::push();
-    ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
-    MyVocabularyPage *page = currentPage<MyVocabularyPage>();
-    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+    MyVocabularyPage *page = openMyWordbooks(books);
+    ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 1);
     const CustomWordbook book = page->controller()->myCustomWordbooks.value().first();
 
