@@ -13,6 +13,8 @@
 #include "modules/custom_wordbook/word_search_page.h"
 #include "modules/vocabulary/widgets/add_more_books_card.h"
 #include "utils/dialog_utils.h"
+#include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -38,6 +40,14 @@ QScrollArea *myBooksScroll(const QString &name)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+/// "<what>: " and the app's text for `error`; the error's own words go to the log.
+QString failureText(const QString &what, const std::exception &error)
+{
+    LogUtils::printLog(QStringLiteral("MyVocabularyPage"),
+        what + QStringLiteral(": ") + QString::fromUtf8(error.what()), {}, LogLevel::error);
+    return what + QStringLiteral(": ") + NetworkUtils::getNetworkErrorMessage(error);
 }
 } // namespace
 
@@ -372,10 +382,10 @@ QCoro::Task<> MyVocabularyPage::_updateWordbookVisibility(CustomWordbook wordboo
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("操作失败") : message);
         }
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failureText(QStringLiteral("操作失败"), e);
     }
     if (!failure.isEmpty())
-        ToastUtils::showError(QStringLiteral("操作失败: ") + failure);
+        ToastUtils::showError(failure);
 }
 
 void MyVocabularyPage::_addToLearnPlan(const CustomWordbook &wordbook)
@@ -418,8 +428,8 @@ QCoro::Task<> MyVocabularyPage::_performAddToLearnPlan(CustomWordbook wordbook)
         if (added)
             ToastUtils::showSuccess(QStringLiteral("词书已成功添加到学习计划"));
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failureText(QStringLiteral("添加到学习计划失败"), e);
     }
     if (!failure.isEmpty())
-        ToastUtils::showError(QStringLiteral("添加到学习计划失败: ") + failure);
+        ToastUtils::showError(failure);
 }

@@ -290,6 +290,24 @@ TEST_F(MyAudioTest, DeletesAfterTheServerAgreesAndStopsWhatPlays)
     runTask(c.deletePronunciation(first));
     EXPECT_EQ(c.pronunciations.value().size(), 2) << "a refusal keeps the list";
     EXPECT_TRUE(waitUntil([this] { return toastMessages().contains(QStringLiteral("无权删除")); }));
+    // No answer, or one the app cannot read: the learner reads the app's network text.
+    struct Case {
+        const char *name;
+        Response answer;
+        const char *toast;
+    };
+    const Case failures[] = {
+        { "no connection", Response::closeWithoutAnswer(), "网络连接异常，请稍后重试" },
+        { "not JSON", Response::text("<html>busy</html>"), "网络错误，请检查网络连接" },
+    };
+    for (const Case &k : failures) {
+        SCOPED_TRACE(k.name);
+        server->on("POST", WordPronunciationApi::deletePath, k.answer);
+        runTask(c.deletePronunciation(first));
+        EXPECT_EQ(c.pronunciations.value().size(), 2) << "a failure keeps the list";
+        EXPECT_TRUE(waitUntil([this, &k] { return toastMessages().contains(QString::fromUtf8(k.toast)); }))
+            << toastMessages().join('|').toStdString();
+    }
 
     pump(c.playPronunciation(first));
     ASSERT_EQ(c.playingId.value(), 1);

@@ -16,6 +16,7 @@
 #include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -119,6 +120,17 @@ protected:
         });
     }
     QMap<QByteArray, QByteArray> plans;
+
+    /// The "my wordbooks" page opened over the server's list `books`, its load done.
+    MyVocabularyPage *openMyWordbooks(const Json &books)
+    {
+        server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
+        MyVocabularyPage::push();
+        EXPECT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
+        MyVocabularyPage *page = currentPage<MyVocabularyPage>();
+        EXPECT_TRUE(page && testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+        return page;
+    }
 };
 
 } // namespace
@@ -305,11 +317,8 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
         { "isPublic", 1 }, { "wordCount", 12 } });
     books.push_back(Json{ { "wordbookId", "c3" }, { "title", "我的分享" }, { "category", "用户分享" },
         { "isPublic", 0 }, { "wordCount", 30 } });
-    server->on("POST", QStringLiteral("/api/wordbooks/myCustomWordbooks"), Response::json(screensEnvelope(books)));
-    MyVocabularyPage::push();
-    ASSERT_TRUE(testsupport::waitUntil([] { return currentPage<MyVocabularyPage>() != nullptr; }));
-    MyVocabularyPage *page = currentPage<MyVocabularyPage>();
-    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isLoadingBooks(); }));
+    MyVocabularyPage *page = openMyWordbooks(books);
+    ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 3);
     for (bool dark : { false, true }) {
         setDark(dark);
@@ -354,5 +363,39 @@ TEST_F(VocabularyScreensTest, MyWordbooksPhoneAndGridAndTheirWordCountRules)
             << c.expected << " in " << dialogText().toStdString();
         window->modalLayer()->dismissAll();
         settle();
+    }
+}
+
+TEST_F(VocabularyScreensTest, AVisibilityChangeThatFailsSaysSoInTheAppsWords)
+{
+    signInAs("u1");
+    Json books = Json::array();
+    books.push_back(Json{ { "wordbookId", "c3" }, { "title", "我的分享" }, { "category", "用户分享" },
+        { "isPublic", 0 }, { "wordCount", 30 } });
+    MyVocabularyPage *page = openMyWordbooks(books);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->controller()->myCustomWordbooks.size(), 1);
+    const CustomWordbook book = page->controller()->myCustomWordbooks.value().first();
+
+    struct Case {
+        const char *name;
+        Response answer;
+    };
+    const Case cases[] = {
+        { "no connection", Response::closeWithoutAnswer() },
+        { "not JSON", Response::text("<html>busy</html>") },
+        { "a JSON list", Response::json(QByteArrayLiteral("[1,2]")) },
+        { "server error", Response::json(500, QByteArrayLiteral("{\"error\":\"boom\"}")) },
+    };
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        takeToastsFromWindow(false);
+        clock->clock.advance(60'000); // apart from the previous case's toast
+        server->on("POST", QStringLiteral("/api/wordbooks/update"), c.answer);
+        runTask(page->_updateWordbookVisibility(book));
+        const QStringList toasts = takeToastsFromWindow(false);
+        ASSERT_EQ(toasts.size(), 1) << toasts.join('|').toStdString();
+        EXPECT_FALSE(toasts.first().contains(latin)) << toasts.first().toStdString();
     }
 }

@@ -8,6 +8,7 @@
 #include "modules/word_actions/word_pronunciation_api.h"
 #include "utils/app_utils.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QPointer>
@@ -209,11 +210,11 @@ QCoro::Task<> MyAudioController::deletePronunciation(WordPronunciationModel mode
         } else {
             ToastUtils::showError(envelope && envelope->message && !envelope->message->isEmpty()
                     ? *envelope->message
-                    : response.statusMessage);
+                    : NetworkUtils::getNetworkErrorMessage(response.statusMessage));
         }
     } catch (...) {
         myAudioError(QStringLiteral("MyAudioController.deletePronunciation"), std::current_exception());
-        error = fw::describeException(std::current_exception());
+        error = NetworkUtils::getNetworkErrorMessage(std::current_exception());
     }
     if (error)
         ToastUtils::showError(QStringLiteral("删除失败: ") + *error);

@@ -289,7 +289,7 @@ TEST_F(HelpFeedbackTest, AFeedbackIsCreatedAndListedThroughOneSharedController)
     render(QStringLiteral("feedback_progress"));
 }
 
-TEST_F(HelpFeedbackTest, FailedCallsShowTheClientsMessagesAndKeepWhatWasThere)
+TEST_F(HelpFeedbackTest, FailedCallsShowTheAppsMessagesAndKeepWhatWasThere)
 {
     signIn({ .userId = QStringLiteral("u-1") });
     server->on("GET", kMine, testsupport::Response::json(listAnswer({ QStringLiteral("pending") })));
@@ -310,7 +310,10 @@ TEST_F(HelpFeedbackTest, FailedCallsShowTheClientsMessagesAndKeepWhatWasThere)
             QStringLiteral("错误: 获取反馈列表失败，请稍后重试") },
         { testsupport::Response::json(R"({"success":false,"code":5000,"message":"维护中"})"),
             QStringLiteral("错误: 获取反馈列表失败: 维护中") },
-        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 获取反馈列表失败: Internal Server Error") },
+        { testsupport::Response::json(500, R"({})"),
+            QStringLiteral("错误: 获取反馈列表失败: 网络错误，请检查网络连接") },
+        { testsupport::Response::closeWithoutAnswer(),
+            QStringLiteral("错误: 获取反馈列表失败: 网络连接异常，请稍后重试") },
         { testsupport::Response::text(""), QStringLiteral("错误: 获取反馈列表失败: 响应数据为空") },
     };
     for (const Case &k : lists) {
@@ -324,7 +327,8 @@ TEST_F(HelpFeedbackTest, FailedCallsShowTheClientsMessagesAndKeepWhatWasThere)
             QStringLiteral("错误: 提交反馈失败: ") },
         { testsupport::Response::json(R"({"success":true})"), QStringLiteral("错误: 提交反馈失败: ") },
         { testsupport::Response::text("oops"), QStringLiteral("错误: 提交反馈失败，请稍后重试") },
-        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: Internal Server Error") },
+        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: 网络错误，请检查网络连接") },
+        { testsupport::Response::closeWithoutAnswer(), QStringLiteral("错误: 提交反馈失败: 网络连接异常，请稍后重试") },
     };
     for (const Case &k : creates) {
         server->on("POST", kCreate, k.answer);
