@@ -396,12 +396,15 @@ QCoro::Task<HttpUtils::Hop> HttpUtils::_hop(
         } else if (mode == BodyMode::file && state->file) {
             writeHopChunk(reply, *state, call.downloadProgress, maxBytes);
             // A server that closes before the announced length can end without an error from Qt: a
-            // short body is no file. (A compressed answer announces its compressed size.)
+            // short body is no file, and a broken connection as when Qt notices the close itself.
+            // (A compressed answer announces its compressed size.)
             const QString encoding = hop.headers.value(QStringLiteral("content-encoding")).trimmed().toLower();
             const bool plainBody = encoding.isEmpty() || encoding == QLatin1String("identity");
             if (!state->sinkError && plainBody && state->total >= 0 && state->received != state->total)
-                state->sinkError = std::make_exception_ptr(HttpException(
-                    QStringLiteral("The answer ended after %1 of %2 bytes").arg(state->received).arg(state->total)));
+                state->sinkError = std::make_exception_ptr(SocketException(
+                    QStringLiteral("Connection closed by the server: the answer ended after %1 of %2 bytes")
+                        .arg(state->received)
+                        .arg(state->total)));
             if (!state->sinkError && !state->file->commit())
                 state->sinkError = std::make_exception_ptr(std::runtime_error(
                     ("FileSystemException: " + state->file->errorString() + ", path = '" + filePath + "'")
