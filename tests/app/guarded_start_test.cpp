@@ -1,6 +1,7 @@
 #include "startup_fixture.h"
 
 #include "guarded_start.h"
+#include "support/velmora_start.h"
 #include "utils/network_utils.h"
 
 #include <QCoreApplication>
@@ -161,13 +162,7 @@ TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ZORVIK_HOME"), home.path());
-    env.insert(QStringLiteral("ZORVIK_TOKEN_STORE"), QStringLiteral("file"));
-    env.insert(QStringLiteral("ZORVIK_API_BASE_URL"), QStringLiteral("http://127.0.0.1:1"));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("shot.png")));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("500"));
+    const QProcessEnvironment env = testsupport::velmoraOffscreenEnvironment(home.path(), 500);
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")),

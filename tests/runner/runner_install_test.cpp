@@ -2,6 +2,8 @@
 // entry (checked by desktop-file-validate), the AppStream description (checked by appstreamcli)
 // and the icon; the installed program starts the app. `cpack -G DEB` packs the same tree with the
 // packages it needs, and the program unpacked from the package starts too.
+#include "support/velmora_start.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -41,14 +43,7 @@ Ran runTool(const QString &program, const QStringList &args,
 /// The environment in which velmora starts offscreen, offline, and saves its first frame.
 QProcessEnvironment offscreenStart(const QTemporaryDir &home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ZORVIK_HOME"), home.path());
-    env.insert(QStringLiteral("ZORVIK_TOKEN_STORE"), QStringLiteral("file"));
-    env.insert(QStringLiteral("ZORVIK_API_BASE_URL"), QStringLiteral("http://127.0.0.1:1"));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("shot.png")));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
-    return env;
+    return testsupport::velmoraOffscreenEnvironment(home.path(), 300);
 }
 
 QString buildTree()

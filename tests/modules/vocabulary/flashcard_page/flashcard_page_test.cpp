@@ -104,6 +104,24 @@ protected:
             { "w3", QStringLiteral("книга"), QStringLiteral("书"), {}, {} },
             { "w4", QStringLiteral("окно"), QStringLiteral("窗户"), {}, {} } };
     }
+    // Waits for the card to turn, then checks its translation starts as given and lies whole in
+    // the back's scroll view.
+    void expectTurnedWithTranslationInView(FlashcardWidget *front, const QString &start)
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
+        settle();
+        QWidget *back = front->liveFace();
+        auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
+        ASSERT_TRUE(translation);
+        EXPECT_TRUE(translation->text().startsWith(start)) << translation->text().toStdString();
+        auto *scroll = back->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), scroll->viewport()->height())
+            << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
+            << " px view";
+    }
     QString theme(bool dark) const { return dark ? QStringLiteral("dark") : QStringLiteral("light"); }
 
     std::shared_ptr<FakeSpeech> loopSpeech = std::make_shared<FakeSpeech>();
@@ -418,19 +436,9 @@ TEST_F(FlashcardPageTest, ATurnedLongSentenceCardKeepsItsTranslationInView)
             FlashcardWidget *front = body()->frontCard();
             ASSERT_TRUE(front);
             QTest::mouseClick(front, Qt::LeftButton, {}, front->rect().center());
-            ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
-            settle();
-            QWidget *back = front->liveFace();
-            auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
-            ASSERT_TRUE(translation);
-            EXPECT_TRUE(translation->text().startsWith(QStringLiteral("这座古老的教堂")));
-            auto *scroll = back->findChild<QScrollArea *>();
-            ASSERT_TRUE(scroll);
-            const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
-            EXPECT_GE(shown.top(), 0);
-            EXPECT_LE(shown.bottom(), scroll->viewport()->height())
-                << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
-                << " px view";
+            expectTurnedWithTranslationInView(front, QStringLiteral("这座古老的教堂"));
+            if (HasFatalFailure())
+                return;
             shoot(name);
             closeWindow();
         }
@@ -456,19 +464,9 @@ TEST_F(FlashcardPageTest, ATurnedCardShowsItsTranslationAboveTheFold)
             FlashcardWidget *front = body()->frontCard();
             ASSERT_TRUE(front);
             controller->toggleCard();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return front->flipValue() == 1.0 && front->liveFace(); }, 3000));
-            settle();
-            QWidget *back = front->liveFace();
-            auto *translation = back->findChild<QLabel *>(QStringLiteral("flashcardBackTranslation"));
-            ASSERT_TRUE(translation);
-            EXPECT_TRUE(translation->text().startsWith(QStringLiteral("图书馆；")));
-            auto *scroll = back->findChild<QScrollArea *>();
-            ASSERT_TRUE(scroll);
-            const QRect shown(translation->mapTo(scroll->viewport(), QPoint()), translation->size());
-            EXPECT_GE(shown.top(), 0);
-            EXPECT_LE(shown.bottom(), scroll->viewport()->height())
-                << "the translation ends at " << shown.bottom() << " of a " << scroll->viewport()->height()
-                << " px view";
+            expectTurnedWithTranslationInView(front, QStringLiteral("图书馆；"));
+            if (HasFatalFailure())
+                return;
             shoot(name);
             closeWindow();
         }
