@@ -606,7 +606,8 @@ QCoro::Task<> TtsAudioPlayer::resume()
 QCoro::Task<> TtsAudioPlayer::setPlaybackRate(double rate)
 {
     try {
-        if (!_audioPlayer)
+        // A rate chosen before the first playback holds for it.
+        if (!ensureBackend())
             throw std::runtime_error("播放器未初始化");
         _audioPlayer->setPlaybackRate(rate);
         ttsAudioPlayerLog(QStringLiteral("设置播放速度: %1").arg(rate));

@@ -468,4 +468,22 @@ TEST(TtsAudioPlayerStartTest, BuildsItsBackendOnTheFirstPlaybackOnly)
     fw::AudioBackend::setFactory({});
 }
 
+// A rate set before anything was played builds the backend and holds for the first playback.
+TEST(TtsAudioPlayerStartTest, ARateSetBeforeTheFirstPlaybackHolds)
+{
+    testenv::freshZorvikHome();
+    std::vector<fw::FakeAudioBackend *> backends;
+    fw::AudioBackend::setFactory([&backends](QObject *parent) {
+        auto backend = std::make_unique<fw::FakeAudioBackend>(parent);
+        backends.push_back(backend.get());
+        return backend;
+    });
+    TtsAudioPlayer player;
+    player.onInit();
+    runTask(player.setPlaybackRate(1.5));
+    ASSERT_EQ(backends.size(), 1u);
+    EXPECT_EQ(backends.front()->playbackRate(), 1.5);
+    fw::AudioBackend::setFactory({});
+}
+
 } // namespace
