@@ -65,25 +65,25 @@ TEST_F(GuardedStartTest, HarmlessErrorTextsAreRecognisedCaseSensitivelyAnywhereI
         bool ignored;
     };
     const QList<Case> cases{
-        {QStringLiteral("Unhandled: SocketException: Connection failed (wrapped)"), true},
-        {QStringLiteral("socketexception: connection failed"), false},
-        {NetworkUtils::errorText(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused")), true},
-        {NetworkUtils::errorText(QNetworkReply::TimeoutError, {}), true},
-        {NetworkUtils::errorText(QNetworkReply::SslHandshakeFailedError, {}), true},
-        {NetworkUtils::errorText(QNetworkReply::RemoteHostClosedError, {}), true},
-        {QStringLiteral("QNetworkReply: Connection closed"), true},
-        {QStringLiteral("Network unreachable"), true},
-        {QStringLiteral("The remote host closed the connection"), true},
-        {QStringLiteral("Host not found"), true},
-        {QStringLiteral("QImageReader: Unsupported image format"), true},
-        {QStringLiteral("Unable to read image data"), true},
-        {QStringLiteral("Corrupt JPEG data: premature end of data segment"), true},
-        {QStringLiteral("QMediaPlayer::ResourceError"), true},
-        {QStringLiteral("Could not open audio device for playback."), true},
-        {serviceNotFoundText(), true},
-        {QStringLiteral("std::bad_alloc"), false},
-        {QStringLiteral("HttpException: HTTP exchange failed"), false},
-        {QString(), false},
+        { QStringLiteral("Unhandled: SocketException: Connection failed (wrapped)"), true },
+        { QStringLiteral("socketexception: connection failed"), false },
+        { NetworkUtils::errorText(QNetworkReply::ConnectionRefusedError, QStringLiteral("refused")), true },
+        { NetworkUtils::errorText(QNetworkReply::TimeoutError, {}), true },
+        { NetworkUtils::errorText(QNetworkReply::SslHandshakeFailedError, {}), true },
+        { NetworkUtils::errorText(QNetworkReply::RemoteHostClosedError, {}), true },
+        { QStringLiteral("QNetworkReply: Connection closed"), true },
+        { QStringLiteral("Network unreachable"), true },
+        { QStringLiteral("The remote host closed the connection"), true },
+        { QStringLiteral("Host not found"), true },
+        { QStringLiteral("QImageReader: Unsupported image format"), true },
+        { QStringLiteral("Unable to read image data"), true },
+        { QStringLiteral("Corrupt JPEG data: premature end of data segment"), true },
+        { QStringLiteral("QMediaPlayer::ResourceError"), true },
+        { QStringLiteral("Could not open audio device for playback."), true },
+        { serviceNotFoundText(), true },
+        { QStringLiteral("std::bad_alloc"), false },
+        { QStringLiteral("HttpException: HTTP exchange failed"), false },
+        { QString(), false },
     };
     EXPECT_TRUE(serviceNotFoundText().startsWith(QStringLiteral("Service not found: ")));
     for (const Case &c : cases) {
@@ -151,10 +151,9 @@ TEST_F(GuardedStartTest, CriticalQtMessagesAreRecordedAndReportedInALaterTurn)
 TEST_F(GuardedStartTest, CommandLineArgumentsOtherThanDeepLinksAreLoggedAndDropped)
 {
     LogCapture log;
-    const QStringList links = GuardedStart::acceptArguments(
-        {QStringLiteral("--bogus"), QStringLiteral("zorvik://word/1"), QStringLiteral("x"),
-         QStringLiteral("reroror://home")});
-    EXPECT_EQ(links, (QStringList{QStringLiteral("zorvik://word/1"), QStringLiteral("reroror://home")}));
+    const QStringList links = GuardedStart::acceptArguments({ QStringLiteral("--bogus"),
+        QStringLiteral("zorvik://word/1"), QStringLiteral("x"), QStringLiteral("reroror://home") });
+    EXPECT_EQ(links, (QStringList{ QStringLiteral("zorvik://word/1"), QStringLiteral("reroror://home") }));
     EXPECT_EQ(log.countContaining(QStringLiteral("忽略未知的命令行参数: --bogus x")), 1);
 }
 
@@ -166,7 +165,7 @@ TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora")),
-                  {QStringLiteral("--bogus")});
+        { QStringLiteral("--bogus") });
     ASSERT_TRUE(process.waitForFinished(30000)) << "velmora did not end";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -182,12 +181,9 @@ TEST(VelmoraStartTest, StartsWithAnUnknownArgumentAndLogsTheFirstFrame)
     EXPECT_TRUE(logText.contains(QStringLiteral("忽略未知的命令行参数: --bogus"))) << logText.toStdString();
     EXPECT_TRUE(logText.contains(QStringLiteral("首帧耗时: "))) << logText.toStdString();
     EXPECT_FALSE(logText.contains(QStringLiteral("服务初始化失败"))) << logText.toStdString();
-    // Qt Multimedia and espeak-ng come with the media module, which nothing before the first frame
-    // may load; the speech player loads it right after.
-    const qsizetype frameAt = logText.indexOf(QStringLiteral("首帧耗时: "));
-    const qsizetype mediaAt = logText.indexOf(QStringLiteral("媒体模块已加载: "));
-    EXPECT_GE(mediaAt, 0) << logText.toStdString();
-    EXPECT_GT(mediaAt, frameAt) << logText.toStdString();
+    // Qt Multimedia and espeak-ng come with the media module, which the start does not load: the
+    // first playback or voice does.
+    EXPECT_LT(logText.indexOf(QStringLiteral("媒体模块已加载: ")), 0) << logText.toStdString();
 }
 
 TEST(GuardedApplicationTest, AnExceptionFromAnEventHandlerEndsInTheZoneAndTheLoopGoesOn)
@@ -203,5 +199,6 @@ TEST(GuardedApplicationTest, AnExceptionFromAnEventHandlerEndsInTheZoneAndTheLoo
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().contains("event loop still running"));
-    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("未捕获的错误: helper event failure")));
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("未捕获的错误: helper event failure")));
 }

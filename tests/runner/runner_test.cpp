@@ -27,8 +27,8 @@ RunnerResult runRunner(const QString &program, const QStringList &args, const QP
         process.kill();
         process.waitForFinished();
     }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAllStandardError()) };
 }
 
 QProcessEnvironment offscreenEnv(const QString &home)
@@ -48,7 +48,7 @@ TEST(RunnerTest, StartsTheAppOffscreenAndExitsCleanlyWhenTheWindowCloses)
     QProcessEnvironment env = offscreenEnv(home.path());
     env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), shot);
     env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
-    const RunnerResult run = runRunner(builtRunner(), {QStringLiteral("--some-argument")}, env);
+    const RunnerResult run = runRunner(builtRunner(), { QStringLiteral("--some-argument") }, env);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
     EXPECT_FALSE(QDir(home.filePath(QStringLiteral("support/log"))).entryList(QDir::Files).isEmpty());
@@ -65,9 +65,9 @@ TEST(RunnerTest, MissingModuleOrEntryExitsOneWithAClearMessage)
     QFile libc(QStringLiteral("/lib/x86_64-linux-gnu/libm.so.6"));
     ASSERT_TRUE(libc.open(QIODevice::ReadOnly));
     const Case cases[] = {
-        {"no module", {}, "cannot load the application module"},
-        {"garbage module", "not an elf file", "cannot load the application module"},
-        {"module without the engine table", libc.readAll(), "has no engine table"},
+        { "no module", {}, "cannot load the application module" },
+        { "garbage module", "not an elf file", "cannot load the application module" },
+        { "module without the engine table", libc.readAll(), "has no engine table" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,9 +86,9 @@ TEST(RunnerTest, MissingModuleOrEntryExitsOneWithAClearMessage)
     }
 }
 
-// Loading the offline voice data is start-up work the splash does not need: it begins only once
-// the first page has been painted.
-TEST(RunnerTest, TheOfflineVoiceLoadsOnlyAfterTheFirstPageIsPainted)
+// Loading the offline voice data is work neither the splash nor the home needs: it waits for the
+// first voice made, so a run that speaks nothing offline never loads it.
+TEST(RunnerTest, TheOfflineVoiceIsNotLoadedByTheStart)
 {
     QTemporaryDir home;
     QProcessEnvironment env = offscreenEnv(home.path());
@@ -103,9 +103,6 @@ TEST(RunnerTest, TheOfflineVoiceLoadsOnlyAfterTheFirstPageIsPainted)
         if (file.open(QIODevice::ReadOnly))
             log += QString::fromUtf8(file.readAll());
     }
-    const qsizetype firstFrame = log.indexOf(QStringLiteral("首帧耗时"));
-    const qsizetype voice = log.indexOf(QStringLiteral("Sherpa 绑定初始化"));
-    ASSERT_GE(firstFrame, 0) << log.toStdString();
-    ASSERT_GE(voice, 0) << "the voice still loads after the first frame\n" << log.toStdString();
-    EXPECT_LT(firstFrame, voice) << log.toStdString();
+    ASSERT_GE(log.indexOf(QStringLiteral("首帧耗时")), 0) << log.toStdString();
+    EXPECT_LT(log.indexOf(QStringLiteral("Sherpa 绑定初始化")), 0) << log.toStdString();
 }

@@ -70,6 +70,10 @@ QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
             if (!self)
                 co_return false;
             if (ok)
+                co_await _ensureBindingsFor(key);
+            if (!self)
+                co_return false;
+            if (ok)
                 _ensureEngineReady(key);
         } else {
             const QString dir = m_modelPaths.value(key);
@@ -84,6 +88,9 @@ QCoro::Task<bool> SherpaOnnxTtsService::downloadModel(QString key)
             if (!self)
                 co_return false;
             // The installed voice itself must load; the default voice of the language is not needed.
+            co_await _ensureBindingsFor(key);
+            if (!self)
+                co_return false;
             _ensureEngineReady(key);
             ok = true;
         }
@@ -149,6 +156,9 @@ QCoro::Task<> SherpaOnnxTtsService::_fetchAndInstall(QString key, QString progre
         currentKey.set(QString());
         QFile::remove(archivePath);
         // The marker is the last step: only a voice the engine could load counts as installed.
+        co_await _ensureBindingsFor(key);
+        if (!self)
+            co_return;
         _ensureEngineReady(key);
         _writeFileAtomic(QDir(dir).filePath(kOkMarker), QByteArrayLiteral("ok"));
     } catch (...) {

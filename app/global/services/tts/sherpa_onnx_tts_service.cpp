@@ -44,8 +44,8 @@ constexpr int kMaxBatchLength = 72;
 
 const QStringList &modelKeys()
 {
-    static const QStringList keys{QStringLiteral("ru"), QStringLiteral("ru_ruslan"), QStringLiteral("ru_dmitri"),
-                                  QStringLiteral("zh"), QStringLiteral("zh_alt")};
+    static const QStringList keys{ QStringLiteral("ru"), QStringLiteral("ru_ruslan"), QStringLiteral("ru_dmitri"),
+        QStringLiteral("zh"), QStringLiteral("zh_alt") };
     return keys;
 }
 
@@ -73,13 +73,14 @@ QString withClosingStop(const QString &trimmed)
     const QString prefix = (!trimmed.contains(QLatin1Char(' ')) && isRussianWord(trimmed))
         ? QStringLiteral("检测到俄语单词，追加句号: ")
         : QStringLiteral("检测到俄语短文本，添加句号: ");
-    sherpaonnx::log(QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
+    sherpaonnx::log(
+        QStringLiteral("punctuation"), prefix + quoted(trimmed) + QStringLiteral(" -> ") + quoted(processed));
     return processed;
 }
 
 /// The first chunk led by silence: voiceless onsets get swallowed by some players at the very start.
-std::vector<float> guardedFirstChunk(const QString &batch, const QString &engineText, const std::vector<float> &samples,
-                                     int sampleRate)
+std::vector<float> guardedFirstChunk(
+    const QString &batch, const QString &engineText, const std::vector<float> &samples, int sampleRate)
 {
     const std::size_t window = std::min<std::size_t>(std::size_t(std::lround(0.3 * sampleRate)), samples.size());
     float maxAmplitude = 0.0f;
@@ -106,7 +107,9 @@ std::vector<float> guardedFirstChunk(const QString &batch, const QString &engine
 
 } // namespace
 
-SherpaOnnxTtsService::SherpaOnnxTtsService(QObject *parent) : QObject(parent) {}
+SherpaOnnxTtsService::SherpaOnnxTtsService(QObject *parent) : QObject(parent)
+{
+}
 
 SherpaOnnxTtsService::~SherpaOnnxTtsService() = default;
 
@@ -122,9 +125,8 @@ void SherpaOnnxTtsService::onInit()
     m_initStarted = true;
     // Loading the voice data competes with the first page for the processor; it is not needed
     // before that page is shown.
-    fw::FirstFrame::after(this, [this] {
-        fw::fireAndForget(_initService(), QStringLiteral("SherpaOnnxTtsService._initService"));
-    });
+    fw::FirstFrame::after(
+        this, [this] { fw::fireAndForget(_initService(), QStringLiteral("SherpaOnnxTtsService._initService")); });
 }
 
 QCoro::Task<> SherpaOnnxTtsService::initFuture()
@@ -144,11 +146,11 @@ void SherpaOnnxTtsService::setEngineFactory(fw::OfflineTtsEngineFactory factory)
 QString SherpaOnnxTtsService::archiveNameFor(const QString &key)
 {
     static const QHash<QString, QString> archives{
-        {QStringLiteral("ru"), QStringLiteral("vits-piper-ru_RU-irina-medium.tar.bz2")},
-        {QStringLiteral("ru_ruslan"), QStringLiteral("vits-piper-ru_RU-ruslan-medium.tar.bz2")},
-        {QStringLiteral("ru_dmitri"), QStringLiteral("vits-piper-ru_RU-dmitri-medium.tar.bz2")},
-        {QStringLiteral("zh"), QStringLiteral("vits-zh-hf-fanchen-C.tar.bz2")},
-        {QStringLiteral("zh_alt"), QStringLiteral("vits-zh-hf-theresa.tar.bz2")},
+        { QStringLiteral("ru"), QStringLiteral("vits-piper-ru_RU-irina-medium.tar.bz2") },
+        { QStringLiteral("ru_ruslan"), QStringLiteral("vits-piper-ru_RU-ruslan-medium.tar.bz2") },
+        { QStringLiteral("ru_dmitri"), QStringLiteral("vits-piper-ru_RU-dmitri-medium.tar.bz2") },
+        { QStringLiteral("zh"), QStringLiteral("vits-zh-hf-fanchen-C.tar.bz2") },
+        { QStringLiteral("zh_alt"), QStringLiteral("vits-zh-hf-theresa.tar.bz2") },
     };
     return archives.value(key);
 }
@@ -157,13 +159,12 @@ QString SherpaOnnxTtsService::archiveNameFor(const QString &key)
 
 QCoro::Task<> SherpaOnnxTtsService::_initService()
 {
-    QPointer<SherpaOnnxTtsService> self(this);
     std::exception_ptr error;
     try {
         m_rootDir = QDir(fw::AppPaths::documentsDir()).filePath(QStringLiteral("sherpa_tts"));
         m_modelsDir = QDir(m_rootDir).filePath(QStringLiteral("models"));
         m_cacheDir = QDir(m_rootDir).filePath(QStringLiteral("cache"));
-        for (const QString &dir : {m_modelsDir, m_cacheDir}) {
+        for (const QString &dir : { m_modelsDir, m_cacheDir }) {
             if (!QDir().mkpath(dir))
                 throw std::runtime_error(("无法创建目录: " + dir).toStdString());
         }
@@ -171,28 +172,6 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
             m_modelPaths.insert(key, QDir(m_modelsDir).filePath(key));
     } catch (...) {
         error = std::current_exception();
-    }
-
-    if (!error && !m_bindingsInitialized) {
-        // Loading the voice data takes a while; keep it off the UI thread.
-        QFuture<QString> future = QtConcurrent::run([]() -> QString {
-            try {
-                fw::OfflineTtsEngine::initBindings();
-                return {};
-            } catch (const std::exception &e) {
-                return QString::fromUtf8(e.what()).isEmpty() ? QStringLiteral("unknown") : QString::fromUtf8(e.what());
-            }
-        });
-        const QString bindingError = co_await future;
-        if (!self)
-            co_return;
-        if (bindingError.isEmpty()) {
-            m_bindingsInitialized = true;
-            sherpaonnx::log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
-        } else {
-            sherpaonnx::log(
-                QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
-        }
     }
 
     m_initDone = true;
@@ -204,6 +183,40 @@ QCoro::Task<> SherpaOnnxTtsService::_initService()
         _restoreVariants();
     }
     Q_EMIT initFinished();
+    co_return;
+}
+
+// The voice's libraries and data (the media module, espeak-ng) are loaded by the first voice
+// made, not at start-up: most runs never speak offline, and they hold several megabytes.
+QCoro::Task<> SherpaOnnxTtsService::_ensureBindingsFor(QString key)
+{
+    if (m_bindingsInitialized || m_engineFactory || m_engines.contains(key))
+        co_return;
+    QPointer<SherpaOnnxTtsService> self(this);
+    if (!m_bindingsLoading) {
+        // Loading the voice data takes a while; keep it off the UI thread.
+        m_bindingsLoading = QtConcurrent::run([]() -> QString {
+            try {
+                fw::OfflineTtsEngine::initBindings();
+                return {};
+            } catch (const std::exception &e) {
+                return QString::fromUtf8(e.what()).isEmpty() ? QStringLiteral("unknown") : QString::fromUtf8(e.what());
+            }
+        });
+    }
+    // Callers that come while it loads wait for the same load.
+    QFuture<QString> loading = *m_bindingsLoading;
+    const QString bindingError = co_await loading;
+    if (!self || m_bindingsInitialized)
+        co_return;
+    m_bindingsLoading.reset();
+    if (bindingError.isEmpty()) {
+        m_bindingsInitialized = true;
+        sherpaonnx::log(QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化完成"));
+    } else {
+        sherpaonnx::log(
+            QStringLiteral("bindings"), QStringLiteral("Sherpa 绑定初始化失败: ") + bindingError, LogLevel::error);
+    }
 }
 
 void SherpaOnnxTtsService::_restoreVariants()
@@ -261,8 +274,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::synthesizeToFile(QStri
     co_return path;
 }
 
-QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString language, QString original,
-                                                                     QString trimmed, double rate)
+QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(
+    QString language, QString original, QString trimmed, double rate)
 {
     QPointer<SherpaOnnxTtsService> self(this);
     const bool chinese = language.toLower().startsWith(QLatin1String("zh"));
@@ -277,6 +290,9 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
             QStringLiteral("模型未就绪(") + key + QStringLiteral(")，请先在设置中手动下载"), LogLevel::warn);
         co_return std::nullopt;
     }
+    co_await _ensureBindingsFor(key);
+    if (!self)
+        co_return std::nullopt;
     std::shared_ptr<fw::OfflineTtsEngine> engine = _ensureEngineReady(key);
 
     const double speed = std::clamp(0.7 * rate + 0.65, 0.5, 1.1);
@@ -296,7 +312,7 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
         co_return filePath;
     }
 
-    const QStringList batches = shortText ? QStringList{processed} : _splitTextToBatches(processed, lang);
+    const QStringList batches = shortText ? QStringList{ processed } : _splitTextToBatches(processed, lang);
 
     ChunksEncodeParams params;
     int sampleRate = 22050;
@@ -304,14 +320,14 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     for (const QString &batch : batches) {
         const QString engineText = (firstChunk && !batch.isEmpty()) ? QStringLiteral("   ") + batch : batch;
         // The voice runs on a worker; the UI loop stays free while each batch is spoken.
-        QFuture<std::pair<fw::GeneratedAudio, QString>> future =
-            QtConcurrent::run([engine, engineText, speed]() -> std::pair<fw::GeneratedAudio, QString> {
-                try {
-                    return {engine->generate(engineText, 0, speed), QString()};
-                } catch (const std::exception &e) {
-                    return {fw::GeneratedAudio{}, QString::fromUtf8(e.what())};
-                }
-            });
+        QFuture<std::pair<fw::GeneratedAudio, QString>> future
+            = QtConcurrent::run([engine, engineText, speed]() -> std::pair<fw::GeneratedAudio, QString> {
+                  try {
+                      return { engine->generate(engineText, 0, speed), QString() };
+                  } catch (const std::exception &e) {
+                      return { fw::GeneratedAudio{}, QString::fromUtf8(e.what()) };
+                  }
+              });
         std::pair<fw::GeneratedAudio, QString> generated = co_await future;
         if (!self)
             co_return std::nullopt;
@@ -331,9 +347,8 @@ QCoro::Task<std::optional<QString>> SherpaOnnxTtsService::_synthesize(QString la
     }
     params.sampleRate = sampleRate;
 
-    QFuture<QByteArray> encoding = QtConcurrent::run([params = std::move(params)] {
-        return _encodeWavFromChunksIsolate(params);
-    });
+    QFuture<QByteArray> encoding
+        = QtConcurrent::run([params = std::move(params)] { return _encodeWavFromChunksIsolate(params); });
     const QByteArray wav = co_await encoding;
     if (!self)
         co_return std::nullopt;
@@ -352,7 +367,7 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
     const std::optional<QString> tokens = _maybeFind(dir, QStringLiteral("tokens.txt"));
     if (!model || !tokens) {
         throw std::runtime_error((QStringLiteral("模型文件缺失: ") + model.value_or(QStringLiteral("null"))
-                                  + QStringLiteral(", ") + tokens.value_or(QStringLiteral("null")))
+            + QStringLiteral(", ") + tokens.value_or(QStringLiteral("null")))
                                      .toStdString());
     }
     const QString lexicon = _maybeFind(dir, QStringLiteral("lexicon.txt")).value_or(QString());
@@ -370,8 +385,8 @@ std::shared_ptr<fw::OfflineTtsEngine> SherpaOnnxTtsService::_ensureEngineReady(c
         QStringLiteral("引擎配置: model=") + *model + QStringLiteral(", tokens=") + *tokens
             + QStringLiteral(", dataDir=") + dataDir + QStringLiteral(", lexicon=") + lexicon);
 
-    std::shared_ptr<fw::OfflineTtsEngine> engine =
-        m_engineFactory ? m_engineFactory(config) : fw::OfflineTtsEngine::create(config);
+    std::shared_ptr<fw::OfflineTtsEngine> engine
+        = m_engineFactory ? m_engineFactory(config) : fw::OfflineTtsEngine::create(config);
     if (!engine)
         throw std::runtime_error("引擎创建失败");
     m_engines.insert(key, engine);
@@ -405,7 +420,8 @@ QString SherpaOnnxTtsService::_formatRate(double rate)
 
 QString SherpaOnnxTtsService::_buildCacheKey(const QString &language, const QString &text, double rate)
 {
-    const QString source = QStringLiteral("v9|") + language + QLatin1Char('|') + _formatRate(rate) + QLatin1Char('|') + text;
+    const QString source
+        = QStringLiteral("v9|") + language + QLatin1Char('|') + _formatRate(rate) + QLatin1Char('|') + text;
     const QByteArray digest = QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex();
     return language + QLatin1Char('_') + QString::fromLatin1(digest);
 }
@@ -419,7 +435,7 @@ QStringList SherpaOnnxTtsService::_splitTextToBatches(const QString &text, const
             pieces << piece;
     }
     if (pieces.isEmpty())
-        return {text};
+        return { text };
 
     const QString joiner = language == QLatin1String("ru") ? QStringLiteral(", ") : QStringLiteral("，");
     QStringList batches;
@@ -452,11 +468,12 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
                 QStringLiteral("clearCache.missing"), QStringLiteral("缓存目录不存在，无需清理: ") + m_cacheDir);
             co_return;
         }
-        const QFileInfoList entries =
-            QDir(m_cacheDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QFileInfoList entries
+            = QDir(m_cacheDir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo &entry : entries) {
-            const bool removed = (entry.isDir() && !entry.isSymLink()) ? QDir(entry.absoluteFilePath()).removeRecursively()
-                                                                        : QFile::remove(entry.absoluteFilePath());
+            const bool removed = (entry.isDir() && !entry.isSymLink())
+                ? QDir(entry.absoluteFilePath()).removeRecursively()
+                : QFile::remove(entry.absoluteFilePath());
             if (!removed) {
                 sherpaonnx::log(QStringLiteral("clearCache.failed"),
                     QStringLiteral("删除缓存文件失败: ") + entry.absoluteFilePath() + QStringLiteral(", 错误: ")
@@ -466,9 +483,8 @@ QCoro::Task<> SherpaOnnxTtsService::clearCache()
         }
         sherpaonnx::log(QStringLiteral("clearCache.done"), QStringLiteral("Sherpa TTS 音频缓存已清理"));
     } catch (...) {
-        LogUtils::printErrorStack(
-            QStringLiteral("清理缓存失败: ") + sherpaonnx::errorText(std::current_exception()), QString(),
-            QStringLiteral("SherpaOnnxTtsService.clearCache"));
+        LogUtils::printErrorStack(QStringLiteral("清理缓存失败: ") + sherpaonnx::errorText(std::current_exception()),
+            QString(), QStringLiteral("SherpaOnnxTtsService.clearCache"));
     }
 }
 
@@ -480,7 +496,8 @@ void SherpaOnnxTtsService::setRuModelVariant(const QString &variant)
         return;
     ruModelVariant.set(variant);
     if (SpService *sp = fw::Container::instance().tryFind<SpService>(); sp && sp->isInitialized())
-        fw::fireAndForget(sp->setString(kRuVariantKey, variant), QStringLiteral("SherpaOnnxTtsService.setRuModelVariant"));
+        fw::fireAndForget(
+            sp->setString(kRuVariantKey, variant), QStringLiteral("SherpaOnnxTtsService.setRuModelVariant"));
     if (variant == QLatin1String("irina"))
         return;
     const QString key = variant == QLatin1String("ruslan") ? QStringLiteral("ru_ruslan") : QStringLiteral("ru_dmitri");
@@ -495,12 +512,13 @@ void SherpaOnnxTtsService::setZhModelVariant(const QString &variant)
         return;
     zhModelVariant.set(variant);
     if (SpService *sp = fw::Container::instance().tryFind<SpService>(); sp && sp->isInitialized())
-        fw::fireAndForget(sp->setString(kZhVariantKey, variant), QStringLiteral("SherpaOnnxTtsService.setZhModelVariant"));
+        fw::fireAndForget(
+            sp->setString(kZhVariantKey, variant), QStringLiteral("SherpaOnnxTtsService.setZhModelVariant"));
     if (variant != QLatin1String("alt"))
         return;
     fw::microtask(this, [this] {
-        fw::fireAndForget(_offerVariantIfMissing(QStringLiteral("zh_alt")),
-                          QStringLiteral("SherpaOnnxTtsService.setZhModelVariant"));
+        fw::fireAndForget(
+            _offerVariantIfMissing(QStringLiteral("zh_alt")), QStringLiteral("SherpaOnnxTtsService.setZhModelVariant"));
     });
 }
 

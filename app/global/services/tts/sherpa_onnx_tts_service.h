@@ -5,6 +5,7 @@
 #include "framework/platform/offline_tts_engine.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -72,16 +73,16 @@ public:
     /// Replaces the engine builder (tests); empty restores the espeak-ng backed one.
     void setEngineFactory(fw::OfflineTtsEngineFactory factory);
 
-    fw::Observable<QString> ruModelVariant{QStringLiteral("irina")};
-    fw::Observable<QString> zhModelVariant{QStringLiteral("default")};
+    fw::Observable<QString> ruModelVariant{ QStringLiteral("irina") };
+    fw::Observable<QString> zhModelVariant{ QStringLiteral("default") };
 
-    fw::Observable<bool> downloading{false};
-    fw::Observable<double> downloadProgress{0.0};
+    fw::Observable<bool> downloading{ false };
+    fw::Observable<double> downloadProgress{ 0.0 };
     /// The key being fetched, an alternative voice shown as its language's default key ("ru", "zh");
     /// empty when idle.
     fw::Observable<QString> currentKey;
-    fw::Observable<bool> extracting{false};
-    fw::Observable<double> extractionProgress{0.0};
+    fw::Observable<bool> extracting{ false };
+    fw::Observable<double> extractionProgress{ 0.0 };
 
 Q_SIGNALS:
     /// The initialisation finished, successfully or not.
@@ -121,12 +122,14 @@ private:
     static QByteArray _encodeWavFromChunksIsolate(const ChunksEncodeParams &params);
     static std::vector<float> _concatSamples(const std::vector<std::vector<float>> &chunks);
     static std::vector<float> _padSamples(const std::vector<float> &samples, int sampleRate, int leadingMs = 80,
-                                          int trailingMs = 320, int minDurationMs = 900);
+        int trailingMs = 320, int minDurationMs = 900);
     static QByteArray _encodeWavPcm16(const std::vector<float> &samples, int sampleRate);
 
+    QCoro::Task<> _ensureBindingsFor(QString key);
     QCoro::Task<bool> _ensureModelReady(QString key, bool allowDownload);
     QCoro::Task<> _fetchAndInstall(QString key, QString progressKey);
-    QCoro::Task<> _downloadWithProgress(QString url, QString targetFile, std::function<void(qint64, qint64)> onProgress);
+    QCoro::Task<> _downloadWithProgress(
+        QString url, QString targetFile, std::function<void(qint64, qint64)> onProgress);
     QCoro::Task<> _extractTarBz2(QString archivePath, QString targetDir);
     static ExtractResult _extractTarBz2Isolate(const ExtractParams &params);
     static void _clearModelDir(const QString &dir);
@@ -140,6 +143,7 @@ private:
     QHash<QString, QString> m_modelPaths;
     QHash<QString, std::shared_ptr<fw::OfflineTtsEngine>> m_engines;
     bool m_bindingsInitialized = false;
+    std::optional<QFuture<QString>> m_bindingsLoading;
     bool m_initStarted = false;
     bool m_initDone = false;
     std::exception_ptr m_initError;

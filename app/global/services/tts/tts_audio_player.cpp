@@ -6,7 +6,6 @@
 #include "framework/clock.h"
 #include "framework/completion.h"
 #include "framework/container.h"
-#include "framework/first_frame.h"
 #include "utils/log_utils.h"
 
 #include <QDateTime>
@@ -90,17 +89,19 @@ TtsAudioPlayer &TtsAudioPlayer::to()
 
 void TtsAudioPlayer::onInit()
 {
-    if (_audioPlayer) {
+    if (_audioPlayer)
         setUpBackend();
-        return;
-    }
-    // Building the backend loads the media module and asks the system for its audio outputs: work
-    // the first page does not need.
-    fw::FirstFrame::after(this, [this] {
-        if (m_disposed || _audioPlayer)
-            return;
+}
+
+// Building the backend loads the media module (Qt Multimedia, the sound server's client) and asks
+// the system for its audio outputs: several megabytes that wait for the first playback.
+bool TtsAudioPlayer::ensureBackend()
+{
+    if (m_disposed)
+        return false;
+    if (!_audioPlayer)
         setUpBackend();
-    });
+    return _audioPlayer != nullptr;
 }
 
 void TtsAudioPlayer::setUpBackend()
@@ -261,7 +262,7 @@ QCoro::Task<bool> TtsAudioPlayer::playAudio(QString filePath)
     } catch (const std::exception &e) {
         ttsAudioPlayerLog(QStringLiteral("文件校验失败: ") + QString::fromUtf8(e.what()));
     }
-    if (m_disposed || !_audioPlayer) {
+    if (!ensureBackend()) {
         ttsAudioPlayerLog(QStringLiteral("播放音频失败: 播放器未初始化"));
         co_return false;
     }
@@ -367,7 +368,7 @@ QCoro::Task<bool> TtsAudioPlayer::playAudioStream(QByteArray audioBytes, qint64 
         ttsAudioPlayerLog(QStringLiteral("音频流大小异常: %1 字节").arg(audioBytes.size()));
         co_return false;
     }
-    if (m_disposed || !_audioPlayer) {
+    if (!ensureBackend()) {
         ttsAudioPlayerLog(QStringLiteral("播放音频流异常: 播放器未初始化"));
         co_return false;
     }
@@ -605,7 +606,8 @@ QCoro::Task<> TtsAudioPlayer::resume()
 QCoro::Task<> TtsAudioPlayer::setPlaybackRate(double rate)
 {
     try {
-        if (!_audioPlayer)
+        // A rate chosen before the first playback holds for it.
+        if (!ensureBackend())
             throw std::runtime_error("播放器未初始化");
         _audioPlayer->setPlaybackRate(rate);
         ttsAudioPlayerLog(QStringLiteral("设置播放速度: %1").arg(rate));

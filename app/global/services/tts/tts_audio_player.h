@@ -78,16 +78,17 @@ public:
     /// The "tts_temp" folder; throws std::runtime_error when it cannot be made.
     QString ensureTempDirectory();
 
-    fw::Observable<qint64> duration{0};
-    fw::Observable<qint64> position{0};
-    fw::Observable<bool> isPlaying{false};
-    fw::Observable<bool> isPaused{false};
-    fw::Observable<TtsState> ttsState{TtsState::stopped};
+    fw::Observable<qint64> duration{ 0 };
+    fw::Observable<qint64> position{ 0 };
+    fw::Observable<bool> isPlaying{ false };
+    fw::Observable<bool> isPaused{ false };
+    fw::Observable<TtsState> ttsState{ TtsState::stopped };
 
 private:
     struct Waiter;
 
     void setUpBackend();
+    bool ensureBackend();
     void subscribe();
     void unsubscribe();
     void onBackendState(fw::AudioBackend::PlayerState state);

@@ -1,5 +1,7 @@
 #include "tts_offline_fixture.h"
 
+#include "framework/platform/media_module.h"
+
 #include "utils/sp_service.h"
 
 #include <QCryptographicHash>
@@ -28,7 +30,7 @@ QString md5Name(const QString &lang, const QString &source)
 
 } // namespace
 
-class OfflineSynthesis : public OfflineFixture {};
+class OfflineSynthesis : public OfflineFixture { };
 
 // The whole offline road: a served archive is installed, espeak-ng speaks, the WAV is cached.
 TEST_F(OfflineSynthesis, InstalledModelSpeaksThroughEspeakIntoCachedWav)
@@ -44,7 +46,8 @@ TEST_F(OfflineSynthesis, InstalledModelSpeaksThroughEspeakIntoCachedWav)
     struct Case {
         QString lang, text, processed;
     };
-    const std::vector<Case> cases{{"ru", "Привет", "Привет."}, {"zh", "ni3 hao3", "ni3 hao3"}, {"zh-CN", "你好", "你好"}};
+    const std::vector<Case> cases{ { "ru", "Привет", "Привет." }, { "zh", "ni3 hao3", "ni3 hao3" },
+        { "zh-CN", "你好", "你好" } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const std::optional<QString> path = runTask(service->synthesizeToFile(c.lang, c.text, 0.0), 30000);
@@ -65,7 +68,7 @@ TEST_F(OfflineSynthesis, InstalledModelSpeaksThroughEspeakIntoCachedWav)
         EXPECT_GT(peak(wav), 1000) << "espeak-ng produced silence";
         // 80 ms lead plus the first-chunk guard stay silent.
         const auto lead = std::max_element(wav.samples.begin(), wav.samples.begin() + int(0.5 * 22050),
-                                           [](qint16 a, qint16 b) { return std::abs(a) < std::abs(b); });
+            [](qint16 a, qint16 b) { return std::abs(a) < std::abs(b); });
         EXPECT_EQ(*lead, 0);
     }
 
@@ -82,6 +85,28 @@ TEST_F(OfflineSynthesis, InstalledModelSpeaksThroughEspeakIntoCachedWav)
     EXPECT_TRUE(QDir(service->cacheDir()).isEmpty());
 }
 
+// Starting the service loads no voice library: the first voice made does, once, however many
+// ask for it at the same time.
+TEST_F(OfflineSynthesis, VoiceLibrariesLoadWithTheFirstVoiceNotAtStart)
+{
+    const QString loadedLine = QStringLiteral("Sherpa 绑定初始化完成");
+    EXPECT_FALSE(logged(loadedLine)) << "the voice libraries were loaded by the service's start";
+    installLocally("ru");
+    installLocally("zh");
+    EXPECT_FALSE(logged(loadedLine));
+
+    auto first = service->synthesizeToFile("ru", "Привет", 0.0);
+    auto second = service->synthesizeToFile("zh", "你好", 0.0);
+    const std::optional<QString> ru = runTask(std::move(first), 30000);
+    const std::optional<QString> zh = runTask(std::move(second), 30000);
+    ASSERT_TRUE(ru.has_value());
+    ASSERT_TRUE(zh.has_value());
+    EXPECT_TRUE(logged(loadedLine));
+    EXPECT_NE(fw::MediaModule::loaded(), nullptr);
+    EXPECT_GT(peak(readWav(*ru)), 1000) << "espeak-ng produced silence";
+    EXPECT_GT(peak(readWav(*zh)), 1000) << "espeak-ng produced silence";
+}
+
 TEST_F(OfflineSynthesis, EngineTextSpeedAndCacheName)
 {
     installLocally("ru");
@@ -95,11 +120,11 @@ TEST_F(OfflineSynthesis, EngineTextSpeedAndCacheName)
         QString keySource;
     };
     const std::vector<Case> cases{
-        {"ru", "Привет", 0.0, "   Привет.", 0.65, "v9|ru|0.0|Привет."},
-        {"ru", "Привет, мир", 0.5, "   Привет, мир", 1.0, "v9|ru|0.5|Привет, мир"},
-        {"ru", "добрый день", -0.5, "   добрый день.", 0.5, "v9|ru|-0.5|добрый день."},
-        {"ru", "Да", 1.0, "   Да.", 1.1, "v9|ru|1.0|Да."},
-        {"zh", "你好", -0.4, "   你好", 0.5, "v9|zh|-0.4|你好"},
+        { "ru", "Привет", 0.0, "   Привет.", 0.65, "v9|ru|0.0|Привет." },
+        { "ru", "Привет, мир", 0.5, "   Привет, мир", 1.0, "v9|ru|0.5|Привет, мир" },
+        { "ru", "добрый день", -0.5, "   добрый день.", 0.5, "v9|ru|-0.5|добрый день." },
+        { "ru", "Да", 1.0, "   Да.", 1.1, "v9|ru|1.0|Да." },
+        { "zh", "你好", -0.4, "   你好", 0.5, "v9|zh|-0.4|你好" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -143,7 +168,7 @@ TEST_F(OfflineSynthesis, SilentOrLateFirstChunk)
     installLocally("ru");
     auto engine = recordEngines();
     // No samples: 0.9 s of silence at the engine's rate.
-    engine->reply = fw::GeneratedAudio{{}, 16000};
+    engine->reply = fw::GeneratedAudio{ {}, 16000 };
     Wav wav = readWav(*runTask(service->synthesizeToFile("ru", "тишина", 0.0)));
     ASSERT_TRUE(wav.valid);
     EXPECT_EQ(wav.samples.size(), 14400u);
@@ -152,7 +177,7 @@ TEST_F(OfflineSynthesis, SilentOrLateFirstChunk)
     // Voice starting after 200 ms: the longer 600 ms guard.
     std::vector<float> late(8000, 0.0f);
     std::fill(late.begin() + 4000, late.end(), 0.25f);
-    engine->reply = fw::GeneratedAudio{late, 16000};
+    engine->reply = fw::GeneratedAudio{ late, 16000 };
     LogUtils::resetFilters();
     wav = readWav(*runTask(service->synthesizeToFile("ru", "поздно", 0.0)));
     ASSERT_TRUE(wav.valid);
@@ -168,13 +193,13 @@ TEST(OfflineFormats, BatchSplitting)
         QStringList batches;
     };
     const std::vector<Case> cases{
-        {"Привет, мир", "ru", {"Привет, мир"}},
-        {"Раз! Два? Три; четыре: пять.", "ru", {"Раз, Два, Три, четыре, пять"}},
-        {"你好。今天天气很好！我们去公园吧？", "zh", {"你好，今天天气很好，我们去公园吧"}},
-        {"a，b", "zh", {"a，b"}},
-        {"...", "ru", {"..."}},
-        {"Коротко. " + long80 + ". Конец", "ru", {"Коротко", long80, "Конец"}},
-        {"Один.\n\nДва", "ru", {"Один, Два"}},
+        { "Привет, мир", "ru", { "Привет, мир" } },
+        { "Раз! Два? Три; четыре: пять.", "ru", { "Раз, Два, Три, четыре, пять" } },
+        { "你好。今天天气很好！我们去公园吧？", "zh", { "你好，今天天气很好，我们去公园吧" } },
+        { "a，b", "zh", { "a，b" } },
+        { "...", "ru", { "..." } },
+        { "Коротко. " + long80 + ". Конец", "ru", { "Коротко", long80, "Конец" } },
+        { "Один.\n\nДва", "ru", { "Один, Два" } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(Access::split(c.text, c.lang), c.batches) << c.text.toStdString();
@@ -182,10 +207,26 @@ TEST(OfflineFormats, BatchSplitting)
 
 TEST(OfflineFormats, WavEncodingGolden)
 {
-    const QByteArray wav = Access::encode({0.0f, 1.5f, -1.5f, 0.5f, -0.5f, 0.25f}, 16000);
-    const QByteArray expected = QByteArray::fromHex("52494646" "30000000" "57415645" "666d7420" "10000000" "0100" "0100"
-                                                    "803e0000" "007d0000" "0200" "1000" "64617461" "0c000000"
-                                                    "0000" "ff7f" "0180" "0040" "00c0" "0020");
+    const QByteArray wav = Access::encode({ 0.0f, 1.5f, -1.5f, 0.5f, -0.5f, 0.25f }, 16000);
+    const QByteArray expected = QByteArray::fromHex("52494646"
+                                                    "30000000"
+                                                    "57415645"
+                                                    "666d7420"
+                                                    "10000000"
+                                                    "0100"
+                                                    "0100"
+                                                    "803e0000"
+                                                    "007d0000"
+                                                    "0200"
+                                                    "1000"
+                                                    "64617461"
+                                                    "0c000000"
+                                                    "0000"
+                                                    "ff7f"
+                                                    "0180"
+                                                    "0040"
+                                                    "00c0"
+                                                    "0020");
     EXPECT_EQ(wav.toHex(), expected.toHex());
 }
 
@@ -199,8 +240,8 @@ TEST(OfflineFormats, PaddingAndRateText)
     EXPECT_EQ(padded[1079], 1.0f);
     EXPECT_EQ(padded[1080], 0.0f);
 
-    const std::vector<std::pair<double, QString>> rates{{0.0, "0.0"}, {-0.4, "-0.4"}, {0.1 + 0.2, "0.30000000000000004"},
-                                                        {1.0, "1.0"}, {0.25, "0.25"}};
+    const std::vector<std::pair<double, QString>> rates{ { 0.0, "0.0" }, { -0.4, "-0.4" },
+        { 0.1 + 0.2, "0.30000000000000004" }, { 1.0, "1.0" }, { 0.25, "0.25" } };
     for (const auto &[rate, text] : rates)
         EXPECT_EQ(Access::formatRate(rate), text);
     EXPECT_EQ(Access::cacheKey("ru", "Привет.", 0.0), md5Name("ru", "v9|ru|0.0|Привет."));

@@ -414,38 +414,75 @@ TEST_F(TtsAudioPlayerTest, OnTheSilentBackendAWavEndsAfterItsDuration)
     EXPECT_EQ(player->ttsState.value(), TtsState::stopped);
 }
 
-// Building its own backend loads the media module and asks for the audio outputs: the registered
-// player waits for the first frame, and a player closed before it builds none.
-TEST(TtsAudioPlayerStartTest, BuildsItsBackendOnlyOnceTheFirstFrameIsShown)
+// Building its own backend loads the media module and asks for the audio outputs: neither the
+// start nor the first frame builds it; the first playback (file or stream) does, once, and a
+// player closed before it builds none.
+TEST(TtsAudioPlayerStartTest, BuildsItsBackendOnTheFirstPlaybackOnly)
 {
     testenv::freshZorvikHome();
-    int built = 0;
-    fw::AudioBackend::setFactory([&built](QObject *parent) {
-        ++built;
-        return std::make_unique<fw::FakeAudioBackend>(parent);
+    fw::ScopedManualClock clock;
+    std::vector<fw::FakeAudioBackend *> backends;
+    fw::AudioBackend::setFactory([&backends](QObject *parent) {
+        auto backend = std::make_unique<fw::FakeAudioBackend>(parent);
+        backends.push_back(backend.get());
+        return backend;
     });
+    const QString path = fw::AppPaths::documentsDir() + QStringLiteral("/first.mp3");
+    ASSERT_TRUE(samples::writeFile(path, samples::mp3(2000)));
     struct Case {
         const char *name;
-        bool closedBeforeTheFrame;
-        int expectedBuilt;
+        bool stream;
+        bool closedBeforeThePlayback;
+        std::size_t expectedBuilt;
     };
-    const Case cases[] = {{"open", false, 1}, {"closed before the frame", true, 0}};
+    const Case cases[] = {
+        { "a file", false, false, 1 },
+        { "a stream", true, false, 1 },
+        { "closed before the playback", false, true, 0 },
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        built = 0;
+        backends.clear();
         fw::FirstFrame::expect();
         TtsAudioPlayer player;
         player.onInit();
-        EXPECT_EQ(built, 0);
-        EXPECT_EQ(player.backend(), nullptr);
-        if (c.closedBeforeTheFrame)
-            player.onClose();
         fw::FirstFrame::shown();
-        EXPECT_EQ(built, c.expectedBuilt);
+        testsupport::spinEvents(0);
+        EXPECT_TRUE(backends.empty());
+        EXPECT_EQ(player.backend(), nullptr);
+        if (c.closedBeforeThePlayback)
+            player.onClose();
+        for (int round = 0; round < 2; ++round) {
+            auto playing = c.stream ? player.playAudioStream(samples::mp3(2000), player.playGeneration())
+                                    : player.playAudio(path);
+            clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+            EXPECT_EQ(runTask(std::move(playing)), !c.closedBeforeThePlayback);
+        }
+        EXPECT_EQ(backends.size(), c.expectedBuilt);
         EXPECT_EQ(player.backend() != nullptr, c.expectedBuilt == 1);
-        if (player.backend())
+        if (player.backend()) {
             EXPECT_EQ(player.backend()->volume(), 1.0);
+            EXPECT_EQ(backends.front()->played().size(), 2);
+        }
     }
+    fw::AudioBackend::setFactory({});
+}
+
+// A rate set before anything was played builds the backend and holds for the first playback.
+TEST(TtsAudioPlayerStartTest, ARateSetBeforeTheFirstPlaybackHolds)
+{
+    testenv::freshZorvikHome();
+    std::vector<fw::FakeAudioBackend *> backends;
+    fw::AudioBackend::setFactory([&backends](QObject *parent) {
+        auto backend = std::make_unique<fw::FakeAudioBackend>(parent);
+        backends.push_back(backend.get());
+        return backend;
+    });
+    TtsAudioPlayer player;
+    player.onInit();
+    runTask(player.setPlaybackRate(1.5));
+    ASSERT_EQ(backends.size(), 1u);
+    EXPECT_EQ(backends.front()->playbackRate(), 1.5);
     fw::AudioBackend::setFactory({});
 }
 
