@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/services/epub_xml.h"
@@ -258,4 +259,45 @@ QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
             {}, LogLevel::warn);
     LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.list.chapters.size()));
     co_return result.list;
+}
+
+QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
+{
+    LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
+    if (!QFileInfo(filePath).isFile()) {
+        LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
+        co_return EpubOpenedChapters{};
+    }
+    struct Result {
+        EpubOpenedChapters opened;
+        std::optional<QString> error;
+    };
+    QFuture<Result> work = QtConcurrent::run([filePath] {
+        Result r;
+        try {
+            std::unique_ptr<EpubArchive> archive;
+            const EpubPackage package = EpubPackageReader::read(filePath, false, &archive);
+            QStringList entries;
+            for (qsizetype i = 0; i < package.chapters.size(); ++i) {
+                const EpubPackage::Chapter &c = package.chapters[i];
+                r.opened.list.chapters.append({ c.label, QString(), i, c.fragment });
+                entries.append(c.entry);
+            }
+            r.opened.list.leftOut = package.chaptersLeftOut;
+            r.opened.texts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
+        } catch (const std::exception &e) {
+            r.error = QString::fromUtf8(e.what());
+        }
+        return r;
+    });
+    Result result = co_await work;
+    if (result.error) {
+        reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
+            QStringLiteral("尝试使用兼容模式获取章节..."));
+        EpubOpenedChapters opened;
+        opened.list = co_await EpubFallbackService::readChapters(filePath);
+        co_return opened;
+    }
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.opened.list.chapters.size()));
+    co_return result.opened;
 }
