@@ -287,18 +287,12 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         const int last = int(chapters.size()) - 1;
         const int c = int(qBound<qint64>(qint64(0), book().currentChapterIndex, qint64(last)));
         const int position = int(qBound<qint64>(qint64(0), book().currentPosition, qint64(1) << 30));
-        // The chapter being read, up to the page to show: it shows before anything else is cut.
-        // The neighbours are cut meanwhile on other cores.
-        // Only its text is read first; the neighbours follow once it shows.
+        // The chapter being read, up to the page to show: only its text is read and cut before
+        // that page shows.
         QFuture<ChapterCut> head = startCut(newCut(c), size, anchor ? 1 : position + 1, anchor.value_or(-1));
         ChapterCut first = co_await head;
         if (superseded())
             co_return;
-        std::optional<QFuture<ChapterCut>> before, after;
-        if (c > 0)
-            before = startCut(newCut(c - 1), size, -1, -1);
-        if (c < last)
-            after = startCut(newCut(c + 1), size, -1, -1);
         keepCut(first);
         int initial = -1;
         for (const EpubPageModel &page : first.pages) {
@@ -321,6 +315,12 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         log(QStringLiteral("快速分页完成：当前章节已分页，全局页面索引 %1，是否精确匹配：%2")
                 .arg(initial)
                 .arg(exact ? QStringLiteral("true") : QStringLiteral("false")));
+        // The neighbours are cut on other cores while the rest of the chapter is.
+        std::optional<QFuture<ChapterCut>> before, after;
+        if (c > 0)
+            before = startCut(newCut(c - 1), size, -1, -1);
+        if (c < last)
+            after = startCut(newCut(c + 1), size, -1, -1);
         // The caller goes on once the first page shows; the rest follows without it.
         fw::fireAndForget(_finishQuickPass(std::move(first), std::move(before), std::move(after), size, run),
             tag + QStringLiteral(".quick"));

@@ -219,50 +219,12 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
     co_return list.chapters;
 }
 
-QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
-{
-    LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
-    if (!QFileInfo(filePath).isFile()) {
-        LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
-        co_return EpubChapterList{};
-    }
-    struct Result {
-        EpubChapterList list;
-        std::optional<QString> error;
-    };
-    QFuture<Result> work = QtConcurrent::run([filePath] {
-        Result r;
-        try {
-            const EpubPackage package = EpubPackageReader::read(filePath);
-            for (qsizetype i = 0; i < package.chapters.size(); ++i) {
-                const EpubPackage::Chapter &c = package.chapters[i];
-                r.list.chapters.append({ c.label, c.html, i, c.fragment });
-            }
-            r.list.leftOut = package.chaptersLeftOut;
-        } catch (const std::exception &e) {
-            r.error = QString::fromUtf8(e.what());
-        }
-        return r;
-    });
-    Result result = co_await work;
-    if (result.error) {
-        reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
-            QStringLiteral("尝试使用兼容模式获取章节..."));
-        EpubChapterList list = co_await EpubFallbackService::readChapters(filePath);
-        co_return list;
-    }
-    if (result.list.leftOut > 0)
-        LogUtils::printLog(tag,
-            QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
-                .arg(result.list.chapters.size())
-                .arg(result.list.leftOut),
-            {}, LogLevel::warn);
-    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.list.chapters.size()));
-    co_return result.list;
-}
+namespace {
 
-QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
+/// The chapters with their texts, or (`lazy`) with the texts left to the returned source.
+QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
 {
+    const QString &tag = EpubService::tag;
     LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
     if (!QFileInfo(filePath).isFile()) {
         LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
@@ -272,19 +234,20 @@ QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
         EpubOpenedChapters opened;
         std::optional<QString> error;
     };
-    QFuture<Result> work = QtConcurrent::run([filePath] {
+    QFuture<Result> work = QtConcurrent::run([filePath, lazy] {
         Result r;
         try {
             std::unique_ptr<EpubArchive> archive;
-            const EpubPackage package = EpubPackageReader::read(filePath, false, &archive);
+            const EpubPackage package = EpubPackageReader::read(filePath, !lazy, lazy ? &archive : nullptr);
             QStringList entries;
             for (qsizetype i = 0; i < package.chapters.size(); ++i) {
                 const EpubPackage::Chapter &c = package.chapters[i];
-                r.opened.list.chapters.append({ c.label, QString(), i, c.fragment });
+                r.opened.list.chapters.append({ c.label, c.html, i, c.fragment });
                 entries.append(c.entry);
             }
             r.opened.list.leftOut = package.chaptersLeftOut;
-            r.opened.texts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
+            if (lazy)
+                r.opened.texts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
@@ -298,6 +261,27 @@ QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
         opened.list = co_await EpubFallbackService::readChapters(filePath);
         co_return opened;
     }
-    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.opened.list.chapters.size()));
+    const EpubChapterList &list = result.opened.list;
+    if (list.leftOut > 0)
+        LogUtils::printLog(tag,
+            QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
+                .arg(list.chapters.size())
+                .arg(list.leftOut),
+            {}, LogLevel::warn);
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(list.chapters.size()));
     co_return result.opened;
+}
+
+} // namespace
+
+QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
+{
+    EpubOpenedChapters opened = co_await chaptersOf(std::move(filePath), false);
+    co_return opened.list;
+}
+
+QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
+{
+    EpubOpenedChapters opened = co_await chaptersOf(std::move(filePath), true);
+    co_return opened;
 }
