@@ -605,45 +605,81 @@ TEST_F(EpubReaderTest, JumpsAndTurnsIntoChaptersNotCutYetShowTheirText)
 
     struct Case {
         const char *how;
-        std::function<void()> act;
-        int chapter;
+        std::function<int()> act; ///< the chapter it should reach
         int pageInChapter; ///< -1: the chapter's last page
+    };
+    const auto swipeForward = [&] {
+        for (const auto &[type, x] :
+            { std::pair{ QEvent::MouseButtonPress, 500.0 }, { QEvent::MouseButtonRelease, 200.0 } }) {
+            QMouseEvent e(type, QPointF(x, 5), page->mapToGlobal(QPointF(x, 5)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QCoreApplication::sendEvent(page, &e);
+        }
+    };
+    // Stands on the last page cut once the current chapter's neighbours are in (without a chapter
+    // change, which would cut the next one); the chapter after it is not cut yet.
+    const auto toLastPageCut = [&] {
+        const int after = c->currentChapterIndex() + 1;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return c->hasPagesOf(after); }, 20000));
+        c->currentPageIndex.set(int(c->pages.size()) - 1);
+        const int next = c->pages()[c->pages.size() - 1].chapterIndex + 1;
+        EXPECT_FALSE(c->hasPagesOf(next));
+        return next;
     };
     // In this order each one reaches a chapter not cut before it (a chapter change cuts the
     // neighbours too).
     const Case cases[] = {
+        { "a swipe past the last page cut",
+            [&] {
+                const int next = toLastPageCut();
+                swipeForward();
+                return next;
+            },
+            0 },
         { "the next page across the chapter's end",
             [&] {
-                c->onPageChanged(int(c->pages.size()) - 1);
+                const int next = toLastPageCut();
                 c->nextPage();
+                return next;
             },
-            2, 0 },
+            0 },
         { "the drawer's jump",
             [&] {
                 c->openDrawer();
                 page->drawer()->tapChapter(6);
+                return 6;
             },
-            6, 0 },
-        { "the previous page across the chapter's start", [&] { c->previousPage(); }, 5, -1 },
-        { "a jump past every chapter cut", [&] { c->goToChapter(8); }, 8, 0 },
+            0 },
+        { "the previous page across the chapter's start",
+            [&] {
+                c->previousPage();
+                return 5;
+            },
+            -1 },
+        { "a jump past every chapter cut",
+            [&] {
+                c->goToChapter(8);
+                return 8;
+            },
+            0 },
     };
     for (const Case &k : cases) {
-        k.act();
+        const int chapter = k.act();
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 const int i = c->currentPageIndex();
-                return i >= 0 && i < c->pages.size() && c->pages()[i].chapterIndex == k.chapter;
+                return i >= 0 && i < c->pages.size() && c->pages()[i].chapterIndex == chapter;
             },
             20000))
             << k.how;
         const EpubPageModel shown = c->pages()[c->currentPageIndex()];
-        EXPECT_EQ(c->currentChapterIndex(), k.chapter) << k.how;
+        EXPECT_EQ(c->currentChapterIndex(), chapter) << k.how;
         int inChapter = 0;
         for (const EpubPageModel &p : c->pages())
-            inChapter += p.chapterIndex == k.chapter;
+            inChapter += p.chapterIndex == chapter;
         EXPECT_EQ(shown.pageIndexInChapter, k.pageInChapter < 0 ? inChapter - 1 : k.pageInChapter) << k.how;
         if (k.pageInChapter == 0)
-            EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава %1, абзац 1.").arg(k.chapter + 1))) << k.how;
+            EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава %1, абзац 1.").arg(chapter + 1))) << k.how;
         for (int i = 0; i < c->pages.size(); ++i)
             ASSERT_EQ(c->pages()[i].globalPageIndex, i) << k.how;
         ASSERT_NE(page->pagedView(), nullptr);
