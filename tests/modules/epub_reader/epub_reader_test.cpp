@@ -719,6 +719,15 @@ TEST_F(EpubReaderTest, AChapterThatCannotBeReadSaysSoWhereItOpensAndTheBookStill
     ASSERT_TRUE(testsupport::waitUntil([&] { return c->currentChapterIndex() == 2; }, 20000));
     const EpubPageModel shown = c->pages()[c->currentPageIndex()];
     EXPECT_TRUE(shown.text.contains(EpubReaderViewController::unreadableChapterText)) << shown.text.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            EpubReaderPageView *view = shownPageView(page);
+            return view && view->pageIndex() == c->currentPageIndex();
+        },
+        5000));
+    EXPECT_TRUE(shownPageView(page)->content()->text().contains(EpubReaderViewController::unreadableChapterText));
+    EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("unreadable_chapter")), 0.002))
+        << "the message is drawn";
     ASSERT_TRUE(finishBackgroundPass());
     EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1, 2, 3 }));
     c->goToChapter(3);
