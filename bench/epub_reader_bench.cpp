@@ -3,8 +3,9 @@
 // three chapters), the whole background pass, layout calls per page, the longest stretch the UI
 // thread is held while a book is imported, and the peak memory these add.
 // Then the reader itself on books of 2, 10 and 30 MB of text in 60 to 200 chapters and of 1 and
-// 5 MB in one chapter, at 1280×720 and the default font: the time to the first painted page, to
-// the whole book laid out, and the longest gap of a 2 ms timer on the UI thread meanwhile.
+// 5 MB in one chapter, at 1280×720 and the default font: the time to the first painted page (and
+// how many chapters were read for it), to the whole book laid out, and the longest gap of a 2 ms
+// timer on the UI thread meanwhile.
 #include "bench_suite.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -356,14 +357,16 @@ QString sizedBook(const SizedBook &size)
     return path;
 }
 
-/// Opens `file` as the reader does (its chapters, then the layout at 1280×720) and paints the first
-/// page; then waits for the whole book. A 2 ms timer on the UI thread notes its longest gap.
+/// Opens `file` as the reader does (the package and contents, then the layout at 1280×720, which
+/// reads the first chapter's text) and paints the first page; then waits for the whole book. A 2 ms timer on the UI
+/// thread notes its longest gap.
 struct ReaderOpening {
     double firstPageMs = 0;
     double wholeBookMs = 0;
     double longestGapMs = 0;
     qint64 pages = 0;
     double heldMb = 0; ///< resident memory the open reader adds
+    int chaptersReadAtFirstPage = 0;
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
@@ -374,11 +377,11 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     clock.start();
     EpubReaderViewController &reader
         = fw::Container::instance().put<EpubReaderViewController>(std::make_unique<EpubReaderViewController>());
-    EpubService service;
-    QList<EpubChapterModel> chapters = co_await service.getChapters(file);
-    reader.chapters.set(std::move(chapters));
+    co_await reader.loadChapters(file);
     const QSize size(1280, 720);
     co_await reader.initializePagination(QSizeF(size), true, 1.0);
+    if (reader.chapterTexts())
+        out.chaptersReadAtFirstPage = reader.chapterTexts()->entryReads();
     {
         EpubReaderPageView view(reader.currentPageIndex());
         view.resize(size);
@@ -416,6 +419,7 @@ void BM_ReaderOpensBook(benchmark::State &state)
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
     state.counters["held_MB"] = last.heldMb;
+    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
     state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }
 BENCHMARK(BM_ReaderOpensBook)

@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -50,17 +51,32 @@ std::map<int, QList<EpubPageModel>> byChapter(const QList<EpubPageModel> &pages)
     return out;
 }
 
+/// The chapter's plain text from its HTML, read through `texts` when `html` is null; a chapter that
+/// cannot be read shows why.
+QString plainTextFrom(int chapter, QString html, EpubChapterTexts *texts)
+{
+    if (html.isNull() && texts) {
+        try {
+            html = texts->html(chapter);
+        } catch (const std::exception &e) {
+            log(QStringLiteral("读取章节失败：第 %1 章: ").arg(chapter + 1) + QString::fromUtf8(e.what()),
+                LogLevel::warn);
+            return EpubReaderViewController::unreadableChapterText;
+        }
+    }
+    QString text = EpubPaginator::_extractPlainText(html);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 /// Cuts `job`'s chapter on, on a worker: until it holds `pages` pages and has passed `offset`
 /// (negative limits: to the chapter's end).
 EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut job, QSizeF size, int pages, int offset,
     std::shared_ptr<const std::atomic_bool> stop)
 {
-    if (job.plainText.isNull()) {
-        job.plainText = EpubPaginator::_extractPlainText(job.html);
-        if (job.plainText.isNull())
-            job.plainText = QStringLiteral("");
-    }
+    if (job.plainText.isNull())
+        job.plainText = plainTextFrom(job.chapter, job.html, job.texts.get());
     job.html = QString();
+    job.texts.reset();
     const EpubPaginator p = job.settings.paginator();
     QList<EpubPaginator::PageEntry> entries;
     const bool whole = pages < 0 && offset < 0;
@@ -117,12 +133,62 @@ QString EpubReaderViewController::plainTextOf(int chapterIndex)
     if (m_plainTexts.size() != chapters.size())
         m_plainTexts = QList<QString>(chapters.size());
     QString &cached = m_plainTexts[chapterIndex];
-    if (cached.isNull()) {
-        cached = EpubPaginator::_extractPlainText(chapters()[chapterIndex].content);
-        if (cached.isNull())
-            cached = QStringLiteral("");
-    }
+    if (cached.isNull())
+        cached = plainTextFrom(chapterIndex, chapters()[chapterIndex].content, m_texts.get());
     return cached;
+}
+
+bool EpubReaderViewController::hasPagesOf(int chapterIndex) const
+{
+    return std::any_of(pages().cbegin(), pages().cend(),
+        [chapterIndex](const EpubPageModel &p) { return p.chapterIndex == chapterIndex; });
+}
+
+QList<EpubPageModel> EpubReaderViewController::withChaptersOnDemand(std::map<int, QList<EpubPageModel>> base) const
+{
+    for (const auto &[chapter, list] : m_onDemand)
+        base.try_emplace(chapter, list);
+    return numbered(base);
+}
+
+QCoro::Task<bool> EpubReaderViewController::awaitChapterPages(int chapterIndex)
+{
+    if (chapterIndex < 0 || chapterIndex >= chapters.size())
+        co_return false;
+    if (hasPagesOf(chapterIndex))
+        co_return true;
+    if (!m_lastPageSize)
+        co_return false;
+    QPointer<EpubReaderViewController> self = this;
+    const int run = m_paginationRun;
+    auto pending = m_onDemandCuts.constFind(chapterIndex);
+    if (pending == m_onDemandCuts.constEnd())
+        pending = m_onDemandCuts.insert(chapterIndex, startCut(newCut(chapterIndex), *m_lastPageSize, -1, -1));
+    QFuture<ChapterCut> job = *pending;
+    ChapterCut cut = co_await job;
+    if (!self || run != m_paginationRun)
+        co_return false;
+    m_onDemandCuts.remove(chapterIndex);
+    if (!hasPagesOf(chapterIndex) && !cut.pages.isEmpty()) {
+        keepCut(cut);
+        m_onDemand[chapterIndex] = cut.pages;
+        publishKeepingPage(withChaptersOnDemand(byChapter(pages())), QStringLiteral("章节分页后恢复位置："));
+    }
+    co_return hasPagesOf(chapterIndex);
+}
+
+void EpubReaderViewController::cutNeighboursOf(int chapterIndex)
+{
+    if (!m_backgroundRunning)
+        return;
+    for (int neighbour : { chapterIndex + 1, chapterIndex - 1 })
+        if (neighbour >= 0 && neighbour < chapters.size() && !hasPagesOf(neighbour))
+            fw::fireAndForget(
+                [](QPointer<EpubReaderViewController> self, int chapter) -> QCoro::Task<> {
+                    if (self)
+                        co_await self->awaitChapterPages(chapter);
+                }(this, neighbour),
+                tag + QStringLiteral(".neighbour"));
 }
 
 QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginator &p, int chapterIndex, QSizeF size)
@@ -141,10 +207,13 @@ EpubReaderViewController::ChapterCut EpubReaderViewController::newCut(int chapte
     job.chapter = chapterIndex;
     job.settings = cutSettings();
     job.title = chapters()[chapterIndex].title;
-    if (chapterIndex < m_plainTexts.size() && !m_plainTexts[chapterIndex].isNull())
+    if (chapterIndex < m_plainTexts.size() && !m_plainTexts[chapterIndex].isNull()) {
         job.plainText = m_plainTexts[chapterIndex];
-    else
+    } else {
         job.html = chapters()[chapterIndex].content;
+        if (job.html.isNull())
+            job.texts = m_texts;
+    }
     return job;
 }
 
@@ -204,6 +273,8 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         co_return;
     const int run = ++m_paginationRun;
     stopCutting();
+    m_onDemand.clear();
+    m_onDemandCuts.clear();
     QPointer<EpubReaderViewController> self = this;
     const auto superseded = [&] { return !self || run != m_paginationRun; };
     const std::optional<int> anchor = std::exchange(m_anchorOffset, std::nullopt);
@@ -216,14 +287,9 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         const int last = int(chapters.size()) - 1;
         const int c = int(qBound<qint64>(qint64(0), book().currentChapterIndex, qint64(last)));
         const int position = int(qBound<qint64>(qint64(0), book().currentPosition, qint64(1) << 30));
-        // The chapter being read, up to the page to show: it shows before anything else is cut.
-        // The neighbours are cut meanwhile on other cores.
+        // The chapter being read, up to the page to show: only its text is read and cut before
+        // that page shows.
         QFuture<ChapterCut> head = startCut(newCut(c), size, anchor ? 1 : position + 1, anchor.value_or(-1));
-        std::optional<QFuture<ChapterCut>> before, after;
-        if (c > 0)
-            before = startCut(newCut(c - 1), size, -1, -1);
-        if (c < last)
-            after = startCut(newCut(c + 1), size, -1, -1);
         ChapterCut first = co_await head;
         if (superseded())
             co_return;
@@ -249,6 +315,12 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
         log(QStringLiteral("快速分页完成：当前章节已分页，全局页面索引 %1，是否精确匹配：%2")
                 .arg(initial)
                 .arg(exact ? QStringLiteral("true") : QStringLiteral("false")));
+        // The neighbours are cut on other cores while the rest of the chapter is.
+        std::optional<QFuture<ChapterCut>> before, after;
+        if (c > 0)
+            before = startCut(newCut(c - 1), size, -1, -1);
+        if (c < last)
+            after = startCut(newCut(c + 1), size, -1, -1);
         // The caller goes on once the first page shows; the rest follows without it.
         fw::fireAndForget(_finishQuickPass(std::move(first), std::move(before), std::move(after), size, run),
             tag + QStringLiteral(".quick"));
@@ -289,7 +361,7 @@ QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::
             quick[cut.chapter] = cut.pages;
             done.insert(cut.chapter);
         }
-        const QList<EpubPageModel> list = numbered(quick);
+        const QList<EpubPageModel> list = withChaptersOnDemand(quick);
         if (list.size() != pages.size())
             publishKeepingPage(list, QStringLiteral("快速分页完成后恢复位置："));
         m_quickRunning = false;
@@ -315,10 +387,17 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
         co_return;
     try {
         // Chapters are independent: each is one job on the pool, which has a thread per core.
-        std::vector<QFuture<ChapterCut>> jobs;
+        // Nearest to the chapter being read first: a turn or a jump there finds it cut.
+        std::vector<int> order;
         for (int i = 0; i < chapters.size(); ++i)
-            if (!done.contains(i))
-                jobs.push_back(startCut(newCut(i), size, -1, -1));
+            if (!done.contains(i) && !m_onDemand.count(i))
+                order.push_back(i);
+        const int reading = currentChapterIndex();
+        std::stable_sort(order.begin(), order.end(),
+            [reading](int a, int b) { return std::abs(a - reading) < std::abs(b - reading); });
+        std::vector<QFuture<ChapterCut>> jobs;
+        for (int i : order)
+            jobs.push_back(startCut(newCut(i), size, -1, -1));
         std::map<int, QList<EpubPageModel>> all = byChapter(quickPages);
         for (QFuture<ChapterCut> &job : jobs) {
             ChapterCut cut = co_await job;
@@ -327,7 +406,7 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
             keepCut(cut);
             all[cut.chapter] = std::move(cut.pages);
         }
-        const QList<EpubPageModel> merged = numbered(all);
+        const QList<EpubPageModel> merged = withChaptersOnDemand(std::move(all));
         publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
         m_backgroundRunning = false;
         log(QStringLiteral("后台分页完成：共 %1 页").arg(merged.size()));

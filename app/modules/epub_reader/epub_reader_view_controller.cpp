@@ -101,14 +101,11 @@ QCoro::Task<> EpubReaderViewController::_initializeReader(EpubBookModel argument
             if (!self)
                 co_return;
         }
-        EpubService service;
-        QList<EpubChapterModel> loaded = co_await service.getChapters(book().filePath);
+        const bool loaded = co_await loadChapters(book().filePath);
         if (!self)
             co_return;
-        m_plainTexts = QList<QString>(loaded.size());
-        chapters.set(std::move(loaded));
         // A book whose file has gone gives no chapters: say so rather than load for ever.
-        if (chapters.isEmpty()) {
+        if (!loaded) {
             noChapters = true;
         } else {
             const qint64 stored = book().currentChapterIndex;
@@ -138,6 +135,19 @@ QCoro::Task<> EpubReaderViewController::_initializeReader(EpubBookModel argument
     }
     hideLoading();
     fw::fireAndForget(_initFollowReadingSDK(), tag + QStringLiteral("._initFollowReadingSDK"));
+}
+
+QCoro::Task<bool> EpubReaderViewController::loadChapters(QString filePath)
+{
+    QPointer<EpubReaderViewController> self = this;
+    EpubService service;
+    EpubOpenedChapters opened = co_await service.openChapters(std::move(filePath));
+    if (!self)
+        co_return false;
+    m_texts = std::move(opened.texts);
+    m_plainTexts = QList<QString>(opened.list.chapters.size());
+    chapters.set(std::move(opened.list.chapters));
+    co_return !chapters.isEmpty();
 }
 
 QCoro::Task<> EpubReaderViewController::_refreshBookMetadata()
@@ -205,10 +215,31 @@ void EpubReaderViewController::_moveTo(int pageIndex)
         m_pageController->animateToPage(pageIndex);
 }
 
+void EpubReaderViewController::whenChapterCut(int chapterIndex, std::function<void()> then)
+{
+    if (hasPagesOf(chapterIndex)) {
+        then();
+        return;
+    }
+    fw::fireAndForget(
+        [](QPointer<EpubReaderViewController> self, int chapter, std::function<void()> then) -> QCoro::Task<> {
+            if (self && co_await self->awaitChapterPages(chapter) && self)
+                then();
+        }(this, chapterIndex, std::move(then)),
+        tag + QStringLiteral(".chapterPages"));
+}
+
 void EpubReaderViewController::nextPage()
 {
-    if (pages.isEmpty() || currentPageIndex() >= pages.size() - 1)
+    if (pages.isEmpty())
         return;
+    if (currentPageIndex() >= pages.size() - 1) {
+        // The pagination may not have reached the next chapter yet.
+        const int next = pages().constLast().chapterIndex + 1;
+        if (currentPageIndex() == pages.size() - 1 && next < chapters.size() && !hasPagesOf(next))
+            whenChapterCut(next, [this] { nextPage(); });
+        return;
+    }
     _moveTo(currentPageIndex() + 1);
     updateChapterIndexFromPageIndex();
     fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
@@ -216,8 +247,14 @@ void EpubReaderViewController::nextPage()
 
 void EpubReaderViewController::previousPage()
 {
-    if (pages.isEmpty() || currentPageIndex() <= 0)
+    if (pages.isEmpty())
         return;
+    if (currentPageIndex() <= 0) {
+        const int before = pages().constFirst().chapterIndex - 1;
+        if (currentPageIndex() == 0 && before >= 0 && !hasPagesOf(before))
+            whenChapterCut(before, [this] { previousPage(); });
+        return;
+    }
     _moveTo(currentPageIndex() - 1);
     updateChapterIndexFromPageIndex();
     fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
@@ -241,6 +278,7 @@ void EpubReaderViewController::updateChapterIndexFromPageIndex()
     if (chapter != currentChapterIndex()) {
         currentChapterIndex.set(chapter);
         fw::fireAndForget(loadChapterNotes(), tag + QStringLiteral(".loadChapterNotes"));
+        cutNeighboursOf(chapter);
     }
 }
 
@@ -250,16 +288,26 @@ void EpubReaderViewController::goToChapter(int chapterIndex)
         return;
     const auto it = std::find_if(
         pages().begin(), pages().end(), [&](const EpubPageModel &p) { return p.chapterIndex == chapterIndex; });
-    if (it == pages().end())
+    if (it == pages().end()) {
+        // Not reached by the pagination yet: cut it now and go there.
+        if (!pages.isEmpty())
+            whenChapterCut(chapterIndex, [this, chapterIndex] { goToChapter(chapterIndex); });
         return;
+    }
     _moveTo(it->globalPageIndex);
     currentChapterIndex.set(chapterIndex);
     fw::fireAndForget(loadChapterNotes(), tag + QStringLiteral(".loadChapterNotes"));
     fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
+    cutNeighboursOf(chapterIndex);
 }
 
 void EpubReaderViewController::goToNotePosition(const EpubNoteModel &note)
 {
+    if (!pages.isEmpty() && !hasPagesOf(int(note.chapterIndex))) {
+        if (note.chapterIndex >= 0 && note.chapterIndex < chapters.size())
+            whenChapterCut(int(note.chapterIndex), [this, note] { goToNotePosition(note); });
+        return;
+    }
     goToChapter(int(note.chapterIndex));
     qint64 sum = 0;
     for (const EpubPageModel &p : pages()) {

@@ -9,6 +9,7 @@
 #include "modules/epub_reader/models/epub_chapter_model.h"
 #include "modules/epub_reader/models/epub_note_model.h"
 #include "modules/epub_reader/models/epub_page_model.h"
+#include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_note_service.h"
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QSizeF>
 #include <QVariantMap>
@@ -29,6 +31,7 @@
 #include <atomic>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class SpeechPlayback;
@@ -103,6 +106,13 @@ public:
     QCoro::Task<> _refreshBookMetadata();
     QCoro::Task<> _loadSettings();
     QCoro::Task<> loadChapterNotes();
+    /// Reads the book's package and contents into `chapters`; their texts are read when a chapter
+    /// is laid out. False when the book has no chapter to read.
+    QCoro::Task<bool> loadChapters(QString filePath);
+    /// Where the chapters' texts come from (none for a book read whole by the tolerant reader).
+    const std::shared_ptr<EpubChapterTexts> &chapterTexts() const { return m_texts; }
+    /// Shown in place of a chapter whose text cannot be read.
+    static inline const QString unreadableChapterText = QStringLiteral("本章内容无法读取（文件已损坏或无法解码）");
 
     void nextPage();
     void previousPage();
@@ -192,6 +202,7 @@ public:
         CutSettings settings;
         std::optional<QString> title;
         QString html; ///< read when `plainText` is null
+        std::shared_ptr<EpubChapterTexts> texts; ///< where `html` comes from when it is null
         QString plainText;
         EpubPaginator::Cursor cursor;
         QList<EpubPageModel> pages;
@@ -202,8 +213,14 @@ public:
     EpubPaginator paginator() const;
     /// Workers that cut chapters at once (one core is left to the UI thread).
     static int cuttingThreads();
-    /// The chapter's plain text, cached per pagination settings.
+    /// The chapter's plain text, cached per pagination settings. Reads an unread chapter on the
+    /// calling thread; awaitChapterPages reads it on a worker.
     QString plainTextOf(int chapterIndex);
+    /// Whether `pages` holds the chapter's pages.
+    bool hasPagesOf(int chapterIndex) const;
+    /// Cuts a chapter the pagination has not reached yet (its text read on a worker if needed) and
+    /// adds its pages; true once `pages` holds them.
+    QCoro::Task<bool> awaitChapterPages(int chapterIndex);
     /// Pages of one chapter as models numbered within it.
     QList<EpubPageModel> paginateChapter(const EpubPaginator &paginator, int chapterIndex, QSizeF size);
     /// Layout calls of the last pagination (benchmarks).
@@ -226,6 +243,12 @@ private:
     QCoro::Task<> _finishQuickPass(ChapterCut first, std::optional<QFuture<ChapterCut>> before,
         std::optional<QFuture<ChapterCut>> after, QSizeF size, int run);
     void _moveTo(int pageIndex);
+    /// Runs `then` once the chapter's pages are in `pages` (at once when they are).
+    void whenChapterCut(int chapterIndex, std::function<void()> then);
+    /// `base` with the chapters cut on demand in this pagination added.
+    QList<EpubPageModel> withChaptersOnDemand(std::map<int, QList<EpubPageModel>> base) const;
+    /// Cuts the current chapter's neighbours when the pagination has not reached them yet.
+    void cutNeighboursOf(int chapterIndex);
     void _resetTtsState();
     void _startRecordingClock();
     void _cancelRecordingClock();
@@ -245,6 +268,10 @@ private:
     /// The size to lay out for now: the screen's page size, else the last one laid out for.
     std::optional<QSizeF> layoutSize() const;
     QList<QString> m_plainTexts;
+    std::shared_ptr<EpubChapterTexts> m_texts;
+    /// Chapters cut out of turn in this pagination (a jump, a turn across a chapter's end).
+    std::map<int, QList<EpubPageModel>> m_onDemand;
+    QHash<int, QFuture<ChapterCut>> m_onDemandCuts;
     int m_paginationRun = 0;
     bool m_backgroundRunning = false;
     bool m_quickRunning = false;

@@ -387,7 +387,11 @@ void EpubReaderViewPage::mouseReleaseEvent(QMouseEvent *event)
         if (m_controller->selectionStart() != m_controller->selectionEnd() || !m_paged)
             return;
         const int target = m_controller->currentPageIndex() + (along < 0 ? 1 : -1);
-        m_paged->swipeTo(target);
+        // Past the pages laid out so far the reader cuts the next chapter first.
+        if (target < 0 || target >= m_controller->pages.size())
+            along < 0 ? m_controller->nextPage() : m_controller->previousPage();
+        else
+            m_paged->swipeTo(target);
         return;
     }
     tapAt(event->position().x());

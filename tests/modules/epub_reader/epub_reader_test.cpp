@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testsupport::runTask;
 
 namespace {
@@ -253,8 +255,6 @@ TEST_F(EpubReaderTest, ChapterJumpsBarsAndDrawer)
     EpubReaderViewPage *page = openReader(book);
     ASSERT_NE(page, nullptr);
     EpubReaderViewController *c = reader();
-    c->goToChapter(4);
-    EXPECT_EQ(c->currentChapterIndex(), 0) << "chapter 4 has no pages before the background pass";
     ASSERT_TRUE(finishBackgroundPass());
     page->bottomBar()->press(QStringLiteral("下一章"));
     EXPECT_EQ(c->currentChapterIndex(), 1);
@@ -515,6 +515,223 @@ TEST_F(EpubReaderTest, ScreenshotsOfEveryTurnModeShowEachPagesLastLineAboveItsBo
             }
         }
     }
+}
+
+/// The archive with one entry's compressed bytes garbled, so reading that entry fails.
+QByteArray withBrokenEntry(QByteArray zip, const QByteArray &entryName)
+{
+    const qsizetype name = zip.indexOf(entryName);
+    const qsizetype header = name - 30;
+    if (name < 30 || zip.mid(header, 4) != QByteArray("PK\x03\x04", 4))
+        return {};
+    const int extra = quint8(zip[header + 28]) | (quint8(zip[header + 29]) << 8);
+    const qsizetype data = name + entryName.size() + extra;
+    for (qsizetype i = data + 4; i < data + 24 && i < zip.size(); ++i)
+        zip[i] = char(zip[i] ^ 0x5A);
+    return zip;
+}
+
+TEST_F(EpubReaderTest, TheFirstPageReadsOnlyItsChapterAndTheOthersAreReadOnceWhenNeeded)
+{
+    const EpubBookModel stored = storedBook(8, 40, 5, 1);
+    EpubReaderViewController c;
+    ASSERT_TRUE(runTask(c.loadChapters(stored.filePath), 20000));
+    ASSERT_EQ(c.chapters.size(), 8);
+    ASSERT_TRUE(c.chapterTexts());
+    EXPECT_EQ(c.chapterTexts()->entryReads(), 0) << "the package and the contents only";
+    c.book.set(stored);
+    std::optional<int> readsAtFirstPage;
+    QObject::connect(c.pages.notifier(), &fw::ObservableNotifier::changed, &c, [&] {
+        if (!readsAtFirstPage)
+            readsAtFirstPage = c.chapterTexts()->entryReads();
+    });
+    runTask(c.initializePagination(QSizeF(700, 900), true), 20000);
+    ASSERT_TRUE(readsAtFirstPage);
+    EXPECT_EQ(*readsAtFirstPage, 1) << "the first page needs its own chapter only";
+    EXPECT_TRUE(c.chapterTexts()->isRead(5));
+    const EpubPageModel shown = c.pages()[c.currentPageIndex()];
+    EXPECT_EQ(shown.chapterIndex, 5);
+    EXPECT_EQ(shown.pageIndexInChapter, 1);
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава 6, абзац"))) << shown.text.left(80).toStdString();
+
+    // The neighbours follow; the rest waits for the background pass (held by the manual clock).
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c.quickPassRunning(); }, 20000));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(c.chapterTexts()->isRead(i), i >= 4 && i <= 6) << "chapter " << i;
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c.backgroundPassRunning(); }, 30000, 20));
+    EXPECT_EQ(chaptersOf(c.pages()).size(), 8);
+    EXPECT_EQ(c.chapterTexts()->entryReads(), 8) << "each chapter read once";
+    // A second layout reuses the texts.
+    runTask(c.initializePagination(QSizeF(600, 800), true), 20000);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c.backgroundPassRunning(); }, 30000, 20));
+    EXPECT_EQ(c.chapterTexts()->entryReads(), 8);
+}
+
+TEST_F(EpubReaderTest, AFileTheContentsNameManyTimesIsReadOnce)
+{
+    EpubBuilder b;
+    QString body;
+    for (int p = 0; p < 300; ++p)
+        body += QStringLiteral("<p id=\"a%1\">Абзац %1. Это было давно, в одном старом городе у реки.</p>").arg(p);
+    for (int i = 0; i < 20; ++i)
+        b.addChapter(QStringLiteral("text/one.xhtml#a%1").arg(i * 10), QStringLiteral("Часть %1").arg(i + 1),
+            i == 0 ? EpubBuilder::xhtml(QStringLiteral("Книга"), body) : QByteArray(),
+            QStringLiteral("OEBPS/text/one.xhtml"));
+    const QString file = b.writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/one.epub")));
+    EpubReaderViewController c;
+    ASSERT_TRUE(runTask(c.loadChapters(file), 20000));
+    ASSERT_EQ(c.chapters.size(), 20);
+    EpubBookModel book;
+    book.filePath = file;
+    c.book.set(book);
+    runTask(c.initializePagination(QSizeF(700, 900), true), 20000);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c.backgroundPassRunning(); }, 30000, 20));
+    EXPECT_EQ(chaptersOf(c.pages()).size(), 20);
+    EXPECT_EQ(c.chapterTexts()->entryReads(), 1);
+    EXPECT_EQ(c.plainTextOf(19), c.plainTextOf(0)) << "every entry carries the whole file";
+}
+
+TEST_F(EpubReaderTest, JumpsAndTurnsIntoChaptersNotCutYetShowTheirText)
+{
+    const EpubBookModel book = storedBook(9, 30);
+    EpubReaderViewPage *page = openReader(book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    ASSERT_TRUE(c->backgroundPassRunning()) << "the manual clock holds the background pass";
+    ASSERT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1 }));
+
+    struct Case {
+        const char *how;
+        std::function<int()> act; ///< the chapter it should reach
+        int pageInChapter; ///< -1: the chapter's last page
+    };
+    const auto swipeForward = [&] {
+        for (const auto &[type, x] :
+            { std::pair{ QEvent::MouseButtonPress, 500.0 }, { QEvent::MouseButtonRelease, 200.0 } }) {
+            QMouseEvent e(type, QPointF(x, 5), page->mapToGlobal(QPointF(x, 5)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QCoreApplication::sendEvent(page, &e);
+        }
+    };
+    // Stands on the last page cut once the current chapter's neighbours are in (without a chapter
+    // change, which would cut the next one); the chapter after it is not cut yet.
+    const auto toLastPageCut = [&] {
+        const int after = c->currentChapterIndex() + 1;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return c->hasPagesOf(after); }, 20000));
+        c->currentPageIndex.set(int(c->pages.size()) - 1);
+        const int next = c->pages()[c->pages.size() - 1].chapterIndex + 1;
+        EXPECT_FALSE(c->hasPagesOf(next));
+        return next;
+    };
+    // In this order each one reaches a chapter not cut before it (a chapter change cuts the
+    // neighbours too).
+    const Case cases[] = {
+        { "a swipe past the last page cut",
+            [&] {
+                const int next = toLastPageCut();
+                swipeForward();
+                return next;
+            },
+            0 },
+        { "the next page across the chapter's end",
+            [&] {
+                const int next = toLastPageCut();
+                c->nextPage();
+                return next;
+            },
+            0 },
+        { "the drawer's jump",
+            [&] {
+                c->openDrawer();
+                page->drawer()->tapChapter(6);
+                return 6;
+            },
+            0 },
+        { "the previous page across the chapter's start",
+            [&] {
+                c->previousPage();
+                return 5;
+            },
+            -1 },
+        { "a jump past every chapter cut",
+            [&] {
+                c->goToChapter(8);
+                return 8;
+            },
+            0 },
+    };
+    for (const Case &k : cases) {
+        const int chapter = k.act();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const int i = c->currentPageIndex();
+                return i >= 0 && i < c->pages.size() && c->pages()[i].chapterIndex == chapter;
+            },
+            20000))
+            << k.how;
+        const EpubPageModel shown = c->pages()[c->currentPageIndex()];
+        EXPECT_EQ(c->currentChapterIndex(), chapter) << k.how;
+        int inChapter = 0;
+        for (const EpubPageModel &p : c->pages())
+            inChapter += p.chapterIndex == chapter;
+        EXPECT_EQ(shown.pageIndexInChapter, k.pageInChapter < 0 ? inChapter - 1 : k.pageInChapter) << k.how;
+        if (k.pageInChapter == 0)
+            EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава %1, абзац 1.").arg(chapter + 1))) << k.how;
+        for (int i = 0; i < c->pages.size(); ++i)
+            ASSERT_EQ(c->pages()[i].globalPageIndex, i) << k.how;
+        ASSERT_NE(page->pagedView(), nullptr);
+        EXPECT_TRUE(
+            testsupport::waitUntil([&] { return page->pagedView()->shownPage() == c->currentPageIndex(); }, 5000))
+            << k.how << ": the view shows " << page->pagedView()->shownPage();
+    }
+    ASSERT_TRUE(finishBackgroundPass());
+    EXPECT_EQ(chaptersOf(c->pages()).size(), 9);
+    EXPECT_EQ(c->chapterTexts()->entryReads(), 9);
+    EXPECT_EQ(c->pages()[c->currentPageIndex()].chapterIndex, 8) << "still where the reader is";
+}
+
+TEST_F(EpubReaderTest, AChapterThatCannotBeReadSaysSoWhereItOpensAndTheBookStillOpens)
+{
+    const QString file = QDir(home).filePath(QStringLiteral("documents/epub_books/broken.epub"));
+    const QByteArray zip = withBrokenEntry(longBook(4, 30).build(), "OEBPS/text/ch3.xhtml");
+    ASSERT_FALSE(zip.isEmpty());
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(zip);
+    out.close();
+    EpubService service;
+    std::optional<EpubBookModel> book = runTask(service.parseEpubFile(file));
+    ASSERT_TRUE(book);
+    EpubStorageService storage;
+    ASSERT_TRUE(runTask(storage.saveBook(*book)));
+
+    EpubReaderViewPage *page = openReader(*book);
+    ASSERT_NE(page, nullptr);
+    EpubReaderViewController *c = reader();
+    ASSERT_FALSE(c->pages.isEmpty()) << "the book opens at its first chapter";
+    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text.contains(QStringLiteral("Глава 1, абзац 1.")));
+    EXPECT_FALSE(toastMessages().contains(QStringLiteral("加载书籍失败")));
+    c->goToChapter(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->currentChapterIndex() == 2; }, 20000));
+    const EpubPageModel shown = c->pages()[c->currentPageIndex()];
+    EXPECT_TRUE(shown.text.contains(EpubReaderViewController::unreadableChapterText)) << shown.text.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            EpubReaderPageView *view = shownPageView(page);
+            return view && view->pageIndex() == c->currentPageIndex();
+        },
+        5000));
+    EXPECT_TRUE(shownPageView(page)->content()->text().contains(EpubReaderViewController::unreadableChapterText));
+    EXPECT_TRUE(hasContent(screenshot(QStringLiteral("epub_reader"), QStringLiteral("unreadable_chapter")), 0.002))
+        << "the message is drawn";
+    ASSERT_TRUE(finishBackgroundPass());
+    EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1, 2, 3 }));
+    c->goToChapter(3);
+    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text.contains(QStringLiteral("Глава 4, абзац 1.")));
 }
 
 } // namespace

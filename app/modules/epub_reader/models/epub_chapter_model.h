@@ -6,7 +6,8 @@
 
 #include <optional>
 
-/// One chapter of a parsed book with its HTML source; made afresh at every open, never stored.
+/// One chapter of a parsed book with its HTML source; made afresh at every open, never stored. The
+/// reader's chapters leave `content` null and read the text through EpubChapterTexts.
 struct EpubChapterModel {
     std::optional<QString> title;
     QString content;

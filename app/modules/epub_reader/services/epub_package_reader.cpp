@@ -59,7 +59,7 @@ QString EpubPackageReader::decodeLink(const QString &href)
     return *decoded;
 }
 
-EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
+EpubPackage EpubPackageReader::read(const QString &filePath, bool withText, std::unique_ptr<EpubArchive> *keepArchive)
 {
     std::unique_ptr<EpubArchive> archive = EpubArchive::open(filePath, EpubArchive::defaultLimits());
     // Encrypted text would show as pages of bytes.
@@ -161,13 +161,13 @@ EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
         if (!withText) {
             if (!archive->contains(path))
                 throw EpubError(("entry not found: " + path).toStdString());
-            book.chapters.append({ entry.label, fragment, QString() });
+            book.chapters.append({ entry.label, fragment, QString(), path });
             continue;
         }
         auto text = textOfPath.find(path);
         if (text == textOfPath.end())
             text = textOfPath.insert(path, EpubTextDecoding::decodeChapter(archive->read(path)));
-        book.chapters.append({ entry.label, fragment, *text });
+        book.chapters.append({ entry.label, fragment, *text, path });
     }
 
     // Cover: the EPUB 3 cover-image item, else the EPUB 2 cover meta.
@@ -186,7 +186,9 @@ EpubPackage EpubPackageReader::read(const QString &filePath, bool withText)
             }
         }
     }
-    if (coverItem && archive->contains(coverItem->path))
+    if (coverItem && !keepArchive && archive->contains(coverItem->path))
         book.cover = QImage::fromData(archive->read(coverItem->path));
+    if (keepArchive)
+        *keepArchive = std::move(archive);
     return book;
 }

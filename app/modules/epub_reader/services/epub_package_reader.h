@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class EpubArchive;
 
 /// A whole book as the strict reader finds it.
 struct EpubPackage {
@@ -13,6 +16,7 @@ struct EpubPackage {
         QString label;
         std::optional<QString> fragment;
         QString html;
+        QString entry; ///< the archive entry the chapter's text is in
     };
     QString title;
     QStringList creators;
@@ -32,7 +36,10 @@ class EpubPackageReader {
 public:
     /// `withText` false: the chapters' files are checked to be there but not read (their `html`
     /// stays empty), for a caller that needs the record only.
-    static EpubPackage read(const QString &filePath, bool withText = true);
+    /// `keepArchive`: receives the opened archive, for reading the chapters' texts later (the
+    /// cover is then left unread: the reader does not show it).
+    static EpubPackage read(
+        const QString &filePath, bool withText = true, std::unique_ptr<EpubArchive> *keepArchive = nullptr);
     /// The path a link names once its escapes are decoded; throws on a non-ASCII or bad escape.
     static QString decodeLink(const QString &href);
 };

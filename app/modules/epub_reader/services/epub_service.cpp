@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/services/epub_xml.h"
@@ -218,26 +219,35 @@ QCoro::Task<QList<EpubChapterModel>> EpubService::getChapters(QString filePath)
     co_return list.chapters;
 }
 
-QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
+namespace {
+
+/// The chapters with their texts, or (`lazy`) with the texts left to the returned source.
+QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
 {
+    const QString &tag = EpubService::tag;
     LogUtils::printLog(tag, QStringLiteral("获取章节列表: ") + filePath);
     if (!QFileInfo(filePath).isFile()) {
         LogUtils::printLog(tag, QStringLiteral("文件不存在: ") + filePath, {}, LogLevel::warn);
-        co_return EpubChapterList{};
+        co_return EpubOpenedChapters{};
     }
     struct Result {
-        EpubChapterList list;
+        EpubOpenedChapters opened;
         std::optional<QString> error;
     };
-    QFuture<Result> work = QtConcurrent::run([filePath] {
+    QFuture<Result> work = QtConcurrent::run([filePath, lazy] {
         Result r;
         try {
-            const EpubPackage package = EpubPackageReader::read(filePath);
+            std::unique_ptr<EpubArchive> archive;
+            const EpubPackage package = EpubPackageReader::read(filePath, !lazy, lazy ? &archive : nullptr);
+            QStringList entries;
             for (qsizetype i = 0; i < package.chapters.size(); ++i) {
                 const EpubPackage::Chapter &c = package.chapters[i];
-                r.list.chapters.append({ c.label, c.html, i, c.fragment });
+                r.opened.list.chapters.append({ c.label, c.html, i, c.fragment });
+                entries.append(c.entry);
             }
-            r.list.leftOut = package.chaptersLeftOut;
+            r.opened.list.leftOut = package.chaptersLeftOut;
+            if (lazy)
+                r.opened.texts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
@@ -247,15 +257,31 @@ QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
     if (result.error) {
         reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
             QStringLiteral("尝试使用兼容模式获取章节..."));
-        EpubChapterList list = co_await EpubFallbackService::readChapters(filePath);
-        co_return list;
+        EpubOpenedChapters opened;
+        opened.list = co_await EpubFallbackService::readChapters(filePath);
+        co_return opened;
     }
-    if (result.list.leftOut > 0)
+    const EpubChapterList &list = result.opened.list;
+    if (list.leftOut > 0)
         LogUtils::printLog(tag,
             QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
-                .arg(result.list.chapters.size())
-                .arg(result.list.leftOut),
+                .arg(list.chapters.size())
+                .arg(list.leftOut),
             {}, LogLevel::warn);
-    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(result.list.chapters.size()));
-    co_return result.list;
+    LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(list.chapters.size()));
+    co_return result.opened;
+}
+
+} // namespace
+
+QCoro::Task<EpubChapterList> EpubService::readChapters(QString filePath)
+{
+    EpubOpenedChapters opened = co_await chaptersOf(std::move(filePath), false);
+    co_return opened.list;
+}
+
+QCoro::Task<EpubOpenedChapters> EpubService::openChapters(QString filePath)
+{
+    EpubOpenedChapters opened = co_await chaptersOf(std::move(filePath), true);
+    co_return opened;
 }

@@ -9,9 +9,18 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class EpubArchive;
+class EpubChapterTexts;
+
+/// The chapters of a book opened for reading: their titles at once, their texts on demand from
+/// `texts` (none when the tolerant reader read them into the chapters' `content`).
+struct EpubOpenedChapters {
+    EpubChapterList list;
+    std::shared_ptr<EpubChapterTexts> texts;
+};
 
 /// Turns an EPUB file into the shelf's record and the reader's chapters with the strict reader,
 /// handing every book it refuses to EpubFallbackService. Parses on a worker thread; keeps no
@@ -26,6 +35,10 @@ public:
     QCoro::Task<QList<EpubChapterModel>> getChapters(QString filePath);
     /// The same with how many entries past the chapter bound were left out.
     QCoro::Task<EpubChapterList> readChapters(QString filePath);
+    /// The chapters for the reader: the package and the contents only, each chapter's `content`
+    /// left null and its text read through `texts` when it is needed. A book the strict reader
+    /// refuses is read whole by the tolerant one.
+    QCoro::Task<EpubOpenedChapters> openChapters(QString filePath);
 
     /// Why the picked file at `path` cannot become a book, checked before anything is copied (its
     /// size, an archive the readers cannot open, encryption); none when it may be imported. A

@@ -201,7 +201,9 @@ QCoro::Task<> EpubNotesBottomSheet::_loadChapterTitles()
         try {
             EpubService service;
             ++parseCount();
-            const QList<EpubChapterModel> chapters = co_await service.getChapters(m_book.filePath);
+            // The titles only: no chapter's text is read.
+            const EpubOpenedChapters opened = co_await service.openChapters(m_book.filePath);
+            const QList<EpubChapterModel> &chapters = opened.list.chapters;
             if (chapters.isEmpty())
                 co_return;
             for (int i = 0; i < chapters.size(); ++i)

@@ -1,0 +1,47 @@
+#include "modules/epub_reader/services/epub_chapter_texts.h"
+
+#include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_text_decoding.h"
+
+EpubChapterTexts::EpubChapterTexts(std::unique_ptr<EpubArchive> archive, QStringList entries)
+    : m_archive(std::move(archive)), m_entries(std::move(entries))
+{
+}
+
+EpubChapterTexts::~EpubChapterTexts() = default;
+
+QString EpubChapterTexts::html(int chapter)
+{
+    QMutexLocker lock(&m_mutex);
+    if (chapter < 0 || chapter >= m_entries.size())
+        throw EpubError("no such chapter: " + std::to_string(chapter));
+    const QString &entry = m_entries[chapter];
+    if (const auto text = m_texts.constFind(entry); text != m_texts.constEnd())
+        return *text;
+    if (const auto error = m_errors.constFind(entry); error != m_errors.constEnd())
+        throw EpubError(error->toStdString());
+    // Held while reading: a second caller of the same entry waits for this read, not a new one.
+    try {
+        ++m_reads;
+        const QString text = EpubTextDecoding::decodeChapter(m_archive->read(entry));
+        m_texts.insert(entry, text);
+        return text;
+    } catch (const std::exception &e) {
+        m_errors.insert(entry, QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+bool EpubChapterTexts::isRead(int chapter) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (chapter < 0 || chapter >= m_entries.size())
+        return false;
+    return m_texts.contains(m_entries[chapter]) || m_errors.contains(m_entries[chapter]);
+}
+
+int EpubChapterTexts::entryReads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_reads;
+}

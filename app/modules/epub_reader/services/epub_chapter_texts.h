@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class EpubArchive;
+
+/// The chapter texts of one open book, each read from the book's archive the first time it is
+/// asked for and kept: an entry several chapters name is read and decoded once, and the archive's
+/// total limit sees each entry once. Safe to use from several threads (reads take turns).
+class EpubChapterTexts {
+public:
+    /// `entries`: the archive entry of each chapter, in chapter order.
+    EpubChapterTexts(std::unique_ptr<EpubArchive> archive, QStringList entries);
+    ~EpubChapterTexts();
+
+    int count() const { return int(m_entries.size()); }
+    /// The chapter's HTML. Blocks while its entry is read: call it on a worker. Throws EpubError
+    /// when the entry cannot be read (again on every later call, without reading it again).
+    QString html(int chapter);
+    /// Whether the chapter's entry has been read (or found unreadable).
+    bool isRead(int chapter) const;
+    /// Entries read from the archive so far.
+    int entryReads() const;
+
+private:
+    mutable QMutex m_mutex;
+    std::unique_ptr<EpubArchive> m_archive;
+    QStringList m_entries;
+    QHash<QString, QString> m_texts;
+    QHash<QString, QString> m_errors;
+    int m_reads = 0;
+};
