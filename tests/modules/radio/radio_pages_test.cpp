@@ -246,12 +246,11 @@ TEST_F(RadioPagesTest, SpinnerPillsTilesAndChipsLookAsLaidOut)
     ASSERT_NE(detail, nullptr);
     testsupport::spinEvents(10);
     QList<IconName> pillIcons;
-    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill"))) {
-        EXPECT_TRUE(pill->isVisibleTo(detail));
+    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill")))
         for (GlyphIcon *icon : pill->findChildren<GlyphIcon *>())
             pillIcons << icon->glyph();
-    }
     EXPECT_EQ(pillIcons, (QList<IconName>{ RadioIcons::sensors, Icons::timer }));
+    EXPECT_FALSE(detail->stereoShown()) << "nothing is heard while connecting";
     EXPECT_EQ(detail->signalBarTimerText(), QStringLiteral("10:00"));
 
     RadioSleepTimerDialog *sheet = RadioSleepTimerDialog::show();
@@ -289,8 +288,20 @@ TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
     testsupport::spinEvents(10);
     EXPECT_TRUE(testsupport::toastMessages(window.get())
                     .contains(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试")));
-    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("已暂停"));
+    // A failed connection is no pause: both players say why nothing plays, and nothing claims stereo.
+    const QString failure = QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试");
+    EXPECT_EQ(page->miniPlayer()->statusText(), failure);
     EXPECT_TRUE(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).isEmpty());
+    push(Routes::radioDetail);
+    auto *detail = currentPage<RadioDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(detail->failureText(), failure);
+    EXPECT_FALSE(detail->stereoShown());
+    shot(QStringLiteral("detail_failed_700_light"));
+    fw::Navigator::instance().back();
+    testsupport::spinEvents(20);
+    shot(QStringLiteral("list_failed_700_light"));
     closeWindow();
 
     clock->clock.setNowMs(RadioFixture::noonMs);
@@ -332,6 +343,10 @@ TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
     testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.last().id; });
     EXPECT_EQ(controller->currentStation.value()->id, all.last().id);
 
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    testsupport::spinEvents(5);
+    EXPECT_TRUE(detail->stereoShown());
+    EXPECT_EQ(detail->failureText(), QString());
     timer->startTimer(30, {});
     testsupport::spinEvents(10);
     EXPECT_TRUE(detail->sleepDotShown());

@@ -141,6 +141,11 @@ inline QColor stereoGreen()
 {
     return QColor::fromRgb(0x4CAF50);
 }
+/// A failure on the detail page's dark ground: a light red that stays readable over black.
+inline QColor failureText()
+{
+    return QColor::fromRgb(0xFF8A80);
+}
 /// The card's glass under its tint.
 inline QColor cardGlass(bool dark)
 {
