@@ -417,6 +417,8 @@ void RadioPage::_rebuild()
         for (int i = 0; i < shown.size(); ++i)
             cards->addWidget(new RadioStationCard(shown.at(i), i));
         m_areaLayout->addWidget(list);
+        // Spare height goes below the cards, not between the heading and them.
+        m_areaLayout->addStretch(1);
         break;
     }
     }
