@@ -13,7 +13,7 @@
 
 QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> status, QString statusText, int retryCount)
 {
-    if (retryCount >= 2) {
+    if (retryCount >= maxRetries) {
         httpinternal::httpUtilsLog(QStringLiteral("达到最大重试次数 %1，停止重试: %2").arg(retryCount).arg(url));
         co_return false;
     }

@@ -104,6 +104,9 @@ struct PostArgs {
 class HttpUtils : public QObject {
     Q_OBJECT
 public:
+    /// Retries of one call; a `retryCount` of this many asks for none.
+    static constexpr int maxRetries = 2;
+
     /// Bounds on an answer's body, so a server that never ends or trickles cannot hold a call or
     /// fill the memory. A body over its size or time is a failed call (a download throws).
     struct BodyLimits {

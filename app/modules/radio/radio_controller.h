@@ -87,6 +87,11 @@ public:
     bool isPlaying() const { return playbackState.value() == RadioPlaybackState::playing; }
     bool isPaused() const { return playbackState.value() == RadioPlaybackState::paused; }
     bool isRadioLoading() const { return playbackState.value() == RadioPlaybackState::loading; }
+    /// What the learner was told when the last attempt failed; empty unless the state is `error`.
+    QString playbackFailure() const
+    {
+        return playbackState.value() == RadioPlaybackState::error ? m_failure : QString();
+    }
 
     fw::StreamPlayer *audioPlayer() const { return _audioPlayer.get(); }
     fw::StreamPlayer *fallbackPlayer() const { return _fallbackPlayer.get(); }
@@ -132,6 +137,8 @@ private:
     void _releaseFallbackPlayer();
     void _stopPrimary();
     void _failFallback(const QString &error, std::optional<fw::StreamPlayer::ErrorKind> kind);
+    /// Ends the attempt in `error` with `message` as its error toast, kept for the screens.
+    void _fail(const QString &message, const QString &title = QStringLiteral("错误"));
     bool _attemptIsCurrent(const QString &attemptId) const;
     void _startBackgroundService();
     void _stopBackgroundService();
@@ -152,5 +159,6 @@ private:
     std::optional<QString> _activeStationId;
     bool _isStopping = false;
     int _reconnectAttempts = 0;
+    QString m_failure;
     QMetaObject::Connection m_sleepWatch;
 };

@@ -307,8 +307,8 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     signal->addStretch(1);
     auto *stereo = new QLabel(QStringLiteral("STEREO"));
     stereo->setObjectName(QStringLiteral("radioSignalStereo"));
-    signal->addWidget(
-        signalPill(RadioIcons::sensors, stereo, RadioStyle::stereoGreen(), RadioStyle::black(0.6), false));
+    m_stereoPillBox = signalPill(RadioIcons::sensors, stereo, RadioStyle::stereoGreen(), RadioStyle::black(0.6), false);
+    signal->addWidget(m_stereoPillBox);
     signal->addSpacing(8);
     m_timerPill = new QLabel;
     m_timerPill->setObjectName(QStringLiteral("radioSignalTimer"));
@@ -328,6 +328,15 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     waveHost->setFixedHeight(40);
     m_waveSlot = new QVBoxLayout(waveHost);
     m_waveSlot->setContentsMargins(0, 0, 0, 0);
+    // Where the waveform would move, a failed connection says why nothing plays.
+    m_failure = new QLabel;
+    m_failure->setObjectName(QStringLiteral("radioDetailFailure"));
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->setFont(AppFont::font(14, QFont::DemiBold));
+    m_failure->setStyleSheet(QStringLiteral("color: %1;").arg(RadioStyle::failureText().name()));
+    m_failure->hide();
+    m_waveSlot->addWidget(m_failure);
     body->addWidget(waveHost);
     body->addSpacing(24);
     auto *controls = new QHBoxLayout;
@@ -431,6 +440,10 @@ void RadioDetailPage::_refreshControls()
         return;
     const RadioStation station = *m_controller->currentStation.value();
     const bool favourite = m_controller->isFavorite(station);
+    m_stereoPillBox->setVisible(m_controller->isPlaying());
+    const QString failure = m_controller->playbackFailure();
+    m_failure->setText(failure);
+    m_failure->setVisible(!failure.isEmpty());
     m_favorite->setGlyph(favourite ? Icons::favorite : Icons::favorite_border);
     m_favorite->setColour(favourite ? RadioStyle::favoriteRed() : RadioStyle::withAlpha(Qt::white, 0.54));
     static_cast<DetailPlayButton *>(m_play)->refresh(
@@ -440,6 +453,16 @@ void RadioDetailPage::_refreshControls()
 bool RadioDetailPage::sleepDotShown() const
 {
     return m_sleepDot->isVisibleTo(this);
+}
+
+bool RadioDetailPage::stereoShown() const
+{
+    return m_stereoPillBox->isVisibleTo(this);
+}
+
+QString RadioDetailPage::failureText() const
+{
+    return m_failure->isVisibleTo(this) ? m_failure->text() : QString();
 }
 
 QString RadioDetailPage::signalBarTimerText() const

@@ -73,6 +73,10 @@ public:
     GlyphButton *sleepButton() const { return m_sleep; }
     bool sleepDotShown() const;
     QString signalBarTimerText() const;
+    /// The "STEREO" pill shows only while the station plays.
+    bool stereoShown() const;
+    /// The failure of the last attempt as the page shows it; empty while none is shown.
+    QString failureText() const;
     RadioWaveformVisualizer *waveform() const { return m_waveform; }
     QWidget *playButton() const { return m_play; }
 
@@ -93,6 +97,8 @@ private:
     QWidget *m_sleepDot = nullptr;
     QLabel *m_timerPill = nullptr;
     QWidget *m_timerPillBox = nullptr;
+    QWidget *m_stereoPillBox = nullptr;
+    QLabel *m_failure = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_body = nullptr;
     QVBoxLayout *m_waveSlot = nullptr;

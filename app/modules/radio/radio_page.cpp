@@ -159,6 +159,9 @@ QString RadioMiniPlayer::statusText() const
         return QStringLiteral("正在连接服务器...");
     if (m_controller->isPlaying())
         return QStringLiteral("正在收听");
+    // A failed connection is no pause: the learner sees why nothing plays.
+    if (const QString failure = m_controller->playbackFailure(); !failure.isEmpty())
+        return failure;
     return QStringLiteral("已暂停");
 }
 
@@ -213,10 +216,11 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
         p.drawEllipse(QRectF(left, height() / 2.0 + 9, 6, 6));
         statusLeft += 12;
     }
-    p.setFont(AppFont::font(12));
-    p.setPen(RadioStyle::subText(dark));
+    const QFont statusFont = AppFont::font(12);
+    p.setFont(statusFont);
+    p.setPen(m_controller->playbackFailure().isEmpty() ? RadioStyle::subText(dark) : DesignTokens::error());
     TextPaint::draw(p, QRectF(statusLeft, height() / 2.0 + 2, right - statusLeft, 20), Qt::AlignLeft | Qt::AlignVCenter,
-        statusText());
+        QFontMetrics(statusFont).elidedText(statusText(), Qt::ElideRight, int(right - statusLeft)));
 
     const bool favourite = m_controller->isFavorite(station);
     AppIcon::paint(p, favourite ? Icons::favorite : Icons::favorite_border, QRectF(heartRect()).adjusted(9, 9, -9, -9),
@@ -413,6 +417,8 @@ void RadioPage::_rebuild()
         for (int i = 0; i < shown.size(); ++i)
             cards->addWidget(new RadioStationCard(shown.at(i), i));
         m_areaLayout->addWidget(list);
+        // Spare height goes below the cards, not between the heading and them.
+        m_areaLayout->addStretch(1);
         break;
     }
     }

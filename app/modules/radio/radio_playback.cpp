@@ -161,9 +161,8 @@ void RadioController::_onPrimaryLog(const QString &message)
         if ((state == StreamPlayer::State::stopped || state == StreamPlayer::State::completed)
             && (now == RadioPlaybackState::loading || now == RadioPlaybackState::playing)) {
             _log(QStringLiteral("检测到播放错误，更新状态为error"));
-            playbackState.set(RadioPlaybackState::error);
+            _fail(QStringLiteral("播放出错，请尝试其他电台"));
             _stopBackgroundService();
-            ToastUtils::showError(QStringLiteral("播放出错，请尝试其他电台"));
         }
     });
 }
@@ -263,8 +262,7 @@ QCoro::Task<> RadioController::play()
     }
     if (!StreamPlayer::acceptsAddress(QUrl(address))) {
         _log(QStringLiteral("电台地址不是HTTP(S)，不播放: ") + address);
-        playbackState.set(RadioPlaybackState::error);
-        ToastUtils::showError(QStringLiteral("该电台暂时无法播放"));
+        _fail(QStringLiteral("该电台暂时无法播放"));
         co_return;
     }
     const QString stationAddress = address;
@@ -430,13 +428,12 @@ QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStati
     }
     if (!_attemptIsCurrent(station.id))
         co_return std::nullopt;
-    playbackState.set(RadioPlaybackState::error);
     if (resolved.outcome == RadioBrowserApiService::Resolution::notFound) {
         _log(QStringLiteral("电台目录中找不到可播放的地址: ") + station.name);
-        ToastUtils::showError(QStringLiteral("该电台暂时无法播放"));
+        _fail(QStringLiteral("该电台暂时无法播放"));
     } else {
         _log(QStringLiteral("无法连接电台目录，不能解析电台地址: ") + station.name);
-        ToastUtils::showError(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试"));
+        _fail(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试"));
     }
     co_return std::nullopt;
 }
@@ -459,8 +456,18 @@ void RadioController::_failFallback(const QString &error, std::optional<StreamPl
 {
     LogUtils::printErrorStack(
         QStringLiteral("备用播放器播放失败: ") + error, QString(), QStringLiteral("RadioController"));
-    playbackState.set(RadioPlaybackState::error);
-    ToastUtils::showError(fallbackToastFor(kind));
+    _fail(fallbackToastFor(kind));
+}
+
+void RadioController::_fail(const QString &message, const QString &title)
+{
+    // The text goes in first: screens that follow the state read it when it turns to error.
+    m_failure = message;
+    if (playbackState.value() == RadioPlaybackState::error)
+        playbackState.refresh();
+    else
+        playbackState.set(RadioPlaybackState::error);
+    ToastUtils::showError(message, title);
 }
 
 QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QString address)
@@ -553,8 +560,7 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
     }
     if (released() || !_attemptIsCurrent(stationId))
         co_return;
-    playbackState.set(RadioPlaybackState::error);
-    ToastUtils::showError(QStringLiteral("播放失败，请尝试其他电台"));
+    _fail(QStringLiteral("播放失败，请尝试其他电台"));
 }
 
 QCoro::Task<> RadioController::_attemptAutoReconnect()
@@ -577,9 +583,8 @@ QCoro::Task<> RadioController::_attemptAutoReconnect()
         co_return;
     }
     _log(QStringLiteral("已达到最大重连次数(3)，停止重连"));
-    playbackState.set(RadioPlaybackState::error);
+    _fail(QStringLiteral("电台流媒体连接失败，请稍后重试"), QStringLiteral("播放中断"));
     _stopBackgroundService();
-    ToastUtils::showError(QStringLiteral("电台流媒体连接失败，请稍后重试"), QStringLiteral("播放中断"));
     _reconnectAttempts = 0;
 }
 

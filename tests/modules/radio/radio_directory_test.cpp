@@ -1,5 +1,6 @@
 #include "radio_fixture.h"
 
+#include "base/http_utils.h"
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "support/ui_gap_meter.h"
 
@@ -47,6 +48,27 @@ TEST_F(RadioDirectoryTest, AllMirrorsRefusedGivesBuiltInThenFallBackStations)
     EXPECT_TRUE(ids.contains(QStringLiteral("local_4")));
     EXPECT_FALSE(ids.contains(QStringLiteral("local_5"))) << "it shares the address of builtin_chanson";
     EXPECT_EQ(api->triedServerIndexes().size(), 0);
+}
+
+// A refused mirror is left at once even while the network looks up (when the client would wait
+// and retry): the list stops loading, and a built-in station that must be found through the same
+// mirrors fails as quickly, without seconds of "连接中".
+TEST_F(RadioDirectoryTest, RefusedMirrorsAreLeftAtOnceWhileOnline)
+{
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+    atTearDown([] { HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; }); });
+    registerServices();
+    const qint64 opened = clock->clock.nowMs();
+    RadioController &c = makeController();
+    ASSERT_TRUE(pumpUntil([&] { return c.apiStationsLoaded.value() && !c.isLoadingFromApi.value(); }));
+    EXPECT_LT(clock->clock.nowMs() - opened, 1000) << "six refused mirrors, no waits between them";
+    EXPECT_EQ(c.stations.size(), 52);
+
+    const qint64 chosen = clock->clock.nowMs();
+    choose(c.stations.value().first());
+    ASSERT_TRUE(pumpUntil([&] { return c.playbackState.value() == RadioPlaybackState::error; }));
+    EXPECT_LT(clock->clock.nowMs() - chosen, 1000);
+    EXPECT_EQ(c.playbackFailure(), QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试"));
 }
 
 // Mirror 2 became current on an earlier search; when it fails, the rotation starts again at 0.

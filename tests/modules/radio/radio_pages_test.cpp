@@ -18,11 +18,13 @@
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
+#include "widgets/toasts/app_snackbar.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +39,14 @@ QStringList visibleTexts(QWidget *root)
     for (QLabel *label : root->findChildren<QLabel *>())
         if (label->isVisibleTo(root) && !label->text().isEmpty())
             out << label->text();
+    return out;
+}
+
+QStringList snackbarMessages(QWidget *window)
+{
+    QStringList out;
+    for (AppSnackbar *bar : window->findChildren<AppSnackbar *>())
+        out << bar->options().message;
     return out;
 }
 
@@ -246,12 +256,11 @@ TEST_F(RadioPagesTest, SpinnerPillsTilesAndChipsLookAsLaidOut)
     ASSERT_NE(detail, nullptr);
     testsupport::spinEvents(10);
     QList<IconName> pillIcons;
-    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill"))) {
-        EXPECT_TRUE(pill->isVisibleTo(detail));
+    for (QFrame *pill : detail->findChildren<QFrame *>(QStringLiteral("radioSignalPill")))
         for (GlyphIcon *icon : pill->findChildren<GlyphIcon *>())
             pillIcons << icon->glyph();
-    }
     EXPECT_EQ(pillIcons, (QList<IconName>{ RadioIcons::sensors, Icons::timer }));
+    EXPECT_FALSE(detail->stereoShown()) << "nothing is heard while connecting";
     EXPECT_EQ(detail->signalBarTimerText(), QStringLiteral("10:00"));
 
     RadioSleepTimerDialog *sheet = RadioSleepTimerDialog::show();
@@ -289,8 +298,20 @@ TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
     testsupport::spinEvents(10);
     EXPECT_TRUE(testsupport::toastMessages(window.get())
                     .contains(QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试")));
-    EXPECT_EQ(page->miniPlayer()->statusText(), QStringLiteral("已暂停"));
+    // A failed connection is no pause: both players say why nothing plays, and nothing claims stereo.
+    const QString failure = QStringLiteral("无法连接电台目录，暂时无法播放该电台，请检查网络后重试");
+    EXPECT_EQ(page->miniPlayer()->statusText(), failure);
     EXPECT_TRUE(fw::FakeStreamPlayer::startedOn(fw::StreamPlayer::Role::primary).isEmpty());
+    push(Routes::radioDetail);
+    auto *detail = currentPage<RadioDetailPage>();
+    ASSERT_NE(detail, nullptr);
+    testsupport::spinEvents(10);
+    EXPECT_EQ(detail->failureText(), failure);
+    EXPECT_FALSE(detail->stereoShown());
+    shot(QStringLiteral("detail_failed_700_light"));
+    fw::Navigator::instance().back();
+    testsupport::spinEvents(20);
+    shot(QStringLiteral("list_failed_700_light"));
     closeWindow();
 
     clock->clock.setNowMs(RadioFixture::noonMs);
@@ -299,6 +320,60 @@ TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
     EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return !controller->isCheckingLocation.value(); }));
     testsupport::spinEvents(10);
     EXPECT_EQ(page->content(), RadioPage::Content::restricted);
+    closeWindow();
+}
+
+// A search shows its cards right under the heading, which sits right under the filter, and each
+// card keeps the dial label it has in the whole list (also in the favourites sheet).
+TEST_F(RadioPagesTest, SearchResultsSitAtTheTopWithTheirOwnFrequency)
+{
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    const QList<RadioStation> all = controller->stations.value();
+    QMap<QString, QString> listed;
+    for (RadioStationCard *card : page->findChildren<RadioStationCard *>())
+        if (card->isVisibleTo(page))
+            listed.insert(card->station.id, card->frequencyLabel());
+    ASSERT_EQ(listed.size(), all.size());
+
+    const RadioStation &dfm = all.at(5);
+    ASSERT_EQ(dfm.name, QStringLiteral("DFM电台"));
+    EXPECT_EQ(listed.value(dfm.id), QStringLiteral("91.5 MHz"));
+    page->searchFilter()->field()->setText(QStringLiteral("DFM"));
+    testsupport::spinEvents(30);
+    ASSERT_EQ(page->content(), RadioPage::Content::stations);
+    QList<RadioStationCard *> found;
+    for (RadioStationCard *card : page->findChildren<RadioStationCard *>())
+        if (card->isVisibleTo(page))
+            found << card;
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.first()->station.id, dfm.id);
+    for (RadioStationCard *card : found)
+        EXPECT_EQ(card->frequencyLabel(), listed.value(card->station.id)) << card->station.name.toStdString();
+
+    auto *heading = page->findChild<QWidget *>(QStringLiteral("radioHeadingRow"));
+    ASSERT_NE(heading, nullptr);
+    const auto top = [page](const QWidget *w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+    const int filterBottom = top(page->searchFilter()) + page->searchFilter()->height();
+    EXPECT_LE(top(heading) - filterBottom, 4) << "no gap above the heading";
+    EXPECT_LE(top(found.first()) - (top(heading) + heading->height()), 4) << "no gap above the first card";
+    EXPECT_LE(heading->height(), heading->sizeHint().height() + 4);
+    shot(QStringLiteral("list_search_dfm_700_light"));
+
+    // The favourites sheet shows the same label as the list.
+    page->searchFilter()->field()->clear();
+    testsupport::spinEvents(10);
+    controller->toggleFavorite(dfm);
+    page->showFavoritesOnly();
+    testsupport::spinEvents(30);
+    ASSERT_TRUE(window->modalLayer()->hasOpen());
+    QStringList sheetLabels;
+    for (RadioStationCard *card : window->findChildren<RadioStationCard *>())
+        if (card->station.id == dfm.id && card->index == 0)
+            sheetLabels << card->frequencyLabel();
+    EXPECT_EQ(sheetLabels, QStringList{ QStringLiteral("91.5 MHz") });
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(10);
     closeWindow();
 }
 
@@ -332,6 +407,10 @@ TEST_F(RadioPagesTest, DetailPagerSelectsOnlyOnTheUsersSwipes)
     testsupport::pumpUntil(clock->clock, [&] { return controller->currentStation.value()->id == all.last().id; });
     EXPECT_EQ(controller->currentStation.value()->id, all.last().id);
 
+    testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); });
+    testsupport::spinEvents(5);
+    EXPECT_TRUE(detail->stereoShown());
+    EXPECT_EQ(detail->failureText(), QString());
     timer->startTimer(30, {});
     testsupport::spinEvents(10);
     EXPECT_TRUE(detail->sleepDotShown());
@@ -359,14 +438,32 @@ TEST_F(RadioPagesTest, SleepSheetAndDisclaimer)
     for (QToolButton *tile : sheet->presetTiles())
         labels << tile->text();
     EXPECT_EQ(labels, (QStringList{ "10 分钟", "30 分钟", "1 小时", "2 小时", "3 小时", "6 小时" }));
+    // With nothing playing a countdown would stop nothing: refused, and said so.
+    sheet->presetTiles().at(1)->click();
+    testsupport::spinEvents(10);
+    EXPECT_FALSE(timer->isActive.value());
+    EXPECT_FALSE(window->modalLayer()->hasOpen());
+    EXPECT_TRUE(snackbarMessages(window.get()).contains(QStringLiteral("请先播放电台，再设置睡眠定时器")));
+
+    select(controller->stations.value().first());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return controller->isPlaying(); }));
+    sheet = RadioSleepTimerDialog::show();
+    testsupport::spinEvents(10);
     sheet->presetTiles().at(1)->click();
     testsupport::spinEvents(10);
     EXPECT_TRUE(timer->isActive.value());
     EXPECT_EQ(timer->totalSeconds, 30 * 60);
     EXPECT_FALSE(window->modalLayer()->hasOpen());
+    EXPECT_TRUE(snackbarMessages(window.get()).contains(QStringLiteral("电台将在 30 分钟 后自动关闭")));
 
+    // Opened again, the sheet marks the running preset and only it.
     sheet = RadioSleepTimerDialog::show();
     testsupport::spinEvents(10);
+    QList<bool> marked;
+    for (QToolButton *tile : sheet->presetTiles())
+        marked << tile->isChecked();
+    EXPECT_EQ(marked, (QList<bool>{ false, true, false, false, false, false }));
+    shot(QStringLiteral("sleep_sheet_running_700_light"));
     EXPECT_TRUE(sheet->runningPanel()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->remainingLabel()->text(), QStringLiteral("30:00"));
     clock->clock.advance(1000);

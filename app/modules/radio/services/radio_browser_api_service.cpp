@@ -62,6 +62,17 @@ RequestOptions directoryOptions(const QString &server)
     return options;
 }
 
+/// A directory request to `server`. The client makes no retries of its own: a mirror that
+/// refuses or fails is left for the next one at once (the rotation is the retry), instead of
+/// keeping the list loading for seconds on a port that said no.
+GetArgs<QByteArray> directoryArgs(const QString &server)
+{
+    GetArgs<QByteArray> args;
+    args.options = directoryOptions(server);
+    args.retryCount = HttpUtils::maxRetries;
+    return args;
+}
+
 } // namespace
 
 RadioBrowserApiService::RadioBrowserApiService(QObject *parent) : RadioBrowserApiService(QStringList(), parent)
@@ -133,10 +144,9 @@ QList<RadioStation> RadioBrowserApiService::getPlayableStationWhitelist() const
 QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(QString server)
 {
     Attempt attempt;
-    GetArgs<QByteArray> args;
+    GetArgs<QByteArray> args = directoryArgs(server);
     args.headers = { { QStringLiteral("User-Agent"), userAgent },
         { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-    args.options = directoryOptions(server);
     auto call = HttpUtils::instance().get<QByteArray>(searchPath(), args);
     const TimedOutcome<HttpResponse<QByteArray>> outcome
         = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
@@ -285,9 +295,8 @@ QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
 {
     if (_currentServer.isEmpty())
         co_return;
-    GetArgs<QByteArray> args;
+    GetArgs<QByteArray> args = directoryArgs(_currentServer);
     args.headers = { { QStringLiteral("User-Agent"), userAgent } };
-    args.options = directoryOptions(_currentServer);
     // The identifier comes from the directory's answer: only its own characters reach the path.
     const QString path = QStringLiteral("/json/url/") + QString::fromLatin1(QUrl::toPercentEncoding(stationUuid));
     auto call = HttpUtils::instance().get<QByteArray>(path, args);
@@ -314,10 +323,9 @@ QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStr
         + QStringLiteral("?hidebroken=true&order=clickcount&reverse=true&limit=50");
     for (const QString &server : order) {
         _log(QStringLiteral("解析电台地址: ") + key.name + QStringLiteral(" @ ") + server);
-        GetArgs<QByteArray> args;
+        GetArgs<QByteArray> args = directoryArgs(server);
         args.headers = { { QStringLiteral("User-Agent"), userAgent },
             { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-        args.options = directoryOptions(server);
         auto call = HttpUtils::instance().get<QByteArray>(path, args);
         const TimedOutcome<HttpResponse<QByteArray>> outcome
             = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);

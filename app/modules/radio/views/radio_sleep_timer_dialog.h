@@ -22,8 +22,11 @@ public:
     static RadioSleepTimerDialog *show();
     using QWidget::show;
 
-    /// The preset tile of `minutes` was tapped: start, close, announce.
+    /// The preset tile of `minutes` was tapped: start, close, announce; refused while no station
+    /// plays, is paused or connects.
     void choosePreset(int minutes);
+    /// No station is playing, paused or connecting, so a countdown would stop nothing.
+    static bool nothingToStop();
     void cancelRunningTimer();
     void dismiss();
 

@@ -46,6 +46,8 @@ public:
 
     bool isSelected() const;
     bool isPlayingStation() const;
+    /// The dial label of the station's place in the controller's whole list (`index` when the
+    /// station is not in it).
     QString frequencyLabel() const;
     GlyphButton *heartButton() const { return m_heart; }
     _RotatingVinylRing *ring() const { return m_ring; }
@@ -62,4 +64,5 @@ private:
     GlyphButton *m_heart = nullptr;
     _RotatingVinylRing *m_ring = nullptr;
     QWidget *m_liveBadge = nullptr;
+    int m_dialIndex = 0;
 };

@@ -141,6 +141,11 @@ inline QColor stereoGreen()
 {
     return QColor::fromRgb(0x4CAF50);
 }
+/// A failure on the detail page's dark ground: a light red that stays readable over black.
+inline QColor failureText()
+{
+    return QColor::fromRgb(0xFF8A80);
+}
 /// The card's glass under its tint.
 inline QColor cardGlass(bool dark)
 {
@@ -151,7 +156,7 @@ inline QColor grey()
     return QColor(0x9E, 0x9E, 0x9E);
 }
 
-/// The dial label of a card at `index` of the list shown: 88.0 to 107.9, 0.7 apart.
+/// The dial label of the station at `index` of the whole list: 88.0 to 107.9, 0.7 apart.
 inline QString dialFrequency(int index)
 {
     double value = std::fmod(index * 0.7, 20.0);
