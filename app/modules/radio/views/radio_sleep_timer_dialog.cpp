@@ -5,7 +5,6 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
-#include "modules/radio/radio_controller.h"
 #include "modules/radio/services/radio_sleep_timer_service.h"
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_button.h"
@@ -156,16 +155,12 @@ RadioSleepTimerDialog::RadioSleepTimerDialog(QWidget *parent) : QWidget(parent),
         button->setFixedSize(118, 76);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(14, QFont::DemiBold));
-        button->setCheckable(true);
         button->setStyleSheet(
             QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
-                           " border-radius: 14px; padding-top: 8px; } QToolButton:pressed { background: %3; }"
-                           " QToolButton:checked { color: %4; background: %5; border: 2px solid %4; }")
+                           " border-radius: 14px; padding-top: 8px; } QToolButton:pressed { background: %3; }")
                 .arg(RadioStyle::mainText(dark).name(),
                     RadioStyle::withAlpha(DesignTokens::primary(), 0.06).name(QColor::HexArgb),
-                    RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb),
-                    DesignTokens::primary().name(),
-                    RadioStyle::withAlpha(DesignTokens::primary(), 0.18).name(QColor::HexArgb)));
+                    RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb)));
         connect(button, &QPushButton::clicked, this, [this, minutes] { choosePreset(minutes); });
         wrap->addWidget(button);
         m_tiles << button;
@@ -199,29 +194,8 @@ void RadioSleepTimerDialog::dismiss()
     deleteLater();
 }
 
-bool RadioSleepTimerDialog::nothingToStop()
-{
-    const RadioController *controller = RadioController::to();
-    if (!controller || !controller->currentStation.value())
-        return true;
-    const RadioPlaybackState state = controller->playbackState.value();
-    return state == RadioPlaybackState::idle || state == RadioPlaybackState::error;
-}
-
 void RadioSleepTimerDialog::choosePreset(int minutes)
 {
-    // A countdown over silence would end nothing and only mislead.
-    if (nothingToStop()) {
-        dismiss();
-        SnackbarOptions options;
-        options.title = QStringLiteral("无法设置定时器");
-        options.message = QStringLiteral("请先播放电台，再设置睡眠定时器");
-        options.colour = DesignTokens::error();
-        options.margin = 16;
-        options.durationMs = 3000;
-        AppSnackbar::show(options);
-        return;
-    }
     if (m_service)
         m_service->startTimer(minutes, [] {});
     dismiss();
@@ -247,9 +221,6 @@ void RadioSleepTimerDialog::refresh()
     const bool active = m_service && m_service->isActive.value();
     m_running->setVisible(active);
     m_remaining->setText(active ? m_service->formattedRemainingTime() : QString());
-    // The running preset stands out when the sheet opens again.
-    for (QToolButton *tile : m_tiles)
-        tile->setChecked(active && tile->property("minutes").toInt() * 60 == m_service->totalSeconds);
     m_progress->update();
 }
 

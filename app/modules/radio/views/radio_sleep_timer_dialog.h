@@ -22,11 +22,8 @@ public:
     static RadioSleepTimerDialog *show();
     using QWidget::show;
 
-    /// The preset tile of `minutes` was tapped: start, close, announce; refused while no station
-    /// plays, is paused or connects.
+    /// The preset tile of `minutes` was tapped: start, close, announce.
     void choosePreset(int minutes);
-    /// No station is playing, paused or connecting, so a countdown would stop nothing.
-    static bool nothingToStop();
     void cancelRunningTimer();
     void dismiss();
 
