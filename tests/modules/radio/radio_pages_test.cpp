@@ -18,13 +18,11 @@
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/progress_spinner.h"
-#include "widgets/toasts/app_snackbar.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -315,22 +313,14 @@ TEST_F(RadioPagesTest, WithoutNetworkTheListShowsWhatTheRegionCheckDecides)
     closeWindow();
 }
 
-// A search shows its cards right under the heading, which sits right under the filter, and each
-// card keeps the dial label it has in the whole list (also in the favourites sheet).
-TEST_F(RadioPagesTest, SearchResultsSitAtTheTopWithTheirOwnFrequency)
+// A search shows its cards right under the heading, which sits right under the filter.
+TEST_F(RadioPagesTest, SearchResultsSitAtTheTop)
 {
     RadioPage *page = openRadio(QSize(700, 900));
     ASSERT_NE(page, nullptr);
     const QList<RadioStation> all = controller->stations.value();
-    QMap<QString, QString> listed;
-    for (RadioStationCard *card : page->findChildren<RadioStationCard *>())
-        if (card->isVisibleTo(page))
-            listed.insert(card->station.id, card->frequencyLabel());
-    ASSERT_EQ(listed.size(), all.size());
-
     const RadioStation &dfm = all.at(5);
     ASSERT_EQ(dfm.name, QStringLiteral("DFM电台"));
-    EXPECT_EQ(listed.value(dfm.id), QStringLiteral("91.5 MHz"));
     page->searchFilter()->field()->setText(QStringLiteral("DFM"));
     testsupport::spinEvents(30);
     ASSERT_EQ(page->content(), RadioPage::Content::stations);
@@ -340,8 +330,6 @@ TEST_F(RadioPagesTest, SearchResultsSitAtTheTopWithTheirOwnFrequency)
             found << card;
     ASSERT_FALSE(found.isEmpty());
     EXPECT_EQ(found.first()->station.id, dfm.id);
-    for (RadioStationCard *card : found)
-        EXPECT_EQ(card->frequencyLabel(), listed.value(card->station.id)) << card->station.name.toStdString();
 
     auto *heading = page->findChild<QWidget *>(QStringLiteral("radioHeadingRow"));
     ASSERT_NE(heading, nullptr);
@@ -351,21 +339,6 @@ TEST_F(RadioPagesTest, SearchResultsSitAtTheTopWithTheirOwnFrequency)
     EXPECT_LE(top(found.first()) - (top(heading) + heading->height()), 4) << "no gap above the first card";
     EXPECT_LE(heading->height(), heading->sizeHint().height() + 4);
     shot(QStringLiteral("list_search_dfm_700_light"));
-
-    // The favourites sheet shows the same label as the list.
-    page->searchFilter()->field()->clear();
-    testsupport::spinEvents(10);
-    controller->toggleFavorite(dfm);
-    page->showFavoritesOnly();
-    testsupport::spinEvents(30);
-    ASSERT_TRUE(window->modalLayer()->hasOpen());
-    QStringList sheetLabels;
-    for (RadioStationCard *card : window->findChildren<RadioStationCard *>())
-        if (card->station.id == dfm.id && card->index == 0)
-            sheetLabels << card->frequencyLabel();
-    EXPECT_EQ(sheetLabels, QStringList{ QStringLiteral("91.5 MHz") });
-    window->modalLayer()->dismissAll();
-    testsupport::spinEvents(10);
     closeWindow();
 }
 

@@ -114,17 +114,6 @@ RadioStationCard::RadioStationCard(RadioStation station_, int index_, QWidget *p
     });
     m_liveBadge = new LiveBadge(colour, this);
     m_liveBadge->setObjectName(QStringLiteral("radioLiveBadge"));
-    // The dial label belongs to the station: its place in the whole list, so a search or the
-    // favourites sheet shows the same frequency as the full list. Stations are only ever appended.
-    m_dialIndex = index;
-    if (m_controller) {
-        const QList<RadioStation> &all = m_controller->stations.value();
-        for (int i = 0; i < all.size(); ++i)
-            if (all.at(i).id == station.id) {
-                m_dialIndex = i;
-                break;
-            }
-    }
     if (m_controller) {
         fw::bindView(this,
             { m_controller->currentStation.notifier(), m_controller->playbackState.notifier(),
@@ -147,7 +136,7 @@ bool RadioStationCard::isPlayingStation() const
 
 QString RadioStationCard::frequencyLabel() const
 {
-    return RadioStyle::dialFrequency(m_dialIndex);
+    return RadioStyle::dialFrequency(index);
 }
 
 void RadioStationCard::refresh()

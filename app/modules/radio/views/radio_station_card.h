@@ -46,8 +46,6 @@ public:
 
     bool isSelected() const;
     bool isPlayingStation() const;
-    /// The dial label of the station's place in the controller's whole list (`index` when the
-    /// station is not in it).
     QString frequencyLabel() const;
     GlyphButton *heartButton() const { return m_heart; }
     _RotatingVinylRing *ring() const { return m_ring; }
@@ -64,5 +62,4 @@ private:
     GlyphButton *m_heart = nullptr;
     _RotatingVinylRing *m_ring = nullptr;
     QWidget *m_liveBadge = nullptr;
-    int m_dialIndex = 0;
 };

@@ -156,7 +156,7 @@ inline QColor grey()
     return QColor(0x9E, 0x9E, 0x9E);
 }
 
-/// The dial label of the station at `index` of the whole list: 88.0 to 107.9, 0.7 apart.
+/// The dial label of a card at `index` of the list shown: 88.0 to 107.9, 0.7 apart.
 inline QString dialFrequency(int index)
 {
     double value = std::fmod(index * 0.7, 20.0);
