@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,7 +312,31 @@ TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
     for (const auto &row : EpubBookInfoBottomSheet::detailRows(b))
         labels.append(row.first);
     EXPECT_EQ(labels, QStringList({ "标题", "作者", "章节数", "文件大小", "导入时间" }));
-    EXPECT_TRUE(EpubReaderHelpBottomSheet::ebookSites().isEmpty()) << "no sites chosen yet";
+}
+
+TEST(EpubReaderHelpSheetTest, TheSourcesSectionListsFourSitesBeforeTheAccessNote)
+{
+    const QList<EpubReaderHelpBottomSheet::_SectionItem> sites = EpubReaderHelpBottomSheet::ebookSites();
+    ASSERT_EQ(sites.size(), 4);
+    for (const auto &site : sites) {
+        EXPECT_FALSE(site.title.trimmed().isEmpty());
+        EXPECT_FALSE(site.description.trimmed().isEmpty()) << site.title.toStdString();
+        EXPECT_FALSE(site.description.contains(QLatin1Char('\n'))) << "one line: " << site.title.toStdString();
+    }
+    EpubReaderHelpBottomSheet sheet;
+    QStringList shown;
+    for (const QLabel *l : sheet.findChildren<QLabel *>())
+        shown.append(l->text());
+    const qsizetype heading = shown.indexOf(QStringLiteral("俄语电子书获取参考"));
+    const qsizetype note = shown.indexOf(QStringLiteral("访问说明"));
+    ASSERT_GE(heading, 0);
+    ASSERT_GT(note, heading);
+    for (const auto &site : sites) {
+        const qsizetype at = shown.indexOf(site.title);
+        EXPECT_GT(at, heading) << site.title.toStdString();
+        EXPECT_LT(at, note) << site.title.toStdString() << " comes before the access note";
+        EXPECT_EQ(shown.value(at + 1), site.description);
+    }
 }
 
 TEST_F(EpubShelfTest, TheInformationSheetCutsALongTitleAndAuthorWithAnEllipsis)
