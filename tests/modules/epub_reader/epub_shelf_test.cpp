@@ -1,6 +1,7 @@
 #include "epub_ui_fixture.h"
 
 #include "design/icons.h"
+#include "framework/navigator.h"
 #include "support/file_dialog_driver.h"
 #include "widgets/unified_app_bar.h"
 
@@ -223,6 +224,42 @@ TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
     sp->setCommitHook({});
     reopenPrefs();
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey), stored) << "the stored shelf is as it was";
+}
+
+TEST_F(EpubShelfTest, TheCardShowsWhereTheLearnerStoppedOnComingBackFromTheReader)
+{
+    const EpubBookModel stored = storedBook(4, 3);
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(EpubBookCard::_getProgressText(page->cards().first()->book()), QStringLiteral("未读"));
+
+    EpubBookCard *card = page->cards().first();
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        return currentPage<EpubReaderViewPage>() && reader() && !reader()->pages.isEmpty()
+            && !reader()->quickPassRunning();
+    }));
+    ASSERT_TRUE(finishBackgroundPass());
+    reader()->goToChapter(2);
+    EpubStorageService storage;
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        for (const EpubBookModel &b : runTask(storage.getAllBooks()))
+            if (b.id == stored.id)
+                return b.currentChapterIndex == 2;
+        return false;
+    })) << "the reader saves the chapter";
+
+    ASSERT_TRUE(fw::Navigator::instance().back());
+    const auto shownText = [&] {
+        return currentPage<EpubReaderPage>() == page && page->cards().size() == 1
+            ? EpubBookCard::_getProgressText(page->cards().first()->book())
+            : QString();
+    };
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return shownText() == QStringLiteral("已读 75%"); }))
+        << "the card shows " << shownText().toStdString() << " without reopening the shelf";
+    EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+    EXPECT_FALSE(shelf()->isLoading());
 }
 
 TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
