@@ -327,9 +327,11 @@ TEST_F(EpubReaderCurlTest, AnotherBackgroundRepaintsThePaperAndTextAtOnce)
         ASSERT_NE(paper, nullptr);
         auto *view = qobject_cast<EpubReaderPageView *>(paper->page());
         ASSERT_NE(view, nullptr);
-        const QImage shot = flip->grab().toImage();
+        const QImage shot(
+            screenshot(QStringLiteral("epub_reader"), QStringLiteral("curl_background_%1").arg(wanted.name().mid(1))));
+        ASSERT_FALSE(shot.isNull());
         // Inside the card, in the page's padding above the text.
-        const QPoint blank = paper->mapTo(flip, view->mapTo(paper, QPoint(view->width() / 2, 8)));
+        const QPoint blank = view->mapTo(window.get(), QPoint(view->width() / 2, 8));
         EXPECT_TRUE(near(shot.pixelColor(blank), wanted))
             << "the paper shows " << shot.pixelColor(blank).name().toStdString() << ", not "
             << wanted.name().toStdString();
@@ -337,7 +339,7 @@ TEST_F(EpubReaderCurlTest, AnotherBackgroundRepaintsThePaperAndTextAtOnce)
         const QColor text = reader()->textColor();
         EXPECT_GE(EpubReaderPalette::contrast(text, wanted), EpubReaderPalette::minimumContrast);
         bool textShown = false;
-        const QRect body = QRect(view->mapTo(flip, QPoint(0, 0)), view->size()).adjusted(20, 20, -20, -60);
+        const QRect body = QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size()).adjusted(20, 20, -20, -60);
         for (int y = body.top(); y < body.bottom() && !textShown; y += 2)
             for (int x = body.left(); x < body.right() && !textShown; x += 2)
                 textShown = near(shot.pixelColor(x, y), text);

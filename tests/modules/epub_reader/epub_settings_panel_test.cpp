@@ -253,8 +253,9 @@ TEST_F(EpubSettingsPanelTest, OnTheNightPageTheBarsAndTheSheetTurnDarkAndTheirTe
     testsupport::spinEvents(20);
 
     EXPECT_TRUE(panel->dark()) << "the open sheet follows the night page";
-    const QImage sheetShot = panel->grab().toImage();
-    const QColor sheetGround = sheetShot.pixelColor(4, sheetShot.height() - 4);
+    const QImage sheetShot(screenshot(QStringLiteral("epub_reader"), QStringLiteral("night_settings_sheet_open")));
+    ASSERT_FALSE(sheetShot.isNull());
+    const QColor sheetGround = sheetShot.pixelColor(panel->mapTo(window.get(), QPoint(4, panel->height() - 4)));
     EXPECT_TRUE(EpubReaderPalette::isDarkBackground(sheetGround)) << sheetGround.name().toStdString();
     int sheetLabels = 0;
     for (const QLabel *l : panel->findChildren<QLabel *>()) {
@@ -272,11 +273,12 @@ TEST_F(EpubSettingsPanelTest, OnTheNightPageTheBarsAndTheSheetTurnDarkAndTheirTe
         auto *top = page->findChild<QWidget *>(QStringLiteral("EpubReaderTopBar"));
         return top && top->isVisible() && top->y() >= 0;
     }));
-    const QImage shot = page->grab().toImage();
+    const QImage shot(screenshot(QStringLiteral("epub_reader"), QStringLiteral("night_bars")));
+    ASSERT_FALSE(shot.isNull());
     for (const char *name : { "EpubReaderTopBar", "EpubReaderBottomBar" }) {
         auto *bar = page->findChild<QWidget *>(QString::fromLatin1(name));
         ASSERT_NE(bar, nullptr) << name;
-        const QColor ground = shot.pixelColor(bar->mapTo(page, QPoint(bar->width() / 2, 2)));
+        const QColor ground = shot.pixelColor(bar->mapTo(window.get(), QPoint(bar->width() / 2, 2)));
         EXPECT_TRUE(EpubReaderPalette::isDarkBackground(ground)) << name << " " << ground.name().toStdString();
         int labels = 0;
         for (const QLabel *l : bar->findChildren<QLabel *>()) {
