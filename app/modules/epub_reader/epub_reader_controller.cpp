@@ -34,10 +34,11 @@ void EpubReaderController::onInit()
     fw::fireAndForget(loadBooks(), tag + QStringLiteral(".loadBooks"));
 }
 
-QCoro::Task<> EpubReaderController::loadBooks()
+QCoro::Task<> EpubReaderController::loadBooks(bool showProgress)
 {
     QPointer<EpubReaderController> self = this;
-    showLoading(QStringLiteral("加载书籍..."));
+    if (showProgress)
+        showLoading(QStringLiteral("加载书籍..."));
     std::exception_ptr error;
     try {
         EpubStorageService storage;
@@ -55,7 +56,8 @@ QCoro::Task<> EpubReaderController::loadBooks()
         logError(QStringLiteral("加载书籍列表失败: ") + fw::describeException(error));
         ToastUtils::showError(QStringLiteral("加载书籍列表失败"));
     }
-    hideLoading();
+    if (showProgress)
+        hideLoading();
 }
 
 namespace {
@@ -138,9 +140,17 @@ QCoro::Task<> EpubReaderController::importEpubFile()
 
 void EpubReaderController::openBook(const EpubBookModel &book)
 {
+    fw::fireAndForget(readThenRefresh(book), tag + QStringLiteral(".openBook"));
+}
+
+QCoro::Task<> EpubReaderController::readThenRefresh(EpubBookModel book)
+{
+    QPointer<EpubReaderController> self = this;
     const QVariantMap arguments{ { QStringLiteral("book"), QVariant::fromValue(book) } };
-    fw::fireAndForget(fw::Navigator::instance().toNamed(QStringLiteral("/epub-reader/view"), arguments),
-        tag + QStringLiteral(".openBook"));
+    co_await fw::Navigator::instance().toNamed(QStringLiteral("/epub-reader/view"), arguments);
+    // The reader saved where the learner stopped: the cards show it without a loading flash.
+    if (self)
+        co_await self->loadBooks(false);
 }
 
 QCoro::Task<> EpubReaderController::deleteBook(EpubBookModel book)

@@ -22,15 +22,19 @@ public:
 
     void onInit() override;
 
-    QCoro::Task<> loadBooks();
+    /// Fills `books` from the store; `showProgress` sets the loading flag meanwhile.
+    QCoro::Task<> loadBooks(bool showProgress = true);
     /// Pick, copy, parse and store one EPUB file.
     QCoro::Task<> importEpubFile();
-    /// Opens the reader for the book; does not wait for it to close.
+    /// Opens the reader for the book; does not wait for it to close, and reloads the list once
+    /// the learner comes back from it.
     void openBook(const EpubBookModel &book);
     /// Asks, then deletes the book's file, cover, notes and record.
     QCoro::Task<> deleteBook(EpubBookModel book);
 
 private:
+    QCoro::Task<> readThenRefresh(EpubBookModel book);
+
     EpubService m_epubService;
     EpubStorageService m_storage;
     ImagePicker m_picker;

@@ -51,6 +51,12 @@ inline double contrast(const QColor &text, const QColor &background)
     return std::max(a, b) / std::min(a, b);
 }
 
+/// Whether light text reads better than dark text on `background`.
+inline bool isDarkBackground(const QColor &background)
+{
+    return contrast(Qt::white, background) > contrast(Qt::black, background);
+}
+
 /// The colour the page's text is drawn in: the learner's `chosen` colour while it reads at least
 /// 4.5 : 1 on `background`; else (and for the untouched default on a dark background) a light or
 /// dark text, whichever reads better.
@@ -58,7 +64,7 @@ inline QColor readableText(const QColor &chosen, const QColor &background)
 {
     const QColor light = QColor::fromRgba(nightText);
     const QColor dark = QColor::fromRgba(defaultText);
-    const bool darkBackground = contrast(Qt::white, background) > contrast(Qt::black, background);
+    const bool darkBackground = isDarkBackground(background);
     QColor text = chosen;
     if (chosen.rgba() == defaultText && darkBackground)
         text = light;

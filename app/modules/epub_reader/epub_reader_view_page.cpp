@@ -67,8 +67,11 @@ EpubReaderViewPage::EpubReaderViewPage(QWidget *parent) : QWidget(parent)
                 m_controller->isPageFlip.notifier() },
             [this] { rebuildArea(); });
         fw::bindView(this, { m_controller->showToolbar.notifier() }, [this] { placeBars(true); });
-        fw::bindView(this, { m_controller->backgroundColor.notifier(), m_controller->backgroundImagePath.notifier() },
-            [this] { update(); });
+        fw::bindView(
+            this, { m_controller->backgroundColor.notifier(), m_controller->backgroundImagePath.notifier() }, [this] {
+                repaperFlip();
+                update();
+            });
     }
     rebuildArea();
     placeBars(false);
@@ -160,11 +163,22 @@ void EpubReaderViewPage::relayOutIfResized()
     fw::fireAndForget(m_controller->relayOutForSize(pageSize()), QStringLiteral("EpubReaderViewPage.relayOut"));
 }
 
+void EpubReaderViewPage::repaperFlip()
+{
+    if (!m_flip || !m_controller || m_flipPaper == m_controller->backgroundColor())
+        return;
+    // The paper colour is baked into each page's card and into the pictures the curl keeps.
+    buildFlip(m_controller->currentPageIndex());
+    m_top->raise();
+    m_bottom->raise();
+}
+
 void EpubReaderViewPage::buildFlip(int index)
 {
     delete m_flip;
     QPointer<EpubReaderViewController> controller = m_controller;
     const QColor paper = m_controller->backgroundColor();
+    m_flipPaper = paper;
     m_flipPages = m_controller->pages.size();
     m_flip = new EnhancedPageFlipWidget(
         m_flipPages,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -69,8 +70,12 @@ private:
     EpubPagedView *m_paged = nullptr;
     EnhancedPageFlipWidget *m_flip = nullptr;
     int m_flipPages = -1;
+    /// The paper colour the curl's pages were built on.
+    QColor m_flipPaper;
     QPointF m_lastDrag;
     void buildFlip(int index);
+    /// Builds the curl afresh at the current page when its paper no longer is the background.
+    void repaperFlip();
     /// Moves the curl to the controller's page `target`: one turn for a neighbour, else afresh.
     void followController(int target);
     EpubReaderTopBar *m_top = nullptr;

@@ -1,5 +1,6 @@
 #include "epub_ui_fixture.h"
 
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/widgets/enhanced_page_flip_widget.h"
 #include "modules/epub_reader/widgets/epub_reader_page_content.h"
 #include "modules/epub_reader/widgets/epub_reader_page_view.h"
@@ -302,6 +303,48 @@ TEST_F(EpubReaderCurlTest, TheReaderTurnsPagesThroughTheCurlAndJumpsRebuildIt)
         return now && now->currentIndex() == reader()->currentPageIndex();
     }));
     EXPECT_EQ(reader()->pages()[reader()->currentPageIndex()].chapterIndex, 2);
+}
+
+TEST_F(EpubReaderCurlTest, AnotherBackgroundRepaintsThePaperAndTextAtOnce)
+{
+    ASSERT_NE(curlReader(QSize(700, 900)), nullptr);
+    EpubReaderViewPage *page = currentPage<EpubReaderViewPage>();
+    reader()->nextPage();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return page->pageFlip() && page->pageFlip()->currentIndex() == 1 && !page->pageFlip()->isAnimating(); }));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+            && std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (const QRgb background : { EpubReaderPalette::night, EpubReaderPalette::eyeCare }) {
+        const QColor wanted = QColor::fromRgba(background);
+        runTask(reader()->setBackgroundColor(wanted));
+        testsupport::spinEvents(10);
+        EnhancedPageFlipWidget *flip = page->pageFlip();
+        ASSERT_NE(flip, nullptr);
+        EXPECT_EQ(flip->currentIndex(), 1) << "still on the page being read";
+        auto *paper = qobject_cast<EpubReaderPaperPage *>(flip->liveView(flip->currentIndex()));
+        ASSERT_NE(paper, nullptr);
+        auto *view = qobject_cast<EpubReaderPageView *>(paper->page());
+        ASSERT_NE(view, nullptr);
+        const QImage shot(
+            screenshot(QStringLiteral("epub_reader"), QStringLiteral("curl_background_%1").arg(wanted.name().mid(1))));
+        ASSERT_FALSE(shot.isNull());
+        // Inside the card, in the page's padding above the text.
+        const QPoint blank = view->mapTo(window.get(), QPoint(view->width() / 2, 8));
+        EXPECT_TRUE(near(shot.pixelColor(blank), wanted))
+            << "the paper shows " << shot.pixelColor(blank).name().toStdString() << ", not "
+            << wanted.name().toStdString();
+        // The text is drawn in the reader's colour for this background, and reads on it.
+        const QColor text = reader()->textColor();
+        EXPECT_GE(EpubReaderPalette::contrast(text, wanted), EpubReaderPalette::minimumContrast);
+        bool textShown = false;
+        const QRect body = QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size()).adjusted(20, 20, -20, -60);
+        for (int y = body.top(); y < body.bottom() && !textShown; y += 2)
+            for (int x = body.left(); x < body.right() && !textShown; x += 2)
+                textShown = near(shot.pixelColor(x, y), text);
+        EXPECT_TRUE(textShown) << "the text shows in " << text.name().toStdString();
+    }
 }
 
 TEST_F(EpubReaderCurlTest, AKeyDuringADragsReleaseTurnsOncePastItAndNeverPastTheEnd)

@@ -30,14 +30,40 @@ TEST(EpubPaginationTest, ExtractsParagraphsFromChapterHtml)
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("A<br/>B</p>C")),
         QStringLiteral("\u3000\u3000A\n\n\u3000\u3000B\n\n\u3000\u3000C"));
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<html><body> <p> </p>\t</body></html>")), QString());
-    EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<h1>Глава</h1><p>Текст</p>")),
-        QStringLiteral("\u3000\u3000ГлаваТекст"));
+    EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<span>А</span><b>Б</b>В<em>Г</em>")),
+        QStringLiteral("\u3000\u3000АБВГ"))
+        << "inline elements stay in their line";
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<p>one\ntwo</p>")),
         QStringLiteral("\u3000\u3000one\n\n\u3000\u3000two"));
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("&amp;lt; a&nbsp;b &quot;c&quot; &mdash;")),
         QStringLiteral("\u3000\u3000&lt; a b \"c\" &mdash;"));
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("\u3000\u3000\uFEFFуже с отступом")),
         QStringLiteral("\u3000\u3000уже с отступом"));
+}
+
+TEST(EpubPaginationTest, HeadingsAndOtherBlocksEndTheirLine)
+{
+    const QString indent = QStringLiteral("\u3000\u3000");
+    const struct {
+        const char *html;
+        QStringList lines;
+    } cases[] = {
+        { "<h1>第一章 开始</h1><p>第一章第1段。</p>", { "第一章 开始", "第一章第1段。" } },
+        { "<H2 class=\"t\">Глава</H2 ><p>Текст</p>", { "Глава", "Текст" } },
+        { "<h3>a</h3><h4>b</h4><h5>c</h5><h6>d</h6>e", { "a", "b", "c", "d", "e" } },
+        { "<ul><li>один</li><li>два</li></ul>после", { "один", "два", "после" } },
+        { "<dl><dt>слово</dt><dd>значение</dd></dl>", { "слово", "значение" } },
+        { "<blockquote>цитата</blockquote>текст", { "цитата", "текст" } },
+        { "<table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table>", { "12", "3" } },
+        { "<section><h1>Т</h1></section><section>С</section>", { "Т", "С" } },
+    };
+    for (const auto &c : cases) {
+        QStringList expected;
+        for (const QString &line : c.lines)
+            expected.append(indent + line);
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), expected.join(QStringLiteral("\n\n")))
+            << c.html;
+    }
 }
 
 TEST(EpubPaginationTest, PagesAreContiguousCoverTheTextAndFitAsDrawn)

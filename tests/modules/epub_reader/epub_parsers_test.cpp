@@ -434,7 +434,7 @@ TEST_F(EpubParsersTest, APandocChapterShowsNoFileNameOrStyleSheetFromEitherReade
     for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
         ASSERT_EQ(list.size(), 1);
         EXPECT_EQ(EpubPaginator::_extractPlainText(list[0].content),
-            QStringLiteral("\u3000\u3000Глава 1Жили-были дед да баба."));
+            QStringLiteral("\u3000\u3000Глава 1\n\n\u3000\u3000Жили-были дед да баба."));
     }
 }
 

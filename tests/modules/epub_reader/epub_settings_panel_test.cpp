@@ -7,6 +7,8 @@
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
 #include "widgets/epub_reader_color_picker_dialog.h"
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -222,6 +224,72 @@ TEST_F(EpubSettingsPanelTest, TheNightBackgroundShowsLightTextAndKeepsTheStoredC
     ASSERT_TRUE(runTask(service.saveSettings(s)));
     runTask(c->_loadSettings());
     EXPECT_GE(EpubReaderPalette::contrast(c->textColor(), c->backgroundColor()), 4.5);
+}
+
+/// The colour a label's style sheet sets for its text.
+QColor styledTextColour(const QLabel *label)
+{
+    static const QRegularExpression colour(QStringLiteral("(?:^|[;\\s])color:\\s*(#[0-9a-fA-F]{6,8})"));
+    const QRegularExpressionMatch m = colour.match(label->styleSheet());
+    return m.hasMatch() ? QColor(m.captured(1)) : label->palette().color(QPalette::WindowText);
+}
+
+TEST_F(EpubSettingsPanelTest, OnTheNightPageTheBarsAndTheSheetTurnDarkAndTheirTextReads)
+{
+    EpubReaderSettingsPanel *panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->dark()) << "light mode on the default page";
+    EpubReaderViewController *c = reader();
+    EpubReaderViewPage *page = currentPage<EpubReaderViewPage>();
+    c->showToolbar.set(true);
+    // The night circle in the open sheet.
+    EpubBackgroundPresetCircle *night = nullptr;
+    for (EpubBackgroundPresetCircle *circle : panel->presetCircles())
+        if (circle->colour().rgba() == EpubReaderPalette::night)
+            night = circle;
+    ASSERT_NE(night, nullptr);
+    night->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->backgroundColor().rgba() == EpubReaderPalette::night; }));
+    testsupport::spinEvents(20);
+
+    EXPECT_TRUE(panel->dark()) << "the open sheet follows the night page";
+    const QImage sheetShot(screenshot(QStringLiteral("epub_reader"), QStringLiteral("night_settings_sheet_open")));
+    ASSERT_FALSE(sheetShot.isNull());
+    const QColor sheetGround = sheetShot.pixelColor(panel->mapTo(window.get(), QPoint(4, panel->height() - 4)));
+    EXPECT_TRUE(EpubReaderPalette::isDarkBackground(sheetGround)) << sheetGround.name().toStdString();
+    int sheetLabels = 0;
+    for (const QLabel *l : panel->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        ++sheetLabels;
+        EXPECT_GE(EpubReaderPalette::contrast(styledTextColour(l), sheetGround), EpubReaderPalette::minimumContrast)
+            << l->text().toStdString();
+    }
+    EXPECT_GT(sheetLabels, 3);
+    window->modalLayer()->dismissAll();
+    testsupport::spinEvents(10);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto *top = page->findChild<QWidget *>(QStringLiteral("EpubReaderTopBar"));
+        return top && top->isVisible() && top->y() >= 0;
+    }));
+    const QImage shot(screenshot(QStringLiteral("epub_reader"), QStringLiteral("night_bars")));
+    ASSERT_FALSE(shot.isNull());
+    for (const char *name : { "EpubReaderTopBar", "EpubReaderBottomBar" }) {
+        auto *bar = page->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(bar, nullptr) << name;
+        const QColor ground = shot.pixelColor(bar->mapTo(window.get(), QPoint(bar->width() / 2, 2)));
+        EXPECT_TRUE(EpubReaderPalette::isDarkBackground(ground)) << name << " " << ground.name().toStdString();
+        int labels = 0;
+        for (const QLabel *l : bar->findChildren<QLabel *>()) {
+            if (l->text().isEmpty())
+                continue;
+            ++labels;
+            EXPECT_GE(EpubReaderPalette::contrast(styledTextColour(l), ground), EpubReaderPalette::minimumContrast)
+                << name << " " << l->text().toStdString();
+        }
+        EXPECT_GT(labels, 0) << name;
+    }
 }
 
 TEST_F(EpubSettingsPanelTest, TheColourPickerMarksTheCurrentPresetAndHandsOverATappedColour)

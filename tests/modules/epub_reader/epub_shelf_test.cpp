@@ -1,6 +1,7 @@
 #include "epub_ui_fixture.h"
 
 #include "design/icons.h"
+#include "framework/navigator.h"
 #include "support/file_dialog_driver.h"
 #include "widgets/unified_app_bar.h"
 
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -224,6 +226,42 @@ TEST_F(EpubShelfTest, AStoreThatRefusesWritesSaysSoAndKeepsTheStoredShelf)
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey), stored) << "the stored shelf is as it was";
 }
 
+TEST_F(EpubShelfTest, TheCardShowsWhereTheLearnerStoppedOnComingBackFromTheReader)
+{
+    const EpubBookModel stored = storedBook(4, 3);
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(EpubBookCard::_getProgressText(page->cards().first()->book()), QStringLiteral("未读"));
+
+    EpubBookCard *card = page->cards().first();
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        return currentPage<EpubReaderViewPage>() && reader() && !reader()->pages.isEmpty()
+            && !reader()->quickPassRunning();
+    }));
+    ASSERT_TRUE(finishBackgroundPass());
+    reader()->goToChapter(2);
+    EpubStorageService storage;
+    ASSERT_TRUE(testsupport::pumpUntil(clock->clock, [&] {
+        for (const EpubBookModel &b : runTask(storage.getAllBooks()))
+            if (b.id == stored.id)
+                return b.currentChapterIndex == 2;
+        return false;
+    })) << "the reader saves the chapter";
+
+    ASSERT_TRUE(fw::Navigator::instance().back());
+    const auto shownText = [&] {
+        return currentPage<EpubReaderPage>() == page && page->cards().size() == 1
+            ? EpubBookCard::_getProgressText(page->cards().first()->book())
+            : QString();
+    };
+    EXPECT_TRUE(testsupport::pumpUntil(clock->clock, [&] { return shownText() == QStringLiteral("已读 75%"); }))
+        << "the card shows " << shownText().toStdString() << " without reopening the shelf";
+    EXPECT_EQ(page->bodyState(), EpubReaderPage::BodyState::grid);
+    EXPECT_FALSE(shelf()->isLoading());
+}
+
 TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
 {
     EpubReaderPage *page = openShelf();
@@ -311,7 +349,31 @@ TEST(EpubBookInfoTest, FormatsSizesLanguagesDescriptionsAndRows)
     for (const auto &row : EpubBookInfoBottomSheet::detailRows(b))
         labels.append(row.first);
     EXPECT_EQ(labels, QStringList({ "标题", "作者", "章节数", "文件大小", "导入时间" }));
-    EXPECT_TRUE(EpubReaderHelpBottomSheet::ebookSites().isEmpty()) << "no sites chosen yet";
+}
+
+TEST(EpubReaderHelpSheetTest, TheSourcesSectionListsFourSitesBeforeTheAccessNote)
+{
+    const QList<EpubReaderHelpBottomSheet::_SectionItem> sites = EpubReaderHelpBottomSheet::ebookSites();
+    ASSERT_EQ(sites.size(), 4);
+    for (const auto &site : sites) {
+        EXPECT_FALSE(site.title.trimmed().isEmpty());
+        EXPECT_FALSE(site.description.trimmed().isEmpty()) << site.title.toStdString();
+        EXPECT_FALSE(site.description.contains(QLatin1Char('\n'))) << "one line: " << site.title.toStdString();
+    }
+    EpubReaderHelpBottomSheet sheet;
+    QStringList shown;
+    for (const QLabel *l : sheet.findChildren<QLabel *>())
+        shown.append(l->text());
+    const qsizetype heading = shown.indexOf(QStringLiteral("俄语电子书获取参考"));
+    const qsizetype note = shown.indexOf(QStringLiteral("访问说明"));
+    ASSERT_GE(heading, 0);
+    ASSERT_GT(note, heading);
+    for (const auto &site : sites) {
+        const qsizetype at = shown.indexOf(site.title);
+        EXPECT_GT(at, heading) << site.title.toStdString();
+        EXPECT_LT(at, note) << site.title.toStdString() << " comes before the access note";
+        EXPECT_EQ(shown.value(at + 1), site.description);
+    }
 }
 
 TEST_F(EpubShelfTest, TheInformationSheetCutsALongTitleAndAuthorWithAnEllipsis)

@@ -36,12 +36,19 @@ QString EpubPaginator::_extractPlainText(const QString &html)
     static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression pEnd(QStringLiteral("</p>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression divEnd(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption);
+    // The end of any other block ends its line too, so a heading or a list item never runs into
+    // the text after it.
+    static const QRegularExpression blockEnd(
+        QStringLiteral("</(?:h[1-6]|li|dt|dd|tr|blockquote|pre|section|article|header|footer|aside|nav|figure|"
+                       "figcaption|table|caption|ul|ol|dl)\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\f]+"));
     QString text = epubVisibleMarkup(html);
     text.replace(br, QStringLiteral("\n"));
     text.replace(pEnd, QStringLiteral("\n\n"));
     text.replace(divEnd, QStringLiteral("\n"));
+    text.replace(blockEnd, QStringLiteral("\n"));
     text.replace(tag, QString());
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));

@@ -7,6 +7,7 @@
 #include "design/theme_watch.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
+#include "modules/epub_reader/epub_reader_palette.h"
 #include "modules/epub_reader/epub_reader_style.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
 #include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
@@ -30,6 +31,23 @@ using EpubReaderStyle::rgba;
 
 namespace {
 
+/// The bars are dark in dark mode and over a dark page, so their text always reads.
+bool barsDark()
+{
+    if (DesignTokens::isDark())
+        return true;
+    const auto *c = fw::Container::instance().tryFind<EpubReaderViewController>();
+    return c && EpubReaderPalette::isDarkBackground(c->backgroundColor());
+}
+
+/// Runs `apply` now and again after a theme change or a new page background.
+void styled(QObject *context, const std::function<void()> &apply)
+{
+    ThemeWatch::styled(context, apply);
+    if (auto *c = fw::Container::instance().tryFind<EpubReaderViewController>())
+        fw::bindView(context, { c->backgroundColor.notifier() }, apply);
+}
+
 QColor iconColour(bool dark)
 {
     return QColor::fromRgba(dark ? EpubReaderStyle::iconDark : EpubReaderStyle::iconLight);
@@ -50,9 +68,9 @@ QLabel *plain(const QString &text, qreal px, int weight, ThemeWatch::TokenColour
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, AppFont::font(px, weight), px);
-    ThemeWatch::styled(l, [l, colour = std::move(colour)] {
-        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(colour(DesignTokens::isDark()).name(QColor::HexArgb)));
+    styled(l, [l, colour = std::move(colour)] {
+        l->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(colour(barsDark()).name(QColor::HexArgb)));
     });
     return l;
 }
@@ -63,7 +81,7 @@ QToolButton *iconButton(IconName icon, const QString &name, std::function<void()
     b->setObjectName(name);
     b->setAccessibleName(name);
     b->setCursor(Qt::PointingHandCursor);
-    ThemeWatch::styled(b, [b, icon] { b->setIcon(AppIcon::icon(icon, iconColour(DesignTokens::isDark()))); });
+    styled(b, [b, icon] { b->setIcon(AppIcon::icon(icon, iconColour(barsDark()))); });
     b->setIconSize(QSize(24, 24));
     b->setFixedSize(40, 40);
     b->setAutoRaise(true);
@@ -75,7 +93,7 @@ QToolButton *iconButton(IconName icon, const QString &name, std::function<void()
 void paintStrip(QWidget *w, bool borderBelow)
 {
     QPainter p(w);
-    const bool dark = DesignTokens::isDark();
+    const bool dark = barsDark();
     p.fillRect(w->rect(), dark ? rgba(EpubReaderStyle::black, 0.7) : rgba(EpubReaderStyle::white, 0.85));
     QColor border = DesignTokens::getThemeBorderColor(dark);
     border.setAlphaF(border.alphaF() * 0.3f);
@@ -119,6 +137,7 @@ EpubReaderTopBar::EpubReaderTopBar(QWidget *parent) : QWidget(parent)
             c->openDrawer();
     }));
     setFixedHeight(56);
+    styled(this, [this] { update(); });
     if (m_controller)
         fw::bindView(this, { m_controller->book.notifier() }, [this] { syncTitle(); });
     syncTitle();
@@ -176,9 +195,9 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("progressSlider"));
     m_slider->setRange(0, 1000);
-    ThemeWatch::styled(m_slider, [slider = m_slider] {
+    styled(m_slider, [slider = m_slider] {
         const QString primary = DesignTokens::primary().name();
-        const QString groove = DesignTokens::getThemeBorderColor(DesignTokens::isDark()).name(QColor::HexArgb);
+        const QString groove = DesignTokens::getThemeBorderColor(barsDark()).name(QColor::HexArgb);
         slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 3px; background: %2; "
                                              "border-radius: 1px; }"
                                              "QSlider::sub-page:horizontal { background: %1; border-radius: 1px; }"
@@ -195,9 +214,9 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     column->addLayout(progressRow);
     auto *divider = new QWidget;
     divider->setFixedHeight(1);
-    ThemeWatch::styled(divider, [divider] {
+    styled(divider, [divider] {
         divider->setStyleSheet(
-            QStringLiteral("background: %1;").arg(DesignTokens::divider(DesignTokens::isDark()).name(QColor::HexArgb)));
+            QStringLiteral("background: %1;").arg(DesignTokens::divider(barsDark()).name(QColor::HexArgb)));
     });
     column->addWidget(divider);
     auto *buttons = new QHBoxLayout;
@@ -215,8 +234,8 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
         auto *cell = new QVBoxLayout(tap);
         cell->setContentsMargins(16, 8, 16, 8);
         cell->setSpacing(2);
-        auto *glyph = new GlyphIcon(item.icon, 24, iconColour(DesignTokens::isDark()));
-        ThemeWatch::onThemeChanged(glyph, [glyph] { glyph->setColour(iconColour(DesignTokens::isDark())); });
+        auto *glyph = new GlyphIcon(item.icon, 24, iconColour(barsDark()));
+        styled(glyph, [glyph] { glyph->setColour(iconColour(barsDark())); });
         cell->addWidget(glyph, 0, Qt::AlignHCenter);
         auto *text = plain(label, 10, QFont::Normal, &labelColour);
         text->setAlignment(Qt::AlignHCenter);
@@ -227,6 +246,7 @@ EpubReaderBottomBar::EpubReaderBottomBar(QWidget *parent) : QWidget(parent)
     }
     buttons->addStretch(1);
     column->addLayout(buttons);
+    styled(this, [this] { update(); });
     connect(m_slider, &QSlider::sliderPressed, this, [this] { m_dragging = true; });
     connect(m_slider, &QSlider::sliderReleased, this, [this] {
         m_dragging = false;

@@ -19,6 +19,6 @@ public:
     static void show();
 
     /// The e-book sites of the third section, read from ":/epub_reader/ebook_sites.json" (a list
-    /// of {"title", "description"}); empty until sites are chosen.
+    /// of {"title", "description"}).
     static QList<_SectionItem> ebookSites();
 };

@@ -120,6 +120,60 @@ EpubReaderSettingsPanel::EpubReaderSettingsPanel(QWidget *parent) : EpubSheetFra
     setObjectName(QStringLiteral("EpubReaderSettingsPanel"));
     setMaxHeightRatio(0.85);
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
+    setDark(wantsDark());
+    populate();
+    if (m_controller) {
+        fw::bindView(this,
+            { m_controller->fontSize.notifier(), m_controller->lineHeight.notifier(),
+                m_controller->backgroundColor.notifier(), m_controller->isVerticalScroll.notifier(),
+                m_controller->isPageFlip.notifier(), m_controller->clickWordAction.notifier() },
+            [this] {
+                followBrightness();
+                sync();
+            });
+    }
+    sync();
+}
+
+bool EpubReaderSettingsPanel::wantsDark() const
+{
+    return DesignTokens::isDark()
+        || (m_controller && EpubReaderPalette::isDarkBackground(m_controller->backgroundColor()));
+}
+
+namespace {
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+void EpubReaderSettingsPanel::followBrightness()
+{
+    const bool d = wantsDark();
+    if (d == dark())
+        return;
+    clearLayout(body());
+    m_presets.clear();
+    m_turnSegments.clear();
+    m_wordSegments.clear();
+    m_tiles.clear();
+    setDark(d);
+    populate();
+}
+
+void EpubReaderSettingsPanel::populate()
+{
     const bool d = dark();
     const QColor sectionColour = DesignTokens::secondaryText(d);
     const QColor text = DesignTokens::mainText(d);
@@ -266,15 +320,6 @@ EpubReaderSettingsPanel::EpubReaderSettingsPanel(QWidget *parent) : EpubSheetFra
             fw::fireAndForget(m_controller->resetSettings(), QStringLiteral("EpubReaderSettingsPanel.resetSettings"));
     });
     body()->addStretch(1);
-
-    if (m_controller) {
-        fw::bindView(this,
-            { m_controller->fontSize.notifier(), m_controller->lineHeight.notifier(),
-                m_controller->backgroundColor.notifier(), m_controller->isVerticalScroll.notifier(),
-                m_controller->isPageFlip.notifier(), m_controller->clickWordAction.notifier() },
-            [this] { sync(); });
-    }
-    sync();
 }
 
 QSize EpubReaderSettingsPanel::sizeHint() const

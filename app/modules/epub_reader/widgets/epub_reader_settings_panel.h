@@ -63,7 +63,14 @@ public:
     /// "重新加载并分页", "自定义背景图", "恢复默认设置".
     const QList<QPushButton *> &tiles() const { return m_tiles; }
 
+    /// Dark in dark mode and over a dark page.
+    bool wantsDark() const;
+
 private:
+    /// Builds the body in the frame's brightness.
+    void populate();
+    /// Builds the body again when the page's brightness no longer matches it.
+    void followBrightness();
     void sync();
     void sliderMoved(QSlider *slider);
     void sliderDone();

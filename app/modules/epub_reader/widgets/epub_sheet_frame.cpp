@@ -21,9 +21,8 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
     column->setSpacing(12);
     auto *handle = m_handle = new QWidget;
     handle->setObjectName(QStringLiteral("dragBar"));
-    handle->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
     column->addWidget(handle, 0, Qt::AlignHCenter);
+    setDark(m_dark);
     setLook(m_look);
     m_header = new QVBoxLayout;
     m_header->setSpacing(8);
@@ -52,6 +51,14 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
         connect(m_button, &QPushButton::clicked, this, &EpubSheetFrame::closeSheet);
         column->addWidget(m_button);
     }
+}
+
+void EpubSheetFrame::setDark(bool dark)
+{
+    m_dark = dark;
+    m_handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(DesignTokens::divider(m_dark).name(QColor::HexArgb)));
+    update();
 }
 
 void EpubSheetFrame::setLook(const Look &look)

@@ -18,6 +18,8 @@ public:
     QVBoxLayout *body() const { return m_body; }
     QPushButton *button() const { return m_button; }
     bool dark() const { return m_dark; }
+    /// Draws the frame dark or light whatever the app's mode (a sheet over a dark page).
+    void setDark(bool dark);
     void closeSheet();
     /// The largest share of the window a sheet sized by its content may take (default 0.5).
     void setMaxHeightRatio(double ratio) { m_maxRatio = ratio; }
