@@ -1,11 +1,17 @@
 // The yardstick of scripts/measure-startup: a bare Qt Widgets window (a QLabel at 1280x720) that
 // reports its first shown frame the way velmora does (ZORVIK_STARTUP_TIMING=1), then closes; without
 // that setting it stays open until it is closed.
+// Given --pages, the yardstick of scripts/measure-page-switch instead: a QStackedWidget of two
+// labelled pages under a button that switches them, the button's screen rectangle printed the way
+// velmora prints its widgets' (ZORVIK_PRINT_GEOMETRY), "velmora: geometry switch X Y W H".
 #include <QApplication>
 #include <QExposeEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -51,11 +57,43 @@ protected:
     }
 };
 
+int runPages()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("velmora"));
+    window.setGeometry(10, 10, 1280, 720);
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(QStringLiteral("Switch"));
+    auto *pages = new QStackedWidget;
+    for (const char *text : { "Page one", "Page two" }) {
+        auto *page = new QLabel(QString::fromLatin1(text));
+        page->setAlignment(Qt::AlignCenter);
+        QFont font = page->font();
+        font.setPixelSize(64);
+        page->setFont(font);
+        pages->addWidget(page);
+    }
+    layout->addWidget(button);
+    layout->addWidget(pages, 1);
+    QObject::connect(
+        button, &QPushButton::clicked, pages, [pages] { pages->setCurrentIndex(1 - pages->currentIndex()); });
+    window.show();
+    // Once laid out and shown, where the button is on screen.
+    QTimer::singleShot(200, button, [button] {
+        const QPoint at = button->mapToGlobal(QPoint(0, 0));
+        std::fprintf(
+            stderr, "velmora: geometry switch %d %d %d %d\n", at.x(), at.y(), button->width(), button->height());
+    });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--pages")))
+        return runPages();
     QLabel label(QStringLiteral("Zorvik"));
     label.setWindowTitle(QStringLiteral("velmora"));
     label.setGeometry(10, 10, 1280, 720);

@@ -3,6 +3,7 @@
 // is reached only through its engine table.
 #include "app_host_window.h"
 #include "engine_module.h"
+#include "geometry_print.h"
 #include "project.h"
 #include "runner_application.h"
 #include "startup_phases.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
         return handedOver ? 0 : 1;
     }
     window.SetQuitWhenClosed(true);
+    GeometryPrint::fromEnvironment(&window);
     const int code = RunnerApplication::exec();
     window.Teardown();
     return code;

@@ -1,7 +1,8 @@
 // The runner's parts in this process: the window rectangle, the arguments, the engine table's
-// checks, the plug-in order, the host window's life and the title-bar theme.
+// checks, the plug-in order, the host window's life, the title-bar theme and the geometry print.
 #include "app_host_window.h"
 #include "engine_module.h"
+#include "geometry_print.h"
 #include "plugins.h"
 #include "project.h"
 #include "title_bar_theme.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -348,4 +351,57 @@ TEST(RunnerTitleBarThemeTest, ThePortalValueIsReadThroughItsVariants)
         if (c.expected)
             EXPECT_EQ(scheme, *c.expected);
     }
+}
+
+TEST(RunnerGeometryPrintTest, NamedWidgetsWhollyOnScreenArePrintedWhenTheyChange)
+{
+    QWidget top;
+    top.setGeometry(30, 40, 400, 300);
+    auto *byObject = new QWidget(&top);
+    byObject->setObjectName(QStringLiteral("tile"));
+    byObject->setGeometry(10, 20, 50, 30);
+    auto *byAccessible = new QWidget(&top);
+    byAccessible->setAccessibleName(QStringLiteral("入门"));
+    byAccessible->setGeometry(100, 20, 40, 40);
+    // Half scrolled out of its viewport: not printed.
+    auto *scroll = new QScrollArea(&top);
+    scroll->setGeometry(0, 100, 300, 150);
+    auto *content = new QWidget;
+    content->resize(280, 1000);
+    auto *cut = new QWidget(content);
+    cut->setObjectName(QStringLiteral("cut"));
+    cut->setGeometry(0, 120, 50, 60);
+    scroll->setWidget(content);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+
+    GeometryPrint print({ QStringLiteral("tile"), QStringLiteral("入门"), QStringLiteral("cut") });
+    const QPoint origin = top.mapToGlobal(QPoint(0, 0));
+    // Joined, so that a failure shows the text.
+    const auto changes = [&print] { return print.changes().join(u'\n').toStdString(); };
+    const auto lines = [](const QStringList &list) { return list.join(u'\n').toStdString(); };
+    const auto line = [](const char *name, QPoint at, int w, int h) {
+        return QStringLiteral("velmora: geometry %1 %2 %3 %4 %5")
+            .arg(QString::fromUtf8(name))
+            .arg(at.x())
+            .arg(at.y())
+            .arg(w)
+            .arg(h);
+    };
+    EXPECT_EQ(changes(),
+        lines({ line("tile", origin + QPoint(10, 20), 50, 30), line("入门", origin + QPoint(100, 20), 40, 40) }));
+    EXPECT_EQ(changes(), "") << "nothing moved";
+
+    byObject->move(200, 20);
+    scroll->verticalScrollBar()->setValue(100); // the cut widget now wholly inside the viewport
+    const QPoint cutAt = cut->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(changes(), lines({ line("tile", origin + QPoint(200, 20), 50, 30), line("cut", cutAt, 50, 60) }));
+
+    byAccessible->hide();
+    EXPECT_EQ(changes(), lines({ line("入门", QPoint(0, 0), 0, 0) }));
+
+    qputenv("ZORVIK_PRINT_GEOMETRY", "tile,cut");
+    EXPECT_NE(GeometryPrint::fromEnvironment(&top), nullptr);
+    qunsetenv("ZORVIK_PRINT_GEOMETRY");
+    EXPECT_EQ(GeometryPrint::fromEnvironment(&top), nullptr) << "off unless asked for";
 }
