@@ -42,7 +42,7 @@ public:
     /// Fill of a bar that floats over a page (toasts, the mini player): `cardColor` at
     /// `floatingSurfaceOpacity`, so the page's text beneath never shows through.
     static QColor floatingSurface(bool isDark);
-    static constexpr qreal floatingSurfaceOpacity = 0.94;
+    static constexpr qreal floatingSurfaceOpacity = 0.97;
 
     static constexpr QRgb fallbackPrimary = 0xFF6366F1;
     static constexpr QRgb fallbackSecondary = 0xFF8B5CF6;
