@@ -21,6 +21,7 @@
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 #include "widgets/share_poster/share_poster_service.h"
+#include "widgets/keyboard_focus_ring.h"
 #include "widgets/wheel_focus_guard.h"
 
 #include <QAbstractSpinBox>
@@ -121,6 +122,7 @@ void App::start(QWidget *host)
     Translations::updateLocale(getLanguage());
     SlimScrollBarStyle::install();
     WheelFocusGuard::install();
+    KeyboardFocusRing::install();
 
     m_window = std::make_unique<fw::AppWindow>(host);
     if (host) {

@@ -43,6 +43,11 @@ QLinearGradient DesignTokens::primaryGradient()
     return gradient;
 }
 
+QColor DesignTokens::floatingSurface(bool isDark)
+{
+    return withOpacity(cardColor(isDark), floatingSurfaceOpacity);
+}
+
 QColor DesignTokens::getThemeColor(bool isDark)
 {
     return isDark ? QColor::fromRgba(0xFFF8FAFC) : primary();

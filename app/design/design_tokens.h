@@ -39,6 +39,10 @@ public:
     static QColor cardBorder(bool isDark);     ///< 0xFFF1F5F9 / white at 0.05
     static QColor divider(bool isDark);        ///< 0xFFE2E8F0 / white at 0.1
     static QColor error();                     ///< 0xFFEF4444
+    /// Fill of a bar that floats over a page (toasts, the mini player): `cardColor` at
+    /// `floatingSurfaceOpacity`, so the page's text beneath never shows through.
+    static QColor floatingSurface(bool isDark);
+    static constexpr qreal floatingSurfaceOpacity = 0.97;
 
     static constexpr QRgb fallbackPrimary = 0xFF6366F1;
     static constexpr QRgb fallbackSecondary = 0xFF8B5CF6;

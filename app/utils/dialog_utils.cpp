@@ -73,7 +73,8 @@ QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmT
     content.message = message;
     content.confirmText = confirmText;
     content.cancelText = cancelText;
-    content.isDanger = isDanger;
+    // A delete cannot be taken back: its button is the red one whoever asks.
+    content.isDanger = isDanger || confirmText.startsWith(QStringLiteral("删除"));
     content.isDark = DesignTokens::isDark();
     auto dialog = std::make_shared<QPointer<QWidget>>();
     *dialog = kit().confirm(

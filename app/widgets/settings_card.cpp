@@ -77,12 +77,14 @@ QImage SettingsCard::blurredBackground(AppBackground *background)
 {
     if (!background)
         return {};
+    // Asked first, so a background that has not repainted since the theme or its size changed
+    // renews its picture (and generation) before the cached blur is judged.
+    const QPixmap page = background->backgroundPixmap();
     BlurEntry &entry = blurCache()[background];
     if (entry.generation == background->generation() && entry.size == background->size() && !entry.image.isNull())
         return entry.image;
     if (entry.image.isNull())
         QObject::connect(background, &QObject::destroyed, [background] { blurCache().remove(background); });
-    const QPixmap page = background->backgroundPixmap();
     entry.image = page.isNull() ? QImage() : ImageBlur::gaussian(page.toImage(), blurSigma);
     entry.generation = background->generation();
     entry.size = background->size();

@@ -1,10 +1,19 @@
 #include "route_sweep.h"
 
+#include "config/routes.h"
+#include "design/contrast.h"
+#include "global/services/study_settings_controller.h"
+#include "global/services/theme_service.h"
+#include "modules/mine/settings/study_settings_page.h"
+#include "widgets/settings/settings_switch.h"
+#include "widgets/settings_card.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextEdit>
 
 using testsupport::spinEvents;
@@ -185,3 +194,73 @@ TEST_P(ThemeSweepTest, FollowsASwitchAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRoute, ThemeSweepTest, ::testing::ValuesIn(routesweep::routeNames()), routesweep::testName);
+
+// The switch on a page that toggles the theme itself: the page must end as if opened in the new
+// theme, as it does when the theme changes from outside.
+class InPageThemeToggleTest : public ThemeSweepTest {
+protected:
+    QWidget *openAdvanced()
+    {
+        QWidget *page = openRoute(routeName());
+        if (!page)
+            return nullptr;
+        if (StudySettingsController *c = StudySettingsPage::controller())
+            c->selectedCategoryIndex.set(2);
+        spinEvents(400); // the tab's selection slides over
+        return page;
+    }
+
+    void toggleOnPage(QWidget *page)
+    {
+        auto *toggle = page->findChild<SettingsSwitch *>(QStringLiteral("darkModeSwitch"));
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(toggle->isVisible());
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->rect().center());
+        spinEvents(40);
+    }
+
+    /// Cards whose own picture (painted alone, as when only a card repaints) is of the other
+    /// theme: grey on the dark page, or grey on the light one.
+    static QStringList cardsOfTheOtherTheme(QWidget *page, bool dark)
+    {
+        QStringList out;
+        for (SettingsCard *card : page->findChildren<SettingsCard *>()) {
+            if (!card->isVisibleTo(page) || card->width() < 40)
+                continue;
+            const QImage picture = card->grab().toImage();
+            const QColor fill = picture.pixelColor(picture.width() / 2, 5);
+            const double luminance = Contrast::luminance(fill);
+            if (dark ? luminance > 0.08 : luminance < 0.6)
+                out << placeOf(card, page) + QStringLiteral(" ") + fill.name();
+        }
+        return out;
+    }
+};
+
+TEST_P(InPageThemeToggleTest, TheAdvancedSettingsSwitchRestylesThePageFully)
+{
+    setDark(false);
+    startSignedIn();
+    QWidget *page = openAdvanced();
+    ASSERT_NE(page, nullptr);
+    settledLook(page);
+
+    // Each way: switched on the page, then the page opened afresh in the theme it switched to.
+    for (bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "switched to dark on the page" : "switched to light on the page");
+        toggleOnPage(page);
+        ASSERT_EQ(ThemeService::to()->isDarkMode(), dark);
+        {
+            const QStringList grey = cardsOfTheOtherTheme(page, dark);
+            EXPECT_TRUE(grey.isEmpty()) << grey.join(QLatin1Char('\n')).toStdString();
+        }
+        const PageLook switched = settledLook(page);
+        closeRoute();
+        page = openAdvanced();
+        ASSERT_NE(page, nullptr);
+        expectSameLook(switched, settledLook(page), dark ? "to dark" : "to light");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdvancedSettings, InPageThemeToggleTest,
+    ::testing::Values(Routes::studySettings.toStdString()), routesweep::testName);

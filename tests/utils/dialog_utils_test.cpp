@@ -216,6 +216,27 @@ TEST_F(DialogTest, DeleteConfirmationTextsByCount)
     }
 }
 
+TEST_F(DialogTest, AConfirmButtonThatDeletesIsAlwaysTheDangerOne)
+{
+    struct KindCase {
+        const char *confirm;
+        bool askedDanger;
+        DialogButton::Kind kind;
+    };
+    for (const KindCase &c : { KindCase{ "删除", false, DialogButton::Kind::danger },
+             KindCase{ "删除书籍", false, DialogButton::Kind::danger },
+             KindCase{ "好", false, DialogButton::Kind::primary },
+             KindCase{ "退出", true, DialogButton::Kind::danger } }) {
+        SCOPED_TRACE(c.confirm);
+        auto task = DialogUtils::showConfirmDialog(c.confirm, "确定吗？", {}, "标题", "取消", c.askedDanger);
+        auto *dialog = openDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->confirmButton()->kind(), c.kind);
+        clickAt(*window, centreInWindow(dialog->cancelButton()));
+        EXPECT_EQ(runTask(std::move(task)), std::optional<bool>(false));
+    }
+}
+
 TEST(DialogWithoutWindow, AnswersFalseAtOnce)
 {
     ASSERT_EQ(fw::AppWindow::current(), nullptr);

@@ -121,13 +121,17 @@ TEST_F(ToastTest, EachKindShowsItsTextsColoursAndDuration)
         EXPECT_EQ(bar->type(), c.type);
         EXPECT_EQ(bar->durationMs(), c.durationMs);
 
-        // What is painted: the bar's tint over the white page, the icon and the title in their shades.
+        // What is painted: the bar's tint over the white page, the icon in its shade and the title
+        // in the shade 700, darkened as far as it must be to read on the bar.
         const QImage image = shot();
         const QRect g = bar->geometry();
         const QColor tint = image.pixelColor(g.right() - 10, g.center().y());
         EXPECT_LE(colourDistance(tint, blend(Qt::white, QColor::fromRgba(c.colour), 0.15)), 3) << tint.name().toStdString();
         EXPECT_LE(nearestDistance(image, QRect(g.left() + 20, g.center().y() - 14, 28, 28), QColor::fromRgba(c.colour)), 6);
-        EXPECT_LE(nearestDistance(image, QRect(g.left() + 60, g.top() + 16, 60, 20), QColor::fromRgba(c.textColour)), 24);
+        EXPECT_LE(nearestDistance(image, QRect(g.left() + 60, g.top() + 16, 60, 20), bar->textColour()), 24);
+        // Of the kind's own hue still: nearer its shade 700 than the plain main text is.
+        EXPECT_LT(colourDistance(bar->textColour(), QColor::fromRgba(c.textColour)),
+                  colourDistance(DesignTokens::mainText(false), QColor::fromRgba(c.textColour)));
 
         // It stays for its duration, then goes.
         time.clock.advance(c.durationMs - 1);
@@ -205,15 +209,14 @@ TEST_F(ToastTest, TheBarShowsABlurOfThePageBehindIt)
     const QRect g = bar->geometry();
     const int y = g.bottom() - 8;
     const int mid = window->width() / 2;
-    // Far from the border the page shows through the tint; near it the blur mixes both halves.
+    // The blur lies under a nearly opaque surface: the black half only faintly darkens the bar,
+    // more far from the border than near it, where the blur mixes both halves.
     const QColor farLeft = image.pixelColor(g.left() + 8, y);
     const QColor nearLeft = image.pixelColor(mid - 6, y);
-    const QColor nearRight = image.pixelColor(mid + 6, y);
     const QColor farRight = image.pixelColor(g.right() - 8, y);
-    EXPECT_LT(farLeft.lightness(), 40);
-    EXPECT_GT(farRight.lightness(), 215);
-    EXPECT_GT(nearLeft.lightness(), farLeft.lightness() + 40);
-    EXPECT_LT(nearRight.lightness(), farRight.lightness() - 40);
+    EXPECT_GT(farLeft.lightness(), 200) << "the black page shows through";
+    EXPECT_LT(farLeft.lightness(), farRight.lightness());
+    EXPECT_LE(farLeft.lightness(), nearLeft.lightness());
 }
 
 TEST_F(ToastTest, AnimatedBarSlidesInThenLeavesAfterItsTime)

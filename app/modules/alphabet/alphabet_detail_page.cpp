@@ -6,6 +6,7 @@
 #include "design/icons.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
+#include "framework/clock.h"
 #include "framework/container.h"
 #include "modules/alphabet/alphabet_controller.h"
 #include "modules/alphabet/alphabet_palette.h"
@@ -109,6 +110,8 @@ AlphabetDetailPage::AlphabetDetailPage(QWidget *parent) : QWidget(parent)
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_body, 1);
+    // Where the content leaves the body bare, a drag starts on the body itself.
+    m_body->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppBackground(host));
@@ -120,6 +123,13 @@ AlphabetDetailPage::AlphabetDetailPage(QWidget *parent) : QWidget(parent)
     }
     rebuild();
 }
+
+namespace {
+// Slower than this (px/s) a release is no fling.
+constexpr qreal kFlingVelocity = 100;
+// A mouse drag at least this far sideways turns the letter even when it rested before release.
+constexpr qreal kDragDistance = 60;
+} // namespace
 
 void AlphabetDetailPage::dragEnded(qreal velocityX)
 {
@@ -133,22 +143,26 @@ void AlphabetDetailPage::dragEnded(qreal velocityX)
 
 bool AlphabetDetailPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // Mouse and touch (synthesised as mouse) drags: the velocity of the last moves decides.
+    // Mouse and touch (synthesised as mouse) drags: the velocity of the last moves decides; a
+    // mouse drag that rested before release goes by the way it went. Filters sit on every widget
+    // of the content, so an ignored event that climbs to the parents passes here again.
+    const qint64 now = fw::Clock::instance().nowMs();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         m_dragging = e->button() == Qt::LeftButton;
-        m_lastPos = e->globalPosition();
+        m_pressPos = m_lastPos = e->globalPosition();
         m_velocity = 0;
-        m_lastMove.start();
+        m_lastMoveMs = now;
         break;
     }
     case QEvent::MouseMove: {
-        if (!m_dragging)
-            break;
         auto *e = static_cast<QMouseEvent *>(event);
-        const qint64 ms = std::max<qint64>(1, m_lastMove.restart());
         const QPointF d = e->globalPosition() - m_lastPos;
+        if (!m_dragging || d.isNull())
+            break;
+        const qint64 ms = std::max<qint64>(1, now - m_lastMoveMs);
+        m_lastMoveMs = now;
         m_lastPos = e->globalPosition();
         if (std::abs(d.x()) >= std::abs(d.y()))
             m_velocity = d.x() * 1000.0 / ms;
@@ -159,8 +173,12 @@ bool AlphabetDetailPage::eventFilter(QObject *watched, QEvent *event)
             break;
         m_dragging = false;
         // A drag that rested before release has no velocity left.
-        const qreal velocity = m_lastMove.elapsed() > 150 ? 0 : m_velocity;
-        if (std::abs(velocity) > 100)
+        qreal velocity = now - m_lastMoveMs > 150 ? 0 : m_velocity;
+        const QPointF travel = static_cast<QMouseEvent *>(event)->globalPosition() - m_pressPos;
+        if (std::abs(velocity) <= kFlingVelocity && std::abs(travel.x()) >= kDragDistance
+            && std::abs(travel.x()) > std::abs(travel.y()))
+            velocity = travel.x() > 0 ? kFlingVelocity + 1 : -kFlingVelocity - 1;
+        if (std::abs(velocity) > kFlingVelocity)
             QTimer::singleShot(0, this, [this, velocity] { dragEnded(velocity); });
         break;
     }
@@ -232,9 +250,10 @@ void AlphabetDetailPage::rebuild()
 QWidget *AlphabetDetailPage::letterDisplay(int sc)
 {
     const RerororLetter l = m_controller->currentLetter();
-    const QColor bg = l.isVowel ? AlphabetPalette::vowelBackground() : AlphabetPalette::consonantBackground();
-    const QColor fg = l.isVowel ? AlphabetPalette::vowelText() : AlphabetPalette::consonantText();
     const bool dark = DesignTokens::isDark();
+    const AlphabetPalette::Tones tones = AlphabetPalette::letterTones(l.isVowel, dark);
+    const QColor bg = tones.background;
+    const QColor fg = tones.text;
     auto *box = new K::Box(bg, 24);
     box->setObjectName(QStringLiteral("alphabetLetterDisplay"));
     auto *v = new QVBoxLayout(box);
@@ -331,10 +350,11 @@ QWidget *AlphabetDetailPage::sections(int sc)
     v->addWidget(pron);
 
     const int formPx = detailPick(sc, 80, 64, 56);
-    v->addWidget(formSection(
-        QStringLiteral("印刷体"), AlphabetPalette::printBackground(), AlphabetPalette::printText(), l, formPx, {}));
-    v->addWidget(formSection(QStringLiteral("手写体"), AlphabetPalette::handBackground(), AlphabetPalette::handText(),
-        l, formPx, HandwritingFonts::family(m_controller->handwritingFont())));
+    const AlphabetPalette::Tones print = AlphabetPalette::printTones(dark);
+    const AlphabetPalette::Tones hand = AlphabetPalette::handTones(dark);
+    v->addWidget(formSection(QStringLiteral("印刷体"), print.background, print.text, l, formPx, {}));
+    v->addWidget(formSection(QStringLiteral("手写体"), hand.background, hand.text, l, formPx,
+        HandwritingFonts::family(m_controller->handwritingFont())));
 
     auto *ex = new K::Box(DesignTokens::cardColor(dark), 16, DesignTokens::cardBorder(dark));
     auto *ev = new QVBoxLayout(ex);

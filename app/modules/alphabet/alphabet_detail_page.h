@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +38,8 @@ private:
     int m_builtWidth = -1;
     bool m_rebuildQueued = false;
     bool m_dragging = false;
+    QPointF m_pressPos;
     QPointF m_lastPos;
     qreal m_velocity = 0;
-    QElapsedTimer m_lastMove;
+    qint64 m_lastMoveMs = 0;
 };

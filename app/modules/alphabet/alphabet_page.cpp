@@ -83,9 +83,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor bg
-            = m_letter.isVowel ? AlphabetPalette::vowelBackground() : AlphabetPalette::consonantBackground();
-        const QColor fg = m_letter.isVowel ? AlphabetPalette::vowelText() : AlphabetPalette::consonantText();
+        const AlphabetPalette::Tones tones = AlphabetPalette::letterTones(m_letter.isVowel, DesignTokens::isDark());
+        const QColor bg = tones.background;
+        const QColor fg = tones.text;
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
         p.fillPath(path, m_pressed ? bg.darker(108) : bg);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "design/contrast.h"
+#include "design/design_tokens.h"
+
 #include <QColor>
 
 /// Colours that carry meaning on the alphabet pages: vowels brown on pink, consonants dark blue
@@ -64,5 +67,35 @@ inline QColor white()
 inline QColor black()
 {
     return QColor(0x21, 0x21, 0x21);
+}
+
+/// A fill and the text drawn on it.
+struct Tones {
+    QColor background;
+    QColor text;
+};
+
+/// `light` in light mode. In dark mode the pastel fill would glare on the dark page: the card
+/// takes the theme's card colour faintly tinted with the pastel, and the pastel becomes the text.
+inline Tones forTheme(const Tones &light, bool dark)
+{
+    if (!dark)
+        return light;
+    return { Contrast::over(withOpacity(light.background, 0.16), DesignTokens::cardColor(true)), light.background };
+}
+
+/// A letter card's colours by the letter's kind.
+inline Tones letterTones(bool vowel, bool dark)
+{
+    return forTheme(
+        vowel ? Tones{ vowelBackground(), vowelText() } : Tones{ consonantBackground(), consonantText() }, dark);
+}
+inline Tones printTones(bool dark)
+{
+    return forTheme({ printBackground(), printText() }, dark);
+}
+inline Tones handTones(bool dark)
+{
+    return forTheme({ handBackground(), handText() }, dark);
 }
 } // namespace AlphabetPalette

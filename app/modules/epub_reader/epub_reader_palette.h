@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/contrast.h"
+
 #include <QColor>
 #include <QRgb>
 
@@ -25,30 +27,24 @@ inline constexpr QRgb night = 0xFF1E1E1E;
 /// The text on a dark background when the learner chose no text colour.
 inline constexpr QRgb nightText = 0xFFE0E0E0;
 /// WCAG's least contrast for body text.
-inline constexpr double minimumContrast = 4.5;
+inline constexpr double minimumContrast = Contrast::minimumText;
 
 /// WCAG relative luminance of an opaque colour.
 inline double luminance(const QColor &c)
 {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    return Contrast::luminance(c);
 }
 
 /// `c` drawn over the opaque `under`.
 inline QColor over(const QColor &c, const QColor &under)
 {
-    const double a = c.alphaF();
-    return QColor::fromRgbF(float(c.redF() * a + under.redF() * (1 - a)),
-        float(c.greenF() * a + under.greenF() * (1 - a)), float(c.blueF() * a + under.blueF() * (1 - a)));
+    return Contrast::over(c, under);
 }
 
 /// WCAG contrast ratio of `text` (over `background`) and `background`.
 inline double contrast(const QColor &text, const QColor &background)
 {
-    const QColor bg = background.toRgb();
-    const double a = luminance(over(text.toRgb(), bg)) + 0.05;
-    const double b = luminance(bg) + 0.05;
-    return std::max(a, b) / std::min(a, b);
+    return Contrast::ratio(text, background);
 }
 
 /// Whether light text reads better than dark text on `background`.

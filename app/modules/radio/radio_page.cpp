@@ -185,8 +185,9 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(DesignTokens::getThemeBorderColor(dark), 1));
-    p.setBrush(
-        dark ? RadioStyle::withAlpha(RadioStyle::sheetSurface(true), 0.55) : RadioStyle::withAlpha(Qt::white, 0.55));
+    // Nearly opaque: the station list scrolls beneath and its text must not show through.
+    p.setBrush(RadioStyle::withAlpha(
+        dark ? RadioStyle::sheetSurface(true) : QColor(Qt::white), DesignTokens::floatingSurfaceOpacity));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
 
     const QRectF cover(12, (height() - 52) / 2.0, 52, 52);

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -39,9 +40,11 @@ QFont nameFont()
     return AppFont::font(18, QFont::Bold);
 }
 
+constexpr int kGreetingPx = 14;
+
 QFont greetingFont()
 {
-    return AppFont::font(14);
+    return AppFont::font(kGreetingPx);
 }
 
 QFont holidayBannerOverlayEmojiFont()
@@ -117,25 +120,52 @@ void HolidayBannerOverlay::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    const int cardWidth = std::max(120, host->width() - 2 * kHolidayBannerOverlaySide);
+    const QRect bar = topAppBar();
+    int left = kHolidayBannerOverlaySide;
+    int right = host->width() - kHolidayBannerOverlaySide;
+    if (!bar.isEmpty()) {
+        left = std::max(left, bar.left());
+        right = std::min(right, bar.right() + 1);
+    }
+    const int cardWidth = std::max(120, right - left);
     const int h = cardHeight(cardWidth);
-    setGeometry(kHolidayBannerOverlaySide - kShadowSide, topClearance() + kHolidayBannerOverlayTop - kShadowTop,
-        cardWidth + 2 * kShadowSide, h + kShadowTop + kShadowBottom);
+    const int top = bar.isEmpty() ? 0 : bar.bottom() + 1;
+    setGeometry(left - kShadowSide, top + kHolidayBannerOverlayTop - kShadowTop, cardWidth + 2 * kShadowSide,
+        h + kShadowTop + kShadowBottom);
 }
 
-int HolidayBannerOverlay::topClearance() const
+QRect HolidayBannerOverlay::topAppBar() const
 {
     // The app bar at the top of the page on screen stays usable: the card drops in under it.
     QWidget *host = parentWidget();
-    int bottom = 0;
+    QRect out;
     for (UnifiedAppBar *bar : host->findChildren<UnifiedAppBar *>()) {
         if (!bar->isVisibleTo(host))
             continue;
         const QRect r(bar->mapTo(host, QPoint(0, 0)), bar->size());
-        if (r.top() < kAppBarZone)
-            bottom = std::max(bottom, r.bottom() + 1);
+        if (r.top() < kAppBarZone && r.bottom() > out.bottom())
+            out = r;
     }
-    return bottom;
+    return out;
+}
+
+QList<HolidayBannerOverlay::TextRun> HolidayBannerOverlay::textRuns(const QString &line)
+{
+    QList<TextRun> runs;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const QString cluster = line.mid(start, end - start);
+        const char32_t first = cluster.toUcs4().value(0);
+        // Pictographs, and symbols asked in their emoji form or joined into a sequence.
+        const bool emoji = first >= 0x1F000 || cluster.contains(QChar(0xFE0F)) || cluster.contains(QChar(0x200D));
+        if (!runs.isEmpty() && runs.last().emoji == emoji)
+            runs.last().text += cluster;
+        else
+            runs.append({ cluster, emoji });
+        start = end;
+    }
+    return runs;
 }
 
 QRectF HolidayBannerOverlay::cardRect() const
@@ -237,8 +267,15 @@ void HolidayBannerOverlay::paintEvent(QPaintEvent *)
     p.setFont(greetingFont());
     p.setPen(holidayBannerOverlayWithAlpha(Qt::white, 0.9));
     for (const QString &line : lines) {
-        TextPaint::draw(
-            p, QRectF(textLeft, y, textWidth, greetingLineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        qreal x = textLeft;
+        for (const TextRun &run : textRuns(line)) {
+            const QFont font = run.emoji ? AppFont::emojiFont(kGreetingPx) : greetingFont();
+            p.setFont(font);
+            const qreal width = QFontMetricsF(font).horizontalAdvance(run.text);
+            TextPaint::draw(p, QRectF(x, y, std::max<qreal>(0, textLeft + textWidth - x), greetingLineHeight()),
+                Qt::AlignLeft | Qt::AlignVCenter, run.text);
+            x += width;
+        }
         y += greetingLineHeight();
     }
 

@@ -10,7 +10,8 @@
 /// and greeting (two lines at most) and a close mark. A click anywhere on the card runs
 /// `onDismiss`, as the close mark does. It sits 16 px from the window's sides, 10 px below the app
 /// bar at the top of the page on screen (or the window's top without one), and follows the
-/// window's width.
+/// window's width. Under a top app bar it is as wide as the bar, so a side bar beside the page
+/// stays uncovered.
 class HolidayBannerOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,15 @@ public:
     /// The greeting as painted: at most two lines, the last cut with an ellipsis when needed.
     QStringList greetingLines() const;
 
+    /// One stretch of a greeting line and whether it is emoji, drawn from the emoji face: the text
+    /// face would break an emoji sequence ("🏃‍♂️") into its parts.
+    struct TextRun {
+        QString text;
+        bool emoji = false;
+        bool operator==(const TextRun &) const = default;
+    };
+    static QList<TextRun> textRuns(const QString &line);
+
     /// Taken out of its window by the dismiss action; it is deleted soon after.
     bool isRemoved() const { return m_removed; }
     void markRemoved() { m_removed = true; }
@@ -38,8 +48,8 @@ protected:
 
 private:
     void place();
-    /// The bottom of the page's top app bar in the window, 0 without one.
-    int topClearance() const;
+    /// The page's top app bar in the window; empty without one.
+    QRect topAppBar() const;
     int cardHeight(int cardWidth) const;
     QStringList greetingLinesFor(int textWidth) const;
     int textWidthFor(int cardWidth) const;

@@ -2,6 +2,7 @@
 
 #include "design/app_font.h"
 #include "design/app_icon.h"
+#include "design/contrast.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
 #include "framework/app_window.h"
@@ -271,6 +272,7 @@ void ToastBar::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     if (!m_backdrop.isNull())
         painter.drawImage(bar.topLeft(), m_backdrop);
+    painter.fillPath(shape, DesignTokens::floatingSurface(DesignTokens::isDark()));
     painter.fillPath(shape, withOpacity(m_style.colour, kTintOpacity));
     painter.restore();
 
@@ -283,13 +285,27 @@ void ToastBar::paintEvent(QPaintEvent *)
     const QRect text = textRect(bar);
     const QFont title = titleFont();
     const int titleHeight = textHeight(title, text.width(), m_title);
-    painter.setPen(m_style.textColour);
+    painter.setPen(textColour());
     painter.setFont(title);
     TextPaint::draw(painter, QRect(text.left(), text.top(), text.width(), titleHeight), Qt::TextWordWrap, m_title);
     painter.setFont(messageFont());
     TextPaint::draw(painter,
         QRect(text.left(), text.top() + titleHeight + kLineGap, text.width(), text.height() - titleHeight - kLineGap),
         Qt::TextWordWrap, m_message);
+}
+
+QColor ToastBar::fillOver(const QColor &under) const
+{
+    const bool dark = DesignTokens::isDark();
+    return Contrast::over(
+        withOpacity(m_style.colour, kTintOpacity), Contrast::over(DesignTokens::floatingSurface(dark), under));
+}
+
+QColor ToastBar::textColour() const
+{
+    // The blur may put anything from black to white under the surface.
+    return Contrast::readableOn(m_style.textColour, { fillOver(Qt::black), fillOver(Qt::white) },
+        DesignTokens::mainText(DesignTokens::isDark()));
 }
 
 void ToastBar::paintIcon(QPainter &painter, const QRectF &box) const

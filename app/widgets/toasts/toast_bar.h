@@ -11,8 +11,9 @@ class QVariantAnimation;
 
 /// The floating notification bar of one toast: the kind's icon (pulsing), a bold title and a
 /// wrapped message on a rounded bar tinted with the kind's colour over a blur of what lies
-/// behind it. It slides in and out (600 ms, back curves), leaves after its duration and can be
-/// swiped away.
+/// behind it. The tint lies on a nearly opaque theme surface: a blurred page alone would let
+/// its text show through, and the kind's shade 700 would not read on a dark one. It slides in and out (600 ms, back
+/// curves), leaves after its duration and can be swiped away.
 ///
 /// The blur is taken once from a snapshot of the page behind the bar whenever the bar moves or
 /// is resized, never live per frame: a page that changes under a visible toast keeps the old
@@ -32,6 +33,9 @@ public:
     ToastType type() const { return m_type; }
     int durationMs() const { return m_durationMs; }
     const ToastTypeStyle &style() const { return m_style; }
+    /// The title's and message's colour: the kind's text colour, moved towards the theme's main
+    /// text just far enough to read 4.5 : 1 on the bar over any page.
+    QColor textColour() const;
     /// Whether a blurred snapshot of the page lies behind the bar.
     bool hasBackdrop() const { return !m_backdrop.isNull(); }
     bool isLeaving() const { return m_leaving; }
@@ -64,6 +68,8 @@ private:
     void refreshBackdrop();
     void removeFromLayer();
     void paintIcon(QPainter &painter, const QRectF &box) const;
+    /// The bar's fill (surface and tint) as it lands on an opaque `under`.
+    QColor fillOver(const QColor &under) const;
 
     QString m_title;
     QString m_message;

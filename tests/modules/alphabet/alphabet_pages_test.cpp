@@ -1,4 +1,5 @@
 #include "app_pages.h"
+#include "design/contrast.h"
 #include "design/handwriting_fonts.h"
 #include "framework/app_window.h"
 #include "framework/container.h"
@@ -305,6 +306,31 @@ TEST_F(AlphabetPagesTest, SwipesAndArrowKeysMoveWithinTheAlphabetAndStopAtItsEnd
     testsupport::spinEvents(0);
     EXPECT_EQ(controller().currentIndex(), 1);
 
+    // Mouse drags that rest before the button is let go: the way they went decides, once far
+    // enough and more sideways than up or down.
+    struct Rested {
+        QPoint travel;
+        int index; // after the drag, from Б
+    };
+    for (const Rested &drag :
+        { Rested{ { -120, 10 }, 2 }, Rested{ { 120, -10 }, 0 }, Rested{ { -30, 0 }, 1 }, Rested{ { -70, 120 }, 1 } }) {
+        SCOPED_TRACE(drag.travel.x());
+        QWidget *on = body->childAt(body->rect().center()) ? body->childAt(body->rect().center()) : body;
+        const QPoint from = on->rect().center();
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(on, from + drag.travel * step / 4);
+        clock->clock.advance(400);
+        QTest::mouseRelease(on, Qt::LeftButton, {}, from + drag.travel);
+        testsupport::spinEvents(0);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(controller().currentIndex(), drag.index);
+        controller().currentIndex.set(1);
+        Q_EMIT controller().updated();
+        testsupport::spinEvents(0);
+        body = detail->findChild<QWidget *>(QStringLiteral("alphabetDetailBody"));
+    }
+
     controller().currentIndex.set(32);
     detail->dragEnded(-600);
     Q_EMIT controller().updated();
@@ -419,6 +445,55 @@ TEST_F(AlphabetPagesTest, WithoutAControllerTheCardWorksOnThePreferences)
     ASSERT_TRUE(testsupport::waitUntil([] {
         return SpService::ready()->getString(AlphabetController::handwritingFontKey) == QStringLiteral("GreatVibes");
     }));
+}
+
+// A letter's fill, and the most contrasting pixel on it: its text.
+struct CardInk {
+    QColor fill;
+    double textContrast = 0;
+};
+
+CardInk inkOf(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    CardInk out;
+    out.fill = image.pixelColor(12, image.height() / 2);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 12; x < image.width() - 12; ++x)
+            out.textContrast = std::max(out.textContrast, Contrast::ratio(image.pixelColor(x, y), out.fill));
+    return out;
+}
+
+TEST_F(AlphabetPagesTest, LetterCardsAreCalmInDarkModeAndStayReadable)
+{
+    // The letters are large and bold: WCAG asks 3 : 1 of such text; the dark tones keep 4.5.
+    constexpr double kLargeText = 3.0;
+    for (bool dark : { false, true }) {
+        setDark(dark);
+        AlphabetPage *page = openAlphabet();
+        ASSERT_NE(page, nullptr);
+        for (const QString &letter : { QStringLiteral("А"), QStringLiteral("Б") }) {
+            SCOPED_TRACE((dark ? "dark " : "light ") + letter.toStdString());
+            QWidget *c = card(page, letter);
+            ASSERT_NE(c, nullptr);
+            const CardInk ink = inkOf(c);
+            if (dark)
+                EXPECT_LT(Contrast::luminance(ink.fill), 0.1) << "a glaring card " << ink.fill.name().toStdString();
+            else
+                EXPECT_GT(Contrast::luminance(ink.fill), 0.4) << "the light card keeps its pastel";
+            EXPECT_GE(ink.textContrast, dark ? Contrast::minimumText : kLargeText);
+        }
+        tap(card(page, QStringLiteral("А")));
+        auto *detail = currentPage<AlphabetDetailPage>();
+        ASSERT_NE(detail, nullptr);
+        QWidget *display = detail->findChild<QWidget *>(QStringLiteral("alphabetLetterDisplay"));
+        ASSERT_NE(display, nullptr);
+        const CardInk ink = inkOf(display);
+        EXPECT_EQ(Contrast::luminance(ink.fill) < 0.1, dark) << "the detail's letter " << ink.fill.name().toStdString();
+        EXPECT_GE(ink.textContrast, dark ? Contrast::minimumText : kLargeText);
+        replaceAll(QStringLiteral("/blank"));
+    }
+    setDark(false);
 }
 
 TEST_F(AlphabetPagesTest, ScreensLookRightAtEachWidthInLightAndDark)

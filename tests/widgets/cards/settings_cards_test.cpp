@@ -2,8 +2,10 @@
 #include "widgets/themed_window_fixture.h"
 #include "design/app_icon.h"
 
+#include "design/contrast.h"
 #include "framework/container.h"
 #include "global/services/network_monitor_service.h"
+#include "widgets/app_background.h"
 #include "widgets/ebbinghaus_algorithm_widget.h"
 #include "widgets/memory_stage_chip.h"
 #include "widgets/network_status_floating_button.h"
@@ -96,6 +98,34 @@ TEST_F(Cards, OnlyACardWithATapActionReactsToTaps)
         SettingsCardWidget::buildCard(new QLabel("x"), [] { throw std::runtime_error("tile failed"); }));
     throwing->resize(300, 80);
     QTest::mouseClick(throwing.get(), Qt::LeftButton, {}, QPoint(150, 30)); // logged, not thrown
+}
+
+// A card may repaint before the page background behind it does (a switch on the card toggles the
+// theme): its blur must still be of the background in the new theme, not the one last painted.
+TEST_F(Cards, ACardPaintedFirstAfterAThemeSwitchBlursTheNewBackground)
+{
+    for (bool toDark : { true, false }) {
+        SCOPED_TRACE(toDark ? "to dark" : "to light");
+        startTheme(!toDark);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        SettingsCard *card = SettingsCardWidget::buildCard(new QLabel(QStringLiteral("夜间模式")));
+        column->addWidget(card);
+        AppBackground background(content);
+        background.resize(420, 240);
+        background.show();
+        testsupport::spinEvents(0);
+        (void)background.grab(); // painted once in the old theme
+
+        setDark(toDark);
+        const QImage shot = card->grab().toImage();
+        const double luminance = Contrast::luminance(shot.pixelColor(shot.width() - 12, shot.height() / 3));
+        if (toDark)
+            EXPECT_LT(luminance, 0.08) << "a grey card on the dark page";
+        else
+            EXPECT_GT(luminance, 0.7) << "a grey card on the light page";
+        fw::Container::instance().remove<ThemeService>({}, true);
+    }
 }
 
 TEST_F(Cards, IconTileIsFortySquareInThePrimaryColour)

@@ -6,6 +6,7 @@
 #include "widgets/holiday/dancing_bear_easter_egg.h"
 #include "widgets/holiday/holiday_banner_overlay.h"
 #include "widgets/holiday/holiday_banner_utils.h"
+#include "widgets/unified_app_bar.h"
 
 #include <QDir>
 #include <QTest>
@@ -139,6 +140,43 @@ TEST_F(BannerFixture, ALongGreetingIsCutAfterTwoLines)
     holiday.greeting = QStringLiteral("短祝福");
     HolidayBannerOverlay shortOne(holiday, {}, window.get());
     EXPECT_EQ(shortOne.greetingLines(), QStringList{QStringLiteral("短祝福")});
+}
+
+// Beside a side bar the page's app bar starts right of it: the card keeps to the bar's width,
+// so the side bar's first item stays uncovered.
+TEST_F(BannerFixture, TheCardKeepsToTheWidthOfTheAppBarAboveIt)
+{
+    auto *bar = new UnifiedAppBar({ QStringLiteral("Zorvik") }, window->routeHost()->currentWidget());
+    bar->setGeometry(260, 8, 1000, 56);
+    bar->show();
+    serviceWith(testHoliday());
+    HolidayBannerUtils::showHolidayBanner(window.get());
+    advance(700);
+    ASSERT_EQ(banners().size(), 1);
+    HolidayBannerOverlay *banner = banners().front();
+    const QRectF card = banner->cardRect().translated(banner->pos());
+    EXPECT_GE(card.left(), 260);
+    EXPECT_LE(card.right(), 1260);
+    EXPECT_GE(card.top(), 64);
+    EXPECT_GT(card.width(), 900) << "still as wide as the bar";
+}
+
+TEST_F(BannerFixture, EmojiSequencesStayWholeInTheirOwnRuns)
+{
+    using Run = HolidayBannerOverlay::TextRun;
+    struct Case {
+        QString line;
+        QList<Run> runs;
+    };
+    const QString runner = QStringLiteral("🏃‍♂️");
+    for (const Case &c : { Case{ runner + QStringLiteral(" 年末冲刺！"),
+                               { { runner, true }, { QStringLiteral(" 年末冲刺！"), false } } },
+             Case{ QStringLiteral("520快乐💕💕"),
+                 { { QStringLiteral("520快乐"), false }, { QStringLiteral("💕💕"), true } } },
+             Case{ QStringLiteral("♂ plain"), { { QStringLiteral("♂ plain"), false } } } }) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(HolidayBannerOverlay::textRuns(c.line), c.runs);
+    }
 }
 
 TEST_F(BannerFixture, BannerScreenshot)

@@ -19,8 +19,11 @@
 #include "support/doubles/fake_system_color_scheme.h"
 #include "widgets/settings/settings_switch.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSlider>
+#include <QTextLayout>
 
 #include <cmath>
 #include <limits>
@@ -236,4 +239,29 @@ TEST_F(SettingsWidgetsTest, ThePosterSwitchIsStoredAndKeepsPostersOffTheHome)
     // The row hears of the change once the store has committed it.
     EXPECT_TRUE(testsupport::waitUntil([&] { return row->shownValue(); }));
     fw::Container::instance().remove<MarketingPosterService>();
+}
+
+namespace {
+
+// The face the first character of `label` is drawn from.
+QString faceOfFirstCharacter(const QLabel *label)
+{
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(0, 1);
+    return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
+
+} // namespace
+
+TEST_F(SettingsWidgetsTest, TheSpeechParameterHeadingDrawsItsSignFromTheEmojiFace)
+{
+    TtsParameterSelector selector(0.5, 1, 1, 1, {}, {}, {}, {});
+    const auto *heading = selector.findChild<QLabel *>(QStringLiteral("ttsParameterHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->text().endsWith(QStringLiteral("语音参数")));
+    EXPECT_TRUE(faceOfFirstCharacter(heading).contains(QStringLiteral("Emoji")))
+        << faceOfFirstCharacter(heading).toStdString();
 }

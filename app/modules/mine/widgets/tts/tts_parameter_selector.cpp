@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/tts/tts_parameter_selector.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "widgets/settings/settings_text.h"
@@ -31,8 +32,13 @@ TtsParameterSelector::TtsParameterSelector(double rate, double volume, double pi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
-    column->addWidget(settingsui::label(QStringLiteral("🎚 语音参数"), settingsui::font(13, QFont::DemiBold),
-                                        settingsui::titleColour(dark)));
+    // The slider sign also has a plain symbol form, which the fallback picks and draws as a broken
+    // box: the emoji face is asked first.
+    QFont heading = settingsui::font(13, QFont::DemiBold);
+    heading.setFamilies(AppFont::emojiFamilies());
+    QLabel *title = settingsui::label(QStringLiteral("🎚 语音参数"), heading, settingsui::titleColour(dark));
+    title->setObjectName(QStringLiteral("ttsParameterHeading"));
+    column->addWidget(title);
     const QString labels[4] = {QStringLiteral("语速"), QStringLiteral("音量"), QStringLiteral("音调（会影响发音准确性）"),
                                QStringLiteral("播放速度")};
     const int ranges[4][2] = {{0, 100}, {10, 100}, {50, 200}, {25, 200}};
