@@ -322,13 +322,24 @@ QWidget *ReadingPage::buildSkeleton(bool large, bool dark)
     return card;
 }
 
+namespace {
+
+/// The centred column of a list state that stands in for the articles.
+QVBoxLayout *listStateColumn(QWidget *state, const QString &name)
+{
+    state->setObjectName(name);
+    state->setMinimumHeight(360);
+    auto *column = new QVBoxLayout(state);
+    column->addStretch(1);
+    return column;
+}
+
+} // namespace
+
 QWidget *ReadingPage::buildEmptyState(bool dark)
 {
     auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("readingEmpty"));
-    empty->setMinimumHeight(360);
-    auto *column = new QVBoxLayout(empty);
-    column->addStretch(1);
+    QVBoxLayout *column = listStateColumn(empty, QStringLiteral("readingEmpty"));
     auto *badge = new QWidget;
     badge->setFixedSize(96, 96);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;")
@@ -346,10 +357,7 @@ QWidget *ReadingPage::buildEmptyState(bool dark)
 QWidget *ReadingPage::buildErrorState(bool dark)
 {
     auto *error = new QWidget;
-    error->setObjectName(QStringLiteral("readingError"));
-    error->setMinimumHeight(360);
-    auto *column = new QVBoxLayout(error);
-    column->addStretch(1);
+    QVBoxLayout *column = listStateColumn(error, QStringLiteral("readingError"));
     column->addWidget(new GlyphIcon(Icons::wifi_off, 56, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
     column->addSpacing(16);
     QLabel *message = readingLabel(m_controller->loadError(), 16, QFont::Medium, DesignTokens::secondaryText(dark));
