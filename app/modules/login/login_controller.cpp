@@ -8,6 +8,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/account/account_email_rule.h"
+#include "widgets/account/account_failure.h"
 #include "widgets/account/account_navigation.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@ namespace {
 const QString kLoginControllerTag = QStringLiteral("LoginController");
 } // namespace
 
-LoginController::LoginController(QObject *parent) : fw::Controller(parent) {}
+LoginController::LoginController(QObject *parent) : fw::Controller(parent)
+{
+}
 
 bool LoginController::_isValidEmail(const QString &text)
 {
@@ -83,6 +86,8 @@ QCoro::Task<> LoginController::login()
             LogUtils::printLog(kLoginControllerTag, QStringLiteral("登录响应缺少用户信息或令牌"),
                 QStringLiteral("login"), LogLevel::warn);
             failure = defaultFailure;
+        } else if (const std::optional<QString> unanswered = AccountFailure::unanswered(response)) {
+            failure = unanswered;
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             failure = message.isEmpty() ? defaultFailure : message;

@@ -494,8 +494,11 @@ void MineController::handleFeatureServiceTap(const QString &id)
 
 void MineController::onServiceTap(const QString &id)
 {
-    // Study settings are kept per device for a guest, so they need no account.
-    if (isSignedIn() || id == QLatin1String("study_settings"))
+    // Study settings are kept per device for a guest, and the help centre and the about page are
+    // built in, so these need no account; the others show a signed-in learner's own data.
+    static const QStringList openToGuests{ QStringLiteral("study_settings"), QStringLiteral("help_center"),
+        QStringLiteral("about_us") };
+    if (isSignedIn() || openToGuests.contains(id))
         handleFeatureServiceTap(id);
     else
         openLogin();

@@ -54,6 +54,7 @@ QCoro::Task<> ReadingController::loadArticles(bool refresh)
                 if (cached != m_articleCache.constEnd()
                     && fw::Clock::instance().nowMs() - cached->timestampMs < cacheDurationMs) {
                     articles.set(cached->articles);
+                    loadError.set({});
                     break;
                 }
             }
@@ -77,8 +78,11 @@ QCoro::Task<> ReadingController::loadArticles(bool refresh)
         } catch (...) {
             LogUtils::printLog(
                 kReadingControllerTag, QStringLiteral("加载文章失败，使用本地数据"), {}, LogLevel::error);
-            if (refresh || currentPage() == 1)
-                articles.set(m_service->filterArticles(category, ArticleDifficulty::all, query));
+            if (refresh || currentPage() == 1) {
+                articles.set({});
+                hasMore.set(false);
+                loadError.set(ArticleService::offlineText);
+            }
         }
         break;
     }
@@ -134,9 +138,17 @@ QCoro::Task<ReadingController::_Fetched> ReadingController::_fetchRandomStart()
 void ReadingController::_apply(
     const _Fetched &fetched, bool refresh, bool randomMode, ArticleCategory category, const QString &query)
 {
+    ++m_listGeneration;
+    // The offline stand-in is a message, not an article: the page shows it with a way to retry.
+    if (fetched.offline) {
+        articles.set({});
+        hasMore.set(false);
+        loadError.set(ArticleService::offlineText);
+        return;
+    }
+    loadError.set({});
     if (randomMode)
         currentPage.set(fetched.page);
-    ++m_listGeneration;
     if (!refresh && fetched.page != 1 && !randomMode) {
         articles.update([&](QList<Article> &list) { list += fetched.articles; });
     } else {
@@ -144,8 +156,7 @@ void ReadingController::_apply(
         if (randomMode)
             _shuffle(shown);
         articles.set(shown);
-        // The offline stand-in is never kept: once the network is back the next load fetches.
-        if (!randomMode && !fetched.offline)
+        if (!randomMode)
             m_articleCache.insert(_buildCacheKey(category, fetched.page, query),
                 _CachedArticles{ fetched.articles, fw::Clock::instance().nowMs() });
     }
@@ -182,6 +193,9 @@ QCoro::Task<> ReadingController::loadMoreArticles()
             co_return;
         if (generation != m_listGeneration) {
             LogUtils::printLog(kReadingControllerTag, QStringLiteral("列表已重新加载，丢弃第%1页").arg(page));
+        } else if (result.offline) {
+            // The stand-in never joins a real list; the page stays where it was for a later try.
+            ToastUtils::showInfo(QStringLiteral("加载更多失败"));
         } else if (!result.articles.isEmpty()) {
             currentPage.set(page);
             articles.update([&](QList<Article> &list) { list += result.articles; });

@@ -43,6 +43,8 @@ public:
     /// As typed, not trimmed.
     fw::Observable<QString> searchQuery;
     fw::Observable<bool> isPreloading{ false };
+    /// Why the first page could not come (the list is then empty); empty once a page came.
+    fw::Observable<QString> loadError;
 
     void onInit() override;
 

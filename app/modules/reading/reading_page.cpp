@@ -11,6 +11,7 @@
 #include "modules/reading/reading_controller.h"
 #include "modules/reading/widgets/optimized_article_card.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/custom_btn_widget.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
@@ -176,7 +177,8 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
             [this] { m_search->setInitialValue(m_controller->searchQuery()); });
         fw::bindView(this, { m_controller->selectedCategory.notifier() }, [this] { syncTabs(); });
         fw::bindView(this,
-            { m_controller->isLoading.notifier(), m_controller->articles.notifier(), m_controller->hasMore.notifier() },
+            { m_controller->isLoading.notifier(), m_controller->articles.notifier(), m_controller->hasMore.notifier(),
+                m_controller->loadError.notifier() },
             [this] { rebuildList(); });
     }
     ThemeWatch::onThemeChanged(this, [this] {
@@ -284,6 +286,9 @@ void ReadingPage::rebuildList()
                 large));
         }
         m_listLayout->addWidget(buildFooter(dark));
+    } else if (!m_controller->loadError().isEmpty()) {
+        m_state = ListState::error;
+        m_listLayout->addWidget(buildErrorState(dark));
     } else {
         m_state = ListState::empty;
         m_listLayout->addWidget(buildEmptyState(dark));
@@ -317,13 +322,24 @@ QWidget *ReadingPage::buildSkeleton(bool large, bool dark)
     return card;
 }
 
+namespace {
+
+/// The centred column of a list state that stands in for the articles.
+QVBoxLayout *listStateColumn(QWidget *state, const QString &name)
+{
+    state->setObjectName(name);
+    state->setMinimumHeight(360);
+    auto *column = new QVBoxLayout(state);
+    column->addStretch(1);
+    return column;
+}
+
+} // namespace
+
 QWidget *ReadingPage::buildEmptyState(bool dark)
 {
     auto *empty = new QWidget;
-    empty->setObjectName(QStringLiteral("readingEmpty"));
-    empty->setMinimumHeight(360);
-    auto *column = new QVBoxLayout(empty);
-    column->addStretch(1);
+    QVBoxLayout *column = listStateColumn(empty, QStringLiteral("readingEmpty"));
     auto *badge = new QWidget;
     badge->setFixedSize(96, 96);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;")
@@ -336,6 +352,29 @@ QWidget *ReadingPage::buildEmptyState(bool dark)
         readingLabel(emptyText, 16, QFont::Medium, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
     column->addStretch(2);
     return empty;
+}
+
+QWidget *ReadingPage::buildErrorState(bool dark)
+{
+    auto *error = new QWidget;
+    QVBoxLayout *column = listStateColumn(error, QStringLiteral("readingError"));
+    column->addWidget(new GlyphIcon(Icons::wifi_off, 56, DesignTokens::secondaryText(dark)), 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    QLabel *message = readingLabel(m_controller->loadError(), 16, QFont::Medium, DesignTokens::secondaryText(dark));
+    message->setObjectName(QStringLiteral("readingErrorMessage"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    column->addWidget(message);
+    column->addSpacing(20);
+    QPointer<ReadingController> controller = m_controller;
+    auto *retry = new CustomBtnWidget(retryText, [controller] {
+        if (controller)
+            fw::fireAndForget(controller->refreshArticles(), QStringLiteral("ReadingPage.retry"));
+    });
+    retry->setObjectName(QStringLiteral("readingRetry"));
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return error;
 }
 
 QWidget *ReadingPage::buildFooter(bool dark)

@@ -19,12 +19,13 @@ class ReadingPage : public QWidget {
     Q_OBJECT
 public:
     /// What the list shows now.
-    enum class ListState { skeleton, articles, empty };
+    enum class ListState { skeleton, articles, empty, error };
 
     static constexpr int largeScreenWidth = 600;
     static constexpr int skeletonCount = 6;
     static inline const QString endLine = QStringLiteral("— 已经到底了，在滑我就只有一条底裤了 —");
     static inline const QString emptyText = QStringLiteral("暂无相关文章");
+    static inline const QString retryText = QStringLiteral("重试");
 
     explicit ReadingPage(QWidget *parent = nullptr);
 
@@ -46,6 +47,7 @@ private:
     void rebuildList();
     QWidget *buildSkeleton(bool large, bool dark);
     QWidget *buildEmptyState(bool dark);
+    QWidget *buildErrorState(bool dark);
     QWidget *buildFooter(bool dark);
     void applyMargins();
 

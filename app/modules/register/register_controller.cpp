@@ -11,6 +11,7 @@
 #include "utils/sensitive_words_validator.h"
 #include "utils/toast_utils.h"
 #include "widgets/account/account_email_rule.h"
+#include "widgets/account/account_failure.h"
 #include "widgets/account/account_navigation.h"
 
 #include <QFileInfo>
@@ -39,7 +40,9 @@ std::optional<QString> textOrNone(const QString &text)
 
 } // namespace
 
-RegisterController::RegisterController(QObject *parent) : fw::Controller(parent) {}
+RegisterController::RegisterController(QObject *parent) : fw::Controller(parent)
+{
+}
 
 void RegisterController::onClose()
 {
@@ -93,8 +96,9 @@ bool RegisterController::_validateInputs()
         return warn(QStringLiteral("昵称至少需要2个字符"));
     const ValidationResult checked = SensitiveWordsValidator::validateNickname(nickname);
     if (!checked.isValid)
-        return warn(checked.message && !checked.message->isEmpty() ? *checked.message
-                                                                    : QStringLiteral("昵称包含敏感词汇，请使用其他昵称"));
+        return warn(checked.message && !checked.message->isEmpty()
+                ? *checked.message
+                : QStringLiteral("昵称包含敏感词汇，请使用其他昵称"));
     if (email.isEmpty())
         return warn(QStringLiteral("请输入邮箱地址"));
     if (!_isValidEmail(email))
@@ -143,6 +147,8 @@ QCoro::Task<> RegisterController::sendCode()
         if (code == 2000 || code == 2007) {
             ToastUtils::showSuccess(QStringLiteral("验证码已发送，请检查邮箱"));
             m_countdown.start(countdownSeconds);
+        } else if (const std::optional<QString> unanswered = AccountFailure::unanswered(response)) {
+            ToastUtils::showError(*unanswered);
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("验证码发送失败，请稍后再试") : message);
@@ -164,8 +170,9 @@ QCoro::Task<QString> RegisterController::_uploadAvatarForRegister(QString picked
     QString toSend;
     if (copy) {
         const qint64 copySize = QFileInfo(*copy).size();
-        LogUtils::printLog(kRegisterTag, QStringLiteral("avatar compressed: ") + megabytes(copySize) + QStringLiteral("MB, origin: ")
-                                             + megabytes(originSize) + QStringLiteral("MB"));
+        LogUtils::printLog(kRegisterTag,
+            QStringLiteral("avatar compressed: ") + megabytes(copySize) + QStringLiteral("MB, origin: ")
+                + megabytes(originSize) + QStringLiteral("MB"));
         if (copySize < 3 * AvatarImageStep::megabyte && copySize < originSize)
             toSend = *copy;
     }
@@ -230,6 +237,8 @@ QCoro::Task<> RegisterController::registerUser()
             LogUtils::printLog(
                 kRegisterControllerTag, QStringLiteral("注册响应缺少用户信息或令牌"), kRegisterTag, LogLevel::warn);
             ToastUtils::showError(registerFailure);
+        } else if (const std::optional<QString> unanswered = AccountFailure::unanswered(response)) {
+            ToastUtils::showError(*unanswered);
         } else {
             const QString message = envelope ? envelope->message.value_or(QString()) : QString();
             ToastUtils::showError(message.isEmpty() ? registerFailure : message);
@@ -300,6 +309,3 @@ void RegisterController::openPrivacyPolicy()
 {
     AccountNavigation::openPrivacyPolicy();
 }
-
-
-

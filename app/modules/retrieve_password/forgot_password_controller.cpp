@@ -7,6 +7,7 @@
 #include "utils/log_utils.h"
 #include "utils/toast_utils.h"
 #include "widgets/account/account_email_rule.h"
+#include "widgets/account/account_failure.h"
 #include "widgets/account/account_navigation.h"
 
 #include <QPointer>
@@ -22,8 +23,11 @@ QString forgotPasswordControllerMessageOr(const std::optional<QString> &message,
     return message && !message->isEmpty() ? *message : fallback;
 }
 
-QString sendCodeFailure(const std::optional<ApiResponse<Json>> &envelope)
+QString sendCodeFailure(const LoginApi::HintAnswer &response)
 {
+    if (const std::optional<QString> unanswered = AccountFailure::unanswered(response))
+        return *unanswered;
+    const auto &envelope = response.data;
     const std::optional<QString> message = envelope ? envelope->message : std::nullopt;
     const double code = envelope && envelope->code ? *envelope->code : -1;
     if (code == 2006)
@@ -37,6 +41,8 @@ QString sendCodeFailure(const std::optional<ApiResponse<Json>> &envelope)
 
 QString resetFailure(const LoginApi::HintAnswer &response)
 {
+    if (const std::optional<QString> unanswered = AccountFailure::unanswered(response))
+        return *unanswered;
     const auto &envelope = response.data;
     const std::optional<QString> message = envelope ? envelope->message : std::nullopt;
     const double code = envelope && envelope->code ? *envelope->code : -1;
@@ -55,7 +61,9 @@ QString resetFailure(const LoginApi::HintAnswer &response)
 
 } // namespace
 
-ForgotPasswordController::ForgotPasswordController(QObject *parent) : fw::Controller(parent) {}
+ForgotPasswordController::ForgotPasswordController(QObject *parent) : fw::Controller(parent)
+{
+}
 
 void ForgotPasswordController::onClose()
 {
@@ -105,7 +113,7 @@ QCoro::Task<> ForgotPasswordController::sendCode()
             m_countdown.start(countdownSeconds);
             ToastUtils::showSuccess(QStringLiteral("验证码已发送到您的邮箱，请查收"));
         } else {
-            ToastUtils::showError(sendCodeFailure(response.data));
+            ToastUtils::showError(sendCodeFailure(response));
         }
     } catch (...) {
         LogUtils::printLog(kForgotPasswordControllerTag,
@@ -167,6 +175,3 @@ QCoro::Task<> ForgotPasswordController::submitModifyPassword()
     if (done)
         AccountNavigation::back();
 }
-
-
-

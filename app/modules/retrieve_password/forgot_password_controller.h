@@ -20,18 +20,17 @@ public:
     static constexpr int countdownSeconds = 120;
     /// A reset within this time of the previous one's start is refused.
     static constexpr qint64 submitGuardMs = 3000;
-    static inline const QString networkFailure =
-        QStringLiteral("网络或者服务器连接失败，请检查网络设置或稍后重试，请检查网络后重试");
+    static inline const QString networkFailure = QStringLiteral("网络或者服务器连接失败，请检查网络设置或稍后重试");
 
     explicit ForgotPasswordController(QObject *parent = nullptr);
 
     TextInputController emailController;
     TextInputController codeController;
     TextInputController newPasswordController;
-    fw::Observable<bool> isLoading{false};
+    fw::Observable<bool> isLoading{ false };
     /// Set by the first code that was sent; reveals the rest of the form for good.
-    fw::Observable<bool> isCodeSent{false};
-    fw::Observable<int> countdown{0};
+    fw::Observable<bool> isCodeSent{ false };
+    fw::Observable<int> countdown{ 0 };
 
     void onClose() override;
 
@@ -45,6 +44,6 @@ public:
 private:
     bool _validateEmail();
 
-    CodeCountdown m_countdown{this, countdown};
+    CodeCountdown m_countdown{ this, countdown };
     std::optional<qint64> _lastSubmitTime;
 };

@@ -2,6 +2,7 @@
 
 #include "base/api/vocabulary_api.h"
 #include "utils/log_utils.h"
+#include "utils/network_utils.h"
 
 namespace {
 
@@ -76,22 +77,31 @@ QCoro::Task<TodayWordsPage> StudyPlanApi::getWords(
 
 QCoro::Task<QList<WordbookBrief>> StudyPlanApi::getUserWordbooks()
 {
-    QList<WordbookBrief> books;
+    QCoro::Task<WordbooksAnswer> fetching = fetchUserWordbooks();
+    WordbooksAnswer answer = co_await std::move(fetching);
+    co_return std::move(answer.books);
+}
+
+QCoro::Task<StudyPlanApi::WordbooksAnswer> StudyPlanApi::fetchUserWordbooks()
+{
+    WordbooksAnswer answer;
     try {
         VocabularyApi api(m_http);
         QCoro::Task<HttpResponse<ApiResponse<QList<Wordbook>>>> request = api.getUserWordbooks();
         HttpResponse<ApiResponse<QList<Wordbook>>> response = co_await std::move(request);
+        if (!response.statusCode)
+            answer.failure = NetworkUtils::getNetworkErrorMessage(response.statusMessage);
         if (response.data && response.data->data) {
             for (const Wordbook &book : *response.data->data) {
                 if (!book.wordbookId || book.wordbookId->isEmpty())
                     continue;
-                books.append({ *book.wordbookId, book.title.value_or(QString()), book.category });
+                answer.books.append({ *book.wordbookId, book.title.value_or(QString()), book.category });
             }
         }
     } catch (const std::exception &e) {
         studyPlanLog(QStringLiteral("getUserWordbooks error: ") + QString::fromUtf8(e.what()),
             QStringLiteral("getUserWordbooks.error"));
-        books.clear();
+        answer.books.clear();
     }
-    co_return books;
+    co_return answer;
 }

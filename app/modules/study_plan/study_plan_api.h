@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <QCoroTask>
 
 class HttpUtils;
@@ -27,6 +29,14 @@ public:
     /// POST "/api/wordbooks/userWordbooks": the user's books in server order, those without an id
     /// left out.
     QCoro::Task<QList<WordbookBrief>> getUserWordbooks();
+
+    /// The same books, and the learner's text of the failure when no answer came (no network,
+    /// server unreachable): an empty list is then not "no books".
+    struct WordbooksAnswer {
+        QList<WordbookBrief> books;
+        std::optional<QString> failure;
+    };
+    QCoro::Task<WordbooksAnswer> fetchUserWordbooks();
 
 private:
     HttpUtils *m_http;

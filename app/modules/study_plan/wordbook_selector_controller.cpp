@@ -2,6 +2,7 @@
 
 #include "framework/async.h"
 #include "framework/container.h"
+#include "global/auth_service.h"
 #include "utils/log_utils.h"
 
 #include <QPointer>
@@ -56,11 +57,14 @@ QCoro::Task<> WordbookSelectorController::_loadBooks()
     QPointer<WordbookSelectorController> self(this);
     isLoading.set(true);
     try {
-        QCoro::Task<QList<WordbookBrief>> request = studyPlanApi.getUserWordbooks();
-        QList<WordbookBrief> loaded = co_await std::move(request);
+        QCoro::Task<StudyPlanApi::WordbooksAnswer> request = studyPlanApi.fetchUserWordbooks();
+        StudyPlanApi::WordbooksAnswer loaded = co_await std::move(request);
         if (!self)
             co_return;
-        books.set(std::move(loaded));
+        const auto *auth = fw::Container::instance().tryFind<AuthService>();
+        needsSignIn.set(loaded.books.isEmpty() && !(auth && auth->isLoggedInValue()));
+        loadError.set(loaded.books.isEmpty() ? loaded.failure.value_or(QString()) : QString());
+        books.set(std::move(loaded.books));
     } catch (const std::exception &e) {
         LogUtils::printLog(
             QStringLiteral("WordbookSelector"), QStringLiteral("loadBooks error: ") + QString::fromUtf8(e.what()));

@@ -35,6 +35,10 @@ public:
 
     fw::ObservableList<WordbookBrief> books;
     fw::Observable<bool> isLoading{ false };
+    /// The list came back empty for a guest: books belong to an account.
+    fw::Observable<bool> needsSignIn{ false };
+    /// Why the list could not come (no network, server unreachable); empty after an answer.
+    fw::Observable<QString> loadError;
     fw::Observable<LearningMode> selectedLearningMode{ LearningMode::traditional };
     fw::Observable<DataSourceType> selectedDataSource{ DataSourceType::newWords };
 

@@ -1,14 +1,18 @@
 #include "modules/study_plan/wordbook_selector_page.h"
 
+#include "config/routes.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
 #include "framework/app_window.h"
+#include "framework/async.h"
 #include "framework/container.h"
 #include "framework/modal_layer.h"
+#include "framework/navigator.h"
 #include "modules/study_plan/wordbook_cover.h"
+#include "widgets/custom_btn_widget.h"
 #include "widgets/optimized_frosted_glass.h"
 #include "widgets/page_loading.h"
 #include "widgets/tap_area.h"
@@ -194,7 +198,10 @@ WordbookSelectorPage::WordbookSelectorPage(WordbookSelectorController &controlle
 
     fw::bindView(this, { controller.selectedLearningMode.notifier(), controller.selectedDataSource.notifier() },
         [this] { _refreshSelections(); });
-    fw::bindView(this, { controller.books.notifier(), controller.isLoading.notifier() }, [this] { _rebuildContent(); });
+    fw::bindView(this,
+        { controller.books.notifier(), controller.isLoading.notifier(), controller.needsSignIn.notifier(),
+            controller.loadError.notifier() },
+        [this] { _rebuildContent(); });
     _refreshSelections();
     _rebuildContent();
 }
@@ -227,15 +234,39 @@ void WordbookSelectorPage::_rebuildContent()
     if (m_controller->isLoading.value()) {
         m_body = new PageLoading(QStringLiteral("正在加载词书..."));
     } else if (m_controller->books.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("暂无可用词书，请在词书商店添加词书"));
+        // A guest or a learner without network has no books to show; the store would not help.
+        const bool guest = m_controller->needsSignIn.value();
+        const QString failure = m_controller->loadError.value();
+        const QString text = guest ? signInText
+            : !failure.isEmpty()   ? failure
+                                   : QStringLiteral("暂无可用词书，请在词书商店添加词书");
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setSpacing(16);
+        column->addStretch(1);
+        auto *empty = new QLabel(text);
         empty->setObjectName(QStringLiteral("emptyBooks"));
+        empty->setTextFormat(Qt::PlainText);
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
         empty->setFont(AppFont::font(14));
         QPalette palette = empty->palette();
         palette.setColor(QPalette::WindowText, DesignTokens::secondaryText(m_dark));
         empty->setPalette(palette);
-        m_body = empty;
+        column->addWidget(empty);
+        if (guest || !failure.isEmpty()) {
+            QPointer<WordbookSelectorController> controller = m_controller;
+            auto *action = new CustomBtnWidget(guest ? signInButtonText : retryText, [this, guest, controller] {
+                if (guest)
+                    Q_EMIT signInRequested();
+                else if (controller)
+                    fw::fireAndForget(controller->_loadBooks(), QStringLiteral("WordbookSelector.retry"));
+            });
+            action->setObjectName(QStringLiteral("emptyBooksAction"));
+            column->addWidget(action, 0, Qt::AlignHCenter);
+        }
+        column->addStretch(1);
+        m_body = box;
     } else {
         auto *list = new QWidget;
         auto *rows = new QVBoxLayout(list);
@@ -296,6 +327,11 @@ QCoro::Task<std::optional<QVariantMap>> WordbookSelectorPage::show()
     connect(sheet, &WordbookSelectorPage::chosen, sheet, [modal, sheet](const QVariantMap &result) {
         if (modal)
             modal->close(sheet, result);
+    });
+    connect(sheet, &WordbookSelectorPage::signInRequested, sheet, [modal, sheet] {
+        if (modal)
+            modal->close(sheet, QVariant());
+        fw::fireAndForget(fw::Navigator::instance().toNamed(Routes::login), QStringLiteral("WordbookSelector.signIn"));
     });
     fw::ModalOptions options;
     options.style = fw::ModalOptions::Style::BottomSheet;

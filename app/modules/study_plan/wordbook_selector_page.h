@@ -56,8 +56,14 @@ public:
     /// {"bookId", "bookName", "learningMode", "dataSource"}, or nothing when it was dismissed.
     static QCoro::Task<std::optional<QVariantMap>> show();
 
+    static inline const QString signInText = QStringLiteral("登录后才能使用词书，请连接网络后登录");
+    static inline const QString signInButtonText = QStringLiteral("去登录");
+    static inline const QString retryText = QStringLiteral("重试");
+
 Q_SIGNALS:
     void chosen(const QVariantMap &result);
+    /// The guest asked to sign in: the sheet closes without an answer and the sign-in opens.
+    void signInRequested();
 
 private:
     void _refreshSelections();

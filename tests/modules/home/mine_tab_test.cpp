@@ -155,8 +155,11 @@ TEST_F(MinePageTest, FromAFirstStartAGuestReachesSettingsAndStudySettingsByClick
     EXPECT_EQ(currentPage<HomePage>()->controller()->currentTabIndex.value(), MineController::tabIndex)
         << "coming back from the study settings lands on the personal centre again";
 
-    // Tiles that need an account lead a guest to sign in.
-    clickTile(mine, QStringLiteral("about_us"));
+    // The built-in help centre opens for a guest; tiles that need an account lead to sign in.
+    clickTile(mine, QStringLiteral("help_center"));
+    expectRoute(Routes::help);
+    clickBackTo(Routes::home);
+    clickTile(mine, QStringLiteral("study_record"));
     expectRoute(Routes::login);
     shot(QStringLiteral("login_from_mine"));
     // The sign-in screen has no app bar; leave it the way Esc would.

@@ -131,13 +131,13 @@ TEST_F(LoginTest, RefusalsAndBrokenAnswersShowTheirTextsAndSignNobodyIn)
     EXPECT_EQ(nav().currentRoute(), Routes::login);
 }
 
-TEST_F(LoginTest, WithoutNetworkTheDefaultTextShows)
+TEST_F(LoginTest, WithoutNetworkTheNetworkIsBlamedNotThePassword)
 {
     Api::baseUrl = deadBaseUrl();
     LoginController &c = openLogin();
     fill(c, QStringLiteral("li@qq.com"), QString(10000, QLatin1Char('p')));
     run(c.login());
-    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 邮箱或密码错误，请重试")});
+    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 网络或者服务器连接失败，请检查网络设置或稍后重试")});
     EXPECT_FALSE(AuthService::to().isLoggedInValue());
 }
 

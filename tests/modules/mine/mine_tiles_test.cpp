@@ -102,8 +102,22 @@ TEST_F(MineTilesTest, EveryTileOpensItsTarget)
 TEST_F(MineTilesTest, SignedOutTilesLeadToSignInAndTheRecruitmentApplyOpensTheChat)
 {
     MineController &c = start();
-    c.onServiceTap(QStringLiteral("about_us"));
-    EXPECT_TRUE(waitUntil([] { return nav().currentRoute() == Routes::login; }));
+    // Tiles that show an account's own data ask for a sign-in; the built-in pages open as they are.
+    const std::pair<const char *, QString> signedOut[] = {
+        { "study_record", Routes::login },
+        { "invite_friends", Routes::login },
+        { "my_audio", Routes::login },
+        { "about_us", Routes::about },
+        { "help_center", Routes::help },
+        { "study_settings", Routes::studySettings },
+    };
+    for (const auto &tile : signedOut) {
+        SCOPED_TRACE(tile.first);
+        home();
+        c.onServiceTap(QString::fromLatin1(tile.first));
+        const QString expected = tile.second;
+        EXPECT_TRUE(waitUntil([&expected] { return nav().currentRoute() == expected; }));
+    }
     home();
     c.handleFeatureServiceTap(QStringLiteral("ranking"));
     EXPECT_TRUE(waitUntil([] { return nav().currentRoute() == Routes::login; }));

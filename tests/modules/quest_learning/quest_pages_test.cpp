@@ -387,6 +387,44 @@ TEST_F(QuestPagesTest, AFailedRunOffersRetryAndARouteWithoutALevelStillLeaves)
     EXPECT_TRUE(child<QLabel>(empty, "emptyQuestions"));
 }
 
+TEST_F(QuestPagesTest, TheQuestionListKeepsEachAnswersVerdictAfterMovingOn)
+{
+    QuestLearningPage *page = openLevel(QSize(1400, 900), "level_1");
+    ASSERT_TRUE(page);
+    QuestLearningController *run = page->controller();
+    run->startTest();
+    settle();
+    const auto circleOf = [page](int row) {
+        QWidget *box = child<QWidget>(page, QStringLiteral("questionRow%1").arg(row));
+        return box ? box->findChild<QuestCircle *>(QStringLiteral("questionCircle")) : nullptr;
+    };
+    // Right, wrong, wrong: each row keeps its mark once the next question shows.
+    const bool rightAnswers[] = {true, false, false};
+    for (const bool right : rightAnswers) {
+        const QuestionModel cur = *run->currentQuestion();
+        run->selectAnswer(right ? cur.correctAnswer : QStringLiteral("x"));
+        run->nextQuestion();
+        settle();
+    }
+    ASSERT_EQ(run->currentQuestionIndex(), 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        QuestCircle *circle = circleOf(row);
+        ASSERT_TRUE(circle);
+        const QColor fill = circle->fill();
+        if (rightAnswers[row]) {
+            EXPECT_EQ(circle->icon(), Icons::check);
+            EXPECT_GT(fill.green(), fill.red());
+        } else {
+            EXPECT_EQ(circle->icon(), Icons::close);
+            EXPECT_GT(fill.red(), fill.green());
+        }
+    }
+    QuestCircle *unanswered = circleOf(4);
+    ASSERT_TRUE(unanswered);
+    EXPECT_EQ(unanswered->text(), QStringLiteral("5"));
+}
+
 TEST_F(QuestPagesTest, LeavingALevelThroughTheExitConfirmationPutsNoCheckOnTheMap)
 {
     useCatalogue(questfixture::contentProviders);

@@ -62,7 +62,7 @@ TEST_F(ArticleServiceTest, TheOfflineArticleShowsTheHintAsItsChineseTitle)
     for (const auto &f : fields)
         EXPECT_EQ(f.value, f.expected) << f.field;
     EXPECT_EQ(ArticleService::offlineText,
-        QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试，请检查网络连接或者刷新页面重试。"));
+        QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试。"));
 }
 
 TEST_F(ArticleServiceTest, ProbeThatThrowsCountsAsOffline)

@@ -126,13 +126,13 @@ TEST_F(ReadingControllerTest, HasMoreFollowsThePageSize)
     EXPECT_EQ(pageRequests().size(), before) << "no load-more after the end";
 }
 
-TEST_F(ReadingControllerTest, OfflineCardIsNeverCachedSoTheNextLoadFetches)
+TEST_F(ReadingControllerTest, AnOfflineListIsAnErrorNeverCachedSoTheNextLoadFetches)
 {
     readingProbeOnline() = false;
     ReadingController c(&service);
     runTask(c.changeCategory(ArticleCategory::culture));
-    ASSERT_EQ(c.articles.size(), 1);
-    EXPECT_EQ(c.articles()[0].title, ArticleService::offlineTitle);
+    EXPECT_TRUE(c.articles.isEmpty()) << "the failure is no article";
+    EXPECT_EQ(c.loadError(), ArticleService::offlineText);
     EXPECT_FALSE(c.hasMore());
     EXPECT_FALSE(c.isCached(QStringLiteral("1|culture|all|")));
     EXPECT_EQ(server->requestCount(), 0);
@@ -143,6 +143,14 @@ TEST_F(ReadingControllerTest, OfflineCardIsNeverCachedSoTheNextLoadFetches)
     EXPECT_EQ(pageRequests().size(), 1);
     EXPECT_EQ(c.articles.size(), 5);
     EXPECT_NE(c.articles()[0].title, ArticleService::offlineTitle);
+    EXPECT_TRUE(c.loadError().isEmpty());
+
+    // A next page that cannot come leaves the list as it was, with no stand-in appended.
+    readingProbeOnline() = false;
+    c.hasMore.set(true);
+    runTask(c.loadMoreArticles());
+    EXPECT_EQ(c.articles.size(), 5);
+    EXPECT_EQ(c.currentPage(), 1);
 }
 
 TEST_F(ReadingControllerTest, SearchSkipsTheSameQueryAndReloadsPageOne)

@@ -160,11 +160,22 @@ TEST_F(ReadingPageTest, EmptyAndOfflineStates)
     readingProbeOnline() = false;
     runTask(controller().refreshArticles());
     spinEvents(30);
-    ASSERT_EQ(page->listState(), ReadingPage::ListState::articles);
-    const auto cards = page->findChildren<OptimizedArticleCard *>();
-    ASSERT_EQ(cards.size(), 1);
-    EXPECT_EQ(cards[0]->article().title, ArticleService::offlineTitle);
+    ASSERT_EQ(page->listState(), ReadingPage::ListState::error);
+    EXPECT_TRUE(page->findChildren<OptimizedArticleCard *>().isEmpty()) << "the failure is not shown as an article";
+    auto *message = page->findChild<QLabel *>(QStringLiteral("readingErrorMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试。"));
+    EXPECT_EQ(message->text().count(QStringLiteral("重试")), 1) << "the advice is given once";
     bothThemes(QStringLiteral("tab_offline"));
+
+    // The retry button loads again and shows the list once the network is back.
+    readingProbeOnline() = true;
+    servePage(3, 3);
+    auto *retry = page->findChild<QAbstractButton *>(QStringLiteral("readingRetry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return page->listState() == ReadingPage::ListState::articles; }, 5000));
+    EXPECT_EQ(page->findChildren<OptimizedArticleCard *>().size(), 3);
 }
 
 TEST_F(ReadingPageTest, SearchFieldAndTabsDriveTheController)

@@ -183,15 +183,20 @@ TEST_F(RegisterTest, TheCodeButtonCountsDownOnTheClock)
     }
 }
 
-TEST_F(RegisterTest, WithoutNetworkTheCodeRequestSaysSo)
+TEST_F(RegisterTest, WithoutNetworkBothRequestsBlameTheNetwork)
 {
     Api::baseUrl = deadBaseUrl();
     RegisterController &c = openRegister();
     c.emailController.setText(QStringLiteral("li@qq.com"));
     run(c.sendCode());
-    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 验证码发送失败，请稍后再试")});
+    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 网络或者服务器连接失败，请检查网络设置或稍后重试")});
     EXPECT_EQ(c.countdown.value(), 0);
     EXPECT_TRUE(c.canSendCode());
+    // The registration itself blames the network too, not the form.
+    fill(c);
+    run(c.registerUser());
+    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 网络或者服务器连接失败，请检查网络设置或稍后重试")});
+    EXPECT_FALSE(AuthService::to().isLoggedInValue());
 }
 
 TEST_F(RegisterTest, AnInvitedRegistrationSignsInAndSurvivesARestart)

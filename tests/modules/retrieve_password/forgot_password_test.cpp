@@ -72,7 +72,7 @@ TEST_F(ForgotPasswordTest, CodeRequestFailuresShowTheirTexts)
         {testsupport::Response::json(envelope(5000, QStringLiteral("boom"))), "错误: 服务器内部错误"},
         {testsupport::Response::json(envelope(4100, QStringLiteral("账号不存在"))), "错误: 账号不存在"},
         {testsupport::Response::json(envelope(4100)), "错误: 发送失败，请稍后重试"},
-        {testsupport::Response::json(R"({"code":[]})"), "错误: 网络或者服务器连接失败，请检查网络设置或稍后重试，请检查网络后重试"},
+        {testsupport::Response::json(R"({"code":[]})"), "错误: 网络或者服务器连接失败，请检查网络设置或稍后重试"},
     };
     ForgotPasswordController &c = openRetrieve();
     c.emailController.setText(QStringLiteral("li@qq.com"));
@@ -87,7 +87,7 @@ TEST_F(ForgotPasswordTest, CodeRequestFailuresShowTheirTexts)
     }
     Api::baseUrl = deadBaseUrl();
     run(c.sendCode());
-    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 发送失败，请稍后重试")});
+    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 网络或者服务器连接失败，请检查网络设置或稍后重试")});
     // A bad address is reported by both buttons with the sign-in's texts.
     c.emailController.setText(QStringLiteral("li@qq"));
     run(c.sendCode());
@@ -143,9 +143,8 @@ TEST_F(ForgotPasswordTest, TheResetIsCheckedGuardedAndClosesTheScreen)
     // No network: the client's status text.
     Api::baseUrl = deadBaseUrl();
     run(c.submitModifyPassword());
-    const QStringList offline = takeToasts();
-    ASSERT_EQ(offline.size(), 1);
-    EXPECT_TRUE(offline.first().startsWith(QStringLiteral("错误: Can not connect to server. Reason: "))) << offline.first().toStdString();
+    EXPECT_EQ(takeToasts(), QStringList{QStringLiteral("错误: 网络或者服务器连接失败，请检查网络设置或稍后重试")})
+        << "the transport's own words never reach the learner";
 
     Api::baseUrl = server->baseUrl();
     server->on("POST", QStringLiteral("/api/auth/modifyPassword"), testsupport::Response::json(envelope(2000, {}, true)));

@@ -1,12 +1,14 @@
 #include "support/app_harness.h"
 #include "support/frozen_animation_clock.h"
 
+#include "config/api.h"
 #include "design/icons.h"
 #include "framework/modal_layer.h"
 #include "modules/study_plan/wordbook_cover.h"
 #include "modules/study_plan/wordbook_selector_page.h"
 #include "utils/sp_service.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -101,6 +103,7 @@ TEST_F(WordbookSelectorTest, ACardAnswersTheSelectionsOfThatMoment)
 
 TEST_F(WordbookSelectorTest, DismissingAnswersNothingAndAnEmptyListSaysWhereToAddBooks)
 {
+    signIn(QStringLiteral("tok-selector-abcdefghijklmnop"), UserInfoBean{ .userId = QStringLiteral("u-1") });
     setDark(true);
     WordbookSelectorPage *sheet = open(books("[]"));
     ASSERT_NE(sheet, nullptr);
@@ -116,6 +119,46 @@ TEST_F(WordbookSelectorTest, DismissingAnswersNothingAndAnEmptyListSaysWhereToAd
     ASSERT_NE(sheet, nullptr);
     EXPECT_NE(sheet->findChild<QLabel *>(QStringLiteral("emptyBooks")), nullptr)
         << "a failed list shows the empty text";
+    window->modalLayer()->dismissTop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+}
+
+TEST_F(WordbookSelectorTest, AGuestIsAskedToSignInAndAnUnreachableServerIsNamedWithARetry)
+{
+    // Signed out, the empty list is no reason to visit the store: the sheet leads to the sign-in.
+    WordbookSelectorPage *sheet = open(books("[]"));
+    ASSERT_NE(sheet, nullptr);
+    auto *empty = sheet->findChild<QLabel *>(QStringLiteral("emptyBooks"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), WordbookSelectorPage::signInText);
+    auto *action = sheet->findChild<QAbstractButton *>(QStringLiteral("emptyBooksAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), WordbookSelectorPage::signInButtonText);
+    screenshot(QStringLiteral("study_plan"), QStringLiteral("wordbook_selector_guest_light"));
+    bool asked = false;
+    QObject::connect(sheet, &WordbookSelectorPage::signInRequested, sheet, [&asked] { asked = true; });
+    action->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(result.has_value()) << "asking to sign in chooses no book";
+
+    // Signed in but the server cannot be reached: the network is named, and a retry loads the list.
+    signIn(QStringLiteral("tok-selector-abcdefghijklmnop"), UserInfoBean{ .userId = QStringLiteral("u-1") });
+    const QString reachable = Api::baseUrl;
+    Api::baseUrl = QStringLiteral("http://127.0.0.1:1");
+    sheet = open(books("[]"));
+    ASSERT_NE(sheet, nullptr);
+    empty = sheet->findChild<QLabel *>(QStringLiteral("emptyBooks"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("网络或者服务器连接失败，请检查网络设置或稍后重试"));
+    action = sheet->findChild<QAbstractButton *>(QStringLiteral("emptyBooksAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), WordbookSelectorPage::retryText);
+    Api::baseUrl = reachable;
+    server->on("POST", QStringLiteral("/api/wordbooks/userWordbooks"),
+        Response::json(books(R"([{"wordbookId":"b1","title":"基础俄语词汇大全"}])")));
+    action->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->bookCards().size() == 1; }));
     window->modalLayer()->dismissTop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
 }

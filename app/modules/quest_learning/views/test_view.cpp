@@ -58,9 +58,9 @@ TestView::TestView(QuestLearningController *controller, QWidget *parent)
     rebuild();
     if (controller)
         fw::bindView(this,
-                     {controller->currentQuestionIndex.notifier(), controller->isAnswered.notifier(),
-                      controller->userAnswers.notifier(), controller->questions.notifier()},
-                     [this] { rebuild(); });
+            { controller->currentQuestionIndex.notifier(), controller->isAnswered.notifier(),
+                controller->userAnswers.notifier(), controller->questions.notifier() },
+            [this] { rebuild(); });
 }
 
 void TestView::_showExitConfirmDialog()
@@ -110,7 +110,7 @@ QWidget *TestView::buildQuestionCard()
     auto *chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 4, 10, 4);
     auto *chipText = questLabel(QStringLiteral("第 %1 题").arg(m_controller->currentQuestionIndex() + 1),
-                                m_layout.smallPx() - 1, QFont::DemiBold, white());
+        m_layout.smallPx() - 1, QFont::DemiBold, white());
     chipText->setObjectName(QStringLiteral("questionChip"));
     chipText->setWordWrap(false);
     chipLayout->addWidget(chipText);
@@ -132,9 +132,8 @@ QWidget *TestView::buildQuestionCard()
     textRow->addWidget(question, 1);
     if (_containsReroror(q.question))
         textRow->addWidget(questviews::speaker(m_controller, _extractRerororText(q.question), m_layout.speakerSize(),
-                                               {white(), speakerLight()}, accent(),
-                                               QStringLiteral("questionSpeaker")),
-                           0, Qt::AlignVCenter);
+                               { white(), speakerLight() }, accent(), QStringLiteral("questionSpeaker")),
+            0, Qt::AlignVCenter);
     column->addLayout(textRow);
     return card;
 }
@@ -144,8 +143,8 @@ QWidget *TestView::buildOption(int index, const QString &option)
     const QuestionModel &q = *m_controller->currentQuestion();
     const bool answered = m_controller->isAnswered();
     const int qi = m_controller->currentQuestionIndex();
-    const std::optional<QString> chosen = qi < m_controller->userAnswers.size() ? m_controller->userAnswers()[qi]
-                                                                                 : std::nullopt;
+    const std::optional<QString> chosen
+        = qi < m_controller->userAnswers.size() ? m_controller->userAnswers()[qi] : std::nullopt;
     const bool isChosen = answered && chosen && *chosen == option;
     const bool isRight = option == q.correctAnswer;
     const QColor faint = m_dark ? alpha(white(), 0.1) : alpha(grey(), 0.2);
@@ -192,8 +191,8 @@ QWidget *TestView::buildOption(int index, const QString &option)
     layout->addWidget(label, 1);
     if (_containsReroror(option)) {
         const QColor tint = state == QStringLiteral("plain") ? accent() : badgeText;
-        layout->addWidget(questviews::speaker(m_controller, option, 32, {alpha(tint, 0.15), alpha(tint, 0.15)}, tint,
-                                              QStringLiteral("optionSpeaker%1").arg(index)));
+        layout->addWidget(questviews::speaker(m_controller, option, 32, { alpha(tint, 0.15), alpha(tint, 0.15) }, tint,
+            QStringLiteral("optionSpeaker%1").arg(index)));
     }
     if (!stateIcon.isNull()) {
         auto *icon = new GlyphIcon(stateIcon, 24, stateColour);
@@ -220,8 +219,8 @@ QWidget *TestView::buildBottomButton()
         button = new QuestButton(QStringLiteral("确认"), QuestButton::Style::filled, accent());
         button->setEnabled(false);
     } else {
-        button = new QuestButton(last ? QStringLiteral("查看结果") : QStringLiteral("继续"),
-                                 QuestButton::Style::filled, accent());
+        button = new QuestButton(
+            last ? QStringLiteral("查看结果") : QStringLiteral("继续"), QuestButton::Style::filled, accent());
         button->setTrailingIcon(last ? Icons::check : Icons::arrow_forward);
         connect(button, &QAbstractButton::clicked, this, [this] {
             if (m_controller)
@@ -259,26 +258,27 @@ QWidget *TestView::buildQuestionList()
         rowLayout->setContentsMargins(12, 8, 10, 8);
         rowLayout->setSpacing(10);
         QuestCircle *circle = nullptr;
+        const bool right = answer && *answer == qs[j].correctAnswer;
         if (isCurrent && m_controller->isAnswered()) {
-            const bool right = answer && *answer == qs[j].correctAnswer;
             circle = new QuestCircle(28, right ? green() : red());
             circle->setIcon(right ? Icons::check : Icons::close, white());
         } else if (isCurrent) {
             circle = new QuestCircle(28, accent());
             circle->setNumber(j + 1, white());
         } else if (answer) {
-            circle = new QuestCircle(28, alpha(green(), 0.7));
-            circle->setIcon(Icons::check, white());
+            // A past answer keeps its verdict: a wrong one must not turn into a tick.
+            circle = new QuestCircle(28, alpha(right ? green() : red(), 0.7));
+            circle->setIcon(right ? Icons::check : Icons::close, white());
         } else {
             circle = new QuestCircle(28, alpha(grey(), 0.3));
             circle->setNumber(j + 1, grey());
         }
         circle->setObjectName(QStringLiteral("questionCircle"));
         rowLayout->addWidget(circle);
-        rowLayout->addWidget(questLabel(QStringLiteral("第 %1 题").arg(j + 1), 14,
-                                        isCurrent ? QFont::DemiBold : QFont::Normal,
-                                        isCurrent ? accent() : normalTitle(m_dark)),
-                             1);
+        rowLayout->addWidget(
+            questLabel(QStringLiteral("第 %1 题").arg(j + 1), 14, isCurrent ? QFont::DemiBold : QFont::Normal,
+                isCurrent ? accent() : normalTitle(m_dark)),
+            1);
         column->addWidget(rowBox);
     }
     column->addStretch(1);

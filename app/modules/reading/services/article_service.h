@@ -35,7 +35,7 @@ public:
     static inline const QString offlineArticleId = QStringLiteral("mock_1");
     static inline const QString offlineTitle = QStringLiteral("网络环境差或者服务器连接失败");
     static inline const QString offlineText
-        = QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试，请检查网络连接或者刷新页面重试。");
+        = QStringLiteral("网络环境差或者服务器连接失败，请检查网络设置或稍后重试。");
 
     explicit ArticleService(std::unique_ptr<ReadingApi> api = nullptr);
 
