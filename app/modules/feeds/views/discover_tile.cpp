@@ -77,11 +77,12 @@ constexpr int kToolTitlePadding = 4;
 // the subtitle wraps to a second line rather than running under it.
 constexpr int kFeaturePadding = 12;
 constexpr int kFeatureArtwork = 62;
+constexpr int kFeatureArtworkGap = 8;
 constexpr int kSubtitleFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 int featureTextWidth(int width)
 {
-    return std::max(1, width - 2 - kFeaturePadding - kFeatureArtwork);
+    return std::max(1, width - 2 - kFeaturePadding - kFeatureArtwork - kFeatureArtworkGap);
 }
 
 int wrappedHeight(const QFont &font, int width, const QString &text)
