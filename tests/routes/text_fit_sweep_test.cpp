@@ -248,6 +248,8 @@ TEST_P(TextFitSweepTest, TextsFitAtEveryStep)
     QStringList excused;
     for (const Step &step : steps) {
         if (step.reopen) {
+            // Opened at the width it is checked at: a page picks its size class when it is built.
+            app->window()->resize(step.width, 800);
             ASSERT_TRUE(open(stop)) << stop.location.toStdString() << " does not stay open";
         }
         if (!qFuzzyCompare(fonts->currentScale.value(), step.scale))
