@@ -6,6 +6,9 @@
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/text_paint.h"
+#include "global/services/font_size_service.h"
+#include "modules/feeds/feeds_controller.h"
+#include "modules/feeds/views/home_banner_section.h"
 #include "text_fit.h"
 #include "widgets/elided_text.h"
 
@@ -307,4 +310,32 @@ TEST_F(TextFitPlantTest, ALabelGivenAFixedSmallHeightOnARealPageIsFound)
     const QStringList faults = testsupport::textFitFaults(page);
     ASSERT_FALSE(faults.isEmpty());
     EXPECT_TRUE(faults.first().contains(planted->text().simplified().left(20))) << faults.first().toStdString();
+}
+
+// The greeting card's texts keep to the left of the book drawn in its right part, whatever the
+// motto of the day, at the largest text step in a narrow window.
+TEST_F(TextFitPlantTest, TheGreetingKeepsClearOfItsArtworkAtTheLargestStep)
+{
+    signIn(QStringLiteral("tok-4242"), UserInfoBean{ .userId = QStringLiteral("u-4242"), .nickname = QStringLiteral("阿丽娜") });
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    startApp();
+    app->window()->show();
+    app->window()->resize(700, 800);
+    runTask(fonts.setFontSizeValue(FontSizeService::maxScale));
+    replaceAll(Routes::home);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
+    spinEvents(30);
+    auto *feeds = fw::Container::instance().tryFind<FeedsController>();
+    ASSERT_NE(feeds, nullptr);
+    auto *card = nav().currentPage()->findChild<GreetingCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    for (const QString &motto : FeedsController::mottos()) {
+        SCOPED_TRACE(motto.toStdString());
+        feeds->welcomeData.set(WelcomeData{ FeedsController::greetingForHour(20), motto, QStringLiteral("每日问候") });
+        spinEvents(5);
+        const QStringList faults = testsupport::textFitFaults(card);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    }
+    runTask(fonts.setFontSizeValue(1.0));
 }

@@ -185,8 +185,9 @@ void GreetingCard::paintEvent(QPaintEvent *)
     const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(data.subtitle) + 14 + 6 + 20;
     // Line boxes grow with the text scale, or scaled text would be cut at the top.
     const qreal chipHeight = std::max<qreal>(26, QFontMetricsF(chipFont).height() + 8);
-    const qreal greetingLine = greetingFont.pixelSize() * 1.2;
-    const qreal mottoLine = mottoFont.pixelSize() * 1.4;
+    // Lines as high as their face draws them: the Cyrillic greeting's face stands taller than 1.2 em.
+    const qreal greetingLine = std::max<qreal>(greetingFont.pixelSize() * 1.2, QFontMetricsF(greetingFont).height());
+    const qreal mottoLine = std::max<qreal>(mottoFont.pixelSize() * 1.4, QFontMetricsF(mottoFont).height());
     const int greetingLines = QFontMetricsF(greetingFont).horizontalAdvance(data.greeting) > textWidth ? 2 : 1;
     const int mottoLines = QFontMetricsF(mottoFont).horizontalAdvance(data.motto) > std::min<qreal>(400, textWidth) ? 2 : 1;
     const qreal total = chipHeight + 16 + greetingLines * greetingLine + 8 + mottoLines * mottoLine;
