@@ -1,5 +1,7 @@
 #include "design/app_icon.h"
 
+#include "design/text_paint.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
@@ -149,6 +151,8 @@ void AppIcon::paint(QPainter &painter, IconName icon, const QRectF &box, const Q
     if (side <= 0 || icon.isNull())
         return;
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    // The glyphs keep a twelfth of their square free on each side.
+    TextPaint::noteArtwork(painter, square.adjusted(side / 12, side / 12, -side / 12, -side / 12));
     if (painter.transform().type() <= QTransform::TxTranslate) {
         const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         painter.drawPixmap(square.topLeft(), pixmap(icon, side, colour, dpr));

@@ -1,5 +1,6 @@
 #include "design/text_paint.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
@@ -16,15 +17,19 @@ std::optional<QList<TextPaint::Run>> &recording()
     return runs;
 }
 
-void record(const QPainter &painter, const QRectF &box, int flags, const QString &text, QSize needed, bool elided)
+void record(const QPainter &painter, const QRectF &box, int flags, const QString &text, QSize needed, bool elided,
+    bool artwork = false)
 {
+    const QFontMetrics metrics(painter.font());
+    const int lines = artwork ? 0 : qMax(1, qRound(qreal(needed.height()) / qMax(1, metrics.lineSpacing())));
     // A widget painted into a grab still names the widget: the painter reports the original device.
     auto *widget = dynamic_cast<const QWidget *>(painter.device());
     if (!widget)
         return;
     // The box in the widget's coordinates, through what the painter was moved by.
     const QRect inWidget = painter.transform().mapRect(box).toAlignedRect();
-    recording()->append({ widget, text, inWidget, needed, flags, elided });
+    const QFontInfo font(painter.font());
+    recording()->append({ widget, text, inWidget, needed, flags, elided, font.pixelSize(), lines, artwork });
 }
 
 } // namespace
@@ -58,6 +63,12 @@ void TextPaint::drawElided(QPainter &painter, const QRectF &box, int flags, cons
     if (recording())
         record(painter, box, flags, text,
             QSize(qMin(metrics.horizontalAdvance(shown), int(box.width())), metrics.height()), shown != text);
+}
+
+void TextPaint::noteArtwork(const QPainter &painter, const QRectF &box)
+{
+    if (recording())
+        record(painter, box, 0, QString(), box.size().toSize(), false, true);
 }
 
 int TextPaint::lineHeight(const QPainter &painter, int lines)

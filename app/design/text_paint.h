@@ -17,7 +17,8 @@ class QWidget;
 class TextPaint {
 public:
     /// One text as painted: the widget painted on, the box it was given (the widget's
-    /// coordinates), the size the text needs there, and whether it was cut with "…" on purpose.
+    /// coordinates), the size the text needs there, whether it was cut with "…" on purpose, and
+    /// the font's pixel size and the lines the text takes. A run of artwork (an icon) has no text: only where it went.
     struct Run {
         QPointer<const QWidget> widget;
         QString text;
@@ -25,6 +26,9 @@ public:
         QSize needed;
         int flags = 0;
         bool elided = false;
+        int pixelSize = 0;
+        int lines = 1;
+        bool artwork = false;
     };
 
     /// Draws `text` with the painter's font in `box` (`flags` as QPainter::drawText's, with
@@ -34,6 +38,9 @@ public:
     /// (titles of books, user names), never for the app's own short labels.
     static void drawElided(
         QPainter &painter, const QRectF &box, int flags, const QString &text, Qt::TextElideMode mode = Qt::ElideRight);
+
+    /// Notes artwork painted in `box` (an icon), so that the layout checks see text run under it.
+    static void noteArtwork(const QPainter &painter, const QRectF &box);
 
     /// The height of `lines` lines of the painter's font (what a box of text needs at the scale).
     static int lineHeight(const QPainter &painter, int lines = 1);

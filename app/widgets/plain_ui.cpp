@@ -11,7 +11,7 @@ QLabel *PlainUi::label(
 {
     auto *l = new WrapLabel(text);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(AppFont::font(pixelSize, weight));
+    AppFont::setScaledFont(l, pixelSize, weight);
     l->setAlignment(alignment);
     l->setWordWrap(wrap);
     setColour(l, colour);

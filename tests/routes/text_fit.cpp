@@ -4,6 +4,7 @@
 #include "widgets/elided_text.h"
 
 #include <QAbstractScrollArea>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <climits>
 
 namespace testsupport {
@@ -50,6 +52,21 @@ QString rectText(const QRect &r)
     return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
+/// A short label of one word: a few characters and no space, which no reader expects broken over lines.
+bool isShortWord(const QString &text)
+{
+    constexpr int kShortLabel = 6;
+    const QString word = text.trimmed();
+    if (word.isEmpty() || word.size() > kShortLabel)
+        return false;
+    return std::none_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); });
+}
+
+QString brokenWord(int lines)
+{
+    return QStringLiteral("a short word broken over %1 lines").arg(lines);
+}
+
 bool isScrollViewport(const QWidget *widget)
 {
     auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
@@ -86,9 +103,12 @@ QRect labelTextBox(const QLabel *label, QString *cut)
             = label->wordWrap() ? QRect(contents.left(), contents.top(), contents.width(), INT_MAX / 4) : contents;
         const QRect used = metrics.boundingRect(room, flags, label->text());
         needed = used.size();
+        const int lines = qRound(qreal(needed.height()) / qMax(1, metrics.lineSpacing()));
+        if (label->wordWrap() && lines > 1 && isShortWord(label->text()))
+            *cut = brokenWord(lines);
         box = QStyle::alignedRect(label->layoutDirection(), alignment, needed.boundedTo(contents.size()), contents);
     }
-    if (needed.width() > contents.width() + kSlack || needed.height() > contents.height() + kSlack)
+    if (cut->isEmpty() && (needed.width() > contents.width() + kSlack || needed.height() > contents.height() + kSlack))
         *cut = QStringLiteral("needs %1x%2, has %3x%4")
                    .arg(needed.width())
                    .arg(needed.height())
@@ -108,7 +128,7 @@ QRect elidedTextBox(const ElidedText *text, QString *cut)
 /// Adds a text drawn in `box` of `widget` to `texts` when any of it shows, and its faults: `cut`,
 /// and a widget around it (or the widget itself) that cuts it short of a scroll area's edge.
 void addShown(const QWidget *root, const QWidget *widget, const QString &text, const QRect &box, const QString &cut,
-    QList<ShownText> &texts, QStringList *faults)
+    int pixelSize, QList<ShownText> &texts, QStringList *faults, bool artwork = false)
 {
     // Walk out to `root`: a widget around the text cuts it. A scroll area's viewport ends the walk:
     // what lies beyond it is reached by scrolling.
@@ -132,14 +152,14 @@ void addShown(const QWidget *root, const QWidget *widget, const QString &text, c
     }
     if (visible.isEmpty())
         return; // hidden: outside what holds it
-    if (faults) {
+    if (faults && !artwork) {
         if (!cut.isEmpty())
             faults->append(describe(widget, text) + QStringLiteral(" is cut: ") + cut);
         if (!cutBy.isEmpty())
             faults->append(describe(widget, text) + QStringLiteral(" ") + rectText(inRoot)
                 + QStringLiteral(" is cut by ") + cutBy);
     }
-    texts.append({ widget, text, inRoot, visible, scroller });
+    texts.append({ widget, text, inRoot, visible, scroller, pixelSize, artwork });
 }
 
 } // namespace
@@ -161,7 +181,8 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
         const QWidget *widget = run.widget.data();
         // The kit's elided text is checked as a widget of its own below.
         if (!widget || (widget != root && !root->isAncestorOf(widget)) || !widget->isVisibleTo(root)
-            || run.text.trimmed().isEmpty() || run.box.isEmpty() || qobject_cast<const ElidedText *>(widget))
+            || (!run.artwork && run.text.trimmed().isEmpty()) || run.box.isEmpty()
+            || qobject_cast<const ElidedText *>(widget))
             continue;
         const QString key = run.text + QLatin1Char('@') + rectText(run.box);
         if (seen.contains({ widget, key }))
@@ -171,8 +192,14 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
         // it, which shows unless it leaves the widget or runs into another text.
         const QRect drawn = QStyle::alignedRect(Qt::LeftToRight,
             Qt::Alignment(run.flags & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)), run.needed, run.box);
-        const QString cut;
-        addShown(root, widget, run.text, drawn, cut, texts, faults);
+        if (run.artwork) {
+            addShown(root, widget, {}, run.box, {}, 0, texts, faults, true);
+            continue;
+        }
+        QString cut;
+        if ((run.flags & Qt::TextWordWrap) && run.lines > 1 && isShortWord(run.text))
+            cut = brokenWord(run.lines);
+        addShown(root, widget, run.text, drawn, cut, run.pixelSize, texts, faults);
     }
 
     const QList<QWidget *> widgets = root->findChildren<QWidget *>();
@@ -182,6 +209,7 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
         QString text;
         QString cut;
         QRect box;
+        const int pixelSize = QFontInfo(widget->font()).pixelSize();
         if (auto *label = qobject_cast<const QLabel *>(widget)) {
             text = label->text();
             if (text.trimmed().isEmpty() || isIconGlyph(text))
@@ -198,7 +226,7 @@ QList<ShownText> shownTexts(QWidget *root, QStringList *faults)
         if (box.isEmpty())
             continue;
 
-        addShown(root, widget, text, box, cut, texts, faults);
+        addShown(root, widget, text, box, cut, pixelSize, texts, faults);
     }
     return texts;
 }
@@ -211,6 +239,12 @@ QStringList textFitFaults(QWidget *root)
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             const ShownText &a = texts[i];
             const ShownText &b = texts[j];
+            // Artwork counts only against what its own widget paints: a label laid over a painted
+            // widget is placed by a layout, a text painted under an icon is not.
+            if (a.artwork && b.artwork)
+                continue;
+            if ((a.artwork || b.artwork) && a.widget != b.widget)
+                continue;
             // A label inside a painted widget is drawn over it on purpose; two texts of one widget
             // (a painted title and subtitle) are not.
             const bool nested
@@ -219,11 +253,51 @@ QStringList textFitFaults(QWidget *root)
                 continue;
             const QRect shared = a.visible & b.visible;
             if (shared.width() >= kOverlap && shared.height() >= kOverlap)
-                faults.append(describe(a.widget, a.text) + QStringLiteral(" ") + rectText(a.visible)
-                    + QStringLiteral(" overlaps ") + describe(b.widget, b.text) + QStringLiteral(" ")
+                faults.append(describe(a.widget, a.artwork ? QStringLiteral("(icon)") : a.text) + QStringLiteral(" ")
+                    + rectText(a.visible) + QStringLiteral(" overlaps ")
+                    + describe(b.widget, b.artwork ? QStringLiteral("(icon)") : b.text) + QStringLiteral(" ")
                     + rectText(b.visible));
         }
     }
+    return faults;
+}
+
+QHash<QString, QList<int>> textSizes(QWidget *root)
+{
+    QHash<QString, QList<int>> sizes;
+    for (const ShownText &shown : shownTexts(root)) {
+        // A letter painted inside artwork (an avatar's initial, a count on a badge) keeps to the
+        // artwork's size, not the text's.
+        const bool painted = !qobject_cast<const QLabel *>(shown.widget) && !qobject_cast<const ElidedText *>(shown.widget);
+        if (painted && shown.text.trimmed().size() == 1)
+            continue;
+        if (!shown.artwork && shown.pixelSize > 0)
+            sizes[describe(shown.widget, shown.text)].append(shown.pixelSize);
+    }
+    return sizes;
+}
+
+QStringList textScaleFaults(
+    const QHash<QString, QList<int>> &before, const QHash<QString, QList<int>> &after, qreal ratio)
+{
+    QStringList faults;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        if (!before.contains(it.key()))
+            continue;
+        QList<int> was = before.value(it.key());
+        QList<int> now = it.value();
+        std::sort(was.begin(), was.end());
+        std::sort(now.begin(), now.end());
+        for (qsizetype i = 0; i < qMin(was.size(), now.size()); ++i) {
+            const qreal expected = was[i] * ratio;
+            // Each size is rounded to whole pixels from its own base.
+            if (qAbs(now[i] - expected) > 1 + expected * 0.05) {
+                faults.append(QStringLiteral("%1 is %2 px, should be about %3 px").arg(it.key()).arg(now[i]).arg(qRound(expected)));
+                break;
+            }
+        }
+    }
+    faults.sort();
     return faults;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app_pages.h"
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "global/ensure_auth_middleware.h"
 #include "global/services/font_size_service.h"
 #include "modules/epub_reader/epub_fixture.h"
@@ -48,6 +49,44 @@ const QHash<QString, const char *> &skippedRoutes()
 {
     static const QHash<QString, const char *> skipped{};
     return skipped;
+}
+
+/// Pages known to break the newer rules of the sweep (texts that grow with the scale, and grow
+/// while they show; short words kept whole), each with what is still wrong. Their faults are
+/// printed, not failed on, while the rest of the sweep holds them as every other page; a page that
+/// passes all rules fails until it is taken off this list.
+const QHash<QString, const char *> &knownScaleFaults()
+{
+    static const QHash<QString, const char *> known{
+        { Routes::about, "a card title of a fixed pixel size" },
+        { Routes::announcementDetail, "the bar title keeps the size it was built at" },
+        { Routes::changeEmail, "tips and card titles of fixed pixel sizes" },
+        { Routes::deleteAccountFlow, "step texts of fixed pixel sizes" },
+        { Routes::dev, "section titles and fields of fixed pixel sizes" },
+        { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
+        { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },
+        { Routes::handwritingPractice, "the example keeps the size it was built at" },
+        { Routes::help, "notice headings and bodies of fixed pixel sizes" },
+        { Routes::learningRecordDetail, "the empty text keeps the size it was built at" },
+        { Routes::profileEdit, "the save button and the error texts of fixed pixel sizes" },
+        { Routes::questLearning, "the empty text and skip button keep the size they were built at" },
+        { Routes::radio, "headings keep the size they were built at" },
+        { Routes::radioDetail, "the empty text keeps the size it was built at" },
+        { Routes::readingDetail, "the loading text of a fixed pixel size" },
+        { Routes::retrievePw, "title and hint of fixed pixel sizes" },
+        { Routes::splash, "the painted titles of fixed pixel sizes" },
+        { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
+        { Routes::traditionalLearning, "the loading text of a fixed pixel size" },
+        { Routes::walkman, "the empty texts keep the size they were built at" },
+        { Routes::wordGames, "the empty texts keep the size they were built at" },
+    };
+    return known;
+}
+
+/// Whether `fault` breaks one of the rules `knownScaleFaults` excuses.
+bool isScaleRuleFault(const QString &fault)
+{
+    return fault.contains(QStringLiteral("a short word broken")) || fault.contains(QStringLiteral("\"(icon)\""));
 }
 
 QList<SweepStop> sweepStops()
@@ -143,6 +182,8 @@ protected:
     QStringList faultsAt(int width)
     {
         app->window()->resize(width, 800);
+        // Pages that lay themselves out anew for a width (landscape or not) do so on the next turns.
+        spinEvents(10);
         QStringList faults;
         // A page may rebuild on the turn after a resize, and bars slide in: what it settles on counts.
         waitUntil(
@@ -179,29 +220,50 @@ TEST_P(TextFitSweepTest, TextsFitAtEveryStep)
     startApp();
     app->window()->show();
     const qreal largest = FontSizeService::maxScale;
+    // Whatever scale an earlier page left in use, this one starts at the normal one.
+    setScale(1.0);
 
+    // The sizes of the texts at 100 %, after the scale changed while the page was open, and on
+    // a page opened at the scale: every text grows with the scale, and grows while it shows.
+    QHash<QString, QList<int>> normal;
+    QHash<QString, QList<int>> changedLive;
+    QHash<QString, QList<int>> openedAtLargest;
     struct Step {
         const char *what;
         qreal scale;
         bool reopen;
         int width;
+        QHash<QString, QList<int>> *sizes = nullptr;
     };
     // The scale changed while the page is open, then the page built at it.
     const Step steps[] = {
         { "100 %", 1.0, true, 700 },
-        { "100 %", 1.0, false, 1400 },
-        { "160 % after opening", largest, false, 1400 },
+        { "100 %", 1.0, false, 1400, &normal },
+        { "160 % after opening", largest, false, 1400, &changedLive },
         { "160 % after opening", largest, false, 700 },
         { "160 % opened at it", largest, true, 700 },
-        { "160 % opened at it", largest, false, 1400 },
+        { "160 % opened at it", largest, false, 1400, &openedAtLargest },
     };
+    const bool known = knownScaleFaults().contains(stop.route);
+    QStringList excused;
     for (const Step &step : steps) {
         if (step.reopen) {
+            // Opened at the width it is checked at: a page picks its size class when it is built.
+            app->window()->resize(step.width, 800);
             ASSERT_TRUE(open(stop)) << stop.location.toStdString() << " does not stay open";
         }
         if (!qFuzzyCompare(fonts->currentScale.value(), step.scale))
             setScale(step.scale);
-        const QStringList faults = faultsAt(step.width);
+        ASSERT_DOUBLE_EQ(AppFont::scale(), step.scale) << step.what;
+        QStringList faults = faultsAt(step.width);
+        if (known) {
+            for (const QString &fault : faults)
+                if (isScaleRuleFault(fault))
+                    excused << fault;
+            faults.removeIf(isScaleRuleFault);
+        }
+        if (step.sizes && nav().currentPage())
+            *step.sizes = testsupport::textSizes(nav().currentPage());
         if (!faults.isEmpty()) {
             // The window as it failed, to look at beside the list.
             const QString file = QDir(testenv::artefactDir(QStringLiteral("text_fit")))
@@ -213,6 +275,20 @@ TEST_P(TextFitSweepTest, TextsFitAtEveryStep)
         }
         EXPECT_TRUE(faults.isEmpty()) << step.what << " at " << step.width << " px:\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+    const QStringList fixedSizes = testsupport::textScaleFaults(normal, openedAtLargest, largest);
+    const QStringList stale = testsupport::textScaleFaults(openedAtLargest, changedLive, 1.0);
+    if (known) {
+        excused << fixedSizes << stale;
+        EXPECT_FALSE(excused.isEmpty()) << stop.route.toStdString()
+                                        << " follows every rule now: take it off the list of known faults";
+        std::cout << stop.route.toStdString() << " (known: " << knownScaleFaults().value(stop.route) << "):\n  "
+                  << excused.join(QStringLiteral("\n  ")).toStdString() << '\n';
+    } else {
+        EXPECT_TRUE(fixedSizes.isEmpty()) << "texts that keep their size at 160 %:\n  "
+                                          << fixedSizes.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(stale.isEmpty()) << "texts that keep the size they were built at when the scale changes:\n  "
+                                     << stale.join(QStringLiteral("\n  ")).toStdString();
     }
     setScale(1.0);
 }

@@ -4,7 +4,11 @@
 
 #include "config/routes.h"
 #include "design/app_font.h"
+#include "design/app_icon.h"
 #include "design/text_paint.h"
+#include "global/services/font_size_service.h"
+#include "modules/feeds/feeds_controller.h"
+#include "modules/feeds/views/home_banner_section.h"
 #include "text_fit.h"
 #include "widgets/elided_text.h"
 
@@ -21,13 +25,15 @@ using testsupport::waitUntil;
 
 namespace {
 
-/// Paints its texts through TextPaint, each in its box, elided or not.
+/// Paints its texts through TextPaint, each in its box, elided, wrapped or as it comes, and its icons.
 class PaintedBox : public QWidget {
 public:
     struct Run {
         QString text;
         QRect box;
         bool elide = false;
+        bool wrap = false;
+        bool icon = false;
     };
     PaintedBox(QWidget *parent, QRect geometry, QList<Run> runs) : QWidget(parent), m_runs(std::move(runs))
     {
@@ -40,7 +46,11 @@ protected:
         QPainter p(this);
         p.setFont(AppFont::font(16));
         for (const Run &run : m_runs) {
-            if (run.elide)
+            if (run.icon)
+                AppIcon::paint(p, Icons::menu_book, run.box, Qt::black);
+            else if (run.wrap)
+                TextPaint::draw(p, run.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, run.text);
+            else if (run.elide)
                 TextPaint::drawElided(p, run.box, Qt::AlignLeft | Qt::AlignVCenter, run.text);
             else
                 TextPaint::draw(p, run.box, Qt::AlignLeft | Qt::AlignVCenter, run.text);
@@ -186,6 +196,47 @@ TEST(TextFitCheckTest, FindsEachPlantedFaultAndPassesTheRest)
                 new PaintedBox(root, { 10, 10, 220, 40 }, { { longText, { 0, 0, 60, 30 }, true } });
             },
             nullptr },
+        { "a short label broken inside its word",
+            [](QWidget *root) {
+                placedLabel(root, QStringLiteral("语法检查"), { 10, 10, 40, 80 }, true);
+            },
+            "a short word broken over 2 lines" },
+        { "a short label wrapped where it has room",
+            [](QWidget *root) {
+                placedLabel(root, QStringLiteral("语法检查"), { 10, 10, 200, 80 }, true);
+            },
+            nullptr },
+        { "a painted short label broken inside its word",
+            [](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 80 },
+                    { { QStringLiteral("文本朗读"), { 0, 0, 40, 80 }, false, true } });
+            },
+            "a short word broken over 2 lines" },
+        { "a painted sentence wrapped over lines",
+            [&](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 200 }, { { longText, { 0, 0, 90, 200 }, false, true } });
+            },
+            nullptr },
+        { "a painted text running under an icon of its widget",
+            [](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 80 },
+                    { { QStringLiteral("系统掌握语法，提升语法水平"), { 0, 40, 220, 24 } },
+                        { {}, { 150, 30, 60, 60 }, false, false, true } });
+            },
+            "overlaps QWidget \"(icon)\"" },
+        { "a painted text beside an icon of its widget",
+            [](QWidget *root) {
+                new PaintedBox(root, { 10, 10, 220, 80 },
+                    { { QStringLiteral("听力训练"), { 0, 40, 100, 24 } },
+                        { {}, { 150, 30, 60, 60 }, false, false, true } });
+            },
+            nullptr },
+        { "a label laid over a widget's painted icon",
+            [](QWidget *root) {
+                auto *box = new PaintedBox(root, { 10, 10, 220, 80 }, { { {}, { 0, 0, 60, 60 }, false, false, true } });
+                placedLabel(box, QStringLiteral("新"), { 10, 10, 40, 40 });
+            },
+            nullptr },
     };
     for (const FitCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +252,33 @@ TEST(TextFitCheckTest, FindsEachPlantedFaultAndPassesTheRest)
         }
         ASSERT_EQ(faults.size(), 1) << faults.join(QStringLiteral("\n")).toStdString();
         EXPECT_TRUE(faults.first().contains(QString::fromUtf8(c.fault))) << faults.first().toStdString();
+    }
+}
+
+// Sizes of the same texts compared between two states of a page: a text that keeps a fixed size, or
+// the size it was built at, is named; rounding to whole pixels passes.
+TEST(TextFitCheckTest, NamesTextsThatDoNotFollowTheScale)
+{
+    using Sizes = QHash<QString, QList<int>>;
+    struct ScaleCase {
+        const char *what;
+        Sizes before;
+        Sizes after;
+        qreal ratio;
+        QStringList faults;
+    };
+    const ScaleCase cases[] = {
+        { "every text grown", { { "a", { 13, 16 } }, { "b", { 11 } } }, { { "a", { 26, 21 } }, { "b", { 18 } } }, 1.6,
+            {} },
+        { "a text of a fixed size", { { "a", { 14 } }, { "b", { 11 } } }, { { "a", { 22 } }, { "b", { 11 } } }, 1.6,
+            { QStringLiteral("b is 11 px, should be about 18 px") } },
+        { "a text that kept the size it was built at", { { "a", { 29 } } }, { { "a", { 18 } } }, 1.0,
+            { QStringLiteral("a is 18 px, should be about 29 px") } },
+        { "a text only on one side", { { "a", { 14 } } }, { { "b", { 14 } } }, 1.6, {} },
+    };
+    for (const ScaleCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(testsupport::textScaleFaults(c.before, c.after, c.ratio), c.faults);
     }
 }
 
@@ -232,4 +310,32 @@ TEST_F(TextFitPlantTest, ALabelGivenAFixedSmallHeightOnARealPageIsFound)
     const QStringList faults = testsupport::textFitFaults(page);
     ASSERT_FALSE(faults.isEmpty());
     EXPECT_TRUE(faults.first().contains(planted->text().simplified().left(20))) << faults.first().toStdString();
+}
+
+// The greeting card's texts keep to the left of the book drawn in its right part, whatever the
+// motto of the day, at the largest text step in a narrow window.
+TEST_F(TextFitPlantTest, TheGreetingKeepsClearOfItsArtworkAtTheLargestStep)
+{
+    signIn(QStringLiteral("tok-4242"), UserInfoBean{ .userId = QStringLiteral("u-4242"), .nickname = QStringLiteral("阿丽娜") });
+    auto &fonts = fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    startApp();
+    app->window()->show();
+    app->window()->resize(700, 800);
+    runTask(fonts.setFontSizeValue(FontSizeService::maxScale));
+    replaceAll(Routes::home);
+    ASSERT_TRUE(waitUntil([] { return nav().currentName() == Routes::home; }));
+    spinEvents(30);
+    auto *feeds = fw::Container::instance().tryFind<FeedsController>();
+    ASSERT_NE(feeds, nullptr);
+    auto *card = nav().currentPage()->findChild<GreetingCard *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    for (const QString &motto : FeedsController::mottos()) {
+        SCOPED_TRACE(motto.toStdString());
+        feeds->welcomeData.set(WelcomeData{ FeedsController::greetingForHour(20), motto, QStringLiteral("每日问候") });
+        spinEvents(5);
+        const QStringList faults = testsupport::textFitFaults(card);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    }
+    runTask(fonts.setFontSizeValue(1.0));
 }

@@ -5,11 +5,15 @@
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QStringList kSpans = {QStringLiteral("我已阅读并同意 "), QStringLiteral("《用户协议》"), QStringLiteral(" 和 "),
@@ -24,6 +28,22 @@ AuthAgreementRow::AuthAgreementRow(Actions actions, QWidget *parent) : QWidget(p
     m_fill.setStartValue(0.0);
     m_fill.setEndValue(1.0);
     connect(&m_fill, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    ThemeWatch::onTextScaleChanged(this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+qreal AuthAgreementRow::naturalWidth(int pixelSize) const
+{
+    QFont plain = font();
+    plain.setPixelSize(pixelSize);
+    QFont strong = plain;
+    strong.setBold(true);
+    qreal natural = boxSide + kAuthAgreementRowGap + 2;
+    for (int i = 0; i < kSpans.size(); ++i)
+        natural += QFontMetricsF(i % 2 == 1 ? strong : plain).horizontalAdvance(kSpans.at(i));
+    return natural;
 }
 
 QFont AuthAgreementRow::textFont(bool bold) const
@@ -35,9 +55,7 @@ QFont AuthAgreementRow::textFont(bool bold) const
     plain.setPixelSize(wanted);
     QFont strong = plain;
     strong.setBold(true);
-    qreal natural = boxSide + kAuthAgreementRowGap + 2;
-    for (int i = 0; i < kSpans.size(); ++i)
-        natural += QFontMetricsF(i % 2 == 1 ? strong : plain).horizontalAdvance(kSpans.at(i));
+    const qreal natural = naturalWidth(wanted);
     const int available = width();
     QFont f = bold ? strong : plain;
     if (available > boxSide && natural > available && wanted > 13)
@@ -79,8 +97,14 @@ QPointF AuthAgreementRow::plainTextPoint() const
 
 QSize AuthAgreementRow::sizeHint() const
 {
-    const QList<QRectF> rects = spanRects();
-    return {int(rects.last().right()) + 2, 28};
+    // The whole line at the text scale, not at the width it has now: after a larger step the row
+    // asks for more room before it shrinks its text.
+    return {int(std::ceil(naturalWidth(AppFont::scaledPixels(13)))), 28};
+}
+
+QSize AuthAgreementRow::minimumSizeHint() const
+{
+    return {int(std::ceil(naturalWidth(std::min(13, AppFont::scaledPixels(13))))), 28};
 }
 
 void AuthAgreementRow::setChecked(bool checked, bool animate)

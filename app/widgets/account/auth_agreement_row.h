@@ -29,7 +29,7 @@ public:
     /// A point on the sentence that is no link.
     QPointF plainTextPoint() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +38,8 @@ protected:
 
 private:
     QFont textFont(bool bold = false) const;
+    /// The line's width with its text at `pixelSize`.
+    qreal naturalWidth(int pixelSize) const;
     QList<QRectF> spanRects() const;
 
     Actions m_actions;

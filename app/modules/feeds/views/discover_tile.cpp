@@ -67,8 +67,28 @@ QFont subtitleFont(DiscoverTile::Kind kind)
     return uiFont(kind == DiscoverTile::Kind::store ? 12 : 11);
 }
 
-// A tool's name wraps onto a second line rather than being cut: it is the tile's only text.
-constexpr int kToolTitleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+// A tool's name is a word or two: it stays on one line (its grid gives it the width).
+constexpr int kToolTitleFlags = Qt::AlignHCenter | Qt::AlignTop;
+// The badge of a tool is this wide; the name keeps this much room on each side.
+constexpr int kToolBadge = 56;
+constexpr int kToolTitlePadding = 4;
+
+// A feature card's artwork sits in its lower right corner; its texts keep to the left of it and
+// the subtitle wraps to a second line rather than running under it.
+constexpr int kFeaturePadding = 12;
+constexpr int kFeatureArtwork = 62;
+constexpr int kFeatureArtworkGap = 8;
+constexpr int kSubtitleFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+int featureTextWidth(int width)
+{
+    return std::max(1, width - 2 - kFeaturePadding - kFeatureArtwork - kFeatureArtworkGap);
+}
+
+int wrappedHeight(const QFont &font, int width, const QString &text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), kSubtitleFlags, text).height();
+}
 } // namespace
 
 DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName glyph, QColor accent, QWidget *parent)
@@ -78,6 +98,9 @@ DiscoverTile::DiscoverTile(Kind kind, QString title, QString subtitle, IconName 
     setCursor(Qt::PointingHandCursor);
     // Tiles share their row's width and may shrink below their preferred width.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Feature cards share a row: one whose subtitle wraps makes its neighbour as high.
+    if (m_kind == Kind::feature)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     setAccessibleName(m_title);
     OutsideText::setToolTip(this, m_kind == Kind::tool ? m_title : QString());
     ThemeWatch::onThemeChanged(this, [this] { update(); });
@@ -102,13 +125,12 @@ int DiscoverTile::heightAt(int width) const
         return std::max(116, 1 + 14 + 36 + 8 + title + 2 + 2 * subtitle + 8);
     case Kind::store:
         return std::max(64, 8 + 8 + title + subtitle + 8);
-    case Kind::feature:
-        return std::max(100, 1 + 12 + 28 + 8 + title + subtitle + 10);
-    case Kind::tool: {
-        const QRect room(0, 0, std::max(1, width), 1 << 20);
-        const int lines = QFontMetrics(titleFont(m_kind)).boundingRect(room, kToolTitleFlags, m_title).height();
-        return std::max(100, 70 + lines + 8);
+    case Kind::feature: {
+        const int lines = std::max(subtitle, wrappedHeight(subtitleFont(m_kind), featureTextWidth(width), m_subtitle));
+        return std::max(100, 1 + 12 + 28 + 8 + title + 2 + lines + 10);
     }
+    case Kind::tool:
+        return std::max(100, 70 + title + 8);
     }
     return 80;
 }
@@ -151,12 +173,18 @@ void DiscoverTile::leaveEvent(QEvent *event)
 
 QRectF DiscoverTile::titleRectTool() const
 {
-    return QRectF(0, 70, width(), height() - 70);
+    return QRectF(0, 70, width(), lineHeight(titleFont(m_kind)));
 }
 
 QString DiscoverTile::shownTitle() const
 {
     return m_title;
+}
+
+int DiscoverTile::toolWidthNeeded() const
+{
+    const int name = QFontMetrics(titleFont(Kind::tool)).horizontalAdvance(m_title) + 2 * kToolTitlePadding;
+    return std::max(kToolBadge, name);
 }
 
 void DiscoverTile::paintEvent(QPaintEvent *)
@@ -257,29 +285,34 @@ void DiscoverTile::paintFeature(QPainter &p, bool dark)
     p.save();
     p.setClipPath(shape);
     p.setOpacity(p.opacity() * 0.18);
-    AppIcon::paint(p, m_glyph, QRectF(box.right() - 62, box.bottom() - 62, 74, 74), Qt::white);
+    AppIcon::paint(p, m_glyph, QRectF(box.right() - kFeatureArtwork, box.bottom() - kFeatureArtwork, 74, 74), Qt::white);
     p.restore();
     const QRectF badge(box.left() + 12, box.top() + 12, 28, 28);
     QPainterPath badgeShape;
     badgeShape.addRoundedRect(badge, 9, 9);
     p.fillPath(badgeShape, Palette::withAlpha(Qt::white, 60));
     AppIcon::paint(p, m_glyph, badge.adjusted(5, 5, -5, -5), Qt::white);
-    TextStack lines;
-    lines.add(m_title, titleFont(m_kind), Qt::white);
-    lines.add(m_subtitle, subtitleFont(m_kind), Palette::withAlpha(Qt::white, 220));
-    lines.paint(p, QPointF(box.left() + 12, box.bottom() - 9 - lines.height()), box.width() - 24);
+    const QFont title = titleFont(m_kind);
+    const QFont subtitle = subtitleFont(m_kind);
+    const int textWidth = featureTextWidth(width());
+    const int subtitleHeight = wrappedHeight(subtitle, textWidth, m_subtitle);
+    const qreal subtitleTop = box.bottom() - 9 - subtitleHeight;
+    const qreal titleTop = subtitleTop - 2 - lineHeight(title);
+    drawElided(p, QRectF(box.left() + kFeaturePadding, titleTop, textWidth, lineHeight(title)), m_title, title, Qt::white);
+    p.setFont(subtitle);
+    p.setPen(Palette::withAlpha(Qt::white, 220));
+    TextPaint::draw(p, QRectF(box.left() + kFeaturePadding, subtitleTop, textWidth, subtitleHeight), kSubtitleFlags,
+        m_subtitle);
 }
 
 void DiscoverTile::paintTool(QPainter &p, bool dark)
 {
-    const QRectF tile(width() / 2.0 - 28, 6, 56, 56);
+    const QRectF tile(width() / 2.0 - kToolBadge / 2.0, 6, kToolBadge, kToolBadge);
     QPainterPath shape;
     shape.addRoundedRect(tile, 18, 18);
     p.fillPath(shape, withOpacity(m_accent, dark ? (m_hover ? 0.32 : 0.24) : (m_hover ? 0.18 : 0.12)));
     AppIcon::paint(p, m_glyph, tile.adjusted(15, 15, -15, -15), m_accent);
-    p.setFont(titleFont(m_kind));
-    p.setPen(DesignTokens::mainText(dark));
-    TextPaint::draw(p, titleRectTool(), kToolTitleFlags, m_title);
+    drawElided(p, titleRectTool(), m_title, titleFont(m_kind), DesignTokens::mainText(dark), Qt::Alignment(kToolTitleFlags));
 }
 
 QWidget *discoverHeader(const QString &title, const QString &tagline)

@@ -17,12 +17,14 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     QColor accent() const { return m_accent; }
-    /// The title as painted (a tool's name wraps rather than being cut).
+    /// The title as painted.
     QString shownTitle() const;
+    /// The least width that shows a tool's name whole on one line at the current text scale.
+    int toolWidthNeeded() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_kind == Kind::tool; }
+    bool hasHeightForWidth() const override { return m_kind == Kind::feature; }
     int heightForWidth(int width) const override { return heightAt(width); }
 
 protected:

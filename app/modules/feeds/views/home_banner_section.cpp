@@ -152,11 +152,16 @@ void GreetingCard::paintEvent(QPaintEvent *)
     p.drawEllipse(QPointF(box.right() - 40, box.top() + 20), box.height() * 0.45, box.height() * 0.45);
     p.setBrush(Palette::withAlpha(Qt::white, 20));
     p.drawEllipse(QPointF(box.right() - box.height() * 0.9, box.bottom()), box.height() * 0.3, box.height() * 0.3);
-    p.translate(box.right() - box.height() * 0.42, box.center().y());
-    p.rotate(-15);
+    // The book leans in the right part of the card; the texts keep to the left of it.
+    QTransform lean;
+    lean.translate(box.right() - box.height() * 0.42, box.center().y());
+    lean.rotate(-15);
     const qreal bookSide = box.height() * 0.55;
+    const QRectF book(-bookSide / 2, -bookSide / 2, bookSide, bookSide);
+    const qreal bookLeft = lean.mapRect(book.adjusted(bookSide / 12, bookSide / 12, -bookSide / 12, -bookSide / 12)).left();
+    p.setTransform(lean, true);
     p.setOpacity(0.22);
-    AppIcon::paint(p, Icons::menu_book, QRectF(-bookSide / 2, -bookSide / 2, bookSide, bookSide), Qt::white);
+    AppIcon::paint(p, Icons::menu_book, book, Qt::white);
     p.restore();
     p.setOpacity(0.8);
     AppIcon::paint(p, Icons::star, QRectF(box.right() - box.height() * 0.22, box.top() + 18, 18, 18),
@@ -176,12 +181,13 @@ void GreetingCard::paintEvent(QPaintEvent *)
     mottoFont.setWeight(QFont::Medium);
 
     const qreal inset = 24;
-    const qreal textWidth = box.width() - 2 * inset;
+    const qreal textWidth = std::max<qreal>(1, std::min(box.width() - 2 * inset, bookLeft - 8 - inset));
     const qreal chipWidth = QFontMetricsF(chipFont).horizontalAdvance(data.subtitle) + 14 + 6 + 20;
     // Line boxes grow with the text scale, or scaled text would be cut at the top.
     const qreal chipHeight = std::max<qreal>(26, QFontMetricsF(chipFont).height() + 8);
-    const qreal greetingLine = greetingFont.pixelSize() * 1.2;
-    const qreal mottoLine = mottoFont.pixelSize() * 1.4;
+    // Lines as high as their face draws them: the Cyrillic greeting's face stands taller than 1.2 em.
+    const qreal greetingLine = std::max<qreal>(greetingFont.pixelSize() * 1.2, QFontMetricsF(greetingFont).height());
+    const qreal mottoLine = std::max<qreal>(mottoFont.pixelSize() * 1.4, QFontMetricsF(mottoFont).height());
     const int greetingLines = QFontMetricsF(greetingFont).horizontalAdvance(data.greeting) > textWidth ? 2 : 1;
     const int mottoLines = QFontMetricsF(mottoFont).horizontalAdvance(data.motto) > std::min<qreal>(400, textWidth) ? 2 : 1;
     const qreal total = chipHeight + 16 + greetingLines * greetingLine + 8 + mottoLines * mottoLine;

@@ -12,7 +12,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
+constexpr int kMaxColumns = 4;
+constexpr int kSpacing = 16;
+
 QVariantMap entry(const char *title, IconName glyph, const QString &route, QRgb colour)
 {
     return {{QStringLiteral("title"), QString::fromUtf8(title)},
@@ -55,17 +61,46 @@ ToolsSection::ToolsSection(QWidget *parent) : QWidget(parent)
     ThemeWatch::onThemeChanged(heading, restyle);
     outer->addWidget(heading);
 
-    auto *body = new QWidget;
-    auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(24);
-    const auto &list = entries();
-    for (int i = 0; i < list.size(); ++i) {
-        grid->addWidget(_buildSimpleToolItem(list[i]), i / 4, i % 4);
-        grid->setColumnStretch(i % 4, 1);
-    }
-    outer->addWidget(discoverCard(body, QMargins(12, 16, 12, 16)));
+    m_body = new QWidget;
+    m_grid = new QGridLayout(m_body);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(kSpacing);
+    m_grid->setVerticalSpacing(24);
+    for (const QVariantMap &entry : entries())
+        _buildSimpleToolItem(entry);
+    arrange();
+    m_body->installEventFilter(this);
+    ThemeWatch::onTextScaleChanged(this, [this] { arrange(); });
+    outer->addWidget(discoverCard(m_body, QMargins(12, 16, 12, 16)));
+}
+
+bool ToolsSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new text scale reaches the grid as a font change of the whole tree.
+    if (watched == m_body && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolsSection::arrange()
+{
+    int needed = 0;
+    for (const DiscoverTile *cell : std::as_const(m_cells))
+        needed = std::max(needed, cell->toolWidthNeeded());
+    // Before the first layout the grid has no width of its own yet: four to a row, as wide.
+    const int width = m_body->width() > 0 && m_body->testAttribute(Qt::WA_Resized) ? m_body->width() : INT_MAX / 4;
+    int columns = kMaxColumns;
+    while (columns > 1 && columns * needed + (columns - 1) * kSpacing > width)
+        --columns;
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (DiscoverTile *cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    for (int column = 0; column < kMaxColumns; ++column)
+        m_grid->setColumnStretch(column, column < columns ? 1 : 0);
+    for (int i = 0; i < m_cells.size(); ++i)
+        m_grid->addWidget(m_cells[i], i / columns, i % columns);
 }
 
 DiscoverTile *ToolsSection::_buildSimpleToolItem(const QVariantMap &entry)

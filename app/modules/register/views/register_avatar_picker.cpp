@@ -1,5 +1,7 @@
 #include "modules/register/views/register_avatar_picker.h"
 
+#include "design/app_font.h"
+
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
@@ -101,11 +103,12 @@ public:
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
+        ThemeWatch::onTextScaleChanged(this, [this] { updateGeometry(); });
     }
     QSize sizeHint() const override
     {
         QFont f = labelFont();
-        return {QFontMetrics(f).horizontalAdvance(text()) + 48, 34};
+        return {QFontMetrics(f).horizontalAdvance(text()) + 48, std::max(34, QFontMetrics(f).height() + 12)};
     }
 
 protected:
@@ -125,10 +128,7 @@ protected:
 private:
     QFont labelFont() const
     {
-        QFont f = font();
-        f.setPixelSize(13);
-        f.setBold(true);
-        return f;
+        return AppFont::font(13, QFont::Bold);
     }
     IconName m_glyph;
     QColor m_colour;
@@ -144,14 +144,12 @@ RegisterAvatarPicker::RegisterAvatarPicker(RegisterController *controller, QWidg
     column->setSpacing(10);
     auto *heading = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("头像"));
-    QFont tf = title->font();
-    tf.setPixelSize(14);
-    tf.setBold(true);
-    title->setFont(tf);
+    AppFont::setScaledFont(title, 14, QFont::Bold);
     ThemeWatch::followColour(title, QPalette::WindowText, &DesignTokens::mainText);
     auto *tag = new QLabel(QStringLiteral("可选"));
-    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; font-size: 11px; }")
+    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 8px; }")
                            .arg(DesignTokens::primary().name(), withOpacity(DesignTokens::primary(), 0.12).name(QColor::HexArgb)));
+    AppFont::setScaledFont(tag, 11);
     heading->addWidget(title);
     heading->addWidget(tag);
     heading->addStretch(1);

@@ -1,5 +1,7 @@
 #include "modules/register/views/register_invitation_field.h"
 
+#include "design/app_font.h"
+
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
@@ -20,10 +22,7 @@ namespace {
 QLabel *link(const QString &text)
 {
     auto *label = new QLabel(text);
-    QFont f = label->font();
-    f.setPixelSize(13);
-    f.setBold(true);
-    label->setFont(f);
+    AppFont::setScaledFont(label, 13, QFont::Bold);
     ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(DesignTokens::primary()));
     label->setCursor(Qt::PointingHandCursor);
     return label;
@@ -70,9 +69,7 @@ RegisterInvitationField::RegisterInvitationField(RegisterController *controller,
     note->addWidget(new GlyphIcon(Icons::card_giftcard, 14, DesignTokens::secondaryText(dark)));
     auto *noteText = new QLabel(QStringLiteral("您和邀请人都将获得奖励"));
     ThemeWatch::followColour(noteText, QPalette::WindowText, &DesignTokens::secondaryText);
-    QFont nf = noteText->font();
-    nf.setPixelSize(12);
-    noteText->setFont(nf);
+    AppFont::setScaledFont(noteText, 12);
     note->addWidget(noteText);
     note->addStretch(1);
     inner->addLayout(note);

@@ -1,5 +1,6 @@
 #include "modules/register/views/register_welcome_section.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 #include "widgets/account/auth_logo.h"
@@ -16,10 +17,7 @@ RegisterWelcomeSection::RegisterWelcomeSection(bool wide, QWidget *parent) : QWi
     column->addWidget(new AuthLogo(wide ? 72 : 56), 0, Qt::AlignHCenter);
     auto add = [&](const QString &text, int size, bool bold, const QColor &colour) {
         auto *label = new QLabel(text);
-        QFont f = label->font();
-        f.setPixelSize(size);
-        f.setBold(bold);
-        label->setFont(f);
+        AppFont::setScaledFont(label, size, bold ? QFont::Bold : QFont::Normal);
         ThemeWatch::followColour(label, QPalette::WindowText, ThemeWatch::textColourOf(colour));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
