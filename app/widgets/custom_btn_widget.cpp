@@ -1,5 +1,6 @@
 #include "widgets/custom_btn_widget.h"
 
+#include "design/app_font.h"
 #include "design/text_paint.h"
 #include "utils/log_utils.h"
 
@@ -13,9 +14,7 @@ CustomBtnWidget::CustomBtnWidget(const QString &label, std::function<void()> onP
     , m_color(color)
 {
     setText(label);
-    QFont f = font();
-    f.setPixelSize(16);
-    setFont(f);
+    AppFont::setScaledFont(this, 16);
     setMinimumSize(343, 48);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] {
