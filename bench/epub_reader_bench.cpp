@@ -58,13 +58,9 @@ qint64 peakKb()
     return statusKb("VmHWM:");
 }
 
-QString makeBook(const QString &folder)
+/// An EPUB 3 archive of `bodies` (one chapter each, XHTML body markup, "Глава N" in the contents).
+QByteArray epubArchive(const QList<QByteArray> &bodies, const QString &title, const QString &creator)
 {
-    static const char *sentences[] = { "Это было давно, в одном старом городе у широкой реки.",
-        "Люди там любили читать книги по вечерам и говорить о погоде.",
-        "Молодой учитель каждый день ходил пешком через мост к школе.",
-        "Зимой снег лежал до апреля, а летом ночи были светлыми и короткими.",
-        "Никто не знал, откуда пришёл этот странный человек с чемоданом." };
     QList<WordbookZipWriter::Entry> entries;
     entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
     entries.append({ QStringLiteral("META-INF/container.xml"),
@@ -72,6 +68,45 @@ QString makeBook(const QString &folder)
         "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
         "</rootfiles></container>" });
     QString manifest, spine, nav;
+    for (int c = 0; c < bodies.size(); ++c) {
+        const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
+        entries.append({ QStringLiteral("OEBPS/") + name,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>"
+            "Глава</title></head><body>"
+                + bodies.at(c) + "</body></html>" });
+        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
+                        .arg(c + 1)
+                        .arg(name);
+        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
+        nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
+    }
+    const QString creatorTag
+        = creator.isEmpty() ? QString() : QStringLiteral("<dc:creator>%1</dc:creator>").arg(creator);
+    entries.append({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>%1"
+                       "</dc:title>%2<dc:language>ru</dc:language></metadata><manifest>%3"
+                       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
+                       "</manifest><spine>%4</spine></package>")
+            .arg(title, creatorTag, manifest, spine)
+            .toUtf8() });
+    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
+            .arg(nav)
+            .toUtf8() });
+    return WordbookZipWriter::build(entries);
+}
+
+QString makeBook(const QString &folder)
+{
+    static const char *sentences[] = { "Это было давно, в одном старом городе у широкой реки.",
+        "Люди там любили читать книги по вечерам и говорить о погоде.",
+        "Молодой учитель каждый день ходил пешком через мост к школе.",
+        "Зимой снег лежал до апреля, а летом ночи были светлыми и короткими.",
+        "Никто не знал, откуда пришёл этот странный человек с чемоданом." };
+    QList<QByteArray> bodies;
     for (int c = 0; c < 60; ++c) {
         QString body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1);
         qint64 chars = 0;
@@ -83,36 +118,12 @@ QString makeBook(const QString &folder)
             chars += paragraph.size();
             body += QStringLiteral("<p>") + paragraph + QStringLiteral("</p>\n");
         }
-        const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
-        entries.append({ QStringLiteral("OEBPS/") + name,
-            (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                            "<head><title>Глава</title></head><body>")
-                + body + QStringLiteral("</body></html>"))
-                .toUtf8() });
-        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
-                        .arg(c + 1)
-                        .arg(name);
-        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
-        nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
+        bodies.append(body.toUtf8());
     }
-    entries.append({ QStringLiteral("OEBPS/content.opf"),
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
-                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Большая книга"
-                       "</dc:title><dc:creator>Автор</dc:creator><dc:language>ru</dc:language></metadata><manifest>%1"
-                       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
-                       "</manifest><spine>%2</spine></package>")
-            .arg(manifest, spine)
-            .toUtf8() });
-    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
-            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
-            .arg(nav)
-            .toUtf8() });
     const QString path = QDir(folder).filePath(QStringLiteral("big.epub"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(WordbookZipWriter::build(entries));
+    f.write(epubArchive(bodies, QStringLiteral("Большая книга"), QStringLiteral("Автор")));
     return path;
 }
 
@@ -303,13 +314,7 @@ QString sizedBook(const SizedBook &size)
         return out;
     };
     const qint64 perChapter = qint64(size.megabytes) * 1'000'000 / size.chapters;
-    QList<WordbookZipWriter::Entry> entries;
-    entries.append({ QStringLiteral("mimetype"), "application/epub+zip" });
-    entries.append({ QStringLiteral("META-INF/container.xml"),
-        "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
-        "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
-        "</rootfiles></container>" });
-    QString manifest, spine, nav;
+    QList<QByteArray> bodies;
     int s = 0;
     for (int c = 0; c < size.chapters; ++c) {
         QByteArray body = QStringLiteral("<h1>Глава %1</h1>").arg(c + 1).toUtf8();
@@ -323,36 +328,13 @@ QString sizedBook(const SizedBook &size)
             bytes += paragraph.size() - 8;
             body += paragraph;
         }
-        const QString name = QStringLiteral("ch%1.xhtml").arg(c + 1);
-        entries.append({ QStringLiteral("OEBPS/") + name,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>"
-            "Глава</title></head><body>"
-                + body + "</body></html>" });
-        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
-                        .arg(c + 1)
-                        .arg(name);
-        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(c + 1);
-        nav += QStringLiteral("<li><a href=\"%1\">Глава %2</a></li>").arg(name).arg(c + 1);
+        bodies.append(body);
     }
-    entries.append({ QStringLiteral("OEBPS/content.opf"),
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
-                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Книга"
-                       "</dc:title><dc:language>ru</dc:language></metadata><manifest>%1"
-                       "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>"
-                       "</manifest><spine>%2</spine></package>")
-            .arg(manifest, spine)
-            .toUtf8() });
-    entries.append({ QStringLiteral("OEBPS/nav.xhtml"),
-        QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
-            "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav></body></html>")
-            .arg(nav)
-            .toUtf8() });
     const QString path
         = QDir(g_home).filePath(QStringLiteral("book_%1mb_%2.epub").arg(size.megabytes).arg(size.chapters));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(WordbookZipWriter::build(entries));
+    f.write(epubArchive(bodies, QStringLiteral("Книга"), QString()));
     made[key] = path;
     return path;
 }
