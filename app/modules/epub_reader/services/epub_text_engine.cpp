@@ -26,6 +26,27 @@ QTextOption wrapOption()
     return option;
 }
 
+/// Lays `text` out at `width` and hands each shown line's [start, end) to `visit` until it
+/// returns false. The empty line after a final break shows nothing: it is not visited.
+template <typename Visit> void forEachLine(QStringView text, const QFont &font, double width, Visit visit)
+{
+    QTextLayout layout(forLayout(text), font);
+    layout.setTextOption(wrapOption());
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (line.textLength() == 0 && line.textStart() >= text.size())
+            break;
+        if (!visit(line.textStart(), line.textStart() + line.textLength()))
+            break;
+    }
+    layout.endLayout();
+}
+
 } // namespace
 
 QFont EpubBodyStyle::font() const
@@ -53,24 +74,11 @@ int EpubTextEngine::lineCount(QStringView text, double width, int maxLines) cons
     m_shapedChars += text.size();
     if (text.isEmpty())
         return 0;
-    QTextLayout layout(forLayout(text), m_font);
-    layout.setTextOption(wrapOption());
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
     int lines = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        // The empty line after a final break shows nothing: it takes no room.
-        if (line.textLength() == 0 && line.textStart() >= text.size())
-            break;
+    forEachLine(text, m_font, width, [&](qsizetype, qsizetype) {
         ++lines;
-        if (maxLines >= 0 && lines > maxLines)
-            break;
-    }
-    layout.endLayout();
+        return !(maxLines >= 0 && lines > maxLines);
+    });
     return lines;
 }
 
@@ -101,28 +109,18 @@ qsizetype EpubTextEngine::endOfLines(QStringView text, double width, int lines) 
     m_shapedChars += text.size();
     if (text.isEmpty() || lines < 0)
         return -1;
-    QTextLayout layout(forLayout(text), m_font);
-    layout.setTextOption(wrapOption());
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
     qsizetype end = 0;
     int count = 0;
     bool more = false;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (line.textLength() == 0 && line.textStart() >= text.size())
-            break;
+    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
         if (count == lines) {
             more = true;
-            break;
+            return false;
         }
-        end = line.textStart() + line.textLength();
+        end = lineEnd;
         ++count;
-    }
-    layout.endLayout();
+        return true;
+    });
     return more ? end : -1;
 }
 
@@ -133,20 +131,10 @@ QList<qsizetype> EpubTextEngine::lineEnds(QStringView text, double width) const
     QList<qsizetype> ends;
     if (text.isEmpty())
         return ends;
-    QTextLayout layout(forLayout(text), m_font);
-    layout.setTextOption(wrapOption());
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (line.textLength() == 0 && line.textStart() >= text.size())
-            break;
-        ends.append(line.textStart() + line.textLength());
-    }
-    layout.endLayout();
+    forEachLine(text, m_font, width, [&](qsizetype, qsizetype lineEnd) {
+        ends.append(lineEnd);
+        return true;
+    });
     return ends;
 }
 
