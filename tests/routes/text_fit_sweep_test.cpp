@@ -72,11 +72,9 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::questLearning, "the empty text and skip button keep the size they were built at" },
         { Routes::radio, "headings keep the size they were built at" },
         { Routes::radioDetail, "the empty text keeps the size it was built at" },
-        { Routes::readingDetail, "the loading text of a fixed pixel size" },
         { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
-        { Routes::traditionalLearning, "the loading text of a fixed pixel size" },
         { Routes::walkman, "the empty texts keep the size they were built at" },
         { Routes::wordGames, "the empty texts keep the size they were built at" },
     };
