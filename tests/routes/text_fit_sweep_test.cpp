@@ -58,7 +58,6 @@ const QHash<QString, const char *> &skippedRoutes()
 const QHash<QString, const char *> &knownScaleFaults()
 {
     static const QHash<QString, const char *> known{
-        { Routes::about, "a card title of a fixed pixel size" },
         { Routes::announcementDetail, "the bar title keeps the size it was built at" },
         { Routes::changeEmail, "tips and card titles of fixed pixel sizes" },
         { Routes::deleteAccountFlow, "step texts of fixed pixel sizes" },
