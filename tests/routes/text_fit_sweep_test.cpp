@@ -63,7 +63,6 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
         { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },
         { Routes::handwritingPractice, "the example keeps the size it was built at" },
-        { Routes::help, "notice headings and bodies of fixed pixel sizes" },
         { Routes::learningRecordDetail, "the empty text keeps the size it was built at" },
         { Routes::questLearning, "the empty text and skip button keep the size they were built at" },
         { Routes::radio, "headings keep the size they were built at" },
