@@ -70,7 +70,6 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
-        { Routes::wordGames, "the empty texts keep the size they were built at" },
     };
     return known;
 }
