@@ -64,8 +64,6 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },
         { Routes::handwritingPractice, "the example keeps the size it was built at" },
         { Routes::learningRecordDetail, "the empty text keeps the size it was built at" },
-        { Routes::radio, "headings keep the size they were built at" },
-        { Routes::radioDetail, "the empty text keeps the size it was built at" },
         { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
