@@ -1,5 +1,6 @@
 #include "widgets/loading_animation.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
@@ -95,9 +96,8 @@ LoadingAnimation::LoadingAnimation(LoadingType type, LoadingSize size, std::opti
         m_message = new QLabel(*message);
         m_message->setAlignment(Qt::AlignCenter);
         QFont f = font();
-        f.setPixelSize(messageSizeFor(size));
         f.setWeight(QFont::Medium);
-        m_message->setFont(f);
+        AppFont::setScaledFont(m_message, f, messageSizeFor(size));
         content->addSpacing(24);
         content->addWidget(m_message, 0, Qt::AlignHCenter);
     }

@@ -1,5 +1,6 @@
 #include "widgets/memory_stage_chip.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
 
@@ -21,6 +22,9 @@ MemoryStageChip::MemoryStageChip(QString interval, QString description, QColor c
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QFont f = font();
+    f.setWeight(QFont::Medium);
+    AppFont::setScaledFont(this, f, kTextPx);
 }
 
 QColor MemoryStageChip::textColour() const
@@ -30,10 +34,7 @@ QColor MemoryStageChip::textColour() const
 
 QFont MemoryStageChip::textFont() const
 {
-    QFont f = font();
-    f.setPixelSize(kTextPx);
-    f.setWeight(QFont::Medium);
-    return f;
+    return font();
 }
 
 QSize MemoryStageChip::sizeHint() const

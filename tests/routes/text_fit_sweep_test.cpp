@@ -58,27 +58,15 @@ const QHash<QString, const char *> &skippedRoutes()
 const QHash<QString, const char *> &knownScaleFaults()
 {
     static const QHash<QString, const char *> known{
-        { Routes::about, "a card title of a fixed pixel size" },
         { Routes::announcementDetail, "the bar title keeps the size it was built at" },
-        { Routes::changeEmail, "tips and card titles of fixed pixel sizes" },
-        { Routes::deleteAccountFlow, "step texts of fixed pixel sizes" },
         { Routes::dev, "section titles and fields of fixed pixel sizes" },
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
         { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },
         { Routes::handwritingPractice, "the example keeps the size it was built at" },
-        { Routes::help, "notice headings and bodies of fixed pixel sizes" },
         { Routes::learningRecordDetail, "the empty text keeps the size it was built at" },
-        { Routes::profileEdit, "the save button and the error texts of fixed pixel sizes" },
-        { Routes::questLearning, "the empty text and skip button keep the size they were built at" },
-        { Routes::radio, "headings keep the size they were built at" },
-        { Routes::radioDetail, "the empty text keeps the size it was built at" },
-        { Routes::readingDetail, "the loading text of a fixed pixel size" },
         { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
-        { Routes::traditionalLearning, "the loading text of a fixed pixel size" },
-        { Routes::walkman, "the empty texts keep the size they were built at" },
-        { Routes::wordGames, "the empty texts keep the size they were built at" },
     };
     return known;
 }

@@ -296,7 +296,7 @@ RadioDetailPage::RadioDetailPage(QWidget *parent)
     m_empty->setObjectName(QStringLiteral("radioDetailEmpty"));
     static_cast<QLabel *>(m_empty)->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(RadioCategoryPalette::onFill).name()));
-    m_empty->setFont(AppFont::font(16));
+    AppFont::setScaledFont(m_empty, 16);
     column->addWidget(m_empty, 1);
 
     m_body = new QWidget;

@@ -392,7 +392,7 @@ void RadioPage::_rebuild()
         auto *row = new QHBoxLayout(heading);
         row->setContentsMargins(side, 8, side, 12);
         auto *title = new QLabel(QStringLiteral("发现频道"));
-        title->setFont(AppFont::font(18, QFont::Bold));
+        AppFont::setScaledFont(title, 18, QFont::Bold);
         QPalette pal = title->palette();
         pal.setColor(QPalette::WindowText, RadioStyle::mainText(DesignTokens::isDark()));
         title->setPalette(pal);

@@ -1,5 +1,6 @@
 #include "widgets/settings/profile_card.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
 
@@ -26,9 +27,8 @@ ProfileCard::ProfileCard(const QString &title, QWidget *parent) : RoundedPanel(p
     auto *label = new QLabel(title);
     label->setObjectName(QStringLiteral("cardTitle"));
     QFont f = label->font();
-    f.setPixelSize(16);
     f.setBold(true);
-    label->setFont(f);
+    AppFont::setScaledFont(label, f, 16);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, DesignTokens::mainText(dark));
     label->setPalette(pal);

@@ -1,5 +1,6 @@
 #include "modules/mine/profile/change_email_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "widgets/glyph_icon.h"
@@ -88,9 +89,8 @@ ChangeEmailPage::ChangeEmailPage(QWidget *parent) : QWidget(parent)
         email.isEmpty() ? QStringLiteral("未绑定") : email, 16, true, DesignTokens::mainText(dark));
     address->setObjectName(QStringLiteral("currentEmail"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(16);
     mono.setBold(true);
-    address->setFont(mono);
+    AppFont::setScaledFont(address, mono, 16);
     currentTexts->addWidget(address);
     currentRow->addLayout(currentTexts, 1);
     current->body()->addLayout(currentRow);

@@ -1,5 +1,6 @@
 #include "modules/mine/profile/profile_edit_page.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/palette.h"
 #include "design/text_paint.h"
@@ -112,7 +113,7 @@ protected:
         if (m_spinner->isVisible())
             return;
         QFont f = font();
-        f.setPixelSize(14);
+        f.setPixelSize(AppFont::scaledPixels(14));
         f.setBold(true);
         p.setFont(f);
         p.setPen(m_changes ? QColor(Qt::white) : primary);

@@ -34,7 +34,7 @@ KnowledgeView::KnowledgeView(QuestLearningController *controller, QWidget *paren
     auto *skip = new QuestButton(QStringLiteral("跳过学习"), QuestButton::Style::text, accent());
     skip->setObjectName(QStringLiteral("skipLearningButton"));
     skip->setMinimumHeight(36);
-    skip->setFont(AppFont::font(14, QFont::DemiBold));
+    AppFont::setScaledFont(skip, 14, QFont::DemiBold);
     connect(skip, &QAbstractButton::clicked, this, [this] {
         if (m_controller)
             m_controller->startTest();

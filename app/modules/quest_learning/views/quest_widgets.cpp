@@ -180,7 +180,7 @@ QLabel *questLabel(const QString &text, int pixelSize, int weight, const QColor 
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(AppFont::font(pixelSize, weight));
+    AppFont::setScaledFont(label, pixelSize, weight);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);

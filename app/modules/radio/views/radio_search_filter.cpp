@@ -147,7 +147,7 @@ RadioSearchFilter::RadioSearchFilter(bool isTablet, QWidget *parent)
     });
 
     auto *heading = new QLabel(QStringLiteral("探索分类"));
-    heading->setFont(AppFont::font(17, QFont::Bold));
+    AppFont::setScaledFont(heading, 17, QFont::Bold);
     ThemeWatch::followColour(heading, QPalette::WindowText, &RadioStyle::mainText);
     column->addWidget(heading);
 

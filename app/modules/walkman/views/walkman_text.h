@@ -12,7 +12,7 @@ inline QLabel *walkmanText(const QString &text, qreal px, int weight, const QCol
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter, bool wrap = false)
 {
     auto *label = new QLabel(text);
-    label->setFont(AppFont::font(px, weight));
+    AppFont::setScaledFont(label, px, weight);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(align);
     label->setWordWrap(wrap);

@@ -33,7 +33,7 @@ QLabel *label(const QString &text, qreal px, int weight, const QColor &colour, Q
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(AppFont::font(px, weight));
+    AppFont::setScaledFont(l, px, weight);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);
     l->setPalette(p);
