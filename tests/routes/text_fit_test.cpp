@@ -327,9 +327,12 @@ TEST_F(TextFitPlantTest, TheGreetingKeepsClearOfItsArtworkAtTheLargestStep)
     spinEvents(30);
     auto *feeds = fw::Container::instance().tryFind<FeedsController>();
     ASSERT_NE(feeds, nullptr);
-    auto *card = nav().currentPage()->findChild<GreetingCard *>();
-    ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(card->isVisible());
+    // The card shows once the signed-in home has laid out its feed.
+    GreetingCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = nav().currentPage()->findChild<GreetingCard *>();
+        return card && card->isVisible();
+    })) << "no greeting card shown";
     for (const QString &motto : FeedsController::mottos()) {
         SCOPED_TRACE(motto.toStdString());
         feeds->welcomeData.set(WelcomeData{ FeedsController::greetingForHour(20), motto, QStringLiteral("每日问候") });
