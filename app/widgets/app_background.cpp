@@ -47,6 +47,14 @@ QPixmap decodedImage(const QString &source)
 
 } // namespace
 
+AppBackground *AppBackground::enclosing(const QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *found = qobject_cast<AppBackground *>(w))
+            return found;
+    return nullptr;
+}
+
 AppBackground::AppBackground(QWidget *child, std::optional<bool> darkOverride, QWidget *parent)
     : QWidget(parent)
     , m_darkOverride(darkOverride)

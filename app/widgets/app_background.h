@@ -29,6 +29,9 @@ public:
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
 
+    /// The nearest background among `widget`'s ancestors (what a frosted panel on it blurs), or null.
+    static AppBackground *enclosing(const QWidget *widget);
+
     bool isDark() const;
     Look look() const { return m_look; }
     /// Whether the chosen image decoded and is painted.

@@ -24,9 +24,7 @@ bool BackdropBlur::eventFilter(QObject *watched, QEvent *event)
 
 void BackdropBlur::attach()
 {
-    AppBackground *found = nullptr;
-    for (QWidget *w = m_owner->parentWidget(); w && !found; w = w->parentWidget())
-        found = qobject_cast<AppBackground *>(w);
+    AppBackground *found = AppBackground::enclosing(m_owner);
     if (found == m_background)
         return;
     if (m_background)

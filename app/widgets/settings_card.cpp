@@ -100,9 +100,7 @@ bool SettingsCard::event(QEvent *event)
 
 void SettingsCard::attach()
 {
-    AppBackground *found = nullptr;
-    for (QWidget *w = parentWidget(); w && !found; w = w->parentWidget())
-        found = qobject_cast<AppBackground *>(w);
+    AppBackground *found = AppBackground::enclosing(this);
     if (found == m_background)
         return;
     if (m_background)
