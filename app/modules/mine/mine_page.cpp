@@ -136,7 +136,9 @@ MinePage::MinePage(QWidget *parent) : QWidget(parent)
         { c ? c->userProfile.notifier() : nullptr, c ? c->featureServices.notifier() : nullptr,
             c ? c->userRanking.notifier() : nullptr, c ? c->activityStatus.notifier() : nullptr,
             auth ? auth->isLoggedIn.notifier() : nullptr, eggs ? eggs->currentHoliday.notifier() : nullptr,
-            eggs ? eggs->overrideHoliday.notifier() : nullptr, eggs ? eggs->isDebugMode.notifier() : nullptr },
+            eggs ? eggs->overrideHoliday.notifier() : nullptr, eggs ? eggs->isDebugMode.notifier() : nullptr,
+            // The tiles and margins are sized for the window's size class.
+            ScreenUtils::instance().isMobile.notifier() },
         [this] { _buildContent(); });
     fw::bindView(this,
         { c ? c->showAnnualReportBadge.notifier() : nullptr,
