@@ -25,7 +25,7 @@ QLabel *label(const QString &text, qreal px, int weight, const QColor &colour)
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setFont(AppFont::font(px, weight));
+    AppFont::setScaledFont(l, px, weight);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);
     l->setPalette(pal);
@@ -52,7 +52,7 @@ QPushButton *pillButton(IconName icon, const QString &text, const QColor &colour
 {
     auto *button = new QPushButton(AppIcon::icon(icon, colour), text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFont::font(14, QFont::DemiBold));
+    AppFont::setScaledFont(button, 14, QFont::DemiBold);
     QColor tint = colour;
     tint.setAlphaF(0.12f);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 20px;"
@@ -134,7 +134,7 @@ RadioChinaMainlandRestrictionState::RadioChinaMainlandRestrictionState(
     m_service = new QPushButton(QStringLiteral("咨询客服"));
     m_service->setObjectName(QStringLiteral("radioCustomerServiceButton"));
     m_service->setCursor(Qt::PointingHandCursor);
-    m_service->setFont(AppFont::font(15, QFont::DemiBold));
+    AppFont::setScaledFont(m_service, 15, QFont::DemiBold);
     m_service->setFlat(true);
     m_service->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }")
                                  .arg(DesignTokens::primary().name(QColor::HexArgb)));
