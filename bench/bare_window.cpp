@@ -48,6 +48,9 @@ protected:
                     + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
                 std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
                     msSinceProcessStart(), cpu);
+                std::fprintf(stderr, "start-up phases (ms after process start): kernel cpu %lld, page faults %ld\n",
+                    (long long)usage.ru_stime.tv_sec * 1000 + usage.ru_stime.tv_usec / 1000,
+                    usage.ru_minflt + usage.ru_majflt);
                 // Timed runs end here; an untimed one stays open to have its memory read.
                 if (qEnvironmentVariableIsSet("ZORVIK_STARTUP_TIMING"))
                     QTimer::singleShot(200, qApp, &QCoreApplication::quit);

@@ -1,5 +1,6 @@
 #include "engine_module.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 EngineModule EngineModule::load(const std::string &path)
@@ -8,7 +9,18 @@ EngineModule EngineModule::load(const std::string &path)
     // Local: the module's own libraries stay out of the global scope, which every plug-in Qt loads
     // after it (platform, input methods, SQL driver) searches first for each of its symbols. The web
     // view module names app.so itself and so still reaches the one loaded here.
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Deep binding: the module and the libraries it brings look their symbols up in their own
+    // dependency list before the runner's. The runner shares nothing with the module but the engine
+    // table, so every symbol binds where it did, without first walking the ~50 libraries of the
+    // runner's scope for each of the module's own data and each symbol of its libraries (10 M of the
+    // start's 135 M instructions). A preloaded library (an allocator, a profiler) must still come
+    // first for the module too, so with LD_PRELOAD set the module binds the usual way.
+    // Lazy: a function of Qt the module calls is bound on its first call, not all ~1,700 at the load;
+    // data (vtables, type information) is bound at the load either way, and the link refuses a
+    // symbol nothing defines (--no-undefined).
+    const char *preload = std::getenv("LD_PRELOAD");
+    const int binding = preload && *preload ? 0 : RTLD_DEEPBIND;
+    void *handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | binding);
     if (!handle) {
         const char *why = dlerror();
         module.error = "velmora: cannot load the application module " + path + ": " + (why ? why : "unknown error");

@@ -9,7 +9,8 @@ struct EngineModule {
     const ZorvikEngineTable *table = nullptr;
     std::string error; ///< a line for stderr when `table` is null
 
-    /// Loads `path` with RTLD_NOW and never unloads it (its objects live until the process ends).
+    /// Loads `path` (deep-bound, functions bound on first call) and never unloads it (its objects
+    /// live until the process ends).
     static EngineModule load(const std::string &path);
     /// Checks a table handed out by a module: version, size and every operation present.
     static std::string checkTable(const ZorvikEngineTable *table, const std::string &path);
