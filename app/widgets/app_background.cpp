@@ -56,8 +56,7 @@ AppBackground *AppBackground::enclosing(const QWidget *widget)
 }
 
 AppBackground::AppBackground(QWidget *child, std::optional<bool> darkOverride, QWidget *parent)
-    : QWidget(parent)
-    , m_darkOverride(darkOverride)
+    : QWidget(parent), m_darkOverride(darkOverride)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
@@ -174,6 +173,28 @@ void AppBackground::paintSoftLayer(QPainter &painter, const QSizeF &size, bool d
     ModernBackgroundPainter(dark).paintSoftCircles(painter, size, DesignTokens::primary(), DesignTokens::secondary());
 }
 
+const QImage &AppBackground::softLayer(const QSize &size) const
+{
+    const QString key = cacheKey();
+    if (key == m_softLayerKey && !m_softLayer.isNull())
+        return m_softLayer;
+    const bool dark = isDark();
+    const QRectF area(QPointF(0, 0), size);
+    constexpr int k = softLayerReduction;
+    // One spare pixel on each far edge, so the enlarged copy never samples past the layer.
+    QImage reduced((size.width() + k - 1) / k + 1, (size.height() + k - 1) / k + 1, QImage::Format_RGB32);
+    {
+        QPainter small(&reduced);
+        small.scale(1.0 / k, 1.0 / k);
+        paintSoftLayerOver(small, area.size(), dark, QRectF(0, 0, reduced.width() * k, reduced.height() * k));
+        ModernBackgroundPainter(dark).paintSoftCircles(
+            small, area.size(), DesignTokens::primary(), DesignTokens::secondary());
+    }
+    m_softLayer = std::move(reduced);
+    m_softLayerKey = key;
+    return m_softLayer;
+}
+
 void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 {
     const bool dark = isDark();
@@ -183,14 +204,7 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
 
     if (m_look == Look::scaffold) {
         constexpr int k = softLayerReduction;
-        // One spare pixel on each far edge, so the enlarged copy never samples past the layer.
-        QImage reduced((size.width() + k - 1) / k + 1, (size.height() + k - 1) / k + 1, QImage::Format_RGB32);
-        {
-            QPainter small(&reduced);
-            small.scale(1.0 / k, 1.0 / k);
-            paintSoftLayerOver(small, area.size(), dark, QRectF(0, 0, reduced.width() * k, reduced.height() * k));
-            pattern.paintSoftCircles(small, area.size(), primary, secondary);
-        }
+        const QImage &reduced = softLayer(size);
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(area, reduced, QRectF(0, 0, area.width() / k, area.height() / k));
@@ -203,8 +217,8 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
     if (!m_image.isNull()) {
         // Cover: scale to fill, crop the overflow evenly.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
-                            scaled.width(), scaled.height());
+        const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled.width(),
+            scaled.height());
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(area);
@@ -219,10 +233,12 @@ void AppBackground::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QString key = cacheKey();
-    if ((key != m_cacheKey || m_cache.isNull()) && key != m_paintedKey) {
-        // The first paint at a look draws straight onto the window: a page's first frame then
-        // needs no window-sized pixmap and no copy of it. A second paint at the same look
-        // (animations over the page, frosted panels) makes the pixmap.
+    const bool cached = key == m_cacheKey && !m_cache.isNull();
+    // The plain look is drawn straight from its quarter-size layer, the dirty part only: a
+    // window-sized pixmap of it (3.7 MB at 1280x720) is made only when a frosted panel asks for
+    // one. The image look keeps its pixmap from the second paint on, since scaling the picture
+    // costs more than the copy.
+    if (!cached && (m_look == Look::scaffold || key != m_paintedKey)) {
         m_paintedKey = key;
         painter.setClipRegion(event->region());
         paintBackground(painter, size());
@@ -230,7 +246,8 @@ void AppBackground::paintEvent(QPaintEvent *event)
     }
     const QPixmap pixmap = backgroundPixmap();
     const QRect r = event->rect();
-    painter.drawPixmap(r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
+    painter.drawPixmap(
+        r, pixmap, QRectF(r.topLeft() * pixmap.devicePixelRatio(), r.size() * pixmap.devicePixelRatio()).toRect());
 }
 
 void AppBackground::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -10,21 +11,23 @@
 /// decorative pattern, or the chosen background image under a tint with the pattern over it; the
 /// screen's content sits on top and fills it.
 ///
-/// The painted background is kept in a pixmap keyed by size, dark flag, scheme colours and image,
-/// so an ordinary repaint is one pixmap draw. It is re-made on resize and on theme changes; the
-/// first paint at a new key draws directly, and the pixmap is made when it is needed again.
+/// The plain look is painted straight from a quarter-size copy of its soft layer, kept by size,
+/// dark flag and scheme colours. With an image, the painted background is kept in a pixmap under
+/// the same key plus the image, so an ordinary repaint is one pixmap draw: the first paint at a new
+/// key draws directly, and the pixmap is made when it is needed again. Frosted panels ask for the
+/// pixmap of either look.
 class AppBackground : public QWidget {
     Q_OBJECT
 public:
     /// What the last build showed.
     enum class Look {
-        scaffold,       ///< page colour, gradient, pattern
+        scaffold, ///< page colour, gradient, pattern
         imageContainer, ///< gradient, image (when it loaded), tint, pattern
     };
 
     /// `child` (owned) fills the background; `darkOverride` fixes dark or light, else the theme decides.
-    explicit AppBackground(QWidget *child = nullptr, std::optional<bool> darkOverride = std::nullopt,
-                           QWidget *parent = nullptr);
+    explicit AppBackground(
+        QWidget *child = nullptr, std::optional<bool> darkOverride = std::nullopt, QWidget *parent = nullptr);
 
     void setChild(QWidget *child);
     QWidget *child() const { return m_child; }
@@ -62,6 +65,8 @@ private:
     void rebuild();
     QString cacheKey() const;
     void paintBackground(QPainter &painter, const QSize &size) const;
+    /// The plain look's soft layer at a quarter of `size`, made again when the key changes.
+    const QImage &softLayer(const QSize &size) const;
 
     QPointer<QWidget> m_child;
     std::optional<bool> m_darkOverride;
@@ -71,5 +76,7 @@ private:
     QPixmap m_cache;
     QString m_cacheKey;
     QString m_paintedKey; ///< the key last painted without the pixmap
+    mutable QImage m_softLayer;
+    mutable QString m_softLayerKey;
     quint64 m_generation = 0;
 };

@@ -45,26 +45,27 @@ struct LookCase {
 TEST_F(BackgroundTest, ChoosesItsLookFromTheBackgroundState)
 {
     const QList<LookCase> cases = {
-        {"NoBackground", "none", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold, false},
-        {"InUseButPathEmpty", "file", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold, false},
-        {"FileDeleted", "file",
-         [](BackgroundTest &t) {
-             const QString p = t.writeImage("gone.png", Qt::red);
-             QFile::remove(p);
-             return p;
-         },
-         AppBackground::Look::scaffold, false},
-        {"AssetMissing", "asset", [](BackgroundTest &) { return QStringLiteral("lib/assets/beijing/none.jpg"); },
-         AppBackground::Look::imageContainer, false},
-        {"UnknownKind", "url", [](BackgroundTest &t) { return t.writeImage("k.png", Qt::red); },
-         AppBackground::Look::scaffold, false},
-        {"GarbageFile", "file", [](BackgroundTest &t) { return t.writeFile("bad.jpg", QByteArray(4096, '\x7f')); },
-         AppBackground::Look::imageContainer, false},
-        {"TruncatedJpeg", "file",
-         [](BackgroundTest &t) { return t.writeFile("cut.jpg", QByteArray::fromHex("ffd8ffe000104a464946")); },
-         AppBackground::Look::imageContainer, false},
-        {"GoodFile", "file", [](BackgroundTest &t) { return t.writeImage("good.png", QColor(0, 128, 255)); },
-         AppBackground::Look::imageContainer, true},
+        { "NoBackground", "none", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold, false },
+        { "InUseButPathEmpty", "file", [](BackgroundTest &) { return QString(); }, AppBackground::Look::scaffold,
+            false },
+        { "FileDeleted", "file",
+            [](BackgroundTest &t) {
+                const QString p = t.writeImage("gone.png", Qt::red);
+                QFile::remove(p);
+                return p;
+            },
+            AppBackground::Look::scaffold, false },
+        { "AssetMissing", "asset", [](BackgroundTest &) { return QStringLiteral("lib/assets/beijing/none.jpg"); },
+            AppBackground::Look::imageContainer, false },
+        { "UnknownKind", "url", [](BackgroundTest &t) { return t.writeImage("k.png", Qt::red); },
+            AppBackground::Look::scaffold, false },
+        { "GarbageFile", "file", [](BackgroundTest &t) { return t.writeFile("bad.jpg", QByteArray(4096, '\x7f')); },
+            AppBackground::Look::imageContainer, false },
+        { "TruncatedJpeg", "file",
+            [](BackgroundTest &t) { return t.writeFile("cut.jpg", QByteArray::fromHex("ffd8ffe000104a464946")); },
+            AppBackground::Look::imageContainer, false },
+        { "GoodFile", "file", [](BackgroundTest &t) { return t.writeImage("good.png", QColor(0, 128, 255)); },
+            AppBackground::Look::imageContainer, true },
     };
     for (const LookCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -90,7 +91,8 @@ TEST_F(BackgroundTest, AGoodImageIsCoveredByTheLightTint)
     background.resize(320, 240);
     const QImage image = render(background);
     // Blue under white at 0.2: (51, 51, 255), give or take the pattern.
-    EXPECT_TRUE(near(image.pixelColor(160, 235), QColor(51, 51, 255), 12)) << image.pixelColor(160, 235).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(160, 235), QColor(51, 51, 255), 12))
+        << image.pixelColor(160, 235).name().toStdString();
 }
 
 TEST_F(BackgroundTest, FollowsThemeChangesAndDarkOverride)
@@ -139,10 +141,10 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
         QString path;
     };
     const QList<Case> cases = {
-        {"light", false, "none", {}},
-        {"dark", true, "none", {}},
-        {"image", false, "file", writeImage("opaque.png", QColor(0, 128, 255))},
-        {"see-through image", true, "file", clearPath},
+        { "light", false, "none", {} },
+        { "dark", true, "none", {} },
+        { "image", false, "file", writeImage("opaque.png", QColor(0, 128, 255)) },
+        { "see-through image", true, "file", clearPath },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -154,7 +156,7 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
         ASSERT_FALSE(pixmap.isNull());
         EXPECT_FALSE(pixmap.hasAlphaChannel());
         const QImage image = pixmap.toImage();
-        for (const QPoint &p : {QPoint(0, 0), QPoint(299, 0), QPoint(150, 100), QPoint(0, 199), QPoint(299, 199)})
+        for (const QPoint &p : { QPoint(0, 0), QPoint(299, 0), QPoint(150, 100), QPoint(0, 199), QPoint(299, 199) })
             EXPECT_EQ(image.pixelColor(p).alpha(), 255) << p.x() << "," << p.y();
         if (c.kind == "none")
             EXPECT_TRUE(near(image.pixelColor(299, 100), DesignTokens::pageBackground(c.dark), 24))
@@ -170,43 +172,50 @@ int largestChannelDifference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
         }
     }
     return largest;
 }
 
-// A page's first frame skips the window-sized pixmap; the pixmap comes with the second paint at
-// the same look, and both paints must show the same picture.
+// A page's first frame skips the window-sized pixmap. With an image the pixmap comes with the
+// second paint at the same look; the plain look never makes it for its own paints (3.7 MB held
+// for a window), only when a frosted panel asks for it. Every way of painting shows one picture.
 TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchIt)
 {
-    for (const bool withImage : {false, true}) {
+    for (const bool withImage : { false, true }) {
         SCOPED_TRACE(withImage ? "image" : "gradient");
-        setBackgroundState(withImage ? "file" : "none",
-                           withImage ? writeImage("first.png", QColor(200, 40, 90)) : QString());
+        setBackgroundState(
+            withImage ? "file" : "none", withImage ? writeImage("first.png", QColor(200, 40, 90)) : QString());
         AppBackground background;
         background.resize(320, 240);
         const QImage direct = render(background);
         EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
-        const QImage cached = render(background);
-        EXPECT_EQ(background.generation(), 1u);
-        EXPECT_LE(largestChannelDifference(direct, cached), 2);
+        const QImage second = render(background);
+        EXPECT_EQ(background.generation(), withImage ? 1u : 0u);
+        EXPECT_LE(largestChannelDifference(direct, second), 2);
         render(background);
-        EXPECT_EQ(background.generation(), 1u) << "later paints reuse the pixmap";
+        EXPECT_EQ(background.generation(), withImage ? 1u : 0u) << "later paints make no new pixmap";
+        const QImage forPanels = background.backgroundPixmap().toImage();
+        EXPECT_EQ(background.generation(), 1u) << "a frosted panel gets the pixmap in either look";
+        EXPECT_LE(largestChannelDifference(direct, forPanels.convertToFormat(direct.format())), 2);
+        EXPECT_LE(largestChannelDifference(direct, render(background)), 2) << "painted from the pixmap";
 
         background.resize(400, 240);
         const QImage wider = render(background);
         EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
         render(background);
-        EXPECT_EQ(background.generation(), 2u);
+        EXPECT_EQ(background.generation(), withImage ? 2u : 1u);
         EXPECT_LE(largestChannelDifference(wider, render(background)), 2);
 
         setDark(true);
         const QImage dark = render(background);
-        EXPECT_EQ(background.generation(), 2u) << "so does a new theme";
+        EXPECT_EQ(background.generation(), withImage ? 2u : 1u) << "so does a new theme";
         EXPECT_LE(largestChannelDifference(dark, render(background)), 2);
-        EXPECT_EQ(background.generation(), 3u);
+        EXPECT_EQ(background.generation(), withImage ? 3u : 1u);
+        EXPECT_LE(
+            largestChannelDifference(dark, background.backgroundPixmap().toImage().convertToFormat(dark.format())), 2);
         setDark(false);
     }
 }
@@ -222,10 +231,10 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
         QSize size;
     };
     const QList<Case> cases = {
-        {"light_1280", false, {1280, 720}},
-        {"dark_1280", true, {1280, 720}},
-        {"light_odd", false, {701, 433}},
-        {"dark_1400", true, {1400, 900}},
+        { "light_1280", false, { 1280, 720 } },
+        { "dark_1280", true, { 1280, 720 } },
+        { "light_odd", false, { 701, 433 } },
+        { "dark_1400", true, { 1400, 900 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -239,11 +248,13 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
         {
             QPainter p(&exact);
             AppBackground::paintSoftLayer(p, QSizeF(c.size), c.dark);
-            ModernBackgroundPainter(c.dark).paintDetails(p, QSizeF(c.size), DesignTokens::primary(),
-                                                         DesignTokens::secondary());
+            ModernBackgroundPainter(c.dark).paintDetails(
+                p, QSizeF(c.size), DesignTokens::primary(), DesignTokens::secondary());
         }
-        testenv::savePng(shown, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1.png").arg(c.label));
-        testenv::savePng(exact, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1_exact.png").arg(c.label));
+        testenv::savePng(
+            shown, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1.png").arg(c.label));
+        testenv::savePng(
+            exact, testenv::artefactDir("backgrounds") + QStringLiteral("/soft_layer_%1_exact.png").arg(c.label));
 
         ASSERT_EQ(shown.size(), exact.size());
         int largest = 0;
@@ -251,8 +262,8 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
         for (int y = 0; y < exact.height(); ++y) {
             for (int x = 0; x < exact.width(); ++x) {
                 const QRgb p = shown.pixel(x, y), q = exact.pixel(x, y);
-                const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q))});
+                const int d = std::max(
+                    { std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
                 largest = std::max(largest, d);
                 beyondTwo += d > 2;
             }
@@ -279,7 +290,7 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
 
 TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)
 {
-    EXPECT_EQ(ModernBackgroundPainter::dotCentres(QSizeF(240, 300)), (QList<QPointF>{{120, 60}}));
+    EXPECT_EQ(ModernBackgroundPainter::dotCentres(QSizeF(240, 300)), (QList<QPointF>{ { 120, 60 } }));
     const QList<QPointF> dots = ModernBackgroundPainter::dotCentres(QSizeF(1280, 720));
     ASSERT_FALSE(dots.isEmpty());
     for (const QPointF &d : dots) {
@@ -320,8 +331,8 @@ TEST(TabletContainer, CentresAtTheMaximumWidthFrom600On)
         int width;
         QRect child;
     };
-    for (const Case &c : {Case{599, QRect(0, 0, 599, 50)}, Case{600, QRect(50, 0, 500, 50)},
-                          Case{1280, QRect(390, 0, 500, 50)}, Case{320, QRect(0, 0, 320, 50)}}) {
+    for (const Case &c : { Case{ 599, QRect(0, 0, 599, 50) }, Case{ 600, QRect(50, 0, 500, 50) },
+             Case{ 1280, QRect(390, 0, 500, 50) }, Case{ 320, QRect(0, 0, 320, 50) } }) {
         auto *child = new QWidget;
         TabletAdaptiveContainer container(child, 500);
         container.resize(c.width, 50);
