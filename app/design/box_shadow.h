@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 class QPainter;
 
@@ -19,12 +20,18 @@ struct BoxShadow {
 };
 
 /// Paints box shadows under rounded rectangles. Blurred masks are cached by size, radius and
-/// blur, so repainting a list of cards costs one image draw per shadow.
+/// blur, so repainting a list of cards costs a few image draws per shadow. A long shadow is kept
+/// as the pixmap of a shorter shape and drawn with its repeated middle stretched back.
 class BoxShadowPainter {
 public:
     /// Paints `shadows` (in list order) for a rounded rectangle `rect` with corner `radius`. Paint
     /// the card itself afterwards; the shadow spreads outside `rect` by blur + spread + offset.
     static void paint(QPainter &painter, const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows);
+    /// The same from the pixmap of the whole shape, never cut: what `paint` must look like.
+    static void paintWhole(QPainter &painter, const QRectF &rect, qreal radius, const QList<BoxShadow> &shadows);
+    /// The device-pixel size of the pixmap kept for `shadow` under `rect`: the whole shadow's, or
+    /// a small part of it for a long card.
+    static QSize keptSize(const QRectF &rect, qreal radius, const BoxShadow &shadow, qreal dpr);
     /// How far shadows reach beyond the rectangle on each side: the margin a widget must leave
     /// around its card so the shadow is not clipped.
     static qreal reach(const QList<BoxShadow> &shadows);
