@@ -7,8 +7,6 @@
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +33,6 @@ bool fileForced()
     return qEnvironmentVariable("ZORVIK_TOKEN_STORE").compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
 }
 } // namespace
-
-struct SecureTokenStore::JobResult {
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorText;
-    QString data;
-};
 
 SecureTokenStore::SecureTokenStore() = default;
 
@@ -221,36 +213,35 @@ QCoro::Task<bool> SecureTokenStore::writeBackend(QString token)
     co_return co_await writeKeychain(std::move(token));
 }
 
-QCoro::Task<SecureTokenStore::JobResult> SecureTokenStore::runJob(QKeychain::Job *job)
+QCoro::Task<fw::KeyringAnswer> SecureTokenStore::runJob(fw::FormatsModule::KeyringOperation operation, QString data)
 {
-    SharedCompletion<JobResult> done;
-    connect(job, &QKeychain::Job::finished, this, [done](QKeychain::Job *finished) mutable {
-        JobResult result;
-        result.error = finished->error();
-        result.errorText = finished->errorString();
-        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
-            result.data = read->textData();
-        done.complete(std::move(result)); // a late answer of an abandoned job finds it settled
-    });
+    fw::FormatsModule *formats = fw::FormatsModule::instance();
+    if (!formats) {
+        fw::KeyringAnswer unreachable;
+        unreachable.errorText = QStringLiteral("格式模块未能加载，无法连接系统钥匙串");
+        co_return unreachable;
+    }
+    SharedCompletion<fw::KeyringAnswer> done;
+    // A late answer of an abandoned request finds it settled.
+    formats->askKeyring(operation, kSecureTokenStoreService, kKey, data, this,
+        [done](const fw::KeyringAnswer &answer) mutable { done.complete(answer); });
     fw::Clock::instance().singleShot(keychainTimeoutMs, this, [done]() mutable {
-        JobResult timedOut;
+        fw::KeyringAnswer timedOut;
         timedOut.errorText = QStringLiteral("keychain did not answer in time");
         done.complete(std::move(timedOut));
     });
-    job->start();
     auto answer = done.awaiter();
-    JobResult result = co_await answer;
+    fw::KeyringAnswer result = co_await answer;
     co_return result;
 }
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()
 {
-    auto *job = new QKeychain::ReadPasswordJob(kSecureTokenStoreService);
-    job->setKey(kKey);
-    JobResult result = co_await runJob(job);
-    if (result.error == QKeychain::NoError)
+    auto reading = runJob(fw::FormatsModule::KeyringOperation::read);
+    const fw::KeyringAnswer result = co_await std::move(reading);
+    if (result.status == fw::KeyringAnswer::Status::ok)
         co_return result.data;
-    if (result.error == QKeychain::EntryNotFound)
+    if (result.status == fw::KeyringAnswer::Status::notFound)
         co_return QString();
     LogUtils::printLog(
         kSecureTokenStoreTag, QStringLiteral("读取系统钥匙串失败: ") + result.errorText, {}, LogLevel::warn);
@@ -260,16 +251,13 @@ QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()
 QCoro::Task<bool> SecureTokenStore::writeKeychain(QString token)
 {
     if (token.isEmpty()) {
-        auto *job = new QKeychain::DeletePasswordJob(kSecureTokenStoreService);
-        job->setKey(kKey);
-        JobResult result = co_await runJob(job);
-        co_return result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound;
+        auto removing = runJob(fw::FormatsModule::KeyringOperation::remove);
+        const fw::KeyringAnswer result = co_await std::move(removing);
+        co_return result.status != fw::KeyringAnswer::Status::failed;
     }
-    auto *job = new QKeychain::WritePasswordJob(kSecureTokenStoreService);
-    job->setKey(kKey);
-    job->setTextData(token);
-    JobResult result = co_await runJob(job);
-    co_return result.error == QKeychain::NoError;
+    auto writing = runJob(fw::FormatsModule::KeyringOperation::write, std::move(token));
+    const fw::KeyringAnswer result = co_await std::move(writing);
+    co_return result.status == fw::KeyringAnswer::Status::ok;
 }
 
 QString SecureTokenStore::readFile()

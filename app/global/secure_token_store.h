@@ -5,17 +5,15 @@
 
 #include <QCoroTask>
 
+#include "framework/platform/formats_module.h"
 #include "utils/shared_completion.h"
 
 #include <optional>
 
-namespace QKeychain {
-class Job;
-}
-
 /// Where the session token rests between starts: the desktop keyring (Secret Service) when one
 /// answers within `keychainTimeoutMs`, else the owner-only (0600) file "session-token" in the
-/// support folder. Never the preferences table, never a log line.
+/// support folder. Never the preferences table, never a log line. The keyring is reached through
+/// the formats module; without that module no keyring answers and the file is used.
 ///
 /// `load` (awaited at start-up, before AuthService is registered) picks the backend once per
 /// process, reads the token and moves a plain "sessionToken" preference of an earlier version
@@ -52,11 +50,9 @@ public:
     static QString filePath();
 
 private:
-    struct JobResult;
-
     SecureTokenStore();
 
-    QCoro::Task<JobResult> runJob(QKeychain::Job *job);
+    QCoro::Task<fw::KeyringAnswer> runJob(fw::FormatsModule::KeyringOperation operation, QString data = {});
     QCoro::Task<std::optional<QString>> readKeychain();
     QCoro::Task<bool> writeKeychain(QString token);
     QCoro::Task<> pump();

@@ -2,9 +2,9 @@
 # what it links. Shared by the libFuzzer project (tests/fuzz, clang) and by the normal build, which
 # builds each target's entry files (those under ZORVIK_FUZZ_DIR) against the app module into a replay
 # of the seed corpora (ctest "fuzz_replay_<target>"), so an entry that stops compiling fails the
-# ordinary test run. The libFuzzer project sets ZORVIK_FUZZ_APP_DIR and ZORVIK_FUZZ_DIR first,
-# builds ZORVIK_FUZZ_DECODER_SOURCES once into a library of its own and links it into the targets
-# whose ZORVIK_FUZZ_<target>_DECODERS is set.
+# ordinary test run. Both set ZORVIK_FUZZ_APP_DIR, ZORVIK_FUZZ_FORMATS_DIR and ZORVIK_FUZZ_DIR
+# first. The libFuzzer project builds ZORVIK_FUZZ_DECODER_SOURCES once into a library of its own
+# and links it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks epub
     radio_directory check_in statistics leaderboard invite)
@@ -42,9 +42,16 @@ set(ZORVIK_FUZZ_markdown_SOURCES ${ZORVIK_FUZZ_DIR}/markdown_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/announcement/detail/markdown_bounds.cpp)
 set(ZORVIK_FUZZ_markdown_LIBS Qt6::Core Qt6::Gui nlohmann_json::nlohmann_json)
 
+# The archive and ZIP code of the formats module. The libFuzzer project compiles it into the
+# targets whose ZORVIK_FUZZ_<target>_FORMATS is set, with a stand-in for the module's loader that
+# hands out the linked copy; the normal build's replay loads formats.so as the app does.
+file(GLOB ZORVIK_FUZZ_FORMATS_SOURCES ${ZORVIK_FUZZ_FORMATS_DIR}/*.cpp)
+list(APPEND ZORVIK_FUZZ_FORMATS_SOURCES ${ZORVIK_FUZZ_DIR}/formats_linked.cpp)
+
 set(ZORVIK_FUZZ_archive_SOURCES ${ZORVIK_FUZZ_DIR}/archive_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/tts/model_archive.cpp)
-set(ZORVIK_FUZZ_archive_LIBS Qt6::Core nlohmann_json::nlohmann_json PkgConfig::LIBARCHIVE)
+set(ZORVIK_FUZZ_archive_FORMATS ON)
+set(ZORVIK_FUZZ_archive_LIBS Qt6::Core nlohmann_json::nlohmann_json)
 
 set(ZORVIK_FUZZ_morphology_SOURCES ${ZORVIK_FUZZ_DIR}/morphology_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/global/services/stress/stress_result.cpp
@@ -123,8 +130,7 @@ set(ZORVIK_FUZZ_wordbooks_DECODERS ON)
 set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets)
 
 # The EPUB readers open a file: the entry writes the parts of its input into an archive through the
-# wordbook export's ZIP writer. The fuzz project names QuaZip in ZORVIK_FUZZ_QUAZIP; the normal
-# build's replay takes both from the app module.
+# wordbook export's ZIP writer.
 set(ZORVIK_FUZZ_epub_SOURCES ${ZORVIK_FUZZ_DIR}/epub_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_package_reader.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_fallback_service.cpp
@@ -133,11 +139,16 @@ set(ZORVIK_FUZZ_epub_SOURCES ${ZORVIK_FUZZ_DIR}/epub_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_decoding.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_paginator.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_engine.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_body.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_toc_reader.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_chapter_texts.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_book_model.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_zip_writer.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/app_paths.cpp)
 set(ZORVIK_FUZZ_epub_DECODERS ON)
-set(ZORVIK_FUZZ_epub_LIBS Qt6::Gui Qt6::Concurrent ${ZORVIK_FUZZ_QUAZIP})
+set(ZORVIK_FUZZ_epub_FORMATS ON)
+set(ZORVIK_FUZZ_epub_LIBS Qt6::Gui Qt6::Concurrent)
 
 # The filter lists the directory's stations pass come from the module's resources.
 set(ZORVIK_FUZZ_radio_directory_SOURCES ${ZORVIK_FUZZ_DIR}/radio_directory_fuzz.cpp

@@ -1,6 +1,7 @@
 #include "session_fixture.h"
 
 #include "framework/app_paths.h"
+#include "support/missing_formats_module.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,8 +9,8 @@
 
 namespace {
 
-constexpr QFile::Permissions kGroupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions kGroupOrOther
+    = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 void expectOwnerOnly(const QString &path)
 {
@@ -97,5 +98,30 @@ TEST_F(SecureTokenStoreTest, WithoutAReachableKeyringItFallsBackToTheFileInTime)
     SecureTokenStore::instance().setToken(QStringLiteral("fallback-token-000001"));
     EXPECT_TRUE(runTask(SecureTokenStore::instance().flush()));
     EXPECT_EQ(tokenFileText(), QStringLiteral("fallback-token-000001"));
+    qputenv("ZORVIK_TOKEN_STORE", "file");
+}
+
+TEST_F(SecureTokenStoreTest, WithoutTheFormatsModuleNoKeyringAnswersAndTheFileKeepsTheToken)
+{
+    stop();
+    qunsetenv("ZORVIK_TOKEN_STORE");
+    testsupport::MissingFormatsModule missing;
+    LogCapture log(QStringLiteral("SecureTokenStore"));
+    auto store = std::make_unique<SpService>();
+    runTask(store->init());
+    fw::Container::instance().put<SpService>(std::move(store));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runTask(SecureTokenStore::instance().load(), 8000);
+    EXPECT_LT(elapsed.elapsed(), 1000) << "no keyring time-out to wait for";
+    EXPECT_EQ(SecureTokenStore::instance().backend(), SecureTokenStore::Backend::file);
+    EXPECT_EQ(log.countContaining(QStringLiteral("读取系统钥匙串失败: 格式模块未能加载")), 1)
+        << log.messages().join(u'\n').toStdString();
+
+    SecureTokenStore::instance().setToken(QStringLiteral("no-module-token-000001"));
+    EXPECT_TRUE(runTask(SecureTokenStore::instance().flush()));
+    EXPECT_EQ(tokenFileText(), QStringLiteral("no-module-token-000001"));
+    expectOwnerOnly(SecureTokenStore::filePath());
     qputenv("ZORVIK_TOKEN_STORE", "file");
 }

@@ -45,6 +45,26 @@ QHash<QString, Placed> functionsOf(const QString &module)
     return out;
 }
 
+/// The libraries `module` names as DT_NEEDED (`readelf -d`).
+QStringList neededBy(const QString &module)
+{
+    QStringList out;
+    const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+    if (readelf.isEmpty())
+        return out;
+    QProcess process;
+    process.start(readelf, { QStringLiteral("-d"), QStringLiteral("-W"), module });
+    if (!process.waitForFinished(60000))
+        return out;
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype open = line.indexOf("Shared library: [");
+        if (line.contains("(NEEDED)") && open >= 0)
+            out << QString::fromLatin1(line.mid(open + 17, line.lastIndexOf(']') - open - 17));
+    }
+    return out;
+}
+
 /// The most of `placed` (sorted by address) that fit in one stretch of `window` bytes.
 std::size_t mostWithin(const std::vector<Placed> &placed, qulonglong window)
 {
@@ -91,4 +111,26 @@ TEST(ModuleLayoutTest, TheStartUpFunctionsLieTogether)
     const std::size_t together = mostWithin(listed, total * 3 / 2);
     EXPECT_GT(together, listed.size() * 8 / 10) << together << " of " << listed.size() << " functions (" << total
                                                 << " bytes) lie within " << total * 3 / 2 << " bytes";
+}
+
+// Every library app.so names is loaded and relocated before the first frame: the archive, ZIP and
+// keyring libraries belong to the formats module, loaded on first use.
+TEST(ModuleLayoutTest, OnlyTheFormatsModuleNeedsTheArchiveZipAndKeyringLibraries)
+{
+    const QDir data(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../data")));
+    const QStringList app = neededBy(data.filePath(QStringLiteral("app.so")));
+    const QStringList formats = neededBy(data.filePath(QStringLiteral("formats.so")));
+    ASSERT_TRUE(app.contains(QStringLiteral("libQt6Core.so.6"))) << app.join(u' ').toStdString();
+    ASSERT_FALSE(formats.isEmpty()) << "no dynamic section read from formats.so";
+    for (const char *library : { "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so", "libqt6keychain.so" }) {
+        SCOPED_TRACE(library);
+        const auto named = [library](const QStringList &needed) {
+            return std::any_of(needed.begin(), needed.end(),
+                [library](const QString &name) { return name.startsWith(QString::fromLatin1(library)); });
+        };
+        EXPECT_FALSE(named(app)) << app.join(u' ').toStdString();
+        // Core5Compat comes with QuaZip; the others are named by the module itself.
+        if (QByteArrayView(library) != "libQt6Core5Compat.so")
+            EXPECT_TRUE(named(formats)) << formats.join(u' ').toStdString();
+    }
 }

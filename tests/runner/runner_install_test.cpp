@@ -64,9 +64,10 @@ TEST(RunnerInstallTest, InstallsTheProgramWithItsDataFolderADesktopEntryAndTheIc
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
 
     const QDir p(prefix.path());
-    for (const char *file : { "lib/zorvik/velmora", "lib/zorvik/data/app.so", "lib/zorvik/data/webview.so",
-             "share/icons/hicolor/128x128/apps/com.quillbyte.zorvik.png",
-             "share/applications/com.quillbyte.zorvik.desktop" })
+    for (const char *file :
+        { "lib/zorvik/velmora", "lib/zorvik/data/app.so", "lib/zorvik/data/webview.so", "lib/zorvik/data/media.so",
+            "lib/zorvik/data/formats.so", "share/icons/hicolor/128x128/apps/com.quillbyte.zorvik.png",
+            "share/applications/com.quillbyte.zorvik.desktop" })
         EXPECT_TRUE(QFile::exists(p.filePath(QString::fromLatin1(file)))) << file;
     const QFileInfo link(p.filePath(QStringLiteral("bin/velmora")));
     EXPECT_TRUE(link.isSymLink());
@@ -109,12 +110,13 @@ TEST(RunnerInstallTest, InstallsAnAppStreamDescriptionOfTheDesktopEntryInBothLan
     QFile file(p.filePath(QStringLiteral("share/metainfo/com.quillbyte.zorvik.metainfo.xml")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QString text = QString::fromUtf8(file.readAll());
-    for (const char *part : { "<id>com.quillbyte.zorvik</id>", "<name>Zorvik</name>",
-             "<name xml:lang=\"zh-CN\">Zorvik 学习</name>", "<summary xml:lang=\"zh-CN\">",
-             "<p xml:lang=\"zh-CN\">", "<project_license>", "<metadata_license>" })
+    for (const char *part :
+        { "<id>com.quillbyte.zorvik</id>", "<name>Zorvik</name>", "<name xml:lang=\"zh-CN\">Zorvik 学习</name>",
+            "<summary xml:lang=\"zh-CN\">", "<p xml:lang=\"zh-CN\">", "<project_license>", "<metadata_license>" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     // It launches the desktop entry that is installed beside it.
-    EXPECT_TRUE(text.contains(QStringLiteral("<launchable type=\"desktop-id\">com.quillbyte.zorvik.desktop</launchable>")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<launchable type=\"desktop-id\">com.quillbyte.zorvik.desktop</launchable>")));
     EXPECT_TRUE(QFile::exists(p.filePath(QStringLiteral("share/applications/com.quillbyte.zorvik.desktop"))));
 
     const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
@@ -166,7 +168,7 @@ TEST(RunnerInstallTest, TheDebianPackageNamesWhatItNeedsAndItsProgramStarts)
     const Ran unpacked = runTool(dpkgDeb, { QStringLiteral("-x"), deb, root.path() });
     ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output.toStdString();
     const QDir r(root.path());
-    for (const char *file : { "usr/lib/zorvik/velmora", "usr/lib/zorvik/data/app.so",
+    for (const char *file : { "usr/lib/zorvik/velmora", "usr/lib/zorvik/data/app.so", "usr/lib/zorvik/data/formats.so",
              "usr/share/applications/com.quillbyte.zorvik.desktop",
              "usr/share/metainfo/com.quillbyte.zorvik.metainfo.xml" })
         EXPECT_TRUE(QFile::exists(r.filePath(QString::fromLatin1(file)))) << file;

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,4 +109,32 @@ TEST(RunnerTest, TheOfflineVoiceIsNotLoadedByTheStart)
     }
     ASSERT_GE(log.indexOf(QStringLiteral("首帧耗时")), 0) << log.toStdString();
     EXPECT_LT(log.indexOf(QStringLiteral("Sherpa 绑定初始化")), 0) << log.toStdString();
+}
+
+// libarchive, QuaZip and QtKeychain (with libxml2, nettle, acl, Core5Compat ...) wait in the formats
+// module for the first archive or keyring request; a start with the file token store makes neither.
+TEST(RunnerTest, TheArchiveZipAndKeyringLibrariesAreNotLoadedByTheStart)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = offscreenEnv(home.path());
+    env.insert(QStringLiteral("ZORVIK_TOKEN_STORE"), QStringLiteral("file"));
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("window.png")));
+    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const RunnerResult run = runRunner(builtRunner(), {}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText.right(4000).toStdString();
+    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("window.png"))));
+
+    QStringList loaded;
+    const QRegularExpression file(QStringLiteral("\\bfile=(\\S+)"));
+    for (auto it = file.globalMatch(run.stderrText); it.hasNext();)
+        loaded << QFileInfo(it.next().captured(1)).fileName();
+    loaded.removeDuplicates();
+    ASSERT_TRUE(loaded.contains(QStringLiteral("app.so"))) << "the loader's trace lists what was mapped";
+    for (const char *library :
+        { "formats.so", "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so", "libqt6keychain.so" }) {
+        const bool mapped = std::any_of(loaded.begin(), loaded.end(),
+            [library](const QString &name) { return name.startsWith(QString::fromLatin1(library)); });
+        EXPECT_FALSE(mapped) << library << " among " << loaded.join(u' ').toStdString();
+    }
 }

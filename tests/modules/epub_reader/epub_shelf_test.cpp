@@ -3,9 +3,12 @@
 #include "design/icons.h"
 #include "framework/navigator.h"
 #include "support/file_dialog_driver.h"
+#include "support/log_capture.h"
+#include "support/missing_formats_module.h"
 #include "widgets/unified_app_bar.h"
 
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_card.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
@@ -194,6 +197,25 @@ TEST_F(EpubShelfTest, RefusedImportsSayWhyAndLeaveNothingInTheShelfFolder)
                                         QStringLiteral("fonts.epub")),
         QStringLiteral("书籍导入成功")));
     EXPECT_EQ(page->cards().size(), 1);
+}
+
+TEST_F(EpubShelfTest, WithoutTheFormatsModuleABookIsRefusedAndTheLogSaysWhy)
+{
+    EpubReaderPage *page = openShelf();
+    ASSERT_NE(page, nullptr);
+    const QString book = bookFile(EpubBuilder::sample(), QStringLiteral("sample.epub"));
+    const QDir shelfFolder(QDir(home).filePath(QStringLiteral("documents/epub_books")));
+    testsupport::MissingFormatsModule missing;
+    LogCapture log(EpubService::tag);
+
+    EXPECT_TRUE(importThroughButton(book, QStringLiteral("EPUB 文件解析失败")))
+        << toastMessages().join(u'|').toStdString();
+    EXPECT_EQ(log.countContaining(QStringLiteral("无法导入: 无法打开图书: 压缩包模块未能加载 (") + missing.path()), 1)
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_EQ(page->cards().size(), 0);
+    EXPECT_TRUE(shelfFolder.entryList(QDir::Files).isEmpty());
+    // The reader's own opening of a book fails the same way, without a crash.
+    EXPECT_THROW(EpubArchive::open(book), EpubError);
 }
 
 TEST_F(EpubShelfTest, ABookPastTheChapterBoundImportsAndSaysSoOnce)

@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-/// Writes ZIP archives through QuaZip (kept out of every other source file).
+/// Writes ZIP archives through QuaZip in the formats module (loaded on first use).
 namespace WordbookZipWriter {
 /// One entry: its name (stored as UTF-8) and its bytes.
 using Entry = QPair<QString, QByteArray>;

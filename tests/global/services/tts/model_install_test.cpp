@@ -1,6 +1,7 @@
 #include "tts_offline_fixture.h"
 
 #include "global/services/tts/model_archive.h"
+#include "support/missing_formats_module.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -368,4 +369,33 @@ TEST_F(ModelInstall, ExtractionLimitsAreCheckedBeforeWriting)
         EXPECT_LE(result.bytesWritten, c.limits.maxTotalBytes);
     }
     QFile::remove(archivePath);
+}
+
+TEST_F(ModelInstall, WithoutTheFormatsModuleAnInstallFailsAndSaysWhy)
+{
+    const QByteArray voice = modelArchive("vits-piper-ru_RU-irina-medium");
+    serveArchive("ru", voice);
+    const QString dir = service->modelDir("ru");
+    testsupport::MissingFormatsModule missing;
+
+    EXPECT_FALSE(runTask(service->downloadModel("ru"), 20000));
+    EXPECT_FALSE(hasOk("ru"));
+    EXPECT_TRUE(logged("解压失败: 无法打开压缩包: 解压模块未能加载")) << logs.join('\n').toStdString();
+    EXPECT_TRUE(filesUnder(dir).isEmpty());
+    expectIdle();
+
+    // Both forms of the archive are refused the same way, and nothing is written.
+    QDir().mkpath(dir);
+    const QString archivePath = QDir(dir).filePath("voice.tar.bz2");
+    QFile archive(archivePath);
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(voice);
+    archive.close();
+    for (const ModelArchiveResult &result :
+        { extractModelArchive(archivePath, dir), extractModelArchiveFromMemory(voice, dir) }) {
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.bytesWritten, 0);
+        EXPECT_TRUE(result.error.contains(missing.path())) << result.error.toStdString();
+    }
+    EXPECT_EQ(filesUnder(dir), QStringList{ "voice.tar.bz2" });
 }

@@ -5,6 +5,7 @@
 #include "framework/modal_layer.h"
 #include "modules/vocabulary/wordbook_words/wordbook_export_service.h"
 #include "modules/vocabulary/wordbook_words/wordbook_zip_writer.h"
+#include "support/missing_formats_module.h"
 #include "utils/app_file_open_service.h"
 #include "widgets/page_loading.h"
 
@@ -223,6 +224,28 @@ TEST_F(WordbookExportTest, AnUnwritableDocumentsFolderSaysSoAndLeavesNothing)
     EXPECT_FALSE(layer()->hasOpen());
     EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
     EXPECT_TRUE(service->lastArchivePath().isEmpty());
+}
+
+TEST_F(WordbookExportTest, WithoutTheFormatsModuleTheExportFailsAndLeavesNothing)
+{
+    answerPages(7);
+    testsupport::MissingFormatsModule missing;
+    LogCapture log;
+    auto exporting = service->exportWordbookToImages(QStringLiteral("b1"), info(QStringLiteral("词书")));
+    auto *preview = waitForDialog<WordbookExportPreviewDialog>();
+    ASSERT_NE(preview, nullptr);
+    preview->finish(true);
+    runTask(std::move(exporting));
+    const QStringList toasts = toastMessages();
+    EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString &t) { return t.startsWith("导出失败"); }))
+        << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.countContaining(QStringLiteral("压缩包创建失败: 压缩包模块未能加载 (") + missing.path()), 1)
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(layer()->hasOpen());
+    EXPECT_TRUE(filesUnder(fw::AppPaths::tempDir()).isEmpty());
+    EXPECT_TRUE(filesUnder(fw::AppPaths::documentsDir()).isEmpty());
+    EXPECT_TRUE(service->lastArchivePath().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 /// A page of 100 words named after `prefix` that always says there is a next page.
