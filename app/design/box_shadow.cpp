@@ -157,8 +157,10 @@ bool paintSliced(QPainter &painter, const QPointF &topLeft, const QPixmap &pixma
     const int xw[3] = { x.cut, x.removed + 1, pw - x.cut - 1 };
     const int ys[4] = { 0, y.cut, y.cut + 1, ph };
     const int yh[3] = { y.cut, y.removed + 1, ph - y.cut - 1 };
+    // The painter's own translation stays (a widget painted into its parent's picture carries an
+    // offset no transform call undoes): each piece's device rectangle is drawn at its logical place.
+    const QPointF shift(device.dx(), device.dy());
     painter.save();
-    painter.resetTransform();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     int ty = oy;
     for (int row = 0; row < 3; ++row) {
@@ -166,7 +168,7 @@ bool paintSliced(QPainter &painter, const QPointF &topLeft, const QPixmap &pixma
         for (int col = 0; col < 3; ++col) {
             const QRect source(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
             if (!source.isEmpty())
-                painter.drawPixmap(QRect(tx, ty, xw[col], yh[row]), pixmap, source);
+                painter.drawPixmap(QRectF(tx, ty, xw[col], yh[row]).translated(-shift), pixmap, source);
             tx += xw[col];
         }
         ty += yh[row];

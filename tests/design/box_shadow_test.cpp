@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,27 @@ int largestDifference(const QImage &a, const QImage &b)
         }
     return largest;
 }
+
+// A child that paints a card's shadow; grabbing its parent paints it through an offset painter.
+class ShadowCaster : public QWidget {
+public:
+    ShadowCaster(bool whole, QWidget *parent) : QWidget(parent), m_whole(whole) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QList<BoxShadow> shadow = { { QColor(15, 23, 42, 40), 24, { 0, 8 }, 0 } };
+        const QRectF card(40, 40, width() - 80, 80);
+        if (m_whole)
+            BoxShadowPainter::paintWhole(p, card, 16, shadow);
+        else
+            BoxShadowPainter::paint(p, card, 16, shadow);
+    }
+
+private:
+    bool m_whole;
+};
 
 } // namespace
 
@@ -78,6 +100,24 @@ TEST(BoxShadowTest, ACutShadowLooksExactlyLikeTheWholeOne)
         // Something was drawn: the shadow darkens the white below the card.
         EXPECT_LT(qRed(whole.pixel(QPointF(c.rect.center().x(), c.rect.bottom() + 4).toPoint() * c.dpr)), 255);
     }
+}
+
+// A widget painted into its parent's picture gets a painter whose offset no transform call
+// shows: the pieces must still land where the whole pixmap does.
+TEST(BoxShadowTest, ACutShadowInAChildWidgetLandsWhereTheWholeOneDoes)
+{
+    QImage shots[2];
+    for (const bool whole : { true, false }) {
+        QPixmapCache::clear();
+        QWidget parent;
+        parent.resize(900, 300);
+        parent.setAutoFillBackground(true);
+        auto *child = new ShadowCaster(whole, &parent);
+        child->setGeometry(37, 61, 800, 200);
+        shots[whole ? 0 : 1] = parent.grab().toImage();
+    }
+    EXPECT_EQ(largestDifference(shots[0], shots[1]), 0);
+    EXPECT_LT(qRed(shots[0].pixel(437, 61 + 120 + 6)), qRed(shots[0].pixel(437, 295)));
 }
 
 // The point of cutting: a window-wide card keeps a pixmap of a small part of its size; a small
