@@ -54,8 +54,9 @@ QString readString(const SpService *sp, const QString &key, const QString &fallb
     } catch (const std::exception &e) {
         if (wrongKind)
             *wrongKind = true;
-        LogUtils::printLog(tag, QStringLiteral("偏好 %1 类型不符, 使用默认值: %2").arg(key, QString::fromUtf8(e.what())),
-                           key, LogLevel::warn);
+        LogUtils::printLog(tag,
+            QStringLiteral("偏好 %1 类型不符, 使用默认值: %2").arg(key, QString::fromUtf8(e.what())), key,
+            LogLevel::warn);
         return fallback;
     }
 }
@@ -181,11 +182,13 @@ QColor ThemeService::getColorSchemePrimary(const QString &name)
 QList<BackgroundImageInfo> ThemeService::availableBackgroundImages()
 {
     return {
-        {QStringLiteral("scenery"), QStringLiteral("自然风景"), QStringLiteral("lib/assets/beijing/scenery_compressed.jpg")},
-        {QStringLiteral("city"), QStringLiteral("城市风光"), QStringLiteral("lib/assets/beijing/city_compressed.jpg")},
-        {QStringLiteral("architecture"), QStringLiteral("建筑景观"),
-         QStringLiteral("lib/assets/beijing/architecture_compressed.jpg")},
-        {QStringLiteral("art"), QStringLiteral("艺术风格"), QStringLiteral("lib/assets/beijing/art_compressed.jpg")},
+        { QStringLiteral("scenery"), QStringLiteral("自然风景"),
+            QStringLiteral("lib/assets/beijing/scenery_compressed.jpg") },
+        { QStringLiteral("city"), QStringLiteral("城市风光"),
+            QStringLiteral("lib/assets/beijing/city_compressed.jpg") },
+        { QStringLiteral("architecture"), QStringLiteral("建筑景观"),
+            QStringLiteral("lib/assets/beijing/architecture_compressed.jpg") },
+        { QStringLiteral("art"), QStringLiteral("艺术风格"), QStringLiteral("lib/assets/beijing/art_compressed.jpg") },
     };
 }
 
@@ -267,8 +270,8 @@ void ThemeService::onInit()
     try {
         loadSettings();
     } catch (const std::exception &e) {
-        LogUtils::printLog(tag, QStringLiteral("加载主题设置失败: %1").arg(QString::fromUtf8(e.what())), {},
-                           LogLevel::error);
+        LogUtils::printLog(
+            tag, QStringLiteral("加载主题设置失败: %1").arg(QString::fromUtf8(e.what())), {}, LogLevel::error);
     }
     m_lightTheme = lightTheme();
     m_darkTheme = darkTheme();
@@ -326,14 +329,15 @@ void ThemeService::loadCustomColors()
     const auto secondary = readColor(sp, keyCustomSecondary);
     const auto tertiary = readColor(sp, keyCustomTertiary);
     if (primary && secondary && tertiary)
-        customColorScheme.set({QColor::fromRgba(*primary), QColor::fromRgba(*secondary), QColor::fromRgba(*tertiary)});
+        customColorScheme.set(
+            { QColor::fromRgba(*primary), QColor::fromRgba(*secondary), QColor::fromRgba(*tertiary) });
 }
 
 void ThemeService::storeCustomColors()
 {
     SpService *sp = prefs();
     const QList<QColor> &colors = customColorScheme();
-    const QString keys[] = {keyCustomPrimary, keyCustomSecondary, keyCustomTertiary};
+    const QString keys[] = { keyCustomPrimary, keyCustomSecondary, keyCustomTertiary };
     for (qsizetype i = 0; i < colors.size() && i < 3; ++i)
         storeLater(sp, &SpService::setInt, keys[i], qint64(quint32(colors.at(i).rgba())));
 }
@@ -383,9 +387,9 @@ void ThemeService::setCustomColorScheme(const QList<QColor> &colors)
     QList<QColor> scheme;
     const bool complete = colors.size() >= 3 && colors.at(1).isValid() && colors.at(2).isValid();
     if (complete)
-        scheme = {first, colors.at(1).toRgb(), colors.at(2).toRgb()};
+        scheme = { first, colors.at(1).toRgb(), colors.at(2).toRgb() };
     else
-        scheme = {first, deriveSecondary(first), deriveTertiary(first)};
+        scheme = { first, deriveSecondary(first), deriveTertiary(first) };
     customColorScheme.set(scheme);
     storeCustomColors();
     themeColorScheme.set(schemeCustom);
@@ -447,8 +451,8 @@ bool ThemeService::setCustomBackgroundImage(const QString &filePath)
     QImageReader reader(filePath);
     reader.setDecideFormatFromContent(true);
     if (reader.read().isNull()) {
-        LogUtils::printLog(tag, QStringLiteral("背景图片无法读取: %1 (%2)").arg(filePath, reader.errorString()), {},
-                           LogLevel::warn);
+        LogUtils::printLog(
+            tag, QStringLiteral("背景图片无法读取: %1 (%2)").arg(filePath, reader.errorString()), {}, LogLevel::warn);
         return false;
     }
     setBackground(keepCopy(filePath), kindFile);
@@ -461,8 +465,8 @@ QString ThemeService::keepCopy(const QString &filePath)
     const QFileInfo source(filePath);
     if (source.absolutePath() == QDir(dir).absolutePath()) {
         // Already our copy (the picker writes into the folder): only the earlier one goes.
-        dropPreviousBackgroundCopy(customBackgroundImagePath(), backgroundImageType() == kindFile, dir,
-                                   source.absoluteFilePath());
+        dropPreviousBackgroundCopy(
+            customBackgroundImagePath(), backgroundImageType() == kindFile, dir, source.absoluteFilePath());
         return source.absoluteFilePath();
     }
     if (!QDir().mkpath(dir)) {
@@ -470,7 +474,12 @@ QString ThemeService::keepCopy(const QString &filePath)
         return filePath;
     }
     const QString suffix = source.suffix().isEmpty() ? QStringLiteral("img") : source.suffix().toLower();
-    const QString target = QStringLiteral("%1/custom_%2.%3").arg(dir).arg(fw::Clock::instance().nowMs()).arg(suffix);
+    // Two pictures chosen within one millisecond must not share a name: the copy onto the earlier
+    // one would fail and the background would point at the picked file itself.
+    const qint64 stamp = fw::Clock::instance().nowMs();
+    QString target = QStringLiteral("%1/custom_%2.%3").arg(dir).arg(stamp).arg(suffix);
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = QStringLiteral("%1/custom_%2_%3.%4").arg(dir).arg(stamp).arg(n).arg(suffix);
     if (!QFile::copy(filePath, target)) {
         LogUtils::printLog(tag, QStringLiteral("复制背景图片失败: %1").arg(filePath), {}, LogLevel::warn);
         return filePath;
@@ -489,10 +498,11 @@ QPixmap ThemeService::backgroundImage() const
     if (!useCustomBackground() || customBackgroundImagePath().isEmpty() || backgroundImageType() == kindNone)
         return {};
     const QString path = customBackgroundImagePath();
-    const QString source =
-        backgroundImageType() == kindAsset && !path.startsWith(QLatin1Char(':')) ? QStringLiteral(":/") + path : path;
+    const QString source
+        = backgroundImageType() == kindAsset && !path.startsWith(QLatin1Char(':')) ? QStringLiteral(":/") + path : path;
     const QFileInfo info(source);
-    const QString key = QStringLiteral("%1|%2|%3").arg(source).arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
+    const QString key
+        = QStringLiteral("%1|%2|%3").arg(source).arg(info.lastModified().toMSecsSinceEpoch()).arg(info.size());
     if (key == m_backgroundCacheKey)
         return m_backgroundCache;
     QImageReader reader(source);

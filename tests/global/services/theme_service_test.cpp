@@ -450,6 +450,24 @@ TEST_F(Backgrounds, ChosenFileIsCopiedUnderDocumentsAndShown)
     EXPECT_EQ(QDir(ThemeService::backgroundsDir()).entryList(QDir::Files).size(), 1);
 }
 
+// Two pictures chosen within one millisecond each get a copy of their own: the second is never
+// left pointing at the picked file, which the temporary folder loses.
+TEST_F(Backgrounds, TwoPicturesChosenInOneMillisecondEachGetTheirOwnCopy)
+{
+    fw::ScopedManualClock clock;
+    ThemeService &theme = startTheme();
+    ASSERT_TRUE(theme.setCustomBackgroundImage(writeImage(fw::AppPaths::tempDir() + "/one.png", Qt::red)));
+    const QString first = theme.customBackgroundImagePath();
+    const QString picked = writeImage(fw::AppPaths::tempDir() + "/two.png", Qt::blue);
+    ASSERT_TRUE(theme.setCustomBackgroundImage(picked));
+    const QString second = theme.customBackgroundImagePath();
+    EXPECT_NE(second, picked);
+    EXPECT_EQ(QFileInfo(second).absolutePath(), QDir(ThemeService::backgroundsDir()).absolutePath());
+    EXPECT_FALSE(QFile::exists(first));
+    QFile::remove(picked);
+    EXPECT_EQ(theme.backgroundImage().toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
 TEST_F(Backgrounds, GarbageFilesAreRefusedOrFallBackToNoImage)
 {
     ThemeService &theme = startTheme();
