@@ -24,6 +24,7 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
+                StartupPhases::noteOtherThreads();
                 std::fprintf(stderr, "velmora: first frame shown %lld ms after process start (cpu %lld ms)\n",
                     StartupPhases::msSinceProcessStart(), StartupPhases::cpuMs());
                 std::fprintf(stderr, "velmora: start-up phases (ms after process start): %s\n",

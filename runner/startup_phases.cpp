@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,35 @@ void noteKernelWork()
     note("page faults", usage.ru_minflt + usage.ru_majflt);
     if (getrusage(RUSAGE_THREAD, &usage) == 0)
         note("on this thread", usage.ru_minflt + usage.ru_majflt);
+}
+
+void noteOtherThreads()
+{
+    if (!enabled())
+        return;
+    // Processor time of every thread but this one, from the scheduler's nanosecond counts: the
+    // raster engine's pool threads fill large areas for the first frame.
+    const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    long long totalNs = 0;
+    int threads = 0;
+    if (DIR *tasks = opendir("/proc/self/task")) {
+        while (const dirent *entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == self)
+                continue;
+            const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+            if (FILE *stat = std::fopen(path.c_str(), "r")) {
+                long long ns = 0;
+                if (std::fscanf(stat, "%lld", &ns) == 1) {
+                    totalNs += ns;
+                    ++threads;
+                }
+                std::fclose(stat);
+            }
+        }
+        closedir(tasks);
+    }
+    note("other threads", threads);
+    note("their cpu", totalNs / 1'000'000);
 }
 
 void mark(const char *phase)

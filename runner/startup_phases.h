@@ -22,5 +22,7 @@ long long threadCpuMs();
 /// Notes the process's kernel time and page faults so far, and the faults of the calling thread
 /// (in a virtual machine a fault can cost tens of microseconds: they weigh in the wall clock).
 void noteKernelWork();
+/// Notes how many other threads run and their processor time in ms ("other threads", "their cpu").
+void noteOtherThreads();
 
 } // namespace StartupPhases
