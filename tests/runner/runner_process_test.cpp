@@ -326,7 +326,8 @@ TEST(RunnerProcessTest, StartUpTimingNamesEachPhaseInTheOrderItRanAndEndsCleanly
     // Wall-clock marks first, in the order they ran; then what the runner counted beside them.
     const QStringList marks = { QStringLiteral("main"), QStringLiteral("module"), QStringLiteral("application"),
         QStringLiteral("engine"), QStringLiteral("view"), QStringLiteral("drawn"), QStringLiteral("ui thread cpu"),
-        QStringLiteral("kernel cpu"), QStringLiteral("page faults"), QStringLiteral("on this thread") };
+        QStringLiteral("kernel cpu"), QStringLiteral("page faults"), QStringLiteral("on this thread"),
+        QStringLiteral("other threads"), QStringLiteral("their cpu") };
     ASSERT_EQ(names, marks) << phases.captured(1).toStdString();
     long long previous = 0;
     for (int at = 0; at <= 5; ++at) {
@@ -339,6 +340,9 @@ TEST(RunnerProcessTest, StartUpTimingNamesEachPhaseInTheOrderItRanAndEndsCleanly
     // The UI thread's faults are some of the process's.
     EXPECT_GT(figures.at(8), 0);
     EXPECT_LE(figures.at(9), figures.at(8));
+    // The session-bus thread of the title bar's colour-scheme watch at least runs beside the UI thread.
+    EXPECT_GE(figures.at(10), 1);
+    EXPECT_GE(figures.at(11), 0);
 }
 
 TEST(RunnerProcessTest, TheContentFillsTheWindowAfterEachResize)
