@@ -2,60 +2,29 @@
 
 #include "framework/platform/module_path.h"
 
-#include <QElapsedTimer>
-
-#include <mutex>
-
 namespace fw {
 
 namespace {
 
-struct MediaLoading {
-    bool tried = false;
-    MediaModule *module = nullptr;
-};
+ModuleSlot<MediaModule> g_media;
 
-std::mutex g_mediaLock;
-MediaLoading g_mediaLoading;
-
-MediaModule *loadMedia(const QString &path, QString *error)
+const ModuleSpec &mediaSpec()
 {
-    auto entry = reinterpret_cast<ZorvikMediaEntry>(openModuleEntry(path, ZORVIK_MEDIA_ENTRY, error));
-    if (!entry)
-        return nullptr;
-    MediaModule *module = entry(MediaModule::version);
-    if (!module)
-        *error = QStringLiteral("模块版本不符 (需要 %1): %2").arg(MediaModule::version).arg(path);
-    return module;
+    static const ModuleSpec spec{ QStringLiteral("MediaModule"), ZORVIK_MEDIA_ENTRY, MediaModule::version,
+        QStringLiteral("媒体模块已加载"), QStringLiteral("媒体模块不可用，使用静音播放器，不录音，不合成语音") };
+    return spec;
 }
 
 } // namespace
 
 MediaModule *MediaModule::instance()
 {
-    std::lock_guard<std::mutex> guard(g_mediaLock);
-    if (g_mediaLoading.tried)
-        return g_mediaLoading.module;
-    g_mediaLoading.tried = true;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const QString path = modulePath();
-    QString error;
-    g_mediaLoading.module = loadMedia(path, &error);
-    if (g_mediaLoading.module) {
-        moduleLog(QStringLiteral("MediaModule"),
-            QStringLiteral("媒体模块已加载: %1 (%2 ms)").arg(path).arg(elapsed.elapsed()), LogSeverity::info);
-    } else {
-        moduleLog(QStringLiteral("MediaModule"),
-            QStringLiteral("媒体模块不可用，使用静音播放器，不录音，不合成语音: ") + error, LogSeverity::warn);
-    }
-    return g_mediaLoading.module;
+    return g_media.instance(mediaSpec(), &modulePath);
 }
 
 MediaModule *MediaModule::loaded()
 {
-    std::lock_guard<std::mutex> guard(g_mediaLock);
-    return g_mediaLoading.module;
+    return g_media.loaded();
 }
 
 QString MediaModule::modulePath()
@@ -66,8 +35,7 @@ QString MediaModule::modulePath()
 
 void MediaModule::resetForTests()
 {
-    std::lock_guard<std::mutex> guard(g_mediaLock);
-    g_mediaLoading = MediaLoading{};
+    g_media.reset();
 }
 
 } // namespace fw

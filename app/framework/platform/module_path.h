@@ -2,7 +2,10 @@
 
 #include "framework/log_sink.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <mutex>
 
 namespace fw {
 
@@ -18,5 +21,63 @@ void *openModuleEntry(const QString &path, const char *entry, QString *error);
 /// A tagged line about a module, from any thread: modules are first asked for on worker threads
 /// too (speech, archives), and the line is written on the UI thread.
 void moduleLog(const QString &tag, const QString &message, LogSeverity level);
+
+/// What a module loaded on first use needs to be loaded once: its file, its entry and the texts
+/// of its two log lines ("<loaded>: <path> (N ms)", "<missing>: <why>").
+struct ModuleSpec {
+    QString tag;
+    const char *entry;
+    int version;
+    QString loaded;
+    QString missing;
+};
+
+/// Loads a module once for the process, from any thread; `Module` is the interface its entry
+/// (`Module *(*)(int version)`) hands out.
+template <typename Module> class ModuleSlot {
+public:
+    /// The module, loaded from `modulePath()` on the first call (logged either way); null when it
+    /// cannot be loaded.
+    Module *instance(const ModuleSpec &spec, QString (*modulePath)())
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_tried)
+            return m_module;
+        m_tried = true;
+        const QString path = modulePath();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QString error;
+        using Entry = Module *(*)(int);
+        if (auto entry = reinterpret_cast<Entry>(openModuleEntry(path, spec.entry, &error))) {
+            m_module = entry(spec.version);
+            if (!m_module)
+                error = QStringLiteral("模块版本不符 (需要 %1): %2").arg(spec.version).arg(path);
+        }
+        if (m_module)
+            moduleLog(spec.tag, QStringLiteral("%1: %2 (%3 ms)").arg(spec.loaded, path).arg(elapsed.elapsed()),
+                LogSeverity::info);
+        else
+            moduleLog(spec.tag, spec.missing + QStringLiteral(": ") + error, LogSeverity::warn);
+        return m_module;
+    }
+    Module *loaded()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_module;
+    }
+    /// Forgets the attempt; a module once loaded stays mapped.
+    void reset()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_tried = false;
+        m_module = nullptr;
+    }
+
+private:
+    std::mutex m_lock;
+    bool m_tried = false;
+    Module *m_module = nullptr;
+};
 
 } // namespace fw
