@@ -111,3 +111,73 @@ TEST(WrapLabel, ALayoutOfNestedBoxesAsksTheSameWidthsWithoutLayingOutAgain)
     for (WrapLabel *label : labels)
         EXPECT_LE(label->layoutsMade(), 2 + 4) << "a height change alone asks for nothing new";
 }
+
+// Word-wrapped rich text is measured on a document of the label's own: every answer must be the
+// one QLabel gives, for markup like the reading page's (a link per word, a line height, a font
+// size of its own) and simpler, with margins, an indent, a frame, a minimum width, contents
+// margins from a style sheet and each alignment, at the widths layouts ask for.
+TEST(WrapLabel, RichTextAnswersAreQLabelsOwn)
+{
+    QString words;
+    for (const QString &word : kParagraph.split(QLatin1Char(' ')))
+        words += QStringLiteral(
+            "<a href=\"w\" style=\"color:#334155; font-weight:600; text-decoration:underline;\">%1</a> ")
+                     .arg(word.toHtmlEscaped());
+    const QString article
+        = QStringLiteral("<div style=\"font-family:'Noto Sans','Noto Sans CJK SC'; font-size:18px; color:#334155; "
+                         "line-height:160%;\">%1</div>")
+              .arg(words);
+    const QString simple = QStringLiteral("<b>规则</b>：名词 <i>стол</i> 的复数是 <u>столы</u>。<br>") + kParagraph;
+    struct Case {
+        const char *name;
+        QString text;
+        std::function<void(QLabel &)> change;
+    };
+    const QList<Case> cases = {
+        { "article paragraph", article, {} },
+        { "simple markup", simple, {} },
+        { "rich text named", simple, [](QLabel &l) { l.setTextFormat(Qt::RichText); } },
+        { "margin and indent", article,
+            [](QLabel &l) {
+                l.setMargin(5);
+                l.setIndent(12);
+            } },
+        { "framed, indent from the frame", simple,
+            [](QLabel &l) {
+                l.setFrameStyle(QFrame::Box);
+                l.setLineWidth(2);
+            } },
+        { "centred", simple, [](QLabel &l) { l.setAlignment(Qt::AlignCenter); } },
+        { "right and bottom with indent", simple,
+            [](QLabel &l) {
+                l.setAlignment(Qt::AlignRight | Qt::AlignBottom);
+                l.setIndent(8);
+            } },
+        { "minimum width", simple, [](QLabel &l) { l.setMinimumWidth(300); } },
+        { "style sheet padding and border", article,
+            [](QLabel &l) { l.setStyleSheet(QStringLiteral("QLabel { padding: 10px; border: 1px solid #ccc; }")); } },
+        { "large font", simple,
+            [](QLabel &l) {
+                QFont f(QStringLiteral("Noto Sans CJK SC"));
+                f.setPixelSize(26);
+                l.setFont(f);
+            } },
+        { "one short line", QStringLiteral("<b>短</b>句"), {} },
+    };
+    const int widths[] = { 0, 40, 120, 333, 480, 900, QWIDGETSIZE_MAX };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WrapLabel label;
+        QLabel plain;
+        for (QLabel *l : { static_cast<QLabel *>(&label), &plain }) {
+            l->setText(c.text);
+            l->setWordWrap(true);
+            if (c.change)
+                c.change(*l);
+        }
+        EXPECT_EQ(label.sizeHint(), plain.sizeHint());
+        EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint());
+        for (int width : widths)
+            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+    }
+}
