@@ -1,5 +1,4 @@
 // The module's entry: app.so finds it with dlsym and takes the formats interface from it.
-#include "keyring.h"
 #include "tar_bz2_extract.h"
 #include "zip_archive.h"
 
@@ -29,12 +28,6 @@ public:
     bool writeZip(const QList<QPair<QString, QByteArray>> &entries, QByteArray *out, QString *error) override
     {
         return formats::writeZip(entries, out, error);
-    }
-
-    void askKeyring(KeyringOperation operation, const QString &service, const QString &key, const QString &data,
-        QObject *context, KeyringDone done) override
-    {
-        formats::askKeyring(operation, service, key, data, context, std::move(done));
     }
 };
 

@@ -213,17 +213,17 @@ QCoro::Task<bool> SecureTokenStore::writeBackend(QString token)
     co_return co_await writeKeychain(std::move(token));
 }
 
-QCoro::Task<fw::KeyringAnswer> SecureTokenStore::runJob(fw::FormatsModule::KeyringOperation operation, QString data)
+QCoro::Task<fw::KeyringAnswer> SecureTokenStore::runJob(fw::KeyringModule::Operation operation, QString data)
 {
-    fw::FormatsModule *formats = fw::FormatsModule::instance();
-    if (!formats) {
+    fw::KeyringModule *keyring = fw::KeyringModule::instance();
+    if (!keyring) {
         fw::KeyringAnswer unreachable;
-        unreachable.errorText = QStringLiteral("格式模块未能加载，无法连接系统钥匙串");
+        unreachable.errorText = QStringLiteral("钥匙串模块未能加载，无法连接系统钥匙串");
         co_return unreachable;
     }
     SharedCompletion<fw::KeyringAnswer> done;
     // A late answer of an abandoned request finds it settled.
-    formats->askKeyring(operation, kSecureTokenStoreService, kKey, data, this,
+    keyring->ask(operation, kSecureTokenStoreService, kKey, data, this,
         [done](const fw::KeyringAnswer &answer) mutable { done.complete(answer); });
     fw::Clock::instance().singleShot(keychainTimeoutMs, this, [done]() mutable {
         fw::KeyringAnswer timedOut;
@@ -237,7 +237,7 @@ QCoro::Task<fw::KeyringAnswer> SecureTokenStore::runJob(fw::FormatsModule::Keyri
 
 QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()
 {
-    auto reading = runJob(fw::FormatsModule::KeyringOperation::read);
+    auto reading = runJob(fw::KeyringModule::Operation::read);
     const fw::KeyringAnswer result = co_await std::move(reading);
     if (result.status == fw::KeyringAnswer::Status::ok)
         co_return result.data;
@@ -251,11 +251,11 @@ QCoro::Task<std::optional<QString>> SecureTokenStore::readKeychain()
 QCoro::Task<bool> SecureTokenStore::writeKeychain(QString token)
 {
     if (token.isEmpty()) {
-        auto removing = runJob(fw::FormatsModule::KeyringOperation::remove);
+        auto removing = runJob(fw::KeyringModule::Operation::remove);
         const fw::KeyringAnswer result = co_await std::move(removing);
         co_return result.status != fw::KeyringAnswer::Status::failed;
     }
-    auto writing = runJob(fw::FormatsModule::KeyringOperation::write, std::move(token));
+    auto writing = runJob(fw::KeyringModule::Operation::write, std::move(token));
     const fw::KeyringAnswer result = co_await std::move(writing);
     co_return result.status == fw::KeyringAnswer::Status::ok;
 }

@@ -5,7 +5,7 @@
 
 #include <QCoroTask>
 
-#include "framework/platform/formats_module.h"
+#include "framework/platform/keyring_module.h"
 #include "utils/shared_completion.h"
 
 #include <optional>
@@ -52,7 +52,7 @@ public:
 private:
     SecureTokenStore();
 
-    QCoro::Task<fw::KeyringAnswer> runJob(fw::FormatsModule::KeyringOperation operation, QString data = {});
+    QCoro::Task<fw::KeyringAnswer> runJob(fw::KeyringModule::Operation operation, QString data = {});
     QCoro::Task<std::optional<QString>> readKeychain();
     QCoro::Task<bool> writeKeychain(QString token);
     QCoro::Task<> pump();

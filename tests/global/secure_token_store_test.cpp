@@ -101,11 +101,11 @@ TEST_F(SecureTokenStoreTest, WithoutAReachableKeyringItFallsBackToTheFileInTime)
     qputenv("ZORVIK_TOKEN_STORE", "file");
 }
 
-TEST_F(SecureTokenStoreTest, WithoutTheFormatsModuleNoKeyringAnswersAndTheFileKeepsTheToken)
+TEST_F(SecureTokenStoreTest, WithoutTheKeyringModuleNoKeyringAnswersAndTheFileKeepsTheToken)
 {
     stop();
     qunsetenv("ZORVIK_TOKEN_STORE");
-    testsupport::MissingFormatsModule missing;
+    testsupport::MissingKeyringModule missing;
     LogCapture log(QStringLiteral("SecureTokenStore"));
     auto store = std::make_unique<SpService>();
     runTask(store->init());
@@ -116,7 +116,7 @@ TEST_F(SecureTokenStoreTest, WithoutTheFormatsModuleNoKeyringAnswersAndTheFileKe
     runTask(SecureTokenStore::instance().load(), 8000);
     EXPECT_LT(elapsed.elapsed(), 1000) << "no keyring time-out to wait for";
     EXPECT_EQ(SecureTokenStore::instance().backend(), SecureTokenStore::Backend::file);
-    EXPECT_EQ(log.countContaining(QStringLiteral("读取系统钥匙串失败: 格式模块未能加载")), 1)
+    EXPECT_EQ(log.countContaining(QStringLiteral("读取系统钥匙串失败: 钥匙串模块未能加载")), 1)
         << log.messages().join(u'\n').toStdString();
 
     SecureTokenStore::instance().setToken(QStringLiteral("no-module-token-000001"));

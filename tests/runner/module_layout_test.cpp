@@ -113,24 +113,40 @@ TEST(ModuleLayoutTest, TheStartUpFunctionsLieTogether)
                                                 << " bytes) lie within " << total * 3 / 2 << " bytes";
 }
 
-// Every library app.so names is loaded and relocated before the first frame: the archive, ZIP and
-// keyring libraries belong to the formats module, loaded on first use.
-TEST(ModuleLayoutTest, OnlyTheFormatsModuleNeedsTheArchiveZipAndKeyringLibraries)
+// Every library app.so names is loaded and relocated before the first frame: the archive and ZIP
+// libraries belong to the formats module, QtKeychain to the keyring module, each loaded on first use.
+TEST(ModuleLayoutTest, OnlyTheirModulesNeedTheArchiveZipAndKeyringLibraries)
 {
     const QDir data(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../data")));
     const QStringList app = neededBy(data.filePath(QStringLiteral("app.so")));
     const QStringList formats = neededBy(data.filePath(QStringLiteral("formats.so")));
+    const QStringList keyring = neededBy(data.filePath(QStringLiteral("keyring.so")));
     ASSERT_TRUE(app.contains(QStringLiteral("libQt6Core.so.6"))) << app.join(u' ').toStdString();
     ASSERT_FALSE(formats.isEmpty()) << "no dynamic section read from formats.so";
-    for (const char *library : { "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so", "libqt6keychain.so" }) {
-        SCOPED_TRACE(library);
-        const auto named = [library](const QStringList &needed) {
+    ASSERT_FALSE(keyring.isEmpty()) << "no dynamic section read from keyring.so";
+    struct Case {
+        const char *library;
+        const QStringList *owner; // null: comes with another library of its module
+    };
+    const Case cases[] = {
+        { "libarchive.so", &formats },
+        { "libquazip1-qt6.so", &formats },
+        { "libQt6Core5Compat.so", nullptr },
+        { "libqt6keychain.so", &keyring },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.library);
+        const auto named = [&c](const QStringList &needed) {
             return std::any_of(needed.begin(), needed.end(),
-                [library](const QString &name) { return name.startsWith(QString::fromLatin1(library)); });
+                [&c](const QString &name) { return name.startsWith(QString::fromLatin1(c.library)); });
         };
         EXPECT_FALSE(named(app)) << app.join(u' ').toStdString();
-        // Core5Compat comes with QuaZip; the others are named by the module itself.
-        if (QByteArrayView(library) != "libQt6Core5Compat.so")
-            EXPECT_TRUE(named(formats)) << formats.join(u' ').toStdString();
+        if (c.owner)
+            EXPECT_TRUE(named(*c.owner));
+        // The keyring's start must not bring the archive libraries, nor the other way round.
+        if (c.owner != &keyring)
+            EXPECT_FALSE(named(keyring)) << keyring.join(u' ').toStdString();
+        if (c.owner == &keyring)
+            EXPECT_FALSE(named(formats)) << formats.join(u' ').toStdString();
     }
 }

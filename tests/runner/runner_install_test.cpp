@@ -64,10 +64,10 @@ TEST(RunnerInstallTest, InstallsTheProgramWithItsDataFolderADesktopEntryAndTheIc
     ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
 
     const QDir p(prefix.path());
-    for (const char *file :
-        { "lib/zorvik/velmora", "lib/zorvik/data/app.so", "lib/zorvik/data/webview.so", "lib/zorvik/data/media.so",
-            "lib/zorvik/data/formats.so", "share/icons/hicolor/128x128/apps/com.quillbyte.zorvik.png",
-            "share/applications/com.quillbyte.zorvik.desktop" })
+    for (const char *file : { "lib/zorvik/velmora", "lib/zorvik/data/app.so", "lib/zorvik/data/webview.so",
+             "lib/zorvik/data/media.so", "lib/zorvik/data/formats.so", "lib/zorvik/data/keyring.so",
+             "share/icons/hicolor/128x128/apps/com.quillbyte.zorvik.png",
+             "share/applications/com.quillbyte.zorvik.desktop" })
         EXPECT_TRUE(QFile::exists(p.filePath(QString::fromLatin1(file)))) << file;
     const QFileInfo link(p.filePath(QStringLiteral("bin/velmora")));
     EXPECT_TRUE(link.isSymLink());
@@ -169,7 +169,7 @@ TEST(RunnerInstallTest, TheDebianPackageNamesWhatItNeedsAndItsProgramStarts)
     ASSERT_EQ(unpacked.exitCode, 0) << unpacked.output.toStdString();
     const QDir r(root.path());
     for (const char *file : { "usr/lib/zorvik/velmora", "usr/lib/zorvik/data/app.so", "usr/lib/zorvik/data/formats.so",
-             "usr/share/applications/com.quillbyte.zorvik.desktop",
+             "usr/lib/zorvik/data/keyring.so", "usr/share/applications/com.quillbyte.zorvik.desktop",
              "usr/share/metainfo/com.quillbyte.zorvik.metainfo.xml" })
         EXPECT_TRUE(QFile::exists(r.filePath(QString::fromLatin1(file)))) << file;
     QFile entry(r.filePath(QStringLiteral("usr/share/applications/com.quillbyte.zorvik.desktop")));

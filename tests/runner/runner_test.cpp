@@ -111,30 +111,52 @@ TEST(RunnerTest, TheOfflineVoiceIsNotLoadedByTheStart)
     EXPECT_LT(log.indexOf(QStringLiteral("Sherpa 绑定初始化")), 0) << log.toStdString();
 }
 
-// libarchive, QuaZip and QtKeychain (with libxml2, nettle, acl, Core5Compat ...) wait in the formats
-// module for the first archive or keyring request; a start with the file token store makes neither.
+// libarchive and QuaZip (with libxml2, nettle, acl, Core5Compat ...) wait in the formats module for
+// the first archive; QtKeychain waits in the keyring module for the first token request. A start
+// with the file token store maps neither; a start with the keyring maps QtKeychain alone.
 TEST(RunnerTest, TheArchiveZipAndKeyringLibrariesAreNotLoadedByTheStart)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = offscreenEnv(home.path());
-    env.insert(QStringLiteral("ZORVIK_TOKEN_STORE"), QStringLiteral("file"));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("window.png")));
-    env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    const RunnerResult run = runRunner(builtRunner(), {}, env);
-    ASSERT_EQ(run.exitCode, 0) << run.stderrText.right(4000).toStdString();
-    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("window.png"))));
+    struct Case {
+        const char *name;
+        const char *tokenStore; // null: the desktop keyring
+        QList<const char *> mapped;
+        QList<const char *> absent;
+    };
+    const QList<Case> cases = {
+        { "file token store", "file", {},
+            { "formats.so", "keyring.so", "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so",
+                "libqt6keychain.so" } },
+        { "keyring", nullptr, { "keyring.so", "libqt6keychain.so" },
+            { "formats.so", "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QProcessEnvironment env = offscreenEnv(home.path());
+        if (c.tokenStore)
+            env.insert(QStringLiteral("ZORVIK_TOKEN_STORE"), QString::fromLatin1(c.tokenStore));
+        else
+            env.remove(QStringLiteral("ZORVIK_TOKEN_STORE"));
+        env.insert(QStringLiteral("ZORVIK_SCREENSHOT"), home.filePath(QStringLiteral("window.png")));
+        env.insert(QStringLiteral("ZORVIK_SCREENSHOT_DELAY_MS"), QStringLiteral("300"));
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        const RunnerResult run = runRunner(builtRunner(), {}, env);
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText.right(4000).toStdString();
+        ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("window.png"))));
 
-    QStringList loaded;
-    const QRegularExpression file(QStringLiteral("\\bfile=(\\S+)"));
-    for (auto it = file.globalMatch(run.stderrText); it.hasNext();)
-        loaded << QFileInfo(it.next().captured(1)).fileName();
-    loaded.removeDuplicates();
-    ASSERT_TRUE(loaded.contains(QStringLiteral("app.so"))) << "the loader's trace lists what was mapped";
-    for (const char *library :
-        { "formats.so", "libarchive.so", "libquazip1-qt6.so", "libQt6Core5Compat.so", "libqt6keychain.so" }) {
-        const bool mapped = std::any_of(loaded.begin(), loaded.end(),
-            [library](const QString &name) { return name.startsWith(QString::fromLatin1(library)); });
-        EXPECT_FALSE(mapped) << library << " among " << loaded.join(u' ').toStdString();
+        QStringList loaded;
+        const QRegularExpression file(QStringLiteral("\\bfile=(\\S+)"));
+        for (auto it = file.globalMatch(run.stderrText); it.hasNext();)
+            loaded << QFileInfo(it.next().captured(1)).fileName();
+        loaded.removeDuplicates();
+        ASSERT_TRUE(loaded.contains(QStringLiteral("app.so"))) << "the loader's trace lists what was mapped";
+        const auto isMapped = [&loaded](const char *library) {
+            return std::any_of(loaded.begin(), loaded.end(),
+                [library](const QString &name) { return name.startsWith(QString::fromLatin1(library)); });
+        };
+        for (const char *library : c.mapped)
+            EXPECT_TRUE(isMapped(library)) << library << " among " << loaded.join(u' ').toStdString();
+        for (const char *library : c.absent)
+            EXPECT_FALSE(isMapped(library)) << library << " among " << loaded.join(u' ').toStdString();
     }
 }

@@ -11,7 +11,7 @@ ModuleSlot<FormatsModule> g_formats;
 const ModuleSpec &formatsSpec()
 {
     static const ModuleSpec spec{ QStringLiteral("FormatsModule"), ZORVIK_FORMATS_ENTRY, FormatsModule::version,
-        QStringLiteral("格式模块已加载"), QStringLiteral("格式模块不可用，无法解压或打包压缩包，不使用系统钥匙串") };
+        QStringLiteral("格式模块已加载"), QStringLiteral("格式模块不可用，无法解压或打包压缩包") };
     return spec;
 }
 

@@ -60,28 +60,16 @@ public:
     virtual ZipRead read(const QString &name, qint64 cap) = 0;
 };
 
-/// What the desktop keyring answered.
-struct KeyringAnswer {
-    enum class Status { ok, notFound, failed };
-    Status status = Status::failed;
-    QString errorText;
-    QString data;
-};
-
 /// What the formats module (formats.so beside app.so) gives the app: tar.bz2 unpacking
-/// (libarchive), ZIP reading and writing (QuaZip) and the desktop keyring (QtKeychain). None of
-/// them is needed for the first frame, so the module is loaded on first use and starting the app
-/// maps none of those libraries. Without it, archives cannot be opened or written and the keyring
-/// never answers; one log line says why.
+/// (libarchive) and ZIP reading and writing (QuaZip). Neither is needed for the first frame, so
+/// the module is loaded on first use and starting the app maps neither library. Without it,
+/// archives cannot be opened or written; one log line says why.
 ///
 /// ZORVIK_FORMATS_MODULE names another module file.
 class FormatsModule {
 public:
     /// Raised whenever this interface changes: a module of another version is refused.
-    static constexpr int version = 1;
-
-    enum class KeyringOperation { read, write, remove };
-    using KeyringDone = std::function<void(const KeyringAnswer &)>;
+    static constexpr int version = 2;
 
     virtual ~FormatsModule() = default;
 
@@ -99,12 +87,6 @@ public:
     /// A ZIP archive of `entries` (UTF-8 names, mode 644) in `*out`; false with the failed step
     /// and its code in `*error`.
     virtual bool writeZip(const QList<QPair<QString, QByteArray>> &entries, QByteArray *out, QString *error) = 0;
-
-    /// Starts one request for `key` of `service` (`data` is written by `write`). `done` runs once
-    /// on `context`'s thread, never after `context` is gone; a late answer may never come.
-    virtual void askKeyring(KeyringOperation operation, const QString &service, const QString &key, const QString &data,
-        QObject *context, KeyringDone done)
-        = 0;
 
     /// The module, loaded on the first call; null when it cannot be loaded (logged once).
     /// Thread-safe.

@@ -2,21 +2,21 @@
 
 #include <qt6keychain/keychain.h>
 
-namespace formats {
+namespace keyring {
 
 namespace {
 
-QKeychain::Job *jobFor(fw::FormatsModule::KeyringOperation operation, const QString &service, const QString &data)
+QKeychain::Job *jobFor(fw::KeyringModule::Operation operation, const QString &service, const QString &data)
 {
     switch (operation) {
-    case fw::FormatsModule::KeyringOperation::read:
+    case fw::KeyringModule::Operation::read:
         return new QKeychain::ReadPasswordJob(service);
-    case fw::FormatsModule::KeyringOperation::write: {
+    case fw::KeyringModule::Operation::write: {
         auto *job = new QKeychain::WritePasswordJob(service);
         job->setTextData(data);
         return job;
     }
-    case fw::FormatsModule::KeyringOperation::remove:
+    case fw::KeyringModule::Operation::remove:
         break;
     }
     return new QKeychain::DeletePasswordJob(service);
@@ -33,8 +33,8 @@ fw::KeyringAnswer::Status statusOf(QKeychain::Error error)
 
 } // namespace
 
-void askKeyring(fw::FormatsModule::KeyringOperation operation, const QString &service, const QString &key,
-    const QString &data, QObject *context, fw::FormatsModule::KeyringDone done)
+void ask(fw::KeyringModule::Operation operation, const QString &service, const QString &key, const QString &data,
+    QObject *context, fw::KeyringModule::Done done)
 {
     // The job deletes itself once it has answered.
     QKeychain::Job *job = jobFor(operation, service, data);
@@ -50,4 +50,4 @@ void askKeyring(fw::FormatsModule::KeyringOperation operation, const QString &se
     job->start();
 }
 
-} // namespace formats
+} // namespace keyring
