@@ -1,7 +1,15 @@
 #include "engine_module.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
 
 EngineModule EngineModule::load(const std::string &path)
 {
@@ -26,6 +34,7 @@ EngineModule EngineModule::load(const std::string &path)
         module.error = "velmora: cannot load the application module " + path + ": " + (why ? why : "unknown error");
         return module;
     }
+    dropRelocationTable(handle, path);
     auto entry = reinterpret_cast<ZorvikEngineTableEntry>(dlsym(handle, ZORVIK_ENGINE_TABLE_SYMBOL));
     if (!entry) {
         module.error
@@ -55,4 +64,56 @@ std::string EngineModule::checkTable(const ZorvikEngineTable *table, const std::
         || !table->report_handler_exception || !table->destroy)
         return "velmora: the engine table of " + path + " lacks an operation";
     return {};
+}
+
+namespace {
+
+/// The address range of the section `wanted` in the ELF file at `path`, or {0, 0}.
+std::pair<ElfW(Addr), ElfW(Xword)> sectionOf(const std::string &path, const char *wanted)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::pair<ElfW(Addr), ElfW(Xword)> found{};
+    ElfW(Ehdr) header{};
+    std::vector<ElfW(Shdr)> sections;
+    if (pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header)
+        && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_shentsize == sizeof(ElfW(Shdr))
+        && header.e_shnum > 0 && header.e_shnum < 4096 && header.e_shstrndx < header.e_shnum) {
+        sections.resize(header.e_shnum);
+        const ssize_t bytes = ssize_t(sections.size() * sizeof(ElfW(Shdr)));
+        if (pread(fd, sections.data(), size_t(bytes), off_t(header.e_shoff)) == bytes) {
+            const ElfW(Shdr) &names = sections[header.e_shstrndx];
+            std::vector<char> text(names.sh_size + 1, '\0');
+            if (names.sh_size < (1u << 20)
+                && pread(fd, text.data(), names.sh_size, off_t(names.sh_offset)) == ssize_t(names.sh_size)) {
+                for (const ElfW(Shdr) & section : sections)
+                    if (section.sh_name < names.sh_size && std::strcmp(text.data() + section.sh_name, wanted) == 0)
+                        found = { section.sh_addr, section.sh_size };
+            }
+        }
+    }
+    close(fd);
+    return found;
+}
+
+} // namespace
+
+std::size_t EngineModule::dropRelocationTable(void *handle, const std::string &path)
+{
+    // The module's relocations (1.6 MB of them) are read once, by the load that has just ended; the
+    // lazily bound calls have a table of their own. Their pages go back to the page cache instead
+    // of staying resident for the whole run.
+    link_map *map = nullptr;
+    if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return 0;
+    const auto [address, size] = sectionOf(path, ".rela.dyn");
+    if (size == 0)
+        return 0;
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (map->l_addr + address + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (map->l_addr + address + size) & ~(page - 1);
+    if (end <= start || madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED) != 0)
+        return 0;
+    return end - start;
 }

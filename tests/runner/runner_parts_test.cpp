@@ -13,8 +13,11 @@
 
 #include <QApplication>
 #include <QDBusVariant>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,8 +26,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <link.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 TEST(RunnerWindowGeometryTest, TheRectangleScalesWithTheDpiAndTruncates)
@@ -404,4 +410,77 @@ TEST(RunnerGeometryPrintTest, NamedWidgetsWhollyOnScreenArePrintedWhenTheyChange
     EXPECT_NE(GeometryPrint::fromEnvironment(&top), nullptr);
     qunsetenv("ZORVIK_PRINT_GEOMETRY");
     EXPECT_EQ(GeometryPrint::fromEnvironment(&top), nullptr) << "off unless asked for";
+}
+
+namespace {
+
+std::string loadedAppModule()
+{
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() >= 7 && name.compare(name.size() - 7, 7, "/app.so") == 0)
+                *static_cast<std::string *>(out) = name;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+/// How many of the pages of [start, start + length) this process has mapped in (pagemap's present bit).
+std::size_t presentPages(std::uintptr_t start, std::size_t length)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+    if (!pagemap.open(QIODevice::ReadOnly))
+        return 0;
+    std::size_t present = 0;
+    for (std::uintptr_t at = start; at < start + length; at += page) {
+        quint64 entry = 0;
+        if (!pagemap.seek(qint64(at / page * 8)) || pagemap.read(reinterpret_cast<char *>(&entry), 8) != 8)
+            return 0;
+        present += (entry >> 63) & 1;
+    }
+    return present;
+}
+
+} // namespace
+
+// The module's relocation table is read by its load only: the runner gives its pages back, and
+// they are no longer mapped in, while the module goes on working.
+TEST(RunnerEngineModuleTest, TheRelocationTableIsGivenBackAfterTheLoad)
+{
+    const std::string path = loadedAppModule();
+    ASSERT_FALSE(path.empty()) << "the test program links app.so";
+    void *handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    link_map *map = nullptr;
+    ASSERT_EQ(dlinfo(handle, RTLD_DI_LINKMAP, &map), 0);
+    // Read the table's range from the file, as the runner does, to look at its pages.
+    QProcess readelf;
+    readelf.start(
+        QStringLiteral("readelf"), { QStringLiteral("-S"), QStringLiteral("-W"), QString::fromStdString(path) });
+    ASSERT_TRUE(readelf.waitForFinished(10000));
+    const QRegularExpression row(QStringLiteral("\\.rela\\.dyn\\s+RELA\\s+([0-9a-f]+)\\s+[0-9a-f]+\\s+([0-9a-f]+)"));
+    const QRegularExpressionMatch match = row.match(QString::fromUtf8(readelf.readAllStandardOutput()));
+    ASSERT_TRUE(match.hasMatch());
+    const std::uintptr_t start = map->l_addr + match.captured(1).toULongLong(nullptr, 16);
+    const std::size_t length = match.captured(2).toULongLong(nullptr, 16);
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    ASSERT_GT(length, 64 * page) << "a module of this size has a large table";
+
+    // Touched once more, so that every page is mapped in before.
+    volatile unsigned char sum = 0;
+    for (std::size_t at = 0; at < length; at += page)
+        sum = sum + reinterpret_cast<const unsigned char *>(start)[at];
+    const std::size_t before = presentPages(start, length);
+    EXPECT_GE(before, length / page - 1);
+
+    const std::size_t given = EngineModule::dropRelocationTable(handle, path);
+    EXPECT_GE(given, length - 2 * page);
+    EXPECT_LE(presentPages(start, length), 2u) << "only the pages it shares with its neighbours stay";
+    // The module still answers: its lazily bound calls have a table of their own.
+    EXPECT_NE(dlsym(handle, ZORVIK_ENGINE_TABLE_SYMBOL), nullptr);
+    dlclose(handle);
 }
