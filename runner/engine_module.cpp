@@ -34,7 +34,6 @@ EngineModule EngineModule::load(const std::string &path)
         module.error = "velmora: cannot load the application module " + path + ": " + (why ? why : "unknown error");
         return module;
     }
-    dropRelocationTable(handle, path);
     auto entry = reinterpret_cast<ZorvikEngineTableEntry>(dlsym(handle, ZORVIK_ENGINE_TABLE_SYMBOL));
     if (!entry) {
         module.error
@@ -43,8 +42,10 @@ EngineModule EngineModule::load(const std::string &path)
     }
     const ZorvikEngineTable *table = entry(ZORVIK_ENGINE_TABLE_VERSION);
     module.error = checkTable(table, path);
-    if (module.error.empty())
+    if (module.error.empty()) {
         module.table = table;
+        dropRelocationTable(handle, path);
+    }
     return module;
 }
 
