@@ -82,6 +82,10 @@ QTextDocument &WrapLabel::measuringDocument() const
         frame.setMargin(0);
         document->rootFrame()->setFrameFormat(frame);
         m_measuring = std::move(document);
+        // Its layout holds the shaped text (tens of KB a paragraph): once the questions of this
+        // turn are answered, it goes. The answers stay remembered.
+        QMetaObject::invokeMethod(
+            const_cast<WrapLabel *>(this), [this] { m_measuring.reset(); }, Qt::QueuedConnection);
     }
     return *m_measuring;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -178,6 +179,10 @@ TEST(WrapLabel, RichTextAnswersAreQLabelsOwn)
         EXPECT_EQ(label.sizeHint(), plain.sizeHint());
         EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint());
         for (int width : widths)
+            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+        // The measuring document goes at the end of the turn; later questions make it again.
+        QCoreApplication::processEvents();
+        for (int width : { 77, 512, 1111 })
             EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
     }
 }
