@@ -262,6 +262,9 @@ TEST_F(HttpTest, RedirectOfAPostWith303BecomesAGetWithoutBody)
 TEST(ServerConfigTest, OwnServerIsDecidedOnSchemeHostAndPort)
 {
     const QString saved = Api::baseUrl;
+    // The speech servers at their built-in addresses (the test main points them at a closed port).
+    const QByteArray savedTts = qgetenv("ZORVIK_TTS_V2_BASE_URL");
+    qunsetenv("ZORVIK_TTS_V2_BASE_URL");
     Api::baseUrl = QStringLiteral("http://127.0.0.1:1234");
     struct Case {
         const char *url;
@@ -283,6 +286,7 @@ TEST(ServerConfigTest, OwnServerIsDecidedOnSchemeHostAndPort)
     for (const Case &c : cases)
         EXPECT_EQ(ServerConfig::isOwnServer(QUrl(QString::fromLatin1(c.url))), c.own) << c.url;
     Api::baseUrl = saved;
+    qputenv("ZORVIK_TTS_V2_BASE_URL", savedTts);
 }
 
 TEST_F(HttpTest, QueryValuesAreEncodedSoPlusAndAmpersandSurvive)

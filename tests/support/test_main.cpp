@@ -89,11 +89,11 @@ int main(int argc, char **argv)
     qputenv("ZORVIK_HOME", (base + "/zorvik").toUtf8());
     // Whatever a test or a program it starts writes to the temporary folder goes with the sandbox.
     qputenv("TMPDIR", (base + "/tmp").toUtf8());
-    // Views that analyse words on their own, and the radio's directory and region probes, never
-    // reach the real services from a test: a test that needs them points the address at its fake
-    // server.
-    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_RADIO_MIRRORS",
-             "ZORVIK_REGION_PROBE_URLS"})
+    // Views that analyse words on their own, the speech servers' checks, and the radio's directory
+    // and region probes never reach the real services from a test (a name lookup in a sandbox can
+    // outlast the test): a test that needs them points the address at its fake server.
+    for (const char *service : {"ZORVIK_MORPH_BASE_URL", "ZORVIK_STRESS_BASE_URL", "ZORVIK_TTS_BASE_URL",
+             "ZORVIK_TTS_V2_BASE_URL", "ZORVIK_RADIO_MIRRORS", "ZORVIK_REGION_PROBE_URLS"})
         if (qEnvironmentVariableIsEmpty(service))
             qputenv(service, testenv::unreachableBaseUrl);
     testenv::setSandboxRoot(base);

@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         DevPagesFixture::SetUp();
+        m_savedTts = qgetenv("ZORVIK_TTS_BASE_URL");
+        m_savedTtsV2 = qgetenv("ZORVIK_TTS_V2_BASE_URL");
         qputenv("ZORVIK_TTS_BASE_URL", edge.baseUrl().toUtf8());
         qputenv("ZORVIK_TTS_V2_BASE_URL", deadUrl().toUtf8());
         Api::baseUrl = deadUrl();
@@ -41,10 +43,12 @@ protected:
     void TearDown() override
     {
         DevPagesFixture::TearDown();
-        qunsetenv("ZORVIK_TTS_BASE_URL");
-        qunsetenv("ZORVIK_TTS_V2_BASE_URL");
+        // Back to the test main's unreachable addresses, never the real speech servers.
+        qputenv("ZORVIK_TTS_BASE_URL", m_savedTts);
+        qputenv("ZORVIK_TTS_V2_BASE_URL", m_savedTtsV2);
         Api::baseUrl = Api::defaultBaseUrl();
     }
+    QByteArray m_savedTts, m_savedTtsV2;
 
     void startSpeech()
     {
