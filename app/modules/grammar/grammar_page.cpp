@@ -52,7 +52,9 @@ GrammarPage::GrammarPage(QWidget *parent) : GrammarView(parent)
         QMetaObject::invokeMethod(
             this, [this] { placeFloatingButton(); }, Qt::QueuedConnection);
     });
-    rebuild();
+    // Built once the page has the size it is shown at (before its first frame): its subtitles are
+    // cut to the width, and a build at the constructor's size was thrown away by the first resize.
+    scheduleRebuild();
 }
 
 QWidget *GrammarPage::build()

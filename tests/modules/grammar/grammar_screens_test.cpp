@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -493,6 +494,41 @@ TEST_F(GrammarScreensTest, TestingAllGrammarRunsTheFiveQuestionSetWithOrWithoutA
 }
 
 // --- the whole way through ------------------------------------------------------------------------
+
+// The list is built once, at the size it is shown at, and before its first frame: that frame shows
+// every card at the window's width, and no build at the constructor's size is thrown away.
+TEST_F(GrammarScreensTest, TheListsFirstFrameShowsItsCardsBuiltOnceAtTheShownWidth)
+{
+    open();
+    registerController();
+    struct FirstPaint : QObject {
+        GrammarView *page = nullptr;
+        int cards = -1;
+        int builds = -1;
+        int width = -1;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (cards < 0 && event->type() == QEvent::Paint && page && watched->isWidgetType()
+                && (watched == page || page->isAncestorOf(static_cast<QWidget *>(watched)))) {
+                cards = int(page->findChildren<QWidget *>(QStringLiteral("grammarTopicCard")).size());
+                builds = page->builds();
+                width = page->width();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    push(QStringLiteral("/grammar"));
+    watch.page = qobject_cast<GrammarView *>(top());
+    ASSERT_NE(watch.page, nullptr);
+    testsupport::waitUntil([&] { return watch.cards >= 0; }, 3000);
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.cards, 5) << "the first frame shows every card";
+    EXPECT_EQ(watch.builds, 1);
+    EXPECT_EQ(watch.width, window->width());
+    testsupport::spinEvents(0);
+    EXPECT_EQ(watch.page->builds(), 1) << "and nothing builds it again after";
+}
 
 TEST_F(GrammarScreensTest, FromTheListThroughFilterAndSearchToTheDetailAndATest)
 {

@@ -120,6 +120,7 @@ void GrammarView::rebuild()
     setUpdatesEnabled(false);
     GK::clearLayout(m_layout);
     m_layout->addWidget(build());
+    ++m_builds;
     setUpdatesEnabled(true);
 }
 

@@ -32,6 +32,8 @@ public:
     /// Builds the page again now (tests and first paint).
     void rebuild();
     void scheduleRebuild();
+    /// How many times the page was built (tests and benchmarks).
+    int builds() const { return m_builds; }
 
 protected:
     virtual QWidget *build() = 0;
@@ -44,6 +46,7 @@ protected:
 private:
     QVBoxLayout *m_layout = nullptr;
     bool m_queued = false;
+    int m_builds = 0;
     ScreenClass m_class = ScreenClass::desktop;
 };
 
