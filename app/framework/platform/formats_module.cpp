@@ -8,18 +8,18 @@ namespace {
 
 ModuleSlot<FormatsModule> g_formats;
 
-const ModuleSpec &formatsSpec()
+const ModuleFacts &formatsFacts()
 {
-    static const ModuleSpec spec{ QStringLiteral("FormatsModule"), ZORVIK_FORMATS_ENTRY, FormatsModule::version,
+    static const ModuleFacts facts{ QStringLiteral("FormatsModule"), ZORVIK_FORMATS_ENTRY, FormatsModule::version,
         QStringLiteral("格式模块已加载"), QStringLiteral("格式模块不可用，无法解压或打包压缩包") };
-    return spec;
+    return facts;
 }
 
 } // namespace
 
 FormatsModule *FormatsModule::instance()
 {
-    return g_formats.instance(formatsSpec(), &modulePath);
+    return g_formats.instance(formatsFacts(), &modulePath);
 }
 
 FormatsModule *FormatsModule::loaded()

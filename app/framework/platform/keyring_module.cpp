@@ -8,18 +8,18 @@ namespace {
 
 ModuleSlot<KeyringModule> g_keyring;
 
-const ModuleSpec &keyringSpec()
+const ModuleFacts &keyringFacts()
 {
-    static const ModuleSpec spec{ QStringLiteral("KeyringModule"), ZORVIK_KEYRING_ENTRY, KeyringModule::version,
+    static const ModuleFacts facts{ QStringLiteral("KeyringModule"), ZORVIK_KEYRING_ENTRY, KeyringModule::version,
         QStringLiteral("钥匙串模块已加载"), QStringLiteral("钥匙串模块不可用，不使用系统钥匙串") };
-    return spec;
+    return facts;
 }
 
 } // namespace
 
 KeyringModule *KeyringModule::instance()
 {
-    return g_keyring.instance(keyringSpec(), &modulePath);
+    return g_keyring.instance(keyringFacts(), &modulePath);
 }
 
 KeyringModule *KeyringModule::loaded()

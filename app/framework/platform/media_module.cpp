@@ -8,18 +8,18 @@ namespace {
 
 ModuleSlot<MediaModule> g_media;
 
-const ModuleSpec &mediaSpec()
+const ModuleFacts &mediaFacts()
 {
-    static const ModuleSpec spec{ QStringLiteral("MediaModule"), ZORVIK_MEDIA_ENTRY, MediaModule::version,
+    static const ModuleFacts facts{ QStringLiteral("MediaModule"), ZORVIK_MEDIA_ENTRY, MediaModule::version,
         QStringLiteral("媒体模块已加载"), QStringLiteral("媒体模块不可用，使用静音播放器，不录音，不合成语音") };
-    return spec;
+    return facts;
 }
 
 } // namespace
 
 MediaModule *MediaModule::instance()
 {
-    return g_media.instance(mediaSpec(), &modulePath);
+    return g_media.instance(mediaFacts(), &modulePath);
 }
 
 MediaModule *MediaModule::loaded()

@@ -24,7 +24,7 @@ void moduleLog(const QString &tag, const QString &message, LogSeverity level);
 
 /// What a module loaded on first use needs to be loaded once: its file, its entry and the texts
 /// of its two log lines ("<loaded>: <path> (N ms)", "<missing>: <why>").
-struct ModuleSpec {
+struct ModuleFacts {
     QString tag;
     const char *entry;
     int version;
@@ -38,7 +38,7 @@ template <typename Module> class ModuleSlot {
 public:
     /// The module, loaded from `modulePath()` on the first call (logged either way); null when it
     /// cannot be loaded.
-    Module *instance(const ModuleSpec &spec, QString (*modulePath)())
+    Module *instance(const ModuleFacts &facts, QString (*modulePath)())
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_tried)
@@ -49,16 +49,16 @@ public:
         elapsed.start();
         QString error;
         using Entry = Module *(*)(int);
-        if (auto entry = reinterpret_cast<Entry>(openModuleEntry(path, spec.entry, &error))) {
-            m_module = entry(spec.version);
+        if (auto entry = reinterpret_cast<Entry>(openModuleEntry(path, facts.entry, &error))) {
+            m_module = entry(facts.version);
             if (!m_module)
-                error = QStringLiteral("模块版本不符 (需要 %1): %2").arg(spec.version).arg(path);
+                error = QStringLiteral("模块版本不符 (需要 %1): %2").arg(facts.version).arg(path);
         }
         if (m_module)
-            moduleLog(spec.tag, QStringLiteral("%1: %2 (%3 ms)").arg(spec.loaded, path).arg(elapsed.elapsed()),
+            moduleLog(facts.tag, QStringLiteral("%1: %2 (%3 ms)").arg(facts.loaded, path).arg(elapsed.elapsed()),
                 LogSeverity::info);
         else
-            moduleLog(spec.tag, spec.missing + QStringLiteral(": ") + error, LogSeverity::warn);
+            moduleLog(facts.tag, facts.missing + QStringLiteral(": ") + error, LogSeverity::warn);
         return m_module;
     }
     Module *loaded()
