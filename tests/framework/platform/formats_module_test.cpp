@@ -1,5 +1,6 @@
 #include "framework/log_sink.h"
 #include "framework/platform/formats_module.h"
+#include "module_loader_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,66 +12,18 @@
 
 namespace {
 
-struct FormatsLogLine {
-    QString message;
-    fw::LogSeverity level;
-};
-
-// Points the loader at `path` (empty: the module beside app.so) and collects its log lines; puts
-// both back afterwards.
-class FormatsModuleTest : public ::testing::Test {
+class FormatsModuleTest : public testsupport::ModuleLoaderFixture<fw::FormatsModule> {
 protected:
-    void useModule(const QString &path)
-    {
-        if (path.isEmpty())
-            qunsetenv("ZORVIK_FORMATS_MODULE");
-        else
-            qputenv("ZORVIK_FORMATS_MODULE", QFile::encodeName(path));
-        fw::FormatsModule::resetForTests();
-    }
-
-    void SetUp() override
-    {
-        fw::setTaggedLogWriter(
-            [this](const QString &tag, const QString &message, const QString &, fw::LogSeverity level) {
-                if (tag == QLatin1String("FormatsModule"))
-                    lines.push_back({ message, level });
-            });
-    }
-
-    void TearDown() override
-    {
-        fw::setTaggedLogWriter({});
-        useModule({});
-    }
-
-    std::vector<FormatsLogLine> lines;
+    FormatsModuleTest() : ModuleLoaderFixture("ZORVIK_FORMATS_MODULE", "FormatsModule") { }
 };
 
 TEST_F(FormatsModuleTest, AnUnusableModuleIsRefusedWithOneLogLineNamingWhy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString notALibrary = dir.filePath("formats.so");
-    QFile garbage(notALibrary);
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write("not an ELF file");
-    garbage.close();
-    Dl_info info{};
-    ASSERT_TRUE(::dladdr(reinterpret_cast<void *>(&fw::FormatsModule::instance), &info));
-    const QString appLibrary = QString::fromLocal8Bit(info.dli_fname);
-
-    struct Case {
-        const char *name;
-        QString path;
-        QString reason;
-    };
-    const Case cases[] = {
-        { "missing", dir.filePath("absent/formats.so"), QStringLiteral("找不到模块") },
-        { "not a library", notALibrary, QStringLiteral("模块加载失败") },
-        { "a library without the entry", appLibrary, QStringLiteral("模块不提供 zorvik_formats_module") },
-    };
-    for (const Case &c : cases) {
+    const auto cases = testsupport::unusableModules(dir, QStringLiteral("formats.so"),
+        QStringLiteral("zorvik_formats_module"), reinterpret_cast<const void *>(&fw::FormatsModule::instance));
+    for (const testsupport::UnusableModule &c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
         useModule(c.path);

@@ -4,6 +4,7 @@
 #include "framework/platform/media_module.h"
 #include "framework/platform/offline_tts_engine.h"
 #include "framework/platform/stream_player.h"
+#include "module_loader_fixture.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -17,67 +18,18 @@
 
 namespace {
 
-struct LogLine {
-    QString tag;
-    QString message;
-    fw::LogSeverity level;
-};
-
-// Points the loader at `path` (empty: the module beside app.so) and collects its log lines; puts
-// both back afterwards.
-class MediaModuleTest : public ::testing::Test {
+class MediaModuleTest : public testsupport::ModuleLoaderFixture<fw::MediaModule> {
 protected:
-    void useModule(const QString &path)
-    {
-        if (path.isEmpty())
-            qunsetenv("ZORVIK_MEDIA_MODULE");
-        else
-            qputenv("ZORVIK_MEDIA_MODULE", QFile::encodeName(path));
-        fw::MediaModule::resetForTests();
-    }
-
-    void SetUp() override
-    {
-        fw::setTaggedLogWriter(
-            [this](const QString &tag, const QString &message, const QString &, fw::LogSeverity level) {
-                if (tag == QLatin1String("MediaModule"))
-                    lines.push_back({ tag, message, level });
-            });
-    }
-
-    void TearDown() override
-    {
-        fw::setTaggedLogWriter({});
-        useModule({});
-    }
-
-    std::vector<LogLine> lines;
+    MediaModuleTest() : ModuleLoaderFixture("ZORVIK_MEDIA_MODULE", "MediaModule") { }
 };
 
 TEST_F(MediaModuleTest, AnUnusableModuleLeavesSilentFormsAndOneLogLine)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString notALibrary = dir.filePath("media.so");
-    QFile garbage(notALibrary);
-    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-    garbage.write("not an ELF file");
-    garbage.close();
-    Dl_info info{};
-    ASSERT_TRUE(::dladdr(reinterpret_cast<void *>(&fw::MediaModule::instance), &info));
-    const QString appLibrary = QString::fromLocal8Bit(info.dli_fname);
-
-    struct Case {
-        const char *name;
-        QString path;
-        QString reason;
-    };
-    const Case cases[] = {
-        { "missing", dir.filePath("absent/media.so"), QStringLiteral("找不到模块") },
-        { "not a library", notALibrary, QStringLiteral("模块加载失败") },
-        { "a library without the entry", appLibrary, QStringLiteral("模块不提供 zorvik_media_module") },
-    };
-    for (const Case &c : cases) {
+    const auto cases = testsupport::unusableModules(dir, QStringLiteral("media.so"),
+        QStringLiteral("zorvik_media_module"), reinterpret_cast<const void *>(&fw::MediaModule::instance));
+    for (const testsupport::UnusableModule &c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
         useModule(c.path);

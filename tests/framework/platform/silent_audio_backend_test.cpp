@@ -22,14 +22,14 @@ TEST(SilentAudioBackendTest, EstimatesDurationsFromHeaders)
     const QByteArray frames = samples::mp3(6000);
     const QByteArray tagged = samples::mp3(6000 + 10 + 990, 990);
     const Case cases[] = {
-        {"wav 500 ms", samples::wav(500), -1, 500},
-        {"wav 1 s at 8 kHz", samples::wav(1000, 8000), -1, 1000},
-        {"wav cut off: counts what is there", samples::wav(250, 16000, 1000), -1, 250},
-        {"mp3 48 kbit/s", frames, -1, 1000},
-        {"mp3 behind an ID3 tag", tagged, -1, 1000},
-        {"ogg estimated at 64 kbit/s", QByteArray("OggS") + QByteArray(7996, '\0'), -1, 1000},
-        {"not audio", QByteArray("<html>error</html>"), -1, 0},
-        {"empty", QByteArray(), -1, 0},
+        { "wav 500 ms", samples::wav(500), -1, 500 },
+        { "wav 1 s at 8 kHz", samples::wav(1000, 8000), -1, 1000 },
+        { "wav cut off: counts what is there", samples::wav(250, 16000, 1000), -1, 250 },
+        { "mp3 48 kbit/s", frames, -1, 1000 },
+        { "mp3 behind an ID3 tag", tagged, -1, 1000 },
+        { "ogg estimated at 64 kbit/s", QByteArray("OggS") + QByteArray(7996, '\0'), -1, 1000 },
+        { "not audio", QByteArray("<html>error</html>"), -1, 0 },
+        { "empty", QByteArray(), -1, 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
