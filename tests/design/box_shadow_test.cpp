@@ -1,6 +1,7 @@
 #include "design_fixture.h"
 
 #include "design/box_shadow.h"
+#include "support/images.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,20 +26,6 @@ QImage painted(const QSize &canvas, qreal dpr, const QRectF &rect, qreal radius,
     else
         BoxShadowPainter::paint(p, rect, radius, shadows);
     return image;
-}
-
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    return largest;
 }
 
 // A child that paints a card's shadow; grabbing its parent paints it through an offset painter.
@@ -96,7 +83,7 @@ TEST(BoxShadowTest, ACutShadowLooksExactlyLikeTheWholeOne)
         const QSize canvas(1000, 700);
         const QImage whole = painted(canvas, c.dpr, c.rect, c.radius, c.shadows, true, c.transform);
         const QImage cut = painted(canvas, c.dpr, c.rect, c.radius, c.shadows, false, c.transform);
-        EXPECT_EQ(largestDifference(whole, cut), 0);
+        EXPECT_EQ(testsupport::largestChannelDifference(whole, cut), 0);
         // Something was drawn: the shadow darkens the white below the card.
         EXPECT_LT(qRed(whole.pixel(QPointF(c.rect.center().x(), c.rect.bottom() + 4).toPoint() * c.dpr)), 255);
     }
@@ -116,7 +103,7 @@ TEST(BoxShadowTest, ACutShadowInAChildWidgetLandsWhereTheWholeOneDoes)
         child->setGeometry(37, 61, 800, 200);
         shots[whole ? 0 : 1] = parent.grab().toImage();
     }
-    EXPECT_EQ(largestDifference(shots[0], shots[1]), 0);
+    EXPECT_EQ(testsupport::largestChannelDifference(shots[0], shots[1]), 0);
     EXPECT_LT(qRed(shots[0].pixel(437, 61 + 120 + 6)), qRed(shots[0].pixel(437, 295)));
 }
 

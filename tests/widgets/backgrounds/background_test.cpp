@@ -164,21 +164,6 @@ TEST_F(BackgroundTest, ThePaintedBackgroundIsOpaqueInEveryLook)
     }
 }
 
-int largestChannelDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)) });
-        }
-    }
-    return largest;
-}
-
 // A page's first frame skips the window-sized pixmap. With an image the pixmap comes with the
 // second paint at the same look; the plain look never makes it for its own paints (3.7 MB held
 // for a window), only when a frosted panel asks for it. Every way of painting shows one picture.
@@ -194,28 +179,29 @@ TEST_F(BackgroundTest, TheFirstPaintAtALookDrawsDirectlyAndTheCachedPaintsMatchI
         EXPECT_EQ(background.generation(), 0u) << "no pixmap for the first paint";
         const QImage second = render(background);
         EXPECT_EQ(background.generation(), withImage ? 1u : 0u);
-        EXPECT_LE(largestChannelDifference(direct, second), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(direct, second), 2);
         render(background);
         EXPECT_EQ(background.generation(), withImage ? 1u : 0u) << "later paints make no new pixmap";
         const QImage forPanels = background.backgroundPixmap().toImage();
         EXPECT_EQ(background.generation(), 1u) << "a frosted panel gets the pixmap in either look";
-        EXPECT_LE(largestChannelDifference(direct, forPanels.convertToFormat(direct.format())), 2);
-        EXPECT_LE(largestChannelDifference(direct, render(background)), 2) << "painted from the pixmap";
+        EXPECT_LE(testsupport::largestChannelDifference(direct, forPanels.convertToFormat(direct.format())), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(direct, render(background)), 2) << "painted from the pixmap";
 
         background.resize(400, 240);
         const QImage wider = render(background);
         EXPECT_EQ(background.generation(), 1u) << "a new size paints directly first";
         render(background);
         EXPECT_EQ(background.generation(), withImage ? 2u : 1u);
-        EXPECT_LE(largestChannelDifference(wider, render(background)), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(wider, render(background)), 2);
 
         setDark(true);
         const QImage dark = render(background);
         EXPECT_EQ(background.generation(), withImage ? 2u : 1u) << "so does a new theme";
-        EXPECT_LE(largestChannelDifference(dark, render(background)), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(dark, render(background)), 2);
         EXPECT_EQ(background.generation(), withImage ? 3u : 1u);
-        EXPECT_LE(
-            largestChannelDifference(dark, background.backgroundPixmap().toImage().convertToFormat(dark.format())), 2);
+        EXPECT_LE(testsupport::largestChannelDifference(
+                      dark, background.backgroundPixmap().toImage().convertToFormat(dark.format())),
+            2);
         setDark(false);
     }
 }
