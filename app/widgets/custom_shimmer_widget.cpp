@@ -150,6 +150,8 @@ CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, 
 void CustomShimmerWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_view && !m_view->graphicsEffect())
+        m_view->setGraphicsEffect(new ShimmerEffect(this));
     m_ticker.start();
 }
 
@@ -157,6 +159,10 @@ void CustomShimmerWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_ticker.stop();
+    // An effect keeps the picture of its last frame in the pixmap cache: a skeleton that has made
+    // way for its content (a page-wide banner block is close to 1 MB) gives it back.
+    if (m_view)
+        m_view->setGraphicsEffect(nullptr);
 }
 
 #include "custom_shimmer_widget.moc"

@@ -7,11 +7,18 @@ namespace fw {
 namespace {
 LocalNotifications *g_layer = nullptr;
 
+const char unavailableText[] = "此平台不提供本地通知服务";
+
 [[noreturn]] void unavailable()
 {
-    throw std::runtime_error("此平台不提供本地通知服务");
+    throw std::runtime_error(unavailableText);
 }
 } // namespace
+
+QString LocalNotifications::unavailableReason() const
+{
+    return QString::fromUtf8(unavailableText);
+}
 
 void LocalNotifications::initialize()
 {

@@ -11,6 +11,9 @@ class LocalNotifications {
 public:
     virtual ~LocalNotifications() = default;
 
+    /// Why this platform offers no service; empty where it offers one. Asked before `initialize`,
+    /// so that a desktop without the service says so without unwinding an exception at every start.
+    virtual QString unavailableReason() const;
     /// Prepares the service. Throws std::runtime_error when the platform offers none.
     virtual void initialize();
     /// Shows one notification now. Throws when the service is unusable.

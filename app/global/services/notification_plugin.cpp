@@ -12,8 +12,14 @@ bool NotificationPlugin::ensureInitialized()
     if (m_initialized)
         return true;
     m_hasHandle = true;
+    fw::LocalNotifications &notifications = fw::LocalNotifications::instance();
+    if (const QString missing = notifications.unavailableReason(); !missing.isEmpty()) {
+        LogUtils::printLog(m_logTag, QStringLiteral("通知插件初始化失败: ") + missing, QStringLiteral("init-failed"),
+            LogLevel::warn);
+        return false;
+    }
     try {
-        fw::LocalNotifications::instance().initialize();
+        notifications.initialize();
         m_initialized = true;
         LogUtils::printLog(m_logTag, QStringLiteral("通知插件初始化成功"), QStringLiteral("init"));
     } catch (...) {

@@ -175,7 +175,7 @@ TEST_F(StudyReminderTest, DesktopWithoutNotificationServiceOnlyStoresTheSettings
 {
     useDesktopLayers();
     start();
-    EXPECT_EQ(log->countStartingWith(QStringLiteral("通知插件初始化失败: ")), 1);
+    EXPECT_EQ(log->countStartingWith(QStringLiteral("通知插件初始化失败: 此平台不提供本地通知服务")), 1);
     testsupport::runTask(service.setReminderEnabled(true));
     testsupport::runTask(service.setReminderTime(6, 30));
     testsupport::runTask(service.sendTestReminder());

@@ -24,6 +24,7 @@ public:
         int minute;
     };
 
+    QString unavailableReason() const override { return {}; }
     void initialize() override;
     void show(int id, const QString &title, const QString &body) override;
     void showDaily(int id, const QString &title, const QString &body, int hour, int minute) override;
