@@ -1,6 +1,7 @@
 #include "widgets/app_background.h"
 
 #include "design/design_tokens.h"
+#include "design/image_paint.h"
 #include "design/palette.h"
 #include "design/theme_watch.h"
 #include "global/services/theme_service.h"
@@ -205,10 +206,7 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
     if (m_look == Look::scaffold) {
         constexpr int k = softLayerReduction;
         const QImage &reduced = softLayer(size);
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(area, reduced, QRectF(0, 0, area.width() / k, area.height() / k));
-        painter.restore();
+        ImagePaint::drawSmoothlyScaled(painter, area, reduced, QRectF(0, 0, area.width() / k, area.height() / k));
         pattern.paintDetails(painter, area.size(), primary, secondary);
         return;
     }
