@@ -150,8 +150,7 @@ void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, cons
             duration = durationText(elapsed);
             level = elapsed > slowResponseMs ? LogLevel::error : LogLevel::debug;
         }
-        m_startTimes.remove(id);
-        m_requestOptions.remove(id);
+        _forget(id);
 
         const QString text = QStringLiteral("响应拦截 接口url: ") + httpinternal::maskedUrl(url)
             + QStringLiteral(",statusCode:")
@@ -163,8 +162,7 @@ void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, cons
             + QStringLiteral(" ,响应json数据: \n") + body;
         LogUtils::printLog(QStringLiteral("addResponseModifier"), text, QStringLiteral("NetResponse"), level, true);
     } catch (...) {
-        m_startTimes.remove(id);
-        m_requestOptions.remove(id);
+        _forget(id);
     }
 }
 
@@ -174,8 +172,7 @@ void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
     QString duration;
     if (start != m_startTimes.constEnd())
         duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
-    m_startTimes.remove(id);
-    m_requestOptions.remove(id);
+    _forget(id);
     LogUtils::printLog(httpinternal::tag,
         QStringLiteral("请求失败 接口url: ") + httpinternal::maskedUrl(url) + QStringLiteral(" ，错误: ") + error
             + duration,

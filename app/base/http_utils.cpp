@@ -215,6 +215,21 @@ void HttpUtils::_modifyRequest(quint64 id, HttpHeaders &headers)
     }
 }
 
+void HttpUtils::_forget(quint64 id)
+{
+    m_startTimes.remove(id);
+    m_pendingUrls.remove(id);
+    m_requestOptions.remove(id);
+}
+
+QStringList HttpUtils::pendingRequestUrls() const
+{
+    QStringList out;
+    for (const QUrl &url : m_pendingUrls)
+        out << httpinternal::maskedUrl(url);
+    return out;
+}
+
 QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
 {
     const bool otherBase = call.options && call.options->baseUrl && !call.options->baseUrl->isEmpty()
@@ -230,6 +245,7 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
         call.headers.append({onlyWriteLoggingHeader, QStringLiteral("true")});
     const quint64 id = m_nextRequestId++;
     _modifyRequest(id, call.headers);
+    m_pendingUrls.insert(id, requested);
 
     const QMap<QString, QString> device = co_await DeviceInfoUtils::instance().getDeviceInfoHeaders();
     // Every call has a time limit: a download the caller's or its own, a body kept in memory at most

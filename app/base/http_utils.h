@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -205,6 +206,8 @@ public:
     void setUtcOffsetProvider(std::function<int(const QDateTime &now)> provider) { m_utcOffset = std::move(provider); }
     /// Requests whose answer has not passed the response stage yet (start-time entries).
     int pendingRequestCount() const { return int(m_startTimes.size()); }
+    /// Where those requests went (masked as in the log), for a test to name what it left behind.
+    QStringList pendingRequestUrls() const;
 
     /// Who the identity headers name. Start-up installs the user manager as the source; without
     /// one the headers carry no session.
@@ -267,6 +270,8 @@ private:
     QCoro::Task<Hop> _hop(const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers,
                           std::optional<qint64> deadlineMs);
     void _modifyRequest(quint64 id, HttpHeaders &headers);
+    /// Drops what was kept of request `id` once its answer or failure is logged.
+    void _forget(quint64 id);
     void _logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex,
         const QString &loggedBody);
     void _logFailure(quint64 id, const QUrl &url, const QString &error);
@@ -304,6 +309,7 @@ private:
     int m_observer = 0;
     quint64 m_nextRequestId = 1;
     QHash<quint64, qint64> m_startTimes;
+    QHash<quint64, QUrl> m_pendingUrls;
     QHash<quint64, RequestOptions> m_requestOptions;
     std::function<QCoro::Task<bool>()> m_probe;
     std::function<int(const QDateTime &)> m_utcOffset;

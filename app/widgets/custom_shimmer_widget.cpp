@@ -56,22 +56,27 @@ public:
 protected:
     void draw(QPainter *painter) override
     {
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (source.isNull())
+        // The view is drawn into a picture of this frame only: QGraphicsEffect::sourcePixmap would
+        // keep a copy of every last frame in the pixmap cache (close to 1 MB for a banner block).
+        const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+        if (bounds.isEmpty())
             return;
-        QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const qreal dpr = image.devicePixelRatio();
-        const QSizeF logical(image.width() / dpr, image.height() / dpr);
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QImage image((bounds.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
         {
             QPainter p(&image);
+            p.translate(-bounds.topLeft());
+            drawSource(&p);
+            p.resetTransform();
             p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            p.fillRect(QRectF(QPointF(0, 0), logical),
-                       CustomShimmerWidget::sweepGradient(logical.width(), m_owner ? m_owner->value() : 0,
+            p.fillRect(QRectF(QPointF(0, 0), bounds.size()),
+                       CustomShimmerWidget::sweepGradient(bounds.width(), m_owner ? m_owner->value() : 0,
                                                           m_owner ? m_owner->baseColor() : QColor(),
                                                           m_owner ? m_owner->highlightColor() : QColor()));
         }
-        painter->drawImage(offset, image);
+        painter->drawImage(bounds.topLeft(), image);
     }
 
 private:
@@ -150,8 +155,6 @@ CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, 
 void CustomShimmerWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_view && !m_view->graphicsEffect())
-        m_view->setGraphicsEffect(new ShimmerEffect(this));
     m_ticker.start();
 }
 
@@ -159,10 +162,6 @@ void CustomShimmerWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_ticker.stop();
-    // An effect keeps the picture of its last frame in the pixmap cache: a skeleton that has made
-    // way for its content (a page-wide banner block is close to 1 MB) gives it back.
-    if (m_view)
-        m_view->setGraphicsEffect(nullptr);
 }
 
 #include "custom_shimmer_widget.moc"

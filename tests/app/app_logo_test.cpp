@@ -9,12 +9,14 @@
 #include "modules/splash/startup_optimizer.h"
 #include "modules/terms/terms_agreement_page.h"
 #include "modules/terms/views/terms_logo.h"
+#include "support/images.h"
 #include "support/test_env.h"
 #include "widgets/account/auth_logo.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QAbstractButton>
 #include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +176,44 @@ TEST_F(AppLogoTest, EveryPlaceShowsTheOneLogoAndTheOptimiserFindsItsImages)
     }
     setDark(false);
     EXPECT_TRUE(showsAppLogo(about->logo(), QRectF(about->logo()->rect()), 24));
+}
+
+// A fading logo fades as one layer: what shows is the whole logo blended over the page at the
+// opacity, not its shapes each blended on their own (its glyph would let the tile show through).
+TEST(AppLogoArtwork, AFadingLogoBlendsAsOneLayer)
+{
+    ASSERT_TRUE(AppLogo::isAvailable());
+    for (const qreal opacity : { 0.2, 0.5, 0.85 }) {
+        for (const qreal scale : { 1.0, 1.3 }) {
+            SCOPED_TRACE(QStringLiteral("opacity %1 scale %2").arg(opacity).arg(scale).toStdString());
+            const QRectF box(10, 10, 96, 96);
+            QImage faded(160, 160, QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::white);
+            {
+                QPainter p(&faded);
+                p.setOpacity(opacity);
+                p.scale(scale, scale);
+                AppLogo::paint(p, box, 24);
+            }
+            QImage layer(160, 160, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter p(&layer);
+                p.scale(scale, scale);
+                AppLogo::paint(p, box, 24);
+            }
+            QImage expected(160, 160, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            {
+                QPainter p(&expected);
+                p.setOpacity(opacity);
+                p.drawImage(0, 0, layer);
+            }
+            // Away from the rounded rim, where the layer's resampling may move an edge pixel.
+            const QRect middle = QRectF(box.topLeft() * scale, box.size() * scale).toRect().adjusted(20, 20, -20, -20);
+            EXPECT_LE(testsupport::largestChannelDifference(faded.copy(middle), expected.copy(middle)), 3);
+        }
+    }
 }
 
 } // namespace

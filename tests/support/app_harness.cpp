@@ -57,6 +57,7 @@ void AppHarness::TearDown()
         waitForHttpIdle(kLeftCallsEndMs);
     const int left = HttpUtils::instance().pendingRequestCount() - reported;
     const bool ended = left <= 0;
+    const QString where = HttpUtils::instance().pendingRequestUrls().join(QStringLiteral(", "));
     reported += std::max(left, 0);
     HttpUtils::instance().setConnectivityProbe({});
     while (!m_undoLast.empty()) {
@@ -66,7 +67,7 @@ void AppHarness::TearDown()
     }
     spinEvents(0);
     EXPECT_TRUE(ended) << left << " call(s) still in flight " << kLeftCallsEndMs
-                       << " ms after the test's servers were gone";
+                       << " ms after the test's servers were gone: " << where.toStdString();
 }
 
 void AppHarness::atTearDown(std::function<void()> step)

@@ -653,7 +653,11 @@ TEST_F(WordGamesPageTest, MatchPairsTakesItsColumnsFromTheWindowAndShadowsTurned
     EXPECT_GT(selectedGap.blue() - selectedGap.red(), plainGap.blue() - plainGap.red()) << "tinted with the primary";
     shot(QStringLiteral("match_pairs_selected_700_light"));
     click(mv->cardWidgets()[translation]);
-    ASSERT_TRUE(pump([&] { return sameColour(QColor(mv->cardLook(word).shadow.rgb()), WordGamesStyle::green()); }));
+    // Both cards of the pair turn green; the gap is read once the second one has too.
+    ASSERT_TRUE(pump([&] {
+        return sameColour(QColor(mv->cardLook(word).shadow.rgb()), WordGamesStyle::green())
+            && sameColour(QColor(mv->cardLook(translation).shadow.rgb()), WordGamesStyle::green());
+    }));
     EXPECT_GT(mv->cardLook(translation).shadow.alpha(), 0);
     const QColor matchedGap = belowCard(translation);
     EXPECT_GT(matchedGap.green() - matchedGap.red(), plainGap.green() - plainGap.red()) << "tinted green";

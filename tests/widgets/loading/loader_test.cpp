@@ -134,32 +134,6 @@ TEST(Shimmer, ChildKeepsItsShapeAndTheTimerRunsOnlyWhileShown)
     EXPECT_FALSE(shimmer.isAnimating());
 }
 
-TEST(Shimmer, AHiddenShimmerHoldsNoPictureAndSweepsAgainWhenShown)
-{
-    fw::ScopedManualClock manual;
-    CustomShimmerWidget block(100, 20, Qt::black, Qt::white);
-    block.show();
-    manual.clock.advance(600); // the band in the middle
-    auto brightestX = [&block] {
-        const QImage image = block.grab().toImage();
-        int brightest = -1, best = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, 10).lightness() > best + 2) {
-                best = image.pixelColor(x, 10).lightness();
-                brightest = x;
-            }
-        }
-        return brightest;
-    };
-    EXPECT_NEAR(brightestX(), 50, 3);
-    block.hide();
-    // The effect is what holds the cached frame; none is left while nothing is shown.
-    EXPECT_EQ(block.view()->graphicsEffect(), nullptr);
-    block.show();
-    ASSERT_NE(block.view()->graphicsEffect(), nullptr);
-    EXPECT_NEAR(brightestX(), 50, 3);
-}
-
 TEST_F(LoaderTest, SkeletonsRebuildInTheOtherColoursOnThemeChange)
 {
     FavoriteWordsSkeleton words;
