@@ -1,8 +1,8 @@
 #include "design/app_icon.h"
 
+#include "design/resource_bytes.h"
 #include "design/text_paint.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
@@ -18,29 +18,28 @@ namespace {
 
 const char *resourceOf(IconFont font)
 {
-    return font == IconFont::mdi ? ":/fonts/icons/materialdesignicons-webfont.woff"
-                                 : ":/fonts/icons/material-icons-round.woff";
+    return font == IconFont::mdi ? ":/fonts/icons/materialdesignicons-webfont.otf"
+                                 : ":/fonts/icons/material-icons-round.otf";
 }
 
 struct LoadedFont {
-    QByteArray data;
-    QString family;
+    QByteArray data; // over the embedded file: FreeType reads it in place
     QRawFont raw;
+    bool registered = false;
+    QString family;
 };
 
 // Loaded once; a missing resource leaves an invalid font, which paints nothing and says so once.
-const LoadedFont &loaded(IconFont font)
+// The build embeds the fonts as plain uncompressed sfnt files, so neither a copy nor an inflated
+// WOFF lands in the heap.
+LoadedFont &loaded(IconFont font)
 {
     static LoadedFont fonts[2];
     static bool tried[2] = { false, false };
     const int i = font == IconFont::mdi ? 1 : 0;
     if (!tried[i]) {
         tried[i] = true;
-        QFile file(QString::fromLatin1(resourceOf(font)));
-        if (file.open(QIODevice::ReadOnly))
-            fonts[i].data = file.readAll();
-        const int id = QFontDatabase::addApplicationFontFromData(fonts[i].data);
-        fonts[i].family = QFontDatabase::applicationFontFamilies(id).value(0);
+        fonts[i].data = resourceBytes(QString::fromLatin1(resourceOf(font)));
         fonts[i].raw = QRawFont(fonts[i].data, 24);
         if (!fonts[i].raw.isValid())
             std::fprintf(stderr, "AppIcon: icon font %s cannot be loaded\n", resourceOf(font));
@@ -116,7 +115,14 @@ QPainterPath AppIcon::outline(IconName icon, qreal size)
 
 QString AppIcon::family(IconFont font)
 {
-    return loaded(font).family;
+    // Painting needs only the raw font: the font database learns the family when text asks for it.
+    LoadedFont &f = loaded(font);
+    if (!f.registered) {
+        f.registered = true;
+        const int id = f.data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(f.data);
+        f.family = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    return f.family;
 }
 
 QPixmap AppIcon::pixmap(IconName icon, qreal size, const QColor &colour, qreal devicePixelRatio)

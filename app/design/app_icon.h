@@ -31,6 +31,7 @@ public:
     /// no such glyph.
     static QPainterPath outline(IconName icon, qreal size);
 
-    /// The family the font of `font` registers under (for tests and text that mixes icons).
+    /// The family the font of `font` registers under (for tests and text that mixes icons). The
+    /// first call registers it with the font database; painting never needs to.
     static QString family(IconFont font);
 };
