@@ -1,6 +1,7 @@
 #include "design/handwriting_fonts.h"
 
-#include <QFile>
+#include "design/resource_bytes.h"
+
 #include <QFont>
 #include <QFontDatabase>
 
@@ -36,8 +37,9 @@ QStringList HandwritingFonts::ensureRegistered()
         return failed;
     done = true;
     for (const HandwritingFace &face : handwritingFaces) {
-        QFile file(QStringLiteral(":/") + handwritingAsset(face.name));
-        if (!file.open(QIODevice::ReadOnly) || QFontDatabase::addApplicationFontFromData(file.readAll()) < 0) {
+        // The font database keeps the array: it points into the module's data, not into a copy.
+        const QByteArray data = resourceBytes(QStringLiteral(":/") + handwritingAsset(face.name));
+        if (data.isEmpty() || QFontDatabase::addApplicationFontFromData(data) < 0) {
             failed << QString::fromLatin1(face.name);
             continue;
         }

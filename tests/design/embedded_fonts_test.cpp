@@ -1,10 +1,12 @@
-// The icon fonts reach FreeType where the module maps them: no copy in the heap, and no WOFF for
-// FreeType to inflate into it.
+// The bundled fonts (icons and handwriting) reach FreeType where the module maps them: no copy in
+// the heap, and no WOFF for FreeType to inflate into it.
 #include "design/app_icon.h"
+#include "design/handwriting_fonts.h"
 #include "design/icons.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QMutex>
 #include <QRawFont>
 #include <QResource>
@@ -73,6 +75,16 @@ TEST(EmbeddedFonts, FreeTypeReadsEachFontInTheModuleItself)
             [] {
                 EXPECT_FALSE(AppIcon::outline(IconName("mdi-rocket", 0xF0463, IconFont::mdi), 24).isEmpty());
                 EXPECT_FALSE(AppIcon::family(IconFont::mdi).isEmpty());
+            } },
+        { ":/lib/assets/fonts/MarckScript-Regular.ttf",
+            [] {
+                EXPECT_TRUE(HandwritingFonts::ensureRegistered().isEmpty());
+                EXPECT_TRUE(QFontDatabase::hasFamily(HandwritingFonts::family(QStringLiteral("MarckScript"))));
+            } },
+        { ":/lib/assets/fonts/GreatVibes-Regular.ttf",
+            [] {
+                EXPECT_TRUE(HandwritingFonts::ensureRegistered().isEmpty());
+                EXPECT_TRUE(QFontDatabase::hasFamily(HandwritingFonts::family(QStringLiteral("GreatVibes"))));
             } },
     };
     for (const auto &c : cases) {

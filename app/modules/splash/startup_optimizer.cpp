@@ -1,14 +1,12 @@
 #include "modules/splash/startup_optimizer.h"
 
-#include "design/handwriting_fonts.h"
 #include "framework/async.h"
 #include "modules/splash/performance_config.h"
 #include "utils/log_utils.h"
 
-#include <QFile>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QResource>
 #include <QWindow>
 
 #include <exception>
@@ -23,12 +21,28 @@ QString fontAsset(const QString &name)
     return QStringLiteral("lib/assets/fonts/") + name + QStringLiteral("-Regular.ttf");
 }
 
-// Registers the bundled fonts with the font database, so the first page that uses one does not
-// wait for it.
+// Why the bundled file `asset` cannot be read, or empty when it can. Looks the file up without
+// reading it: its data would stay resident for nothing.
+QString unreadableBecause(const QString &asset)
+{
+    const QResource resource(QStringLiteral(":/") + asset);
+    if (!resource.isValid())
+        return asset + QStringLiteral(" is not in the asset bundle");
+    if (resource.uncompressedSize() <= 0)
+        return asset + QStringLiteral(" is empty");
+    return {};
+}
+
+// Checks that both font files are there. Registering them waits for the first page that draws
+// handwriting (HandwritingFonts::ensureRegistered), so the home keeps no font data for it.
 QCoro::Task<> preloadFonts()
 {
-    for (const QString &name : HandwritingFonts::ensureRegistered())
-        LogUtils::printLog(startupOptimizerTag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败"), name);
+    for (const QString &name : fontNames) {
+        const QString error = unreadableBecause(fontAsset(name));
+        if (!error.isEmpty())
+            LogUtils::printLog(
+                startupOptimizerTag, QStringLiteral("字体 ") + name + QStringLiteral(" 加载失败: ") + error, name);
+    }
     co_return;
 }
 

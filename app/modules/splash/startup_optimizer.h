@@ -7,8 +7,9 @@
 
 #include <vector>
 
-/// The one-time start-up work the splash starts in the background: the orientation rule, the
-/// warm-up of the bundled fonts and images, and the toolkit's image-cache limits. It runs once per
+/// The one-time start-up work the splash starts in the background: the orientation rule, a check
+/// that the bundled fonts are there (registered later, by the pages that draw them), the warm-up of
+/// the bundled images, and the toolkit's image-cache limits. It runs once per
 /// process; a run that failed runs again on the next call.
 class StartupOptimizer {
 public:
