@@ -4,6 +4,7 @@
 #include "design/app_logo.h"
 #include "design/app_theme.h"
 #include "design/design_tokens.h"
+#include "design/handwriting_fonts.h"
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "framework/clock.h"
@@ -148,6 +149,14 @@ void SplashPage::follow()
     const bool live = m_controller && fw::Container::instance().isRegistered<SplashController>();
     const qreal scale = live ? m_controller->logoScale.value() : 1.0;
     const qreal opacity = live ? m_controller->logoOpacity.value() : 1.0;
+    // The slogan is set in one of the bundled handwriting faces. They join the font database as
+    // the group starts to show, never for the first frame, and the slogan's font is chosen then:
+    // chosen before, it settled on the next installed family.
+    if (opacity > 0 && !m_sloganFontChosen) {
+        m_sloganFontChosen = true;
+        HandwritingFonts::ensureRegistered();
+        m_sloganFont = sloganFont();
+    }
     animateTo(m_scale, scale, easeMs, QEasingCurve::OutBack);
     animateTo(m_logoOpacity, opacity, easeMs, QEasingCurve::Linear);
     animateTo(m_nameOpacity, opacity, easeMs, QEasingCurve::OutCubic);

@@ -38,6 +38,8 @@ public:
     /// What the page paints now.
     qreal shownScale() const;
     qreal shownLogoOpacity() const;
+    /// The slogan's font as painted: its script face once the group has started to show.
+    QFont shownSloganFont() const { return m_sloganFont; }
     /// Where the logo card was last painted, in the page's coordinates (at full scale).
     QRectF logoRect() const;
     /// The rights line of the current year.
@@ -65,6 +67,7 @@ private:
     QRectF m_logoBox;
     QFont m_nameFont;
     QFont m_sloganFont;
+    bool m_sloganFontChosen = false;
     QFont m_footerFont;
     QVariantAnimation m_scale;
     QVariantAnimation m_logoOpacity;

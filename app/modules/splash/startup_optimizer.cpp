@@ -5,7 +5,6 @@
 #include "utils/log_utils.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QResource>
 #include <QWindow>
 
@@ -46,14 +45,15 @@ QCoro::Task<> preloadFonts()
     co_return;
 }
 
-// Decodes each bundled image once: the reader fills the toolkit's plugin and format caches.
+// Checks that both images are there, as the fonts. Decoding one here would load every image
+// format plugin of the toolkit (Qt asks each of them about a PNG) for a home that shows neither.
 QCoro::Task<> preloadImages()
 {
     for (const QString &path : StartupOptimizer::imageAssets()) {
-        QImageReader reader(QStringLiteral(":/") + path);
-        if (reader.read().isNull())
-            LogUtils::printLog(startupOptimizerTag,
-                QStringLiteral("图片 ") + path + QStringLiteral(" 预加载失败: ") + reader.errorString(), path);
+        const QString error = unreadableBecause(path);
+        if (!error.isEmpty())
+            LogUtils::printLog(
+                startupOptimizerTag, QStringLiteral("图片 ") + path + QStringLiteral(" 预加载失败: ") + error, path);
     }
     co_return;
 }

@@ -7,6 +7,7 @@
 #include "widgets/gradient_action_button.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -116,6 +117,14 @@ TEST_F(SplashFlowTest, TheGroupIsLeftOutUntilItFadesInAndThenShows)
     advance(manual.clock, pacedMs - 10);
     ASSERT_EQ(nav().currentRoute(), Routes::splash);
     EXPECT_GT(darkPixelsInTheMiddle(splash), 200) << "the logo and the name did not show once faded in";
+    // The slogan takes the bundled script face, registered as the group fades in, and that face
+    // draws every letter of it.
+    const QFont slogan = splash->shownSloganFont();
+    EXPECT_EQ(slogan.family(), QStringLiteral("Great Vibes"));
+    EXPECT_TRUE(slogan.italic());
+    const QFontMetricsF metrics(slogan);
+    for (const QChar ch : SplashPage::slogan)
+        EXPECT_TRUE(ch.isSpace() || metrics.inFont(ch)) << "U+" << std::hex << int(ch.unicode());
 }
 
 TEST_F(SplashFlowTest, BrowseModeStoresNothingSoTheNextStartShowsTheTermsAgain)

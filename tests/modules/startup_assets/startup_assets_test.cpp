@@ -1,5 +1,6 @@
-// The start-up step only looks the handwriting fonts up: reading or registering them would keep
-// their data for a home that never draws them.
+// The start-up step only looks its fonts and images up: reading, registering or decoding them
+// would keep their data, and the image plugins, for a home that never draws them. A program of its
+// own, so that no earlier test has registered a face or loaded a plugin.
 #include "design/handwriting_fonts.h"
 #include "modules/splash/startup_optimizer.h"
 #include "support/log_capture.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QResource>
 
@@ -25,7 +27,7 @@ namespace {
 
 const QString optimizerTag = QStringLiteral("StartupOptimizer");
 
-class StartupFontsTest : public ::testing::Test {
+class StartupAssetsTest : public ::testing::Test {
 protected:
     /// Runs the whole start-up step once more and waits for its background work.
     static void runStartupStep()
@@ -54,12 +56,13 @@ struct WithoutHandwritingFiles {
     ~WithoutHandwritingFiles() { restoreHandwritingFiles(); }
 };
 
-TEST_F(StartupFontsTest, TheStepFindsBothFilesAndRegistersNeitherFace)
+TEST_F(StartupAssetsTest, TheStepFindsBothFilesAndRegistersNeitherFace)
 {
     const QStringList families = { QStringLiteral("Marck Script"), QStringLiteral("Great Vibes") };
     for (const QString &family : families)
         ASSERT_FALSE(QFontDatabase::hasFamily(family))
-            << family.toStdString() << " was registered before the step: this test needs a process without it";
+            << family.toStdString() << " was registered before the step (this program must stay apart from "
+            << "the splash's tests, whose pages register the faces as they fade in)";
     LogCapture log(optimizerTag);
     runStartupStep();
     EXPECT_EQ(fontLines(log), QStringList());
@@ -72,7 +75,7 @@ TEST_F(StartupFontsTest, TheStepFindsBothFilesAndRegistersNeitherFace)
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
 }
 
-TEST_F(StartupFontsTest, AMissingFileIsLoggedWithItsNameAndWhy)
+TEST_F(StartupAssetsTest, AMissingFileIsLoggedWithItsNameAndWhy)
 {
     LogCapture log(optimizerTag);
     {
@@ -89,6 +92,24 @@ TEST_F(StartupFontsTest, AMissingFileIsLoggedWithItsNameAndWhy)
     log.clear();
     runStartupStep();
     EXPECT_EQ(fontLines(log), QStringList());
+}
+
+// Qt asks every image format plugin about a PNG it decodes: the step decodes nothing, so none is
+// loaded, and a missing image is logged as the fonts are.
+TEST_F(StartupAssetsTest, TheStepLoadsNoImagePlugin)
+{
+    const auto imagePlugins = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            return -1;
+        return int(maps.readAll().count("/imageformats/"));
+    };
+    ASSERT_EQ(imagePlugins(), 0) << "an image plugin was loaded before the step";
+    LogCapture log(optimizerTag);
+    runStartupStep();
+    EXPECT_EQ(imagePlugins(), 0);
+    for (const QString &message : log.messages(optimizerTag))
+        EXPECT_FALSE(message.startsWith(QStringLiteral("图片 "))) << message.toStdString();
 }
 
 } // namespace
