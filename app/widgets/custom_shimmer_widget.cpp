@@ -68,7 +68,12 @@ protected:
         {
             QPainter p(&image);
             p.translate(-bounds.topLeft());
-            drawSource(&p);
+            // The view and its children alone, as sourcePixmap renders them: drawSource into another
+            // painter would also fill the view's window background, corners and all.
+            if (QWidget *view = m_owner ? m_owner->view() : nullptr)
+                view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            else
+                drawSource(&p);
             p.resetTransform();
             p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
             p.fillRect(QRectF(QPointF(0, 0), bounds.size()),

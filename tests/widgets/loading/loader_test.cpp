@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPalette>
 
 namespace {
 
@@ -132,6 +133,30 @@ TEST(Shimmer, ChildKeepsItsShapeAndTheTimerRunsOnlyWhileShown)
     EXPECT_EQ(shimmer.sizeHint(), QSize(60, 30));
     shimmer.hide();
     EXPECT_FALSE(shimmer.isAnimating());
+}
+
+// A styled child keeps its own shape under the sweep: its rounded corners stay the page's, its
+// body takes the sweep's colours instead of its own.
+TEST(Shimmer, AStyledChildKeepsItsRoundedShapeAndTakesTheSweepsColours)
+{
+    fw::ScopedManualClock manual;
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page.setPalette(palette);
+    auto *block = new QWidget;
+    block->setFixedSize(200, 100);
+    block->setStyleSheet(QStringLiteral("background: #808080; border-radius: 24px;"));
+    auto *shimmer = new CustomShimmerWidget(block, QColor(255, 0, 0), QColor(255, 0, 0), &page);
+    shimmer->move(0, 0);
+    page.resize(200, 100);
+    page.show();
+    const QImage shot = page.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::white)) << "the corner is outside the rounded block";
+    const QColor body = shot.pixelColor(100, 50);
+    EXPECT_GT(body.red(), 200) << body.name().toStdString();
+    EXPECT_LT(body.green(), 60) << "the block's own grey shows through: " << body.name().toStdString();
 }
 
 TEST_F(LoaderTest, SkeletonsRebuildInTheOtherColoursOnThemeChange)
