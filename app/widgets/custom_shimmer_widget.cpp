@@ -13,15 +13,29 @@
 
 namespace {
 
-/// The default block: a 0xFFF7F7F7 shape.
+/// The kit's own block: an opaque shape of one colour, of a fixed size or filling its place.
 class ShimmerBlock : public QWidget {
     Q_OBJECT
 public:
-    ShimmerBlock(qreal w, qreal h, ShimmerShape shape)
-        : m_shape(shape)
+    ShimmerBlock(qreal w, qreal h, ShimmerShape shape, QColor colour = QColor(Palette::pageGrey))
+        : m_shape(shape), m_colour(colour)
     {
-        setFixedSize(int(std::round(w)), int(std::round(h)));
+        if (w > 0 && h > 0)
+            setFixedSize(int(std::round(w)), int(std::round(h)));
+        else
+            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    QPainterPath outline() const
+    {
+        QPainterPath path;
+        const QRectF r = rect();
+        if (m_shape.circle)
+            path.addEllipse(r);
+        else
+            path.addRoundedRect(r, m_shape.radius, m_shape.radius);
+        return path;
     }
 
 protected:
@@ -29,17 +43,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF r = rect();
-        if (m_shape.circle)
-            path.addEllipse(r);
-        else
-            path.addRoundedRect(r, m_shape.radius, m_shape.radius);
-        p.fillPath(path, QColor(Palette::pageGrey));
+        p.fillPath(outline(), m_colour);
     }
 
 private:
     ShimmerShape m_shape;
+    QColor m_colour;
 };
 
 /// Paints its widget through the sweep: the widget's pixels keep their alpha and take the
@@ -56,7 +65,19 @@ public:
 protected:
     void draw(QPainter *painter) override
     {
-        // The view is drawn into a picture of this frame only: QGraphicsEffect::sourcePixmap would
+        // A block of the kit is opaque inside its outline, so the sweep over it is the gradient
+        // painted on top within that outline: no picture of the frame is needed.
+        if (auto *block = m_owner ? qobject_cast<ShimmerBlock *>(m_owner->view()) : nullptr) {
+            drawSource(painter);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->fillPath(block->outline(),
+                CustomShimmerWidget::sweepGradient(block->width(), m_owner->value(), m_owner->baseColor(),
+                    m_owner->highlightColor()));
+            painter->restore();
+            return;
+        }
+        // Any other view is drawn into a picture of this frame only: QGraphicsEffect::sourcePixmap would
         // keep a copy of every last frame in the pixmap cache (close to 1 MB for a banner block).
         const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
         if (bounds.isEmpty())
@@ -150,6 +171,13 @@ QColor CustomShimmerWidget::skeletonBase(bool dark)
 QColor CustomShimmerWidget::skeletonHighlight(bool dark)
 {
     return dark ? withOpacity(Qt::white, 0.1) : withOpacity(QColor(Palette::grey500), 0.2);
+}
+
+CustomShimmerWidget *CustomShimmerWidget::fillingBlock(QColor colour, ShimmerShape shape, QColor baseColor,
+                                                       QColor highlightColor)
+{
+    auto *shimmer = new CustomShimmerWidget(new ShimmerBlock(0, 0, shape, colour), baseColor, highlightColor);
+    return shimmer;
 }
 
 CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape)

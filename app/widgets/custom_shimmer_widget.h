@@ -46,6 +46,8 @@ public:
     static QColor skeletonHighlight(bool dark);
     /// A default block in the skeletons' colours.
     static CustomShimmerWidget *skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape);
+    /// A block of `colour` in `shape` that fills the place it is given, under the sweep.
+    static CustomShimmerWidget *fillingBlock(QColor colour, ShimmerShape shape, QColor baseColor, QColor highlightColor);
 
     /// The gradient of the sweep at phase `v` for a view `width` wide.
     static QLinearGradient sweepGradient(qreal width, qreal v, const QColor &base, const QColor &highlight);

@@ -1,6 +1,7 @@
 #include "widgets/widget_fixture.h"
 
 #include "framework/clock.h"
+#include "support/images.h"
 #include "widgets/custom_loading.h"
 #include "widgets/custom_shimmer_widget.h"
 #include "widgets/favorite_category_skeleton.h"
@@ -10,7 +11,10 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -157,6 +161,55 @@ TEST(Shimmer, AStyledChildKeepsItsRoundedShapeAndTakesTheSweepsColours)
     const QColor body = shot.pixelColor(100, 50);
     EXPECT_GT(body.red(), 200) << body.name().toStdString();
     EXPECT_LT(body.green(), 60) << "the block's own grey shows through: " << body.name().toStdString();
+}
+
+// The kit's blocks take the sweep straight onto the screen, other views through a picture of
+// the frame: the two give the same pixels for the same shape (the antialiased rim aside).
+TEST(Shimmer, AKitBlockLooksAsAnyViewOfItsShapeDoes)
+{
+    fw::ScopedManualClock manual;
+    class SameShape : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 24, 24);
+            p.fillPath(path, QColor(0xE5, 0xE7, 0xEB));
+        }
+    };
+    const QColor base(0x6b, 0x72, 0x80, 26), highlight(0x6b, 0x72, 0x80, 51);
+    const auto shot = [](CustomShimmerWidget *shimmer) {
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        page.setPalette(palette);
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(shimmer);
+        page.resize(300, 120);
+        page.show();
+        return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto *other = new SameShape;
+    other->setAttribute(Qt::WA_TranslucentBackground);
+    auto *viaPicture = new CustomShimmerWidget(other, base, highlight);
+    auto *kitBlock = CustomShimmerWidget::fillingBlock(QColor(0xE5, 0xE7, 0xEB), ShimmerShape::rounded(24), base, highlight);
+    manual.clock.advance(450); // the band over the block's left part
+    const QImage throughPicture = shot(viaPicture);
+    const QImage direct = shot(kitBlock);
+    const QRect inner = throughPicture.rect().adjusted(26, 26, -26, -26);
+    EXPECT_LE(testsupport::largestChannelDifference(throughPicture.copy(inner), direct.copy(inner)), 1);
+    EXPECT_EQ(direct.pixelColor(1, 1), QColor(Qt::white)) << "outside the rounded corner";
+    // The band is somewhere on the block: the row is not one colour.
+    int lightest = 0, darkest = 255;
+    for (int x = 30; x < 270; ++x) {
+        lightest = std::max(lightest, direct.pixelColor(x, 60).lightness());
+        darkest = std::min(darkest, direct.pixelColor(x, 60).lightness());
+    }
+    EXPECT_GT(lightest - darkest, 2);
 }
 
 TEST_F(LoaderTest, SkeletonsRebuildInTheOtherColoursOnThemeChange)

@@ -33,11 +33,8 @@ HomeBannerSection::HomeBannerSection(FeedsController *controller, qreal aspectRa
     m_holder = new QWidget(this);
     m_stack = new QStackedLayout(m_holder);
     const bool dark = DesignTokens::isDark();
-    auto *block = new QWidget;
-    block->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;")
-                             .arg((dark ? QColor(Palette::darkCard) : QColor(Palette::grey200)).name()));
-    m_skeleton = new CustomShimmerWidget(block, CustomShimmerWidget::skeletonBase(dark),
-                                         CustomShimmerWidget::skeletonHighlight(dark));
+    m_skeleton = CustomShimmerWidget::fillingBlock(dark ? QColor(Palette::darkCard) : QColor(Palette::grey200),
+        ShimmerShape::rounded(24), CustomShimmerWidget::skeletonBase(dark), CustomShimmerWidget::skeletonHighlight(dark));
     m_stack->addWidget(m_skeleton);
     m_greeting = new GreetingCard(controller);
     m_stack->addWidget(m_greeting);
