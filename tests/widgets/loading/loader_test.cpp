@@ -139,16 +139,22 @@ TEST(Shimmer, ChildKeepsItsShapeAndTheTimerRunsOnlyWhileShown)
     EXPECT_FALSE(shimmer.isAnimating());
 }
 
+// A page whose background is plain white, to tell what a shimmer paints from what it leaves.
+void paintWhite(QWidget &page)
+{
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page.setPalette(palette);
+}
+
 // A styled child keeps its own shape under the sweep: its rounded corners stay the page's, its
 // body takes the sweep's colours instead of its own.
 TEST(Shimmer, AStyledChildKeepsItsRoundedShapeAndTakesTheSweepsColours)
 {
     fw::ScopedManualClock manual;
     QWidget page;
-    page.setAutoFillBackground(true);
-    QPalette palette = page.palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    page.setPalette(palette);
+    paintWhite(page);
     auto *block = new QWidget;
     block->setFixedSize(200, 100);
     block->setStyleSheet(QStringLiteral("background: #808080; border-radius: 24px;"));
@@ -182,10 +188,7 @@ TEST(Shimmer, AKitBlockLooksAsAnyViewOfItsShapeDoes)
     const QColor base(0x6b, 0x72, 0x80, 26), highlight(0x6b, 0x72, 0x80, 51);
     const auto shot = [](CustomShimmerWidget *shimmer) {
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        page.setPalette(palette);
+        paintWhite(page);
         auto *layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(shimmer);
