@@ -142,11 +142,11 @@ void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, cons
     const Exchange &ex, const QString &body)
 {
     try {
-        const auto start = m_startTimes.constFind(id);
+        const auto start = m_pending.constFind(id);
         QString duration;
         LogLevel level = LogLevel::debug;
-        if (start != m_startTimes.constEnd()) {
-            const qint64 elapsed = fw::Clock::instance().nowMs() - *start;
+        if (start != m_pending.constEnd()) {
+            const qint64 elapsed = fw::Clock::instance().nowMs() - start->startMs;
             duration = durationText(elapsed);
             level = elapsed > slowResponseMs ? LogLevel::error : LogLevel::debug;
         }
@@ -168,10 +168,10 @@ void HttpUtils::_logResponse(quint64 id, const Call &call, const QUrl &url, cons
 
 void HttpUtils::_logFailure(quint64 id, const QUrl &url, const QString &error)
 {
-    const auto start = m_startTimes.constFind(id);
+    const auto start = m_pending.constFind(id);
     QString duration;
-    if (start != m_startTimes.constEnd())
-        duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - *start);
+    if (start != m_pending.constEnd())
+        duration = QStringLiteral(" ，") + durationText(fw::Clock::instance().nowMs() - start->startMs);
     _forget(id);
     LogUtils::printLog(httpinternal::tag,
         QStringLiteral("请求失败 接口url: ") + httpinternal::maskedUrl(url) + QStringLiteral(" ，错误: ") + error

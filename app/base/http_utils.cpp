@@ -204,9 +204,9 @@ HttpHeaders HttpUtils::commonHeaders(const QUrl &target, const QMap<QString, QSt
     return h;
 }
 
-void HttpUtils::_modifyRequest(quint64 id, HttpHeaders &headers)
+void HttpUtils::_modifyRequest(quint64 id, const QUrl &url, HttpHeaders &headers)
 {
-    m_startTimes.insert(id, fw::Clock::instance().nowMs());
+    m_pending.insert(id, Pending{ fw::Clock::instance().nowMs(), url });
     if (const std::optional<QString> marker = httpinternal::headerValue(headers, onlyWriteLoggingHeader)) {
         RequestOptions options;
         options.onlyWriteLogging = *marker != QLatin1String("false");
@@ -217,16 +217,15 @@ void HttpUtils::_modifyRequest(quint64 id, HttpHeaders &headers)
 
 void HttpUtils::_forget(quint64 id)
 {
-    m_startTimes.remove(id);
-    m_pendingUrls.remove(id);
+    m_pending.remove(id);
     m_requestOptions.remove(id);
 }
 
 QStringList HttpUtils::pendingRequestUrls() const
 {
     QStringList out;
-    for (const QUrl &url : m_pendingUrls)
-        out << httpinternal::maskedUrl(url);
+    for (const Pending &pending : m_pending)
+        out << httpinternal::maskedUrl(pending.url);
     return out;
 }
 
@@ -244,8 +243,7 @@ QCoro::Task<HttpUtils::Exchange> HttpUtils::_send(Call call)
     if (call.options && call.options->onlyWriteLogging)
         call.headers.append({onlyWriteLoggingHeader, QStringLiteral("true")});
     const quint64 id = m_nextRequestId++;
-    _modifyRequest(id, call.headers);
-    m_pendingUrls.insert(id, requested);
+    _modifyRequest(id, requested, call.headers);
 
     const QMap<QString, QString> device = co_await DeviceInfoUtils::instance().getDeviceInfoHeaders();
     // Every call has a time limit: a download the caller's or its own, a body kept in memory at most

@@ -205,7 +205,7 @@ public:
     /// Replaces the local UTC offset (seconds) used for "timezone"; empty restores the system's.
     void setUtcOffsetProvider(std::function<int(const QDateTime &now)> provider) { m_utcOffset = std::move(provider); }
     /// Requests whose answer has not passed the response stage yet (start-time entries).
-    int pendingRequestCount() const { return int(m_startTimes.size()); }
+    int pendingRequestCount() const { return int(m_pending.size()); }
     /// Where those requests went (masked as in the log), for a test to name what it left behind.
     QStringList pendingRequestUrls() const;
 
@@ -269,7 +269,7 @@ private:
     QCoro::Task<Exchange> _send(Call call);
     QCoro::Task<Hop> _hop(const Call &call, QUrl url, QByteArray method, bool withBody, HttpHeaders headers,
                           std::optional<qint64> deadlineMs);
-    void _modifyRequest(quint64 id, HttpHeaders &headers);
+    void _modifyRequest(quint64 id, const QUrl &url, HttpHeaders &headers);
     /// Drops what was kept of request `id` once its answer or failure is logged.
     void _forget(quint64 id);
     void _logResponse(quint64 id, const Call &call, const QUrl &url, const HttpHeaders &sent, const Exchange &ex,
@@ -308,8 +308,12 @@ private:
     BodyLimits m_bodyLimits;
     int m_observer = 0;
     quint64 m_nextRequestId = 1;
-    QHash<quint64, qint64> m_startTimes;
-    QHash<quint64, QUrl> m_pendingUrls;
+    /// A request whose answer has not been logged yet: when it started and where it went.
+    struct Pending {
+        qint64 startMs = 0;
+        QUrl url;
+    };
+    QHash<quint64, Pending> m_pending;
     QHash<quint64, RequestOptions> m_requestOptions;
     std::function<QCoro::Task<bool>()> m_probe;
     std::function<int(const QDateTime &)> m_utcOffset;

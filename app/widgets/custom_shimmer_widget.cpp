@@ -176,8 +176,7 @@ QColor CustomShimmerWidget::skeletonHighlight(bool dark)
 CustomShimmerWidget *CustomShimmerWidget::fillingBlock(QColor colour, ShimmerShape shape, QColor baseColor,
                                                        QColor highlightColor)
 {
-    auto *shimmer = new CustomShimmerWidget(new ShimmerBlock(0, 0, shape, colour), baseColor, highlightColor);
-    return shimmer;
+    return new CustomShimmerWidget(new ShimmerBlock(0, 0, shape, colour), baseColor, highlightColor);
 }
 
 CustomShimmerWidget *CustomShimmerWidget::skeletonBlock(bool dark, qreal width, qreal height, ShimmerShape shape)

@@ -38,7 +38,7 @@ def make_tables(count, seed=1):
 
 
 def make_sfnt(flavor, tables, search):
-    """An sfnt laid out as the OpenType spec has it: header, sorted records, padded tables."""
+    """An sfnt laid out as OpenType lays one out: header, sorted records, padded tables."""
     search_range, entry_selector, range_shift = search
     out = struct.pack(">IHHHH", flavor, len(tables), search_range, entry_selector, range_shift)
     offset = 12 + 16 * len(tables)
@@ -102,7 +102,7 @@ class WoffToSfntTest(unittest.TestCase):
         return result.returncode, result.stderr, out
 
     def test_round_trip_gives_back_the_sfnt(self):
-        # Table counts on and off powers of two, with the header fields the OpenType spec gives them.
+        # Table counts on and off powers of two, with the header fields OpenType gives them.
         cases = [
             (1, (16, 0, 0)),
             (3, (32, 1, 16)),
