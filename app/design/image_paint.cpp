@@ -3,28 +3,33 @@
 #include <QImage>
 #include <QPainter>
 
+void ImagePaint::paintInBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &paint)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    QRectF shown = area;
+    if (painter.hasClipping())
+        shown = shown.intersected(painter.clipBoundingRect());
+    if (shown.isEmpty())
+        return;
+    if (toDevice.type() > QTransform::TxScale) {
+        paint();
+        return;
+    }
+    const QRect device = toDevice.mapRect(shown).toAlignedRect();
+    const QTransform toLogical = toDevice.inverted();
+    for (int y = device.top(); y <= device.bottom(); y += rows) {
+        const QRect band(device.left(), y, device.width(), std::min(rows, device.bottom() + 1 - y));
+        painter.save();
+        painter.setClipRect(toLogical.mapRect(QRectF(band)), Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
+}
+
 void ImagePaint::drawSmoothlyScaled(QPainter &painter, const QRectF &target, const QImage &image, const QRectF &source)
 {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QTransform toDevice = painter.deviceTransform();
-    QRectF shown = target;
-    if (painter.hasClipping())
-        shown = shown.intersected(painter.clipBoundingRect());
-    if (toDevice.type() > QTransform::TxScale || shown.isEmpty()) {
-        // A rotated or sheared painter cuts no straight bands; it is rare enough to let Qt split it.
-        painter.drawImage(target, image, source);
-        painter.restore();
-        return;
-    }
-    const QRect rows = toDevice.mapRect(shown).toAlignedRect();
-    const QTransform toLogical = toDevice.inverted();
-    for (int y = rows.top(); y <= rows.bottom(); y += bandRows) {
-        const QRect band(rows.left(), y, rows.width(), std::min(bandRows, rows.bottom() + 1 - y));
-        painter.save();
-        painter.setClipRect(toLogical.mapRect(QRectF(band)), Qt::IntersectClip);
-        painter.drawImage(target, image, source);
-        painter.restore();
-    }
+    paintInBands(painter, target, bandRows, [&] { painter.drawImage(target, image, source); });
     painter.restore();
 }

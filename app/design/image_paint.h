@@ -1,18 +1,28 @@
 #pragma once
 
+#include <functional>
+
 class QImage;
 class QPainter;
 class QRectF;
 
-/// Smoothly scaled pictures drawn on the painter's own thread.
+/// Painting that stays on the painter's own thread. Qt's raster engine hands any single fill of
+/// more than about a hundred spans (rows, or the edge runs of an antialiased shape) to its pool
+/// threads, which start, one per core, for the first one: a first frame then pays a dozen thread
+/// starts and their wake-ups for work that takes a millisecond here.
 class ImagePaint {
 public:
     /// Draws `source` of `image` into `target`, smoothly scaled; the same pixels as
-    /// QPainter::drawImage with SmoothPixmapTransform. Qt hands a scaled draw of more than about a
-    /// hundred rows to its pool threads, which start (one per core) for the first one: drawn in
-    /// bands of 32 device rows it stays on this thread, in less than half the CPU time.
+    /// QPainter::drawImage with SmoothPixmapTransform, drawn in bands of `bandRows` device rows.
     static void drawSmoothlyScaled(QPainter &painter, const QRectF &target, const QImage &image, const QRectF &source);
 
-    /// Device rows per band.
+    /// Calls `paint` once per band of `rows` device rows of `area` (logical), the painter clipped
+    /// to the band; what `paint` draws must not depend on the clip. A rotated or sheared painter
+    /// cuts no straight bands: `paint` then runs once, unclipped.
+    static void paintInBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &paint);
+
+    /// Device rows per band of a scaled picture.
     static constexpr int bandRows = 32;
+    /// Device rows per band of antialiased shapes: their rims give several spans per row.
+    static constexpr int shapeBandRows = 8;
 };

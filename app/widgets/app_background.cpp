@@ -187,9 +187,12 @@ const QImage &AppBackground::softLayer(const QSize &size) const
     {
         QPainter small(&reduced);
         small.scale(1.0 / k, 1.0 / k);
-        paintSoftLayerOver(small, area.size(), dark, QRectF(0, 0, reduced.width() * k, reduced.height() * k));
-        ModernBackgroundPainter(dark).paintSoftCircles(
-            small, area.size(), DesignTokens::primary(), DesignTokens::secondary());
+        const QRectF covered(0, 0, reduced.width() * k, reduced.height() * k);
+        ImagePaint::paintInBands(small, covered, ImagePaint::shapeBandRows, [&] {
+            paintSoftLayerOver(small, area.size(), dark, covered);
+            ModernBackgroundPainter(dark).paintSoftCircles(
+                small, area.size(), DesignTokens::primary(), DesignTokens::secondary());
+        });
     }
     m_softLayer = std::move(reduced);
     m_softLayerKey = key;

@@ -1,6 +1,7 @@
 #include "widgets/modern_background_painter.h"
 
 #include "design/design_tokens.h"
+#include "design/image_paint.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -75,14 +76,20 @@ void ModernBackgroundPainter::paintDetails(QPainter &p, const QSizeF &size, cons
     QLinearGradient diamondFill(QPointF(60, h - 140), QPointF(140, h - 60));
     diamondFill.setColorAt(0, withOpacity(secondary, d ? 0.12 : 0.2));
     diamondFill.setColorAt(1, withOpacity(secondary, d ? 0.06 : 0.1));
-    p.fillPath(diamond, diamondFill);
-    softCircle(p, {0.5 * w, 0.3 * h}, 30, secondary, {d ? 0.08 : 0.15, d ? 0.03 : 0.06});
+    // The taller shapes are drawn in bands, so that a first frame starts no pool threads.
+    ImagePaint::paintInBands(p, diamond.boundingRect().adjusted(-1, -1, 1, 1), ImagePaint::shapeBandRows,
+        [&] { p.fillPath(diamond, diamondFill); });
+    const QPointF dotCentre(0.5 * w, 0.3 * h);
+    ImagePaint::paintInBands(p, QRectF(dotCentre - QPointF(31, 31), QSizeF(62, 62)), ImagePaint::shapeBandRows,
+        [&] { softCircle(p, dotCentre, 30, secondary, {d ? 0.08 : 0.15, d ? 0.03 : 0.06}); });
 
     // Thin lines.
     p.setPen(QPen(withOpacity(primary, d ? 0.05 : 0.1), 1));
     p.drawLine(QPointF(0, 0.15 * h), QPointF(0.3 * w, 0.15 * h));
     p.drawLine(QPointF(0.7 * w, 0.85 * h), QPointF(w, 0.85 * h));
-    p.drawLine(QPointF(0.85 * w, 0), QPointF(0.85 * w, 0.4 * h));
+    const QLineF upright(QPointF(0.85 * w, 0), QPointF(0.85 * w, 0.4 * h));
+    ImagePaint::paintInBands(p, QRectF(upright.p1(), upright.p2()).adjusted(-2, -2, 2, 2), ImagePaint::shapeBandRows,
+        [&] { p.drawLine(upright); });
 
     // Dot grid; the tertiary colour's own opacity is replaced.
     p.setPen(Qt::NoPen);

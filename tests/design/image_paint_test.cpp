@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -64,6 +65,60 @@ TEST(ImagePaint, BandsGiveTheSamePixelsAsOneSmoothDraw)
         ASSERT_EQ(once.size(), banded.size());
         EXPECT_TRUE(once == banded);
         EXPECT_NE(once.pixel(once.width() / 2, once.height() / 2), qRgb(255, 255, 255)) << "something was drawn";
+    }
+}
+
+// Antialiased shapes clipped to bands keep their rims: every pixel as when drawn once, on a
+// painter that scales down (the background's quarter-size layer) or translates.
+TEST(ImagePaint, ShapesPaintedInBandsGiveTheSamePixels)
+{
+    const auto shapes = [](QPainter &p) {
+        QRadialGradient glow(QPointF(70, 60), 50);
+        glow.setColorAt(0, QColor(30, 90, 200, 120));
+        glow.setColorAt(1, QColor(30, 90, 200, 10));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(70, 60), 50, 50);
+        QPainterPath diamond;
+        diamond.moveTo(150, 10);
+        diamond.lineTo(190, 50);
+        diamond.lineTo(150, 90);
+        diamond.lineTo(110, 50);
+        diamond.closeSubpath();
+        p.fillPath(diamond, QColor(200, 40, 90, 90));
+        p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+        p.drawLine(QPointF(170.5, 2), QPointF(170.5, 110)); // its square cap stays inside the area
+    };
+    struct Case {
+        const char *label;
+        QSize canvas;
+        QTransform transform;
+        int rows;
+    };
+    const QList<Case> cases = {
+        { "plain", { 200, 120 }, {}, ImagePaint::shapeBandRows },
+        { "quarter_size", { 50, 30 }, QTransform::fromScale(0.25, 0.25), ImagePaint::shapeBandRows },
+        { "translated_odd_bands", { 230, 150 }, QTransform::fromTranslate(13.5, 21), 7 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QImage once(c.canvas, QImage::Format_RGB32), banded(c.canvas, QImage::Format_RGB32);
+        once.fill(Qt::white);
+        banded.fill(Qt::white);
+        {
+            QPainter p(&once);
+            p.setTransform(c.transform);
+            shapes(p);
+        }
+        {
+            QPainter p(&banded);
+            p.setTransform(c.transform);
+            ImagePaint::paintInBands(p, QRectF(0, 0, 200, 120), c.rows, [&] { shapes(p); });
+            EXPECT_FALSE(p.hasClipping()) << "the bands' clip is undone";
+        }
+        EXPECT_TRUE(once == banded);
+        EXPECT_NE(once.pixel(c.canvas.width() / 3, c.canvas.height() / 2), qRgb(255, 255, 255)) << "something was drawn";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QThreadPool>
 
 namespace {
 
@@ -270,6 +271,31 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
         EXPECT_LT(towardsPrimary(centre), towardsPrimary(exact.pixelColor(int(0.5 * w), int(0.2 * w))) - 8)
             << centre.name().toStdString();
         EXPECT_TRUE(near(shown.pixelColor(int(0.5 * w), c.size.height() - 2), page, 3));
+    }
+    setDark(false);
+}
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A page's first frame is the plain look at window size. Qt's raster engine hands any fill of
+// more than about a hundred spans to the global pool, which starts a thread per core for the
+// first one; painted in bands, the whole background stays on this thread.
+TEST_F(BackgroundTest, ThePlainLookPaintsAWindowWithoutStartingAPoolThread)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        setDark(dark);
+        setBackgroundState("none", {});
+        AppBackground background;
+        background.resize(1280, 720);
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the pool lets its threads go";
+        const int before = threadsOfThisProcess();
+        const QImage shown = render(background);
+        EXPECT_EQ(threadsOfThisProcess(), before);
+        EXPECT_NE(shown.pixel(int(0.2 * 1280), int(0.2 * 1280)), shown.pixel(640, 718)) << "the circles were drawn";
     }
     setDark(false);
 }
