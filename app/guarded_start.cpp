@@ -2,6 +2,7 @@
 
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "framework/platform/crash_reporter.h"
 #include "global/global.h"
 #include "global/services/deep_link_service.h"
@@ -207,7 +208,9 @@ QCoro::Task<> GuardedStart::main(std::function<void()> startUi)
         co_await Global::init();
         // ErrorReportService makes itself the error sink when the non-critical microtask registers
         // it; this microtask runs after that one and puts the framework handler back in front.
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { installFrameworkErrorHandler(); });
+        // Both wait for the first frame together, in this order.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+            [] { fw::FirstFrame::after(QCoreApplication::instance(), [] { installFrameworkErrorHandler(); }); });
         startUi();
     } catch (...) {
         error = std::current_exception();

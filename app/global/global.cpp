@@ -3,6 +3,7 @@
 #include "base/api/vocabulary_api.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "framework/observable.h"
 #include "global/auth_service.h"
 #include "global/secure_token_store.h"
@@ -279,13 +280,16 @@ QCoro::Task<> Global::_initPackageInfo()
 
 void Global::_initNonCriticalServices()
 {
+    // None of them is on the first page: while one is coming they wait until it is shown.
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        try {
-            _runNonCriticalServices();
-        } catch (...) {
-            // Each step catches its own errors; this only keeps the event loop safe.
-        }
-        state().nonCriticalDone = true;
+        fw::FirstFrame::after(QCoreApplication::instance(), [] {
+            try {
+                _runNonCriticalServices();
+            } catch (...) {
+                // Each step catches its own errors; this only keeps the event loop safe.
+            }
+            state().nonCriticalDone = true;
+        });
     });
 }
 

@@ -88,7 +88,7 @@ void ModernBackgroundPainter::paintDetails(QPainter &p, const QSizeF &size, cons
     p.drawLine(QPointF(0, 0.15 * h), QPointF(0.3 * w, 0.15 * h));
     p.drawLine(QPointF(0.7 * w, 0.85 * h), QPointF(w, 0.85 * h));
     const QLineF upright(QPointF(0.85 * w, 0), QPointF(0.85 * w, 0.4 * h));
-    ImagePaint::paintInBands(p, QRectF(upright.p1(), upright.p2()).adjusted(-2, -2, 2, 2), ImagePaint::shapeBandRows,
+    ImagePaint::paintInBands(p, QRectF(upright.p1(), upright.p2()).adjusted(-2, -2, 2, 2), ImagePaint::bandRows,
         [&] { p.drawLine(upright); });
 
     // Dot grid; the tertiary colour's own opacity is replaced.

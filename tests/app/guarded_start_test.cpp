@@ -1,5 +1,7 @@
 #include "startup_fixture.h"
 
+#include "framework/first_frame.h"
+#include "global/services/error_report_service.h"
 #include "guarded_start.h"
 #include "support/velmora_start.h"
 #include "utils/network_utils.h"
@@ -127,6 +129,29 @@ TEST_F(GuardedStartTest, FrameworkErrorsGoToTheCrashRecordAndTheServerOnceTheRep
     const QByteArray body = server->requests("POST", reportPath).first().body;
     EXPECT_TRUE(body.contains("late failure"));
     EXPECT_TRUE(body.contains("late task"));
+}
+
+// While the first page is on its way the non-critical services wait for it to be shown; then they
+// start, and the framework's error handler is put back in front of the error report they register.
+TEST_F(GuardedStartTest, WithAFirstFrameComingTheNonCriticalServicesWaitUntilItIsShown)
+{
+    fw::FirstFrame::expect();
+    bool uiStarted = false;
+    runTask(GuardedStart::main([&uiStarted] { uiStarted = true; }));
+    ASSERT_TRUE(uiStarted);
+    testsupport::spinEvents(50);
+    EXPECT_FALSE(Global::nonCriticalDone());
+    EXPECT_EQ(fw::Container::instance().tryFind<ErrorReportService>(), nullptr);
+
+    fw::FirstFrame::shown();
+    ASSERT_TRUE(Global::nonCriticalDone());
+    EXPECT_NE(fw::Container::instance().tryFind<ErrorReportService>(), nullptr);
+    LogCapture log;
+    fw::reportError(QStringLiteral("late task"), QStringLiteral("late failure"));
+    ASSERT_TRUE(server->waitForRequests(1));
+    testsupport::spinEvents(150);
+    EXPECT_EQ(crashRecords(log, QStringLiteral("late failure")), 1) << "the framework handler came back in front";
+    EXPECT_EQ(reports(), 1);
 }
 
 TEST_F(GuardedStartTest, CriticalQtMessagesAreRecordedAndReportedInALaterTurn)
