@@ -275,9 +275,17 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
     setDark(false);
 }
 
-int threadsOfThisProcess()
+// Threads of the global pool that exist now (Qt names them so).
+int poolThreads()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Thread (pooled)")
+            ++count;
+    }
+    return count;
 }
 
 // A page's first frame is the plain look at window size. Qt's raster engine hands any fill of
@@ -292,9 +300,9 @@ TEST_F(BackgroundTest, ThePlainLookPaintsAWindowWithoutStartingAPoolThread)
         AppBackground background;
         background.resize(1280, 720);
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the pool lets its threads go";
-        const int before = threadsOfThisProcess();
+        ASSERT_EQ(poolThreads(), 0);
         const QImage shown = render(background);
-        EXPECT_EQ(threadsOfThisProcess(), before);
+        EXPECT_EQ(poolThreads(), 0);
         EXPECT_NE(shown.pixel(int(0.2 * 1280), int(0.2 * 1280)), shown.pixel(640, 718)) << "the circles were drawn";
     }
     setDark(false);
