@@ -4,6 +4,7 @@
 
 #include "framework/app_paths.h"
 #include "framework/clock.h"
+#include "framework/platform/sqlite_library.h"
 #include "utils/log_utils.h"
 
 #include <QDir>
@@ -464,6 +465,7 @@ SpService::OpenResult SpService::openFile(QString *reason)
         }
     }
 
+    fw::loadSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_filePath);
     // Another process holding the lock must not freeze the UI for long.

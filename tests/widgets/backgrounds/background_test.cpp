@@ -275,7 +275,7 @@ TEST_F(BackgroundTest, TheEnlargedSoftLayerLooksLikeTheFullResolutionOne)
     setDark(false);
 }
 
-// Threads of the global pool that exist now (Qt names them so).
+// Threads of the process's thread pools that exist now (Qt names them so).
 int poolThreads()
 {
     int count = 0;
@@ -299,10 +299,11 @@ TEST_F(BackgroundTest, ThePlainLookPaintsAWindowWithoutStartingAPoolThread)
         setBackgroundState("none", {});
         AppBackground background;
         background.resize(1280, 720);
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the pool lets its threads go";
-        ASSERT_EQ(poolThreads(), 0);
+        // Idle, the global pool lets its threads go; another pool's may be ending meanwhile.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+        const int before = poolThreads();
         const QImage shown = render(background);
-        EXPECT_EQ(poolThreads(), 0);
+        EXPECT_LE(poolThreads(), before);
         EXPECT_NE(shown.pixel(int(0.2 * 1280), int(0.2 * 1280)), shown.pixel(640, 718)) << "the circles were drawn";
     }
     setDark(false);
