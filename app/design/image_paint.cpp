@@ -2,6 +2,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <climits>
 
 void ImagePaint::paintInBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &paint)
 {
@@ -32,4 +36,25 @@ void ImagePaint::drawSmoothlyScaled(QPainter &painter, const QRectF &target, con
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     paintInBands(painter, target, bandRows, [&] { painter.drawImage(target, image, source); });
     painter.restore();
+}
+
+void ImagePaint::paintOnPoolThread(const std::function<void()> &paint)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        paint();
+        return;
+    }
+    QSemaphore done;
+    // First in the queue, and a thread more than the pool allows: it starts at once.
+    const int allowed = pool->maxThreadCount();
+    pool->start(
+        [&] {
+            paint();
+            done.release();
+        },
+        INT_MAX);
+    pool->setMaxThreadCount(allowed + 1);
+    done.acquire();
+    pool->setMaxThreadCount(allowed);
 }

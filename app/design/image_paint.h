@@ -21,6 +21,12 @@ public:
     /// cuts no straight bands: `paint` then runs once, unclipped.
     static void paintInBands(QPainter &painter, const QRectF &area, int rows, const std::function<void()> &paint);
 
+    /// Runs `paint` on a thread of the global pool and waits for it. There the raster engine fills
+    /// each large shape itself; on any other thread it hands it to the pool in pieces. Meant for
+    /// a picture painted off screen (a QImage); the pool is widened by one thread meanwhile, so
+    /// long work filling the pool never holds the paint back. On a pool thread it just runs.
+    static void paintOnPoolThread(const std::function<void()> &paint);
+
     /// Device rows per band of a scaled picture.
     static constexpr int bandRows = 32;
     /// Device rows per band of antialiased shapes: their rims give several spans per row.

@@ -150,9 +150,9 @@ namespace {
 // cost: a window of radial and linear gradients is the largest part of a page's first frame.
 constexpr int softLayerReduction = 4;
 
-void paintSoftLayerOver(QPainter &painter, const QSizeF &size, bool dark, const QRectF &covered)
+void paintSoftLayerOver(QPainter &painter, const QSizeF &size, const QColor &page, bool dark, const QRectF &covered)
 {
-    painter.fillRect(covered, DesignTokens::pageBackground(dark));
+    painter.fillRect(covered, page);
     QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
     if (dark) {
         gradient.setColorAt(0, stop(Palette::slate900));
@@ -170,7 +170,7 @@ void paintSoftLayerOver(QPainter &painter, const QSizeF &size, bool dark, const 
 
 void AppBackground::paintSoftLayer(QPainter &painter, const QSizeF &size, bool dark)
 {
-    paintSoftLayerOver(painter, size, dark, QRectF(QPointF(0, 0), size));
+    paintSoftLayerOver(painter, size, DesignTokens::pageBackground(dark), dark, QRectF(QPointF(0, 0), size));
     ModernBackgroundPainter(dark).paintSoftCircles(painter, size, DesignTokens::primary(), DesignTokens::secondary());
 }
 
@@ -180,20 +180,21 @@ const QImage &AppBackground::softLayer(const QSize &size) const
     if (key == m_softLayerKey && !m_softLayer.isNull())
         return m_softLayer;
     const bool dark = isDark();
-    const QRectF area(QPointF(0, 0), size);
+    const QColor primary = DesignTokens::primary(), secondary = DesignTokens::secondary();
+    const QColor page = DesignTokens::pageBackground(dark);
+    const QSizeF area(size);
     constexpr int k = softLayerReduction;
     // One spare pixel on each far edge, so the enlarged copy never samples past the layer.
     QImage reduced((size.width() + k - 1) / k + 1, (size.height() + k - 1) / k + 1, QImage::Format_RGB32);
-    {
+    // In one piece on a pool thread: on this one the raster engine would hand each circle to the
+    // pool, which starts a thread per core for a first frame (and in bands of a few rows, which it
+    // keeps, the layer costs four times as much).
+    ImagePaint::paintOnPoolThread([&] {
         QPainter small(&reduced);
         small.scale(1.0 / k, 1.0 / k);
-        const QRectF covered(0, 0, reduced.width() * k, reduced.height() * k);
-        ImagePaint::paintInBands(small, covered, ImagePaint::shapeBandRows, [&] {
-            paintSoftLayerOver(small, area.size(), dark, covered);
-            ModernBackgroundPainter(dark).paintSoftCircles(
-                small, area.size(), DesignTokens::primary(), DesignTokens::secondary());
-        });
-    }
+        paintSoftLayerOver(small, area, page, dark, QRectF(0, 0, reduced.width() * k, reduced.height() * k));
+        ModernBackgroundPainter(dark).paintSoftCircles(small, area, primary, secondary);
+    });
     m_softLayer = std::move(reduced);
     m_softLayerKey = key;
     return m_softLayer;
@@ -214,7 +215,7 @@ void AppBackground::paintBackground(QPainter &painter, const QSize &size) const
         return;
     }
 
-    paintSoftLayerOver(painter, area.size(), dark, area);
+    paintSoftLayerOver(painter, area.size(), DesignTokens::pageBackground(dark), dark, area);
     if (!m_image.isNull()) {
         // Cover: scale to fill, crop the overflow evenly.
         const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);

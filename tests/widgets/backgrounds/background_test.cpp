@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -290,8 +295,8 @@ int poolThreads()
 
 // A page's first frame is the plain look at window size. Qt's raster engine hands any fill of
 // more than about a hundred spans to the global pool, which starts a thread per core for the
-// first one; painted in bands, the whole background stays on this thread.
-TEST_F(BackgroundTest, ThePlainLookPaintsAWindowWithoutStartingAPoolThread)
+// first one; the background's gradient layer is painted in one piece on a single pool thread.
+TEST_F(BackgroundTest, ThePlainLookPaintsAWindowOnOnePoolThreadAtMost)
 {
     for (const bool dark : { false, true }) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -303,10 +308,46 @@ TEST_F(BackgroundTest, ThePlainLookPaintsAWindowWithoutStartingAPoolThread)
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
         const int before = poolThreads();
         const QImage shown = render(background);
-        EXPECT_LE(poolThreads(), before);
+        EXPECT_LE(poolThreads(), before + 1);
         EXPECT_NE(shown.pixel(int(0.2 * 1280), int(0.2 * 1280)), shown.pixel(640, 718)) << "the circles were drawn";
     }
     setDark(false);
+}
+
+// Every pool thread busy with long work (a book's import, a voice's download) must not hold the
+// first frame back: neither the layer's own thread nor the raster engine may queue behind them.
+TEST_F(BackgroundTest, ThePlainLookIsPaintedWhileEveryPoolThreadIsBusy)
+{
+    setBackgroundState("none", {});
+    AppBackground background;
+    background.resize(1280, 720);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount();
+    QSemaphore started, released;
+    for (int i = 0; i < busy; ++i)
+        pool->start([&] {
+            started.release();
+            released.acquire();
+        });
+    ASSERT_TRUE(started.tryAcquire(busy, 5000));
+    // Should the paint wait for the pool, the pool is let go after a while and the test fails.
+    std::atomic<bool> painted = false, rescued = false;
+    std::thread watchdog([&] {
+        for (int i = 0; i < 100 && !painted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!painted) {
+            rescued = true;
+            released.release(busy);
+        }
+    });
+    const QImage shown = render(background);
+    painted = true;
+    watchdog.join();
+    if (!rescued)
+        released.release(busy);
+    ASSERT_TRUE(pool->waitForDone(5000));
+    EXPECT_FALSE(rescued) << "the paint waited for the busy pool";
+    EXPECT_NE(shown.pixel(int(0.2 * 1280), int(0.2 * 1280)), shown.pixel(640, 718)) << "the circles were drawn";
 }
 
 TEST(ModernPattern, DotGridKeepsPointsWhoseGridSumIsAMultipleOfThree)
