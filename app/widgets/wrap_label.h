@@ -63,7 +63,7 @@ private:
     QSize measuredSizeForWidth(int width) const;
     QTextDocument &measuringDocument() const;
 
-    static constexpr int kWidths = 4;
+    static constexpr int kWidths = 8;
     mutable State m_state;
     mutable std::array<std::pair<int, int>, kWidths> m_heights{};
     mutable int m_filled = 0;

@@ -44,6 +44,22 @@ TEST(WrapLabel, GivesQLabelsHeightsAndLaysEachWidthOutOnce)
     EXPECT_GT(label.heightForWidth(120), label.heightForWidth(900));
 }
 
+// A scroll column built before its page is placed is asked at the default window's width with and
+// without its scroll bar and at its minimum, then at the width it is shown at, with and without
+// the bar; each re-polish on the way asks the same widths again.
+TEST(WrapLabel, TheWidthsOfAColumnBuiltThenPlacedAreEachLaidOutOnce)
+{
+    WrapLabel label;
+    QLabel plain;
+    setUpBoth(label, {});
+    setUpBoth(plain, {});
+    const int widths[] = { 226, 239, 544, 530, 850, 836 };
+    for (int round = 0; round < 3; ++round)
+        for (int width : widths)
+            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+    EXPECT_EQ(label.layoutsMade(), 6);
+}
+
 TEST(WrapLabel, EveryChangeThatMovesTheTextIsSeen)
 {
     struct Case {
