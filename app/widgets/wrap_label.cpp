@@ -1,7 +1,6 @@
 #include "widgets/wrap_label.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QEvent>
 #include <QPicture>
 #include <QPixmap>
 #include <QStyle>
@@ -36,6 +35,7 @@ WrapLabel::State WrapLabel::currentState() const
     s.policy = int(sizePolicy().horizontalPolicy()) << 8 | int(sizePolicy().verticalPolicy()) << 4
         | (sizePolicy().hasHeightForWidth() ? 1 : 0);
     s.wrap = wordWrap();
+    s.direction = int(layoutDirection());
     return s;
 }
 
@@ -167,21 +167,4 @@ int WrapLabel::heightForWidth(int width) const
     m_next = (m_next + 1) % kWidths;
     m_filled = std::min(m_filled + 1, kWidths);
     return height;
-}
-
-void WrapLabel::changeEvent(QEvent *event)
-{
-    // A style sheet or a style can change what the compared state does not show (padding drawn by
-    // the style, the frame).
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-    case QEvent::LayoutDirectionChange:
-    case QEvent::ContentsRectChange:
-        forget();
-        break;
-    default:
-        break;
-    }
-    QLabel::changeEvent(event);
 }

@@ -9,11 +9,14 @@
 
 class QTextDocument;
 
-/// A label that remembers the heights it gave for its last few widths, and its size hints. Nested box layouts ask a
-/// word-wrapped label for its height again and again while a page is first laid out, mostly for
-/// the same few widths, and QLabel lays its whole text out anew for every question. What the
-/// answer depends on (text, font, wrapping, format, margins, alignment, picture) is compared on
-/// each call, so any change to the label is seen without anyone telling the cache.
+/// A label that remembers the heights it gave for its last few widths, and its size hints. Nested
+/// box layouts ask a word-wrapped label for its height again and again while a page is first laid
+/// out, mostly for the same few widths, and QLabel lays its whole text out anew for every
+/// question. What the answer depends on (text, font, wrapping, format, margins, frame, alignment,
+/// direction, picture) is compared on each call, so any change to the label is seen without anyone
+/// telling the cache; a style sheet acts through the font, the margins and the frame. A re-polish
+/// that changes none of them (a label moved into a page passes through every styled ancestor, and
+/// each re-polishes it and makes the page's layouts ask again) keeps the answers.
 ///
 /// Word-wrapped rich text is measured on a document of its own, set up as QLabel sets up the one
 /// it paints: QLabel answers each question on its painting document and then lays that out again
@@ -32,9 +35,6 @@ public:
     /// How many answers were laid out rather than remembered (for tests and benchmarks).
     int layoutsMade() const { return m_layouts; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     struct State {
         QString text;
@@ -48,6 +48,7 @@ private:
         int alignment = 0;
         int format = 0;
         int policy = 0;
+        int direction = 0;
         bool wrap = false;
         bool operator==(const State &other) const = default;
     };
@@ -62,7 +63,7 @@ private:
     QSize measuredSizeForWidth(int width) const;
     QTextDocument &measuringDocument() const;
 
-    static constexpr int kWidths = 4;
+    static constexpr int kWidths = 8;
     mutable State m_state;
     mutable std::array<std::pair<int, int>, kWidths> m_heights{};
     mutable int m_filled = 0;

@@ -44,6 +44,22 @@ TEST(WrapLabel, GivesQLabelsHeightsAndLaysEachWidthOutOnce)
     EXPECT_GT(label.heightForWidth(120), label.heightForWidth(900));
 }
 
+// A scroll column built before its page is placed is asked at the default window's width with and
+// without its scroll bar and at its minimum, then at the width it is shown at, with and without
+// the bar; each re-polish on the way asks the same widths again.
+TEST(WrapLabel, TheWidthsOfAColumnBuiltThenPlacedAreEachLaidOutOnce)
+{
+    WrapLabel label;
+    QLabel plain;
+    setUpBoth(label, {});
+    setUpBoth(plain, {});
+    const int widths[] = { 226, 239, 544, 530, 850, 836 };
+    for (int round = 0; round < 3; ++round)
+        for (int width : widths)
+            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+    EXPECT_EQ(label.layoutsMade(), 6);
+}
+
 TEST(WrapLabel, EveryChangeThatMovesTheTextIsSeen)
 {
     struct Case {
@@ -184,5 +200,74 @@ TEST(WrapLabel, RichTextAnswersAreQLabelsOwn)
         QCoreApplication::processEvents();
         for (int width : { 77, 512, 1111 })
             EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << width;
+    }
+}
+
+// Putting a label into a page re-polishes it once per styled ancestor it passes through, and the
+// page's layouts then ask it everything again: the answers outlive a re-polish that moves nothing,
+// and a style sheet that does move the text (a font, a padding, a border) gives QLabel's new ones.
+TEST(WrapLabel, ARepolishThatMovesNothingLaysNothingOutAgain)
+{
+    const QString paragraph
+        = QStringLiteral("<div style=\"font-size:18px; line-height:160%;\"><a href=\"w0\">%1</a> %1</div>")
+              .arg(kParagraph.toHtmlEscaped());
+    struct Case {
+        const char *name;
+        QString text;
+        QString ancestorSheet;
+        bool moves;
+    };
+    const Case cases[] = {
+        { "rich text, a background", paragraph, QStringLiteral("QWidget { background: transparent; }"), false },
+        { "rich text, a colour", paragraph, QStringLiteral("QLabel { color: #334155; }"), false },
+        { "plain text, a background", kParagraph, QStringLiteral("QWidget { background: transparent; }"), false },
+        { "rich text, a font size", paragraph, QStringLiteral("QLabel { font-size: 26px; }"), true },
+        { "rich text, a padding", paragraph, QStringLiteral("QLabel { padding: 14px; }"), true },
+        { "plain text, a border", kParagraph, QStringLiteral("QLabel { border: 3px solid #cccccc; }"), true },
+    };
+    const int widths[] = { 150, 333, 700 };
+    struct Answers {
+        QSize hint;
+        QSize minimum;
+        QList<int> heights;
+        bool operator==(const Answers &) const = default;
+    };
+    auto answersOf = [&widths](const QLabel &label) {
+        Answers a{ label.sizeHint(), label.minimumSizeHint(), {} };
+        for (int width : widths)
+            a.heights << label.heightForWidth(width);
+        return a;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *label = new WrapLabel(c.text);
+        auto *plain = new QLabel(c.text);
+        for (QLabel *l : { static_cast<QLabel *>(label), plain }) {
+            l->setWordWrap(true);
+            l->setStyleSheet(QStringLiteral("background: transparent;"));
+        }
+        const Answers before = answersOf(*label);
+        const int layouts = label->layoutsMade();
+        // Two styled ancestors, the way a page's card sits inside a styled scroll area.
+        QWidget outer;
+        outer.setStyleSheet(c.ancestorSheet);
+        auto *column = new QVBoxLayout(&outer);
+        auto *card = new QWidget;
+        card->setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+        auto *inner = new QVBoxLayout(card);
+        inner->addWidget(label);
+        inner->addWidget(plain);
+        column->addWidget(card);
+        outer.ensurePolished();
+        label->ensurePolished();
+        plain->ensurePolished();
+        const Answers after = answersOf(*label);
+        EXPECT_EQ(after, answersOf(*plain));
+        if (c.moves) {
+            EXPECT_NE(after, before);
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(label->layoutsMade(), layouts) << "nothing moved, nothing is laid out again";
+        }
     }
 }
