@@ -72,7 +72,6 @@ void AppLogo::paint(QPainter &painter, const QRectF &box, qreal radius)
     painter.restore();
 }
 
-
 QImage AppLogo::image(int side, qreal radius)
 {
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);

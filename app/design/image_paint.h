@@ -6,10 +6,12 @@ class QImage;
 class QPainter;
 class QRectF;
 
-/// Painting that stays on the painter's own thread. Qt's raster engine hands any single fill of
-/// more than about a hundred spans (rows, or the edge runs of an antialiased shape) to its pool
-/// threads, which start, one per core, for the first one: a first frame then pays a dozen thread
-/// starts and their wake-ups for work that takes a millisecond here.
+/// Painting that keeps off the raster engine's split fills. Qt's raster engine hands any single
+/// fill of more than about a hundred spans (rows, or the edge runs of an antialiased shape) from
+/// any thread but a pool thread to the global pool, whose threads start, one per core, for the
+/// first one: a first frame then pays a dozen thread starts and their wake-ups for work that takes
+/// a millisecond on one thread. Drawn in bands it stays on the painter's thread; painted off
+/// screen, it can go to one pool thread whole.
 class ImagePaint {
 public:
     /// Draws `source` of `image` into `target`, smoothly scaled; the same pixels as

@@ -14,7 +14,6 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -331,17 +330,16 @@ TEST_F(BackgroundTest, ThePlainLookIsPaintedWhileEveryPoolThreadIsBusy)
         });
     ASSERT_TRUE(started.tryAcquire(busy, 5000));
     // Should the paint wait for the pool, the pool is let go after a while and the test fails.
-    std::atomic<bool> painted = false, rescued = false;
+    QSemaphore painted;
+    std::atomic<bool> rescued = false;
     std::thread watchdog([&] {
-        for (int i = 0; i < 100 && !painted; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!painted) {
+        if (!painted.tryAcquire(1, 5000)) {
             rescued = true;
             released.release(busy);
         }
     });
     const QImage shown = render(background);
-    painted = true;
+    painted.release();
     watchdog.join();
     if (!rescued)
         released.release(busy);
