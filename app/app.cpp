@@ -9,6 +9,7 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
+#include "framework/first_frame.h"
 #include "framework/navigator.h"
 #include "framework/route_scopes.h"
 #include "global/services/announcement_service.h"
@@ -152,9 +153,11 @@ void App::start(QWidget *host)
     fw::fireAndForget(navigator.offAllNamed(Routes::splash), QStringLiteral("App.start"));
     m_window->show();
     // Posters shared in earlier runs are no longer read by anyone; this run's stay until the next.
-    fw::microtask(this, [] { SharePosterService::removeStalePosterFiles(); });
-    // So are the handwriting pictures.
-    fw::microtask(this, [] { HandwritingExport::removeStaleFiles(); });
+    // So are the handwriting pictures. Neither is on the first page: they go once it is shown.
+    fw::FirstFrame::after(this, [this] {
+        fw::microtask(this, [] { SharePosterService::removeStalePosterFiles(); });
+        fw::microtask(this, [] { HandwritingExport::removeStaleFiles(); });
+    });
 }
 
 void App::registerInitialBindings()

@@ -8,6 +8,7 @@
 #include "framework/container.h"
 #include "framework/first_frame.h"
 #include "framework/navigator.h"
+#include "framework/platform/font_warmup.h"
 #include "framework/platform/web_view.h"
 #include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
@@ -74,6 +75,7 @@ AppEngine::AppEngine(Project project) : m_project(std::move(project))
 
 AppEngine::~AppEngine()
 {
+    fw::FontWarmup::wait(); // it fills the application object's font database
     if (m_started && !m_handedOver) {
         // Services are closed while the window and the application object still exist.
         fw::Container::instance().reset();
@@ -102,6 +104,8 @@ void AppEngine::start()
         return;
     }
     DeepLinkService::setLaunchLinks(links);
+    // Filled beside the services' start; the splash's first text would fill it on this thread.
+    fw::FontWarmup::start();
 }
 
 QWidget *AppEngine::createView(QSize size)
