@@ -493,6 +493,12 @@ SpService::OpenResult SpService::openFile(QString *reason)
         return OpenResult::rejected;
     }
 
+    // A new store holds nothing to lose: it is made without waiting for the disk (six flushes
+    // before the first window), and every write after it is flushed as usual.
+    if (fresh && !query.exec(QStringLiteral("PRAGMA synchronous=OFF"))) {
+        *reason = describe(query.lastError());
+        return isDamage(query.lastError()) ? OpenResult::rejected : OpenResult::unusable;
+    }
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()) {
         *reason = describe(query.lastError());
         return isDamage(query.lastError()) ? OpenResult::rejected : OpenResult::unusable;
@@ -500,10 +506,6 @@ SpService::OpenResult SpService::openFile(QString *reason)
     const QString mode = query.value(0).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         LogUtils::printLog(kSpServiceTag, QStringLiteral("偏好数据库未能切换到 WAL，当前日志模式: %1").arg(mode),
-            QStringLiteral("journal"), LogLevel::warn);
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-        LogUtils::printLog(kSpServiceTag,
-            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
             QStringLiteral("journal"), LogLevel::warn);
 
     // Stamp and table in one transaction, so a crash never leaves an unstamped table behind.
@@ -518,6 +520,10 @@ SpService::OpenResult SpService::openFile(QString *reason)
         *reason = describe(error);
         return isDamage(error) ? OpenResult::rejected : OpenResult::unusable;
     }
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        LogUtils::printLog(kSpServiceTag,
+            QStringLiteral("偏好数据库未能设置 synchronous=NORMAL: %1").arg(describe(query.lastError())),
+            QStringLiteral("journal"), LogLevel::warn);
 
     if (const std::optional<QSqlError> error = loadRows(); error) {
         *reason = describe(*error);

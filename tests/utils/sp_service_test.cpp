@@ -607,6 +607,30 @@ TEST_F(SpServiceTest, EmptyFileIsTakenAsAFreshStore)
     EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }
 
+// A new store is made without flushes to the disk; what is written to it afterwards, in this
+// run or the next, is flushed as always.
+TEST_F(SpServiceTest, WritesAreFlushedWhetherTheStoreIsNewOrReopened)
+{
+    const auto synchronousOfTheStore = [] {
+        const QStringList names = QSqlDatabase::connectionNames();
+        EXPECT_EQ(names.size(), 1);
+        QSqlQuery query(QSqlDatabase::database(names.value(0), false));
+        return query.exec(QStringLiteral("PRAGMA synchronous")) && query.next() ? query.value(0).toInt() : -1;
+    };
+    constexpr int normal = 1;
+    for (const bool fresh : { true, false }) {
+        SCOPED_TRACE(fresh ? "new store" : "reopened store");
+        auto sp = open();
+        EXPECT_TRUE(sp->isPersistent());
+        EXPECT_EQ(synchronousOfTheStore(), normal);
+        EXPECT_TRUE(runTask(sp->setString(QStringLiteral("k"), fresh ? QStringLiteral("one") : QStringLiteral("two"))));
+        sp->close();
+    }
+    RawDb raw(path);
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT value FROM prefs WHERE key = 'k'")).toString(), QStringLiteral("two"));
+    EXPECT_EQ(raw.scalar(QStringLiteral("PRAGMA application_id")).toLongLong(), SpService::applicationId);
+}
+
 TEST_F(SpServiceTest, UnreadableRowsAreSkippedWithoutLosingTheRest)
 {
     {
