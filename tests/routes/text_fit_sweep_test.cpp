@@ -11,6 +11,7 @@
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/home/home_controller.h"
 #include "text_fit.h"
+#include "utils/screen_utils.h"
 
 #include <QDir>
 #include <QLabel>
@@ -170,6 +171,10 @@ protected:
     QStringList faultsAt(int width)
     {
         app->window()->resize(width, 800);
+        // A resize soon after another is classified once the window has settled (half a second
+        // later); pages sized for the class rebuild then. What they build for the final class counts.
+        waitUntil([&] { return ScreenUtils::instance().isLargeScreen() == (width >= ScreenUtils::tabletMinWidth); },
+            2 * ScreenUtils::metricsSettleMs);
         // Pages that lay themselves out anew for a width (landscape or not) do so on the next turns.
         spinEvents(10);
         QStringList faults;
