@@ -300,7 +300,9 @@ TEST_F(HttpTest, LargeAnswersAreDecodedBesideTheUiThreadAndTheirOutcomeComesBack
         const HttpResponse<qsizetype> r = runTask(http().get<qsizetype>(QStringLiteral("/api/big"), args));
         ASSERT_TRUE(r.data);
         EXPECT_EQ(*r.data, qsizetype(size));
-        // The decoder's line reaches the log, written on the UI thread.
+        // The decoder's line reaches the log, written on the UI thread. A worker that is done
+        // before the answer is awaited hands the answer back at once, ahead of its queued line.
+        testsupport::waitUntil([&] { return log->firstTagged(QStringLiteral("Decoder")) != nullptr; }, 2000);
         const LogCapture::Line *line = log->firstTagged(QStringLiteral("Decoder"));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->message, large ? QStringLiteral("worker") : QStringLiteral("ui"));
