@@ -3,21 +3,16 @@
 #include <QFontDatabase>
 #include <QFuture>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace fw {
 
 namespace {
 
-struct Fill {
-    QMutex mutex;
-    QFuture<void> done;
-};
-
-Fill &fill()
+// Started and waited for on the UI thread only.
+QFuture<void> &fill()
 {
-    static Fill f;
+    static QFuture<void> f;
     return f;
 }
 
@@ -25,23 +20,14 @@ Fill &fill()
 
 void FontWarmup::start()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || fill().isValid())
         return;
-    Fill &f = fill();
-    const QMutexLocker lock(&f.mutex);
-    if (!f.done.isValid())
-        f.done = QtConcurrent::run([] { QFontDatabase::families(); });
+    fill() = QtConcurrent::run([] { QFontDatabase::families(); });
 }
 
 void FontWarmup::wait()
 {
-    Fill &f = fill();
-    QFuture<void> done;
-    {
-        const QMutexLocker lock(&f.mutex);
-        done = f.done;
-    }
-    done.waitForFinished();
+    fill().waitForFinished();
 }
 
 } // namespace fw
