@@ -12,6 +12,7 @@
 #define ZORVIK_MATERIAL_ICONS(X) \
     X(abc, 0xeb94) \
     X(ac_unit, 0xeb3b) \
+    X(access_alarm, 0xe190) \
     X(access_time, 0xe192) \
     X(account_tree, 0xe97a) \
     X(add, 0xe145) \
@@ -22,6 +23,7 @@
     X(album, 0xe019) \
     X(all_inclusive, 0xeb3d) \
     X(analytics, 0xef3e) \
+    X(apps, 0xe5c3) \
     X(arrow_back, 0xe5c4) \
     X(arrow_back_ios, 0xe5e0) \
     X(arrow_downward, 0xe5db) \
@@ -31,13 +33,16 @@
     X(article, 0xef42) \
     X(assessment, 0xe85c) \
     X(attach_money, 0xe227) \
+    X(audiotrack, 0xe3a1) \
     X(auto_awesome, 0xe65f) \
     X(auto_awesome_motion, 0xe661) \
     X(auto_fix_high, 0xe663) \
     X(auto_graph, 0xe4fb) \
     X(auto_stories, 0xe666) \
+    X(backspace, 0xe14a) \
     X(bar_chart, 0xe26b) \
     X(beach_access, 0xeb3e) \
+    X(bedtime, 0xef44) \
     X(bolt, 0xea0b) \
     X(book, 0xe865) \
     X(bookmark, 0xe866) \
@@ -62,9 +67,11 @@
     X(check, 0xe5ca) \
     X(check_circle, 0xe86c) \
     X(check_circle_outline, 0xe92d) \
+    X(checklist, 0xe6b1) \
     X(chevron_left, 0xe5cb) \
     X(chevron_right, 0xe5cc) \
     X(child_care, 0xeb41) \
+    X(chrome_reader_mode, 0xe86d) \
     X(clear, 0xe14c) \
     X(close, 0xe5cd) \
     X(cloud, 0xe2bd) \
@@ -75,6 +82,7 @@
     X(contacts, 0xe0ba) \
     X(content_copy, 0xe14d) \
     X(copy_all, 0xe2ec) \
+    X(copyright, 0xe90c) \
     X(create_new_folder, 0xe2cc) \
     X(crop_portrait, 0xe3c5) \
     X(dark_mode, 0xe51c) \
@@ -101,6 +109,7 @@
     X(expand_less, 0xe5ce) \
     X(expand_more, 0xe5cf) \
     X(explore, 0xe87a) \
+    X(extension, 0xe87b) \
     X(face, 0xe87c) \
     X(fact_check, 0xf0c5) \
     X(family_restroom, 0xf1a2) \
@@ -108,6 +117,8 @@
     X(favorite_border, 0xe87e) \
     X(featured_play_list, 0xe06d) \
     X(female, 0xe590) \
+    X(filter_list, 0xe152) \
+    X(find_in_page, 0xe880) \
     X(fingerprint, 0xe90d) \
     X(fitness_center, 0xeb43) \
     X(flag, 0xe153) \
@@ -117,11 +128,14 @@
     X(folder, 0xe2c7) \
     X(folder_open, 0xe2c8) \
     X(folder_special, 0xe617) \
+    X(folder_zip, 0xeb2c) \
     X(font_download, 0xe167) \
     X(forest, 0xea99) \
     X(format_align_justify, 0xe235) \
     X(format_quote, 0xe244) \
     X(format_size, 0xe245) \
+    X(games, 0xe021) \
+    X(gavel, 0xe90e) \
     X(gesture, 0xe155) \
     X(graphic_eq, 0xe1b8) \
     X(grid_off, 0xe3eb) \
@@ -145,6 +159,7 @@
     X(inbox, 0xe156) \
     X(info, 0xe88e) \
     X(info_outline, 0xe88f) \
+    X(insert_drive_file, 0xe24d) \
     X(key, 0xe73c) \
     X(keyboard, 0xe312) \
     X(keyboard_arrow_down, 0xe313) \
@@ -156,9 +171,11 @@
     X(lightbulb_outline, 0xe90f) \
     X(line_weight, 0xe91a) \
     X(link, 0xe157) \
+    X(list, 0xe896) \
     X(list_alt, 0xe0ee) \
     X(local_cafe, 0xe541) \
     X(local_fire_department, 0xef55) \
+    X(local_library, 0xe54b) \
     X(lock, 0xe897) \
     X(lock_open, 0xe898) \
     X(lock_outline, 0xe899) \
@@ -180,10 +197,13 @@
     X(more_horiz, 0xe5d3) \
     X(more_vert, 0xe5d4) \
     X(movie, 0xe02c) \
+    X(museum, 0xea36) \
     X(music_note, 0xe405) \
     X(my_location, 0xe55c) \
     X(nature, 0xe406) \
+    X(newspaper, 0xeb81) \
     X(nightlight, 0xf03d) \
+    X(nights_stay, 0xea46) \
     X(note, 0xe06f) \
     X(notifications, 0xe7f4) \
     X(notifications_off, 0xe7f6) \
@@ -204,6 +224,7 @@
     X(photo, 0xe410) \
     X(photo_camera, 0xe412) \
     X(photo_library, 0xe413) \
+    X(picture_as_pdf, 0xe415) \
     X(pie_chart, 0xe6c4) \
     X(play_arrow, 0xe037) \
     X(play_circle_outline, 0xe039) \
@@ -211,10 +232,12 @@
     X(polyline, 0xebbb) \
     X(preview, 0xf1c5) \
     X(psychology, 0xea4a) \
+    X(public_off, 0xf1ca) \
     X(push_pin, 0xf10d) \
     X(qr_code, 0xef6b) \
     X(qr_code_scanner, 0xf206) \
     X(question_answer, 0xe8af) \
+    X(question_mark, 0xeb8b) \
     X(quiz, 0xf04c) \
     X(radio, 0xe03e) \
     X(radio_button_checked, 0xe837) \
@@ -243,6 +266,7 @@
     X(search_off, 0xea76) \
     X(security, 0xe32a) \
     X(send, 0xe163) \
+    X(sensors, 0xe51e) \
     X(sentiment_dissatisfied, 0xe811) \
     X(sentiment_neutral, 0xe812) \
     X(settings, 0xe8b8) \
@@ -260,6 +284,7 @@
     X(spellcheck, 0xe8ce) \
     X(sports, 0xea30) \
     X(sports_esports, 0xea28) \
+    X(sports_kabaddi, 0xea34) \
     X(sports_martial_arts, 0xeae9) \
     X(sports_soccer, 0xea2f) \
     X(star, 0xe838) \
@@ -291,12 +316,15 @@
     X(unfold_more, 0xe5d7) \
     X(upload_file, 0xe9fc) \
     X(verified, 0xef76) \
+    X(verified_user, 0xe8e8) \
     X(vibration, 0xe62d) \
+    X(video_collection, 0xe04a) \
     X(visibility, 0xe8f4) \
     X(visibility_off, 0xe8f5) \
     X(volume_off, 0xe04f) \
     X(volume_up, 0xe050) \
     X(warning, 0xe002) \
+    X(warning_amber, 0xf083) \
     X(waves, 0xe176) \
     X(wb_sunny, 0xe430) \
     X(whatshot, 0xe80e) \

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QResource>
 #include <QSet>
 #include <QTextLayout>
 
@@ -64,11 +66,14 @@ TEST(AppIconTable, NamesAreUniqueAndFoundByName)
 }
 
 // Material Icons turns an icon's name into its glyph by ligature: the table's code point must
-// give that very glyph, or a screen would show a different icon than it names.
+// give that very glyph, or a screen would show a different icon than it names. The whole font
+// (the WOFF the build cuts the embedded one from) still has its ligatures.
 TEST(AppIconTable, MaterialCodePointsAreTheGlyphsTheirNamesShapeTo)
 {
-    const QString family = AppIcon::family(IconFont::materialRound);
-    ASSERT_FALSE(family.isEmpty()) << "the Material font is not embedded";
+    const int id = QFontDatabase::addApplicationFontFromData(
+        QResource(QStringLiteral(":/woff/material-icons-round.woff")).uncompressedData());
+    const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
+    ASSERT_FALSE(family.isEmpty()) << "the Material WOFF cannot be read";
     QFont font(family);
     font.setPixelSize(24);
     const QRawFont raw = QRawFont::fromFont(font);

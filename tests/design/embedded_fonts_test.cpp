@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QRawFont>
 #include <QResource>
+#include <QSet>
 #include <QtEndian>
 
 #include <dlfcn.h>
@@ -114,16 +115,15 @@ QStringList tableTags(const QByteArray &sfnt)
     return tags;
 }
 
-// The build unwraps each icon WOFF with a script of ours; FreeType, which read the WOFFs before,
-// must find every table of the result exactly as it finds it in the WOFF.
-TEST(EmbeddedFonts, TheUnwrappedIconFontsHoldTheTablesOfTheirWoff)
+// The build unwraps the community set's WOFF with a script of ours; FreeType, which read the WOFF
+// before, must find every table of the result exactly as it finds it in the WOFF.
+TEST(EmbeddedFonts, TheUnwrappedIconFontHoldsTheTablesOfItsWoff)
 {
     const struct {
         const char *woff;
         const char *sfnt;
         int tables;
     } cases[] = {
-        { ":/woff/material-icons-round.woff", ":/fonts/icons/material-icons-round.otf", 10 },
         { ":/woff/materialdesignicons-webfont.woff", ":/fonts/icons/materialdesignicons-webfont.otf", 11 },
     };
     for (const auto &c : cases) {
@@ -146,6 +146,45 @@ TEST(EmbeddedFonts, TheUnwrappedIconFontsHoldTheTablesOfTheirWoff)
         }
         EXPECT_EQ(fromSfnt.familyName(), fromWoff.familyName());
     }
+}
+
+// The Material font is cut down to the icon table: each icon of the table is there, drawn and
+// advanced exactly as the WOFF draws it, and nothing else of the WOFF's 2,000 icons is.
+TEST(EmbeddedFonts, TheMaterialFontHoldsTheTableIconsAsItsWoffDrawsThem)
+{
+    const QByteArray woff = QResource(QStringLiteral(":/woff/material-icons-round.woff")).uncompressedData();
+    const QByteArray sfnt = QResource(QStringLiteral(":/fonts/icons/material-icons-round.otf")).uncompressedData();
+    const QRawFont fromWoff(woff, 24);
+    const QRawFont fromSfnt(sfnt, 24);
+    ASSERT_TRUE(fromWoff.isValid());
+    ASSERT_TRUE(fromSfnt.isValid());
+    EXPECT_EQ(fromSfnt.familyName(), fromWoff.familyName());
+    EXPECT_EQ(fromSfnt.unitsPerEm(), fromWoff.unitsPerEm());
+    EXPECT_EQ(fromSfnt.ascent(), fromWoff.ascent());
+    EXPECT_EQ(fromSfnt.descent(), fromWoff.descent());
+
+    QSet<char32_t> listed;
+    for (const IconName &icon : Icons::all()) {
+        if (icon.font() != IconFont::materialRound)
+            continue;
+        listed.insert(icon.codePoint());
+        const char32_t codePoint = icon.codePoint();
+        const QString text = QString::fromUcs4(&codePoint, 1);
+        const quint32 inWoff = fromWoff.glyphIndexesForString(text).value(0);
+        const quint32 inSfnt = fromSfnt.glyphIndexesForString(text).value(0);
+        ASSERT_NE(inSfnt, 0u) << "not in the embedded font: " << icon;
+        EXPECT_EQ(fromSfnt.pathForGlyph(inSfnt), fromWoff.pathForGlyph(inWoff)) << icon;
+        EXPECT_EQ(fromSfnt.advancesForGlyphIndexes({ inSfnt }), fromWoff.advancesForGlyphIndexes({ inWoff })) << icon;
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    // Private-use code points: the font's icons that the table does not list are left out.
+    int woffIcons = 0;
+    for (char32_t codePoint = 0xE000; codePoint <= 0xF8FF; ++codePoint) {
+        woffIcons += fromWoff.supportsCharacter(codePoint);
+        EXPECT_EQ(fromSfnt.supportsCharacter(codePoint), listed.contains(codePoint)) << std::hex << quint32(codePoint);
+    }
+    EXPECT_GT(woffIcons, 5 * listed.size()) << "the WOFF should hold far more icons than the table";
+    EXPECT_LT(sfnt.size(), 120 * 1024) << "the embedded font should be the cut one";
 }
 
 } // namespace

@@ -10,19 +10,18 @@
 #include <algorithm>
 #include <cmath>
 
-/// Icons of the radio screens that the shared icon table does not list yet (Material Icons,
-/// rounded style; code points of that font).
+/// Icons of the radio screens, by the names those screens give them (rows of the app's icon table).
 namespace RadioIcons {
-inline constexpr IconName newspaper{ "newspaper", 0xeb81, IconFont::materialRound };
-inline constexpr IconName sports_soccer{ "sports_soccer", 0xea2f, IconFont::materialRound };
-inline constexpr IconName museum{ "museum", 0xea36, IconFont::materialRound };
-inline constexpr IconName bedtime{ "bedtime", 0xef44, IconFont::materialRound };
-inline constexpr IconName nightlight{ "nightlight", 0xf03d, IconFont::materialRound };
-inline constexpr IconName nights_stay{ "nights_stay", 0xea46, IconFont::materialRound };
-inline constexpr IconName public_off{ "public_off", 0xf1ca, IconFont::materialRound };
-inline constexpr IconName list{ "list", 0xe896, IconFont::materialRound };
-inline constexpr IconName sensors{ "sensors", 0xe51e, IconFont::materialRound };
-inline constexpr IconName access_alarm{ "access_alarm", 0xe190, IconFont::materialRound };
+inline constexpr IconName newspaper = Icons::newspaper;
+inline constexpr IconName sports_soccer = Icons::sports_soccer;
+inline constexpr IconName museum = Icons::museum;
+inline constexpr IconName bedtime = Icons::bedtime;
+inline constexpr IconName nightlight = Icons::nightlight;
+inline constexpr IconName nights_stay = Icons::nights_stay;
+inline constexpr IconName public_off = Icons::public_off;
+inline constexpr IconName list = Icons::list;
+inline constexpr IconName sensors = Icons::sensors;
+inline constexpr IconName access_alarm = Icons::access_alarm;
 } // namespace RadioIcons
 
 /// Colours and icons of the radio screens. The detail page has its own category colours.
