@@ -5,6 +5,7 @@
 #include "widgets/favorite_category_palette.h"
 #include "widgets/favorite_category_row.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,10 +105,9 @@ QWidget *FavoriteCategoryDialog::buildList(const QList<FavoriteCategoryResponse>
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget"
-                                        " { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     scroll->setWidget(column);
+    column->setAutoFillBackground(false);
     scroll->setFixedHeight(std::min(contentHeight, maxListHeight));
     return scroll;
 }

@@ -2,6 +2,7 @@
 
 #include "design/design_tokens.h"
 #include "design/theme_watch.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QVBoxLayout>
 
@@ -14,8 +15,7 @@ ListSkeleton::ListSkeleton(int rows, QMargins listInsets, QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page background shows through the list.
-    viewport()->setObjectName(QStringLiteral("skeletonViewport"));
-    setStyleSheet(QStringLiteral("QScrollArea, QWidget#skeletonViewport, QWidget#skeletonContent { background: transparent; }"));
+    makeSeeThrough(this);
     ThemeWatch::onThemeChanged(this, [this] { build(); });
 }
 
@@ -23,7 +23,6 @@ void ListSkeleton::build()
 {
     const bool dark = DesignTokens::isDark();
     auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("skeletonContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(m_insets);
     column->setSpacing(0);
@@ -31,4 +30,5 @@ void ListSkeleton::build()
         column->addWidget(makeRow(dark));
     column->addStretch(1);
     setWidget(content); // deletes the previous rows
+    content->setAutoFillBackground(false);
 }

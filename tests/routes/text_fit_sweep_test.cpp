@@ -59,7 +59,6 @@ const QHash<QString, const char *> &skippedRoutes()
 const QHash<QString, const char *> &knownScaleFaults()
 {
     static const QHash<QString, const char *> known{
-        { Routes::announcementDetail, "the bar title keeps the size it was built at" },
         { Routes::dev, "section titles and fields of fixed pixel sizes" },
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
         { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },

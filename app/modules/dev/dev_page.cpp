@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace {
@@ -242,8 +243,10 @@ void DevPage::_buildList()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("devList"));
-    list->setStyleSheet(
-        QStringLiteral("QWidget#devList { background: %1; }").arg(hex(DesignTokens::pageBackground(devPageDark()))));
+    QPalette listPalette = list->palette();
+    listPalette.setColor(QPalette::Window, DesignTokens::pageBackground(devPageDark()));
+    list->setPalette(listPalette);
+    list->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);

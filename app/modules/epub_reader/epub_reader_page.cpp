@@ -18,6 +18,7 @@
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
 #include "widgets/tap_area.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QHBoxLayout>
@@ -125,8 +126,7 @@ EpubReaderPage::EpubReaderPage(QWidget *parent) : QWidget(parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
     m_grid = new QWidget;
     m_scroll->setWidget(m_grid);
     m_grid->setAutoFillBackground(false);

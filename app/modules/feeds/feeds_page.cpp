@@ -14,6 +14,7 @@
 #include "modules/feeds/views/tools_section.h"
 #include "utils/log_utils.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -42,8 +43,7 @@ FeedsPage::FeedsPage(QWidget *parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
     column->addWidget(m_scroll, 1);
     rebuildContent(false);
 }

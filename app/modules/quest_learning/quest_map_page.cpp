@@ -21,6 +21,7 @@
 #include "widgets/page_loading.h"
 #include "widgets/scroll_controller.h"
 #include "widgets/tap_area.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QEvent>
@@ -118,8 +119,7 @@ void QuestMapPage::_buildMapContent()
     m_scroll->viewport()->setAutoFillBackground(false);
     m_canvas = new QuestMapCanvas(m_controller);
     m_scroll->setWidget(m_canvas);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
     m_stack->addWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     if (m_controller && m_controller->scrollController)

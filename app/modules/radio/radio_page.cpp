@@ -22,6 +22,7 @@
 #include "widgets/progress_spinner.h"
 #include "widgets/tap_area.h"
 #include "widgets/toasts/app_snackbar.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 
@@ -119,8 +120,7 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(list);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        scroll->viewport()->setAutoFillBackground(false);
+        makeSeeThrough(scroll);
         column->addWidget(scroll, 1);
     }
 
@@ -298,8 +298,7 @@ RadioPage::RadioPage(QWidget *parent) : QWidget(parent), m_controller(RadioContr
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(scrolled);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
     column->addWidget(m_scroll, 1);
 
     auto *layout = new QVBoxLayout(this);

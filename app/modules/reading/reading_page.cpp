@@ -18,6 +18,7 @@
 #include "widgets/page_frame.h"
 #include "widgets/selection_blend.h"
 #include "widgets/tablet_adaptive_container.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 #include "widgets/unified_app_bar_button.h"
 #include "widgets/unified_search_bar.h"
@@ -124,8 +125,7 @@ ReadingPage::ReadingPage(QWidget *parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     m_contentLayout = new QVBoxLayout(m_content);

@@ -1,4 +1,5 @@
 #include "widgets/account/account_page_frame.h"
+#include "widgets/transparent_scroll_area.h"
 
 int accountCardLimitFor(int width)
 {
@@ -15,11 +16,8 @@ AccountScrollArea::AccountScrollArea(QWidget *content, QWidget *parent) : QScrol
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page background shows through: nothing between it and the content paints.
-    setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    makeSeeThrough(this);
     setWidget(content);
-    viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     content->setObjectName(QStringLiteral("accountScrollContent"));
-    content->setStyleSheet(QStringLiteral("#accountScrollContent { background: transparent; }"));
 }

@@ -104,7 +104,6 @@ FeedbackSheetFrame::FeedbackSheetFrame(QColor accent, IconName icon, const QStri
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("feedbackSheetBody"));
     content->setAttribute(Qt::WA_TranslucentBackground);

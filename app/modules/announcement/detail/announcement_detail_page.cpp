@@ -19,6 +19,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/loading_animation.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +57,7 @@ QScrollArea *scroller(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     return scroll;

@@ -9,6 +9,7 @@
 #include "modules/epub_reader/epub_reader_style.h"
 #include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,7 +171,7 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    makeSeeThrough(scroll);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 8, 20, 20);
@@ -202,7 +203,8 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     }
     colours->addStretch();
     strip->setWidget(row);
-    strip->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(strip);
+    row->setAutoFillBackground(false);
     column->addWidget(strip);
     m_quote = new EpubQuoteBox(m_text, QColor::fromRgba(QRgb(_selectedColorValue)), m_dark, body);
     column->addWidget(m_quote);
@@ -221,6 +223,7 @@ EpubReaderNoteEditorDialog::EpubReaderNoteEditorDialog(QString selectedText, QWi
     m_field->setMaximumHeight(8 * line + 12);
     column->addWidget(m_field);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // the dialog shows through the fields
     outer->addWidget(scroll, 1);
     selectColor(_selectedColorValue);
 

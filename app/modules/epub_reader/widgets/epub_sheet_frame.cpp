@@ -6,6 +6,7 @@
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "modules/epub_reader/epub_reader_style.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,8 +32,7 @@ EpubSheetFrame::EpubSheetFrame(double heightRatio, const QString &buttonText, QW
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     auto *content = new QWidget;
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "utils/screen_utils.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
+#include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QScrollArea>
@@ -32,8 +33,7 @@ StudySettingsPage::StudySettingsPage(QWidget *parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(m_scroll);
 
     m_background = new AppBackground(frame);
     auto *outer = new QVBoxLayout(this);
@@ -99,6 +99,7 @@ void StudySettingsPage::rebuildContent()
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(next);
+    next->setAutoFillBackground(false); // the page background shows through
     m_content = next;
     m_shownIndex = index;
     m_scroll->verticalScrollBar()->setValue(scrolled);

@@ -7,6 +7,7 @@
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_icon.h"
 #include "modules/radio/models/radio_category_palette.h"
+#include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,8 +180,7 @@ RadioLegalDisclaimerDialog::RadioLegalDisclaimerDialog(int maxHeight, QWidget *p
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     scroll->setMinimumHeight(std::max(200, maxHeight - 170));
     column->addWidget(scroll, 1);
 

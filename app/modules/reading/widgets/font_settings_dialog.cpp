@@ -294,8 +294,7 @@ QWidget *FontSettingsSheet::buildBackgrounds()
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     scroll->setFixedHeight(64);
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);

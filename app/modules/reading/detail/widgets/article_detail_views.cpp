@@ -287,8 +287,7 @@ void RelatedArticlesWidget::rebuild()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    makeSeeThrough(scroll);
     scroll->setFixedHeight((m_tablet ? 120 : 100) + 4);
     auto *rowWidget = new QWidget;
     rowWidget->setAutoFillBackground(false);
