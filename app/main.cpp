@@ -9,6 +9,7 @@
 #include "framework/first_frame.h"
 #include "framework/navigator.h"
 #include "framework/platform/font_warmup.h"
+#include "framework/platform/malloc_arenas.h"
 #include "framework/platform/web_view.h"
 #include "global/services/deep_link_channel.h"
 #include "global/services/deep_link_service.h"
@@ -65,6 +66,7 @@ protected:
 void AppEngine::prepareProcess()
 {
     StartupTiming::markEntry();
+    fw::shareOneMallocArena(); // before QApplication starts any thread
     // The web engine reads these when it first starts, which is long after QApplication exists.
     fw::prepareWebEngineEnvironment();
 }
