@@ -38,15 +38,24 @@ class StyleSheetSweepTest : public RouteSweepFixture {};
 
 // Scroll areas let the page show through, and style their insides, without a style sheet: the
 // kit's makeSeeThrough and the widgets' own painting do it at no cost to what the area holds.
+// Pages build other scroll areas for a phone's width and for a desktop's.
 TEST_P(StyleSheetSweepTest, NoStyleSheetReachesWhatAScrollAreaHolds)
 {
-    const QString name = routeName();
     startSignedIn();
     ASSERT_TRUE(qApp->styleSheet().isEmpty()) << "an application style sheet restyles every widget";
-    ASSERT_NE(openRoute(name), nullptr);
-    const QStringList sheets = sheetsOverScrollAreas(app->window());
-    EXPECT_TRUE(sheets.isEmpty()) << sheets.join(QLatin1Char('\n')).toStdString();
-    closeRoute();
+    for (const QSize size : { QSize(420, 760), QSize(1280, 800) }) {
+        SCOPED_TRACE(size.width());
+        app->window()->resize(size);
+        // A resize soon after another is classified once the window has settled; pages that
+        // choose their layout by the class build for it then, the others by their own width.
+        testsupport::waitUntil(
+            [&] { return ScreenUtils::instance().isMobile() == (size.width() < ScreenUtils::tabletMinWidth); },
+            2 * ScreenUtils::metricsSettleMs);
+        ASSERT_NE(openRoute(routeName()), nullptr);
+        const QStringList sheets = sheetsOverScrollAreas(app->window());
+        EXPECT_TRUE(sheets.isEmpty()) << sheets.join(QLatin1Char('\n')).toStdString();
+        closeRoute();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -274,15 +275,27 @@ QWidget *AlphabetPage::buildGrid(int width)
 QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
 {
     const bool dark = DesignTokens::isDark();
+    // The panel: its scroll area, then a one-pixel rule on its right edge (a style sheet's border
+    // there would have restyled every widget the panel holds).
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("alphabetSidePanel"));
+    panel->setFixedWidth(panelWidth);
+    auto *panelRow = new QHBoxLayout(panel);
+    panelRow->setContentsMargins(0, 0, 0, 0);
+    panelRow->setSpacing(0);
     auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("alphabetSidePanel"));
-    scroll->setFixedWidth(panelWidth);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#alphabetSidePanel{border:none;border-right:1px solid %1;}")
-                              .arg(K::css(DesignTokens::divider(dark))));
+    panelRow->addWidget(scroll, 1);
+    auto *rule = new QWidget;
+    rule->setFixedWidth(1);
+    QPalette rulePalette = rule->palette();
+    rulePalette.setColor(QPalette::Window, DesignTokens::divider(dark));
+    rule->setPalette(rulePalette);
+    rule->setAutoFillBackground(true);
+    panelRow->addWidget(rule);
     auto *inner = new QWidget;
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(16, 16, 16, 16);
@@ -369,7 +382,7 @@ QWidget *AlphabetPage::buildLeftPanel(int panelWidth)
     v->addWidget(box);
     v->addStretch(1);
     scroll->setWidget(inner);
-    return scroll;
+    return panel;
 }
 
 void AlphabetPage::openSettingsDrawer()
