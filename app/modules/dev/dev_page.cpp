@@ -24,11 +24,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QPalette>
 #include <QVBoxLayout>
 
 namespace {
@@ -242,7 +242,6 @@ void DevPage::_buildList()
     DevController &c = controller();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("devList"));
     QPalette listPalette = list->palette();
     listPalette.setColor(QPalette::Window, DesignTokens::pageBackground(devPageDark()));
     list->setPalette(listPalette);

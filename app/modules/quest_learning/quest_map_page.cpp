@@ -116,7 +116,6 @@ void QuestMapPage::_buildMapContent()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_canvas = new QuestMapCanvas(m_controller);
     m_scroll->setWidget(m_canvas);
     makeSeeThrough(m_scroll);

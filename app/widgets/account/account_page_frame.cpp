@@ -1,4 +1,5 @@
 #include "widgets/account/account_page_frame.h"
+
 #include "widgets/transparent_scroll_area.h"
 
 int accountCardLimitFor(int width)
@@ -19,5 +20,4 @@ AccountScrollArea::AccountScrollArea(QWidget *content, QWidget *parent) : QScrol
     makeSeeThrough(this);
     setWidget(content);
     content->setAutoFillBackground(false);
-    content->setObjectName(QStringLiteral("accountScrollContent"));
 }
