@@ -127,6 +127,19 @@ void HttpUtils::releaseInstance()
     delete slot().data();
 }
 
+void HttpUtils::abortTransfersTo(const QUrl &origin)
+{
+    if (!slot() || !slot()->m_nam)
+        return;
+    const QList<QNetworkReply *> replies = slot()->m_nam->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        const QUrl url = reply->url();
+        if (!reply->isFinished() && url.scheme() == origin.scheme() && url.host() == origin.host()
+            && url.port() == origin.port())
+            reply->abort();
+    }
+}
+
 HttpUtils::HttpUtils() : QObject(QCoreApplication::instance())
 {
     m_timeoutMs = defaultTimeoutMs;

@@ -142,6 +142,11 @@ public:
     /// Ends the client, and with it the network thread of its requests, while the application
     /// object still exists: a socket event reaching that thread after it would crash the exit.
     static void releaseInstance();
+    /// Ends at once every transfer to `origin` (scheme, host and port) still in flight, each as a
+    /// transport failure; nothing when no client exists. Qt sends a request whose kept-alive
+    /// connection closed before the answer once more, on a new connection to the same port: a
+    /// server that goes away takes its calls with it this way, instead of whatever listens there next.
+    static void abortTransfersTo(const QUrl &origin);
     ~HttpUtils() override;
 
     template <class T>

@@ -34,7 +34,23 @@ void refuseRetries()
 {
     HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
 }
+
+// Calls an earlier test was already failed for and that are still in flight: they are not the
+// later tests' calls.
+int leftByEarlierTests = 0;
+
+// Of those, the ones that ended since are forgotten, whether before a later test started or
+// during it.
+void forgetEndedLeftCalls()
+{
+    leftByEarlierTests = std::min(leftByEarlierTests, HttpUtils::instance().pendingRequestCount());
+}
 } // namespace
+
+AppHarness::AppHarness()
+{
+    forgetEndedLeftCalls();
+}
 
 // Besides undoing the steps, ends the calls still in flight within the test: no call of one test
 // is counted, retried or answered in the next.
@@ -49,16 +65,15 @@ void AppHarness::TearDown()
     // A step may have put the DNS probe back; the servers are gone now, so every call still in
     // flight fails at once.
     refuseRetries();
-    // Most tests end with none: no wait then. Calls an earlier test was already failed for are
-    // not this test's: one leaked call must not fail every later test of the process.
-    static int reported = 0;
-    reported = std::min(reported, HttpUtils::instance().pendingRequestCount());
-    if (HttpUtils::instance().pendingRequestCount() > reported)
+    // Most tests end with none: no wait then. One leaked call must not fail every later test of
+    // the process.
+    forgetEndedLeftCalls();
+    if (HttpUtils::instance().pendingRequestCount() > leftByEarlierTests)
         waitForHttpIdle(kLeftCallsEndMs);
-    const int left = HttpUtils::instance().pendingRequestCount() - reported;
+    const int left = HttpUtils::instance().pendingRequestCount() - leftByEarlierTests;
     const bool ended = left <= 0;
     const QString where = HttpUtils::instance().pendingRequestUrls().join(QStringLiteral(", "));
-    reported += std::max(left, 0);
+    leftByEarlierTests += std::max(left, 0);
     HttpUtils::instance().setConnectivityProbe({});
     while (!m_undoLast.empty()) {
         std::function<void()> step = std::move(m_undoLast.back());

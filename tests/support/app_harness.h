@@ -39,6 +39,7 @@ namespace testsupport {
 /// test ends. What only one area needs stays in that area's fixture.
 class AppHarness : public ::testing::Test {
 protected:
+    AppHarness();
     void TearDown() override;
 
     /// Runs `step` when the test ends, before the steps registered earlier.

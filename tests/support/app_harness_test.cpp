@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -199,11 +201,44 @@ TEST(AppHarness, ACallLeftInFlightEndsWithItsTestAndNeverReachesTheNext)
     next.TearDown();
 }
 
+TEST(AppHarness, ACallLeftInFlightIsNotSentAgainToWhatListensOnItsPortNext)
+{
+    // Another test process may take the port the moment this test's server lets it go; a call
+    // sent there again would wait for that server's answer, not end with its own test.
+    QTcpServer squatter;
+    int reached = 0;
+    QObject::connect(&squatter, &QTcpServer::newConnection, &squatter, [&] {
+        while (QTcpSocket *socket = squatter.nextPendingConnection()) {
+            ++reached;
+            socket->setParent(&squatter);
+        }
+    });
+    quint16 port = 0;
+    HarnessProbe probe;
+    probe.useFreshDataRoot();
+    probe.useManualClock(1'700'000'000'000);
+    probe.useOfflineProbe();
+    // Registered before the server, so it runs right after the server is gone.
+    probe.atTearDown([&] { ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, port)); });
+    testsupport::FakeServer &server = probe.useFakeServer();
+    server.on("GET", QStringLiteral("/held"), testsupport::Response::neverAnswer());
+    server.on("GET", QStringLiteral("/first"), testsupport::Response::json(R"({"code":2000})"));
+    port = quint16(QUrl(server.baseUrl()).port());
+    // The held call goes on the connection the first one kept open.
+    runTask(HttpUtils::instance().get<Json>(QStringLiteral("/first")));
+    fw::fireAndForget(HttpUtils::instance().get<Json>(QStringLiteral("/held")), QStringLiteral("test"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    // The harness waits for the call to end: once ended, it can go nowhere again.
+    probe.TearDown();
+    EXPECT_EQ(reached, 0) << "the call went again to the port's next server";
+    EXPECT_EQ(HttpUtils::instance().pendingRequestCount(), 0);
+}
+
 TEST(AppHarness, ACallThatOutlivesItsTestFailsThatTestOnlyNotEveryLaterOne)
 {
     // A server the harness does not own holds its answer: the call outlives the test.
-    testsupport::FakeServer outside;
-    outside.on("GET", QStringLiteral("/held"), testsupport::Response::neverAnswer());
+    auto outside = std::make_unique<testsupport::FakeServer>();
+    outside->on("GET", QStringLiteral("/held"), testsupport::Response::neverAnswer());
     const auto teardownFailures = [](HarnessProbe &probe) {
         ::testing::TestPartResultArray results;
         {
@@ -216,9 +251,9 @@ TEST(AppHarness, ACallThatOutlivesItsTestFailsThatTestOnlyNotEveryLaterOne)
     {
         HarnessProbe leaking;
         leaking.useFreshDataRoot();
-        Api::baseUrl = outside.baseUrl();
+        Api::baseUrl = outside->baseUrl();
         fw::fireAndForget(HttpUtils::instance().get<Json>(QStringLiteral("/held")), QStringLiteral("test"));
-        ASSERT_TRUE(outside.waitForRequests(1));
+        ASSERT_TRUE(outside->waitForRequests(1));
         EXPECT_EQ(teardownFailures(leaking), 1) << "the test that left the call is failed for it";
         Api::baseUrl = Api::defaultBaseUrl();
     }
@@ -228,6 +263,11 @@ TEST(AppHarness, ACallThatOutlivesItsTestFailsThatTestOnlyNotEveryLaterOne)
         later.useFreshDataRoot();
         EXPECT_EQ(teardownFailures(later), 0) << "a later test is not failed for it";
     }
+    // Its server going away ends it at once.
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    outside.reset();
+    EXPECT_EQ(HttpUtils::instance().pendingRequestCount(), 0);
+    HttpUtils::instance().setConnectivityProbe({});
 }
 
 TEST(AppHarness, ACallSentAsTheServicesCloseGoesToTheLoopbackAndEndsWithTheTest)

@@ -1,5 +1,7 @@
 #include "support/fake_server.h"
 
+#include "base/http_utils.h"
+
 #include "support/run_task.h"
 
 #include <QHostAddress>
@@ -343,6 +345,8 @@ FakeServer::FakeServer(QObject *parent)
 
 FakeServer::~FakeServer()
 {
+    // Calls still waiting here end with the server, not on whatever takes its port next.
+    HttpUtils::abortTransfersTo(QUrl(baseUrl()));
     // Close sockets while the members their handlers touch still exist; their pending delay
     // timers use the socket as context and die with it.
     const QSet<QTcpSocket *> sockets = open_;
