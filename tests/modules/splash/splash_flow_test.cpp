@@ -211,6 +211,9 @@ TEST_F(SplashFlowTest, SignedOutStartSkipsTheBackgroundPreload)
     startSplash();
     LogCapture log(QStringLiteral("SplashController"));
     advance(manual.clock, pacedMs);
+    // The activity record before it is written beside the UI: waited for, not raced.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return log.countContaining(QStringLiteral("用户未登录，跳过后台预加载")) > 0; }, 5000));
     EXPECT_EQ(log.countContaining(QStringLiteral("用户未登录，跳过后台预加载")), 1);
     EXPECT_EQ(log.countContaining(QStringLiteral("启动初始化失败")), 0);
     // The promotion poster service is set up for the home by the start-up work, once.
