@@ -276,11 +276,12 @@ TEST_F(DebianPackageTest, NoInstalledFileNamesTheBuildOrSourceFolder)
         for (auto match = pathLine.globalMatch(dynamic.output); match.hasNext();)
             paths << match.next().captured(1);
         EXPECT_EQ(paths, b.runPath ? QStringList{ QString::fromLatin1(b.runPath) } : QStringList{});
-        // Stripped, as Debian ships binaries: no symbol table and no debug sections.
+        // Stripped, as Debian ships binaries: no symbol table, no debug sections, no tool stamps.
         const Ran sections = runTool(readelf, { QStringLiteral("-SW"), installed(QString::fromLatin1(b.file)) });
         ASSERT_EQ(sections.exitCode, 0) << sections.output.toStdString();
         EXPECT_FALSE(sections.output.contains(QStringLiteral(" .symtab ")));
         EXPECT_FALSE(sections.output.contains(QStringLiteral(" .debug_")));
+        EXPECT_FALSE(sections.output.contains(QStringLiteral(" .comment ")));
     }
 }
 
