@@ -55,16 +55,22 @@ QString buildTree()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral(".."));
 }
 
-/// The source folder the build tree was configured from.
-QString sourceTree()
+/// A setting of the build tree's CMake cache ("NAME:TYPE=value"), empty when it has none.
+QString cachedSetting(const QByteArray &nameAndType)
 {
     QFile cache(QDir(buildTree()).filePath(QStringLiteral("CMakeCache.txt")));
     if (!cache.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray &line : cache.readAll().split('\n'))
-        if (line.startsWith("CMAKE_HOME_DIRECTORY:INTERNAL="))
-            return QString::fromUtf8(line.mid(line.indexOf('=') + 1));
+        if (line.startsWith(nameAndType + '='))
+            return QString::fromUtf8(line.mid(nameAndType.size() + 1));
     return {};
+}
+
+/// The source folder the build tree was configured from.
+QString sourceTree()
+{
+    return cachedSetting("CMAKE_HOME_DIRECTORY:INTERNAL");
 }
 
 } // namespace
@@ -236,7 +242,9 @@ TEST_F(DebianPackageTest, NoInstalledFileNamesTheBuildOrSourceFolder)
 {
     const QString build = QDir(buildTree()).canonicalPath();
     const QString source = sourceTree();
+    const QString fontCache = cachedSetting("ZORVIK_FONT_CACHE:PATH");
     ASSERT_FALSE(source.isEmpty());
+    ASSERT_FALSE(fontCache.isEmpty());
 
     int files = 0;
     QDirIterator it(root->path(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
@@ -245,7 +253,7 @@ TEST_F(DebianPackageTest, NoInstalledFileNamesTheBuildOrSourceFolder)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QByteArray bytes = file.readAll();
         ++files;
-        for (const QString &folder : { build, source })
+        for (const QString &folder : { build, source, fontCache })
             EXPECT_FALSE(bytes.contains(folder.toUtf8()))
                 << QDir(root->path()).relativeFilePath(file.fileName()).toStdString() << " names "
                 << folder.toStdString();
