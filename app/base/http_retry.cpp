@@ -8,6 +8,8 @@
 #include "utils/log_utils.h"
 #include "utils/network_utils.h"
 
+#include <QPointer>
+
 // What the client does after an answer: wait and try again while the network is there, and sign
 // out on the envelope's sign-out codes.
 
@@ -19,7 +21,12 @@ QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> sta
     }
     if (status == 401 || status == 403)
         co_return false;
+    // The app's end releases the client while a call waits here: no retry goes out of a client
+    // that is gone.
+    const QPointer<HttpUtils> self(this);
     const bool online = co_await _checkNetworkConnectivity();
+    if (!self)
+        co_return false;
     if (!online) {
         httpinternal::httpUtilsLog(QStringLiteral("网络不可用，停止重试: ") + url);
         co_return false;
@@ -30,7 +37,7 @@ QCoro::Task<bool> HttpUtils::_retryAfterWait(QString url, std::optional<int> sta
                                    .arg(seconds)
                                    .arg(url, status ? QString::number(*status) : QStringLiteral("null"), statusText));
     co_await fw::Clock::instance().sleep(qint64(seconds) * 1000);
-    co_return true;
+    co_return !self.isNull();
 }
 
 QCoro::Task<bool> HttpUtils::_checkNetworkConnectivity()

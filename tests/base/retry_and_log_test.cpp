@@ -91,6 +91,49 @@ TEST_F(HttpTest, RetryStopsAtOnceWhenItCannotHelp)
     }
 }
 
+// The app's end releases the client while a call may still be in its retry rule: the rule's
+// waits end into a client that is gone, and the call ends with the answer it has.
+TEST_F(HttpTest, AClientReleasedInTheRetryRuleSendsNothingMore)
+{
+    struct Case {
+        const char *name;
+        bool probeWaits; // release while the probe looks for the network, else while waiting to retry
+    };
+    const Case cases[] = { { "during the probe", true }, { "during the wait", false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::ScopedManualClock manual;
+        useFakeServer();
+        log->lines.clear();
+        LogUtils::resetFilters();
+        server->on("GET", "/api/flaky", Response::json(500, R"({"n":1})"));
+        static bool probing;
+        probing = false;
+        if (c.probeWaits) {
+            http().setConnectivityProbe([]() -> QCoro::Task<bool> {
+                probing = true;
+                co_await fw::Clock::instance().sleep(100);
+                co_return true;
+            });
+        }
+        std::optional<HttpResponse<Json>> result;
+        auto running = fetchInto(&http(), QStringLiteral("/api/flaky"), &result);
+        const auto retryLines = [this] { return log->messages("HttpUtils").filter(QStringLiteral("重试")); };
+        ASSERT_TRUE(testsupport::waitUntil([&] { return c.probeWaits ? probing : retryLines().size() == 1; }));
+
+        HttpUtils::releaseInstance();
+        for (int step = 0; step < 10; ++step) {
+            manual.clock.advance(1000);
+            testsupport::spinEvents(20);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result->statusCode, 500);
+        EXPECT_EQ(server->requestCount(), 1);
+        EXPECT_EQ(retryLines().size(), c.probeWaits ? 0 : 1) << retryLines().join('\n').toStdString();
+        http().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return true; });
+    }
+}
+
 TEST_F(HttpTest, ResponseLineHasThePartsInOrderWithSecretsMasked)
 {
     fw::ScopedManualClock manual;
