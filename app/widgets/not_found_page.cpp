@@ -2,6 +2,7 @@
 
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
+#include "design/palette.h"
 #include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -117,7 +118,9 @@ void NotFoundPage::restyle()
     pal.setColor(QPalette::Window, DesignTokens::pageBackground(dark));
     setPalette(pal);
 
-    const QColor iconColour = withOpacity(DesignTokens::secondaryText(dark), 0.55);
+    // The light page in its own greys; dark, the theme's, so the text stays readable on the
+    // dark page.
+    const QColor iconColour = dark ? withOpacity(DesignTokens::secondaryText(dark), 0.55) : QColor(Palette::grey400);
     m_icon->setPixmap(AppIcon::pixmap(Icons::error, 80, iconColour, devicePixelRatioF()));
     m_title->setFont(notFoundPageSized(font(), 24, QFont::Bold));
     m_message->setFont(notFoundPageSized(font(), 16, QFont::Normal));
@@ -127,8 +130,8 @@ void NotFoundPage::restyle()
         lp.setColor(QPalette::WindowText, c);
         label->setPalette(lp);
     };
-    colourOf(m_title, DesignTokens::mainText(dark));
-    colourOf(m_message, DesignTokens::secondaryText(dark));
+    colourOf(m_title, dark ? DesignTokens::mainText(dark) : QColor(Palette::grey800));
+    colourOf(m_message, dark ? DesignTokens::secondaryText(dark) : QColor(Palette::grey600));
     colourOf(m_redirectText, DesignTokens::secondaryText(dark));
 }
 

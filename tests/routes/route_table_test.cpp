@@ -135,6 +135,17 @@ TEST_F(RouteTableTest, NotFoundPageIconsFollowTheTheme)
         EXPECT_GT(opaque, 80 * 80 / 3) << dark;
         EXPECT_LT(opaque, 80 * 80 * 3 / 4) << dark;
         inks << ink;
+        if (!dark) { // the light page's own greys
+            EXPECT_EQ(ink, 0xFFBDBDBDu);
+            const auto colourOf = [page](const QString &text) {
+                for (QLabel *label : page->findChildren<QLabel *>())
+                    if (label->text() == text)
+                        return label->palette().color(QPalette::WindowText).rgba();
+                return QRgb(0);
+            };
+            EXPECT_EQ(colourOf(QStringLiteral("页面未找到")), 0xFF424242u);
+            EXPECT_EQ(colourOf(QStringLiteral("抱歉，您访问的页面不存在")), 0xFF757575u);
+        }
         screenshot(QStringLiteral("routes"), dark ? QStringLiteral("not_found_dark") : QStringLiteral("not_found_light"),
                    app->window());
     }

@@ -14,6 +14,7 @@
 #include "global/user_manager.h"
 #include "modules/marketing/marketing_poster_dialog_utils.h"
 #include "modules/marketing/marketing_poster_service.h"
+#include "modules/mine/mine_controller.h"
 #include "utils/log_utils.h"
 #include "utils/screen_utils.h"
 #include "utils/toast_utils.h"
@@ -434,8 +435,10 @@ QCoro::Task<> HomeController::_updateAppBadgeOnBackground()
             homeControllerLog(QStringLiteral("用户未登录，清除角标"), QStringLiteral("badge-signed-out"));
             if (auto *badge = fw::Container::instance().tryFind<AppBadgeService>())
                 co_await badge->clearBadge();
+        } else if (auto *mine = fw::Container::instance().tryFind<MineController>()) {
+            homeControllerLog(QStringLiteral("刷新用户资料以更新角标"), QStringLiteral("badge-signed-in"));
+            co_await mine->refreshData();
         }
-        // Signed in, the personal centre refreshes the profile (and so the badge) once its tab exists.
     } catch (...) {
         error = std::current_exception();
     }

@@ -18,6 +18,7 @@
 #include "widgets/grow_with_text.h"
 #include "widgets/learning/phonetics_kit.h"
 #include "widgets/loading_animation.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/selection_blend.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar_button.h"
@@ -345,6 +346,11 @@ QWidget *PronunciationCombinationPage::build()
     v->addWidget(button);
 
     if (c->combinations.isEmpty()) {
+        auto *spinner = new ProgressSpinner(32, 3, DesignTokens::primary());
+        spinner->setObjectName(QStringLiteral("tableLoading"));
+        v->addSpacing(24);
+        v->addWidget(spinner, 0, Qt::AlignHCenter);
+        v->addSpacing(12);
         v->addWidget(
             K::label(QStringLiteral("加载中..."), 14, QFont::Normal, DesignTokens::primary(), Qt::AlignCenter));
         return card;

@@ -228,7 +228,7 @@ void BannerWidget::paintPage(QPainter &p, const QRectF &box, int bannerIndex)
     } else {
         p.fillRect(box, block);
         const QColor symbol = dark ? Palette::withAlpha(Qt::white, 61) : QColor(Palette::grey400);
-        AppIcon::paint(p, Icons::broken_image, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
+        AppIcon::paint(p, Icons::image_not_supported, QRectF(box.center().x() - 24, box.center().y() - 24, 48, 48),
                                symbol);
     }
     p.restore();

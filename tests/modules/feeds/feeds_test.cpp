@@ -1,6 +1,8 @@
 #include "modules/home/home_fixture.h"
 
 #include "config/routes.h"
+#include "design/app_icon.h"
+#include "design/icons.h"
 #include "framework/clock.h"
 #include "global/services/speech_playback.h"
 #include "modules/feeds/feeds_controller.h"
@@ -114,6 +116,49 @@ TEST_F(FeedsTest, BannersLoadIntoTheCarousel)
         << int(carousel->imageState(1));
     EXPECT_EQ(server->requestCount("POST", QStringLiteral("/api/banners/active")), 1);
     screenshot(QStringLiteral("feeds_banners"));
+}
+
+TEST_F(FeedsTest, AFailedBannerPictureShowsTheImageNotSupportedSymbol)
+{
+    openFeeds();
+    fw::ObservableList<BannerModel> banners;
+    BannerModel missing;
+    missing.imageUrl = server->baseUrl() + QStringLiteral("/img/missing.png");
+    banners.set({ missing });
+    BannerWidget carousel(banners);
+    carousel.resize(400, 200);
+    carousel.show();
+    ASSERT_TRUE(waitUntil([&] { return carousel.imageState(0) == BannerWidget::ImageState::failed; }));
+    const QImage shown = carousel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The symbol's pixels: those near the centre that differ from the block around them.
+    const QPoint centre = QRect(QPoint(0, 0), carousel.size()).center();
+    const QRgb block = shown.pixel(centre - QPoint(40, 0));
+    // Each candidate drawn alone into a 48 px box, laid over the shot where it fits best.
+    const auto overlap = [&](IconName icon) {
+        QImage mask(48, 48, QImage::Format_ARGB32);
+        mask.fill(Qt::transparent);
+        QPainter painter(&mask);
+        AppIcon::paint(painter, icon, QRectF(0, 0, 48, 48), Qt::black);
+        painter.end();
+        double best = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) {
+                const QPoint origin = centre - QPoint(24, 24) + QPoint(dx, dy);
+                int both = 0, either = 0;
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 48; ++x) {
+                        const bool inMask = qAlpha(mask.pixel(x, y)) > 128;
+                        const bool inShot = shown.pixel(origin + QPoint(x, y)) != block;
+                        both += inMask && inShot;
+                        either += inMask || inShot;
+                    }
+                best = std::max(best, either ? double(both) / either : 0.0);
+            }
+        return best;
+    };
+    const double expected = overlap(Icons::image_not_supported);
+    EXPECT_GT(expected, 0.8);
+    EXPECT_GT(expected, overlap(Icons::broken_image) + 0.2);
 }
 
 TEST_F(FeedsTest, UnusableBannerAnswersKeepTheGreetingCard)

@@ -2,6 +2,7 @@
 
 #include "config/routes.h"
 #include "framework/clock.h"
+#include "global/services/app_lifecycle_service.h"
 #include "modules/feeds/feeds_controller.h"
 #include "modules/feeds/feeds_page.h"
 #include "modules/feeds/views/home_banner_section.h"
@@ -11,6 +12,7 @@
 #include "modules/home/views/home_sidebar.h"
 #include "modules/reading/reading_page.h"
 #include "routes/feature_placeholder_page.h"
+#include "support/log_capture.h"
 
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -78,6 +80,38 @@ TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)
     spinEvents(0);
     EXPECT_EQ(home->tabStack()->currentWidget(), feeds); // the same page, kept alive
     EXPECT_TRUE(waitUntil([home] { return home->bottomBar()->hasEntered(); }));
+}
+
+TEST_F(HomeShellTest, GoingToTheBackgroundClearsTheBadgeSignedOutAndAsksThePersonalCentreSignedIn)
+{
+    struct Row {
+        bool signedIn;
+        const char *said;
+        const char *notSaid;
+    };
+    const Row rows[] = {
+        { false, "用户未登录，清除角标", "刷新用户资料以更新角标" },
+        { true, "刷新用户资料以更新角标", "用户未登录，清除角标" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.signedIn);
+        if (row.signedIn)
+            signIn(QStringLiteral("u-7"));
+        HomePage *home = openHome(QSize(1280, 720));
+        ASSERT_NE(home, nullptr);
+        home->controller()->setCurrentTabIndex(4); // the personal centre exists
+        spinEvents(0);
+        LogCapture log;
+        if (AppLifecycleService *lifecycle = AppLifecycleService::to())
+            lifecycle->lifecycleState.set(AppLifecycleState::paused);
+        home->controller()->didChangeAppLifecycleState(AppLifecycleState::paused);
+        EXPECT_TRUE(waitUntil([&] { return log.countContaining(QString::fromUtf8(row.said)) == 1; }))
+            << log.messages().join('\n').toStdString();
+        EXPECT_EQ(log.countContaining(QString::fromUtf8(row.notSaid)), 0);
+        if (AppLifecycleService *lifecycle = AppLifecycleService::to())
+            lifecycle->lifecycleState.set(AppLifecycleState::resumed);
+        app.reset();
+    }
 }
 
 TEST_F(HomeShellTest, TwoBackRequestsWithinTwoSecondsLeaveTheApp)

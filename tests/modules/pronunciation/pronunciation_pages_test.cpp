@@ -1,4 +1,5 @@
 #include "app_pages.h"
+#include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/container.h"
 #include "framework/navigator.h"
@@ -12,6 +13,7 @@
 #include "support/run_task.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/loading_animation.h"
+#include "widgets/progress_spinner.h"
 #include "widgets/selection_blend.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +395,27 @@ TEST_F(PronunciationPagesTest, RuleDetailShowsExamplesOnlyWhereThereAreAndUnknow
     }
     PronunciationRuleDetailPage empty{ QString() };
     EXPECT_NE(empty.findChild<QWidget *>(QStringLiteral("ruleMissing")), nullptr);
+}
+
+TEST_F(PronunciationPagesTest, AnEmptySyllableTableShowsTheSpinnerWithItsText)
+{
+    open(QStringLiteral("/pronunciation/combination"));
+    auto *page = currentPage<PronunciationCombinationPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<ProgressSpinner *>(QStringLiteral("tableLoading")), nullptr);
+    page->controller()->combinations.set({});
+    settle();
+    settle(); // the new card is shown a turn after it is built
+    EXPECT_EQ(countNamed(QStringLiteral("syllableCell")), 0);
+    auto *spinner = page->findChild<ProgressSpinner *>(QStringLiteral("tableLoading"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_TRUE(spinner->isSpinning());
+    EXPECT_EQ(spinner->arcColor(), DesignTokens::primary());
+    bool text = false;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        text = text || (label->text() == QStringLiteral("加载中...") && label->isVisible());
+    EXPECT_TRUE(text);
 }
 
 TEST_F(PronunciationPagesTest, TheSyllableTablePlaysCellsHeadingsAndAll)

@@ -387,7 +387,7 @@ TEST_F(QuestPagesTest, AFailedRunOffersRetryAndARouteWithoutALevelStillLeaves)
     EXPECT_TRUE(child<QLabel>(empty, "emptyQuestions"));
 }
 
-TEST_F(QuestPagesTest, TheQuestionListKeepsEachAnswersVerdictAfterMovingOn)
+TEST_F(QuestPagesTest, TheQuestionListShowsTheVerdictOfTheCurrentAnswerAndATickForEveryPastOne)
 {
     QuestLearningPage *page = openLevel(QSize(1400, 900), "level_1");
     ASSERT_TRUE(page);
@@ -398,28 +398,28 @@ TEST_F(QuestPagesTest, TheQuestionListKeepsEachAnswersVerdictAfterMovingOn)
         QWidget *box = child<QWidget>(page, QStringLiteral("questionRow%1").arg(row));
         return box ? box->findChild<QuestCircle *>(QStringLiteral("questionCircle")) : nullptr;
     };
-    // Right, wrong, wrong: each row keeps its mark once the next question shows.
+    const auto isGreen = [](const QColor &fill) { return fill.green() > fill.red(); };
+    // Right, wrong, wrong: the current row tells the verdict, and once the next question shows,
+    // the row is a green tick whatever the answer was.
     const bool rightAnswers[] = {true, false, false};
-    for (const bool right : rightAnswers) {
-        const QuestionModel cur = *run->currentQuestion();
-        run->selectAnswer(right ? cur.correctAnswer : QStringLiteral("x"));
-        run->nextQuestion();
-        settle();
-    }
-    ASSERT_EQ(run->currentQuestionIndex(), 3);
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
-        QuestCircle *circle = circleOf(row);
-        ASSERT_TRUE(circle);
-        const QColor fill = circle->fill();
-        if (rightAnswers[row]) {
-            EXPECT_EQ(circle->icon(), Icons::check);
-            EXPECT_GT(fill.green(), fill.red());
-        } else {
-            EXPECT_EQ(circle->icon(), Icons::close);
-            EXPECT_GT(fill.red(), fill.green());
-        }
+        const QuestionModel cur = *run->currentQuestion();
+        run->selectAnswer(rightAnswers[row] ? cur.correctAnswer : QStringLiteral("x"));
+        settle();
+        QuestCircle *current = circleOf(row);
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->icon(), rightAnswers[row] ? Icons::check : Icons::close);
+        EXPECT_EQ(isGreen(current->fill()), rightAnswers[row]);
+        run->nextQuestion();
+        settle();
+        QuestCircle *past = circleOf(row);
+        ASSERT_TRUE(past);
+        EXPECT_EQ(past->icon(), Icons::check);
+        EXPECT_TRUE(isGreen(past->fill()));
+        EXPECT_EQ(past->fill().alpha(), qRound(0.7 * 255));
     }
+    ASSERT_EQ(run->currentQuestionIndex(), 3);
     QuestCircle *unanswered = circleOf(4);
     ASSERT_TRUE(unanswered);
     EXPECT_EQ(unanswered->text(), QStringLiteral("5"));

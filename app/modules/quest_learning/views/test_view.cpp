@@ -266,9 +266,9 @@ QWidget *TestView::buildQuestionList()
             circle = new QuestCircle(28, accent());
             circle->setNumber(j + 1, white());
         } else if (answer) {
-            // A past answer keeps its verdict: a wrong one must not turn into a tick.
-            circle = new QuestCircle(28, alpha(right ? green() : red(), 0.7));
-            circle->setIcon(right ? Icons::check : Icons::close, white());
+            // The list shows progress, not verdicts: every past answer is a tick.
+            circle = new QuestCircle(28, alpha(green(), 0.7));
+            circle->setIcon(Icons::check, white());
         } else {
             circle = new QuestCircle(28, alpha(grey(), 0.3));
             circle->setNumber(j + 1, grey());
