@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <deque>
+
 #include <vector>
 
 namespace {
@@ -411,9 +413,16 @@ std::optional<QList<FavoriteCategoryResponse>> favServiceReadCategories(Favorite
     if (!items)
         return std::nullopt;
     QList<FavoriteCategoryResponse> fresh;
-    for (const Json &item : *items)
-        if (item.is_object())
-            fresh.append(FavoriteCategoryResponse::fromJson(item));
+    for (const Json &item : *items) {
+        if (!item.is_object())
+            continue;
+        if (fresh.size() == FavoriteWordService::maxCategories) {
+            LogUtils::printLog(kFavoriteServiceTag,
+                QStringLiteral("收藏分类过多: 只保留前 %1 个（共 %2 项）").arg(fresh.size()).arg(items->size()));
+            break;
+        }
+        fresh.append(FavoriteCategoryResponse::fromJson(item));
+    }
     return fresh;
 }
 
@@ -496,14 +505,26 @@ QCoro::Task<> FavoriteWordService::_updateCategoryWordCounts()
 {
     QPointer<FavoriteWordService> self(this);
     const QList<FavoriteCategoryResponse> asked = categories.value();
-    // All requests go out together; each failure only zeroes its own category.
-    std::vector<QCoro::Task<std::optional<FavoriteWordPageResponse>>> pending;
-    pending.reserve(asked.size());
-    for (const FavoriteCategoryResponse &category : asked)
-        pending.push_back(getFavoriteWordsPage(category.id, 1, 1));
+    // A few requests at a time; each failure only zeroes its own category.
+    std::deque<QCoro::Task<std::optional<FavoriteWordPageResponse>>> window;
+    qsizetype sent = 0;
+    const auto sendNext = [&] {
+        window.push_back(getFavoriteWordsPage(asked[sent].id, 1, 1));
+        ++sent;
+    };
+    while (sent < asked.size() && window.size() < size_t(countRequestsAtOnce))
+        sendNext();
     QHash<qint64, qint64> counts;
-    for (qsizetype i = 0; i < asked.size(); ++i) {
-        const std::optional<FavoriteWordPageResponse> page = co_await std::move(pending[size_t(i)]);
+    // Answers are taken in order; once the service is gone, what is in flight is still awaited
+    // and nothing more is sent.
+    for (qsizetype i = 0; !window.empty(); ++i) {
+        QCoro::Task<std::optional<FavoriteWordPageResponse>> oldest = std::move(window.front());
+        window.pop_front();
+        const std::optional<FavoriteWordPageResponse> page = co_await std::move(oldest);
+        if (!self)
+            continue;
+        if (sent < asked.size())
+            sendNext();
         if (!page)
             LogUtils::printLog(
                 kFavoriteServiceTag, QStringLiteral("获取分类 %1 单词数量失败: 无数据").arg(asked[i].id));
@@ -511,11 +532,11 @@ QCoro::Task<> FavoriteWordService::_updateCategoryWordCounts()
     }
     if (!self)
         co_return;
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        const FavoriteCategoryResponse &category = categories.value().at(i);
-        const FavoriteCategoryResponse updated = category.withWordCount(counts.value(category.id, 0));
-        categories.update([i, updated](QList<FavoriteCategoryResponse> &list) { list[i] = updated; });
-    }
+    // One notification for the whole list, not one copy and one notification per category.
+    QList<FavoriteCategoryResponse> counted = categories.value();
+    for (FavoriteCategoryResponse &category : counted)
+        category = category.withWordCount(counts.value(category.id, 0));
+    categories.set(std::move(counted));
     _log(QStringLiteral("分类单词数量更新完成（并发批量）"));
 }
 
