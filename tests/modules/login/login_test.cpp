@@ -105,17 +105,18 @@ TEST_F(LoginTest, ThenOpensOnlyThePagesAGuardSendsASignedOutLearnerFrom)
         QStringList stack;
     };
     const Case cases[] = {
-        {"/translate?text=a b", {Routes::home, Routes::translate}},
-        {"/vocabulary/store", {Routes::home, Routes::vocabularyStore}},
+        { "/translate?text=a b", { Routes::home, Routes::translate } },
+        { "/vocabulary/store", { Routes::home, Routes::vocabularyStore } },
         // A link from a banner or a message may name any page: these never follow the sign-in.
-        {"/dev", {Routes::home}},
-        {"/dev/log?filePath=/etc/passwd", {Routes::home}},
-        {"/settings", {Routes::home}},
-        {"/translate/../dev", {Routes::home}},
-        {"/translatex", {Routes::home}},
-        {"https://example.org/", {Routes::home}},
+        { "/dev", { Routes::home } },
+        { "/dev/log?filePath=/etc/passwd", { Routes::home } },
+        { "/settings", { Routes::home } },
+        { "/translate/../dev", { Routes::home } },
+        { "/translatex", { Routes::home } },
+        { "https://example.org/", { Routes::home } },
     };
-    server->on("POST", QStringLiteral("/api/auth/login"), testsupport::Response::json(signedInAnswer(QStringLiteral("tok-1"))));
+    server->on("POST", QStringLiteral("/api/auth/login"),
+        testsupport::Response::json(signedInAnswer(QStringLiteral("tok-1"))));
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.then);
         LoginController &c = openLogin(Routes::loginThen(QString::fromUtf8(tc.then)));

@@ -488,8 +488,8 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
             Q_EMIT guard->redirectAllowed();
             return;
         }
-        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 拒绝跳转到 ") + next.toString() + QStringLiteral(" (") + url
-            + QLatin1Char(')'));
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 拒绝跳转到 ") + next.toString() + QStringLiteral(" (")
+            + url + QLatin1Char(')'));
         guard->abort();
     });
     fw::Clock::instance().singleShot(userDownloadLimitMs, reply, [guard] {
