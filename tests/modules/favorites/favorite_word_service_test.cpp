@@ -62,6 +62,7 @@ TEST_F(FavoriteWordServiceTest, CheckAnswersGiveTheirStateAndOnlyReadAnswersAreC
         { "refused, data text", Response::json(R"({"success":false,"data":"no"})"), false, false },
         { "text TRUE", Response::text("TRUE"), true, true },
         { "text other", Response::text("nope"), false, true },
+        { "text beginning with true", Response::text("True, but more"), false, true },
         { "number body", Response::json("1"), false, true },
         { "list body", Response::json("[true]"), false, true },
         { "http 500", Response::json(500, envelope(true)), false, false },

@@ -100,8 +100,11 @@ std::optional<bool> FavoriteWordService::checkAnswerState(const Json &body)
 {
     if (body.is_boolean())
         return body.get<bool>();
-    if (body.is_string())
-        return toQString(body.get<std::string>()).toLower() == QStringLiteral("true");
+    if (body.is_string()) {
+        // Only "true" in any case reads as true: a longer text is never converted.
+        const std::string &text = body.get_ref<const std::string &>();
+        return text.size() == 4 && qstrnicmp(text.data(), "true", 4) == 0;
+    }
     if (!body.is_object())
         return false;
     const Json *data = jsonread::member(body, "data");
@@ -169,12 +172,15 @@ QCoro::Task<bool> FavoriteWordService::isWordFavorited(QString wordType, QString
         CheckWordFavoritedRequest request{ wordType, wordId };
         QCoro::Task<FavoriteApiResponse> call = api->checkWordFavorited(request);
         FavoriteApiResponse response = co_await std::move(call);
-        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("检查收藏状态失败: ") + response.statusMessage);
+            HttpUtils::releaseBesideUi(std::move(response));
             co_return false;
         }
-        state = checkAnswerState(*response.data->body);
+        // A large answer (a text body is read whole) is read, and freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<bool>>(
+            std::move(response), [](FavoriteApiResponse answer) { return checkAnswerState(*answer.data->body); });
+        state = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }
