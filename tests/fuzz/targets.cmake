@@ -14,6 +14,11 @@ set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_reco
 # 100 KB, past the log cut of 64 Ki characters, and deep ones hold 20,000 levels in under 60 KB.
 set(ZORVIK_FUZZ_MAX_LEN 131072)
 
+# The libFuzzer project compiles each target's sources as one unit (the test run builds every
+# target, and one unit takes half the time); these sources keep a unit of their own, since a
+# file-local name of theirs is also defined by another source of their target.
+set(ZORVIK_FUZZ_UNITY_SKIP ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_fallback_service.cpp)
+
 # A target that drives a service's own reading of an answer takes the service's source whole; the
 # calls that need the HTTP client are never reached, and the linker drops them with their unused
 # sections (ZORVIK_FUZZ_LINK_OPTIONS), so the client itself is not built here.
