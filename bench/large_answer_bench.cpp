@@ -14,6 +14,7 @@
 #include "modules/dictionary/services/dictionary_service.h"
 #include "modules/favorites/services/favorite_word_api.h"
 #include "modules/favorites/services/favorite_word_service.h"
+#include "modules/learning_record/services/learning_record_api.h"
 #include "modules/study_plan/study_plan_api.h"
 #include "modules/text_check/services/text_check_api_service.h"
 #include "modules/translate/services/translate_api_service.h"
@@ -458,6 +459,27 @@ QString runFavoriteCheck()
     return state ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QByteArray learnedWordsAnswer(qint64 bytes)
+{
+    const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
+                             R"("partOfSpeech":"noun","difficulty":"A1","examples":"Это слово.","exampleTranslation":"这是词。",)"
+                             R"("tags":["a"],"imageUrl":null,"learningMode":"traditional","wordbookId":"b1","wordbookTitle":"书",)"
+                             R"("memoryStage":2,"nextReviewDate":"2024-05-01T21:07:33","isMastered":false,)"
+                             R"("firstLearnedAt":"2024-05-01T21:07:33","lastLearnedAt":"2024-05-01T21:07:33"})";
+    return QByteArray::fromStdString(R"({"success":true,"code":2000,"message":"ok","data":{"learnedWords":)"
+        + recordArray(word, bytes)
+        + R"(,"totalCount":1,"currentPage":1,"pageSize":20,"totalPages":1,"hasNext":false,"hasPrevious":false}})");
+}
+
+QString runLearnedWords()
+{
+    LearningRecordApi api;
+    std::optional<LearnedWordsResponseDto> page = testsupport::runTask(api.getLearnedWords({}), 120000);
+    const QString read = page && !page->learnedWords.isEmpty() ? page->learnedWords.first().word : QString();
+    fw::releaseOnWorker(std::move(page));
+    return read;
+}
+
 const NamedCall kNamedCalls[] = {
     { "text_check", &textCheckAnswer, &runTextCheck },
     { "translate", &translateAnswer, &runTranslate },
@@ -466,6 +488,7 @@ const NamedCall kNamedCalls[] = {
     { "learning_words", &learningWordsAnswer, &runLearningWords },
     { "dictionary_search", &dictionarySearchAnswer, &runDictionarySearch },
     { "is_favorited", &favoriteCheckAnswer, &runFavoriteCheck },
+    { "learned_words", &learnedWordsAnswer, &runLearnedWords },
 };
 
 /// The calls a large answer stalled before, each as its service makes it: the answer received,
@@ -491,7 +514,7 @@ void BM_LargeNamedCall(benchmark::State &state)
     reportFigures(state, body.size(), worstStall, worstExtra);
 }
 BENCHMARK(BM_LargeNamedCall)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "call", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
