@@ -445,6 +445,28 @@ QString runDictionarySearch()
     return read;
 }
 
+QByteArray dictionaryEntryAnswer(qint64 bytes)
+{
+    const Json content = { { "translation", "房子" }, { "etymology", std::string(std::size_t(bytes), 'x') } };
+    const Json item = { { "queryWord", "дом" }, { "translation", "房子" }, { "contentJson", content.dump() } };
+    return QByteArray::fromStdString(
+        Json{ { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", Json::array({ item }) } }.dump());
+}
+
+/// The word page after a search: the entry comes from the search's cache, not from the server.
+QString runDictionaryCachedWord()
+{
+    DictionaryService &service = DictionaryService::instance();
+    QList<SearchResultItem> items = testsupport::runTask(service.searchDictionaryList(QStringLiteral(u"дом")), 120000);
+    fw::releaseOnWorker(std::move(items));
+    std::optional<DictionaryData> entry
+        = testsupport::runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")), 120000);
+    const QString read = entry ? entry->translation : QString();
+    fw::releaseOnWorker(std::move(entry));
+    service.clearCache();
+    return read;
+}
+
 QByteArray favoriteCheckAnswer(qint64 bytes)
 {
     // A server that answers the check with one long text.
@@ -489,6 +511,7 @@ const NamedCall kNamedCalls[] = {
     { "dictionary_search", &dictionarySearchAnswer, &runDictionarySearch },
     { "is_favorited", &favoriteCheckAnswer, &runFavoriteCheck },
     { "learned_words", &learnedWordsAnswer, &runLearnedWords },
+    { "dictionary_cached_word", &dictionaryEntryAnswer, &runDictionaryCachedWord },
 };
 
 /// The calls a large answer stalled before, each as its service makes it: the answer received,
@@ -514,7 +537,7 @@ void BM_LargeNamedCall(benchmark::State &state)
     reportFigures(state, body.size(), worstStall, worstExtra);
 }
 BENCHMARK(BM_LargeNamedCall)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, { 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "call", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
