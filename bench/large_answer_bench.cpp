@@ -12,6 +12,9 @@
 #include "config/api.h"
 #include "global/services/morphology/declension_service.h"
 #include "modules/dictionary/services/dictionary_service.h"
+#include "modules/favorites/services/favorite_word_api.h"
+#include "modules/favorites/services/favorite_word_service.h"
+#include "modules/learning_record/services/learning_record_api.h"
 #include "modules/study_plan/study_plan_api.h"
 #include "modules/text_check/services/text_check_api_service.h"
 #include "modules/translate/services/translate_api_service.h"
@@ -365,6 +368,20 @@ QByteArray learningWordsAnswer(qint64 bytes)
         + recordArray(word, bytes) + "}}");
 }
 
+QByteArray dictionarySearchAnswer(qint64 bytes)
+{
+    // Each item with a little content of its own: the service keeps every item by its word.
+    std::string out = R"({"success":true,"code":2000,"message":"ok","data":[)";
+    out.reserve(std::size_t(bytes) + 256);
+    for (qint64 i = 0; qint64(out.size()) < bytes; ++i) {
+        out += R"({"id":)" + std::to_string(i) + R"(,"queryWord":"слово)" + std::to_string(i)
+            + R"(","translation":"词","partOfSpeech":"noun","contentJson":"{\"translation\":\"词\"}"},)";
+    }
+    out.back() = ']';
+    out += '}';
+    return QByteArray::fromStdString(out);
+}
+
 /// One call of a service as its page makes it; the text is what it came to. The page keeps what the
 /// call brought, so the bench lets go of it beside the UI, as the page would not free it in the call.
 struct NamedCall {
@@ -418,12 +435,83 @@ QString runLearningWords()
     return read ? answer.data->data->words.first().word : QString();
 }
 
+QString runDictionarySearch()
+{
+    QList<SearchResultItem> items
+        = testsupport::runTask(DictionaryService::instance().searchDictionaryList(QStringLiteral(u"слово")), 120000);
+    const QString read = items.isEmpty() ? QString() : items.first().queryWord;
+    fw::releaseOnWorker(std::move(items));
+    DictionaryService::instance().clearCache();
+    return read;
+}
+
+QByteArray dictionaryEntryAnswer(qint64 bytes)
+{
+    const Json content = { { "translation", "房子" }, { "etymology", std::string(std::size_t(bytes), 'x') } };
+    const Json item = { { "queryWord", "дом" }, { "translation", "房子" }, { "contentJson", content.dump() } };
+    return QByteArray::fromStdString(
+        Json{ { "success", true }, { "code", 2000 }, { "message", "ok" }, { "data", Json::array({ item }) } }.dump());
+}
+
+/// The word page after a search: the entry comes from the search's cache, not from the server.
+QString runDictionaryCachedWord()
+{
+    DictionaryService &service = DictionaryService::instance();
+    QList<SearchResultItem> items = testsupport::runTask(service.searchDictionaryList(QStringLiteral(u"дом")), 120000);
+    fw::releaseOnWorker(std::move(items));
+    std::optional<DictionaryData> entry
+        = testsupport::runTask(service.queryDictionaryByWord(QStringLiteral(u"дом")), 120000);
+    const QString read = entry ? entry->translation : QString();
+    fw::releaseOnWorker(std::move(entry));
+    service.clearCache();
+    return read;
+}
+
+QByteArray favoriteCheckAnswer(qint64 bytes)
+{
+    // A server that answers the check with one long text.
+    return QByteArray::fromStdString('"' + std::string(std::size_t(bytes), 'x') + '"');
+}
+
+QString runFavoriteCheck()
+{
+    FavoriteWordService service(std::make_shared<FavoriteWordApi>());
+    const bool state = testsupport::runTask(
+        service.isWordFavorited(FavoriteWordService::rerororWordType, QStringLiteral("w1")), 120000);
+    return state ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QByteArray learnedWordsAnswer(qint64 bytes)
+{
+    const std::string word = R"({"wordId":"w123456","word":"слово","translation":"词","pronunciation":"слóво",)"
+                             R"("partOfSpeech":"noun","difficulty":"A1","examples":"Это слово.","exampleTranslation":"这是词。",)"
+                             R"("tags":["a"],"imageUrl":null,"learningMode":"traditional","wordbookId":"b1","wordbookTitle":"书",)"
+                             R"("memoryStage":2,"nextReviewDate":"2024-05-01T21:07:33","isMastered":false,)"
+                             R"("firstLearnedAt":"2024-05-01T21:07:33","lastLearnedAt":"2024-05-01T21:07:33"})";
+    return QByteArray::fromStdString(R"({"success":true,"code":2000,"message":"ok","data":{"learnedWords":)"
+        + recordArray(word, bytes)
+        + R"(,"totalCount":1,"currentPage":1,"pageSize":20,"totalPages":1,"hasNext":false,"hasPrevious":false}})");
+}
+
+QString runLearnedWords()
+{
+    LearningRecordApi api;
+    std::optional<LearnedWordsResponseDto> page = testsupport::runTask(api.getLearnedWords({}), 120000);
+    const QString read = page && !page->learnedWords.isEmpty() ? page->learnedWords.first().word : QString();
+    fw::releaseOnWorker(std::move(page));
+    return read;
+}
+
 const NamedCall kNamedCalls[] = {
     { "text_check", &textCheckAnswer, &runTextCheck },
     { "translate", &translateAnswer, &runTranslate },
     { "declension", &declensionAnswer, &runDeclension },
     { "study_plan", &learningWordsAnswer, &runStudyPlan },
     { "learning_words", &learningWordsAnswer, &runLearningWords },
+    { "dictionary_search", &dictionarySearchAnswer, &runDictionarySearch },
+    { "is_favorited", &favoriteCheckAnswer, &runFavoriteCheck },
+    { "learned_words", &learnedWordsAnswer, &runLearnedWords },
+    { "dictionary_cached_word", &dictionaryEntryAnswer, &runDictionaryCachedWord },
 };
 
 /// The calls a large answer stalled before, each as its service makes it: the answer received,
@@ -449,7 +537,7 @@ void BM_LargeNamedCall(benchmark::State &state)
     reportFigures(state, body.size(), worstStall, worstExtra);
 }
 BENCHMARK(BM_LargeNamedCall)
-    ->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 2LL << 20, 11744051, 31LL << 20 } })
+    ->ArgsProduct({ { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, { 2LL << 20, 11744051, 31LL << 20 } })
     ->ArgNames({ "call", "bytes" })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -12,6 +12,12 @@ QString loginThen(const QString &target)
     return login + QStringLiteral("?then=") + encoded;
 }
 
+bool isLoginThenTarget(const QString &location)
+{
+    const QString path = location.section(QLatin1Char('?'), 0, 0);
+    return path == translate || path == vocabularyStore;
+}
+
 QString announcementDetailWithId(const QString &id)
 {
     // The id comes from the server: a "/", "?" or "#" in it must not change the route.

@@ -81,6 +81,9 @@ inline const QString notFound = QStringLiteral("/404");
 /// "/login?then=<target>", the target encoded as one URI query component: a space becomes "+",
 /// and "/", "?", "=", "&" (with every other reserved character) are percent-encoded.
 QString loginThen(const QString &target);
+/// Whether `then` of "/login" may be opened after signing in: only the locations that a guard
+/// sends a signed-out learner away from (their query kept), never a page a link merely names.
+bool isLoginThenTarget(const QString &location);
 /// "/announcementDetail/<id>", the id percent-encoded as one path segment.
 QString announcementDetailWithId(const QString &id);
 QString grammarDetailWithId(const QString &id);

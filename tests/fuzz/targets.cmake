@@ -7,12 +7,17 @@
 # and links it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks epub
-    radio_directory check_in statistics leaderboard invite)
+    radio_directory check_in statistics leaderboard invite epub_contents epub_shelf epub_reader_settings)
 
 # The longest input the fuzzers make or take (scripts/fuzz passes it as -max_len). A seed must fit:
 # libFuzzer cuts a longer one at the cap, so the replay refuses it. Large seeds are cut to about
 # 100 KB, past the log cut of 64 Ki characters, and deep ones hold 20,000 levels in under 60 KB.
 set(ZORVIK_FUZZ_MAX_LEN 131072)
+
+# The libFuzzer project compiles each target's sources as one unit (the test run builds every
+# target, and one unit takes half the time); these sources keep a unit of their own, since a
+# file-local name of theirs is also defined by another source of their target.
+set(ZORVIK_FUZZ_UNITY_SKIP ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_fallback_service.cpp)
 
 # A target that drives a service's own reading of an answer takes the service's source whole; the
 # calls that need the HTTP client are never reached, and the linker drops them with their unused
@@ -123,11 +128,12 @@ set(ZORVIK_FUZZ_text_check_SOURCES ${ZORVIK_FUZZ_DIR}/text_check_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/models/text_check_models.cpp)
 set(ZORVIK_FUZZ_text_check_DECODERS ON)
 
-# The export's header declares its dialogs, hence the widgets' headers.
+# The export's header declares its dialogs, hence the widgets' headers; its failure texts come from
+# the network helpers, whose header names Qt Network's errors.
 set(ZORVIK_FUZZ_wordbooks_SOURCES ${ZORVIK_FUZZ_DIR}/wordbooks_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/vocabulary/wordbook_words/wordbook_export_service.cpp)
 set(ZORVIK_FUZZ_wordbooks_DECODERS ON)
-set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets)
+set(ZORVIK_FUZZ_wordbooks_LIBS Qt6::Widgets Qt6::Network)
 
 # The EPUB readers open a file: the entry writes the parts of its input into an archive through the
 # wordbook export's ZIP writer.
@@ -150,14 +156,16 @@ set(ZORVIK_FUZZ_epub_DECODERS ON)
 set(ZORVIK_FUZZ_epub_FORMATS ON)
 set(ZORVIK_FUZZ_epub_LIBS Qt6::Gui Qt6::Concurrent)
 
-# The filter lists the directory's stations pass come from the module's resources.
+# The filter lists the directory's stations pass come from the module's resources; the player's
+# address rule is the one the filter applies; the decode runs on a worker and reads host addresses.
 set(ZORVIK_FUZZ_radio_directory_SOURCES ${ZORVIK_FUZZ_DIR}/radio_directory_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_browser_api_service.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/models/radio_station.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/reroror_radio_stations.cpp
-    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/radio.qrc)
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/radio.qrc
+    ${ZORVIK_FUZZ_APP_DIR}/framework/platform/stream_player.cpp)
 set(ZORVIK_FUZZ_radio_directory_DECODERS ON)
-set(ZORVIK_FUZZ_radio_directory_LIBS Qt6::Gui)
+set(ZORVIK_FUZZ_radio_directory_LIBS Qt6::Gui Qt6::Network Qt6::Concurrent)
 
 set(ZORVIK_FUZZ_check_in_SOURCES ${ZORVIK_FUZZ_DIR}/check_in_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/check_in/models/check_in_models.cpp
@@ -178,3 +186,23 @@ set(ZORVIK_FUZZ_leaderboard_LIBS Qt6::Sql)
 
 set(ZORVIK_FUZZ_invite_SOURCES ${ZORVIK_FUZZ_DIR}/invite_fuzz.cpp ${ZORVIK_FUZZ_APP_DIR}/modules/invite/invite_models.cpp)
 set(ZORVIK_FUZZ_invite_DECODERS ON)
+
+# The contents readers and the chapter text rules on their own, without an archive around them.
+set(ZORVIK_FUZZ_epub_contents_SOURCES ${ZORVIK_FUZZ_DIR}/epub_contents_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_toc_reader.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_decoding.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_body.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_paginator.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_engine.cpp)
+set(ZORVIK_FUZZ_epub_contents_DECODERS ON)
+set(ZORVIK_FUZZ_epub_contents_LIBS Qt6::Gui)
+
+set(ZORVIK_FUZZ_epub_shelf_SOURCES ${ZORVIK_FUZZ_DIR}/epub_shelf_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_book_model.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_note_model.cpp)
+set(ZORVIK_FUZZ_epub_shelf_DECODERS ON)
+
+set(ZORVIK_FUZZ_epub_reader_settings_SOURCES ${ZORVIK_FUZZ_DIR}/epub_reader_settings_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/models/epub_reader_settings.cpp)
+set(ZORVIK_FUZZ_epub_reader_settings_DECODERS ON)
+set(ZORVIK_FUZZ_epub_reader_settings_LIBS Qt6::Gui)

@@ -4,6 +4,7 @@
 #include "config/server_config.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
+#include "utils/log_utils.h"
 #include "utils/page_animation_utils.h"
 
 namespace AccountNavigation {
@@ -43,8 +44,15 @@ void enterHome(const QString &then)
 {
     fw::Navigator &nav = fw::Navigator::instance();
     fw::fireAndForget(nav.offAllNamed(Routes::home), QStringLiteral("AccountNavigation.enterHome"));
-    if (!then.isEmpty())
-        fw::fireAndForget(nav.toNamed(then), QStringLiteral("AccountNavigation.enterHome"));
+    if (then.isEmpty())
+        return;
+    // "then" arrives in a link anyone can write: only a guarded page may follow the sign-in.
+    if (!Routes::isLoginThenTarget(then)) {
+        LogUtils::printLog(QStringLiteral("AccountNavigation"), QStringLiteral("忽略登录后跳转: ") + then,
+            QStringLiteral("enterHome"), LogLevel::warn);
+        return;
+    }
+    fw::fireAndForget(nav.toNamed(then), QStringLiteral("AccountNavigation.enterHome"));
 }
 
 void open(const QString &route)

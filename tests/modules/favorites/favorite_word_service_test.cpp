@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <limits>
 
 namespace {
@@ -60,6 +62,7 @@ TEST_F(FavoriteWordServiceTest, CheckAnswersGiveTheirStateAndOnlyReadAnswersAreC
         { "refused, data text", Response::json(R"({"success":false,"data":"no"})"), false, false },
         { "text TRUE", Response::text("TRUE"), true, true },
         { "text other", Response::text("nope"), false, true },
+        { "text beginning with true", Response::text("True, but more"), false, true },
         { "number body", Response::json("1"), false, true },
         { "list body", Response::json("[true]"), false, true },
         { "http 500", Response::json(500, envelope(true)), false, false },
@@ -286,6 +289,68 @@ TEST_F(FavoriteWordServiceTest, WordCountsOfFiftyCategoriesAreAskedTogether)
     EXPECT_EQ(got[49].wordCount, 100);
     for (const testsupport::Request &r : server->requests("POST", kList))
         EXPECT_EQ(favtest::bodyOf(r).value("size", 0), 1);
+}
+
+TEST_F(FavoriteWordServiceTest, WordCountsGoOutAFewAtATimeAndArePublishedOnce)
+{
+    FavoriteWordService &service = registerService();
+    constexpr int categoryCount = 40;
+    constexpr int answerDelayMs = 150;
+    Json list = Json::array();
+    for (int i = 1; i <= categoryCount; ++i)
+        list.push_back(favtest::category(i, "c", 99));
+    server->on("POST", kCategories, Response::json(envelope(list)));
+    // An answer leaves the server no sooner than its delay after the request came: requests that
+    // came within that span of each other were all unanswered at once.
+    QElapsedTimer clockOfServer;
+    clockOfServer.start();
+    QList<qint64> arrivals;
+    int mostUnanswered = 0;
+    server->onHandler("POST", kList, [&](const testsupport::Request &r) {
+        const qint64 now = clockOfServer.elapsed();
+        arrivals.append(now);
+        const int unanswered
+            = int(std::count_if(arrivals.begin(), arrivals.end(), [now](qint64 t) { return now - t < answerDelayMs; }));
+        mostUnanswered = std::max(mostUnanswered, unanswered);
+        const int id = int(favtest::bodyOf(r).value("categoryId", 0));
+        return Response::json(envelope(favtest::page(Json::array(), 1, 1, id + 1000))).withDelay(answerDelayMs);
+    });
+    int notifications = 0;
+    QObject::connect(service.categories.notifier(), &fw::ObservableNotifier::changed, [&] { ++notifications; });
+    const QList<FavoriteCategoryResponse> got = runTask(service.getFavoriteCategories(true, true), 30000);
+    ASSERT_EQ(got.size(), categoryCount);
+    for (int i = 0; i < categoryCount; ++i)
+        EXPECT_EQ(got[i].wordCount, i + 1001);
+    EXPECT_EQ(count(kList), categoryCount);
+    EXPECT_LE(mostUnanswered, FavoriteWordService::countRequestsAtOnce);
+    EXPECT_EQ(notifications, 2) << "the list as listed, then once with every count";
+}
+
+TEST_F(FavoriteWordServiceTest, AnOverlongCategoryListIsCutAndTheCutLogged)
+{
+    FavoriteWordService &service = registerService();
+    const struct Case {
+        qsizetype listed;
+        qsizetype kept;
+        bool logged;
+    } cases[] = {
+        { FavoriteWordService::maxCategories, FavoriteWordService::maxCategories, false },
+        { FavoriteWordService::maxCategories + 1, FavoriteWordService::maxCategories, true },
+        { 20000, FavoriteWordService::maxCategories, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listed);
+        Json list = Json::array();
+        for (qsizetype i = 1; i <= c.listed; ++i)
+            list.push_back(favtest::category(i, "c", 1));
+        server->on("POST", kCategories, Response::json(envelope(list)));
+        LogCapture log;
+        const QList<FavoriteCategoryResponse> got = runTask(service.getFavoriteCategories(true, false));
+        ASSERT_EQ(got.size(), c.kept);
+        EXPECT_EQ(got.first().id, 1);
+        EXPECT_EQ(got.last().id, c.kept);
+        EXPECT_EQ(log.anyContains(QStringLiteral("收藏分类过多")), c.logged);
+    }
 }
 
 TEST_F(FavoriteWordServiceTest, CategoryChangesAndSignOutEmptyTheWordCaches)

@@ -39,6 +39,26 @@ TEST_F(LearningRecordControllerTest, AFurtherPageAsksForThePageAfterTheLastUnder
     EXPECT_EQ(requests(), 4);
 }
 
+TEST_F(LearningRecordControllerTest, APageOfFarMoreWordsThanAskedForIsCutAndTheCutLogged)
+{
+    constexpr int bound = int(LearningRecordController::maxWordsPerPage);
+    const struct Case {
+        int sent;
+        int kept;
+        bool logged;
+    } cases[] = { { 20, 20, false }, { bound, bound, false }, { bound + 1, bound, true }, { 5000, bound, true } };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.sent);
+        server->on("POST", path, Response::json(envelope(page(1, tc.sent, tc.sent))));
+        LogCapture log;
+        LearningRecordController &c = open();
+        ASSERT_EQ(c.learnedWords.size(), tc.kept);
+        EXPECT_EQ(c.learnedWords().last().wordId, QStringLiteral("w%1").arg(tc.kept));
+        EXPECT_EQ(log.anyContains(QStringLiteral("只显示前")), tc.logged);
+        fw::Container::instance().remove<LearningRecordController>({}, true);
+    }
+}
+
 TEST_F(LearningRecordControllerTest, TheLearningModeFilterIsSentAndClearFiltersDropsIt)
 {
     answerPages(5);

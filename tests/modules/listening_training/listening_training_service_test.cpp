@@ -209,6 +209,43 @@ TEST_F(ListeningTrainingServiceTest, PagingEndsAtThePageThatBringsTooFewNewWords
     }
 }
 
+TEST_F(ListeningTrainingServiceTest, AlwaysNewWordsUnderAHugeTotalStopAtWhatOneRunCanUse)
+{
+    constexpr int cap = ListeningTrainingService::maxWordsPerRun;
+    const struct Case {
+        int goal;
+        int requests;
+    } cases[] = {
+        { 20, cap / 20 },
+        { 7, (cap + 6) / 7 },
+        { 400, 2 },
+        { cap, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goal);
+        ListeningTrainingDependencies d;
+        d.random = std::make_shared<EffectRandom>(7);
+        d.dailyGoal = [goal = c.goal] { return goal; };
+        auto asked = std::make_shared<int>(0);
+        // Every page full of words never seen before, under a total of 400,000.
+        d.fetchWords = [asked](QString, bool, QString, int page, int size) -> QCoro::Task<ListeningWordsPage> {
+            ++*asked;
+            ListeningWordsPage out;
+            out.total = 400'000;
+            for (int i = 0; i < size; ++i)
+                out.words << sourceWord(page * 100'000 + i, QStringLiteral(u"слово%1_%2").arg(page).arg(i));
+            co_return out;
+        };
+        ListeningTrainingService service(d);
+        LogCapture log;
+        const QList<ListeningQuestion> questions = runTask(
+            service.generateQuestionsFromLearningWords(QStringLiteral("b1"), ListeningQuestionType::word, true));
+        EXPECT_EQ(*asked, c.requests);
+        EXPECT_EQ(questions.size(), cap);
+        EXPECT_TRUE(log.anyContains(QStringLiteral("本次训练上限")));
+    }
+}
+
 TEST_F(ListeningTrainingServiceTest, SentenceQuestionsUseTheExampleOrATemplateAndSkipWordlessOnes)
 {
     ListeningWordsPage page{

@@ -73,7 +73,9 @@ protected:
         return { page(Routes::login, [](const fw::RouteContext &) -> QWidget * { return new LoginPage; }),
             page(Routes::registerPage, [](const fw::RouteContext &) -> QWidget * { return new RegisterPage; }),
             page(Routes::retrievePw, [](const fw::RouteContext &) -> QWidget * { return new ForgotPasswordPage; }),
-            stubRoute(Routes::home), stubRoute(Routes::translate) };
+            stubRoute(Routes::home), stubRoute(Routes::translate), stubRoute(Routes::vocabularyStore),
+            // Pages a sign-in must never be the way into.
+            stubRoute(Routes::dev), stubRoute(Routes::devLog), stubRoute(Routes::settings) };
     }
 
     /// "title: message" of every toast on screen, oldest first; the toasts are removed and the

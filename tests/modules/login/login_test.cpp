@@ -98,6 +98,38 @@ TEST_F(LoginTest, ThenOpensItsRouteAboveHome)
     EXPECT_EQ(nav().stackNames(), (QStringList{Routes::home, Routes::translate}));
 }
 
+TEST_F(LoginTest, ThenOpensOnlyThePagesAGuardSendsASignedOutLearnerFrom)
+{
+    struct Case {
+        const char *then;
+        QStringList stack;
+    };
+    const Case cases[] = {
+        { "/translate?text=a b", { Routes::home, Routes::translate } },
+        { "/vocabulary/store", { Routes::home, Routes::vocabularyStore } },
+        // A link from a banner or a message may name any page: these never follow the sign-in.
+        { "/dev", { Routes::home } },
+        { "/dev/log?filePath=/etc/passwd", { Routes::home } },
+        { "/settings", { Routes::home } },
+        { "/translate/../dev", { Routes::home } },
+        { "/translatex", { Routes::home } },
+        { "https://example.org/", { Routes::home } },
+    };
+    server->on("POST", QStringLiteral("/api/auth/login"),
+        testsupport::Response::json(signedInAnswer(QStringLiteral("tok-1"))));
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.then);
+        LoginController &c = openLogin(Routes::loginThen(QString::fromUtf8(tc.then)));
+        fill(c, QStringLiteral("li@qq.com"), QStringLiteral("123456"));
+        LogCapture log;
+        run(c.login());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav().stackNames() == tc.stack; }));
+        ASSERT_TRUE(testsupport::runQueuedCalls());
+        EXPECT_EQ(nav().stackNames(), tc.stack);
+        EXPECT_EQ(log.anyContains(QStringLiteral("忽略登录后跳转")), tc.stack.size() == 1);
+    }
+}
+
 TEST_F(LoginTest, RefusalsAndBrokenAnswersShowTheirTextsAndSignNobodyIn)
 {
     struct Case {

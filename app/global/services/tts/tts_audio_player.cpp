@@ -1,6 +1,7 @@
 #include "global/services/tts/tts_audio_player.h"
 
 #include "base/http_utils.h"
+#include "config/server_config.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -465,8 +466,10 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
     }
     const QUrl target(url);
     const QString scheme = target.scheme().toLower();
-    // Only the server's recordings are fetched: never a local file or another scheme.
-    if (!target.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    // Only the system's own servers hold learners' recordings, over the scheme they are configured
+    // with (https outside tests): never a local file, another host or clear text to a lookalike.
+    if (!target.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
+        || !ServerConfig::isOwnServer(target)) {
         ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 不支持的地址 ") + url);
         co_return std::nullopt;
     }
@@ -474,9 +477,21 @@ QCoro::Task<std::optional<QString>> TtsAudioPlayer::downloadUserAudio(QString ur
         m_http = new QNetworkAccessManager(this);
     QNetworkRequest request(target);
     request.setRawHeader("accept-encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = m_http->get(request);
     QPointer<QNetworkReply> guard(reply);
+    // Each hop is judged again, so a redirect cannot carry the download to another host.
+    connect(reply, &QNetworkReply::redirected, reply, [guard, url](const QUrl &next) {
+        if (!guard)
+            return;
+        if (ServerConfig::isOwnServer(next)) {
+            Q_EMIT guard->redirectAllowed();
+            return;
+        }
+        ttsAudioPlayerLog(QStringLiteral("[用户音频] 下载异常: 拒绝跳转到 ") + next.toString() + QStringLiteral(" (")
+            + url + QLatin1Char(')'));
+        guard->abort();
+    });
     fw::Clock::instance().singleShot(userDownloadLimitMs, reply, [guard] {
         if (guard && guard->isRunning())
             guard->abort();

@@ -204,7 +204,7 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
                     fields["isChinese"] = chinese;
                     const std::optional<QString> queryWord = jsonread::optText(element, "queryWord");
                     if (queryWord && !queryWord->isEmpty())
-                        read.entries->append({ *queryWord, std::move(element) });
+                        read.entries->insert(*queryWord, std::make_shared<const Json>(std::move(element)));
                     read.items.append(SearchResultItem::fromJson(fields));
                 } catch (const std::exception &e) {
                     dictServiceLog(QStringLiteral(u"解析搜索结果失败: ") + QString::fromUtf8(e.what()));
@@ -219,13 +219,12 @@ DictionaryService::ListReading DictionaryService::_readList(HttpResponse<Json> r
     return read;
 }
 
-void DictionaryService::_replaceCache(std::optional<QList<QPair<QString, Json>>> entries, bool large)
+void DictionaryService::_replaceCache(std::optional<RawEntries> entries, bool large)
 {
     if (!entries)
         return;
     clearCache();
-    for (auto &[queryWord, element] : *entries)
-        m_rawEntryCache.insert(queryWord, std::make_shared<const Json>(std::move(element)));
+    m_rawEntryCache = std::move(*entries);
     m_largeEntries = large;
 }
 

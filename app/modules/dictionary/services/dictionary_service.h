@@ -67,14 +67,15 @@ private:
     /// What a list search's answer holds; read without the service, so it may run beside the UI.
     struct ListReading {
         QList<SearchResultItem> items;
-        /// The new cache, when the answer brought a data array.
-        std::optional<QList<QPair<QString, Json>>> entries;
+        /// The new cache, when the answer brought a data array: built where the answer is read,
+        /// so the UI only swaps it in.
+        std::optional<RawEntries> entries;
         std::optional<QString> serverFailure;
     };
 
     DictionaryService() = default;
     static ListReading _readList(HttpResponse<Json> response, bool chinese);
-    void _replaceCache(std::optional<QList<QPair<QString, Json>>> entries, bool large);
+    void _replaceCache(std::optional<RawEntries> entries, bool large);
     QCoro::Task<std::optional<DictionaryData>> _queryFromAPI(QString word);
     static std::optional<DictionaryData> _readEntry(HttpResponse<Json> response, const QString &word);
     static std::optional<CaseRelationResult> _readCaseRelation(HttpResponse<Json> response);

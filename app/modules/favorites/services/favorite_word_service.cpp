@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <deque>
+
 #include <vector>
 
 namespace {
@@ -98,8 +100,11 @@ std::optional<bool> FavoriteWordService::checkAnswerState(const Json &body)
 {
     if (body.is_boolean())
         return body.get<bool>();
-    if (body.is_string())
-        return toQString(body.get<std::string>()).toLower() == QStringLiteral("true");
+    if (body.is_string()) {
+        // Only "true" in any case reads as true: a longer text is never converted.
+        const std::string &text = body.get_ref<const std::string &>();
+        return text.size() == 4 && qstrnicmp(text.data(), "true", 4) == 0;
+    }
     if (!body.is_object())
         return false;
     const Json *data = jsonread::member(body, "data");
@@ -167,12 +172,15 @@ QCoro::Task<bool> FavoriteWordService::isWordFavorited(QString wordType, QString
         CheckWordFavoritedRequest request{ wordType, wordId };
         QCoro::Task<FavoriteApiResponse> call = api->checkWordFavorited(request);
         FavoriteApiResponse response = co_await std::move(call);
-        const ReleasedBesideUi<FavoriteApiBody> release(response);
         if (!favServiceHttpOk(response)) {
             LogUtils::printLog(kFavoriteServiceTag, QStringLiteral("检查收藏状态失败: ") + response.statusMessage);
+            HttpUtils::releaseBesideUi(std::move(response));
             co_return false;
         }
-        state = checkAnswerState(*response.data->body);
+        // A large answer (a text body is read whole) is read, and freed, beside the UI.
+        auto reading = HttpUtils::readBesideUi<std::optional<bool>>(
+            std::move(response), [](FavoriteApiResponse answer) { return checkAnswerState(*answer.data->body); });
+        state = co_await std::move(reading);
     } catch (...) {
         error = std::current_exception();
     }
@@ -411,9 +419,16 @@ std::optional<QList<FavoriteCategoryResponse>> favServiceReadCategories(Favorite
     if (!items)
         return std::nullopt;
     QList<FavoriteCategoryResponse> fresh;
-    for (const Json &item : *items)
-        if (item.is_object())
-            fresh.append(FavoriteCategoryResponse::fromJson(item));
+    for (const Json &item : *items) {
+        if (!item.is_object())
+            continue;
+        if (fresh.size() == FavoriteWordService::maxCategories) {
+            LogUtils::printLog(kFavoriteServiceTag,
+                QStringLiteral("收藏分类过多: 只保留前 %1 个（共 %2 项）").arg(fresh.size()).arg(items->size()));
+            break;
+        }
+        fresh.append(FavoriteCategoryResponse::fromJson(item));
+    }
     return fresh;
 }
 
@@ -496,14 +511,26 @@ QCoro::Task<> FavoriteWordService::_updateCategoryWordCounts()
 {
     QPointer<FavoriteWordService> self(this);
     const QList<FavoriteCategoryResponse> asked = categories.value();
-    // All requests go out together; each failure only zeroes its own category.
-    std::vector<QCoro::Task<std::optional<FavoriteWordPageResponse>>> pending;
-    pending.reserve(asked.size());
-    for (const FavoriteCategoryResponse &category : asked)
-        pending.push_back(getFavoriteWordsPage(category.id, 1, 1));
+    // A few requests at a time; each failure only zeroes its own category.
+    std::deque<QCoro::Task<std::optional<FavoriteWordPageResponse>>> window;
+    qsizetype sent = 0;
+    const auto sendNext = [&] {
+        window.push_back(getFavoriteWordsPage(asked[sent].id, 1, 1));
+        ++sent;
+    };
+    while (sent < asked.size() && window.size() < size_t(countRequestsAtOnce))
+        sendNext();
     QHash<qint64, qint64> counts;
-    for (qsizetype i = 0; i < asked.size(); ++i) {
-        const std::optional<FavoriteWordPageResponse> page = co_await std::move(pending[size_t(i)]);
+    // Answers are taken in order; once the service is gone, what is in flight is still awaited
+    // and nothing more is sent.
+    for (qsizetype i = 0; !window.empty(); ++i) {
+        QCoro::Task<std::optional<FavoriteWordPageResponse>> oldest = std::move(window.front());
+        window.pop_front();
+        const std::optional<FavoriteWordPageResponse> page = co_await std::move(oldest);
+        if (!self)
+            continue;
+        if (sent < asked.size())
+            sendNext();
         if (!page)
             LogUtils::printLog(
                 kFavoriteServiceTag, QStringLiteral("获取分类 %1 单词数量失败: 无数据").arg(asked[i].id));
@@ -511,11 +538,11 @@ QCoro::Task<> FavoriteWordService::_updateCategoryWordCounts()
     }
     if (!self)
         co_return;
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        const FavoriteCategoryResponse &category = categories.value().at(i);
-        const FavoriteCategoryResponse updated = category.withWordCount(counts.value(category.id, 0));
-        categories.update([i, updated](QList<FavoriteCategoryResponse> &list) { list[i] = updated; });
-    }
+    // One notification for the whole list, not one copy and one notification per category.
+    QList<FavoriteCategoryResponse> counted = categories.value();
+    for (FavoriteCategoryResponse &category : counted)
+        category = category.withWordCount(counts.value(category.id, 0));
+    categories.set(std::move(counted));
     _log(QStringLiteral("分类单词数量更新完成（并发批量）"));
 }
 

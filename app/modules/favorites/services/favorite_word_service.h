@@ -30,6 +30,11 @@ public:
     static constexpr int lookupPageSize = 100;
     /// The lookup stops after this many pages (10,000 favourites of one type).
     static constexpr int lookupPageLimit = 100;
+    /// The server's category list is cut here (and the cut logged): each category costs a count
+    /// request and a row.
+    static constexpr qsizetype maxCategories = 500;
+    /// Word-count requests in flight at once.
+    static constexpr int countRequestsAtOnce = 6;
 
     /// `api` null: the `FavoriteWordApi` registered in the container, else a client of our own.
     explicit FavoriteWordService(std::shared_ptr<FavoriteWordApi> api = {}, QObject *parent = nullptr);

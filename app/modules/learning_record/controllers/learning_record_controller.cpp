@@ -133,10 +133,18 @@ QCoro::Task<> LearningRecordController::loadLearnedWords(bool isLoadMore)
 
 void LearningRecordController::_applyPage(const LearnedWordsResponseDto &page, bool isLoadMore)
 {
+    // A server may send any number of words for a page of 20: the list takes a bounded share.
+    QList<LearnedWordDto> taken = page.learnedWords;
+    if (taken.size() > maxWordsPerPage) {
+        LogUtils::printLog(tag,
+            QStringLiteral("一页返回 %1 个单词，只显示前 %2 个").arg(taken.size()).arg(maxWordsPerPage),
+            QStringLiteral("page-bound"), LogLevel::warn);
+        taken.resize(maxWordsPerPage);
+    }
     if (isLoadMore)
-        learnedWords.update([&page](QList<LearnedWordDto> &words) { words.append(page.learnedWords); });
+        learnedWords.update([&taken](QList<LearnedWordDto> &words) { words.append(taken); });
     else
-        learnedWords.set(page.learnedWords);
+        learnedWords.set(taken);
     totalCount.set(page.totalCount);
     currentPage.set(page.currentPage);
     hasNext.set(page.hasNext);

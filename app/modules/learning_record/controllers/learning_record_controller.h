@@ -29,6 +29,8 @@ public:
     static inline const QString failedText = QStringLiteral("加载失败，请重试");
     /// Delay before the controller looks for the learning-completed flag.
     static constexpr qint64 learningEventsDelayMs = 1000;
+    /// Words taken from one page (ten times the page size asked for): each one becomes a card.
+    static constexpr qsizetype maxWordsPerPage = 200;
 
     /// `arguments`: the route's; {"filter": "review"} opens with `reviewOnly` on.
     explicit LearningRecordController(QVariant arguments = {}, HttpUtils *http = nullptr, QObject *parent = nullptr);

@@ -100,8 +100,16 @@ QCoro::Task<QList<ListeningQuestion>> ListeningTrainingService::generateQuestion
                 LogUtils::printLog(tag, QStringLiteral("已加载 %1/%2 个单词").arg(collected.size()).arg(page.total));
                 if (collected.size() >= page.total)
                     break;
+                // The server's total may be anything: no more pages than one run can use.
+                if (collected.size() >= maxWordsPerRun) {
+                    LogUtils::printLog(tag, QStringLiteral("单词已达本次训练上限 %1 个，停止加载").arg(maxWordsPerRun),
+                        QStringLiteral("paging"), LogLevel::warn);
+                    break;
+                }
             }
         }
+        if (collected.size() > maxWordsPerRun)
+            collected.resize(maxWordsPerRun);
         if (collected.isEmpty()) {
             LogUtils::printLog(tag, QStringLiteral("没有可用的学习单词"));
             co_return questions;

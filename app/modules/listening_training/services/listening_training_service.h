@@ -48,6 +48,9 @@ public:
     static constexpr int fallbackPageSize = 20;
     /// A page must bring at least one in this many of its words new, or the paging ends.
     static constexpr int minNewWordsShare = 4;
+    /// Words one run takes at most: its questions are answered one by one and each one's audio is
+    /// fetched ahead, so the paging stops once it has this many.
+    static constexpr int maxWordsPerRun = 500;
     /// Similarity from which an answer counts as correct (inclusive).
     static constexpr double correctThreshold = 0.9;
 

@@ -25,6 +25,27 @@
 
 namespace {
 
+/// Makes `server` the configured file server while it lives: recordings come only from there.
+class FileServerSetting {
+public:
+    explicit FileServerSetting(const testsupport::FakeServer &server)
+        : m_saved(qgetenv("ZORVIK_FILE_BASE_URL")), m_had(qEnvironmentVariableIsSet("ZORVIK_FILE_BASE_URL"))
+    {
+        qputenv("ZORVIK_FILE_BASE_URL", server.baseUrl().toUtf8());
+    }
+    ~FileServerSetting()
+    {
+        if (m_had)
+            qputenv("ZORVIK_FILE_BASE_URL", m_saved);
+        else
+            qunsetenv("ZORVIK_FILE_BASE_URL");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
 class TtsAudioPlayerTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -280,6 +301,7 @@ TEST_F(TtsAudioPlayerTest, StopMovesTheGenerationAndResetsProgressEvenWhenIdle)
 TEST_F(TtsAudioPlayerTest, UserRecordingsAreDownloadedPlayedAndRemoved)
 {
     testsupport::FakeServer server;
+    FileServerSetting fileServer(server);
     server.on("GET", QStringLiteral("/rec/ok.m4a"), testsupport::Response::text(200, samples::mp3(3000)));
     server.on("GET", QStringLiteral("/rec/gone.m4a"), testsupport::Response::text(404, "no"));
 
@@ -310,6 +332,7 @@ TEST_F(TtsAudioPlayerTest, UserRecordingsAreDownloadedPlayedAndRemoved)
 TEST_F(TtsAudioPlayerTest, AUserRecordingOverTheBodyBoundIsRefusedAndNothingIsKept)
 {
     testsupport::FakeServer server;
+    FileServerSetting fileServer(server);
     const QByteArray recording = samples::mp3(3000);
     server.on("GET", QStringLiteral("/rec/big.m4a"), testsupport::Response::text(200, recording));
     const HttpUtils::BodyLimits saved = HttpUtils::instance().bodyLimits();
@@ -351,6 +374,7 @@ TEST_F(TtsAudioPlayerTest, ARecordingDeclaredOverTheBodyBoundIsRefusedAtOnceNotA
     limits.memoryBytes = bound;
     HttpUtils::instance().setBodyLimits(limits);
     testsupport::FakeServer server;
+    FileServerSetting fileServer(server);
     // The server names a size past the bound and then goes silent: the test clock never moves, so
     // only the declared size can end the download.
     const QByteArray declared = QByteArray::number(bound + 1);
@@ -369,6 +393,43 @@ TEST_F(TtsAudioPlayerTest, ARecordingDeclaredOverTheBodyBoundIsRefusedAtOnceNotA
         EXPECT_FALSE(runTask(player->playUserAudioUrl(server.baseUrl() + QStringLiteral("/rec/huge.m4a")), 5000));
         EXPECT_EQ(fake->played().size(), playedBefore);
         EXPECT_TRUE(tempFiles().isEmpty());
+    }
+}
+
+TEST_F(TtsAudioPlayerTest, RecordingsComeOnlyFromTheSystemsOwnServersAtEveryHop)
+{
+    testsupport::FakeServer own;
+    testsupport::FakeServer foreign;
+    FileServerSetting fileServer(own);
+    foreign.on("GET", QStringLiteral("/rec/a.m4a"), testsupport::Response::text(200, samples::mp3(3000)));
+    own.on("GET", QStringLiteral("/rec/moved.m4a"),
+        testsupport::Response::redirect(302, (foreign.baseUrl() + QStringLiteral("/rec/a.m4a")).toUtf8()));
+    own.on("GET", QStringLiteral("/rec/here.m4a"), testsupport::Response::redirect(302, "/rec/a.m4a"));
+    own.on("GET", QStringLiteral("/rec/a.m4a"), testsupport::Response::text(200, samples::mp3(3000)));
+    const QString ownPort = QString::number(QUrl(own.baseUrl()).port());
+    const struct Case {
+        QString url;
+        bool plays;
+    } cases[] = {
+        { foreign.baseUrl() + QStringLiteral("/rec/a.m4a"), false },
+        { own.baseUrl() + QStringLiteral("/rec/moved.m4a"), false },
+        { QStringLiteral("https://127.0.0.1:") + ownPort + QStringLiteral("/rec/a.m4a"), false },
+        { QStringLiteral("http://localhost:") + ownPort + QStringLiteral("/rec/a.m4a"), false },
+        { QStringLiteral("http://127.0.0.1.evil.example:") + ownPort + QStringLiteral("/rec/a.m4a"), false },
+        { own.baseUrl() + QStringLiteral("/rec/here.m4a"), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const qsizetype playedBefore = fake->played().size();
+        auto playing = player->playUserAudioUrl(c.url);
+        if (c.plays) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !tempFiles().isEmpty(); }));
+            clock.clock.advance(TtsAudioPlayer::audioContextDelayMs);
+        }
+        EXPECT_EQ(runTask(std::move(playing)), c.plays);
+        EXPECT_EQ(fake->played().size() - playedBefore, c.plays ? 1 : 0);
+        EXPECT_EQ(foreign.requestCount(), 0) << "nothing reaches a foreign host";
+        clock.clock.advance(TtsAudioPlayer::userFileLifetimeMs);
     }
 }
 
