@@ -328,20 +328,33 @@ TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
 
 TEST(EpubBookCardTest, ProgressTextColourAndBar)
 {
+    // The text and the bar agree: a book read past its first page is never "未读".
+    const struct {
+        qint64 chapters, chapter, page;
+        const char *text;
+        double bar;
+    } cases[] = {
+        { 10, 0, 0, "未读", 0.1 },
+        { 10, 0, 3, "已读 10%", 0.1 },
+        { 10, 0, 8, "已读 10%", 0.1 },
+        { 10, 4, 0, "已读 50%", 0.5 },
+        { 10, 9, 5, "已读 100%", 1.0 },
+        { 3, 0, 1, "已读 33%", 1.0 / 3.0 },
+        { 0, 2, 0, "第3章", 0 },
+        { 0, 0, 4, "第1章", 0 },
+        { 0, 0, 0, "未读", 0 },
+    };
     EpubBookModel b;
     b.title = QStringLiteral("T");
-    b.totalChapters = 10;
-    b.currentPosition = 3;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("未读"));
-    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0.1);
-    b.currentChapterIndex = 4;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 50%"));
-    b.currentChapterIndex = 9;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 100%"));
-    b.totalChapters = 0;
-    b.currentChapterIndex = 2;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("第3章"));
-    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0);
+    for (const auto &c : cases) {
+        b.totalChapters = c.chapters;
+        b.currentChapterIndex = c.chapter;
+        b.currentPosition = c.page;
+        const std::string where = std::to_string(c.chapters) + " chapters at (" + std::to_string(c.chapter) + ", "
+            + std::to_string(c.page) + ")";
+        EXPECT_EQ(EpubBookCard::_getProgressText(b), QString::fromUtf8(c.text)) << where;
+        EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), c.bar) << where;
+    }
     EXPECT_EQ(EpubBookCard::bookColor(QStringLiteral("Одна")), EpubBookCard::bookColor(QStringLiteral("Одна")));
     b.coverPath = QStringLiteral("/no/such/cover.jpg");
     EXPECT_FALSE(EpubBookCard::_hasCover(b));
