@@ -22,6 +22,11 @@ public:
     /// The chapter's HTML. Blocks while its entry is read: call it on a worker. Throws EpubError
     /// when the entry cannot be read (again on every later call, without reading it again).
     QString html(int chapter);
+    /// The archive entry the chapter's text comes from (chapters may share one).
+    QString entryOf(int chapter) const
+    {
+        return chapter >= 0 && chapter < m_entries.size() ? m_entries[chapter] : QString();
+    }
     /// Whether the chapter's entry has been read (or found unreadable).
     bool isRead(int chapter) const;
     /// Entries read from the archive so far.
