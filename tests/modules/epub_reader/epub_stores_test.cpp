@@ -4,6 +4,7 @@
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "support/app_harness.h"
+#include "support/log_capture.h"
 #include "utils/sp_service.h"
 
 #include <QFile>
@@ -87,32 +88,79 @@ TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsAreKeptAsStored)
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey), before);
 }
 
-TEST_F(EpubStoresTest, AListThatCannotBeReadIsNeverWrittenOver)
+/// The keys of the store that begin with `prefix`.
+QStringList keysStartingWith(const SpService &store, const QString &prefix)
 {
-    // The keys hold a text where a list belongs: every read of them fails.
-    runTask(sp->setString(EpubStorageService::booksKey, QStringLiteral("shelf of another version")));
-    runTask(sp->setString(EpubNoteService::notesKey, QStringLiteral("notes of another version")));
-    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
-    EXPECT_TRUE(runTask(notes.getAllNotes()).isEmpty());
+    QStringList out;
+    for (const QString &key : store.getKeys())
+        if (key.startsWith(prefix))
+            out.append(key);
+    return out;
+}
 
+TEST_F(EpubStoresTest, AValueThatIsNotAListIsKeptAsideOnceAndTheListStartsEmpty)
+{
+    // A text or a number where a list belongs (another version's, a hand edit): it must not block
+    // every later change, and it must not be lost.
+    struct Bad {
+        const char *kind;
+        std::function<QCoro::Task<bool>(QString)> store;
+        std::function<bool(const QString &)> keptAt;
+    };
+    const Bad values[] = {
+        { "text", [&](QString key) { return sp->setString(key, QStringLiteral("shelf of another version")); },
+            [&](const QString &key) { return sp->getString(key) == QStringLiteral("shelf of another version"); } },
+        { "integer", [&](QString key) { return sp->setInt(key, 42); },
+            [&](const QString &key) { return sp->getInt(key) == 42; } },
+        { "real", [&](QString key) { return sp->setDouble(key, 2.5); },
+            [&](const QString &key) { return sp->getDouble(key, 0) == 2.5; } },
+        { "boolean", [&](QString key) { return sp->setBool(key, true); },
+            [&](const QString &key) { return sp->getBool(key, false); } },
+    };
     struct Change {
         const char *what;
+        QString key;
         std::function<QCoro::Task<bool>()> run;
+        std::function<qsizetype()> count;
     };
     const Change changes[] = {
-        { "saveBook", [&] { return storage.saveBook(book("a", 1)); } },
-        { "updateReadingProgress", [&] { return storage.updateReadingProgress(QStringLiteral("a"), 1, 1); } },
-        { "deleteBook", [&] { return storage.deleteBook(QStringLiteral("a")); } },
-        { "saveNote", [&] { return notes.saveNote(note("1", 0, 0, 1)); } },
-        { "deleteNote", [&] { return notes.deleteNote(QStringLiteral("1")); } },
-        { "deleteNotesByBookId", [&] { return notes.deleteNotesByBookId(QStringLiteral("b")); } },
+        { "saveBook", EpubStorageService::booksKey, [&] { return storage.saveBook(book("a", 1)); },
+            [&] { return runTask(storage.getAllBooks()).size(); } },
+        { "saveNote", EpubNoteService::notesKey, [&] { return notes.saveNote(note("1", 0, 0, 1)); },
+            [&] { return runTask(notes.getAllNotes()).size(); } },
     };
-    for (const Change &c : changes) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(runTask(c.run())) << "refused, and said so";
-        EXPECT_EQ(sp->getString(EpubStorageService::booksKey), QStringLiteral("shelf of another version"));
-        EXPECT_EQ(sp->getString(EpubNoteService::notesKey), QStringLiteral("notes of another version"));
+    int round = 0;
+    for (const Bad &bad : values) {
+        for (const Change &c : changes) {
+            SCOPED_TRACE(std::string(c.what) + " over a " + bad.kind);
+            runTask(sp->remove(c.key));
+            for (const QString &key : keysStartingWith(*sp, c.key + QStringLiteral(".bad-")))
+                runTask(sp->remove(key));
+            ASSERT_TRUE(runTask(bad.store(c.key)));
+            LogCapture log;
+            EXPECT_EQ(c.count(), 0) << "an empty list";
+            EXPECT_TRUE(runTask(c.run())) << "the change is stored";
+            EXPECT_EQ(c.count(), 1);
+            const QStringList aside = keysStartingWith(*sp, c.key + QStringLiteral(".bad-"));
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(bad.keptAt(aside.first())) << "the value is kept as it was";
+            EXPECT_EQ(log.countContaining(aside.first()), 1) << "said once";
+            clock->clock.advance(1000 * ++round);
+        }
     }
+    // Kept in the file too, not only in memory.
+    reopenPrefs();
+    EXPECT_EQ(keysStartingWith(*sp, EpubStorageService::booksKey + QStringLiteral(".bad-")).size(), 1);
+    EXPECT_EQ(runTask(storage.getAllBooks()).size(), 1);
+}
+
+TEST_F(EpubStoresTest, AStoreThatCannotBeReadIsNeverWrittenOver)
+{
+    // No store at all: every change is refused and says so.
+    stopServices();
+    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
+    EXPECT_FALSE(runTask(storage.saveBook(book("a", 1))));
+    EXPECT_FALSE(runTask(notes.saveNote(note("1", 0, 0, 1))));
 }
 
 TEST_F(EpubStoresTest, AnUnreadableNoteIsKeptAsStored)
