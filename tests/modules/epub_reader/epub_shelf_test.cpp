@@ -8,6 +8,7 @@
 #include "widgets/unified_app_bar.h"
 
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_card.h"
@@ -197,6 +198,50 @@ TEST_F(EpubShelfTest, RefusedImportsSayWhyAndLeaveNothingInTheShelfFolder)
                                         QStringLiteral("fonts.epub")),
         QStringLiteral("书籍导入成功")));
     EXPECT_EQ(page->cards().size(), 1);
+}
+
+TEST_F(EpubShelfTest, AnImportsCopyAndCoverTakeTheirNamesWithTheRecordAndACrashedImportsLeftoversGo)
+{
+    const QDir books(QDir(home).filePath(QStringLiteral("documents/epub_books")));
+    const QDir covers(QDir(home).filePath(QStringLiteral("documents/epub_covers")));
+    // What an import killed after its copy and before its record left behind, an hour ago.
+    const auto leftover = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QByteArray(4096, 'x'));
+            f.flush();
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+    };
+    leftover(books.filePath(QStringLiteral(".importing-big.epub")));
+    leftover(books.filePath(QStringLiteral("big_1700000000000.epub")));
+    leftover(covers.filePath(QStringLiteral("123456.jpg")));
+
+    EpubBuilder b = EpubBuilder::sample();
+    b.cover = EpubBuilder::png();
+    const QString source = bookFile(b, QStringLiteral("covered.epub"));
+    // The sweep at start runs while a new import is under way: that import's files stay.
+    QCoro::Task<EpubImportService::Outcome> importing = EpubImportService::importFile(source);
+    ASSERT_TRUE(EpubImportService::oldestRunningImport());
+    const int removed = runTask(EpubImportService::removeLeftovers());
+    const EpubImportService::Outcome outcome = runTask(std::move(importing), 20000);
+    EXPECT_EQ(removed, 3);
+    ASSERT_TRUE(outcome.book) << outcome.error.toStdString();
+    EXPECT_FALSE(EpubImportService::oldestRunningImport());
+
+    const EpubBookModel &book = *outcome.book;
+    EXPECT_EQ(book.filePath, books.filePath(QStringLiteral("covered.epub")));
+    EXPECT_EQ(book.id, EpubService::_generateBookId(book.filePath)) << "the id of the name it took";
+    ASSERT_TRUE(book.coverPath);
+    EXPECT_EQ(*book.coverPath, covers.filePath(book.id + QStringLiteral(".jpg")));
+    const QDir::Filters all = QDir::Files | QDir::Hidden;
+    EXPECT_EQ(books.entryList(all), QStringList{ QStringLiteral("covered.epub") });
+    EXPECT_EQ(covers.entryList(all), QStringList{ book.id + QStringLiteral(".jpg") });
+    EpubStorageService storage;
+    const std::optional<EpubBookModel> stored = runTask(storage.getBookById(book.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->coverPath, book.coverPath);
 }
 
 TEST_F(EpubShelfTest, WithoutTheFormatsModuleABookIsRefusedAndTheLogSaysWhy)

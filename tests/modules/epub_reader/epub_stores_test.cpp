@@ -222,6 +222,96 @@ TEST_F(EpubStoresTest, CopiesTakeTheClashNameAndNeverAnotherBooksId)
     EXPECT_FALSE(runTask(storage.copyEpubFile(QDir(home).filePath(QStringLiteral("none.epub")))));
 }
 
+/// Writes `bytes` at `path` dated `age` seconds ago.
+QString fileAged(const QString &path, qint64 age, const QByteArray &bytes = "PK")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(bytes);
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+    }
+    return path;
+}
+
+TEST_F(EpubStoresTest, AnImportsCopyTakesItsNameOnlyWithItsRecord)
+{
+    const QString source = fileAged(QDir(home).filePath(QStringLiteral("downloads/Книга.epub")), 0);
+    const std::optional<EpubStorageService::StagedCopy> copy = runTask(storage.stageEpubFile(source));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QFileInfo(copy->target).fileName(), QStringLiteral("Книга.epub"));
+    EXPECT_TRUE(QFileInfo(copy->staged).isFile());
+    EXPECT_FALSE(QFileInfo::exists(copy->target)) << "no name until the record is stored";
+    EXPECT_TRUE(QFileInfo(copy->staged).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+        << "dated by the copy, not by the source";
+
+    // A second import of the name while the first is on its way takes another name.
+    const std::optional<EpubStorageService::StagedCopy> second = runTask(storage.stageEpubFile(source));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->target, copy->target);
+
+    EpubBookModel b = book(epubPathHashText(copy->target), 1);
+    b.filePath = copy->target;
+    ASSERT_TRUE(runTask(storage.saveImportedBook(b, *copy)));
+    EXPECT_TRUE(QFileInfo(copy->target).isFile());
+    EXPECT_FALSE(QFileInfo::exists(copy->staged));
+    ASSERT_TRUE(runTask(storage.getBookById(b.id)));
+
+    // A record the store refuses: the copy takes no name and is gone.
+    sp->setCommitHook([](int) { return false; });
+    EpubBookModel refused = book(epubPathHashText(second->target), 2);
+    refused.filePath = second->target;
+    EXPECT_FALSE(runTask(storage.saveImportedBook(refused, *second)));
+    sp->setCommitHook({});
+    EXPECT_FALSE(QFileInfo::exists(second->target));
+    EXPECT_FALSE(QFileInfo::exists(second->staged));
+}
+
+TEST_F(EpubStoresTest, FilesNoRecordNamesGoWhenOlderThanTheImportsRunning)
+{
+    const QDir documents(QDir(home).filePath(QStringLiteral("documents")));
+    const auto inBooks = [&](const QString &name) { return documents.filePath(QStringLiteral("epub_books/") + name); };
+    const auto inCovers
+        = [&](const QString &name) { return documents.filePath(QStringLiteral("epub_covers/") + name); };
+    EpubBookModel kept = book(QStringLiteral("1"), 1);
+    kept.filePath = fileAged(inBooks(QStringLiteral("kept.epub")), 3600);
+    kept.coverPath = fileAged(inCovers(QStringLiteral("1.jpg")), 3600);
+    ASSERT_TRUE(runTask(storage.saveBook(kept)));
+    const struct {
+        QString path;
+        bool stays;
+    } files[] = {
+        { kept.filePath, true },
+        { *kept.coverPath, true },
+        // What a crash during an import left: its copy (under its temporary name or its own) and cover.
+        { fileAged(inBooks(QStringLiteral(".importing-big.epub")), 3600), false },
+        { fileAged(inBooks(QStringLiteral("big.epub")), 3600), false },
+        { fileAged(inCovers(QStringLiteral("12345.jpg")), 3600), false },
+        // A running import's, newer than its start.
+        { fileAged(inBooks(QStringLiteral(".importing-new.epub")), 0), true },
+        { fileAged(inCovers(QStringLiteral("777.jpg")), 0), true },
+    };
+    const QDateTime runningSince = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 3);
+    for (const auto &f : files)
+        EXPECT_EQ(QFileInfo::exists(f.path), f.stays) << f.path.toStdString();
+
+    // A record this version cannot read still names its file; a shelf that cannot be read at all
+    // names nothing for sure, and nothing goes.
+    const QString later = fileAged(inBooks(QStringLiteral("later.epub")), 3600);
+    QStringList stored = sp->getList(EpubStorageService::booksKey);
+    stored.append(QStringLiteral(R"({"id":"9","filePath":"%1","shelfOfALaterVersion":true})").arg(later));
+    runTask(sp->setList(EpubStorageService::booksKey, stored));
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    EXPECT_TRUE(QFileInfo::exists(later));
+    runTask(sp->setList(EpubStorageService::booksKey, { QStringLiteral("{broken") }));
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    stopServices();
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    EXPECT_TRUE(QFileInfo::exists(kept.filePath));
+}
+
 TEST_F(EpubStoresTest, NotesAreOrderedPerBookAndChapterAndGoWithTheirBook)
 {
     runTask(notes.saveNote(note("1", 0, 50, 3000)));
