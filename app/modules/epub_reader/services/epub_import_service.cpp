@@ -6,10 +6,12 @@
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "utils/log_utils.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -122,6 +124,45 @@ QCoro::Task<EpubImportService::Outcome> EpubImportService::importFile(QString so
         out.error = QStringLiteral("导入失败: ") + text;
     }
     co_return out;
+}
+
+namespace {
+
+/// Whether the two files hold the same bytes (read in pieces, on a worker).
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile one(a);
+    QFile two(b);
+    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 piece = 1 << 20;
+    while (!one.atEnd())
+        if (one.read(piece) != two.read(piece))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<EpubImportService::Outcome> EpubImportService::shelve(QString path)
+{
+    const qint64 size = QFileInfo(path).size();
+    EpubStorageService storage;
+    const QList<EpubBookModel> books = co_await storage.getAllBooks();
+    QList<EpubBookModel> sameSize;
+    for (const EpubBookModel &b : books)
+        if (b.fileSize == size && QFileInfo(b.filePath).size() == size)
+            sameSize.append(b);
+    for (const EpubBookModel &b : sameSize) {
+        QFuture<bool> comparing = QtConcurrent::run(&sameBytes, path, b.filePath);
+        if (co_await comparing) {
+            Outcome found;
+            found.book = b;
+            co_return found;
+        }
+    }
+    Outcome imported = co_await importFile(path);
+    co_return imported;
 }
 
 QCoro::Task<int> EpubImportService::removeLeftovers()

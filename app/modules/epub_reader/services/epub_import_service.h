@@ -28,6 +28,9 @@ public:
 
     /// Imports the file at `sourcePath` (which stays where it is).
     static QCoro::Task<Outcome> importFile(QString sourcePath);
+    /// The shelf's book whose copy holds the same bytes as the file at `path`, else the file
+    /// imported: a file opened again (a downloaded book) is one book, not one per opening.
+    static QCoro::Task<Outcome> shelve(QString path);
 
     /// Removes the copies and covers that no record names and that are older than every import
     /// running now (a crashed import's); how many files went.
