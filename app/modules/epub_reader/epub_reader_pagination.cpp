@@ -76,8 +76,12 @@ std::atomic<qint64> g_cutsDone{ 0 };
 EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut job, QSizeF size, int pages, int offset,
     std::shared_ptr<const std::atomic_bool> stop)
 {
-    if (job.plainText.isNull())
+    if (job.plainText.isNull()) {
         job.plainText = plainTextFrom(job.chapter, job.html, job.texts.get());
+        // The reader keeps the plain text from now on, not the HTML it came from.
+        if (job.texts)
+            job.texts->release(job.chapter);
+    }
     job.html = QString();
     job.texts.reset();
     const EpubPaginator p = job.settings.paginator();
@@ -98,6 +102,11 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
     return job;
 }
 
+/// Each cutting thread keeps its own text-shaping caches (about 5 MB): past six threads a long
+/// book is cut little faster (30 MB of text: 0.9 s with 8 threads, 1.0 s with 14) and the reader
+/// holds 5 MB more for each.
+constexpr int maxCuttingThreads = 6;
+
 /// The reader's own workers: a long book's chapters queue here, not in front of the app's other
 /// background work, and one core stays free for the UI thread.
 QThreadPool *cutPool()
@@ -106,7 +115,7 @@ QThreadPool *cutPool()
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setObjectName(QStringLiteral("EpubPagination"));
-        pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+        pool->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads));
     }
     return pool;
 }

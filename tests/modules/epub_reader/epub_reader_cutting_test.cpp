@@ -129,6 +129,25 @@ TEST_F(EpubReaderCuttingTest, ChaptersOfOneTextAreCutOnceAndPagesShareTheirChapt
     EXPECT_EQ(twenty->plainTextOf(19).constData(), text.constData()) << "one plain text for the twenty";
 }
 
+TEST_F(EpubReaderCuttingTest, ACutBookHoldsItsTextOnceAndNotItsHtmlBesideIt)
+{
+    const QString file = longBook(12, 300).writeTo(QDir(home).filePath(QStringLiteral("held.epub")));
+    const auto c = readerOf(file, 5, 0);
+    ASSERT_TRUE(c);
+    runTask(c->initializePagination(QSizeF(700, 900), true), 60000);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c->backgroundPassRunning(); }, 60000, 20));
+    ASSERT_EQ(chaptersOf(c->pages()).size(), 12);
+    EXPECT_EQ(c->chapterTexts()->heldChars(), 0) << "the HTML of the cut chapters is let go";
+    EXPECT_EQ(c->chapterTexts()->entryReads(), 12);
+    // Another layout works from the kept text, without reading the book again.
+    runTask(c->initializePagination(QSizeF(500, 700), true), 60000);
+    ASSERT_TRUE(testsupport::pumpUntil(
+        clock->clock, [&] { return !c->backgroundPassRunning(); }, 60000, 20));
+    EXPECT_EQ(c->chapterTexts()->entryReads(), 12);
+    EXPECT_EQ(chaptersOf(c->pages()).size(), 12);
+}
+
 TEST_F(EpubReaderCuttingTest, ThePageCountFollowsThePagesAsTheBookIsCut)
 {
     const EpubBookModel book = storedBook(8, 200);
@@ -189,6 +208,7 @@ TEST_F(EpubReaderCuttingTest, TheDrawerOfFiveThousandChaptersSizesItsRowsOnceAnd
         EXPECT_TRUE(row.contains(run.box)) << "a line of the title runs out of its row";
     }
     EXPECT_EQ(lines, 2);
+    screenshot(QStringLiteral("epub_reader"), QStringLiteral("drawer_uniform_rows"), &view);
 
     // A book of short titles only has one-line rows.
     list[4321].title = QStringLiteral("第 4322 章");

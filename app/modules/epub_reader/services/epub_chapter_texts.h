@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +28,13 @@ public:
     {
         return chapter >= 0 && chapter < m_entries.size() ? m_entries[chapter] : QString();
     }
+    /// Lets go of the chapter's HTML once its reader keeps what it made of it (the plain text): a
+    /// book's HTML is not held beside its text. A later `html` reads the entry again.
+    void release(int chapter);
     /// Whether the chapter's entry has been read (or found unreadable).
     bool isRead(int chapter) const;
+    /// Characters of HTML held now (what the open book costs besides its text).
+    qsizetype heldChars() const;
     /// Entries read from the archive so far.
     int entryReads() const;
 
@@ -38,5 +44,6 @@ private:
     QStringList m_entries;
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_errors;
+    QSet<QString> m_released;
     int m_reads = 0;
 };

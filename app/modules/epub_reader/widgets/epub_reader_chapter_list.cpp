@@ -114,7 +114,10 @@ public:
             lines = lines.mid(0, room - 1);
             lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
         }
-        qreal y = option.rect.top() + rowInsetY;
+        // A title shorter than the rows were sized for sits in the middle of its row.
+        const qreal top
+            = option.rect.top() + std::max<qreal>(rowInsetY, (option.rect.height() - lines.size() * pitch) / 2);
+        qreal y = top;
         qreal widest = 0;
         for (const QString &line : lines) {
             TextPaint::draw(
@@ -124,7 +127,7 @@ public:
         }
         if (current) {
             const QRectF box(option.rect.left() + rowInsetX + std::min(widest, width) + rowIconGap,
-                option.rect.top() + rowInsetY + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
+                top + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
             AppIcon::paint(*p, Icons::bookmark, box, accent);
         }
         p->restore();
