@@ -278,11 +278,17 @@ TEST_F(EpubStoresTest, FilesNoRecordNamesGoWhenOlderThanTheImportsRunning)
     kept.filePath = fileAged(inBooks(QStringLiteral("kept.epub")), 3600);
     kept.coverPath = fileAged(inCovers(QStringLiteral("1.jpg")), 3600);
     ASSERT_TRUE(runTask(storage.saveBook(kept)));
+    // A record written before the data folder moved still names its file.
+    EpubBookModel moved = book(QStringLiteral("2"), 2);
+    moved.filePath = QStringLiteral("/old/home/documents/epub_books/moved.epub");
+    ASSERT_TRUE(runTask(storage.saveBook(moved)));
+    const QString movedFile = fileAged(inBooks(QStringLiteral("moved.epub")), 3600);
     const struct {
         QString path;
         bool stays;
     } files[] = {
         { kept.filePath, true },
+        { movedFile, true },
         { *kept.coverPath, true },
         // What a crash during an import left: its copy (under its temporary name or its own) and cover.
         { fileAged(inBooks(QStringLiteral(".importing-big.epub")), 3600), false },

@@ -268,14 +268,14 @@ QCoro::Task<bool> EpubStorageService::saveImportedBook(EpubBookModel book, Stage
 
 namespace {
 
-/// Files of the two folders, older than `before`, that none of `named` is.
+/// Files of the two folders, older than `before`, whose names none of `named` has.
 QStringList unnamedFiles(const QStringList &folders, const QSet<QString> &named, const QDateTime &before)
 {
     QStringList out;
     for (const QString &folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QFileInfo &file : files)
-            if (!named.contains(QDir::cleanPath(file.absoluteFilePath())) && file.lastModified() < before)
+            if (!named.contains(file.fileName()) && file.lastModified() < before)
                 out.append(file.absoluteFilePath());
     }
     return out;
@@ -289,12 +289,14 @@ QCoro::Task<int> EpubStorageService::removeOrphanFiles(QDateTime before)
     EpubKeyChain::Turn turn = co_await EpubKeyChain::acquire(booksKey);
     std::exception_ptr error;
     try {
+        // By file name: the folders hold one file of each name, and a shelf whose data folder was
+        // moved still names its files.
         QSet<QString> named;
         const StoredBooks stored = readStored(false);
         for (const EpubBookModel &b : stored.records) {
-            named.insert(QDir::cleanPath(b.filePath));
+            named.insert(QFileInfo(b.filePath).fileName());
             if (b.coverPath)
-                named.insert(QDir::cleanPath(*b.coverPath));
+                named.insert(QFileInfo(*b.coverPath).fileName());
         }
         // A record this version cannot read may still name its files (a later version's).
         for (const QString &text : stored.unreadable) {
@@ -303,7 +305,7 @@ QCoro::Task<int> EpubStorageService::removeOrphanFiles(QDateTime before)
                 throw std::runtime_error("书籍列表中有无法读取的记录，不清理");
             for (const char *key : { "filePath", "coverPath" })
                 if (record.contains(key) && record[key].is_string())
-                    named.insert(QDir::cleanPath(QString::fromStdString(record[key].get<std::string>())));
+                    named.insert(QFileInfo(QString::fromStdString(record[key].get<std::string>())).fileName());
         }
         const QDir documents(fw::AppPaths::documentsDir());
         const QStringList folders{ documents.filePath(booksFolder), documents.filePath(coversFolder) };
