@@ -17,12 +17,13 @@
 #include "global/services/deep_link_hook.h"
 #include "global/services/deep_link_service.h"
 #include "global/services/learning_tips_service.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/handwriting/handwriting_export.h"
 #include "translations/translations.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
-#include "widgets/share_poster/share_poster_service.h"
 #include "widgets/keyboard_focus_ring.h"
+#include "widgets/share_poster/share_poster_service.h"
 #include "widgets/wheel_focus_guard.h"
 
 #include <QAbstractSpinBox>
@@ -153,10 +154,14 @@ void App::start(QWidget *host)
     fw::fireAndForget(navigator.offAllNamed(Routes::splash), QStringLiteral("App.start"));
     m_window->show();
     // Posters shared in earlier runs are no longer read by anyone; this run's stay until the next.
-    // So are the handwriting pictures. Neither is on the first page: they go once it is shown.
+    // So are the handwriting pictures. None of these is on the first page: they go once it is shown.
     fw::FirstFrame::after(this, [this] {
         fw::microtask(this, [] { SharePosterService::removeStalePosterFiles(); });
         fw::microtask(this, [] { HandwritingExport::removeStaleFiles(); });
+        // An import a crash cut short left its copy and cover named by no book.
+        fw::microtask(this, [] {
+            fw::fireAndForget(EpubImportService::removeLeftovers(), QStringLiteral("App.removeImportLeftovers"));
+        });
     });
 }
 

@@ -58,6 +58,14 @@ qint64 peakKb()
     return statusKb("VmHWM:");
 }
 
+/// Sets the peak (VmHWM) back to what is resident now, so the next peak is one opening's.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 /// An EPUB 3 archive of `bodies` (one chapter each, XHTML body markup, "Глава N" in the contents).
 QByteArray epubArchive(const QList<QByteArray> &bodies, const QString &title, const QString &creator)
 {
@@ -348,13 +356,17 @@ struct ReaderOpening {
     double longestGapMs = 0;
     qint64 pages = 0;
     double heldMb = 0; ///< resident memory the open reader adds
+    double startMb = 0; ///< resident memory before the opening
+    double peakMb = 0; ///< the process's peak resident memory (VmHWM) over the opening and the whole pass
     int chaptersReadAtFirstPage = 0;
 };
 
 QCoro::Task<ReaderOpening> openReader(QString file)
 {
     ReaderOpening out;
+    resetPeak();
     const qint64 residentBefore = statusKb("VmRSS:");
+    out.startMb = double(residentBefore) / 1024.0;
     QElapsedTimer clock;
     clock.start();
     EpubReaderViewController &reader
@@ -376,6 +388,7 @@ QCoro::Task<ReaderOpening> openReader(QString file)
     out.wholeBookMs = double(clock.nsecsElapsed()) / 1e6;
     out.pages = reader.pages.size();
     out.heldMb = double(statusKb("VmRSS:") - residentBefore) / 1024.0;
+    out.peakMb = double(peakKb()) / 1024.0;
     fw::Container::instance().remove<EpubReaderViewController>({}, true);
     co_return out;
 }
@@ -401,6 +414,8 @@ void BM_ReaderOpensBook(benchmark::State &state)
     state.counters["longest_ui_gap_ms"] = longestGap;
     state.counters["pages"] = double(last.pages);
     state.counters["held_MB"] = last.heldMb;
+    state.counters["start_MB"] = last.startMb;
+    state.counters["peak_MB"] = last.peakMb;
     state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
     state.counters["threads"] = EpubReaderViewController::cuttingThreads();
 }

@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/epub_reader/services/epub_note_service.h"
 #include "utils/dialog_utils.h"
 #include "utils/log_utils.h"
@@ -60,19 +61,6 @@ QCoro::Task<> EpubReaderController::loadBooks(bool showProgress)
         hideLoading();
 }
 
-namespace {
-
-/// A refused import leaves nothing behind: its copy and the cover its parse wrote.
-void removeImportLeftovers(const QString &copy)
-{
-    QFile::remove(copy);
-    QFile::remove(
-        QDir(fw::AppPaths::documentsDir())
-            .filePath(QStringLiteral("epub_covers/") + EpubService::_generateBookId(copy) + QStringLiteral(".jpg")));
-}
-
-} // namespace
-
 QCoro::Task<> EpubReaderController::importEpubFile()
 {
     QPointer<EpubReaderController> self = this;
@@ -81,59 +69,19 @@ QCoro::Task<> EpubReaderController::importEpubFile()
     if (!self || !picked || picked->isEmpty())
         co_return;
     showLoading(QStringLiteral("正在导入书籍..."));
-    std::exception_ptr error;
-    bool reload = false;
-    std::optional<QString> copy;
-    try {
-        // Checked on the picked file: a book that cannot be imported is never copied.
-        const std::optional<QString> refusal = co_await EpubService::importRefusal(*picked);
-        EpubStorageService storage;
-        if (refusal) {
-            ToastUtils::showError(*refusal);
-        } else {
-            copy = co_await storage.copyEpubFile(*picked);
-        }
-        if (!refusal && !copy) {
-            ToastUtils::showError(QStringLiteral("文件复制失败"));
-        } else if (copy) {
-            EpubService service;
-            const std::optional<EpubBookModel> book = co_await service.parseEpubFile(*copy);
-            // Only a book the reader can open is a success.
-            bool readable = false;
-            qsizetype leftOut = 0;
-            if (book) {
-                const EpubChapterList read = co_await service.readChapters(*copy);
-                readable = !read.chapters.isEmpty();
-                leftOut = read.leftOut;
-            }
-            bool saved = false;
-            if (readable)
-                saved = co_await storage.saveBook(*book);
-            if (!readable) {
-                ToastUtils::showError(EpubService::unreadableText);
-            } else if (saved) {
-                ToastUtils::showSuccess(QStringLiteral("书籍导入成功"));
-                if (leftOut > 0)
-                    ToastUtils::showWarning(EpubService::chaptersLeftOutText.arg(book->totalChapters));
-                reload = true;
-            } else {
-                ToastUtils::showError(QStringLiteral("保存书籍失败"));
-            }
-        }
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (copy && !reload)
-        removeImportLeftovers(*copy);
+    const EpubImportService::Outcome outcome = co_await EpubImportService::importFile(*picked);
     if (!self)
         co_return;
-    if (error) {
-        const QString text = fw::describeException(error);
-        logError(QStringLiteral("导入失败: ") + text);
-        ToastUtils::showError(QStringLiteral("导入失败: ") + text);
-    }
-    if (reload)
+    if (outcome.book) {
+        ToastUtils::showSuccess(QStringLiteral("书籍导入成功"));
+        if (!outcome.warning.isEmpty())
+            ToastUtils::showWarning(outcome.warning);
         co_await loadBooks();
+    } else {
+        if (outcome.error.startsWith(QStringLiteral("导入失败: ")))
+            logError(outcome.error);
+        ToastUtils::showError(outcome.error);
+    }
     if (self)
         hideLoading();
 }

@@ -68,13 +68,20 @@ QString plainTextFrom(int chapter, QString html, EpubChapterTexts *texts)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+/// Cutting jobs finished since the process started.
+std::atomic<qint64> g_cutsDone{ 0 };
+
 /// Cuts `job`'s chapter on, on a worker: until it holds `pages` pages and has passed `offset`
 /// (negative limits: to the chapter's end).
 EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut job, QSizeF size, int pages, int offset,
     std::shared_ptr<const std::atomic_bool> stop)
 {
-    if (job.plainText.isNull())
+    if (job.plainText.isNull()) {
         job.plainText = plainTextFrom(job.chapter, job.html, job.texts.get());
+        // The reader keeps the plain text from now on, not the HTML it came from.
+        if (job.texts)
+            job.texts->release(job.chapter);
+    }
     job.html = QString();
     job.texts.reset();
     const EpubPaginator p = job.settings.paginator();
@@ -88,10 +95,17 @@ EpubReaderViewController::ChapterCut cutOn(EpubReaderViewController::ChapterCut 
         p.cut(job.cursor, job.plainText, size, job.title, job.chapter == 0, entries, batch, stop.get());
     }
     for (const EpubPaginator::PageEntry &e : entries)
-        job.pages.append({ job.chapter, int(job.pages.size()), 0, e.text, e.startOffset, e.title });
+        job.pages.append(
+            { job.chapter, int(job.pages.size()), 0, job.plainText, e.startOffset, int(e.text.size()), e.title });
     job.layoutCalls += p.engine().layoutCalls();
+    g_cutsDone.fetch_add(1, std::memory_order_relaxed);
     return job;
 }
+
+/// Each cutting thread keeps its own text-shaping caches (about 5 MB): past six threads a long
+/// book is cut little faster (30 MB of text: 0.9 s with 8 threads, 1.0 s with 14) and the reader
+/// holds 5 MB more for each.
+constexpr int maxCuttingThreads = 6;
 
 /// The reader's own workers: a long book's chapters queue here, not in front of the app's other
 /// background work, and one core stays free for the UI thread.
@@ -101,7 +115,7 @@ QThreadPool *cutPool()
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
         pool->setObjectName(QStringLiteral("EpubPagination"));
-        pool->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+        pool->setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, maxCuttingThreads));
     }
     return pool;
 }
@@ -111,6 +125,11 @@ QThreadPool *cutPool()
 int EpubReaderViewController::cuttingThreads()
 {
     return cutPool()->maxThreadCount();
+}
+
+qint64 EpubReaderViewController::cutsDone()
+{
+    return g_cutsDone.load(std::memory_order_relaxed);
 }
 
 EpubPaginator EpubReaderViewController::CutSettings::paginator() const
@@ -133,9 +152,90 @@ QString EpubReaderViewController::plainTextOf(int chapterIndex)
     if (m_plainTexts.size() != chapters.size())
         m_plainTexts = QList<QString>(chapters.size());
     QString &cached = m_plainTexts[chapterIndex];
-    if (cached.isNull())
-        cached = plainTextFrom(chapterIndex, chapters()[chapterIndex].content, m_texts.get());
+    if (cached.isNull()) {
+        const int source = sameTextAs(chapterIndex);
+        if (source != chapterIndex)
+            cached = plainTextOf(source);
+        else
+            cached = plainTextFrom(chapterIndex, chapters()[chapterIndex].content, m_texts.get());
+    }
     return cached;
+}
+
+int EpubReaderViewController::sameTextAs(int chapterIndex) const
+{
+    if (m_sameTextAs.size() != chapters.size())
+        computeSameTexts();
+    return chapterIndex >= 0 && chapterIndex < m_sameTextAs.size() ? m_sameTextAs[chapterIndex] : chapterIndex;
+}
+
+int EpubReaderViewController::cutAs(int chapterIndex) const
+{
+    if (m_cutAs.size() != chapters.size())
+        computeSameTexts();
+    return chapterIndex >= 0 && chapterIndex < m_cutAs.size() ? m_cutAs[chapterIndex] : chapterIndex;
+}
+
+void EpubReaderViewController::computeSameTexts() const
+{
+    const int n = int(chapters.size());
+    m_sameTextAs = QList<int>(n);
+    QHash<QString, int> firstOfEntry;
+    QMultiHash<qsizetype, int> firstOfSize;
+    for (int i = 0; i < n; ++i) {
+        m_sameTextAs[i] = i;
+        const QString &content = chapters()[i].content;
+        if (content.isNull() && m_texts) {
+            const QString entry = m_texts->entryOf(i);
+            const auto first = firstOfEntry.constFind(entry);
+            if (first != firstOfEntry.constEnd())
+                m_sameTextAs[i] = *first;
+            else
+                firstOfEntry.insert(entry, i);
+            continue;
+        }
+        // Texts of one length are compared; most books have none alike.
+        bool found = false;
+        for (auto it = firstOfSize.constFind(content.size()); it != firstOfSize.cend() && it.key() == content.size();
+             ++it) {
+            const QString &other = chapters()[*it].content;
+            if (other.constData() == content.constData() || other == content) {
+                m_sameTextAs[i] = *it;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            firstOfSize.insert(content.size(), i);
+    }
+    // The first chapter's first page carries the title block: its cut is its own, and the first
+    // of the others with its text stands for them.
+    m_cutAs = m_sameTextAs;
+    int firstAsFirst = -1;
+    for (int i = 1; i < n; ++i) {
+        if (m_sameTextAs[i] != 0)
+            continue;
+        if (firstAsFirst < 0)
+            firstAsFirst = i;
+        m_cutAs[i] = firstAsFirst;
+    }
+}
+
+QList<EpubPageModel> EpubReaderViewController::pagesAs(const QList<EpubPageModel> &cut, int chapterIndex)
+{
+    QList<EpubPageModel> out = cut;
+    for (EpubPageModel &p : out)
+        p.chapterIndex = chapterIndex;
+    return out;
+}
+
+bool EpubReaderViewController::nextPageIsBeingCut(int pageIndex) const
+{
+    if (!m_partialChapter || pageIndex < 0 || pageIndex >= pages.size())
+        return false;
+    const int chapter = pages()[pageIndex].chapterIndex;
+    const bool lastOfChapter = pageIndex + 1 >= pages.size() || pages()[pageIndex + 1].chapterIndex != chapter;
+    return chapter == *m_partialChapter && lastOfChapter;
 }
 
 bool EpubReaderViewController::hasPagesOf(int chapterIndex) const
@@ -159,19 +259,29 @@ QCoro::Task<bool> EpubReaderViewController::awaitChapterPages(int chapterIndex)
         co_return true;
     if (!m_lastPageSize)
         co_return false;
+    // A chapter with the text of one already cut takes its pages.
+    const int source = cutAs(chapterIndex);
+    if (source != chapterIndex && hasPagesOf(source)) {
+        m_onDemand[chapterIndex] = pagesAs(byChapter(pages())[source], chapterIndex);
+        publishKeepingPage(withChaptersOnDemand(byChapter(pages())), QStringLiteral("章节分页后恢复位置："));
+        co_return true;
+    }
     QPointer<EpubReaderViewController> self = this;
     const int run = m_paginationRun;
-    auto pending = m_onDemandCuts.constFind(chapterIndex);
+    auto pending = m_onDemandCuts.constFind(source);
     if (pending == m_onDemandCuts.constEnd())
-        pending = m_onDemandCuts.insert(chapterIndex, startCut(newCut(chapterIndex), *m_lastPageSize, -1, -1));
+        pending = m_onDemandCuts.insert(source, startCut(newCut(source), *m_lastPageSize, -1, -1));
     QFuture<ChapterCut> job = *pending;
     ChapterCut cut = co_await job;
     if (!self || run != m_paginationRun)
         co_return false;
-    m_onDemandCuts.remove(chapterIndex);
+    m_onDemandCuts.remove(source);
     if (!hasPagesOf(chapterIndex) && !cut.pages.isEmpty()) {
         keepCut(cut);
-        m_onDemand[chapterIndex] = cut.pages;
+        if (!hasPagesOf(source))
+            m_onDemand[source] = cut.pages;
+        if (source != chapterIndex)
+            m_onDemand[chapterIndex] = pagesAs(cut.pages, chapterIndex);
         publishKeepingPage(withChaptersOnDemand(byChapter(pages())), QStringLiteral("章节分页后恢复位置："));
     }
     co_return hasPagesOf(chapterIndex);
@@ -193,11 +303,12 @@ void EpubReaderViewController::cutNeighboursOf(int chapterIndex)
 
 QList<EpubPageModel> EpubReaderViewController::paginateChapter(const EpubPaginator &p, int chapterIndex, QSizeF size)
 {
+    const QString text = plainTextOf(chapterIndex);
     const QList<EpubPaginator::PageEntry> entries
-        = p._splitTextIntoPages(plainTextOf(chapterIndex), size, chapters()[chapterIndex].title, chapterIndex == 0);
+        = p._splitTextIntoPages(text, size, chapters()[chapterIndex].title, chapterIndex == 0);
     QList<EpubPageModel> out;
     for (int i = 0; i < entries.size(); ++i)
-        out.append({ chapterIndex, i, 0, entries[i].text, entries[i].startOffset, entries[i].title });
+        out.append({ chapterIndex, i, 0, text, entries[i].startOffset, int(entries[i].text.size()), entries[i].title });
     return out;
 }
 
@@ -207,8 +318,12 @@ EpubReaderViewController::ChapterCut EpubReaderViewController::newCut(int chapte
     job.chapter = chapterIndex;
     job.settings = cutSettings();
     job.title = chapters()[chapterIndex].title;
+    // A chapter with the text of one read before takes that text.
+    const int source = sameTextAs(chapterIndex);
     if (chapterIndex < m_plainTexts.size() && !m_plainTexts[chapterIndex].isNull()) {
         job.plainText = m_plainTexts[chapterIndex];
+    } else if (source < m_plainTexts.size() && !m_plainTexts[source].isNull()) {
+        job.plainText = m_plainTexts[source];
     } else {
         job.html = chapters()[chapterIndex].content;
         if (job.html.isNull())
@@ -221,7 +336,7 @@ QFuture<EpubReaderViewController::ChapterCut> EpubReaderViewController::startCut
     ChapterCut job, QSizeF size, int pages, int offset) const
 {
     return QtConcurrent::run(
-        &cutOn, std::move(job), size, pages, offset, std::shared_ptr<const std::atomic_bool>(m_stopCutting));
+        cutPool(), &cutOn, std::move(job), size, pages, offset, std::shared_ptr<const std::atomic_bool>(m_stopCutting));
 }
 
 void EpubReaderViewController::keepCut(const ChapterCut &cut)
@@ -275,6 +390,8 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
     stopCutting();
     m_onDemand.clear();
     m_onDemandCuts.clear();
+    m_partialChapter.reset();
+    m_afterPartialChapter.clear();
     QPointer<EpubReaderViewController> self = this;
     const auto superseded = [&] { return !self || run != m_paginationRun; };
     const std::optional<int> anchor = std::exchange(m_anchorOffset, std::nullopt);
@@ -306,6 +423,8 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
             log(QStringLiteral("未找到精确匹配，使用章节第一页：%1").arg(initial));
         }
         quick[c] = first.pages;
+        m_partialChapter = first.cursor.done ? std::nullopt : std::optional<int>(c);
+        m_afterPartialChapter.clear();
         pages.set(numbered(quick));
         if (m_pageController)
             m_pageController->deleteLater();
@@ -316,10 +435,11 @@ QCoro::Task<> EpubReaderViewController::initializePagination(QSizeF size, bool f
                 .arg(initial)
                 .arg(exact ? QStringLiteral("true") : QStringLiteral("false")));
         // The neighbours are cut on other cores while the rest of the chapter is.
+        // A neighbour with the text of the chapter (or of the other neighbour) takes its pages.
         std::optional<QFuture<ChapterCut>> before, after;
-        if (c > 0)
+        if (c > 0 && cutAs(c - 1) != cutAs(c))
             before = startCut(newCut(c - 1), size, -1, -1);
-        if (c < last)
+        if (c < last && cutAs(c + 1) != cutAs(c) && (c == 0 || cutAs(c + 1) != cutAs(c - 1)))
             after = startCut(newCut(c + 1), size, -1, -1);
         // The caller goes on once the first page shows; the rest follows without it.
         fw::fireAndForget(_finishQuickPass(std::move(first), std::move(before), std::move(after), size, run),
@@ -347,6 +467,16 @@ QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::
             first = co_await rest;
             if (superseded())
                 co_return;
+            keepCut(first);
+            // The rest of the chapter shows before its neighbours are in: a turn waiting at its
+            // last page cut so far goes on within it.
+            quick[c] = first.pages;
+            publishKeepingPage(withChaptersOnDemand(quick), QStringLiteral("快速分页完成后恢复位置："));
+            m_partialChapter.reset();
+            for (const std::function<void()> &then : std::exchange(m_afterPartialChapter, {}))
+                then();
+            if (superseded())
+                co_return;
         }
         quick[c] = first.pages;
         QSet<int> done{ c };
@@ -360,6 +490,17 @@ QCoro::Task<> EpubReaderViewController::_finishQuickPass(ChapterCut first, std::
             keepCut(cut);
             quick[cut.chapter] = cut.pages;
             done.insert(cut.chapter);
+        }
+        for (const int neighbour : { c - 1, c + 1 }) {
+            if (neighbour < 0 || neighbour >= chapters.size() || quick.count(neighbour))
+                continue;
+            for (const auto &[chapter, list] : quick) {
+                if (cutAs(chapter) == cutAs(neighbour)) {
+                    quick[neighbour] = pagesAs(list, neighbour);
+                    done.insert(neighbour);
+                    break;
+                }
+            }
         }
         const QList<EpubPageModel> list = withChaptersOnDemand(quick);
         if (list.size() != pages.size())
@@ -395,10 +536,19 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
         const int reading = currentChapterIndex();
         std::stable_sort(order.begin(), order.end(),
             [reading](int a, int b) { return std::abs(a - reading) < std::abs(b - reading); });
-        std::vector<QFuture<ChapterCut>> jobs;
-        for (int i : order)
-            jobs.push_back(startCut(newCut(i), size, -1, -1));
         std::map<int, QList<EpubPageModel>> all = byChapter(quickPages);
+        for (const auto &[chapter, list] : m_onDemand)
+            all.try_emplace(chapter, list);
+        // One cut for each text: a chapter whose text another has takes that one's pages.
+        std::vector<QFuture<ChapterCut>> jobs;
+        QSet<int> started;
+        for (int i : order) {
+            const int source = cutAs(i);
+            if (all.count(source) || started.contains(source))
+                continue;
+            started.insert(source);
+            jobs.push_back(startCut(newCut(source), size, -1, -1));
+        }
         for (QFuture<ChapterCut> &job : jobs) {
             ChapterCut cut = co_await job;
             if (superseded())
@@ -406,6 +556,9 @@ QCoro::Task<> EpubReaderViewController::_paginateRemainingChapters(
             keepCut(cut);
             all[cut.chapter] = std::move(cut.pages);
         }
+        for (int i : order)
+            if (!all.count(i))
+                all[i] = pagesAs(all[cutAs(i)], i);
         const QList<EpubPageModel> merged = withChaptersOnDemand(std::move(all));
         publishKeepingPage(merged, QStringLiteral("后台分页完成后恢复位置："));
         m_backgroundRunning = false;

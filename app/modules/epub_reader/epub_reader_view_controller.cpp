@@ -146,6 +146,8 @@ QCoro::Task<bool> EpubReaderViewController::loadChapters(QString filePath)
         co_return false;
     m_texts = std::move(opened.texts);
     m_plainTexts = QList<QString>(opened.list.chapters.size());
+    m_sameTextAs.clear();
+    m_cutAs.clear();
     chapters.set(std::move(opened.list.chapters));
     co_return !chapters.isEmpty();
 }
@@ -233,6 +235,11 @@ void EpubReaderViewController::nextPage()
 {
     if (pages.isEmpty())
         return;
+    if (nextPageIsBeingCut(currentPageIndex())) {
+        // The next page is the same chapter's, still being cut: turn once it is in.
+        m_afterPartialChapter.push_back([this] { nextPage(); });
+        return;
+    }
     if (currentPageIndex() >= pages.size() - 1) {
         // The pagination may not have reached the next chapter yet.
         const int next = pages().constLast().chapterIndex + 1;
@@ -313,7 +320,7 @@ void EpubReaderViewController::goToNotePosition(const EpubNoteModel &note)
     for (const EpubPageModel &p : pages()) {
         if (p.chapterIndex != note.chapterIndex)
             continue;
-        const qint64 length = p.text.size();
+        const qint64 length = p.length;
         if (note.startPosition >= sum && note.startPosition < sum + length) {
             _moveTo(p.globalPageIndex);
             fw::fireAndForget(loadChapterNotes(), tag + QStringLiteral(".loadChapterNotes"));

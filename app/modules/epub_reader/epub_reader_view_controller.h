@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class SpeechPlayback;
 
@@ -213,11 +214,22 @@ public:
     EpubPaginator paginator() const;
     /// Workers that cut chapters at once (one core is left to the UI thread).
     static int cuttingThreads();
+    /// Cutting jobs the workers have finished since the process started (tests and benchmarks:
+    /// what other work on the app's threads waited behind). Any thread.
+    static qint64 cutsDone();
     /// The chapter's plain text, cached per pagination settings. Reads an unread chapter on the
     /// calling thread; awaitChapterPages reads it on a worker.
     QString plainTextOf(int chapterIndex);
+    /// The first chapter with the same text (the same archive entry, or equal HTML): itself when
+    /// none before it has.
+    int sameTextAs(int chapterIndex) const;
+    /// The chapter whose cut this one's pages copy: the first with its text and its title block.
+    int cutAs(int chapterIndex) const;
     /// Whether `pages` holds the chapter's pages.
     bool hasPagesOf(int chapterIndex) const;
+    /// Whether the page after `pageIndex` is still being cut: it is the last page cut so far of
+    /// the chapter the pagination opened at, whose rest follows.
+    bool nextPageIsBeingCut(int pageIndex) const;
     /// Cuts a chapter the pagination has not reached yet (its text read on a worker if needed) and
     /// adds its pages; true once `pages` holds them.
     QCoro::Task<bool> awaitChapterPages(int chapterIndex);
@@ -245,6 +257,9 @@ private:
     void _moveTo(int pageIndex);
     /// Runs `then` once the chapter's pages are in `pages` (at once when they are).
     void whenChapterCut(int chapterIndex, std::function<void()> then);
+    void computeSameTexts() const;
+    /// `cut`'s pages as the pages of `chapterIndex` (the same text, so the same spans).
+    static QList<EpubPageModel> pagesAs(const QList<EpubPageModel> &cut, int chapterIndex);
     /// `base` with the chapters cut on demand in this pagination added.
     QList<EpubPageModel> withChaptersOnDemand(std::map<int, QList<EpubPageModel>> base) const;
     /// Cuts the current chapter's neighbours when the pagination has not reached them yet.
@@ -268,10 +283,16 @@ private:
     /// The size to lay out for now: the screen's page size, else the last one laid out for.
     std::optional<QSizeF> layoutSize() const;
     QList<QString> m_plainTexts;
+    mutable QList<int> m_sameTextAs;
+    mutable QList<int> m_cutAs;
     std::shared_ptr<EpubChapterTexts> m_texts;
     /// Chapters cut out of turn in this pagination (a jump, a turn across a chapter's end).
     std::map<int, QList<EpubPageModel>> m_onDemand;
     QHash<int, QFuture<ChapterCut>> m_onDemandCuts;
+    /// The chapter the pagination opened at while only its first pages are in `pages`, and what
+    /// waits for its rest (a turn past its last page cut so far).
+    std::optional<int> m_partialChapter;
+    std::vector<std::function<void()>> m_afterPartialChapter;
     int m_paginationRun = 0;
     bool m_backgroundRunning = false;
     bool m_quickRunning = false;

@@ -402,7 +402,8 @@ void EpubReaderViewPage::mouseReleaseEvent(QMouseEvent *event)
             return;
         const int target = m_controller->currentPageIndex() + (along < 0 ? 1 : -1);
         // Past the pages laid out so far the reader cuts the next chapter first.
-        if (target < 0 || target >= m_controller->pages.size())
+        if (target < 0 || target >= m_controller->pages.size()
+            || (along < 0 && m_controller->nextPageIsBeingCut(m_controller->currentPageIndex())))
             along < 0 ? m_controller->nextPage() : m_controller->previousPage();
         else
             m_paged->swipeTo(target);

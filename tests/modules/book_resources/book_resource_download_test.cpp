@@ -1,7 +1,11 @@
 #include "book_resources_fixture.h"
 
+#include "../epub_reader/epub_fixture.h"
+#include "config/routes.h"
 #include "framework/app_paths.h"
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
+#include "modules/epub_reader/services/epub_service.h"
+#include "modules/epub_reader/services/epub_storage_service.h"
 #include "support/clock_pump.h"
 #include "support/test_env.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 using testsupport::Request;
 using testsupport::Response;
+using testsupport::runTask;
 
 class BookResourceDownloadTest : public BookResourcesFixture {
 protected:
@@ -286,15 +291,80 @@ TEST_F(BookResourceDownloadTest, AnAddressWithoutPathIsFetchedAtTheRootUnderAHas
 
 TEST_F(BookResourceDownloadTest, ADownloadOutlivesItsScreen)
 {
-    server->on("GET", QStringLiteral("/late.epub"), Response::text(QByteArray(kMb, 'l')).withDelay(150));
-    auto c = open(entryAt(QStringLiteral("/late.epub")));
+    server->on("GET", QStringLiteral("/late.pdf"), Response::text(QByteArray(kMb, 'l')).withDelay(150));
+    auto c = open(entryAt(QStringLiteral("/late.pdf")));
     fw::fireAndForget(c->downloadFile(), QStringLiteral("test"));
     ASSERT_TRUE(server->waitForRequests(1));
     c.reset();
     ASSERT_TRUE(testsupport::pumpUntil(
         clock->clock, [&] { return !opened.isEmpty(); }, 20000));
-    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("late.epub"))).isFile());
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("late.pdf"))).isFile());
     EXPECT_TRUE(toasts().contains(QStringLiteral("下载完成！")));
+}
+
+/// The same with the shelf's store and a navigator whose reader route is a stand-in.
+class BookResourceEpubTest : public BookResourceDownloadTest {
+protected:
+    void SetUp() override
+    {
+        BookResourcesFixture::SetUp();
+        startPrefs();
+        atTearDown([this] { stopServices(); });
+        quietUi();
+        showWindow({ stubRoute(QStringLiteral("/")), stubRoute(Routes::epubReaderView) });
+    }
+};
+
+TEST_F(BookResourceEpubTest, ADownloadedBookGoesOntoTheShelfOnceAndOpensInTheReader)
+{
+    const QByteArray book = EpubBuilder::sample().build();
+    server->on("GET", QStringLiteral("/b/Война и мир.epub"),
+        Response::text(book).withHeader("Content-Type", "application/epub+zip"));
+    auto c = open(entryAt(QStringLiteral("/b/%D0%92%D0%BE%D0%B9%D0%BD%D0%B0%20%D0%B8%20%D0%BC%D0%B8%D1%80.epub")));
+    download(*c);
+
+    EXPECT_TRUE(opened.isEmpty()) << "no desktop program is asked";
+    EpubStorageService storage;
+    const QList<EpubBookModel> shelf = runTask(storage.getAllBooks());
+    ASSERT_EQ(shelf.size(), 1);
+    EXPECT_EQ(shelf[0].title, QStringLiteral("Война и мир"));
+    EXPECT_EQ(QFileInfo(shelf[0].filePath).fileName(), QStringLiteral("Война_и_мир.epub"));
+    ASSERT_EQ(nav().currentRoute(), Routes::epubReaderView);
+    const EpubBookModel shown = nav().arguments().toMap().value(QStringLiteral("book")).value<EpubBookModel>();
+    EXPECT_EQ(shown.id, shelf[0].id);
+    const QStringList shownToasts = toasts();
+    EXPECT_TRUE(shownToasts.contains(QStringLiteral("已打开文件"))) << shownToasts.join('|').toStdString();
+    EXPECT_FALSE(shownToasts.contains(QStringLiteral("无法打开文件，请前往文件管理器查看")));
+
+    // "打开文件" later opens the same book: the shelf keeps one.
+    ASSERT_TRUE(c->localFilePath());
+    nav().back();
+    testsupport::spinEvents(5);
+    runTask(c->openFile(*c->localFilePath()));
+    EXPECT_EQ(runTask(storage.getAllBooks()).size(), 1);
+    EXPECT_EQ(nav().currentRoute(), Routes::epubReaderView);
+    EXPECT_EQ(nav().arguments().toMap().value(QStringLiteral("book")).value<EpubBookModel>().id, shelf[0].id);
+
+    // Other files still go to the desktop.
+    const QString pdf = QDir(folder()).filePath(QStringLiteral("x.pdf"));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF");
+    f.close();
+    runTask(c->openFile(pdf));
+    EXPECT_EQ(opened, QStringList{ pdf });
+}
+
+TEST_F(BookResourceEpubTest, ADownloadedFileTheReaderCannotReadSaysSoAndStaysOffTheShelf)
+{
+    server->on("GET", QStringLiteral("/b/broken.epub"), Response::text(QByteArray(kMb, 'z')));
+    auto c = open(entryAt(QStringLiteral("/b/broken.epub")));
+    download(*c);
+    EpubStorageService storage;
+    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
+    EXPECT_NE(nav().currentRoute(), Routes::epubReaderView);
+    EXPECT_TRUE(toasts().contains(EpubService::unreadableText));
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(QStringLiteral("broken.epub"))).isFile()) << "the download stays";
 }
 
 } // namespace

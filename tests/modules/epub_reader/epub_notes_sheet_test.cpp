@@ -169,7 +169,7 @@ TEST_F(EpubNotesSheetTest, TappingACardTurnsToTheNoteAndClosesTheSheet)
             start += 5;
             break;
         }
-        start += p.text.size();
+        start += p.length;
     }
     ASSERT_GE(target, 0);
     note(book, QStringLiteral("far"), 2, start, 1000);

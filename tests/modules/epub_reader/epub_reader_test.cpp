@@ -194,7 +194,7 @@ TEST_F(EpubReaderTest, AResizeLaysTheBookOutAgainAtTheTextShownOnceItSettles)
         const EpubPageModel now = c->pages()[c->currentPageIndex()];
         EXPECT_EQ(now.chapterIndex, 1) << "mode " << m;
         EXPECT_LE(now.startOffset, before.startOffset) << "mode " << m;
-        EXPECT_GT(now.startOffset + now.text.size(), before.startOffset)
+        EXPECT_GT(now.startOffset + now.length, before.startOffset)
             << "mode " << m << ": the page holds the text that showed before";
         EXPECT_TRUE(textFitsAsShown(shownPageView(page))) << "mode " << m;
         replaceAll(QStringLiteral("/blank"));
@@ -493,7 +493,7 @@ TEST_F(EpubReaderTest, ScreenshotsOfEveryTurnModeShowEachPagesLastLineAboveItsBo
                     const EpubReaderPageContent *content = view->content();
                     const double pitch = c->paginator().engine().style().lineHeight();
                     // The last line with text (a page may end on the blank line between paragraphs).
-                    QString inked = model.text;
+                    QString inked = model.text().toString();
                     while (!inked.isEmpty() && inked.back().isSpace())
                         inked.chop(1);
                     const int lines
@@ -552,7 +552,8 @@ TEST_F(EpubReaderTest, TheFirstPageReadsOnlyItsChapterAndTheOthersAreReadOnceWhe
     const EpubPageModel shown = c.pages()[c.currentPageIndex()];
     EXPECT_EQ(shown.chapterIndex, 5);
     EXPECT_EQ(shown.pageIndexInChapter, 1);
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава 6, абзац"))) << shown.text.left(80).toStdString();
+    EXPECT_TRUE(shown.text().contains(QStringLiteral("Глава 6, абзац")))
+        << shown.text().left(80).toString().toStdString();
 
     // The neighbours follow; the rest waits for the background pass (held by the manual clock).
     ASSERT_TRUE(testsupport::waitUntil([&] { return !c.quickPassRunning(); }, 20000));
@@ -679,7 +680,7 @@ TEST_F(EpubReaderTest, JumpsAndTurnsIntoChaptersNotCutYetShowTheirText)
             inChapter += p.chapterIndex == chapter;
         EXPECT_EQ(shown.pageIndexInChapter, k.pageInChapter < 0 ? inChapter - 1 : k.pageInChapter) << k.how;
         if (k.pageInChapter == 0)
-            EXPECT_TRUE(shown.text.contains(QStringLiteral("Глава %1, абзац 1.").arg(chapter + 1))) << k.how;
+            EXPECT_TRUE(shown.text().contains(QStringLiteral("Глава %1, абзац 1.").arg(chapter + 1))) << k.how;
         for (int i = 0; i < c->pages.size(); ++i)
             ASSERT_EQ(c->pages()[i].globalPageIndex, i) << k.how;
         ASSERT_NE(page->pagedView(), nullptr);
@@ -713,12 +714,13 @@ TEST_F(EpubReaderTest, AChapterThatCannotBeReadSaysSoWhereItOpensAndTheBookStill
     ASSERT_NE(page, nullptr);
     EpubReaderViewController *c = reader();
     ASSERT_FALSE(c->pages.isEmpty()) << "the book opens at its first chapter";
-    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text.contains(QStringLiteral("Глава 1, абзац 1.")));
+    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text().contains(QStringLiteral("Глава 1, абзац 1.")));
     EXPECT_FALSE(toastMessages().contains(QStringLiteral("加载书籍失败")));
     c->goToChapter(2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return c->currentChapterIndex() == 2; }, 20000));
     const EpubPageModel shown = c->pages()[c->currentPageIndex()];
-    EXPECT_TRUE(shown.text.contains(EpubReaderViewController::unreadableChapterText)) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text().contains(EpubReaderViewController::unreadableChapterText))
+        << shown.text().toString().toStdString();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             EpubReaderPageView *view = shownPageView(page);
@@ -731,7 +733,7 @@ TEST_F(EpubReaderTest, AChapterThatCannotBeReadSaysSoWhereItOpensAndTheBookStill
     ASSERT_TRUE(finishBackgroundPass());
     EXPECT_EQ(chaptersOf(c->pages()), QSet<int>({ 0, 1, 2, 3 }));
     c->goToChapter(3);
-    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text.contains(QStringLiteral("Глава 4, абзац 1.")));
+    EXPECT_TRUE(c->pages()[c->currentPageIndex()].text().contains(QStringLiteral("Глава 4, абзац 1.")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "widgets/unified_app_bar.h"
 
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "modules/epub_reader/widgets/epub_book_card.h"
@@ -199,6 +200,50 @@ TEST_F(EpubShelfTest, RefusedImportsSayWhyAndLeaveNothingInTheShelfFolder)
     EXPECT_EQ(page->cards().size(), 1);
 }
 
+TEST_F(EpubShelfTest, AnImportsCopyAndCoverTakeTheirNamesWithTheRecordAndACrashedImportsLeftoversGo)
+{
+    const QDir books(QDir(home).filePath(QStringLiteral("documents/epub_books")));
+    const QDir covers(QDir(home).filePath(QStringLiteral("documents/epub_covers")));
+    // What an import killed after its copy and before its record left behind, an hour ago.
+    const auto leftover = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QByteArray(4096, 'x'));
+            f.flush();
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+    };
+    leftover(books.filePath(QStringLiteral(".importing-big.epub")));
+    leftover(books.filePath(QStringLiteral("big_1700000000000.epub")));
+    leftover(covers.filePath(QStringLiteral("123456.jpg")));
+
+    EpubBuilder b = EpubBuilder::sample();
+    b.cover = EpubBuilder::png();
+    const QString source = bookFile(b, QStringLiteral("covered.epub"));
+    // The sweep at start runs while a new import is under way: that import's files stay.
+    QCoro::Task<EpubImportService::Outcome> importing = EpubImportService::importFile(source);
+    ASSERT_TRUE(EpubImportService::oldestRunningImport());
+    const int removed = runTask(EpubImportService::removeLeftovers());
+    const EpubImportService::Outcome outcome = runTask(std::move(importing), 20000);
+    EXPECT_EQ(removed, 3);
+    ASSERT_TRUE(outcome.book) << outcome.error.toStdString();
+    EXPECT_FALSE(EpubImportService::oldestRunningImport());
+
+    const EpubBookModel &book = *outcome.book;
+    EXPECT_EQ(book.filePath, books.filePath(QStringLiteral("covered.epub")));
+    EXPECT_EQ(book.id, EpubService::_generateBookId(book.filePath)) << "the id of the name it took";
+    ASSERT_TRUE(book.coverPath);
+    EXPECT_EQ(*book.coverPath, covers.filePath(book.id + QStringLiteral(".jpg")));
+    const QDir::Filters all = QDir::Files | QDir::Hidden;
+    EXPECT_EQ(books.entryList(all), QStringList{ QStringLiteral("covered.epub") });
+    EXPECT_EQ(covers.entryList(all), QStringList{ book.id + QStringLiteral(".jpg") });
+    EpubStorageService storage;
+    const std::optional<EpubBookModel> stored = runTask(storage.getBookById(book.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->coverPath, book.coverPath);
+}
+
 TEST_F(EpubShelfTest, WithoutTheFormatsModuleABookIsRefusedAndTheLogSaysWhy)
 {
     EpubReaderPage *page = openShelf();
@@ -328,20 +373,33 @@ TEST_F(EpubShelfTest, DeletingABookAsksAndRemovesFileCoverRecordAndNotes)
 
 TEST(EpubBookCardTest, ProgressTextColourAndBar)
 {
+    // The text and the bar agree: a book read past its first page is never "未读".
+    const struct {
+        qint64 chapters, chapter, page;
+        const char *text;
+        double bar;
+    } cases[] = {
+        { 10, 0, 0, "未读", 0.1 },
+        { 10, 0, 3, "已读 10%", 0.1 },
+        { 10, 0, 8, "已读 10%", 0.1 },
+        { 10, 4, 0, "已读 50%", 0.5 },
+        { 10, 9, 5, "已读 100%", 1.0 },
+        { 3, 0, 1, "已读 33%", 1.0 / 3.0 },
+        { 0, 2, 0, "第3章", 0 },
+        { 0, 0, 4, "第1章", 0 },
+        { 0, 0, 0, "未读", 0 },
+    };
     EpubBookModel b;
     b.title = QStringLiteral("T");
-    b.totalChapters = 10;
-    b.currentPosition = 3;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("未读"));
-    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0.1);
-    b.currentChapterIndex = 4;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 50%"));
-    b.currentChapterIndex = 9;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("已读 100%"));
-    b.totalChapters = 0;
-    b.currentChapterIndex = 2;
-    EXPECT_EQ(EpubBookCard::_getProgressText(b), QStringLiteral("第3章"));
-    EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), 0);
+    for (const auto &c : cases) {
+        b.totalChapters = c.chapters;
+        b.currentChapterIndex = c.chapter;
+        b.currentPosition = c.page;
+        const std::string where = std::to_string(c.chapters) + " chapters at (" + std::to_string(c.chapter) + ", "
+            + std::to_string(c.page) + ")";
+        EXPECT_EQ(EpubBookCard::_getProgressText(b), QString::fromUtf8(c.text)) << where;
+        EXPECT_DOUBLE_EQ(EpubBookCard::progressFraction(b), c.bar) << where;
+    }
     EXPECT_EQ(EpubBookCard::bookColor(QStringLiteral("Одна")), EpubBookCard::bookColor(QStringLiteral("Одна")));
     b.coverPath = QStringLiteral("/no/such/cover.jpg");
     EXPECT_FALSE(EpubBookCard::_hasCover(b));

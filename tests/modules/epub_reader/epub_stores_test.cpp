@@ -4,6 +4,7 @@
 #include "modules/epub_reader/services/epub_reader_settings_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
 #include "support/app_harness.h"
+#include "support/log_capture.h"
 #include "utils/sp_service.h"
 
 #include <QFile>
@@ -87,32 +88,79 @@ TEST_F(EpubStoresTest, ShelfIsNewestFirstAndUnreadableElementsAreKeptAsStored)
     EXPECT_EQ(sp->getList(EpubStorageService::booksKey), before);
 }
 
-TEST_F(EpubStoresTest, AListThatCannotBeReadIsNeverWrittenOver)
+/// The keys of the store that begin with `prefix`.
+QStringList keysStartingWith(const SpService &store, const QString &prefix)
 {
-    // The keys hold a text where a list belongs: every read of them fails.
-    runTask(sp->setString(EpubStorageService::booksKey, QStringLiteral("shelf of another version")));
-    runTask(sp->setString(EpubNoteService::notesKey, QStringLiteral("notes of another version")));
-    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
-    EXPECT_TRUE(runTask(notes.getAllNotes()).isEmpty());
+    QStringList out;
+    for (const QString &key : store.getKeys())
+        if (key.startsWith(prefix))
+            out.append(key);
+    return out;
+}
 
+TEST_F(EpubStoresTest, AValueThatIsNotAListIsKeptAsideOnceAndTheListStartsEmpty)
+{
+    // A text or a number where a list belongs (another version's, a hand edit): it must not block
+    // every later change, and it must not be lost.
+    struct Bad {
+        const char *kind;
+        std::function<QCoro::Task<bool>(QString)> store;
+        std::function<bool(const QString &)> keptAt;
+    };
+    const Bad values[] = {
+        { "text", [&](QString key) { return sp->setString(key, QStringLiteral("shelf of another version")); },
+            [&](const QString &key) { return sp->getString(key) == QStringLiteral("shelf of another version"); } },
+        { "integer", [&](QString key) { return sp->setInt(key, 42); },
+            [&](const QString &key) { return sp->getInt(key) == 42; } },
+        { "real", [&](QString key) { return sp->setDouble(key, 2.5); },
+            [&](const QString &key) { return sp->getDouble(key, 0) == 2.5; } },
+        { "boolean", [&](QString key) { return sp->setBool(key, true); },
+            [&](const QString &key) { return sp->getBool(key, false); } },
+    };
     struct Change {
         const char *what;
+        QString key;
         std::function<QCoro::Task<bool>()> run;
+        std::function<qsizetype()> count;
     };
     const Change changes[] = {
-        { "saveBook", [&] { return storage.saveBook(book("a", 1)); } },
-        { "updateReadingProgress", [&] { return storage.updateReadingProgress(QStringLiteral("a"), 1, 1); } },
-        { "deleteBook", [&] { return storage.deleteBook(QStringLiteral("a")); } },
-        { "saveNote", [&] { return notes.saveNote(note("1", 0, 0, 1)); } },
-        { "deleteNote", [&] { return notes.deleteNote(QStringLiteral("1")); } },
-        { "deleteNotesByBookId", [&] { return notes.deleteNotesByBookId(QStringLiteral("b")); } },
+        { "saveBook", EpubStorageService::booksKey, [&] { return storage.saveBook(book("a", 1)); },
+            [&] { return runTask(storage.getAllBooks()).size(); } },
+        { "saveNote", EpubNoteService::notesKey, [&] { return notes.saveNote(note("1", 0, 0, 1)); },
+            [&] { return runTask(notes.getAllNotes()).size(); } },
     };
-    for (const Change &c : changes) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(runTask(c.run())) << "refused, and said so";
-        EXPECT_EQ(sp->getString(EpubStorageService::booksKey), QStringLiteral("shelf of another version"));
-        EXPECT_EQ(sp->getString(EpubNoteService::notesKey), QStringLiteral("notes of another version"));
+    int round = 0;
+    for (const Bad &bad : values) {
+        for (const Change &c : changes) {
+            SCOPED_TRACE(std::string(c.what) + " over a " + bad.kind);
+            runTask(sp->remove(c.key));
+            for (const QString &key : keysStartingWith(*sp, c.key + QStringLiteral(".bad-")))
+                runTask(sp->remove(key));
+            ASSERT_TRUE(runTask(bad.store(c.key)));
+            LogCapture log;
+            EXPECT_EQ(c.count(), 0) << "an empty list";
+            EXPECT_TRUE(runTask(c.run())) << "the change is stored";
+            EXPECT_EQ(c.count(), 1);
+            const QStringList aside = keysStartingWith(*sp, c.key + QStringLiteral(".bad-"));
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_TRUE(bad.keptAt(aside.first())) << "the value is kept as it was";
+            EXPECT_EQ(log.countContaining(aside.first()), 1) << "said once";
+            clock->clock.advance(1000 * ++round);
+        }
     }
+    // Kept in the file too, not only in memory.
+    reopenPrefs();
+    EXPECT_EQ(keysStartingWith(*sp, EpubStorageService::booksKey + QStringLiteral(".bad-")).size(), 1);
+    EXPECT_EQ(runTask(storage.getAllBooks()).size(), 1);
+}
+
+TEST_F(EpubStoresTest, AStoreThatCannotBeReadIsNeverWrittenOver)
+{
+    // No store at all: every change is refused and says so.
+    stopServices();
+    EXPECT_TRUE(runTask(storage.getAllBooks()).isEmpty());
+    EXPECT_FALSE(runTask(storage.saveBook(book("a", 1))));
+    EXPECT_FALSE(runTask(notes.saveNote(note("1", 0, 0, 1))));
 }
 
 TEST_F(EpubStoresTest, AnUnreadableNoteIsKeptAsStored)
@@ -172,6 +220,102 @@ TEST_F(EpubStoresTest, CopiesTakeTheClashNameAndNeverAnotherBooksId)
     EXPECT_NE(*fourth, *first);
     EXPECT_NE(epubPathHashText(*fourth), other.id);
     EXPECT_FALSE(runTask(storage.copyEpubFile(QDir(home).filePath(QStringLiteral("none.epub")))));
+}
+
+/// Writes `bytes` at `path` dated `age` seconds ago.
+QString fileAged(const QString &path, qint64 age, const QByteArray &bytes = "PK")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(bytes);
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+    }
+    return path;
+}
+
+TEST_F(EpubStoresTest, AnImportsCopyTakesItsNameOnlyWithItsRecord)
+{
+    const QString source = fileAged(QDir(home).filePath(QStringLiteral("downloads/Книга.epub")), 0);
+    const std::optional<EpubStorageService::StagedCopy> copy = runTask(storage.stageEpubFile(source));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(QFileInfo(copy->target).fileName(), QStringLiteral("Книга.epub"));
+    EXPECT_TRUE(QFileInfo(copy->staged).isFile());
+    EXPECT_FALSE(QFileInfo::exists(copy->target)) << "no name until the record is stored";
+    EXPECT_TRUE(QFileInfo(copy->staged).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+        << "dated by the copy, not by the source";
+
+    // A second import of the name while the first is on its way takes another name.
+    const std::optional<EpubStorageService::StagedCopy> second = runTask(storage.stageEpubFile(source));
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->target, copy->target);
+
+    EpubBookModel b = book(epubPathHashText(copy->target), 1);
+    b.filePath = copy->target;
+    ASSERT_TRUE(runTask(storage.saveImportedBook(b, *copy)));
+    EXPECT_TRUE(QFileInfo(copy->target).isFile());
+    EXPECT_FALSE(QFileInfo::exists(copy->staged));
+    ASSERT_TRUE(runTask(storage.getBookById(b.id)));
+
+    // A record the store refuses: the copy takes no name and is gone.
+    sp->setCommitHook([](int) { return false; });
+    EpubBookModel refused = book(epubPathHashText(second->target), 2);
+    refused.filePath = second->target;
+    EXPECT_FALSE(runTask(storage.saveImportedBook(refused, *second)));
+    sp->setCommitHook({});
+    EXPECT_FALSE(QFileInfo::exists(second->target));
+    EXPECT_FALSE(QFileInfo::exists(second->staged));
+}
+
+TEST_F(EpubStoresTest, FilesNoRecordNamesGoWhenOlderThanTheImportsRunning)
+{
+    const QDir documents(QDir(home).filePath(QStringLiteral("documents")));
+    const auto inBooks = [&](const QString &name) { return documents.filePath(QStringLiteral("epub_books/") + name); };
+    const auto inCovers
+        = [&](const QString &name) { return documents.filePath(QStringLiteral("epub_covers/") + name); };
+    EpubBookModel kept = book(QStringLiteral("1"), 1);
+    kept.filePath = fileAged(inBooks(QStringLiteral("kept.epub")), 3600);
+    kept.coverPath = fileAged(inCovers(QStringLiteral("1.jpg")), 3600);
+    ASSERT_TRUE(runTask(storage.saveBook(kept)));
+    // A record written before the data folder moved still names its file.
+    EpubBookModel moved = book(QStringLiteral("2"), 2);
+    moved.filePath = QStringLiteral("/old/home/documents/epub_books/moved.epub");
+    ASSERT_TRUE(runTask(storage.saveBook(moved)));
+    const QString movedFile = fileAged(inBooks(QStringLiteral("moved.epub")), 3600);
+    const struct {
+        QString path;
+        bool stays;
+    } files[] = {
+        { kept.filePath, true },
+        { movedFile, true },
+        { *kept.coverPath, true },
+        // What a crash during an import left: its copy (under its temporary name or its own) and cover.
+        { fileAged(inBooks(QStringLiteral(".importing-big.epub")), 3600), false },
+        { fileAged(inBooks(QStringLiteral("big.epub")), 3600), false },
+        { fileAged(inCovers(QStringLiteral("12345.jpg")), 3600), false },
+        // A running import's, newer than its start.
+        { fileAged(inBooks(QStringLiteral(".importing-new.epub")), 0), true },
+        { fileAged(inCovers(QStringLiteral("777.jpg")), 0), true },
+    };
+    const QDateTime runningSince = QDateTime::currentDateTime().addSecs(-60);
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 3);
+    for (const auto &f : files)
+        EXPECT_EQ(QFileInfo::exists(f.path), f.stays) << f.path.toStdString();
+
+    // A record this version cannot read still names its file; a shelf that cannot be read at all
+    // names nothing for sure, and nothing goes.
+    const QString later = fileAged(inBooks(QStringLiteral("later.epub")), 3600);
+    QStringList stored = sp->getList(EpubStorageService::booksKey);
+    stored.append(QStringLiteral(R"({"id":"9","filePath":"%1","shelfOfALaterVersion":true})").arg(later));
+    runTask(sp->setList(EpubStorageService::booksKey, stored));
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    EXPECT_TRUE(QFileInfo::exists(later));
+    runTask(sp->setList(EpubStorageService::booksKey, { QStringLiteral("{broken") }));
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    stopServices();
+    EXPECT_EQ(runTask(EpubStorageService::removeOrphanFiles(runningSince)), 0);
+    EXPECT_TRUE(QFileInfo::exists(kept.filePath));
 }
 
 TEST_F(EpubStoresTest, NotesAreOrderedPerBookAndChapterAndGoWithTheirBook)

@@ -183,7 +183,7 @@ protected:
             return ::testing::AssertionFailure() << "no page view";
         const EpubPageModel &model = reader()->pages()[view->pageIndex()];
         const EpubReaderPageContent *content = view->content();
-        const double textBottom = reader()->paginator().engine().heightOf(model.text, content->width());
+        const double textBottom = reader()->paginator().engine().heightOf(model.text(), content->width());
         if (textBottom > content->height() + 0.5)
             return ::testing::AssertionFailure() << "page " << view->pageIndex() << ": the text needs " << textBottom
                                                  << " px, the page shows " << content->height();

@@ -2,9 +2,12 @@
 
 #include "base/http_utils.h"
 #include "base/model/api_response.h"
+#include "config/routes.h"
 #include "framework/app_paths.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/navigator.h"
+#include "modules/epub_reader/services/epub_import_service.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
 #include "utils/network_utils.h"
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QVariantMap>
 
 #include <cctype>
 #include <stdexcept>
@@ -413,6 +417,23 @@ QCoro::Task<> BookResourceDetailController::_download(
         self->_endDownload(cancel);
 }
 
+QCoro::Task<> BookResourceDetailController::_openInReader(QString path)
+{
+    // The app reads EPUB books itself: the book goes onto the shelf (once) and opens in the reader.
+    const EpubImportService::Outcome outcome = co_await EpubImportService::shelve(path);
+    if (!outcome.book) {
+        LogUtils::printLog(tag, QStringLiteral("打开文件失败: ") + outcome.error, {}, LogLevel::error);
+        ToastUtils::showError(outcome.error);
+        co_return;
+    }
+    if (!outcome.warning.isEmpty())
+        ToastUtils::showWarning(outcome.warning);
+    const QVariantMap arguments{ { QStringLiteral("book"), QVariant::fromValue(*outcome.book) } };
+    fw::fireAndForget(
+        fw::Navigator::instance().toNamed(Routes::epubReaderView, arguments), tag + QStringLiteral(".openInReader"));
+    ToastUtils::showSuccess(QStringLiteral("已打开文件"));
+}
+
 QCoro::Task<> BookResourceDetailController::openFile(QString path)
 {
     co_await _open(std::move(path));
@@ -421,6 +442,10 @@ QCoro::Task<> BookResourceDetailController::openFile(QString path)
 QCoro::Task<> BookResourceDetailController::_open(QString path)
 {
     LogUtils::printLog(tag, QStringLiteral("尝试打开文件: ") + path);
+    if (QFileInfo(path).suffix().compare(QLatin1String("epub"), Qt::CaseInsensitive) == 0) {
+        co_await _openInReader(path);
+        co_return;
+    }
     try {
         const bool opened = co_await AppFileOpenService::instance().openLocalFile(path);
         if (opened)

@@ -14,8 +14,8 @@
 #include <optional>
 
 /// The detail screen of one catalogue entry: whether its file is already on disk, its download
-/// with progress and cancelling, and opening it with the desktop. Log tag
-/// "BookResourceDetailController".
+/// with progress and cancelling, and opening it: an EPUB book in the app's own reader (put on the
+/// shelf first), any other file with the desktop. Log tag "BookResourceDetailController".
 ///
 /// A download is not tied to the screen: it goes on when the screen (and this controller) is
 /// gone, and still reports and opens its file; it only touches the controller while it lives.
@@ -61,8 +61,10 @@ private:
     /// The whole download; runs on when the controller is gone.
     static QCoro::Task<> _download(
         QPointer<BookResourceDetailController> self, QString fileUrl, TransferCancelHandle cancel);
-    /// Opens `path` with the desktop and says how it went; needs no controller.
+    /// Opens `path` and says how it went; needs no controller. A book the app reads itself
+    /// (EPUB) opens in its reader, from the shelf; other files with the desktop.
     static QCoro::Task<> _open(QString path);
+    static QCoro::Task<> _openInReader(QString path);
     void _endDownload(const TransferCancelHandle &cancel);
 
     bool m_fileChecked = false;

@@ -32,12 +32,31 @@ QString EpubChapterTexts::html(int chapter)
     }
 }
 
+void EpubChapterTexts::release(int chapter)
+{
+    QMutexLocker lock(&m_mutex);
+    if (chapter < 0 || chapter >= m_entries.size())
+        return;
+    if (m_texts.remove(m_entries[chapter]) > 0)
+        m_released.insert(m_entries[chapter]);
+}
+
 bool EpubChapterTexts::isRead(int chapter) const
 {
     QMutexLocker lock(&m_mutex);
     if (chapter < 0 || chapter >= m_entries.size())
         return false;
-    return m_texts.contains(m_entries[chapter]) || m_errors.contains(m_entries[chapter]);
+    const QString &entry = m_entries[chapter];
+    return m_texts.contains(entry) || m_errors.contains(entry) || m_released.contains(entry);
+}
+
+qsizetype EpubChapterTexts::heldChars() const
+{
+    QMutexLocker lock(&m_mutex);
+    qsizetype chars = 0;
+    for (const QString &text : m_texts)
+        chars += text.size();
+    return chars;
 }
 
 int EpubChapterTexts::entryReads() const

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,18 @@ public:
     /// The chapter's HTML. Blocks while its entry is read: call it on a worker. Throws EpubError
     /// when the entry cannot be read (again on every later call, without reading it again).
     QString html(int chapter);
+    /// The archive entry the chapter's text comes from (chapters may share one).
+    QString entryOf(int chapter) const
+    {
+        return chapter >= 0 && chapter < m_entries.size() ? m_entries[chapter] : QString();
+    }
+    /// Lets go of the chapter's HTML once its reader keeps what it made of it (the plain text): a
+    /// book's HTML is not held beside its text. A later `html` reads the entry again.
+    void release(int chapter);
     /// Whether the chapter's entry has been read (or found unreadable).
     bool isRead(int chapter) const;
+    /// Characters of HTML held now (what the open book costs besides its text).
+    qsizetype heldChars() const;
     /// Entries read from the archive so far.
     int entryReads() const;
 
@@ -33,5 +44,6 @@ private:
     QStringList m_entries;
     QHash<QString, QString> m_texts;
     QHash<QString, QString> m_errors;
+    QSet<QString> m_released;
     int m_reads = 0;
 };

@@ -183,7 +183,7 @@ void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageAr
     if (cursor.done)
         return;
     if (plainText.isEmpty()) {
-        out.append({ QString(), showTitle ? title : std::nullopt, 0 });
+        out.append({ QStringView(), showTitle ? title : std::nullopt, 0 });
         cursor.done = true;
         return;
     }
@@ -191,7 +191,9 @@ void EpubPaginator::step(Cursor &cursor, const QString &plainText, QSizeF pageAr
     const bool titled = cursor.page == 0 && showTitle;
     const double available = g.bodyHeight - (titled ? g.titleBlock : 0);
     const Fit fit = _getTextForPage(plainText, cursor.offset, g.contentWidth, available);
-    out.append({ fit.text, titled ? title : std::nullopt, cursor.offset, fit.fallBack, fit.droppedBreak });
+    // Every fit is a slice of the text from the cursor on.
+    out.append({ QStringView(plainText).mid(cursor.offset, fit.text.size()), titled ? title : std::nullopt,
+        cursor.offset, fit.fallBack, fit.droppedBreak });
     ++cursor.page;
     cursor.offset = fit.nextOffset;
     cursor.done = fit.text.isEmpty() || cursor.offset >= plainText.size();
@@ -266,7 +268,7 @@ void EpubPaginator::cut(Cursor &cursor, const QString &text, QSizeF pageArea, co
         }
         if (line >= ends.size())
             line = -1;
-        out.append({ text.mid(s, end - s), titled ? title : std::nullopt, s });
+        out.append({ QStringView(text).mid(s, end - s), titled ? title : std::nullopt, s });
         ++added;
         ++cursor.page;
         cursor.offset = end;

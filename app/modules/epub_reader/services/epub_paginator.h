@@ -16,7 +16,9 @@ class EpubPaginator {
 public:
     /// One page of a chapter before it is numbered in the book.
     struct PageEntry {
-        QString text;
+        /// A view into the text that was cut, which must outlive the entry: a page never copies
+        /// its span of the chapter.
+        QStringView text;
         std::optional<QString> title;
         int startOffset = 0;
         /// Whether the fit search gave up and took the fall-back cut (the page need not fit).

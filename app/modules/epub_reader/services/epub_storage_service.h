@@ -3,6 +3,7 @@
 #include "modules/epub_reader/models/epub_book_model.h"
 #include "modules/epub_reader/services/epub_stored_list.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,26 @@ public:
     /// another book's, gets "_" + milliseconds before its extension (and a counter if needed).
     QCoro::Task<std::optional<QString>> copyEpubFile(QString sourcePath);
 
+    /// An import's copy: made under a temporary name in "epub_books", it takes its own name (the
+    /// one the book's id comes from) only when its record is stored, so a copy that a crash left
+    /// behind is named by no record.
+    struct StagedCopy {
+        QString staged;
+        QString target;
+    };
+    static inline const QString coversFolder = QStringLiteral("epub_covers");
+    /// The temporary name of the copy that becomes `target`.
+    static QString stagingPathOf(const QString &target);
+    /// Copies the file under a temporary name beside the free name it will take (the name-clash
+    /// rule of `copyEpubFile`); none when it cannot.
+    QCoro::Task<std::optional<StagedCopy>> stageEpubFile(QString sourcePath);
+    /// Gives the copy its name and stores `book` (whose `filePath` is the target), together under
+    /// the shelf's key; false when either fails, and then the copy is gone.
+    QCoro::Task<bool> saveImportedBook(EpubBookModel book, StagedCopy copy);
+    /// Removes the files of "epub_books" and "epub_covers" that no record names and that were last
+    /// written before `before` (a crashed import's copy and cover); how many went.
+    static QCoro::Task<int> removeOrphanFiles(QDateTime before);
+
     using StoredBooks = EpubStoredList<EpubBookModel>;
     /// The stored list, newest first, with the elements that do not parse kept aside; throws when
     /// the store cannot be read. `log`: warn of each unreadable element.
@@ -42,4 +63,6 @@ private:
     /// Reads the list, lets `change` edit it (false: nothing to write, the result is false) and
     /// writes it back, all under the shelf's key. A list that cannot be read is never written.
     static QCoro::Task<bool> _changeBooks(QString what, std::function<bool(QList<EpubBookModel> &)> change);
+    /// A free name in "epub_books" for a copy of the file named `name` (called under the key).
+    static QString freeTarget(const QString &name);
 };

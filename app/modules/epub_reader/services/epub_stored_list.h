@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/json.h"
+#include "framework/async.h"
+#include "framework/clock.h"
 #include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
@@ -14,7 +16,8 @@
 
 /// One list of records under a preferences key as a change sees it: the records that parse and,
 /// kept as they were stored, the texts of those that do not, so no write ever drops a record it
-/// could not read.
+/// could not read. A value that is not a list at all (a text or a number) is moved aside under
+/// another key, and the list starts empty.
 template <typename Record> struct EpubStoredList {
     QList<Record> records;
     QStringList unreadable;
@@ -28,7 +31,14 @@ template <typename Record> struct EpubStoredList {
         if (!sp)
             throw std::runtime_error("偏好存储不可用");
         EpubStoredList list;
-        for (const QString &element : sp->getList(key)) {
+        QStringList elements;
+        try {
+            elements = sp->getList(key);
+        } catch (const SpKindMismatch &e) {
+            moveAside(*sp, key, tag, QString::fromUtf8(e.what()));
+            return list;
+        }
+        for (const QString &element : elements) {
             try {
                 list.records.append(Record::fromJson(Json::parse(element.toStdString())));
             } catch (const std::exception &e) {
@@ -38,6 +48,41 @@ template <typename Record> struct EpubStoredList {
             }
         }
         return list;
+    }
+
+    /// The key a value of the wrong kind under `key` is kept under: the key, ".bad-" and the time.
+    static QString asideKey(const SpService &sp, const QString &key)
+    {
+        const QString base
+            = key + QStringLiteral(".bad-") + fw::Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = base;
+        for (int n = 2; sp.containsKey(aside); ++n)
+            aside = base + QLatin1Char('-') + QString::number(n);
+        return aside;
+    }
+
+    /// Keeps the value under `key` as it is under another key and removes it, so the next change
+    /// writes a list there (the store's memory copy changes at once; the file follows in order).
+    static void moveAside(SpService &sp, const QString &key, const QString &tag, const QString &why)
+    {
+        const QString aside = asideKey(sp, key);
+        const QString where = tag + QStringLiteral(".moveAside");
+        try {
+            fw::fireAndForget(sp.setString(aside, sp.getString(key)), where);
+        } catch (const SpKindMismatch &) {
+            try {
+                fw::fireAndForget(sp.setInt(aside, sp.getInt(key)), where);
+            } catch (const SpKindMismatch &) {
+                try {
+                    fw::fireAndForget(sp.setDouble(aside, sp.getDouble(key, 0)), where);
+                } catch (const SpKindMismatch &) {
+                    fw::fireAndForget(sp.setBool(aside, sp.getBool(key)), where);
+                }
+            }
+        }
+        fw::fireAndForget(sp.remove(key), where);
+        LogUtils::printLog(
+            tag, QStringLiteral("存储的列表不是列表，已移至 %1，列表从空开始: %2").arg(aside, why), {}, LogLevel::warn);
     }
 
     /// Writes the records, then the unreadable texts unchanged; whether the store took it.

@@ -51,13 +51,16 @@ QColor EpubBookCard::darkerColor(const QColor &colour)
 
 QString EpubBookCard::_getProgressText(const EpubBookModel &b)
 {
-    if (b.totalChapters > 0 && b.currentChapterIndex > 0) {
+    // A book turned past its first page has been read, whichever chapter it is in: its bar
+    // shows it, so the text says so too.
+    const bool opened = b.currentChapterIndex > 0 || b.currentPosition > 0;
+    if (!opened)
+        return QStringLiteral("未读");
+    if (b.totalChapters > 0) {
         const double p = double(b.currentChapterIndex + 1) / double(b.totalChapters) * 100.0;
         return QStringLiteral("已读 %1%").arg(qint64(std::floor(p + 0.5)));
     }
-    if (b.currentChapterIndex < 1)
-        return QStringLiteral("未读");
-    return QStringLiteral("第%1章").arg(b.currentChapterIndex + 1);
+    return QStringLiteral("第%1章").arg(qMax<qint64>(0, b.currentChapterIndex) + 1);
 }
 
 double EpubBookCard::progressFraction(const EpubBookModel &b)

@@ -12,6 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int rowInsetX = 24;
@@ -66,17 +69,27 @@ class EpubChapterRowDelegate : public QStyledItemDelegate {
 public:
     explicit EpubChapterRowDelegate(EpubChapterListView *view) : QStyledItemDelegate(view), m_view(view) { }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        // Measured in the current row's bolder weight, so a row keeps its height when it becomes
-        // or stops being the current one (only its paint changes then).
+        // Every row is as tall as the list's longest titles need (see rowLines): the view places
+        // the rows without measuring each one, so a book of thousands of chapters opens at once.
         const QFont font = rowTitleFont(true);
         const qreal width = textWidth(option.rect.width() > 0 ? option.rect.width() : m_view->viewport()->width());
-        // One line unless the title is wider than the row: no layout for the common short title.
-        const QString title = index.data(Qt::DisplayRole).toString();
-        const QFontMetricsF metrics(font);
-        const int lines = metrics.horizontalAdvance(title) <= width ? 1 : int(rowTitleLines(title, font, width).size());
-        return QSize(m_view->viewport()->width(), int(std::ceil(lines * metrics.lineSpacing())) + 2 * rowInsetY);
+        const int lines = m_view->rowLines(width);
+        return QSize(
+            m_view->viewport()->width(), int(std::ceil(lines * QFontMetricsF(font).lineSpacing())) + 2 * rowInsetY);
+    }
+
+    /// The lines the title takes in a row of `width`: one or two.
+    static int linesOf(const QString &title, qreal width)
+    {
+        // Measured in the current row's bolder weight, so a row keeps its height when it becomes
+        // or stops being the current one (only its paint changes then). One line unless the title
+        // is wider than the row: no layout for the common short title.
+        const QFont font = rowTitleFont(true);
+        if (QFontMetricsF(font).horizontalAdvance(title) <= width)
+            return 1;
+        return int(rowTitleLines(title, font, width).size());
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -92,9 +105,19 @@ public:
         p->setFont(font);
         p->setPen(current ? accent : rowNormal(dark));
         const qreal width = textWidth(option.rect.width());
-        const QStringList lines = rowTitleLines(index.data(Qt::DisplayRole).toString(), font, width);
         const qreal pitch = QFontMetricsF(font).lineSpacing();
-        qreal y = option.rect.top() + rowInsetY;
+        QStringList lines = rowTitleLines(index.data(Qt::DisplayRole).toString(), font, width);
+        // A title longer than the rows were sized for ends on the row's last line.
+        const int room = std::max(1, int((option.rect.height() - 2 * rowInsetY + 1) / pitch));
+        if (lines.size() > room) {
+            const QString rest = lines.mid(room - 1).join(QString());
+            lines = lines.mid(0, room - 1);
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+        }
+        // A title shorter than the rows were sized for sits in the middle of its row.
+        const qreal top
+            = option.rect.top() + std::max<qreal>(rowInsetY, (option.rect.height() - lines.size() * pitch) / 2);
+        qreal y = top;
         qreal widest = 0;
         for (const QString &line : lines) {
             TextPaint::draw(
@@ -104,7 +127,7 @@ public:
         }
         if (current) {
             const QRectF box(option.rect.left() + rowInsetX + std::min(widest, width) + rowIconGap,
-                option.rect.top() + rowInsetY + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
+                top + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
             AppIcon::paint(*p, Icons::bookmark, box, accent);
         }
         p->restore();
@@ -179,9 +202,10 @@ EpubChapterListView::EpubChapterListView(EpubReaderViewController *controller, Q
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
     setCursor(Qt::PointingHandCursor);
-    // Measuring a row is one text advance (no layout for a title that fits): all rows are placed
-    // in one pass, painting stays with the rows on screen.
+    // Rows of one size are placed without asking each for its size; painting stays with the rows
+    // on screen.
     setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
@@ -193,6 +217,39 @@ EpubChapterListView::EpubChapterListView(EpubReaderViewController *controller, Q
 int EpubChapterListView::takePaintedRows()
 {
     return std::exchange(m_painted, 0);
+}
+
+int EpubChapterListView::takeMeasuredTitles()
+{
+    return std::exchange(m_measured, 0);
+}
+
+int EpubChapterListView::rowLines(qreal width)
+{
+    const int resets = m_model->resets();
+    if (m_linesWidth == width && m_linesResets == resets)
+        return m_lines;
+    // The titles with the most characters are the ones that may need a second line: measuring a
+    // few of them sizes the rows without shaping every title of a long book.
+    constexpr int measured = 16;
+    const int rows = m_model->rowCount();
+    std::vector<std::pair<qsizetype, int>> longest;
+    longest.reserve(rows);
+    for (int row = 0; row < rows; ++row)
+        longest.emplace_back(m_model->index(row).data(Qt::DisplayRole).toString().size(), row);
+    const auto cut = longest.begin() + std::min<qsizetype>(measured, qsizetype(longest.size()));
+    std::partial_sort(
+        longest.begin(), cut, longest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    int lines = 1;
+    for (auto it = longest.begin(); it != cut && lines < 2; ++it) {
+        ++m_measured;
+        lines = std::max(
+            lines, EpubChapterRowDelegate::linesOf(m_model->index(it->second).data(Qt::DisplayRole).toString(), width));
+    }
+    m_linesWidth = width;
+    m_linesResets = resets;
+    m_lines = lines;
+    return lines;
 }
 
 void EpubChapterListView::resizeEvent(QResizeEvent *event)

@@ -46,6 +46,11 @@ public:
     QRect rowRect(int row) const { return visualRect(m_model->index(row)); }
     /// Rows the delegate has painted since the last call (what a frame costs).
     int takePaintedRows();
+    /// Titles measured to size the rows since the last call (what opening the list costs).
+    int takeMeasuredTitles();
+    /// Lines every row has room for at a text width of `width`: two when one of the longest
+    /// titles wraps. Rows are of one size, so the list places thousands of them at once.
+    int rowLines(qreal width);
     /// Centres the current chapter's row once the list has its width (row heights depend on it).
     void scrollToCurrentOnceShown() { m_scrollPending = true; }
 
@@ -58,6 +63,10 @@ protected:
 private:
     EpubChapterListModel *m_model;
     int m_painted = 0;
+    int m_measured = 0;
+    qreal m_linesWidth = -1;
+    int m_linesResets = -1;
+    int m_lines = 1;
     bool m_scrollPending = false;
     friend class EpubChapterRowDelegate;
 };

@@ -15,9 +15,13 @@ EpubReaderPageView::EpubReaderPageView(int pageIndex, QWidget *parent) : QWidget
     m_controller = fw::Container::instance().tryFind<EpubReaderViewController>();
     if (m_controller && pageIndex >= 0 && pageIndex < m_controller->pages.size()) {
         m_page = m_controller->pages()[pageIndex];
-        m_content = new EpubReaderPageContent(m_page->text, m_page->startOffset, m_page->chapterIndex, this);
-        fw::bindView(
-            this, { m_controller->showToolbar.notifier(), m_controller->textColor.notifier() }, [this] { update(); });
+        m_content
+            = new EpubReaderPageContent(m_page->text().toString(), m_page->startOffset, m_page->chapterIndex, this);
+        // The page count in the footer grows as the pagination adds chapters.
+        fw::bindView(this,
+            { m_controller->showToolbar.notifier(), m_controller->textColor.notifier(),
+                m_controller->pages.notifier() },
+            [this] { update(); });
     }
     place();
 }
