@@ -19,6 +19,13 @@ constexpr int rowInsetY = 16;
 constexpr int rowIconSize = 16;
 constexpr int rowIconGap = 8;
 constexpr qreal rowTitlePx = 16;
+constexpr int rowIndentPerDepth = 16;
+constexpr int maxIndentDepth = 4;
+
+int rowIndent(const QModelIndex &index)
+{
+    return qBound(0, index.data(EpubChapterListModel::DepthRole).toInt(), maxIndentDepth) * rowIndentPerDepth;
+}
 
 QColor rowAccent(bool dark)
 {
@@ -71,7 +78,8 @@ public:
         // Measured in the current row's bolder weight, so a row keeps its height when it becomes
         // or stops being the current one (only its paint changes then).
         const QFont font = rowTitleFont(true);
-        const qreal width = textWidth(option.rect.width() > 0 ? option.rect.width() : m_view->viewport()->width());
+        const qreal width
+            = textWidth(option.rect.width() > 0 ? option.rect.width() : m_view->viewport()->width()) - rowIndent(index);
         // One line unless the title is wider than the row: no layout for the common short title.
         const QString title = index.data(Qt::DisplayRole).toString();
         const QFontMetricsF metrics(font);
@@ -91,19 +99,20 @@ public:
         const QFont font = rowTitleFont(current);
         p->setFont(font);
         p->setPen(current ? accent : rowNormal(dark));
-        const qreal width = textWidth(option.rect.width());
+        const int indent = rowIndent(index);
+        const qreal width = textWidth(option.rect.width()) - indent;
         const QStringList lines = rowTitleLines(index.data(Qt::DisplayRole).toString(), font, width);
         const qreal pitch = QFontMetricsF(font).lineSpacing();
         qreal y = option.rect.top() + rowInsetY;
         qreal widest = 0;
         for (const QString &line : lines) {
-            TextPaint::draw(
-                *p, QRectF(option.rect.left() + rowInsetX, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter, line);
+            TextPaint::draw(*p, QRectF(option.rect.left() + rowInsetX + indent, y, width, pitch),
+                Qt::AlignLeft | Qt::AlignVCenter, line);
             widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
             y += pitch;
         }
         if (current) {
-            const QRectF box(option.rect.left() + rowInsetX + std::min(widest, width) + rowIconGap,
+            const QRectF box(option.rect.left() + rowInsetX + indent + std::min(widest, width) + rowIconGap,
                 option.rect.top() + rowInsetY + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
             AppIcon::paint(*p, Icons::bookmark, box, accent);
         }
@@ -121,8 +130,9 @@ EpubChapterListModel::EpubChapterListModel(EpubReaderViewController *controller,
 {
     if (!m_controller)
         return;
-    m_count = int(m_controller->chapters.size());
-    m_current = m_controller->currentChapterIndex();
+    m_count = int(m_controller->contents.isEmpty() ? m_controller->chapters.size() : m_controller->contents.size());
+    m_current = rowOfCurrentChapter();
+    // The contents are set just before the chapters: one reset follows both.
     connect(m_controller->chapters.notifier(), &fw::ObservableNotifier::changed, this, [this] { syncChapters(); });
     connect(m_controller->currentChapterIndex.notifier(), &fw::ObservableNotifier::changed, this,
         [this] { syncCurrent(); });
@@ -135,10 +145,16 @@ int EpubChapterListModel::rowCount(const QModelIndex &parent) const
 
 QVariant EpubChapterListModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_controller || !index.isValid() || index.row() >= m_count || index.row() >= m_controller->chapters.size())
+    if (!m_controller || !index.isValid() || index.row() >= m_count)
+        return {};
+    const bool byContents = !m_controller->contents.isEmpty();
+    if (index.row() >= (byContents ? m_controller->contents.size() : m_controller->chapters.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_controller->chapters()[index.row()].title.value_or(QString());
+        return byContents ? m_controller->contents()[index.row()].label
+                          : m_controller->chapters()[index.row()].title.value_or(QString());
+    if (role == DepthRole)
+        return byContents ? m_controller->contents()[index.row()].depth : 0;
     if (role == CurrentRole)
         return index.row() == m_current;
     return {};
@@ -147,16 +163,26 @@ QVariant EpubChapterListModel::data(const QModelIndex &index, int role) const
 void EpubChapterListModel::syncChapters()
 {
     beginResetModel();
-    m_count = m_controller ? int(m_controller->chapters.size()) : 0;
-    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    m_count = !m_controller                ? 0
+        : m_controller->contents.isEmpty() ? int(m_controller->chapters.size())
+                                           : int(m_controller->contents.size());
+    m_current = rowOfCurrentChapter();
     ++m_resets;
     endResetModel();
+}
+
+int EpubChapterListModel::rowOfCurrentChapter() const
+{
+    if (!m_controller)
+        return -1;
+    const int chapter = m_controller->currentChapterIndex();
+    return m_controller->contents.isEmpty() ? chapter : m_controller->contentsRowOfChapter(chapter);
 }
 
 void EpubChapterListModel::syncCurrent()
 {
     const int before = m_current;
-    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    m_current = rowOfCurrentChapter();
     if (before == m_current)
         return;
     // Only the two rows that change look are painted again.
