@@ -183,7 +183,8 @@ QString idOf(QStringView attributes)
     return {};
 }
 
-/// Paragraphs as the walk finds them.
+/// Paragraphs as the walk finds them, written straight into the result (a paragraph's text is
+/// copied once); a preformatted block is gathered first, its blank lines around it dropped.
 class Writer {
 public:
     explicit Writer(qsizetype capacity) { m_out.reserve(capacity); }
@@ -197,7 +198,7 @@ public:
                 return;
             }
             m_skipNewline = false;
-            m_para += c;
+            m_pre += c;
             return;
         }
         if (isHtmlSpace(c)) {
@@ -205,6 +206,29 @@ public:
             return;
         }
         literal(c);
+    }
+
+    /// Characters of the source without white space or markup in them.
+    void run(QStringView text)
+    {
+        if (m_preDepth > 0) {
+            m_skipNewline = false;
+            m_pre += text;
+            return;
+        }
+        if (!m_open) {
+            // Blanks other than HTML's white space (an ideographic space, a byte-order mark) never
+            // start a paragraph.
+            while (!text.isEmpty() && isBlank(text.front()))
+                text = text.mid(1);
+            if (text.isEmpty())
+                return;
+            open();
+        } else if (m_space) {
+            m_out += u' ';
+        }
+        m_space = false;
+        m_out += text;
     }
 
     /// A character that shows as it is (an entity's): only white space folds.
@@ -223,18 +247,14 @@ public:
             return;
         }
         const char16_t pair[2] = { QChar::highSurrogate(cp), QChar::lowSurrogate(cp) };
-        if (m_space && !m_para.isEmpty() && m_preDepth == 0)
-            m_para += u' ';
-        m_space = false;
-        m_skipNewline = false;
-        m_para.append(reinterpret_cast<const QChar *>(pair), 2);
+        run(QStringView(pair, 2));
     }
 
     void lineBreak()
     {
         if (m_preDepth > 0) {
             m_skipNewline = false;
-            m_para += u'\n';
+            m_pre += u'\n';
         } else {
             endParagraph();
         }
@@ -260,7 +280,11 @@ public:
     int offsetHere() const
     {
         const qsizetype separator = m_out.isEmpty() ? 0 : 2;
-        return int(m_out.size() + separator + (m_preDepth > 0 ? 0 : indent.size()) + m_para.size());
+        if (m_preDepth > 0)
+            return int(m_out.size() + separator + m_pre.size());
+        if (m_open)
+            return int(m_out.size() + (m_space ? 1 : 0));
+        return int(m_out.size() + separator + indent.size());
     }
 
     QString finish()
@@ -273,36 +297,33 @@ public:
     }
 
 private:
-    void literal(QChar c)
+    void literal(QChar c) { run(QStringView(&c, 1)); }
+
+    void open()
     {
-        if (m_space && !m_para.isEmpty())
-            m_para += u' ';
-        m_space = false;
-        m_para += c;
+        m_before = m_out.size();
+        if (!m_out.isEmpty())
+            m_out += QStringLiteral("\n\n");
+        m_out += indent;
+        m_begin = m_out.size();
+        m_open = true;
     }
 
     void endParagraph()
     {
-        qsizetype from = 0;
-        qsizetype to = m_para.size();
-        while (from < to && isBlank(m_para.at(from)))
-            ++from;
-        while (to > from && isBlank(m_para.at(to - 1)))
-            --to;
-        if (to > from) {
-            if (!m_out.isEmpty())
-                m_out += QStringLiteral("\n\n");
-            m_out += indent;
-            m_out += QStringView(m_para).mid(from, to - from);
+        if (m_open) {
+            qsizetype to = m_out.size();
+            while (to > m_begin && isBlank(m_out.at(to - 1)))
+                --to;
+            m_out.truncate(to > m_begin ? to : m_before);
         }
-        m_para.clear();
+        m_open = false;
         m_space = false;
     }
 
-    /// A preformatted block keeps its lines and their leading spaces; blank lines around it go.
     void endPre()
     {
-        QStringView block(m_para);
+        QStringView block(m_pre);
         qsizetype firstLine = 0;
         for (qsizetype i = 0; i < block.size(); ++i) {
             if (block[i] == u'\n')
@@ -320,13 +341,17 @@ private:
                 m_out += QStringLiteral("\n\n");
             m_out += block;
         }
-        m_para.clear();
+        m_pre.clear();
+        m_open = false;
         m_space = false;
         m_skipNewline = false;
     }
 
     QString m_out;
-    QString m_para;
+    QString m_pre; ///< the preformatted block being read
+    bool m_open = false; ///< a paragraph has text in `m_out`
+    qsizetype m_before = 0; ///< where the open paragraph's separator starts
+    qsizetype m_begin = 0; ///< where its text starts
     bool m_space = false;
     int m_preDepth = 0;
     bool m_skipNewline = false;
@@ -431,6 +456,18 @@ QString EpubHtmlText::plainText(const QString &html, QHash<QString, int> *anchor
             if (i + 1 >= n || s[i + 1] != u'\n')
                 w.source(QChar(u'\n'));
             ++i;
+            continue;
+        }
+        if (c != u'<' && !isHtmlSpace(c)) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                const QChar d = s[j];
+                if (d == u'<' || d == u'&' || d == u'\r' || isHtmlSpace(d))
+                    break;
+                ++j;
+            }
+            w.run(s.mid(i, j - i));
+            i = j;
             continue;
         }
         if (c != u'<' || i + 1 >= n) {
