@@ -5,6 +5,7 @@
 #include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_fallback_service.h"
+#include "modules/epub_reader/services/epub_html_text.h"
 #include "modules/epub_reader/services/epub_package_reader.h"
 #include "modules/epub_reader/widgets/epub_reader_bars.h"
 #include "modules/epub_reader/widgets/epub_reader_chapter_list.h"
@@ -160,6 +161,32 @@ QStringList describe(const QList<EpubContentsEntry> &contents)
                    .arg(e.chapterIndex)
                    .arg(e.fragment ? QLatin1Char('#') + *e.fragment : QString());
     return out;
+}
+
+// What names a file no contents entry names: its own title, unless that is a file name, else its
+// first heading.
+TEST(EpubChapterTitleTest, AFileIsTitledByItsTitleElseItsFirstHeading)
+{
+    const struct {
+        const char *html;
+        const char *title;
+    } cases[] = {
+        { "<html><head><title>  Руководство\n  пользователя </title></head><body><h1>Другое</h1></body></html>",
+            "Руководство пользователя" },
+        { "<html><head><title>Tom &amp; Jerry &mdash; &#187;</title></head></html>", "Tom & Jerry \u2014 \u00BB" },
+        { "<html><head><title>ch001.xhtml</title></head><body><h2 class=\"t\">Глава <em>1</em></h2></body></html>",
+            "Глава 1" },
+        { "<html><head><title></title></head><body><div><h3>\n  Третий\n  уровень</h3></div></body></html>",
+            "Третий уровень" },
+        { "<html><body><svg><title>рисунок</title></svg><p>Текст</p><h1>Заголовок</h1></body></html>", "Заголовок" },
+        { "<html><body><header><p>шапка</p></header><h4></h4><h5>Пятый</h5></body></html>", "Пятый" },
+        { "<html><body><p>Без заголовка</p><hr/><head2>нет</head2></body></html>", "" },
+        { "<html><body><h1>Не закрыт", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(EpubHtmlText::titleOf(QString::fromUtf8(c.html)), QString::fromUtf8(c.title));
+    }
 }
 
 class EpubContentsTest : public EpubUiFixture {

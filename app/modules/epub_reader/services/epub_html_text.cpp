@@ -5,6 +5,7 @@
 #include <libxml/HTMLparser.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -111,9 +112,19 @@ bool endsBlock(QStringView name)
 struct ParsedTag {
     Tag kind = Tag::other;
     qsizetype end = -1; ///< just past its ">"
-    QStringView nameText;
+    qsizetype nameLength = 0; ///< of the name as written, prefix included
     QStringView attributes;
 };
+
+/// Elements that never show as text (epubVisibleMarkup's).
+bool isHidden(QStringView name)
+{
+    static const char *const names[] = { "head", "title", "style", "script", "template", "noscript" };
+    for (const char *hidden : names)
+        if (name.compare(QLatin1String(hidden), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 /// The tag at `at` ("<" followed by a letter or "/" and a letter); `end` -1 when it never closes.
 ParsedTag tagAt(QStringView s, qsizetype at)
@@ -129,9 +140,9 @@ ParsedTag tagAt(QStringView s, qsizetype at)
     while (i < close && !isHtmlSpace(s[i]) && s[i] != u'/')
         ++i;
     QStringView name = s.mid(nameFrom, i - nameFrom);
+    t.nameLength = name.size();
     if (const qsizetype colon = name.lastIndexOf(u':'); colon >= 0)
         name = name.mid(colon + 1);
-    t.nameText = name;
     t.attributes = s.mid(i, close - i);
     const bool selfClosing = close > at && s[close - 1] == u'/';
     if (name.compare(QLatin1String("br"), Qt::CaseInsensitive) == 0)
@@ -433,10 +444,13 @@ QString EpubHtmlText::decodeEntities(QStringView text)
 
 QString EpubHtmlText::plainText(const QString &html, QHash<QString, int> *anchors)
 {
-    const QString visible = epubVisibleMarkup(html);
-    const QStringView s(visible);
+    const QStringView s(html);
     const qsizetype n = s.size();
     Writer w(n);
+    // The document head and elements that never show as text are passed over with what they
+    // hold (as epubVisibleMarkup has it); a closing tag once found missing is missing for every
+    // later start.
+    QSet<QString> unclosed;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
@@ -505,6 +519,21 @@ QString EpubHtmlText::plainText(const QString &html, QHash<QString, int> *anchor
             w.source(c);
             ++i;
             continue;
+        }
+        if (next != u'/' && isHidden(s.mid(i + 1, tag.nameLength))) {
+            if (s[tag.end - 2] == u'/') { // "<script src=… />": no content
+                i = tag.end;
+                continue;
+            }
+            const QString name = s.mid(i + 1, tag.nameLength).toString().toLower();
+            const qsizetype close
+                = unclosed.contains(name) ? -1 : s.indexOf(QStringLiteral("</") + name, tag.end, Qt::CaseInsensitive);
+            if (close >= 0) {
+                const qsizetype closeEnd = s.indexOf(u'>', close);
+                i = closeEnd < 0 ? n : closeEnd + 1;
+                continue;
+            }
+            unclosed.insert(name);
         }
         switch (tag.kind) {
         case Tag::lineBreak:
