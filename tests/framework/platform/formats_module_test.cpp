@@ -112,6 +112,32 @@ TEST_F(FormatsModuleTest, AZipIsReadBackWithinTheCapsItIsGiven)
     EXPECT_NE(code, 0);
 }
 
+TEST_F(FormatsModuleTest, TheEntityTableKnowsHtmlsNamedCharacters)
+{
+    fw::FormatsModule *module = fw::FormatsModule::instance();
+    ASSERT_NE(module, nullptr);
+    const struct {
+        const char *name;
+        char32_t character;
+    } cases[] = {
+        { "mdash", 0x2014 },
+        { "laquo", 0xAB },
+        { "raquo", 0xBB },
+        { "hellip", 0x2026 },
+        { "eacute", 0xE9 },
+        { "Eacute", 0xC9 },
+        { "nbsp", 0xA0 },
+        { "amp", u'&' },
+        { "euro", 0x20AC },
+        { "alpha", 0x3B1 },
+        { "MDASH", 0 },
+        { "nosuch", 0 },
+        { "", 0 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(module->htmlEntity(c.name), c.character) << c.name;
+}
+
 /// `zip` with a 32-bit field of `entry`'s local and central headers changed by `change` (the
 /// offsets: CRC 14/16, compressed size 18/20, size 22/24).
 QByteArray withHeaderField(

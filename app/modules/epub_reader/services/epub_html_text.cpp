@@ -2,7 +2,7 @@
 
 #include "modules/epub_reader/services/epub_html_body.h"
 
-#include <libxml/HTMLparser.h>
+#include "framework/platform/formats_module.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -43,9 +43,21 @@ char32_t windows1252(char32_t cp)
     return cp >= 0x80 && cp <= 0x9F ? table[cp - 0x80] : cp;
 }
 
+/// The five of XML and the space, known without the formats module's table.
+char32_t commonEntity(QStringView name)
+{
+    static const std::pair<const char *, char32_t> common[]
+        = { { "lt", u'<' }, { "gt", u'>' }, { "amp", u'&' }, { "quot", u'"' }, { "apos", u'\'' }, { "nbsp", 0xA0 } };
+    for (const auto &[known, cp] : common)
+        if (name == QLatin1String(known))
+            return cp;
+    return 0;
+}
+
 /// The character of the entity at `at` (an "&") and its length; false when none starts there.
-/// Named ones are those of HTML 4 (the set the XHTML document types declare), by libxml2's table.
-bool entityAt(QStringView s, qsizetype at, char32_t &cp, qsizetype &length)
+/// Named ones are those of HTML 4 (the set the XHTML document types declare), by the formats
+/// module's table (`formats`; null: the common ones only).
+bool entityAt(QStringView s, qsizetype at, char32_t &cp, qsizetype &length, fw::FormatsModule *formats)
 {
     const qsizetype n = s.size();
     qsizetype i = at + 1;
@@ -86,11 +98,12 @@ bool entityAt(QStringView s, qsizetype at, char32_t &cp, qsizetype &length)
         ++i;
     if (i == nameFrom || i >= n || s[i] != u';' || !isAsciiLetter(s[nameFrom]))
         return false;
-    const QByteArray name = s.mid(nameFrom, i - nameFrom).toLatin1();
-    const htmlEntityDesc *entity = htmlEntityLookup(reinterpret_cast<const xmlChar *>(name.constData()));
-    if (!entity)
+    const QStringView name = s.mid(nameFrom, i - nameFrom);
+    cp = commonEntity(name);
+    if (cp == 0 && formats)
+        cp = formats->htmlEntity(name.toLatin1().constData());
+    if (cp == 0)
         return false;
-    cp = entity->value;
     length = i + 1 - at;
     return true;
 }
@@ -419,6 +432,7 @@ QString EpubHtmlText::decodeEntities(QStringView text)
 {
     if (!text.contains(u'&'))
         return text.toString();
+    fw::FormatsModule *formats = fw::FormatsModule::instance();
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -431,7 +445,7 @@ QString EpubHtmlText::decodeEntities(QStringView text)
         out += text.mid(i, amp - i);
         char32_t cp = 0;
         qsizetype length = 0;
-        if (entityAt(text, amp, cp, length)) {
+        if (entityAt(text, amp, cp, length, formats)) {
             out += QString::fromUcs4(&cp, 1);
             i = amp + length;
         } else {
@@ -447,6 +461,7 @@ QString EpubHtmlText::plainText(const QString &html, QHash<QString, int> *anchor
     const QStringView s(html);
     const qsizetype n = s.size();
     Writer w(n);
+    fw::FormatsModule *formats = fw::FormatsModule::instance();
     // The document head and elements that never show as text are passed over with what they
     // hold (as epubVisibleMarkup has it); a closing tag once found missing is missing for every
     // later start.
@@ -457,7 +472,7 @@ QString EpubHtmlText::plainText(const QString &html, QHash<QString, int> *anchor
         if (c == u'&') {
             char32_t cp = 0;
             qsizetype length = 0;
-            if (entityAt(s, i, cp, length)) {
+            if (entityAt(s, i, cp, length, formats)) {
                 w.decoded(cp);
                 i += length;
                 continue;
