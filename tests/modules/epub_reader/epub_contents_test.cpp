@@ -134,7 +134,8 @@ ShapedBook docBookManual(int chapterOneParagraphs = 3)
                        "<li><a href=\"ch01.xhtml#s1\">1.1. Install</a></li></ol></li><li><a href=\"ch02.xhtml\">2. "
                        "Use</a></li></ol></li>"
                        "<li><a href=\"pt02.xhtml\">II. More</a><ol><li><a href=\"ch03.xhtml\">3. End</a></li>"
-                       "<li><a href=\"ch04.xhtml\">4. Last</a></li></ol></li>"));
+                       "<li><a href=\"ch04.xhtml\">4. Last</a></li></ol></li>"
+                       "<li><a href=\"colophon.xhtml\"><img src=\"logo.png\" alt=\"\"/></a></li>"));
     return b;
 }
 
@@ -225,7 +226,7 @@ TEST_F(EpubContentsTest, ABookWhoseContentsNestEveryChapterUnderPartsIsReadWhole
     EXPECT_EQ(describe(list.contents),
         QStringList({ QStringLiteral("Preface@0→1"), QStringLiteral("I. Basics@0→2"), QStringLiteral("1. Start@1→3"),
             QStringLiteral("1.1. Install@2→3#s1"), QStringLiteral("2. Use@1→4"), QStringLiteral("II. More@0→5"),
-            QStringLiteral("3. End@1→6"), QStringLiteral("4. Last@1→7") }))
+            QStringLiteral("3. End@1→6"), QStringLiteral("4. Last@1→7"), QStringLiteral("第 10 章@0→9") }))
         << "the drawer lists the contents as the book gives them";
     ASSERT_EQ(list.chapters.size(), 10);
     EXPECT_TRUE(list.chapters[4].content.contains(QStringLiteral("Вторая глава.")));
@@ -337,11 +338,11 @@ TEST_F(EpubContentsTest, TheDrawerListsTheNestedContentsAndAJumpLandsOnTheEntrys
     ASSERT_NE(view, nullptr);
     EpubReaderViewController *c = reader();
     ASSERT_EQ(c->chapters.size(), 10);
-    ASSERT_EQ(c->contents.size(), 8);
+    ASSERT_EQ(c->contents.size(), 9);
     c->openDrawer();
     ASSERT_TRUE(view->drawerOpen());
     EpubChapterListModel *rows = view->drawer()->chapterList()->chapterModel();
-    ASSERT_EQ(rows->rowCount(), 8) << "a row per contents entry";
+    ASSERT_EQ(rows->rowCount(), 9) << "a row per contents entry";
     EXPECT_EQ(rows->index(3).data(Qt::DisplayRole).toString(), QStringLiteral("1.1. Install"));
     EXPECT_EQ(rows->index(3).data(EpubChapterListModel::DepthRole).toInt(), 2);
     EXPECT_EQ(rows->currentRow(), -1) << "no entry stands for the title page before the first one";

@@ -264,6 +264,10 @@ EpubPackage EpubPackageReader::read(const QString &filePath, bool withText, std:
         if (chapter.label.isEmpty())
             chapter.label = EpubFallbackService::numberedTitle(spineNumber[i]);
     }
+    // An entry without text of its own (a picture link) shows its chapter's title.
+    for (EpubContentsEntry &entry : book.contents)
+        if (entry.label.isEmpty())
+            entry.label = book.chapters[entry.chapterIndex].label;
 
     // Cover: the EPUB 3 cover-image item, else the EPUB 2 cover meta.
     std::optional<ManifestItem> coverItem;
