@@ -667,6 +667,39 @@ void BM_ChapterTextRules(benchmark::State &state)
 }
 BENCHMARK(BM_ChapterTextRules)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+/// The first page of the 5 MB single-chapter book step by step, as the reader takes them: the
+/// package and contents, the chapter's entry inflated and decoded, the text rules, one page cut.
+void BM_SingleChapterFirstPageSteps(benchmark::State &state)
+{
+    const QString file = sizedBook(sizedBooks[4]);
+    double openMs = 0, readMs = 0, rulesMs = 0, cutMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        EpubService service;
+        const EpubOpenedChapters opened = testsupport::runTask(service.openChapters(file));
+        openMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const QString html = opened.texts->html(0);
+        readMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const QString text = EpubPaginator::_extractPlainText(html);
+        rulesMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const EpubPaginator paginator(16, 1.6, 20, 1.0);
+        EpubPaginator::Cursor cursor;
+        QList<EpubPaginator::PageEntry> pages;
+        paginator.cut(cursor, text, QSizeF(1280, 720), opened.list.chapters[0].title, true, pages, 1);
+        cutMs = double(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(pages.size());
+    }
+    state.counters["open_ms"] = openMs;
+    state.counters["inflate_decode_ms"] = readMs;
+    state.counters["text_rules_ms"] = rulesMs;
+    state.counters["cut_one_page_ms"] = cutMs;
+}
+BENCHMARK(BM_SingleChapterFirstPageSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere.
 BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
