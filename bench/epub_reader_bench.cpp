@@ -5,11 +5,14 @@
 // Then the reader itself on books of 2, 10 and 30 MB of text in 60 to 200 chapters and of 1 and
 // 5 MB in one chapter, at 1280×720 and the default font: the time to the first painted page (and
 // how many chapters were read for it), to the whole book laid out, and the longest gap of a 2 ms
-// timer on the UI thread meanwhile.
+// timer on the UI thread meanwhile; and the same for books in the shapes of real ones (nested
+// contents, wrapped source, a navigation document that leads nowhere), each beside its floor: the
+// archive opened, the first chapter inflated and a page of it laid out once.
 #include "bench_suite.h"
 #include "framework/clock.h"
 #include "framework/container.h"
 #include "modules/epub_reader/epub_reader_view_controller.h"
+#include "modules/epub_reader/services/epub_archive.h"
 #include "modules/epub_reader/services/epub_paginator.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_storage_service.h"
@@ -31,6 +34,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <ctime>
 #include <map>
@@ -292,6 +296,28 @@ struct SizedBook {
 const SizedBook sizedBooks[] = { { 2, 60 }, { 10, 100 }, { 30, 200 }, { 1, 1 }, { 5, 1 } };
 QString g_home;
 
+/// The floor of a first page: the archive opened, the first chapter the reader shows inflated and
+/// its text laid out once at the page's width (no text rules, no cut), in milliseconds.
+double floorFirstPageMs(const QString &file, int chapter)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<EpubArchive> archive = EpubArchive::open(file, EpubArchive::defaultLimits());
+    QStringList chapters;
+    for (const QString &name : archive->entryNames())
+        if (name.endsWith(QLatin1String(".xhtml")) && !name.contains(QLatin1String("nav")))
+            chapters.append(name);
+    const QString text = QString::fromUtf8(archive->read(chapters.value(chapter)));
+    // A page's worth of it through one layout, as any reader's first page costs at least.
+    QTextLayout layout(text.left(4000), EpubBodyStyle{}.font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1280 - 40);
+    layout.endLayout();
+    benchmark::DoNotOptimize(layout.lineCount());
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 /// The long Reroror text, cut into chapters of paragraphs, written as an EPUB once per size.
 QString sizedBook(const SizedBook &size)
 {
@@ -399,13 +425,17 @@ void BM_ReaderOpensBook(benchmark::State &state)
     const QString file = sizedBook(size);
     ReaderOpening last;
     double longestGap = 0;
+    double floorMs = 0;
     for (auto _ : state) {
+        floorMs = floorFirstPageMs(file, 0);
         testsupport::UiGapMeter gap;
         gap.start();
         last = testsupport::runTask(openReader(file), 120000);
         gap.stop();
         longestGap = qMax(longestGap, double(gap.longestMs()));
     }
+    state.counters["floor_first_page_ms"] = floorMs;
+    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
     state.counters["text_MB"] = size.megabytes;
     state.counters["chapters"] = size.chapters;
     state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
@@ -424,6 +454,305 @@ BENCHMARK(BM_ReaderOpensBook)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+/// Books in the shapes real ones have, each written once: a DocBook manual (two parts nesting
+/// every chapter, sections inside, a title page and an index no entry names), a Sphinx book (its
+/// source wrapped at 72 columns, code blocks, entities of every kind) and the same book with its
+/// navigation document in a folder of its own, linking as if it were not (only its NCX leads
+/// anywhere).
+enum class BookShape { nested, wrapped, brokenNav };
+
+QString shapedSentence(QRandomGenerator &rng)
+{
+    static const QStringList words = QStringLiteral(
+        "the system boots from the image and mounts its root file system before the first service starts "
+        "a live medium keeps every change in memory unless a persistence partition is found at boot time "
+        "configuration lives in plain text files that the build reads in a fixed order")
+                                         .split(QLatin1Char(' '));
+    QString out;
+    const int n = rng.bounded(6, 18);
+    for (int i = 0; i < n; ++i) {
+        out += words[rng.bounded(int(words.size()))];
+        out += i + 1 == n ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return out;
+}
+
+/// `text` wrapped at 72 columns, as the tools write their source.
+QString wrapped(const QString &text)
+{
+    QString out;
+    int column = 0;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column + word.size() > 72) {
+            out += QStringLiteral("\n  ");
+            column = 2;
+        } else if (column > 0) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += int(word.size());
+    }
+    return out;
+}
+
+QByteArray shapedPage(const QString &title, const QString &body)
+{
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+        "<head>\n<title>%1</title>\n<link rel=\"stylesheet\" href=\"style.css\"/>\n</head>\n<body>\n%2\n"
+        "</body>\n</html>\n")
+        .arg(title, body)
+        .toUtf8();
+}
+
+QString shapedBook(BookShape shape)
+{
+    static std::map<BookShape, QString> made;
+    if (const auto it = made.find(shape); it != made.end())
+        return it->second;
+    QRandomGenerator rng(20261229u + quint32(shape));
+    struct File {
+        QString href;
+        QByteArray body;
+    };
+    QList<File> files;
+    QString nav, ncx;
+    const auto paragraphs = [&](int count, bool code) {
+        QString body;
+        for (int p = 0; p < count; ++p) {
+            QString text;
+            for (int k = 0; k < 4; ++k)
+                text += shapedSentence(rng);
+            body += QStringLiteral("<p>")
+                + wrapped(text + QStringLiteral("&#8220;lb config&#8221; &mdash; &laquo;build&raquo;"))
+                + QStringLiteral("</p>\n");
+            if (code && p % 6 == 5)
+                body += QStringLiteral("<pre class=\"literal-block\">$ lb config --distribution bookworm\n"
+                                       "$ sudo lb build 2&gt;&amp;1 | tee build.log\n    if [ -f x ]; then\n"
+                                       "        echo &quot;done&quot;\n    fi\n</pre>\n");
+        }
+        return body;
+    };
+    const auto point = [](const QString &label, const QString &src, const QString &inner = {}) {
+        return QStringLiteral("<navPoint><navLabel><text>%1</text></navLabel><content src=\"%2\"/>%3</navPoint>")
+            .arg(label, src, inner);
+    };
+    if (shape == BookShape::nested) {
+        files.append({ QStringLiteral("index.xhtml"),
+            shapedPage(QStringLiteral("Live Systems Manual"), QStringLiteral("<h1>Live Systems Manual</h1>")) });
+        int chapter = 0;
+        for (int part = 1; part <= 2; ++part) {
+            const QString partFile = QStringLiteral("pt%1.xhtml").arg(part);
+            files.append({ partFile,
+                shapedPage(QStringLiteral("Part %1").arg(part), QStringLiteral("<h1>Part %1</h1>").arg(part)) });
+            QString chapters;
+            for (int c = 0; c < 8; ++c) {
+                ++chapter;
+                const QString file = QStringLiteral("ch%1.xhtml").arg(chapter);
+                QString body = QStringLiteral("<h1>%1. Chapter</h1>\n").arg(chapter);
+                QString sections;
+                for (int sct = 1; sct <= 4; ++sct) {
+                    body += QStringLiteral("<div class=\"section\"><h2 id=\"s%1\">%2.%1. Section</h2>\n")
+                                .arg(sct)
+                                .arg(chapter)
+                        + paragraphs(6, true) + QStringLiteral("</div>\n");
+                    sections += QStringLiteral("<li><a href=\"%1#s%2\">%3.%2. Section</a></li>")
+                                    .arg(file)
+                                    .arg(sct)
+                                    .arg(chapter);
+                }
+                files.append({ file, shapedPage(QStringLiteral("Chapter %1").arg(chapter), body) });
+                chapters += QStringLiteral("<li><a href=\"%1\">%2. Chapter</a><ol>%3</ol></li>")
+                                .arg(file)
+                                .arg(chapter)
+                                .arg(sections);
+            }
+            nav += QStringLiteral("<li><a href=\"%1\">Part %2</a><ol>%3</ol></li>")
+                       .arg(partFile)
+                       .arg(part)
+                       .arg(chapters);
+        }
+        files.append({ QStringLiteral("ix01.xhtml"),
+            shapedPage(QStringLiteral("ix01.xhtml"), QStringLiteral("<h2>Index</h2>")) });
+    } else {
+        for (int c = 1; c <= 30; ++c) {
+            const QString file = QStringLiteral("chapter-%1.xhtml").arg(c);
+            files.append({ file,
+                shapedPage(QStringLiteral("Chapter %1 &#8212; Book").arg(c),
+                    QStringLiteral("<div class=\"section\" id=\"c%1\">\n<h1>Chapter %1</h1>\n").arg(c)
+                        + paragraphs(40, true) + QStringLiteral("</div>")) });
+            nav += QStringLiteral("<li><a href=\"%1\">Chapter %2</a></li>").arg(file).arg(c);
+            ncx += point(QStringLiteral("Chapter %1").arg(c), file);
+        }
+    }
+    const bool brokenNav = shape == BookShape::brokenNav;
+    const QString navPath = brokenNav ? QStringLiteral("nav/nav.xhtml") : QStringLiteral("nav.xhtml");
+    QString manifest, spine;
+    QList<WordbookZipWriter::Entry> entries{ { QStringLiteral("mimetype"), "application/epub+zip" },
+        { QStringLiteral("META-INF/container.xml"),
+            "<?xml version=\"1.0\"?><container version=\"1.0\" "
+            "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+            "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+            "</rootfiles></container>" } };
+    for (int i = 0; i < files.size(); ++i) {
+        manifest += QStringLiteral("<item id=\"f%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>")
+                        .arg(i)
+                        .arg(files[i].href);
+        spine += QStringLiteral("<itemref idref=\"f%1\"/>").arg(i);
+        entries.append({ QStringLiteral("OEBPS/") + files[i].href, files[i].body });
+    }
+    manifest += QStringLiteral("<item id=\"nav\" href=\"%1\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>")
+                    .arg(navPath);
+    if (!ncx.isEmpty())
+        manifest += QStringLiteral("<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>");
+    entries.append({ QStringLiteral("OEBPS/content.opf"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                       "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Book"
+                       "</dc:title><dc:language>en</dc:language></metadata><manifest>%1</manifest><spine%2>%3</spine>"
+                       "</package>")
+            .arg(manifest, ncx.isEmpty() ? QString() : QStringLiteral(" toc=\"ncx\""), spine)
+            .toUtf8() });
+    entries.append({ QStringLiteral("OEBPS/") + navPath,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                       "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>%1</ol></nav>"
+                       "</body></html>")
+            .arg(nav)
+            .toUtf8() });
+    if (!ncx.isEmpty())
+        entries.append({ QStringLiteral("OEBPS/toc.ncx"),
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" "
+                "version=\"2005-1\"><navMap>%1</navMap></ncx>")
+                .arg(ncx)
+                .toUtf8() });
+    static const char *const names[] = { "nested", "wrapped", "broken_nav" };
+    const QString path = QDir(g_home).filePath(QStringLiteral("shaped_%1.epub").arg(QLatin1String(names[int(shape)])));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(WordbookZipWriter::build(entries));
+    made[shape] = path;
+    return path;
+}
+
+void reportOpening(
+    benchmark::State &state, const QString &file, const ReaderOpening &last, double longestGap, double floorMs)
+{
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["first_page_ms"] = last.firstPageMs;
+    state.counters["floor_first_page_ms"] = floorMs;
+    state.counters["first_page_over_floor"] = floorMs > 0 ? last.firstPageMs / floorMs : 0;
+    state.counters["whole_book_ms"] = last.wholeBookMs;
+    state.counters["longest_ui_gap_ms"] = longestGap;
+    state.counters["pages"] = double(last.pages);
+    state.counters["held_MB"] = last.heldMb;
+    state.counters["chapters_read_at_first_page"] = last.chaptersReadAtFirstPage;
+}
+
+void BM_ReaderOpensShapedBook(benchmark::State &state)
+{
+    const QString file = shapedBook(BookShape(state.range(0)));
+    ReaderOpening last;
+    double longestGap = 0;
+    double floorMs = 0;
+    for (auto _ : state) {
+        floorMs = floorFirstPageMs(file, 0);
+        testsupport::UiGapMeter gap;
+        gap.start();
+        last = testsupport::runTask(openReader(file), 120000);
+        gap.stop();
+        longestGap = qMax(longestGap, double(gap.longestMs()));
+    }
+    reportOpening(state, file, last, longestGap, floorMs);
+}
+/// The text rules alone over the 5 MB chapter (its HTML already decoded): what the first page
+/// of a single-chapter book pays before its cut.
+void BM_ChapterTextRules(benchmark::State &state)
+{
+    std::unique_ptr<EpubArchive> archive = EpubArchive::open(sizedBook(sizedBooks[4]), EpubArchive::defaultLimits());
+    const QString html = QString::fromUtf8(archive->read(QStringLiteral("OEBPS/ch1.xhtml")));
+    qint64 chars = 0;
+    for (auto _ : state) {
+        const QString text = EpubPaginator::_extractPlainText(html);
+        chars = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.counters["html_chars"] = double(html.size());
+    state.counters["text_chars"] = double(chars);
+}
+BENCHMARK(BM_ChapterTextRules)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// The first page of the 5 MB single-chapter book step by step, as the reader takes them: the
+/// package and contents, the chapter's entry inflated and decoded, the text rules, one page cut.
+void BM_SingleChapterFirstPageSteps(benchmark::State &state)
+{
+    const QString file = sizedBook(sizedBooks[4]);
+    double openMs = 0, readMs = 0, rulesMs = 0, cutMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        EpubService service;
+        const EpubOpenedChapters opened = testsupport::runTask(service.openChapters(file));
+        openMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const QString html = opened.texts->html(0);
+        readMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const QString text = EpubPaginator::_extractPlainText(html);
+        rulesMs = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        const EpubPaginator paginator(16, 1.6, 20, 1.0);
+        EpubPaginator::Cursor cursor;
+        QList<EpubPaginator::PageEntry> pages;
+        paginator.cut(cursor, text, QSizeF(1280, 720), opened.list.chapters[0].title, true, pages, 1);
+        cutMs = double(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(pages.size());
+    }
+    state.counters["open_ms"] = openMs;
+    state.counters["inflate_decode_ms"] = readMs;
+    state.counters["text_rules_ms"] = rulesMs;
+    state.counters["cut_one_page_ms"] = cutMs;
+}
+BENCHMARK(BM_SingleChapterFirstPageSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 0 nested contents (DocBook), 1 wrapped source (Sphinx), 2 a nav that leads nowhere.
+BENCHMARK(BM_ReaderOpensShapedBook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// A book from outside (ZORVIK_BENCH_EPUB names them, ":"-separated): the same figures, and
+/// what the reader made of it on stderr (chapters, titles, contents), to check real books by eye.
+void BM_ReaderOpensGivenBook(benchmark::State &state, const QString &file)
+{
+    ReaderOpening last;
+    double longestGap = 0;
+    double floorMs = 0;
+    for (auto _ : state) {
+        floorMs = floorFirstPageMs(file, 0);
+        testsupport::UiGapMeter gap;
+        gap.start();
+        last = testsupport::runTask(openReader(file), 120000);
+        gap.stop();
+        longestGap = qMax(longestGap, double(gap.longestMs()));
+    }
+    reportOpening(state, file, last, longestGap, floorMs);
+    EpubService service;
+    const EpubChapterList list = testsupport::runTask(service.readChapters(file));
+    fprintf(stderr, "%s: %lld chapters, %lld contents entries\n", qPrintable(QFileInfo(file).fileName()),
+        static_cast<long long>(list.chapters.size()), static_cast<long long>(list.contents.size()));
+    for (const EpubChapterModel &c : list.chapters)
+        fprintf(stderr, "  %lld %s | %s\n", static_cast<long long>(c.index), qPrintable(c.title.value_or(QString())),
+            qPrintable(
+                EpubPaginator::_extractPlainText(c.content).left(100).replace(QLatin1Char('\n'), QLatin1Char('/'))));
+}
+
+void registerGivenBooks()
+{
+    for (const QString &file : qEnvironmentVariable("ZORVIK_BENCH_EPUB").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        benchmark::RegisterBenchmark(("BM_ReaderOpensGivenBook/" + QFileInfo(file).fileName().toStdString()).c_str(),
+            BM_ReaderOpensGivenBook, file)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+}
+
 } // namespace
 
 ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
@@ -440,6 +769,7 @@ ZORVIK_BENCH_MAIN("epub_reader")(int argc, char **argv)
     fw::Container::instance().put<SpService>(std::move(prefs));
     g_home = home.path();
     g_book = makeBook(home.path());
+    registerGivenBooks();
     const qint64 before = peakKb();
     bench::runBenchmarks(argc, argv);
     fprintf(stderr, "epub_reader: peak memory %lld kB above the start (%lld kB at start)\n",

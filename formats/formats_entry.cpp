@@ -4,6 +4,8 @@
 
 #include "framework/platform/formats_module.h"
 
+#include <libxml/HTMLparser.h>
+
 namespace fw {
 namespace {
 
@@ -28,6 +30,12 @@ public:
     bool writeZip(const QList<QPair<QString, QByteArray>> &entries, QByteArray *out, QString *error) override
     {
         return formats::writeZip(entries, out, error);
+    }
+
+    char32_t htmlEntity(const char *name) override
+    {
+        const htmlEntityDesc *entity = htmlEntityLookup(reinterpret_cast<const xmlChar *>(name));
+        return entity ? char32_t(entity->value) : 0;
     }
 };
 

@@ -70,6 +70,7 @@ public:
             const qint64 n = file.read(chunk, sizeof chunk);
             if (n < 0) {
                 result.code = file.getZipError();
+                result.bytes.clear();
                 return result;
             }
             if (n == 0)
@@ -80,10 +81,19 @@ public:
             }
             result.bytes.append(chunk, n);
         }
-        const bool crcOk = file.getZipError() == UNZ_OK;
+        const bool readOk = file.getZipError() == UNZ_OK;
         file.close();
-        if (!crcOk || file.getZipError() != UNZ_OK) {
+        if (!readOk || file.getZipError() != UNZ_OK) {
             result.code = file.getZipError();
+            result.bytes.clear();
+            return result;
+        }
+        // minizip checks the CRC only once the declared size has come out (then close() reports
+        // a mismatch): an entry whose compressed data ends early would pass as whole.
+        QuaZipFileInfo64 info;
+        if (!m_zip.getCurrentFileInfo(&info) || result.bytes.size() != qint64(info.uncompressedSize)) {
+            result.code = UNZ_CRCERROR;
+            result.bytes.clear();
             return result;
         }
         result.status = fw::ZipRead::Status::ok;

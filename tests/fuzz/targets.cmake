@@ -146,6 +146,7 @@ set(ZORVIK_FUZZ_epub_SOURCES ${ZORVIK_FUZZ_DIR}/epub_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_paginator.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_engine.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_body.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_text.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_toc_reader.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_service.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_chapter_texts.cpp

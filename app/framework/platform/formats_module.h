@@ -61,15 +61,16 @@ public:
 };
 
 /// What the formats module (formats.so beside app.so) gives the app: tar.bz2 unpacking
-/// (libarchive) and ZIP reading and writing (QuaZip). Neither is needed for the first frame, so
-/// the module is loaded on first use and starting the app maps neither library. Without it,
-/// archives cannot be opened or written; one log line says why.
+/// (libarchive), ZIP reading and writing (QuaZip) and HTML's entity table (libxml2). None is
+/// needed for the first frame, so the module is loaded on first use and starting the app maps
+/// none of these libraries. Without it, archives cannot be opened or written (and named entities
+/// stay as written); one log line says why.
 ///
 /// ZORVIK_FORMATS_MODULE names another module file.
 class FormatsModule {
 public:
     /// Raised whenever this interface changes: a module of another version is refused.
-    static constexpr int version = 2;
+    static constexpr int version = 3;
 
     virtual ~FormatsModule() = default;
 
@@ -87,6 +88,10 @@ public:
     /// A ZIP archive of `entries` (UTF-8 names, mode 644) in `*out`; false with the failed step
     /// and its code in `*error`.
     virtual bool writeZip(const QList<QPair<QString, QByteArray>> &entries, QByteArray *out, QString *error) = 0;
+    /// The character HTML's named entity `name` stands for (the HTML 4 set, which the XHTML
+    /// document types declare: libxml2's table), or 0 for a name it does not know. Names are
+    /// case-sensitive. Safe on any thread.
+    virtual char32_t htmlEntity(const char *name) = 0;
 
     /// The module, loaded on the first call; null when it cannot be loaded (logged once).
     /// Thread-safe.

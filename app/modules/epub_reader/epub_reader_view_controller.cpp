@@ -11,6 +11,7 @@
 #include "global/services/tts/hybrid_tts_service.h"
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/epub_reader/epub_reader_palette.h"
+#include "modules/epub_reader/services/epub_html_text.h"
 #include "modules/epub_reader/widgets/epub_book_info_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_notes_bottom_sheet.h"
 #include "modules/epub_reader/widgets/epub_reader_settings_panel.h"
@@ -148,6 +149,8 @@ QCoro::Task<bool> EpubReaderViewController::loadChapters(QString filePath)
     m_plainTexts = QList<QString>(opened.list.chapters.size());
     m_sameTextAs.clear();
     m_cutAs.clear();
+    m_fragmentOffsets.clear();
+    contents.set(std::move(opened.list.contents));
     chapters.set(std::move(opened.list.chapters));
     co_return !chapters.isEmpty();
 }
@@ -306,6 +309,75 @@ void EpubReaderViewController::goToChapter(int chapterIndex)
     fw::fireAndForget(loadChapterNotes(), tag + QStringLiteral(".loadChapterNotes"));
     fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
     cutNeighboursOf(chapterIndex);
+}
+
+void EpubReaderViewController::goToContentsEntry(int row)
+{
+    if (row < 0 || row >= contents.size())
+        return;
+    const EpubContentsEntry entry = contents()[row];
+    if (!entry.fragment) {
+        goToChapter(entry.chapterIndex);
+        return;
+    }
+    if (!pages.isEmpty() && !hasPagesOf(entry.chapterIndex)) {
+        whenChapterCut(entry.chapterIndex, [this, row] { goToContentsEntry(row); });
+        return;
+    }
+    goToChapter(entry.chapterIndex);
+    const std::optional<int> offset = fragmentOffset(entry.chapterIndex, *entry.fragment);
+    if (!offset || currentChapterIndex() != entry.chapterIndex)
+        return;
+    // The page whose text holds the place (the last one starting at or before it).
+    const EpubPageModel *target = nullptr;
+    for (const EpubPageModel &p : pages()) {
+        if (p.chapterIndex == entry.chapterIndex && p.startOffset <= *offset)
+            target = &p;
+    }
+    if (target && target->globalPageIndex != currentPageIndex()) {
+        _moveTo(target->globalPageIndex);
+        fw::fireAndForget(saveReadingProgress(), tag + QStringLiteral(".saveReadingProgress"));
+    }
+}
+
+std::optional<int> EpubReaderViewController::fragmentOffset(int chapterIndex, const QString &id)
+{
+    auto offsets = m_fragmentOffsets.find(chapterIndex);
+    if (offsets == m_fragmentOffsets.end()) {
+        QString html = chapters()[chapterIndex].content;
+        if (html.isNull() && m_texts) {
+            try {
+                // Read already: its pages exist.
+                html = m_texts->html(chapterIndex);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        }
+        QHash<QString, int> found;
+        // The same text rules as the pages', so the offsets are theirs.
+        EpubHtmlText::plainText(html, &found);
+        offsets = m_fragmentOffsets.insert(chapterIndex, std::move(found));
+    }
+    const auto offset = offsets->constFind(id);
+    if (offset == offsets->constEnd())
+        return std::nullopt;
+    return *offset;
+}
+
+int EpubReaderViewController::contentsRowOfChapter(int chapterIndex) const
+{
+    int best = -1;
+    int bestChapter = -1;
+    for (int row = 0; row < contents.size(); ++row) {
+        const int c = contents()[row].chapterIndex;
+        if (c == chapterIndex)
+            return row;
+        if (c < chapterIndex && c > bestChapter) {
+            best = row;
+            bestChapter = c;
+        }
+    }
+    return best;
 }
 
 void EpubReaderViewController::goToNotePosition(const EpubNoteModel &note)

@@ -50,6 +50,9 @@ public:
 
     fw::Observable<EpubBookModel> book;
     fw::ObservableList<EpubChapterModel> chapters;
+    /// The table of contents as the book gives it, every depth, each entry linked to a chapter;
+    /// set with `chapters` (before them), empty for a book without one that leads anywhere.
+    fw::ObservableList<EpubContentsEntry> contents;
     fw::ObservableList<EpubPageModel> pages;
     fw::Observable<int> currentChapterIndex{ 0 };
     fw::Observable<int> currentPageIndex{ 0 };
@@ -121,6 +124,12 @@ public:
     void onPageChanged(int index);
     void updateChapterIndexFromPageIndex();
     void goToChapter(int chapterIndex);
+    /// Moves to the chapter of contents entry `row`, at the place its fragment names when the
+    /// chapter's pages know it.
+    void goToContentsEntry(int row);
+    /// The contents row that stands for `chapterIndex`: the first entry of that chapter, else the
+    /// last entry before it in reading order; -1 when none does.
+    int contentsRowOfChapter(int chapterIndex) const;
     void goToNotePosition(const EpubNoteModel &note);
     QCoro::Task<> saveReadingProgress();
     std::optional<QVariantMap> _getCurrentReadingPosition() const;
@@ -255,6 +264,8 @@ private:
     QCoro::Task<> _finishQuickPass(ChapterCut first, std::optional<QFuture<ChapterCut>> before,
         std::optional<QFuture<ChapterCut>> after, QSizeF size, int run);
     void _moveTo(int pageIndex);
+    /// Where element `id` of the chapter starts in its plain text, or none.
+    std::optional<int> fragmentOffset(int chapterIndex, const QString &id);
     /// Runs `then` once the chapter's pages are in `pages` (at once when they are).
     void whenChapterCut(int chapterIndex, std::function<void()> then);
     void computeSameTexts() const;
@@ -286,6 +297,8 @@ private:
     mutable QList<int> m_sameTextAs;
     mutable QList<int> m_cutAs;
     std::shared_ptr<EpubChapterTexts> m_texts;
+    /// The element ids of the chapters a contents entry has jumped into, by chapter.
+    QHash<int, QHash<QString, int>> m_fragmentOffsets;
     /// Chapters cut out of turn in this pagination (a jump, a turn across a chapter's end).
     std::map<int, QList<EpubPageModel>> m_onDemand;
     QHash<int, QFuture<ChapterCut>> m_onDemandCuts;

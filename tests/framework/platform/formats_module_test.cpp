@@ -112,4 +112,92 @@ TEST_F(FormatsModuleTest, AZipIsReadBackWithinTheCapsItIsGiven)
     EXPECT_NE(code, 0);
 }
 
+TEST_F(FormatsModuleTest, TheEntityTableKnowsHtmlsNamedCharacters)
+{
+    fw::FormatsModule *module = fw::FormatsModule::instance();
+    ASSERT_NE(module, nullptr);
+    const struct {
+        const char *name;
+        char32_t character;
+    } cases[] = {
+        { "mdash", 0x2014 },
+        { "laquo", 0xAB },
+        { "raquo", 0xBB },
+        { "hellip", 0x2026 },
+        { "eacute", 0xE9 },
+        { "Eacute", 0xC9 },
+        { "nbsp", 0xA0 },
+        { "amp", u'&' },
+        { "euro", 0x20AC },
+        { "alpha", 0x3B1 },
+        { "MDASH", 0 },
+        { "nosuch", 0 },
+        { "", 0 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(module->htmlEntity(c.name), c.character) << c.name;
+}
+
+/// `zip` with a 32-bit field of `entry`'s local and central headers changed by `change` (the
+/// offsets: CRC 14/16, compressed size 18/20, size 22/24).
+QByteArray withHeaderField(
+    QByteArray zip, const QByteArray &entry, int localOffset, int centralOffset, quint32 (*change)(quint32))
+{
+    const auto patch = [&](qsizetype at) {
+        quint32 v = 0;
+        for (int b = 0; b < 4; ++b)
+            v |= quint32(quint8(zip[at + b])) << (8 * b);
+        v = change(v);
+        for (int b = 0; b < 4; ++b)
+            zip[at + b] = char((v >> (8 * b)) & 0xFF);
+    };
+    for (qsizetype at = zip.indexOf(entry); at >= 0; at = zip.indexOf(entry, at + 1)) {
+        if (at >= 30 && zip.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4))
+            patch(at - 30 + localOffset);
+        else if (at >= 46 && zip.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4))
+            patch(at - 46 + centralOffset);
+    }
+    return zip;
+}
+
+// An entry that is not what its directory says is never handed out as its text: a chapter
+// would show thousands of control characters.
+TEST_F(FormatsModuleTest, AShortOrCorruptEntryIsABrokenRead)
+{
+    fw::FormatsModule *module = fw::FormatsModule::instance();
+    ASSERT_NE(module, nullptr);
+    QByteArray text;
+    for (int i = 0; text.size() < 40000; ++i)
+        text += QByteArray::number(quint64(i) * 2654435761u % 1000003) + ' ';
+    const QList<QPair<QString, QByteArray>> written{ { QStringLiteral("OEBPS/ch1.xhtml"), text },
+        { QStringLiteral("OEBPS/ch2.xhtml"), QByteArray("whole") } };
+    QByteArray zip;
+    QString error;
+    ASSERT_TRUE(module->writeZip(written, &zip, &error)) << error.toStdString();
+
+    const struct {
+        const char *name;
+        int local, central;
+        quint32 (*change)(quint32);
+    } cases[] = {
+        { "the compressed data cut in half", 18, 20, [](quint32 v) { return v / 2; } },
+        { "the data ends before the declared size", 22, 24, [](quint32 v) { return v + 100; } },
+        { "a CRC that does not match", 14, 16, [](quint32 v) { return v ^ 0x1u; } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray damaged = withHeaderField(zip, "OEBPS/ch1.xhtml", c.local, c.central, c.change);
+        ASSERT_NE(damaged, zip);
+        int code = 0;
+        std::unique_ptr<fw::ZipReader> reader = module->openZip(damaged, &code);
+        ASSERT_NE(reader, nullptr) << code;
+        const fw::ZipRead read = reader->read(written[0].first, 1 << 20);
+        EXPECT_EQ(read.status, fw::ZipRead::Status::broken) << read.bytes.size() << " bytes handed out";
+        EXPECT_TRUE(read.bytes.isEmpty());
+        const fw::ZipRead other = reader->read(written[1].first, 1 << 20);
+        EXPECT_EQ(other.status, fw::ZipRead::Status::ok) << "the entries beside it still read";
+        EXPECT_EQ(other.bytes, written[1].second);
+    }
+}
+
 } // namespace

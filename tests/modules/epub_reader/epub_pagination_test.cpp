@@ -33,10 +33,8 @@ TEST(EpubPaginationTest, ExtractsParagraphsFromChapterHtml)
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<span>А</span><b>Б</b>В<em>Г</em>")),
         QStringLiteral("\u3000\u3000АБВГ"))
         << "inline elements stay in their line";
-    EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("<p>one\ntwo</p>")),
-        QStringLiteral("\u3000\u3000one\n\n\u3000\u3000two"));
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("&amp;lt; a&nbsp;b &quot;c&quot; &mdash;")),
-        QStringLiteral("\u3000\u3000&lt; a b \"c\" &mdash;"));
+        QStringLiteral("\u3000\u3000&lt; a b \"c\" \u2014"));
     EXPECT_EQ(EpubPaginator::_extractPlainText(QStringLiteral("\u3000\u3000\uFEFFуже с отступом")),
         QStringLiteral("\u3000\u3000уже с отступом"));
 }
@@ -63,6 +61,89 @@ TEST(EpubPaginationTest, HeadingsAndOtherBlocksEndTheirLine)
             expected.append(indent + line);
         EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), expected.join(QStringLiteral("\n\n")))
             << c.html;
+    }
+}
+
+// Books whose tools wrap their source lines (Sphinx, DocBook, pandoc) and write entities of
+// every kind: the text reads as a browser shows it.
+TEST(EpubPaginationTest, SourceWhiteSpaceFoldsAndOnlyBlockEndsMakeParagraphs)
+{
+    const struct {
+        const char *name;
+        const char *html;
+        const char *paragraphs; ///< "|"-separated; each shows indented
+    } cases[] = {
+        { "a wrapped paragraph", "<p>Первая строка\nвторая строка\r\n   третья</p>",
+            "Первая строка вторая строка третья" },
+        { "wrapped between inline elements", "<p>See <a\nhref=\"x\">the\n  link</a>\n\tnow.</p>", "See the link now." },
+        { "a lone carriage return", "<p>a\rb</p>", "a b" },
+        { "break and block ends", "<div>one\n<br/>two</div>\n<h2>\nTitle\n</h2>\n<li>item\n</li>",
+            "one|two|Title|item" },
+        { "a self-closed block", "before<div/>after", "before|after" },
+        { "comments and declarations", "<!DOCTYPE html><!-- a\n</p> -->A<?pi x?>B", "AB" },
+        { "CDATA is text", "<p><![CDATA[x < y]]></p>", "x < y" },
+        { "a lone less-than sign", "<p>1 < 2 and 3 > 2</p>", "1 < 2 and 3 > 2" },
+        { "a tag that never closes stays as text", "<p>a</p><b", "a|<b" },
+        { "prefixed elements", "<h:p>x</h:p>y", "x|y" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected = QString::fromUtf8(c.paragraphs).split(QLatin1Char('|'));
+        for (QString &p : expected)
+            p.prepend(QStringLiteral("\u3000\u3000"));
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), expected.join(QStringLiteral("\n\n")));
+    }
+}
+
+TEST(EpubPaginationTest, EveryEntityIsDecodedOnce)
+{
+    const struct {
+        const char *html;
+        const char *text;
+    } cases[] = {
+        { "&#187;&#x2014;&#X2014;&mdash;&laquo;&raquo;", "\u00BB\u2014\u2014\u2014\u00AB\u00BB" },
+        { "&hellip; &ldquo;q&rdquo; &rsquo; &copy; &eacute;&Eacute;",
+            "\u2026 \u201Cq\u201D \u2019 \u00A9 \u00E9\u00C9" },
+        { "&amp;lt; &amp;mdash; &amp;#187;", "&lt; &mdash; &#187;" },
+        { "&#128512; &#x1F600;", "\U0001F600 \U0001F600" },
+        { "&#151; &#150;", "\u2014 \u2013" },
+        { "&#0; &#xD800; &#x110000;", "\uFFFD \uFFFD \uFFFD" },
+        { "&#65 &#x42z", "A Bz" },
+        { "&nosuch; &amp &; &#; &#x; & alone", "&nosuch; &amp &; &#; &#x; & alone" },
+        { "&MDASH; &Mdash;", "&MDASH; &Mdash;" },
+        { "a&#10;&#32;&#9;b", "a b" },
+        { "x&nbsp;&nbsp;y", "x  y" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)),
+            QStringLiteral("\u3000\u3000") + QString::fromUtf8(c.text));
+    }
+}
+
+TEST(EpubPaginationTest, PreformattedTextKeepsItsLinesAndLeadingSpaces)
+{
+    const struct {
+        const char *name;
+        const char *html;
+        const char *text;
+    } cases[] = {
+        { "code between paragraphs",
+            "<p>Run:</p>\n<pre class=\"code\">\ndef f(x):\n    if x &lt; 2:\n\treturn x\n</pre>\n<p>Done\nhere.</p>",
+            "\u3000\u3000Run:\n\n"
+            "def f(x):\n    if x < 2:\n\treturn x\n\n"
+            "\u3000\u3000Done here." },
+        { "highlighted spans and a break", "<pre><span class=\"k\">int</span>  a;<br/>  <b>b</b>;\r\n</pre>",
+            "int  a;\n  b;" },
+        { "a poem with an empty line", "<pre>  Roses\n\n  Violets</pre>", "  Roses\n\n  Violets" },
+        { "text running into a pre", "before<pre> x\n y</pre>after",
+            "\u3000\u3000before\n\n x\n y\n\n\u3000\u3000after" },
+        { "a pre that never ends keeps its lines", "<pre>a\n  b", "a\n  b" },
+        { "an empty pre", "<p>a</p><pre>\n \n</pre><p>b</p>", "\u3000\u3000a\n\n\u3000\u3000b" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EpubPaginator::_extractPlainText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text));
     }
 }
 

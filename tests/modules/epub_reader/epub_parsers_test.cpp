@@ -81,22 +81,26 @@ TEST_F(EpubParsersTest, StrictReaderReadsAnEpub3NavigationDocumentAndItsMetadata
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[1].title, QStringLiteral("Глава 2"));
     EXPECT_EQ(list[1].index, 1);
-    EXPECT_FALSE(list[1].id);
+    EXPECT_EQ(list[1].id, QStringLiteral("c2")) << "the manifest item's id, as the tolerant reader gives it";
     EXPECT_TRUE(list[1].content.contains(QStringLiteral("Первый абзац главы 2.")));
 }
 
-TEST_F(EpubParsersTest, StrictReaderReadsAnEpub2NcxWithFragmentsAndTopLevelEntriesOnly)
+TEST_F(EpubParsersTest, StrictReaderReadsAnEpub2NcxAndKeepsFragmentsInTheContents)
 {
     EpubBuilder b = EpubBuilder::sample();
     b.epub3 = false;
     b.chapters[1].href = QStringLiteral("text/ch2.xhtml#start");
     b.chapters[1].entry = QStringLiteral("OEBPS/text/ch2.xhtml");
     const QString path = write(b);
-    const QList<EpubChapterModel> list = chapters(path);
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].title, QStringLiteral("Глава 1"));
-    EXPECT_EQ(list[1].id, QStringLiteral("start"));
-    EXPECT_TRUE(list[1].content.contains(QStringLiteral("главы 2")));
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path));
+    ASSERT_EQ(list.chapters.size(), 3);
+    EXPECT_EQ(list.chapters[0].title, QStringLiteral("Глава 1"));
+    EXPECT_EQ(list.chapters[1].id, QStringLiteral("c2"));
+    EXPECT_TRUE(list.chapters[1].content.contains(QStringLiteral("главы 2")));
+    ASSERT_EQ(list.contents.size(), 3);
+    EXPECT_EQ(list.contents[1], (EpubContentsEntry{ QStringLiteral("Глава 2"), 0, 1, QStringLiteral("start") }));
+    EXPECT_FALSE(list.contents[2].fragment);
 }
 
 TEST_F(EpubParsersTest, AChineseLinkFailsTheStrictReaderWithAPercentEncodingErrorAndTheTolerantOneReadsIt)
@@ -126,7 +130,7 @@ TEST_F(EpubParsersTest, AChineseLinkFailsTheStrictReaderWithAPercentEncodingErro
     EXPECT_EQ(list[1].id, QStringLiteral("c2"));
 }
 
-TEST_F(EpubParsersTest, ALinkMissingFromTheManifestFailsTheStrictReader)
+TEST_F(EpubParsersTest, AContentsLinkToNoFileOfTheReadingOrderIsDroppedWithOneLogLine)
 {
     EpubBuilder b = EpubBuilder::sample();
     // The same book with a navigation entry to a file the manifest does not list.
@@ -138,13 +142,15 @@ TEST_F(EpubParsersTest, ALinkMissingFromTheManifestFailsTheStrictReader)
             e.second = navWithExtra;
     entries.append({ QStringLiteral("OEBPS/text/extra.xhtml"), EpubBuilder::xhtml("x", "<p>x</p>") });
     const QString brokenPath = writeBytes(WordbookZipWriter::build(entries), QStringLiteral("extra.epub"));
-    try {
-        EpubPackageReader::read(brokenPath);
-        ADD_FAILURE() << "a link outside the manifest was accepted";
-    } catch (const EpubError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("manifest"))) << e.what();
-    }
-    EXPECT_EQ(chapters(brokenPath).size(), 3) << "the tolerant reader follows the reading order";
+    LogCapture log;
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(brokenPath));
+    ASSERT_EQ(list.chapters.size(), 3);
+    EXPECT_EQ(list.chapters[2].title, QStringLiteral("Глава 3")) << "the strict reader kept its titles";
+    ASSERT_EQ(list.contents.size(), 3);
+    EXPECT_EQ(log.countContaining(QStringLiteral("目录中有 1 个链接不指向阅读顺序中的文件")), 1)
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NO_THROW(EpubPackageReader::read(brokenPath)) << "no tolerant reader";
 }
 
 TEST_F(EpubParsersTest, PrefixedStructuralElementsAreNotFoundByTheTolerantReader)
@@ -165,11 +171,15 @@ TEST_F(EpubParsersTest, AMissingFirstReadingOrderFileKeepsTheOthersWithTheirNumb
     EpubBuilder b = EpubBuilder::sample();
     b.chapters[0].body = QByteArray(); // listed, not in the archive
     const QString path = write(b);
-    const QList<EpubChapterModel> list = chapters(path);
+    QList<EpubFallbackService::LogLine> log;
+    const QList<EpubChapterModel> list = EpubFallbackService::chaptersBlocking(path, log);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].title, QStringLiteral("第 2 章"));
     EXPECT_EQ(list[0].index, 1);
     EXPECT_EQ(list[1].index, 2);
+    const QList<EpubChapterModel> strict = chapters(path);
+    ASSERT_EQ(strict.size(), 2) << "the strict reader passes over the missing file too";
+    EXPECT_EQ(strict[0].title, QStringLiteral("Глава 2"));
 }
 
 TEST_F(EpubParsersTest, ChapterTextHonoursItsDeclaredEncoding)
@@ -454,14 +464,17 @@ TEST_F(EpubBoundsTest, AFileNamedManyTimesIsReadOnceAndItsTextShared)
     const QString path = write(b);
     const BothReaders read = readBoth(path);
     for (const QList<EpubChapterModel> &list : { read.strict, read.tolerant }) {
-        ASSERT_EQ(list.size(), 20);
-        for (const EpubChapterModel &c : list)
-            EXPECT_EQ(c.content.constData(), list[0].content.constData()) << "one decoded text, shared";
+        ASSERT_EQ(list.size(), 1) << "one file, one chapter";
+        EXPECT_TRUE(list[0].content.contains(QStringLiteral("Один и тот же")));
     }
-    EXPECT_EQ(read.strict[3].id, QStringLiteral("p4"));
+    EXPECT_EQ(read.strict[0].title, QStringLiteral("Часть 1")) << "the first entry that links to it";
+    EpubService service;
+    const EpubChapterList list = runTask(service.readChapters(path));
+    ASSERT_EQ(list.contents.size(), 20) << "the drawer still lists every entry";
+    EXPECT_EQ(list.contents[3], (EpubContentsEntry{ QStringLiteral("Часть 4"), 0, 0, QStringLiteral("p4") }));
     const std::optional<EpubBookModel> book = parse(path);
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->totalChapters, 20);
+    EXPECT_EQ(book->totalChapters, 1);
 }
 
 TEST_F(EpubParsersTest, TheFirstNavigationItemInManifestOrderIsRead)
@@ -571,9 +584,9 @@ TEST_F(EpubBoundsTest, AContentsDocumentOfManyEntriesCostsItsBytesNotATreeOfThem
     const EpubChapterList list = runTask(service.readChapters(path));
     const long grown = peakResidentKb() - base;
     ASSERT_TRUE(book);
-    EXPECT_EQ(book->totalChapters, 5000);
-    EXPECT_EQ(list.chapters.size(), 5000);
-    EXPECT_EQ(list.leftOut, 295000);
+    EXPECT_EQ(book->totalChapters, 3) << "the chapters are the reading order's files";
+    EXPECT_EQ(list.chapters.size(), 3);
+    EXPECT_EQ(list.contents.size(), 5000) << "the contents stop at the bound";
     // The contents document inflates to 18 MB; a tree of it took over 300 MB.
     EXPECT_LT(grown, 100 * 1024) << grown << " KB";
 }
@@ -592,7 +605,7 @@ TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
     struct Case {
         const char *what;
         QByteArray document;
-        QStringList expected; ///< "label=href"
+        QStringList expected; ///< "label=href", nested entries "label=href@depth"
     };
     const Case navCases[] = {
         { "the toc nav wins over an earlier one",
@@ -603,16 +616,26 @@ TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
             nav("<nav><h2>x</h2><ol><li><a href=\"a.xhtml\">A</a></li></ol></nav><nav><ol><li><a "
                 "href=\"b.xhtml\">B</a></li></ol></nav>"),
             { QStringLiteral("A=a.xhtml") } },
-        { "top-level items only, their first link, heading spans left out",
+        { "items at every depth, their first link, heading spans left out, the first list only",
             nav("<nav epub:type=\"toc\"><ol><li><span>Часть</span><ol><li><a href=\"n.xhtml\">N</a></li></ol></li>"
                 "<li><a href=\"a.xhtml#x\">A <em>1</em></a><a href=\"z.xhtml\">Z</a></li></ol>"
                 "<ol><li><a href=\"later.xhtml\">L</a></li></ol></nav>"),
-            { QStringLiteral("A 1=a.xhtml#x") } },
+            { QStringLiteral("N=n.xhtml@1"), QStringLiteral("A 1=a.xhtml#x") } },
+        { "a DocBook book: chapters under parts, sections under chapters",
+            nav("<nav epub:type=\"toc\"><ol><li><a href=\"pr01.xhtml\">Preface</a></li>"
+                "<li><a href=\"pt01.xhtml\">I. Basics</a><ol><li><a href=\"ch01.xhtml\">1. Start</a><ol>"
+                "<li><a href=\"ch01.xhtml#s1\">1.1. Install</a></li></ol></li><li><a href=\"ch02.xhtml\">2. Use</a>"
+                "</li></ol></li><li><a href=\"pt02.xhtml\">II. More</a><ol><li><a href=\"ch03.xhtml\">3. End</a>"
+                "</li></ol></li></ol></nav>"),
+            { QStringLiteral("Preface=pr01.xhtml"), QStringLiteral("I. Basics=pt01.xhtml"),
+                QStringLiteral("1. Start=ch01.xhtml@1"), QStringLiteral("1.1. Install=ch01.xhtml#s1@2"),
+                QStringLiteral("2. Use=ch02.xhtml@1"), QStringLiteral("II. More=pt02.xhtml"),
+                QStringLiteral("3. End=ch03.xhtml@1") } },
     };
     for (const Case &c : navCases) {
         QStringList got;
         for (const EpubTocEntry &e : EpubTocReader::readNav(c.document, QStringLiteral("nav"), 100).entries)
-            got << e.label + QLatin1Char('=') + e.href;
+            got << e.label + QLatin1Char('=') + e.href + (e.depth > 0 ? QStringLiteral("@%1").arg(e.depth) : QString());
         EXPECT_EQ(got, c.expected) << c.what;
     }
     const QByteArray ncx = "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><navMap>"
@@ -625,8 +648,13 @@ TEST(EpubTocReaderTest, NavAndNcxEntriesAsTheStrictReaderTakesThem)
     ASSERT_EQ(toc.entries.size(), 1);
     EXPECT_EQ(toc.entries[0].label, QStringLiteral("Один"));
     EXPECT_EQ(toc.entries[0].href, QStringLiteral("1.xhtml"));
-    EXPECT_EQ(toc.leftOut, 1) << "the second linking point is past the bound; the third links nowhere";
-    EXPECT_EQ(EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 9).entries.value(1).href, QStringLiteral("2.xhtml"));
+    EXPECT_EQ(toc.leftOut, 2) << "the nested and the second point are past the bound; the last links nowhere";
+    const EpubToc all = EpubTocReader::readNcx(ncx, QStringLiteral("ncx"), 9);
+    ASSERT_EQ(all.entries.size(), 3);
+    EXPECT_EQ(all.entries[1].label, QStringLiteral("вложенный")) << "a point before those nested in it";
+    EXPECT_EQ(all.entries[1].depth, 1);
+    EXPECT_EQ(all.entries[2].href, QStringLiteral("2.xhtml")) << "the last content of the point";
+    EXPECT_EQ(all.entries[2].depth, 0);
 
     const struct {
         const char *what;

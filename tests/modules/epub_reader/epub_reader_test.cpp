@@ -583,16 +583,18 @@ TEST_F(EpubReaderTest, AFileTheContentsNameManyTimesIsReadOnce)
     const QString file = b.writeTo(QDir(home).filePath(QStringLiteral("documents/epub_books/one.epub")));
     EpubReaderViewController c;
     ASSERT_TRUE(runTask(c.loadChapters(file), 20000));
-    ASSERT_EQ(c.chapters.size(), 20);
+    ASSERT_EQ(c.chapters.size(), 1) << "one file, one chapter, read once";
+    ASSERT_EQ(c.contents.size(), 20) << "every entry still in the drawer";
     EpubBookModel book;
     book.filePath = file;
     c.book.set(book);
     runTask(c.initializePagination(QSizeF(700, 900), true), 20000);
     ASSERT_TRUE(testsupport::pumpUntil(
         clock->clock, [&] { return !c.backgroundPassRunning(); }, 30000, 20));
-    EXPECT_EQ(chaptersOf(c.pages()).size(), 20);
+    EXPECT_EQ(chaptersOf(c.pages()), QSet<int>({ 0 }));
     EXPECT_EQ(c.chapterTexts()->entryReads(), 1);
-    EXPECT_EQ(c.plainTextOf(19), c.plainTextOf(0)) << "every entry carries the whole file";
+    const QString text = c.plainTextOf(0);
+    EXPECT_EQ(text.count(QStringLiteral("Абзац 17.")), 1) << "the file's text once";
 }
 
 TEST_F(EpubReaderTest, JumpsAndTurnsIntoChaptersNotCutYetShowTheirText)

@@ -30,3 +30,14 @@ struct EpubChapterModel {
             jsonread::optText(o, "id") };
     }
 };
+
+/// One entry of the book's table of contents as the drawer lists it: at any depth, linked to the
+/// chapter (the reading-order file) it opens, and to a place in it when its link has a fragment.
+struct EpubContentsEntry {
+    QString label;
+    int depth = 0; ///< 0 for a top-level entry
+    int chapterIndex = 0;
+    std::optional<QString> fragment;
+
+    bool operator==(const EpubContentsEntry &) const = default;
+};

@@ -71,6 +71,11 @@ std::unique_ptr<EpubArchive> EpubArchive::open(const QString &path, const EpubLi
     return archive;
 }
 
+qint64 EpubArchive::declaredSize(const QString &name) const
+{
+    return m_impl->declaredSize.value(name, -1);
+}
+
 QByteArray EpubArchive::read(const QString &name)
 {
     Impl &d = *m_impl;

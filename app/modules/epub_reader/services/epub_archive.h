@@ -36,6 +36,8 @@ public:
     /// Entry names in archive order.
     const QStringList &entryNames() const { return m_names; }
     bool contains(const QString &name) const { return m_names.contains(name); }
+    /// The entry's size as its directory declares it (-1 when there is no such entry).
+    qint64 declaredSize(const QString &name) const;
     /// Whether any entry is stored with ZIP encryption.
     bool hasEncryptedEntries() const { return m_encrypted; }
     /// The entry's bytes; throws EpubError when it is missing, broken or over a limit. Each entry

@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/clock.h"
 #include "modules/epub_reader/services/epub_archive.h"
+#include "modules/epub_reader/services/epub_chapter_texts.h"
 #include "modules/epub_reader/services/epub_service.h"
 #include "modules/epub_reader/services/epub_text_decoding.h"
 #include "modules/epub_reader/services/epub_xml.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QtConcurrent>
 
 namespace {
@@ -261,7 +263,7 @@ std::optional<EpubBookModel> EpubFallbackService::parseBlocking(const QString &f
 }
 
 QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
-    const QString &filePath, QList<LogLine> &log, qsizetype *leftOut)
+    const QString &filePath, QList<LogLine> &log, qsizetype *leftOut, std::shared_ptr<EpubChapterTexts> *lazyTexts)
 {
     if (!QFileInfo(filePath).isFile())
         return {};
@@ -292,8 +294,9 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
             *leftOut = unread;
         if (unread > 0)
             note(log, QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(kept).arg(unread));
-        // An entry the reading order names several times is read and decoded once.
-        QHash<QString, QString> textOfEntry;
+        // An entry the reading order names again is the chapter it already is.
+        QSet<QString> seen;
+        QStringList entries;
         for (qsizetype i = 0; i < kept; ++i) {
             const EpubXmlElement *ref = itemrefs[i];
             if (!ref->hasAttribute(QStringLiteral("idref")))
@@ -303,13 +306,15 @@ QList<EpubChapterModel> EpubFallbackService::chaptersBlocking(
             if (link == manifestTable.constEnd())
                 continue;
             const QString entry = _findFileInArchive(*archive, resolve(*opfPath, *link));
-            if (entry.isNull())
+            if (entry.isNull() || seen.contains(entry))
                 continue;
-            auto text = textOfEntry.find(entry);
-            if (text == textOfEntry.end())
-                text = textOfEntry.insert(entry, EpubTextDecoding::decodeChapter(archive->read(entry)));
-            chapters.append({ QStringLiteral("第 %1 章").arg(i + 1), *text, i, idref });
+            seen.insert(entry);
+            entries.append(entry);
+            chapters.append({ numberedTitle(i + 1),
+                lazyTexts ? QString() : EpubTextDecoding::decodeChapter(archive->read(entry)), i, idref });
         }
+        if (lazyTexts)
+            *lazyTexts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
         return chapters;
     } catch (const std::exception &e) {
         note(log, QStringLiteral("兼容模式获取章节失败: ") + QString::fromUtf8(e.what()), true);
@@ -353,6 +358,22 @@ QCoro::Task<QList<EpubChapterModel>> EpubFallbackService::getChapters(QString fi
 {
     EpubChapterList list = co_await readChapters(std::move(filePath));
     co_return list.chapters;
+}
+
+QCoro::Task<EpubOpenedChapters> EpubFallbackService::openChapters(QString filePath)
+{
+    struct Result {
+        EpubOpenedChapters opened;
+        QList<LogLine> log;
+    };
+    QFuture<Result> work = QtConcurrent::run([filePath] {
+        Result r;
+        r.opened.list.chapters = chaptersBlocking(filePath, r.log, &r.opened.list.leftOut, &r.opened.texts);
+        return r;
+    });
+    Result result = co_await work;
+    writeLog(result.log, tag);
+    co_return result.opened;
 }
 
 QCoro::Task<EpubChapterList> EpubFallbackService::readChapters(QString filePath)

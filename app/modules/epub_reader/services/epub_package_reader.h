@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modules/epub_reader/models/epub_chapter_model.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -12,9 +14,10 @@ class EpubArchive;
 
 /// A whole book as the strict reader finds it.
 struct EpubPackage {
+    /// One file of the reading order, named there once or more.
     struct Chapter {
-        QString label;
-        std::optional<QString> fragment;
+        QString label; ///< the first contents entry's that links to it, else its own title
+        std::optional<QString> id; ///< its manifest item's id
         QString html;
         QString entry; ///< the archive entry the chapter's text is in
     };
@@ -23,19 +26,27 @@ struct EpubPackage {
     std::optional<QString> description;
     QStringList publishers, subjects, languages, rights, sources, dates, contributors, identifiers;
     QImage cover;
-    QList<Chapter> chapters; ///< top-level entries of the table of contents
-    /// Contents entries past the chapter bound, left out.
+    QList<Chapter> chapters; ///< the reading order, each file once
+    /// Reading-order entries past the chapter bound, left out.
     qsizetype chaptersLeftOut = 0;
+    /// The table of contents at every depth, each entry linked to its chapter.
+    QList<EpubContentsEntry> contents;
+    /// What the reader passed over (a contents document that leads nowhere, links to no file
+    /// of the reading order), for the log.
+    QStringList warnings;
 };
 
-/// The strict reader: container → package document → EPUB 3 navigation document, or the EPUB 2
-/// NCX. Fails (EpubError) on anything it cannot read completely: a missing part, broken XML, a
-/// link with a character outside ASCII or a bad escape ("percent encoding" in the message), or a
-/// link to a file the manifest does not list.
+/// The strict reader: container → package document → its reading order (the chapters) and its
+/// table of contents (the EPUB 3 navigation document, or the EPUB 2 NCX when the navigation
+/// leads nowhere, and the other way round), which names the chapters. Fails (EpubError) on a
+/// missing part, broken XML of the container or the package, or a contents link with a
+/// character outside ASCII or a bad escape ("percent encoding" in the message). Contents links
+/// to no file of the reading order are dropped (one warning).
 class EpubPackageReader {
 public:
-    /// `withText` false: the chapters' files are checked to be there but not read (their `html`
-    /// stays empty), for a caller that needs the record only.
+    /// `withText` false: the chapters' files are not read (their `html` stays empty) except the
+    /// few small ones no contents entry names, whose own titles name them (none of them for a
+    /// caller that keeps no archive: it needs the record only).
     /// `keepArchive`: receives the opened archive, for reading the chapters' texts later (the
     /// cover is then left unread: the reader does not show it).
     static EpubPackage read(

@@ -1,7 +1,7 @@
 #include "modules/epub_reader/services/epub_paginator.h"
 
 #include "design/app_font.h"
-#include "modules/epub_reader/services/epub_html_body.h"
+#include "modules/epub_reader/services/epub_html_text.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -33,44 +33,7 @@ QFont EpubPaginator::footerFont(double textScale)
 
 QString EpubPaginator::_extractPlainText(const QString &html)
 {
-    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pEnd(QStringLiteral("</p>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression divEnd(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption);
-    // The end of any other block ends its line too, so a heading or a list item never runs into
-    // the text after it.
-    static const QRegularExpression blockEnd(
-        QStringLiteral("</(?:h[1-6]|li|dt|dd|tr|blockquote|pre|section|article|header|footer|aside|nav|figure|"
-                       "figcaption|table|caption|ul|ol|dl)\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\f]+"));
-    QString text = epubVisibleMarkup(html);
-    text.replace(br, QStringLiteral("\n"));
-    text.replace(pEnd, QStringLiteral("\n\n"));
-    text.replace(divEnd, QStringLiteral("\n"));
-    text.replace(blockEnd, QStringLiteral("\n"));
-    text.replace(tag, QString());
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-    text.replace(blanks, QStringLiteral(" "));
-    QStringList paragraphs;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        // Unicode white space, the ideographic space and the byte-order mark included.
-        qsizetype from = 0;
-        qsizetype to = line.size();
-        const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0x3000) || c == QChar(0xFEFF); };
-        while (from < to && blank(line.at(from)))
-            ++from;
-        while (to > from && blank(line.at(to - 1)))
-            --to;
-        if (to > from)
-            paragraphs.append(QStringLiteral("\u3000\u3000") + line.mid(from, to - from).toString());
-    }
-    return paragraphs.join(QStringLiteral("\n\n"));
+    return EpubHtmlText::plainText(html);
 }
 
 EpubPaginator::Geometry EpubPaginator::geometry(QSizeF pageArea) const

@@ -233,6 +233,7 @@ QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
     struct Result {
         EpubOpenedChapters opened;
         std::optional<QString> error;
+        QStringList warnings;
     };
     QFuture<Result> work = QtConcurrent::run([filePath, lazy] {
         Result r;
@@ -242,10 +243,12 @@ QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
             QStringList entries;
             for (qsizetype i = 0; i < package.chapters.size(); ++i) {
                 const EpubPackage::Chapter &c = package.chapters[i];
-                r.opened.list.chapters.append({ c.label, c.html, i, c.fragment });
+                r.opened.list.chapters.append({ c.label, c.html, i, c.id });
                 entries.append(c.entry);
             }
             r.opened.list.leftOut = package.chaptersLeftOut;
+            r.opened.list.contents = package.contents;
+            r.warnings = package.warnings;
             if (lazy)
                 r.opened.texts = std::make_shared<EpubChapterTexts>(std::move(archive), std::move(entries));
         } catch (const std::exception &e) {
@@ -257,16 +260,21 @@ QCoro::Task<EpubOpenedChapters> chaptersOf(QString filePath, bool lazy)
     if (result.error) {
         reportStrictFailure(*result.error, QStringLiteral("检测到 URI 编码问题，使用兼容模式获取章节: "),
             QStringLiteral("尝试使用兼容模式获取章节..."));
+        if (lazy) {
+            EpubOpenedChapters opened = co_await EpubFallbackService::openChapters(filePath);
+            co_return opened;
+        }
         EpubOpenedChapters opened;
         opened.list = co_await EpubFallbackService::readChapters(filePath);
         co_return opened;
     }
+    // One line under a key of its own: the lines around it would throttle it.
+    if (!result.warnings.isEmpty())
+        LogUtils::printLog(tag, result.warnings.join(QStringLiteral("；")), QStringLiteral("contents"), LogLevel::warn);
     const EpubChapterList &list = result.opened.list;
     if (list.leftOut > 0)
         LogUtils::printLog(tag,
-            QStringLiteral("目录条目过多，只读取前 %1 章（另有 %2 条未读取）")
-                .arg(list.chapters.size())
-                .arg(list.leftOut),
+            QStringLiteral("章节过多，只读取前 %1 章（另有 %2 章未读取）").arg(list.chapters.size()).arg(list.leftOut),
             {}, LogLevel::warn);
     LogUtils::printLog(tag, QStringLiteral("获取到 %1 个章节").arg(list.chapters.size()));
     co_return result.opened;

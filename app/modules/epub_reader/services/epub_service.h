@@ -15,13 +15,6 @@
 class EpubArchive;
 class EpubChapterTexts;
 
-/// The chapters of a book opened for reading: their titles at once, their texts on demand from
-/// `texts` (none when the tolerant reader read them into the chapters' `content`).
-struct EpubOpenedChapters {
-    EpubChapterList list;
-    std::shared_ptr<EpubChapterTexts> texts;
-};
-
 /// Turns an EPUB file into the shelf's record and the reader's chapters with the strict reader,
 /// handing every book it refuses to EpubFallbackService. Parses on a worker thread; keeps no
 /// state; never raises.
@@ -37,7 +30,7 @@ public:
     QCoro::Task<EpubChapterList> readChapters(QString filePath);
     /// The chapters for the reader: the package and the contents only, each chapter's `content`
     /// left null and its text read through `texts` when it is needed. A book the strict reader
-    /// refuses is read whole by the tolerant one.
+    /// refuses goes to the tolerant one, which reads it the same way.
     QCoro::Task<EpubOpenedChapters> openChapters(QString filePath);
 
     /// Why the picked file at `path` cannot become a book, checked before anything is copied (its

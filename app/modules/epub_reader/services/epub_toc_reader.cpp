@@ -48,26 +48,30 @@ void appendText(QXmlStreamReader &reader, QString &out)
         out += QLatin1Char('&') + reader.name().toString() + QLatin1Char(';');
 }
 
-void keep(EpubToc &toc, const QString &label, const QString &href, int maxEntries)
+void keep(EpubToc &toc, const QString &label, const QString &href, int depth, int maxEntries)
 {
     if (href.isEmpty())
         return;
     if (toc.entries.size() < maxEntries)
-        toc.entries.append({ label, href });
+        toc.entries.append({ label, href, depth });
     else
         ++toc.leftOut;
 }
 
-/// The list of one nav element as the tokens pass.
+/// The list of one nav element as the tokens pass: its first list and the lists nested in it.
 struct NavList {
     bool started = false;
     bool active = false;
     int navDepth = -1;
     int listDepth = -1;
     bool listDone = false;
-    int itemDepth = -1;
-    bool haveLink = false;
-    QString linkLabel, linkHref;
+    QList<int> lists; ///< element depths of the open lists, the first one at the bottom
+    struct Item {
+        int depth;
+        bool haveLink;
+    };
+    QList<Item> items; ///< the open items
+    QString linkHref;
     int captureDepth = -1;
     QString captured;
     EpubToc toc;
@@ -87,11 +91,15 @@ struct NavList {
             const QStringView name = r.name();
             if (listDepth < 0 && name == QLatin1String("ol")) {
                 listDepth = depth;
-            } else if (!listDone && listDepth >= 0 && depth == listDepth + 1 && name == QLatin1String("li")) {
-                itemDepth = depth;
-                haveLink = false;
-            } else if (itemDepth >= 0 && depth == itemDepth + 1 && !haveLink && captureDepth < 0
-                && name == QLatin1String("a")) {
+                lists.append(depth);
+            } else if (listDone || lists.isEmpty()) {
+                break;
+            } else if (name == QLatin1String("ol") && !items.isEmpty() && depth > items.last().depth) {
+                lists.append(depth);
+            } else if (name == QLatin1String("li") && depth == lists.last() + 1) {
+                items.append({ depth, false });
+            } else if (name == QLatin1String("a") && !items.isEmpty() && depth == items.last().depth + 1
+                && !items.last().haveLink && captureDepth < 0) {
                 captureDepth = depth;
                 captured.clear();
                 linkHref = r.attributes().value(QStringLiteral("href")).toString();
@@ -101,14 +109,15 @@ struct NavList {
         case QXmlStreamReader::EndElement:
             if (depth == captureDepth) {
                 captureDepth = -1;
-                haveLink = true;
-                linkLabel = captured.simplified();
-            } else if (depth == itemDepth) {
-                itemDepth = -1;
-                if (haveLink)
-                    keep(toc, linkLabel, linkHref, maxEntries);
-            } else if (depth == listDepth) {
-                listDone = true;
+                items.last().haveLink = true;
+                // Kept at the link's end: an entry comes before the entries nested in it.
+                keep(toc, captured.simplified(), linkHref, int(lists.size()) - 1, maxEntries);
+            } else if (!items.isEmpty() && depth == items.last().depth) {
+                items.removeLast();
+            } else if (!lists.isEmpty() && depth == lists.last()) {
+                lists.removeLast();
+                if (depth == listDepth)
+                    listDone = true;
             } else if (depth == navDepth) {
                 active = false;
             }
@@ -161,53 +170,83 @@ EpubToc EpubTocReader::readNcx(const QByteArray &bytes, const QString &what, int
     EpubToc toc;
     int mapDepth = -1;
     bool mapDone = false;
-    int pointDepth = -1;
-    int labelDepth = -1;
-    bool seenLabel = false;
-    bool seenText = false;
-    int textDepth = -1;
-    QString label, src;
+    /// The open navPoints; each holds its place in the list from its start, so a point comes
+    /// before those nested in it.
+    struct Point {
+        int depth;
+        qsizetype slot; ///< its entry, or -1 past the bound
+        int labelDepth = -1;
+        bool seenLabel = false;
+        bool seenText = false;
+        int textDepth = -1;
+        QString label, src;
+    };
+    QList<Point> points;
     stream(bytes, what, [&](QXmlStreamReader &r, int depth) {
         if (r.tokenType() == QXmlStreamReader::StartElement) {
             const QStringView name = r.name();
             if (mapDepth < 0 && name == QLatin1String("navMap")) {
                 mapDepth = depth;
-            } else if (!mapDone && mapDepth >= 0 && depth == mapDepth + 1 && name == QLatin1String("navPoint")) {
-                pointDepth = depth;
-                seenLabel = seenText = false;
-                label.clear();
-                src.clear();
-            } else if (pointDepth >= 0 && depth == pointDepth + 1 && name == QLatin1String("content")) {
-                src = r.attributes().value(QStringLiteral("src")).toString();
+                return;
             }
-            // The first navLabel anywhere inside the point, and the first text inside that.
-            if (pointDepth >= 0 && depth > pointDepth && !seenLabel && name == QLatin1String("navLabel")) {
-                seenLabel = true;
-                labelDepth = depth;
-            } else if (labelDepth >= 0 && depth > labelDepth && !seenText && name == QLatin1String("text")) {
-                seenText = true;
-                textDepth = depth;
+            if (mapDepth < 0 || mapDone)
+                return;
+            const int parentDepth = points.isEmpty() ? mapDepth : points.last().depth;
+            if (name == QLatin1String("navPoint") && depth == parentDepth + 1) {
+                qsizetype slot = -1;
+                if (toc.entries.size() < maxEntries) {
+                    slot = toc.entries.size();
+                    toc.entries.append({ QString(), QString(), int(points.size()) });
+                }
+                points.append({ depth, slot });
+                return;
+            }
+            if (points.isEmpty())
+                return;
+            Point &p = points.last();
+            if (depth == p.depth + 1 && name == QLatin1String("content"))
+                p.src = r.attributes().value(QStringLiteral("src")).toString();
+            // The first navLabel inside the point (not in a point nested in it), and the first
+            // text inside that.
+            if (depth > p.depth && !p.seenLabel && name == QLatin1String("navLabel")) {
+                p.seenLabel = true;
+                p.labelDepth = depth;
+            } else if (p.labelDepth >= 0 && depth > p.labelDepth && !p.seenText && name == QLatin1String("text")) {
+                p.seenText = true;
+                p.textDepth = depth;
             }
             return;
         }
         if (r.tokenType() == QXmlStreamReader::EndElement) {
-            if (depth == textDepth) {
-                textDepth = -1;
-                label = label.simplified();
-            } else if (depth == labelDepth) {
-                labelDepth = -1;
-            } else if (depth == pointDepth) {
-                pointDepth = -1;
-                keep(toc, label, src, maxEntries);
-            } else if (depth == mapDepth) {
+            if (depth == mapDepth) {
                 mapDone = true;
+                return;
+            }
+            if (points.isEmpty())
+                return;
+            Point &p = points.last();
+            if (depth == p.textDepth) {
+                p.textDepth = -1;
+                p.label = p.label.simplified();
+            } else if (depth == p.labelDepth) {
+                p.labelDepth = -1;
+            } else if (depth == p.depth) {
+                if (p.slot >= 0) {
+                    toc.entries[p.slot].label = p.label;
+                    toc.entries[p.slot].href = p.src;
+                } else if (!p.src.isEmpty()) {
+                    ++toc.leftOut;
+                }
+                points.removeLast();
             }
             return;
         }
-        if (textDepth >= 0)
-            appendText(r, label);
+        if (!points.isEmpty() && points.last().textDepth >= 0)
+            appendText(r, points.last().label);
     });
     if (mapDepth < 0)
         throw EpubError("NCX without a navMap");
+    // Points that link nowhere hold no place.
+    toc.entries.removeIf([](const EpubTocEntry &e) { return e.href.isEmpty(); });
     return toc;
 }

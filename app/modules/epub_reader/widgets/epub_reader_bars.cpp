@@ -375,7 +375,11 @@ void EpubReaderDrawer::tapChapter(int index)
     if (!m_controller)
         return;
     QPointer<EpubReaderViewController> c = m_controller;
-    c->goToChapter(index);
+    // Rows are the contents entries when the book has contents, else the chapters.
+    if (c->contents.isEmpty())
+        c->goToChapter(index);
+    else
+        c->goToContentsEntry(index);
     if (m_close)
         m_close();
     if (c)

@@ -22,6 +22,13 @@ constexpr int rowInsetY = 16;
 constexpr int rowIconSize = 16;
 constexpr int rowIconGap = 8;
 constexpr qreal rowTitlePx = 16;
+constexpr int rowIndentPerDepth = 16;
+constexpr int maxIndentDepth = 4;
+
+int rowIndent(const QModelIndex &index)
+{
+    return qBound(0, index.data(EpubChapterListModel::DepthRole).toInt(), maxIndentDepth) * rowIndentPerDepth;
+}
 
 QColor rowAccent(bool dark)
 {
@@ -104,7 +111,8 @@ public:
         const QFont font = rowTitleFont(current);
         p->setFont(font);
         p->setPen(current ? accent : rowNormal(dark));
-        const qreal width = textWidth(option.rect.width());
+        const int indent = rowIndent(index);
+        const qreal width = textWidth(option.rect.width()) - indent;
         const qreal pitch = QFontMetricsF(font).lineSpacing();
         QStringList lines = rowTitleLines(index.data(Qt::DisplayRole).toString(), font, width);
         // A title longer than the rows were sized for ends on the row's last line.
@@ -120,13 +128,13 @@ public:
         qreal y = top;
         qreal widest = 0;
         for (const QString &line : lines) {
-            TextPaint::draw(
-                *p, QRectF(option.rect.left() + rowInsetX, y, width, pitch), Qt::AlignLeft | Qt::AlignVCenter, line);
+            TextPaint::draw(*p, QRectF(option.rect.left() + rowInsetX + indent, y, width, pitch),
+                Qt::AlignLeft | Qt::AlignVCenter, line);
             widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
             y += pitch;
         }
         if (current) {
-            const QRectF box(option.rect.left() + rowInsetX + std::min(widest, width) + rowIconGap,
+            const QRectF box(option.rect.left() + rowInsetX + indent + std::min(widest, width) + rowIconGap,
                 top + (pitch - rowIconSize) / 2, rowIconSize, rowIconSize);
             AppIcon::paint(*p, Icons::bookmark, box, accent);
         }
@@ -144,8 +152,9 @@ EpubChapterListModel::EpubChapterListModel(EpubReaderViewController *controller,
 {
     if (!m_controller)
         return;
-    m_count = int(m_controller->chapters.size());
-    m_current = m_controller->currentChapterIndex();
+    m_count = int(m_controller->contents.isEmpty() ? m_controller->chapters.size() : m_controller->contents.size());
+    m_current = rowOfCurrentChapter();
+    // The contents are set just before the chapters: one reset follows both.
     connect(m_controller->chapters.notifier(), &fw::ObservableNotifier::changed, this, [this] { syncChapters(); });
     connect(m_controller->currentChapterIndex.notifier(), &fw::ObservableNotifier::changed, this,
         [this] { syncCurrent(); });
@@ -158,10 +167,16 @@ int EpubChapterListModel::rowCount(const QModelIndex &parent) const
 
 QVariant EpubChapterListModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_controller || !index.isValid() || index.row() >= m_count || index.row() >= m_controller->chapters.size())
+    if (!m_controller || !index.isValid() || index.row() >= m_count)
+        return {};
+    const bool byContents = !m_controller->contents.isEmpty();
+    if (index.row() >= (byContents ? m_controller->contents.size() : m_controller->chapters.size()))
         return {};
     if (role == Qt::DisplayRole)
-        return m_controller->chapters()[index.row()].title.value_or(QString());
+        return byContents ? m_controller->contents()[index.row()].label
+                          : m_controller->chapters()[index.row()].title.value_or(QString());
+    if (role == DepthRole)
+        return byContents ? m_controller->contents()[index.row()].depth : 0;
     if (role == CurrentRole)
         return index.row() == m_current;
     return {};
@@ -170,16 +185,26 @@ QVariant EpubChapterListModel::data(const QModelIndex &index, int role) const
 void EpubChapterListModel::syncChapters()
 {
     beginResetModel();
-    m_count = m_controller ? int(m_controller->chapters.size()) : 0;
-    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    m_count = !m_controller                ? 0
+        : m_controller->contents.isEmpty() ? int(m_controller->chapters.size())
+                                           : int(m_controller->contents.size());
+    m_current = rowOfCurrentChapter();
     ++m_resets;
     endResetModel();
+}
+
+int EpubChapterListModel::rowOfCurrentChapter() const
+{
+    if (!m_controller)
+        return -1;
+    const int chapter = m_controller->currentChapterIndex();
+    return m_controller->contents.isEmpty() ? chapter : m_controller->contentsRowOfChapter(chapter);
 }
 
 void EpubChapterListModel::syncCurrent()
 {
     const int before = m_current;
-    m_current = m_controller ? m_controller->currentChapterIndex() : -1;
+    m_current = rowOfCurrentChapter();
     if (before == m_current)
         return;
     // Only the two rows that change look are painted again.
@@ -244,7 +269,8 @@ int EpubChapterListView::rowLines(qreal width)
     for (auto it = longest.begin(); it != cut && lines < 2; ++it) {
         ++m_measured;
         lines = std::max(
-            lines, EpubChapterRowDelegate::linesOf(m_model->index(it->second).data(Qt::DisplayRole).toString(), width));
+            lines, EpubChapterRowDelegate::linesOf(m_model->index(it->second).data(Qt::DisplayRole).toString(),
+                       width - rowIndent(m_model->index(it->second))));
     }
     m_linesWidth = width;
     m_linesResets = resets;

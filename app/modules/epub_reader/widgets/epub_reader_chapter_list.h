@@ -8,12 +8,13 @@
 
 class EpubReaderViewController;
 
-/// The reader's chapters as rows of a list model: titles, and which row is the current chapter.
+/// The reader's table of contents as rows of a list model (its chapters when the book has no
+/// contents that lead anywhere): titles, depths, and which row stands for the current chapter.
 /// A chapter change repaints two rows; a new chapter list resets the model.
 class EpubChapterListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { CurrentRole = Qt::UserRole + 1 };
+    enum Role { CurrentRole = Qt::UserRole + 1, DepthRole };
 
     explicit EpubChapterListModel(EpubReaderViewController *controller, QObject *parent = nullptr);
 
@@ -26,6 +27,7 @@ public:
 private:
     void syncChapters();
     void syncCurrent();
+    int rowOfCurrentChapter() const;
 
     QPointer<EpubReaderViewController> m_controller;
     int m_count = 0;
@@ -34,7 +36,8 @@ private:
 };
 
 /// The drawer's chapter list: a view over `EpubChapterListModel` that paints only the rows on
-/// screen, each inset 24 by 16, its title in at most two lines ending in an ellipsis; the current
+/// screen, each inset 24 by 16 (a nested entry 16 more per level), its title in at most two lines
+/// ending in an ellipsis; the current
 /// chapter's row on the accent colour at 10 %, its title in the accent, with a bookmark after it.
 class EpubChapterListView : public QListView {
     Q_OBJECT
