@@ -193,9 +193,11 @@ set(ZORVIK_FUZZ_epub_contents_SOURCES ${ZORVIK_FUZZ_DIR}/epub_contents_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_toc_reader.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_decoding.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_body.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_html_text.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_paginator.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/epub_reader/services/epub_text_engine.cpp)
 set(ZORVIK_FUZZ_epub_contents_DECODERS ON)
+set(ZORVIK_FUZZ_epub_contents_FORMATS ON)
 set(ZORVIK_FUZZ_epub_contents_LIBS Qt6::Gui)
 
 set(ZORVIK_FUZZ_epub_shelf_SOURCES ${ZORVIK_FUZZ_DIR}/epub_shelf_fuzz.cpp
