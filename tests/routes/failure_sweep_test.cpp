@@ -3,7 +3,9 @@
 #include "base/http_utils.h"
 #include "framework/container.h"
 #include "global/services/stress/stress_service.h"
+#include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/morphology/declension/declension_query_controller.h"
+#include "modules/morphology/morphology_analysis_controller.h"
 #include "modules/text_check/services/text_check_api_service.h"
 #include "modules/text_check/text_check_controller.h"
 #include "modules/translate/services/translate_api_service.h"
@@ -39,9 +41,10 @@ const QStringList kLayerWords{ QStringLiteral("Exception"), QStringLiteral("Sock
 /// besides its toasts.
 struct PageCall {
     const char *name;
-    QByteArray method;
-    QString path;
     std::function<QCoro::Task<QStringList>()> call;
+    /// False where the page keeps some failures silent (my wordbooks keep their list when the
+    /// server answers with another code).
+    bool saysEachFailure = true;
 };
 
 QCoro::Task<QStringList> sweepTextCheck()
@@ -67,6 +70,21 @@ QCoro::Task<QStringList> sweepTranslate()
 QCoro::Task<QStringList> sweepDeclension()
 {
     DeclensionQueryController controller;
+    controller.updateQuery(QStringLiteral(u"стол"));
+    co_await controller.analyze();
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepMyWordbooks()
+{
+    CustomWordbookController controller;
+    co_await controller.loadMyCustomWordbooks();
+    co_return QStringList{};
+}
+
+QCoro::Task<QStringList> sweepMorphologyAnalysis()
+{
+    MorphologyAnalysisController controller;
     controller.updateQuery(QStringLiteral(u"стол"));
     co_await controller.analyze();
     co_return QStringList{};
@@ -113,26 +131,30 @@ protected:
         setVariable("ZORVIK_STRESS_BASE_URL", base);
     }
 
-    /// The server answers `call` the way `failure` says.
-    void failWith(const PageCall &call, ServerFailure failure)
+    /// Every server answers every request the way `failure` says.
+    void failWith(ServerFailure failure)
     {
+        const auto answerAll = [this](const Response &answer) {
+            for (const QByteArray &method : { QByteArray("GET"), QByteArray("POST") })
+                server->on(method, QStringLiteral("/*"), answer);
+        };
         switch (failure) {
         case ServerFailure::offline:
             pointApiAtNothing();
             pointOtherServersAt(testenv::unreachableBaseUrl);
             return;
         case ServerFailure::serverError:
-            server->on(call.method, call.path, Response::json(500, "{}"));
+            answerAll(Response::json(500, "{}"));
             return;
         case ServerFailure::silence:
-            server->on(call.method, call.path, Response::neverAnswer());
+            answerAll(Response::neverAnswer());
             return;
         case ServerFailure::truncated:
-            server->on(call.method, call.path, Response::json(R"({"success":true,"code":2000,"data":{"tra)"));
+            answerAll(Response::json(R"({"success":true,"code":2000,"data":{"tra)"));
             return;
         case ServerFailure::wrongKinds:
-            server->on(call.method, call.path,
-                Response::json(R"({"success":"yes","code":"x","message":7,"data":[1,2],"cases":3,"stressedWord":[]})"));
+            answerAll(Response::json(
+                R"({"success":"yes","code":"x","message":7,"data":[1,2],"cases":3,"stressedWord":[],"input":[1],"primary_pos":5})"));
             return;
         }
     }
@@ -154,12 +176,9 @@ protected:
 // one message in the app's Chinese: no transport, decoder or exception words, no address.
 TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
 {
-    const QList<PageCall> calls{
-        { "text check", QByteArray("POST"), QStringLiteral("/api/text-check/check"), &sweepTextCheck },
-        { "translate", QByteArray("POST"), QStringLiteral("/api/ai/translate"), &sweepTranslate },
-        { "declension", QByteArray("POST"), QStringLiteral("/api/analyze"), &sweepDeclension },
-        { "stress", QByteArray("POST"), QStringLiteral("/api/stress"), &sweepStress },
-    };
+    const QList<PageCall> calls{ { "text check", &sweepTextCheck }, { "translate", &sweepTranslate },
+        { "declension", &sweepDeclension }, { "morphology analysis", &sweepMorphologyAnalysis },
+        { "stress", &sweepStress }, { "my wordbooks", &sweepMyWordbooks, false } };
     const std::pair<ServerFailure, const char *> failures[] = { { ServerFailure::serverError, "500" },
         { ServerFailure::silence, "time-out" }, { ServerFailure::truncated, "a cut-off answer" },
         { ServerFailure::wrongKinds, "fields of the wrong kind" }, { ServerFailure::offline, "offline" } };
@@ -167,14 +186,17 @@ TEST_F(FailureSweepTest, EachFailureShowsOneMessageInTheAppsChinese)
     for (const PageCall &call : calls) {
         for (const auto &[failure, how] : failures) {
             SCOPED_TRACE(testing::Message() << call.name << ", " << how);
-            failWith(call, failure);
+            failWith(failure);
             const QStringList shown = shownFor(call, failure);
-            ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-            const QString &message = shown.first();
-            EXPECT_TRUE(message.contains(chinese)) << message.toStdString();
-            for (const QString &word : kLayerWords)
-                EXPECT_FALSE(message.contains(word)) << message.toStdString();
-            EXPECT_FALSE(message.contains(home)) << message.toStdString();
+            ASSERT_LE(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+            if (call.saysEachFailure)
+                EXPECT_EQ(shown.size(), 1);
+            for (const QString &message : shown) {
+                EXPECT_TRUE(message.contains(chinese)) << message.toStdString();
+                for (const QString &word : kLayerWords)
+                    EXPECT_FALSE(message.contains(word)) << message.toStdString();
+                EXPECT_FALSE(message.contains(home)) << message.toStdString();
+            }
             // The next case starts past the toasts' duplicate window, on a reachable server.
             clock->clock.advance(6000);
             ToastUtils::forgetLastToast();

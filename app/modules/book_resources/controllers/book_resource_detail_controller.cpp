@@ -8,7 +8,6 @@
 #include "framework/clock.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QCryptographicHash>
