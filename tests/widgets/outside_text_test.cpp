@@ -116,8 +116,7 @@ const std::vector<BuiltLikeAPlace> &placesThatShowOutsideText()
 // shows as typed in every label of the process and the local picture is never drawn.
 TEST(OutsideTextTest, EveryLabelShowsOutsideTextAsTyped)
 {
-    // What the app does at start (AppStartup::installHooks): later calls change nothing.
-    OutsideText::install();
+    // No install here: the test process is wired at start like the app (AppStartup::installHooks).
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const testsupport::OutsideMarkup markup(folder.path());
@@ -151,7 +150,6 @@ TEST(OutsideTextTest, EveryLabelShowsOutsideTextAsTyped)
 // came through the helper is not escaped twice.
 TEST(OutsideTextTest, EveryToolTipReadsAsTyped)
 {
-    OutsideText::install();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const testsupport::OutsideMarkup markup(folder.path());
@@ -174,7 +172,6 @@ TEST(OutsideTextTest, EveryToolTipReadsAsTyped)
 // Markup the app writes itself, and says so, keeps rendering: the bold tag is not shown as text.
 TEST(OutsideTextTest, TheAppsOwnMarkupStillRenders)
 {
-    OutsideText::install();
     QWidget page;
     auto *layout = new QVBoxLayout(&page);
     auto *figure = new QLabel(QStringLiteral("<b>12</b> 词"));
