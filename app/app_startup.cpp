@@ -39,6 +39,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/slash_word_dialog.h"
 #include "widgets/learning/declension_widget.h"
+#include "widgets/outside_text.h"
 #include "widgets/toasts/toast_bar.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
@@ -98,6 +99,8 @@ void AppStartup::_installHttpClientHooks()
 
 void AppStartup::_installWidgetKit()
 {
+    // Before the first widget: a server's text in any label or tooltip shows as typed.
+    OutsideText::install();
     ToastUtils::setBarFactory([](const QString &title, const QString &message, ToastType type, int durationMs) {
         return new ToastBar(title, message, type, durationMs);
     });

@@ -3,6 +3,7 @@
 #include "framework/app_paths.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
+#include "utils/shown_failure.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -53,8 +54,11 @@ Encoded encodeOffThread(const QString &path)
 {
     try {
         return { ImagePicker::fitAndEncode(path), {} };
-    } catch (const std::exception &e) {
-        return { {}, QString::fromUtf8(e.what()) };
+    } catch (const ShownFailure &e) {
+        return { {}, e.shown() };
+    } catch (const std::exception &) {
+        // Whatever else broke, the learner reads the app's words.
+        return { {}, QStringLiteral("图片无法解码") };
     }
 }
 
@@ -95,7 +99,7 @@ QString ImagePicker::fitAndEncode(const QString &path, QSize bounds, int quality
         reader.setScaledSize(original.scaled(bounds, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error((QStringLiteral("无法读取图片: ") + readFailure(reader.error())).toStdString());
+        throw ShownFailure(QStringLiteral("无法读取图片: ") + readFailure(reader.error()));
     if (image.width() > bounds.width() || image.height() > bounds.height())
         image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString target
@@ -106,7 +110,7 @@ QString ImagePicker::fitAndEncode(const QString &path, QSize bounds, int quality
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB32).save(&file, "JPEG", quality)
         || !file.commit())
-        throw std::runtime_error("无法写入图片");
+        throw ShownFailure(QStringLiteral("无法写入图片"));
     return target;
 }
 
@@ -116,7 +120,7 @@ void ImagePicker::placePicked(const QString &picked, const QString &target)
     QFile::remove(picked);
     if (!placed) {
         QFile::remove(target);
-        throw std::runtime_error("无法保存图片");
+        throw ShownFailure(QStringLiteral("无法保存图片"));
     }
 }
 
@@ -130,7 +134,7 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickBackgroundImage()
     QFuture<Encoded> work = QtConcurrent::run(encodeOffThread, path);
     const Encoded encoded = co_await work;
     if (!encoded.error.isEmpty())
-        throw std::runtime_error(encoded.error.toStdString());
+        throw ShownFailure(encoded.error);
     co_return encoded.path;
 }
 

@@ -7,11 +7,18 @@ class QWidget;
 
 /// Text from a server or a user where Qt would read markup. Qt takes a tooltip or an AutoText
 /// label that looks like markup (Qt::mightBeRichText) for rich text, so `<img src=file:…>` in a
-/// book's title would draw a local file. Every tooltip goes through here, and the few labels
-/// that show markup the app writes itself say so here (scripts/check-markup refuses the rest).
+/// book's title would draw a local file. Once installed, every label of the process shows its
+/// text as plain text from its first polish on, and every widget's tooltip is escaped when set,
+/// unless the app wrote the markup itself and says so here (scripts/check-markup refuses the
+/// rest, and a tooltip shown by hand through QToolTip::showText takes toolTip()).
 namespace OutsideText {
 
-/// `text` as a tooltip shows it as typed: text that looks like markup comes escaped.
+/// Watches every widget of the application: labels turn plain when polished, tooltips are
+/// escaped when set. Later calls do nothing.
+void install();
+
+/// `text` as a tooltip shows it as typed: text that looks like markup comes escaped. Text that
+/// already came through here is handed on unchanged.
 QString toolTip(const QString &text);
 /// `widget`'s tooltip set to `text`, shown as typed.
 void setToolTip(QWidget *widget, const QString &text);

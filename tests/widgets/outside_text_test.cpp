@@ -2,6 +2,9 @@
 #include "support/run_task.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 #include "widgets/outside_text.h"
+#include "widgets/styled_label.h"
+#include "widgets/toasts/app_snackbar.h"
+#include "widgets/wrap_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,8 +12,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -35,7 +42,154 @@ ReadTip readAsQtDoes(const QString &tip)
     return out;
 }
 
+/// Pixels of the outside image file that `widget` paints.
+int picturePixels(QWidget *widget)
+{
+    const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int pixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            pixels += shot.pixel(x, y) == testsupport::OutsideMarkup::imageColour.rgb();
+    return pixels;
+}
+
+/// A page that shows `text` the way one of the app's places builds its label; `later` runs once
+/// the page is on screen (text that arrives after the first frame, rows added to a shown sheet).
+struct BuiltLikeAPlace {
+    const char *place;
+    std::function<void(QVBoxLayout *, const QString &)> build;
+    std::function<void(QVBoxLayout *, const QString &)> later;
+};
+
+const std::vector<BuiltLikeAPlace> &placesThatShowOutsideText()
+{
+    static const std::vector<BuiltLikeAPlace> places{
+        { "a bare label put into a layout (the stages' translation and explanation, the matching rows)",
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(new QLabel(text)); }, {} },
+        { "a label made with its parent (the matching rows, the e-mail of profile edit)",
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(new QLabel(text, page->parentWidget())); },
+            {} },
+        { "a word-wrapped label with its own palette (the word detail stage, feedback progress)",
+            [](QVBoxLayout *page, const QString &text) {
+                auto *label = new QLabel(text);
+                label->setWordWrap(true);
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, Qt::darkGray);
+                label->setPalette(palette);
+                page->addWidget(label);
+            },
+            {} },
+        { "a label whose text comes after the first frame (feedback status, the copy dialog's value)",
+            [](QVBoxLayout *page, const QString &) { page->addWidget(new QLabel(QStringLiteral("加载中"))); },
+            [](QVBoxLayout *page, const QString &text) {
+                for (QLabel *label : page->parentWidget()->findChildren<QLabel *>())
+                    label->setText(text);
+            } },
+        { "a label added to a sheet already on screen (the gender sheet's category headings)", {},
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(new QLabel(text)); } },
+        { "the kit's styled label",
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(styledLabel(text, 14, true, Qt::black)); },
+            {} },
+        { "the kit's vocabulary label",
+            [](QVBoxLayout *page, const QString &text) {
+                page->addWidget(vocabularyLabel(text, 14, Qt::black, QFont::DemiBold));
+            },
+            {} },
+        { "the kit's wrapping label",
+            [](QVBoxLayout *page, const QString &text) { page->addWidget(new WrapLabel(text)); }, {} },
+        { "the snackbar's title and message (the check-in and invitation refusals)",
+            [](QVBoxLayout *page, const QString &text) {
+                SnackbarOptions options;
+                options.title = text;
+                options.message = text;
+                options.colour = Qt::darkRed;
+                page->addWidget(new AppSnackbar(options));
+            },
+            {} },
+    };
+    return places;
+}
+
 } // namespace
+
+// However a place builds its label, and whenever the text arrives, a server's "<b>x</b><img …>"
+// shows as typed in every label of the process and the local picture is never drawn.
+TEST(OutsideTextTest, EveryLabelShowsOutsideTextAsTyped)
+{
+    // No install here: the test process is wired at start like the app (AppStartup::installHooks).
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    const QString text = markup.bold() + markup.image();
+    for (const BuiltLikeAPlace &place : placesThatShowOutsideText()) {
+        SCOPED_TRACE(place.place);
+        auto page = std::make_unique<QWidget>();
+        page->resize(360, 240);
+        auto *layout = new QVBoxLayout(page.get());
+        if (place.build)
+            place.build(layout, text);
+        page->show();
+        testsupport::spinEvents(0);
+        if (place.later) {
+            place.later(layout, text);
+            testsupport::spinEvents(0);
+        }
+        int shown = 0;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (!label->text().contains(markup.bold()))
+                continue;
+            ++shown;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->metaObject()->className();
+        }
+        EXPECT_GT(shown, 0) << "no label shows the text";
+        EXPECT_EQ(picturePixels(page.get()), 0) << "a label drew the local picture";
+    }
+}
+
+// A tooltip set straight on a widget, not through the helper, still reads as typed; one that
+// came through the helper is not escaped twice.
+TEST(OutsideTextTest, EveryToolTipReadsAsTyped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const testsupport::OutsideMarkup markup(folder.path());
+    const QString title = markup.bold() + markup.image();
+    QWidget straight;
+    straight.setToolTip(title);
+    const ReadTip read = readAsQtDoes(straight.toolTip());
+    EXPECT_EQ(read.text, title);
+    EXPECT_FALSE(read.hasImage);
+    QWidget helped;
+    OutsideText::setToolTip(&helped, title);
+    EXPECT_EQ(helped.toolTip(), OutsideText::toolTip(title));
+    EXPECT_EQ(readAsQtDoes(helped.toolTip()).text, title);
+    // Plain text is left as it was.
+    QWidget plain;
+    plain.setToolTip(QStringLiteral("复制"));
+    EXPECT_EQ(plain.toolTip(), QStringLiteral("复制"));
+}
+
+// Markup the app writes itself, and says so, keeps rendering: the bold tag is not shown as text.
+TEST(OutsideTextTest, TheAppsOwnMarkupStillRenders)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *figure = new QLabel(QStringLiteral("<b>12</b> 词"));
+    OutsideText::useAppMarkup(figure);
+    layout->addWidget(figure);
+    auto *link = new QLabel;
+    layout->addWidget(link);
+    page.show();
+    testsupport::spinEvents(0);
+    // Marked after it was polished: still the app's markup.
+    OutsideText::useAppMarkup(link);
+    link->setText(QStringLiteral("<a href=\"reset\">恢复默认设置</a>"));
+    EXPECT_EQ(figure->textFormat(), Qt::RichText);
+    EXPECT_EQ(link->textFormat(), Qt::RichText);
+    QTextDocument doc;
+    doc.setHtml(figure->text());
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("12 词"));
+}
 
 // A tooltip reads as typed: markup in outside text stays characters, plain text stays as it was.
 TEST(OutsideTextTest, ToolTipsReadAsTyped)

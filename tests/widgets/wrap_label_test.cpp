@@ -1,6 +1,7 @@
 // The word-wrapped label remembers its heights per width and its size hints: the answers are
 // QLabel's own, a question asked again is not laid out again, and every change that moves the text
 // gives a fresh answer.
+#include "widgets/outside_text.h"
 #include "widgets/wrap_label.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST(WrapLabel, EveryChangeThatMovesTheTextIsSeen)
         { "contents margins", [](QLabel &l) { l.setContentsMargins(30, 10, 30, 10); } },
         { "rich text",
             [](QLabel &l) {
-                l.setTextFormat(Qt::RichText);
+                // The app's own markup says so, or the label shows plain text from its polish on.
+                OutsideText::useAppMarkup(&l);
                 l.setText(QStringLiteral("<h1>%1</h1>").arg(kParagraph));
             } },
         { "style sheet",

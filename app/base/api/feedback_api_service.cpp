@@ -1,10 +1,10 @@
 #include "base/api/feedback_api_service.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <exception>
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<ResultResponseUserFeedback>> FeedbackApiService::creat
             feedbackApiServiceLog(kCreateTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
             // The transport's words stay in the log; the learner reads the app's.
             ToastUtils::showError(
-                QStringLiteral("提交反馈失败: ") + NetworkUtils::getNetworkErrorMessage(response.statusMessage));
+                QStringLiteral("提交反馈失败: ") + FailureText::forStatus(response.statusCode, response.statusMessage));
             co_return std::nullopt;
         }
         if (!response.data || !response.data->body) {
@@ -113,8 +113,8 @@ QCoro::Task<std::optional<ResultResponseListFeedbackResponseDto>> FeedbackApiSer
         const HttpResponse<FeedbackWireAnswer> response = co_await m_http.get(path, std::move(args));
         if (!response.isOk()) {
             feedbackApiServiceLog(kListTag, QStringLiteral("API请求失败: ") + response.statusMessage, LogLevel::warn);
-            ToastUtils::showError(
-                QStringLiteral("获取反馈列表失败: ") + NetworkUtils::getNetworkErrorMessage(response.statusMessage));
+            ToastUtils::showError(QStringLiteral("获取反馈列表失败: ")
+                + FailureText::forStatus(response.statusCode, response.statusMessage));
             co_return std::nullopt;
         }
         if (!response.data || !response.data->body) {

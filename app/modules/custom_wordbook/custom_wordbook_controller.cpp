@@ -1,5 +1,6 @@
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -83,6 +84,7 @@ QCoro::Task<> CustomWordbookController::loadMyCustomWordbooks()
     QPointer<CustomWordbookController> self(this);
     showLoading(QStringLiteral("加载词书中..."));
     QString failure;
+    QString reason;
     try {
         auto call = service.getMyCustomWordbooks();
         HttpResponse<ApiResponse<QList<CustomWordbook>>> response = co_await std::move(call);
@@ -103,12 +105,14 @@ QCoro::Task<> CustomWordbookController::loadMyCustomWordbooks()
         }
     } catch (...) {
         failure = fw::describeException(std::current_exception());
+        reason = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         customLog(QStringLiteral("加载词书失败: ") + failure);
-        ToastUtils::showError(QStringLiteral("加载词书失败: ") + failure);
+        // The decoder's own words stay in the log.
+        ToastUtils::showError(QStringLiteral("加载词书失败: ") + reason);
     }
     hideLoading();
 }

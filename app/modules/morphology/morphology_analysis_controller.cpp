@@ -215,10 +215,9 @@ QCoro::Task<bool> MorphologyAnalysisController::_performSmartAnalysis(QString wo
     std::optional<SmartAnalysisResult> result = co_await std::move(request);
     if (!self || !_isCurrent(run))
         co_return false;
-    if (!result) {
-        ToastUtils::showError(QStringLiteral(u"智能分析失败"));
+    // Without a result the service has shown its toast: one message per failure.
+    if (!result)
         co_return false;
-    }
     morphAnalysisLog(QStringLiteral(u"智能分析成功: ") + result->input + QStringLiteral(" -> ") + result->primaryPos);
     smartAnalysisResult.set(std::make_shared<const SmartAnalysisResult>(std::move(*result)));
     co_return true;

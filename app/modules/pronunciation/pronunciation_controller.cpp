@@ -1,5 +1,6 @@
 #include "modules/pronunciation/pronunciation_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -161,6 +162,8 @@ QCoro::Task<> PronunciationController::playPronunciation(QString text)
     QPointer<PronunciationController> self(this);
     bool unexpected = false;
     QString error;
+    // The learner reads the app's reason; the log keeps the error's own words.
+    QString shown;
     try {
         pronunciationLog(op, QStringLiteral("开始播放发音: ") + text);
         if (isPlayingAll()) {
@@ -210,10 +213,11 @@ QCoro::Task<> PronunciationController::playPronunciation(QString text)
     } catch (...) {
         unexpected = true;
         error = pronunciationError();
+        shown = FailureText::forError(std::current_exception());
     }
     if (unexpected && self) {
         pronunciationStack(op, QStringLiteral("播放发音失败: ") + error);
-        ToastUtils::showError(QStringLiteral("播放发音失败: ") + error);
+        ToastUtils::showError(QStringLiteral("播放发音失败: ") + shown);
         _clearPlaying();
     }
 }
@@ -226,6 +230,7 @@ QCoro::Task<> PronunciationController::_playWithTts(QString text)
     pronunciationLog(op, QStringLiteral("使用TTS播放: ") + text);
     bool spoken = false;
     QString error;
+    QString shown;
     bool raised = false;
     try {
         const double rate = speech->rate();
@@ -233,13 +238,14 @@ QCoro::Task<> PronunciationController::_playWithTts(QString text)
     } catch (...) {
         raised = true;
         error = pronunciationError();
+        shown = FailureText::forError(std::current_exception());
     }
     if (!self)
         co_return;
     if (raised) {
         pronunciationStack(op, QStringLiteral("TTS播放失败: ") + error);
         _clearPlaying();
-        ToastUtils::showError(QStringLiteral("TTS播放失败: ") + error);
+        ToastUtils::showError(QStringLiteral("TTS播放失败: ") + shown);
         co_return;
     }
     if (!spoken) {
@@ -291,6 +297,7 @@ QCoro::Task<> PronunciationController::playLetterPronunciation(QString letter)
     QPointer<PronunciationController> self(this);
     bool unexpected = false;
     QString error;
+    QString shown;
     try {
         pronunciationLog(op, QStringLiteral("开始播放字母发音: ") + letter);
         if (isPlayingAudio()) {
@@ -331,10 +338,11 @@ QCoro::Task<> PronunciationController::playLetterPronunciation(QString letter)
     } catch (...) {
         unexpected = true;
         error = pronunciationError();
+        shown = FailureText::forError(std::current_exception());
     }
     if (unexpected && self) {
         pronunciationStack(op, QStringLiteral("播放字母发音失败: ") + error);
-        ToastUtils::showError(QStringLiteral("播放字母发音失败: ") + error);
+        ToastUtils::showError(QStringLiteral("播放字母发音失败: ") + shown);
         _clearPlaying();
     }
 }
@@ -360,6 +368,7 @@ QCoro::Task<> PronunciationController::playAllCombinations()
     auto current = [self, run] { return self && self->m_playAllRun == run && self->isPlayingAll(); };
     bool unexpected = false;
     QString error;
+    QString shown;
     try {
         // A single sound that was playing is over: its late end must not touch the sequence.
         ++m_generation;
@@ -424,13 +433,14 @@ QCoro::Task<> PronunciationController::playAllCombinations()
     } catch (...) {
         unexpected = true;
         error = pronunciationError();
+        shown = FailureText::forError(std::current_exception());
     }
     // A sequence that was replaced or closed leaves the state to whoever owns it now.
     if (!self || self->m_playAllRun != run)
         co_return;
     if (unexpected) {
         pronunciationStack(op, QStringLiteral("播放所有组合失败: ") + error);
-        ToastUtils::showError(QStringLiteral("播放所有组合失败: ") + error);
+        ToastUtils::showError(QStringLiteral("播放所有组合失败: ") + shown);
     }
     isPlayingAll.set(false);
     isPlayingAudio.set(false);

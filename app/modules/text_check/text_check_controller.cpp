@@ -119,8 +119,10 @@ QCoro::Task<> TextCheckController::executeCheckText()
         const std::optional<TextCheckResponse> response = co_await std::move(call);
         if (_gone(self))
             co_return;
-        if (!response || !response->success || !response->data) {
-            const QString message = response ? response->message.value_or(QString()) : QString();
+        if (!response) {
+            // The service showed its own toast: one message per failure.
+        } else if (!response->success || !response->data) {
+            const QString message = response->message.value_or(QString());
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("文本检查失败") : message);
         } else {
             const TextCheckData data = *response->data;

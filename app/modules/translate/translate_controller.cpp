@@ -119,8 +119,10 @@ QCoro::Task<> TranslateController::executeTranslate()
         const std::optional<TranslationResponse> response = co_await std::move(call);
         if (_gone(self))
             co_return;
-        if (!response || !response->success || !response->data) {
-            const QString message = response ? response->message : QString();
+        if (!response) {
+            // The service showed its own toast: one message per failure.
+        } else if (!response->success || !response->data) {
+            const QString message = response->message;
             ToastUtils::showError(message.isEmpty() ? QStringLiteral("翻译失败") : message);
         } else {
             const TranslationData data = *response->data;

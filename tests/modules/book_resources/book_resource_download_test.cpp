@@ -202,9 +202,12 @@ TEST_F(BookResourceDownloadTest, FailuresToastAndLeaveNoStrayFiles)
         const QStringList shown = toasts();
         EXPECT_TRUE(anyStartsWith(shown, k.toastPrefix))
             << k.url.toStdString() << ": " << shown.join('|').toStdString();
-        for (const QString &toast : shown)
+        for (const QString &toast : shown) {
             for (const char *word : { "Exception", "Socket", "Reason:", "HTTP ", "Can not connect" })
                 EXPECT_FALSE(toast.contains(QLatin1String(word))) << toast.toStdString();
+            // The address stays in the log.
+            EXPECT_FALSE(toast.contains(k.url)) << toast.toStdString();
+        }
         EXPECT_FALSE(shown.contains(QStringLiteral("下载完成！"))) << k.url.toStdString();
         EXPECT_TRUE(filesInFolder().isEmpty())
             << k.url.toStdString() << ": " << filesInFolder().join('|').toStdString();

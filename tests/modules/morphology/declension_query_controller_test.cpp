@@ -93,7 +93,7 @@ TEST_F(DeclensionQueryControllerTest, OnlyOneRerororWordIsSent)
     EXPECT_FALSE(controller.result());
 }
 
-TEST_F(DeclensionQueryControllerTest, ABrokenAnswerEndsIdleWithoutAResult)
+TEST_F(DeclensionQueryControllerTest, ABrokenAnswerEndsIdleWithoutAResultAndOneMessage)
 {
     struct Case {
         const char *name;
@@ -111,9 +111,11 @@ TEST_F(DeclensionQueryControllerTest, ABrokenAnswerEndsIdleWithoutAResult)
     };
     for (const Case &c : cases) {
         morph->on("POST", kDqAnalyze, c.response);
-        const int before = toasts(QStringLiteral(u"查询失败，请稍后重试"));
         query(QStringLiteral(u"стол"));
-        EXPECT_EQ(toasts(QStringLiteral(u"查询失败，请稍后重试")), before + 1) << c.name;
+        // One message: the service's own, with its reason; the page adds no second one.
+        const QStringList shown = takeToastsFromWindow(false);
+        ASSERT_EQ(shown.size(), 1) << c.name << ": " << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral(u"变格查询异常: "))) << shown.first().toStdString();
         EXPECT_FALSE(controller.result()) << c.name;
         EXPECT_FALSE(controller.isLoadingValue()) << c.name;
         nextCase();

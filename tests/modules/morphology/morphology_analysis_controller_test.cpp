@@ -234,7 +234,7 @@ TEST_F(MorphologyAnalysisControllerTest, InputThatIsNotOneCyrillicWordSendsNothi
     EXPECT_EQ(morphRequests(kMaSmart), 1) << "a hyphenated word is one word";
 }
 
-TEST_F(MorphologyAnalysisControllerTest, ABrokenSmartAnswerEndsWithNoResultAndAToast)
+TEST_F(MorphologyAnalysisControllerTest, ABrokenSmartAnswerEndsWithNoResultAndOneToast)
 {
     struct Case {
         const char *name;
@@ -251,9 +251,11 @@ TEST_F(MorphologyAnalysisControllerTest, ABrokenSmartAnswerEndsWithNoResultAndAT
     };
     for (const Case &c : cases) {
         morph->on("GET", kMaSmart, c.response);
-        const int before = toasts(QStringLiteral(u"智能分析失败"));
         analyze(QStringLiteral(u"дом"));
-        EXPECT_EQ(toasts(QStringLiteral(u"智能分析失败")), before + 1) << c.name;
+        // The service's own toast is the one message; the page adds no second one.
+        const QStringList shown = takeToastsFromWindow(false);
+        EXPECT_EQ(shown.size(), 1) << c.name << ": " << shown.join('|').toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral(u"智能分析失败"))) << c.name;
         EXPECT_FALSE(controller.hasAnyResult()) << c.name;
         EXPECT_FALSE(controller.isAnalyzing()) << c.name;
         nextCase();

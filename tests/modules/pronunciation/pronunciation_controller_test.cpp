@@ -259,6 +259,17 @@ TEST_F(PronunciationControllerTest, TextsWithoutRecordingsAreSpokenAndSpeechEnds
     EXPECT_EQ(toastsSaying(QStringLiteral("TTS播放失败，请稍后重试")), 1);
 }
 
+// Speech that breaks shows the app's reason after the prefix; the engine's words stay in the log.
+TEST_F(PronunciationControllerTest, BrokenSpeechSaysSoInTheAppsWords)
+{
+    PronunciationController &c = controller();
+    speech->throwOnSpeak = true;
+    runTask(c.playPronunciation(QStringLiteral("дом")));
+    EXPECT_EQ(toastsSaying(QStringLiteral("TTS播放失败: 操作失败，请稍后重试")), 1);
+    EXPECT_EQ(toastsSaying(QStringLiteral("speech engine failed")), 0);
+    EXPECT_FALSE(c.isPlayingAudio());
+}
+
 TEST_F(PronunciationControllerTest, LettersPlayTheLetterRecordingsOrShowTheError)
 {
     PronunciationController &c = controller();

@@ -640,6 +640,18 @@ TEST_F(ReadingAloudTest, APageClosedWithinTheCompletionStepIsNeverMarkedComplete
     EXPECT_EQ(changes, 0) << "the completion step fires nothing into a closed page";
 }
 
+// Speech that breaks while reading the article: the app's reason after the prefix, stopped; the
+// engine's own words stay in the log.
+TEST_F(ReadingAloudTest, BrokenSpeechSaysSoInTheAppsWords)
+{
+    open();
+    speech->throwOnSpeak = true;
+    drive(c->readArticle(*c->article()));
+    EXPECT_EQ(toastsSaying(QStringLiteral("播放段落失败: 操作失败，请稍后重试")), 1);
+    EXPECT_EQ(toastsSaying(QStringLiteral("speech engine failed")), 0);
+    EXPECT_FALSE(c->isPlaying());
+}
+
 TEST_F(ReadingAloudTest, BadInputEndsCleanly)
 {
     // An article without paragraphs: nothing speaks, nothing stays "playing".

@@ -4,13 +4,21 @@
 
 #include "design/icons.h"
 #include "modules/statistics/views/statistics_cards.h"
+#include "modules/statistics/views/statistics_charts.h"
 #include "modules/statistics/views/statistics_tab_view.h"
 #include "support/frozen_animation_clock.h"
+#include "support/outside_text.h"
+#include "support/run_task.h"
 #include "widgets/glyph_icon.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -269,6 +277,46 @@ TEST_F(StatisticsCardsPageTest, TheCardsShowTheirFigures)
         EXPECT_EQ(card->panelStyle().radius, 24);
         EXPECT_EQ(card->panelStyle().borderWidth, 1.5);
     }
+}
+
+// The calendar shows a day's tooltip by hand: the server's date in it reads as typed and its
+// picture is never drawn.
+TEST(StatisticsCardParts, TheCalendarsToolTipShowsTheServersDateAsTyped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const OutsideMarkup markup(folder.path());
+    LearningDayRecordDto day;
+    day.date = markup.bold() + markup.image();
+    day.wordCount = 3;
+    day.hasLearned = true;
+    LearningCalendarGrid grid({ day });
+    grid.resize(320, 44);
+    grid.show();
+    spinEvents(0);
+    const QPoint inside(160, 18);
+    QHelpEvent help(QEvent::ToolTip, inside, grid.mapToGlobal(inside));
+    QApplication::sendEvent(&grid, &help);
+    QLabel *tip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = qobject_cast<QLabel *>(w);
+        return tip != nullptr;
+    }));
+    QTextDocument read;
+    if (Qt::mightBeRichText(tip->text()))
+        read.setHtml(tip->text());
+    else
+        read.setPlainText(tip->text());
+    EXPECT_TRUE(read.toPlainText().startsWith(day.date)) << tip->text().toStdString();
+    const QImage shot = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int picture = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            picture += shot.pixel(x, y) == OutsideMarkup::imageColour.rgb();
+    EXPECT_EQ(picture, 0) << "the tooltip drew the local picture";
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "modules/text_check/services/text_tool_client.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <optional>
@@ -13,6 +14,8 @@ namespace {
 using testsupport::Response;
 
 const QString kTcPath = QStringLiteral("/api/text-check/check");
+/// A decoder's failure as the learner reads it.
+const char *const kMalformedToast = "文本检查异常: 服务器返回的数据有误，请稍后重试";
 
 Json tcError(const QString &wrong, const QString &right, std::optional<QString> type = QStringLiteral("grammar"))
 {
@@ -104,23 +107,24 @@ TEST_F(TextCheckApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
             "响应数据为空" },
         { "400 with an envelope", Response::json(400, body(tcEnvelope(false, 4001, "文本过长"))), false, false,
             QStringLiteral("文本过长"), 4001, "", "API请求失败: Bad Request (code: 400)" },
-        { "400 with a bad body", Response::text(400, "nope"), false, false, QStringLiteral("Bad Request"), 400, "",
-            "API请求失败: Bad Request (code: 400)" },
-        { "400 without body", Response::json(400, QByteArray()), false, false, QStringLiteral("Bad Request"), 400, "",
-            "API请求失败: " },
+        // The learner reads the app's reason; the log keeps the status line and the transport's words.
+        { "400 with a bad body", Response::text(400, "nope"), false, false, QStringLiteral("请求失败，请稍后重试"), 400,
+            "", "API请求失败: Bad Request (code: 400)" },
+        { "400 without body", Response::json(400, QByteArray()), false, false, QStringLiteral("请求失败，请稍后重试"),
+            400, "", "API请求失败: " },
         { "500 with a body", Response::json(500, body(tcEnvelope(false, 1, "boom"))), false, false,
-            QStringLiteral("Internal Server Error"), 500, "", "API请求失败: Internal Server Error (code: 500)" },
-        { "no connection", Response::closeWithoutAnswer(), false, false,
-            QStringLiteral("Can not connect to server. Reason: "), 500, "", "API请求失败: Can not connect" },
-        { "a JSON list", Response::json("[]"), true, false, std::nullopt, 0, "文本检查异常: ", "检查文本异常: " },
-        { "code as text", Response::json(body(codeAsText)), true, false, std::nullopt, 0,
-            "文本检查异常: ", "检查文本异常: " },
+            QStringLiteral("服务器繁忙，请稍后重试"), 500, "", "API请求失败: Internal Server Error (code: 500)" },
+        { "no connection", Response::closeWithoutAnswer(), false, false, QStringLiteral("网络连接异常，请稍后重试"),
+            500, "", "API请求失败: Can not connect" },
+        { "a JSON list", Response::json("[]"), true, false, std::nullopt, 0, kMalformedToast, "检查文本异常: " },
+        { "code as text", Response::json(body(codeAsText)), true, false, std::nullopt, 0, kMalformedToast,
+            "检查文本异常: " },
         { "a number among the suggestions", Response::json(body(numberSuggestion)), true, false, std::nullopt, 0,
-            "文本检查异常: ", "检查文本异常: " },
-        { "an error as text", Response::json(body(errorAsText)), true, false, std::nullopt, 0,
-            "文本检查异常: ", "检查文本异常: " },
-        { "a score as text", Response::json(body(scoreAsText)), true, false, std::nullopt, 0,
-            "文本检查异常: ", "检查文本异常: " },
+            kMalformedToast, "检查文本异常: " },
+        { "an error as text", Response::json(body(errorAsText)), true, false, std::nullopt, 0, kMalformedToast,
+            "检查文本异常: " },
+        { "a score as text", Response::json(body(scoreAsText)), true, false, std::nullopt, 0, kMalformedToast,
+            "检查文本异常: " },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +150,8 @@ TEST_F(TextCheckApiServiceTest, EachAnswerEndsInItsResultToastAndLogLine)
         } else {
             ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
             EXPECT_TRUE(shown.first().startsWith(c.toast)) << shown.first().toStdString();
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            EXPECT_FALSE(shown.first().contains(latin)) << "the app's Chinese only: " << shown.first().toStdString();
         }
         EXPECT_EQ(log.countContaining(c.logLine), 1) << c.logLine.toStdString();
     }

@@ -146,11 +146,11 @@ TEST_F(TextCheckControllerTest, FailuresShowOneToastAndHideTheResult)
         { "success without data", Response::json(R"({"success":true,"code":2000,"message":"没有数据"})"),
             { QStringLiteral("没有数据") } },
         { "refused without a message", Response::json(R"({"success":false})"), { QStringLiteral("文本检查失败") } },
-        { "empty answer", Response::json(QByteArray()),
-            { QStringLiteral("文本检查失败: 响应数据为空"), QStringLiteral("文本检查失败") } },
+        // The service's own toast is the one message.
+        { "empty answer", Response::json(QByteArray()), { QStringLiteral("文本检查失败: 响应数据为空") } },
         { "400 envelope", Response::json(400, R"({"success":false,"code":4001,"message":"文本过长"})"),
             { QStringLiteral("文本过长") } },
-        { "500", Response::json(500, "{}"), { QStringLiteral("Internal Server Error") } },
+        { "500", Response::json(500, "{}"), { QStringLiteral("服务器繁忙，请稍后重试") } },
     };
     server->on("POST", kTccPath, Response::json(tccResult(95, 0, 0)));
     type(QStringLiteral("Привет"));

@@ -206,9 +206,9 @@ TEST_F(TranslateControllerTest, FailuresShowOneToastAndLeaveNoResult)
             { QStringLiteral("无结果") } },
         { "refused without a message", Response::json(R"({"success":false,"code":1})"),
             { QStringLiteral("翻译失败") } },
-        { "empty answer", Response::json(QByteArray()),
-            { QStringLiteral("翻译失败: 响应数据为空"), QStringLiteral("翻译失败") } },
-        { "server error", Response::json(500, "{}"), { QStringLiteral("Internal Server Error") } },
+        // The service's own toast is the one message.
+        { "empty answer", Response::json(QByteArray()), { QStringLiteral("翻译失败: 响应数据为空") } },
+        { "server error", Response::json(500, "{}"), { QStringLiteral("服务器繁忙，请稍后重试") } },
         // No answer at all: the app's network text, not "Can not connect to server. Reason: ...".
         { "no answer", Response::closeWithoutAnswer(), { QStringLiteral("网络连接异常，请稍后重试") } },
     };

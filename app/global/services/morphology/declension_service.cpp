@@ -1,5 +1,6 @@
 #include "global/services/morphology/declension_service.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "base/outside_json.h"
@@ -178,12 +179,14 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     DeclensionPostOutcome outcome = co_await std::move(waiting);
 
     QString failure;
+    QString shown;
     std::optional<AnalysisData> result;
     try {
         if (outcome.timedOut)
-            throw DeclensionError(QStringLiteral(u"TimeoutException: 变格查询超时（%1秒）").arg(requestLimitMs / 1000));
+            throw DeclensionError(QStringLiteral(u"TimeoutException: 变格查询超时（%1秒）").arg(requestLimitMs / 1000),
+                FailureText::reason(FailureText::Kind::timedOut));
         if (!outcome.answer)
-            throw DeclensionError(outcome.error);
+            throw DeclensionError(outcome.error, FailureText::forText(outcome.error));
         const qint64 elapsedMs = fw::Clock::instance().nowMs() - startMs;
         // A large answer is read, and its value freed, beside the UI.
         auto reading = HttpUtils::readBesideUi<AnalysisData>(
@@ -196,8 +199,11 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
         result = co_await std::move(reading);
     } catch (const DeclensionError &e) {
         failure = e.message();
+        shown = e.shown();
     } catch (const std::exception &e) {
+        // The decoder's own words stay in the log.
         failure = QString::fromUtf8(e.what());
+        shown = FailureText::forError(std::current_exception());
     }
     if (result)
         co_return *result;
@@ -205,8 +211,8 @@ QCoro::Task<AnalysisData> DeclensionService::analyze(QString word)
     LogUtils::printErrorStack(QStringLiteral(u"请求异常: ") + failure, QString(), logTag);
     if (std::optional<AnalysisData> local = _tryLocalPronounData(sanitized))
         co_return *local;
-    ToastUtils::showError(QStringLiteral(u"变格查询异常: ") + failure);
-    throw DeclensionError(failure);
+    ToastUtils::showError(QStringLiteral(u"变格查询异常: ") + shown);
+    throw DeclensionError(failure, shown, true);
 }
 
 AnalysisData DeclensionService::_readAnswer(HttpResponse<Json> &answer, const QString &word)
@@ -219,10 +225,12 @@ AnalysisData DeclensionService::_readAnswer(HttpResponse<Json> &answer, const QS
 AnalysisData DeclensionService::_readSuccess(HttpResponse<Json> &answer)
 {
     if (answer.body.isEmpty())
-        throw DeclensionError(QStringLiteral(u"变格查询失败（响应为空）"));
+        throw DeclensionError(
+            QStringLiteral(u"变格查询失败（响应为空）"), FailureText::reason(FailureText::Kind::malformedAnswer));
     const std::optional<Json> object = declensionObject(answer);
     if (!object)
-        throw DeclensionError(QStringLiteral(u"变格查询失败（响应不是JSON对象）"));
+        throw DeclensionError(QStringLiteral(u"变格查询失败（响应不是JSON对象）"),
+            FailureText::reason(FailureText::Kind::malformedAnswer));
     const QByteArray &body = answer.body;
     if (object->contains("data")) {
         const AnalyzeResponse response = AnalyzeResponse::fromJson(*object);
@@ -258,6 +266,7 @@ AnalysisData DeclensionService::_readFailure(HttpResponse<Json> &answer, const Q
         return *local;
     const QByteArray &body = answer.body;
     const QString statusText = QStringLiteral(u"变格查询失败（HTTP ") + status + QStringLiteral(u"）");
+    const QString statusReason = FailureText::forStatus(answer.statusCode, answer.statusMessage);
     const std::optional<Json> object = declensionObject(answer);
     if (object) {
         const auto error = object->find("error");
@@ -269,9 +278,9 @@ AnalysisData DeclensionService::_readFailure(HttpResponse<Json> &answer, const Q
             }
         } else {
             declensionLog(QStringLiteral(u"错误响应体: ") + _truncate(body));
-            throw DeclensionError(statusText);
+            throw DeclensionError(statusText, statusReason);
         }
     }
     declensionLog(QStringLiteral(u"无法解析错误响应体: ") + _truncate(body));
-    throw DeclensionError(statusText);
+    throw DeclensionError(statusText, statusReason);
 }

@@ -15,8 +15,21 @@ template <class T> struct HttpResponse;
 /// A failed declension query; `what()` is the message shown to the user (UTF-8).
 class DeclensionError : public std::runtime_error {
 public:
-    explicit DeclensionError(const QString &message) : std::runtime_error(message.toStdString()) { }
+    /// `message` is the app's or the server's own text for the learner.
+    explicit DeclensionError(const QString &message) : DeclensionError(message, message) { }
+    /// `logged` may hold the layers' words; the learner reads `shown`.
+    DeclensionError(const QString &logged, QString shown, bool toasted = false)
+        : std::runtime_error(logged.toStdString()), m_shown(std::move(shown)), m_toasted(toasted)
+    {
+    }
     QString message() const { return QString::fromUtf8(what()); }
+    const QString &shown() const { return m_shown; }
+    /// Whether the service showed its own toast for it already.
+    bool toasted() const { return m_toasted; }
+
+private:
+    QString m_shown;
+    bool m_toasted = false;
 };
 
 /// The six case forms of one word from the morphology server ("POST /api/analyze"), with the

@@ -1,5 +1,6 @@
 #include "global/services/stress/stress_service.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "base/outside_json.h"
 #include "config/server_config.h"
@@ -103,12 +104,13 @@ QCoro::Task<> dropOldestEntries(SpService *prefs)
         co_await prefs->remove(byAge[i].second);
 }
 
-/// The message for an answer that failed: the network text when no answer came at all.
-QString failedAnswerText(const QString &statusMessage, bool answered)
+/// The message for an answer that failed: the app's reason, after the prefix when one came.
+QString failedAnswerText(const QString &statusMessage, std::optional<int> status)
 {
-    if (!answered)
-        return NetworkUtils::getNetworkErrorMessage(statusMessage);
-    return QStringLiteral(u"API请求失败: ") + statusMessage;
+    const QString reason = FailureText::forStatus(status, statusMessage);
+    if (!status)
+        return reason;
+    return QStringLiteral(u"API请求失败: ") + reason;
 }
 
 QCoro::Task<> writeCache(QString word, StressResult result)
@@ -174,9 +176,9 @@ QCoro::Task<StressResult> StressService::getStress(QString word)
     try {
         auto lookup = _lookUp(word, trimmed);
         result = co_await std::move(lookup);
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // Nobody may be left waiting on a lookup that broke.
-        result = StressResult::makeError(word, NetworkUtils::getNetworkErrorMessage(e));
+        result = StressResult::makeError(word, FailureText::forError(std::current_exception()));
     }
     const QList<fw::Completion<StressResult>> waiting = stressFlights().take(word);
     for (fw::Completion<StressResult> answer : waiting)
@@ -205,7 +207,7 @@ QCoro::Task<StressResult> StressService::_lookUp(QString word, QString trimmed)
         // A large answer is read, and its value freed, beside the UI.
         auto reading = HttpUtils::readBesideUi<StressResult>(std::move(response), [word](HttpResponse<Json> answer) {
             if (answer.statusCode != 200)
-                return StressResult::makeError(word, failedAnswerText(answer.statusMessage, bool(answer.statusCode)));
+                return StressResult::makeError(word, failedAnswerText(answer.statusMessage, answer.statusCode));
             if (answer.body.isEmpty() || !answer.data || answer.data->is_null())
                 return StressResult::makeError(word, kEmptyBody);
             return StressResult::fromJson(*answer.data);
@@ -217,8 +219,8 @@ QCoro::Task<StressResult> StressService::_lookUp(QString word, QString trimmed)
     } catch (const JsonDecodeError &) {
         // The server answered, but not with a stress result: not a network failure.
         failure = kMalformed;
-    } catch (const std::exception &e) {
-        failure = NetworkUtils::getNetworkErrorMessage(e);
+    } catch (const std::exception &) {
+        failure = FailureText::forError(std::current_exception());
     }
     co_return StressResult::makeError(word, failure);
 }
@@ -305,8 +307,8 @@ QCoro::Task<> StressService::_sendGathered(HttpUtils *client, QStringList words)
                     answers.insert(word, StressResult::makeError(word, kEmptyBody));
             }
         }
-    } catch (const std::exception &e) {
-        const QString message = NetworkUtils::getNetworkErrorMessage(e);
+    } catch (const std::exception &) {
+        const QString message = FailureText::forError(std::current_exception());
         for (const QString &word : words)
             if (!answers.contains(word))
                 answers.insert(word, StressResult::makeError(word, message));
@@ -328,7 +330,7 @@ QCoro::Task<BatchStressResult> StressService::_postBatch(QStringList words)
             = co_await m_client->post<Json>(QStringLiteral("/api/stress/batch"), body, jsonArgs());
         auto reading = HttpUtils::readBesideUi<BatchStressResult>(std::move(response), [](HttpResponse<Json> answer) {
             if (answer.statusCode != 200)
-                return BatchStressResult::makeError(failedAnswerText(answer.statusMessage, bool(answer.statusCode)));
+                return BatchStressResult::makeError(failedAnswerText(answer.statusMessage, answer.statusCode));
             if (answer.body.isEmpty() || !answer.data || answer.data->is_null())
                 return BatchStressResult::makeError(kEmptyBody);
             return BatchStressResult::fromJson(*answer.data);
@@ -341,8 +343,8 @@ QCoro::Task<BatchStressResult> StressService::_postBatch(QStringList words)
         co_return result;
     } catch (const JsonDecodeError &) {
         failure = kMalformed;
-    } catch (const std::exception &e) {
-        failure = NetworkUtils::getNetworkErrorMessage(e);
+    } catch (const std::exception &) {
+        failure = FailureText::forError(std::current_exception());
     }
     co_return BatchStressResult::makeError(failure);
 }

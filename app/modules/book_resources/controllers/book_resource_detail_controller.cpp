@@ -1,5 +1,6 @@
 #include "modules/book_resources/controllers/book_resource_detail_controller.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "base/model/api_response.h"
 #include "config/routes.h"
@@ -10,7 +11,6 @@
 #include "modules/epub_reader/services/epub_import_service.h"
 #include "utils/app_file_open_service.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 #include <QCryptographicHash>
@@ -184,9 +184,7 @@ QString errorDescription(std::exception_ptr error)
 /// The learner's words for a failed transfer: a file that cannot be written is no network fault.
 QString shownReason(const QString &errorText)
 {
-    if (errorText.contains(QLatin1String("FileSystemException")))
-        return QStringLiteral("无法保存文件，请检查存储空间");
-    return NetworkUtils::getNetworkErrorMessage(errorText);
+    return FailureText::forText(errorText);
 }
 
 /// The same for a caught error.
@@ -199,7 +197,7 @@ QString shownReason(std::exception_ptr error)
     } catch (const IncompleteDownload &failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {
-        return shownReason(fw::describeException(std::current_exception()));
+        return FailureText::forError(std::current_exception());
     }
 }
 
@@ -341,14 +339,14 @@ QCoro::Task<> BookResourceDetailController::_download(
                 ("FileSystemException: Creation failed, path = '" + folder + QLatin1Char('\'')).toStdString());
         const std::optional<QString> path = targetPath(fileUrl);
         if (!path)
-            throw DownloadFailure(QStringLiteral("无法生成文件名: ") + fileUrl);
+            throw DownloadFailure(QStringLiteral("无法生成文件名: ") + fileUrl, QStringLiteral("无法生成文件名"));
         target = *path;
         LogUtils::printLog(tag, QStringLiteral("开始下载: ") + fileUrl + QStringLiteral(" -> ") + target);
 
         const QUrl url(fileUrl);
         const QString scheme = url.scheme().toLower();
         if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-            throw DownloadFailure(QStringLiteral("无效的文件地址: ") + fileUrl);
+            throw DownloadFailure(QStringLiteral("无效的文件地址: ") + fileUrl, QStringLiteral("无效的文件地址"));
         QString base = scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
         const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
         if (url.port() != -1 && url.port() != defaultPort)

@@ -9,6 +9,7 @@
 #include "design/text_paint.h"
 #include "design/theme_watch.h"
 #include "modules/home/views/home_tab_items.h"
+#include "widgets/outside_text.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -165,7 +166,8 @@ bool HomeSidebar::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const int index = itemAt(help->pos());
         if (index >= 0)
-            QToolTip::showText(help->globalPos(), homeTabItems().at(index).label, this, itemRect(index));
+            QToolTip::showText(
+                help->globalPos(), OutsideText::toolTip(homeTabItems().at(index).label), this, itemRect(index));
         else
             QToolTip::hideText();
         return true;

@@ -6,6 +6,7 @@
 #include "global/services/font_size_scale.h"
 #include "global/services/font_size_service.h"
 #include "widgets/glyph_icon.h"
+#include "widgets/outside_text.h"
 #include "widgets/settings/settings_glyph_tile.h"
 #include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
@@ -60,7 +61,8 @@ FontSizeSettingsWidget::FontSizeSettingsWidget(QWidget *parent) : QWidget(parent
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int percent) {
         if (m_slider->isSliderDown())
-            QToolTip::showText(m_slider->mapToGlobal(QPoint(0, -30)), QString::number(percent) + QLatin1Char('%'), m_slider);
+            QToolTip::showText(m_slider->mapToGlobal(QPoint(0, -30)),
+                OutsideText::toolTip(QString::number(percent) + QLatin1Char('%')), m_slider);
         if (FontSizeService *service = FontSizeService::to())
             fw::fireAndForget(service->setFontSizeValue(percent / 100.0), QStringLiteral("FontSizeSettingsWidget"));
     });

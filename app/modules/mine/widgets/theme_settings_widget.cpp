@@ -1,5 +1,6 @@
 #include "modules/mine/widgets/theme_settings_widget.h"
 
+#include "base/failure_text.h"
 #include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/box_shadow.h"
@@ -541,7 +542,7 @@ void ThemeSettingsWidget::_clearBackgroundImage()
 
 QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
 {
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         ImagePicker picker;
         const std::optional<QString> fitted = co_await picker.pickBackgroundImage();
@@ -550,7 +551,8 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         const QString dir = ThemeService::backgroundsDir();
         if (!QDir().mkpath(dir)) {
             QFile::remove(*fitted);
-            throw std::runtime_error(QStringLiteral("无法创建目录 %1").arg(dir).toStdString());
+            throw ShownFailure(
+                QStringLiteral("无法创建目录 %1").arg(dir), FailureText::reason(FailureText::Kind::fileSystem));
         }
         const QString target
             = QStringLiteral("%1/custom_background_%2.jpg").arg(dir).arg(fw::Clock::instance().nowMs());
@@ -558,17 +560,17 @@ QCoro::Task<> ThemeSettingsWidget::_pickBackgroundImage()
         ThemeService *theme = ThemeService::to();
         if (!theme || !theme->setCustomBackgroundImage(target)) {
             QFile::remove(target);
-            throw std::runtime_error("无法读取图片");
+            throw ShownFailure(QStringLiteral("无法读取图片"));
         }
         ToastUtils::showSuccess(QStringLiteral("背景图片设置成功"));
     } catch (...) {
-        failure = fw::describeException(std::current_exception());
+        failure = std::current_exception();
     }
     if (failure) {
-        LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"), QStringLiteral("选择图片失败: ") + *failure,
-            QStringLiteral("_pickBackgroundImage"), LogLevel::warn);
-        // Every reason thrown on this path is the app's own Chinese text (the picker keeps the
-        // image reader's English for the log).
-        ToastUtils::showError(QStringLiteral("选择图片失败: ") + *failure);
+        LogUtils::printLog(QStringLiteral("ThemeSettingsWidget"),
+            QStringLiteral("选择图片失败: ") + fw::describeException(failure), QStringLiteral("_pickBackgroundImage"),
+            LogLevel::warn);
+        // The folder's path and the image reader's words stay in the log.
+        ToastUtils::showError(QStringLiteral("选择图片失败: ") + FailureText::forError(failure));
     }
 }

@@ -37,9 +37,13 @@ QCoro::Task<> DeclensionQueryController::analyze()
 
     std::optional<AnalysisData> data;
     QString failure;
+    bool toasted = false;
     try {
         auto request = DeclensionService::_instance().analyze(word);
         data = co_await std::move(request);
+    } catch (const DeclensionError &e) {
+        failure = e.message();
+        toasted = e.toasted();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -52,7 +56,9 @@ QCoro::Task<> DeclensionQueryController::analyze()
         resultValue.set(std::move(data));
     } else {
         LogUtils::printErrorStack(QStringLiteral(u"变格查询异常: ") + failure, QString(), logTag);
-        ToastUtils::showError(QStringLiteral(u"查询失败，请稍后重试"));
+        // One message per failure: the service's own toast already gave the reason.
+        if (!toasted)
+            ToastUtils::showError(QStringLiteral(u"查询失败，请稍后重试"));
     }
     isLoading.set(false);
 }

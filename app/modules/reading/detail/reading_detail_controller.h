@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -232,7 +233,7 @@ private:
     void _completePlayback();
     void _markStopped(bool clearHighlight);
     /// Logs a failed operation under `where` and tells the learner: "<what>: <failure>".
-    static void _reportFailure(const QString &what, const QString &failure, const QString &where);
+    static void _reportFailure(const QString &what, std::exception_ptr failure, const QString &where);
     TtsAudioPlayer *_player() const;
     std::shared_ptr<SpeechPlayback> _speech();
     QCoro::Task<> _initFollowReadingSDK();

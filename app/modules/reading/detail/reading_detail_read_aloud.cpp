@@ -2,6 +2,7 @@
 // preloading and rate.
 #include "modules/reading/detail/reading_detail_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -164,22 +165,24 @@ QCoro::Task<> ReadingDetailController::_runChain(quint64 chain, bool isLooping)
     while (self && _chainAlive(chain)) {
         std::optional<NextStep> next;
         const bool precise = isPrecisionMode();
-        std::optional<QString> failure;
+        std::exception_ptr failure;
         try {
             auto step = precise ? _playNextParagraphPrecision(chain, looping) : _playNextParagraph(chain, looping);
             next = co_await std::move(step);
         } catch (...) {
-            failure = fw::describeException(std::current_exception());
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
         if (failure) {
+            const QString logged = fw::describeException(failure);
             LogUtils::printErrorStack(
-                (precise ? QStringLiteral("精准播放失败: ") : QStringLiteral("播放段落失败: ")) + *failure, *failure,
+                (precise ? QStringLiteral("精准播放失败: ") : QStringLiteral("播放段落失败: ")) + logged, logged,
                 precise ? QStringLiteral("ReadingDetailController._playNextParagraphPrecision")
                         : QStringLiteral("ReadingDetailController._playNextParagraph"));
-            ToastUtils::showError(
-                (precise ? QStringLiteral("播放失败: ") : QStringLiteral("播放段落失败: ")) + *failure);
+            // The engine's own words stay in the log.
+            ToastUtils::showError((precise ? QStringLiteral("播放失败: ") : QStringLiteral("播放段落失败: "))
+                + FailureText::forError(failure));
             if (chain == m_chain) {
                 auto stopping = stopAudio();
                 co_await std::move(stopping);

@@ -1,6 +1,7 @@
 // The reader's read-aloud operations, its steering and the intensive listening sheet.
 #include "modules/reading/detail/reading_detail_controller.h"
 
+#include "base/failure_text.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/clock.h"
@@ -34,7 +35,7 @@ QCoro::Task<> ReadingDetailController::readArticle(Article a)
         co_await std::move(stopping);
         co_return;
     }
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         if (isCompleted()) {
             currentParagraphIndex.set(-1);
@@ -61,11 +62,11 @@ QCoro::Task<> ReadingDetailController::readArticle(Article a)
         auto running = _runChain(chain, false);
         co_await std::move(running);
     } catch (...) {
-        failure = fw::describeException(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self || !failure)
         co_return;
-    _reportFailure(QStringLiteral("朗读失败"), *failure, QStringLiteral("readArticle"));
+    _reportFailure(QStringLiteral("朗读失败"), failure, QStringLiteral("readArticle"));
     auto stopping = stopAudio();
     co_await std::move(stopping);
 }
@@ -78,7 +79,7 @@ QCoro::Task<> ReadingDetailController::readParagraph(QString text)
         co_await std::move(stopping);
         co_return;
     }
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     bool started = false;
     // A single paragraph is no chain, but it ends the one that may be paused.
     _endChain();
@@ -92,12 +93,12 @@ QCoro::Task<> ReadingDetailController::readParagraph(QString text)
         auto speaking = speech->speak(text, QStringLiteral("ru"), readingRate());
         started = co_await std::move(speaking);
     } catch (...) {
-        failure = fw::describeException(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self || closed() || chain != m_chain)
         co_return;
     if (failure) {
-        _reportFailure(QStringLiteral("段落朗读失败"), *failure, QStringLiteral("readParagraph"));
+        _reportFailure(QStringLiteral("段落朗读失败"), failure, QStringLiteral("readParagraph"));
     } else if (started) {
         ToastUtils::showInfo(QStringLiteral("正在朗读当前段落"));
         co_return;
@@ -205,7 +206,7 @@ QCoro::Task<> ReadingDetailController::playPreviousParagraph()
         ToastUtils::showInfo(QStringLiteral("已经是第一段了"));
         co_return;
     }
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         auto stopping = stopAudio();
         co_await std::move(stopping);
@@ -218,18 +219,20 @@ QCoro::Task<> ReadingDetailController::playPreviousParagraph()
         auto running = _runChain(chain, false);
         co_await std::move(running);
     } catch (...) {
-        failure = fw::describeException(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self || !failure)
         co_return;
-    _reportFailure(QStringLiteral("播放上一段失败"), *failure, QStringLiteral("playPreviousParagraph"));
+    _reportFailure(QStringLiteral("播放上一段失败"), failure, QStringLiteral("playPreviousParagraph"));
 }
 
-void ReadingDetailController::_reportFailure(const QString &what, const QString &failure, const QString &where)
+void ReadingDetailController::_reportFailure(const QString &what, std::exception_ptr failure, const QString &where)
 {
-    const QString text = what + QStringLiteral(": ") + failure;
-    LogUtils::printErrorStack(text, failure, QStringLiteral("ReadingDetailController.") + where);
-    ToastUtils::showError(text);
+    const QString logged = fw::describeException(failure);
+    LogUtils::printErrorStack(
+        what + QStringLiteral(": ") + logged, logged, QStringLiteral("ReadingDetailController.") + where);
+    // The engine's own words stay in the log.
+    ToastUtils::showError(what + QStringLiteral(": ") + FailureText::forError(failure));
 }
 
 void ReadingDetailController::resetPlayback()

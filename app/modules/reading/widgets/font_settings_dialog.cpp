@@ -13,6 +13,7 @@
 #include "modules/reading/widgets/font_settings_palette.h"
 #include "modules/reading/widgets/reading_palette.h"
 #include "widgets/epub_reader_color_picker_dialog.h"
+#include "widgets/outside_text.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/wrap_row.h"
 
@@ -254,6 +255,7 @@ void FontSettingsSheet::rebuild()
         = new QLabel(QStringLiteral("<a href=\"reset\" style=\"color:%1; text-decoration:none;\">恢复默认设置</a>")
                          .arg(DesignTokens::primary().name()));
     resetButton->setObjectName(QStringLiteral("fontSheetReset"));
+    OutsideText::useAppMarkup(resetButton);
     AppFont::setScaledFont(resetButton, AppFont::font(15, QFont::DemiBold), 15);
     connect(resetButton, &QLabel::linkActivated, this, [this] { reset(); });
     m_sections->addWidget(resetButton, 0, Qt::AlignHCenter);

@@ -8,6 +8,7 @@
 #include "global/services/learning_statistics_storage_service.h"
 #include "modules/statistics/views/day_detail_dialog.h"
 #include "modules/statistics/views/statistics_palette.h"
+#include "widgets/outside_text.h"
 #include "widgets/plain_ui.h"
 
 #include <QHelpEvent>
@@ -305,8 +306,12 @@ bool LearningCalendarGrid::event(QEvent *event)
         for (int i = 0; i < m_days.size(); ++i) {
             if (cellRect(i).contains(help->pos())) {
                 const LearningDayRecordDto &d = m_days[i];
+                // The date is the server's text.
                 QToolTip::showText(help->globalPos(),
-                    QStringLiteral("%1\n学习: %2词\n时长: %3分钟").arg(d.date).arg(d.wordCount).arg(d.durationMinutes),
+                    OutsideText::toolTip(QStringLiteral("%1\n学习: %2词\n时长: %3分钟")
+                                             .arg(d.date)
+                                             .arg(d.wordCount)
+                                             .arg(d.durationMinutes)),
                     this);
                 return true;
             }

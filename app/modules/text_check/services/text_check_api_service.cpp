@@ -1,5 +1,6 @@
 #include "modules/text_check/services/text_check_api_service.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "framework/async.h"
@@ -53,7 +54,8 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
                 co_return refusal(*answer, response.statusMessage);
-            co_return TextCheckResponse::failure(response.statusMessage, response.statusCode.value_or(500));
+            co_return TextCheckResponse::failure(
+                FailureText::forStatus(response.statusCode, response.statusMessage), response.statusCode.value_or(500));
         }
         if (!answer) {
             textCheckOutcome(QStringLiteral("响应数据为空"), LogLevel::warn);
@@ -67,7 +69,8 @@ QCoro::Task<std::optional<TextCheckResponse>> TextCheckApiService::checkText(Tex
     } catch (...) {
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("检查文本异常: ") + error, QString(), logTag);
-        ToastUtils::showError(QStringLiteral("文本检查异常: ") + error);
+        // The decoder's or the client's own words stay in the log.
+        ToastUtils::showError(QStringLiteral("文本检查异常: ") + FailureText::forError(std::current_exception()));
         co_return std::nullopt;
     }
     if (result->success) {

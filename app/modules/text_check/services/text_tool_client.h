@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure_text.h"
 #include "base/json.h"
 #include "base/log_mask.h"
 #include "base/model/base_model.h"
@@ -53,10 +54,10 @@ protected:
     }
     /// The status for the log: the number, or "null" without an answer.
     static QString statusText(const std::optional<int> &status);
-    /// A 400 answer: the server's own envelope, or the status text when its body is not one.
+    /// A 400 answer: the server's own envelope, or the app's reason when its body is not one.
     template <typename Response> static Response refusal(const WireAnswer<Response> &answer, const QString &statusText)
     {
-        return answer.read ? *answer.read : Response::failure(statusText, 400);
+        return answer.read ? *answer.read : Response::failure(FailureText::forStatus(400, statusText), 400);
     }
 
     HttpUtils &m_http;

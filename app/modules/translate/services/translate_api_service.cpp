@@ -1,11 +1,11 @@
 #include "modules/translate/services/translate_api_service.h"
 
+#include "base/failure_text.h"
 #include "base/http_utils.h"
 #include "base/log_mask.h"
 #include "framework/async.h"
 #include "framework/container.h"
 #include "utils/log_utils.h"
-#include "utils/network_utils.h"
 #include "utils/toast_utils.h"
 
 namespace {
@@ -62,11 +62,9 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
                 LogLevel::warn);
             if (response.statusCode == 400 && answer)
                 co_return refusal(*answer, response.statusMessage);
-            // No answer at all: the learner reads the app's network text, not the transport's.
-            if (!response.statusCode)
-                co_return TranslationResponse::failure(
-                    NetworkUtils::getNetworkErrorMessage(response.statusMessage), 500);
-            co_return TranslationResponse::failure(response.statusMessage, response.statusCode.value_or(500));
+            // The learner reads the app's reason, not the transport's or the status line's words.
+            co_return TranslationResponse::failure(
+                FailureText::forStatus(response.statusCode, response.statusMessage), response.statusCode.value_or(500));
         }
         if (!answer) {
             translateOutcome(QStringLiteral("响应数据为空"), LogLevel::warn);
@@ -81,8 +79,7 @@ QCoro::Task<std::optional<TranslationResponse>> TranslateApiService::translate(T
         const QString error = fw::describeException(std::current_exception());
         LogUtils::printErrorStack(QStringLiteral("翻译异常: ") + error, QString(), logTag);
         // The decoder's or the client's own words stay in the log.
-        ToastUtils::showError(
-            QStringLiteral("翻译异常: ") + NetworkUtils::getNetworkErrorMessage(std::current_exception()));
+        ToastUtils::showError(QStringLiteral("翻译异常: ") + FailureText::forError(std::current_exception()));
         co_return std::nullopt;
     }
     if (!result->success || !result->data) {

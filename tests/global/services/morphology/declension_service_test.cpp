@@ -15,11 +15,13 @@ const QByteArray kStandardDom = R"({"success":true,"data":{"original":null,"norm
 "cases":{"nominative":"дом","genitive":"дома","dative":"дому","accusative":"дом","instrumental":"домом",
 "prepositional":"доме"},"gender":"masc","number":"sing"},"error":null})";
 
-/// What one analyze call came to: the record, or the error it raised.
+/// What one analyze call came to: the record, or the error it raised (as logged, and the reason
+/// the learner reads).
 struct DeclensionOutcome {
     bool done = false;
     std::optional<AnalysisData> data;
     QString error;
+    QString shown;
 };
 
 QCoro::Task<> declensionTestRun(QString word, std::shared_ptr<DeclensionOutcome> out)
@@ -29,6 +31,7 @@ QCoro::Task<> declensionTestRun(QString word, std::shared_ptr<DeclensionOutcome>
         out->data = co_await std::move(task);
     } catch (const DeclensionError &e) {
         out->error = e.message();
+        out->shown = e.shown();
     }
     out->done = true;
 }
@@ -120,38 +123,42 @@ TEST_F(DeclensionServiceTest, StatusAndShapeMatrixWithThePronounFallback)
     struct Case {
         const char *name;
         Response answer;
-        /// For дом: the normal form on success, else the raised message.
+        /// For дом: the normal form on success, else the raised message and the learner's reason.
         QString normalForm;
         QString error;
+        QString shown;
     };
     const QString failed = QStringLiteral(u"变格查询失败");
+    const QString malformed = QStringLiteral(u"服务器返回的数据有误，请稍后重试");
+    const QString busy = QStringLiteral(u"服务器繁忙，请稍后重试");
     const Case cases[] = {
-        { "standard success", Response::json(200, kStandardDom), QStringLiteral(u"дом"), {} },
-        { "standard, data null", Response::json(200, R"({"success":true,"data":null})"), {}, failed },
+        { "standard success", Response::json(200, kStandardDom), QStringLiteral(u"дом"), {}, {} },
+        { "standard, data null", Response::json(200, R"({"success":true,"data":null})"), {}, failed, failed },
         { "standard, failure with message",
             Response::json(200, R"({"success":false,"data":null,"error":{"code":"E1","message":"没有这个词"}})"), {},
-            QStringLiteral(u"没有这个词") },
+            QStringLiteral(u"没有这个词"), QStringLiteral(u"没有这个词") },
         { "standard, error without message", Response::json(200, R"({"success":false,"data":null,"error":{}})"), {},
-            QString() },
+            QString(), QString() },
         { "flat", Response::json(200, R"({"normal_form":"дом","cases":{"genitive":"дома"}})"), QStringLiteral(u"дом"),
-            {} },
-        { "flat, success false", Response::json(200, R"({"success":false,"cases":{}})"), {}, failed },
-        { "neither data nor cases", Response::json(200, R"({"word":"дом"})"), {}, failed },
-        { "empty body", Response::text(200, ""), {}, QStringLiteral(u"变格查询失败（响应为空）") },
-        { "JSON array", Response::json(200, "[]"), {}, QStringLiteral(u"变格查询失败（响应不是JSON对象）") },
+            {}, {} },
+        { "flat, success false", Response::json(200, R"({"success":false,"cases":{}})"), {}, failed, failed },
+        { "neither data nor cases", Response::json(200, R"({"word":"дом"})"), {}, failed, failed },
+        { "empty body", Response::text(200, ""), {}, QStringLiteral(u"变格查询失败（响应为空）"), malformed },
+        { "JSON array", Response::json(200, "[]"), {}, QStringLiteral(u"变格查询失败（响应不是JSON对象）"), malformed },
         { "wrong kind", Response::json(200, R"({"success":"yes","data":{"cases":{}}})"), {},
-            QStringLiteral(R"("success": expected a boolean, got string)") },
+            QStringLiteral(R"("success": expected a boolean, got string)"), malformed },
         { "cases missing", Response::json(200, R"({"success":true,"data":{"normal_form":"дом"}})"), {},
-            QStringLiteral(R"("cases": missing)") },
-        { "500, not JSON", Response::text(500, "Internal"), {}, QStringLiteral(u"变格查询失败（HTTP 500）") },
+            QStringLiteral(R"("cases": missing)"), malformed },
+        { "500, not JSON", Response::text(500, "Internal"), {}, QStringLiteral(u"变格查询失败（HTTP 500）"), busy },
         { "500, error message", Response::json(500, R"({"error":{"message":"服务器忙"}})"), {},
-            QStringLiteral(u"服务器忙") },
-        { "500, error without message", Response::json(500, R"({"error":{"message":null}})"), {}, failed },
+            QStringLiteral(u"服务器忙"), QStringLiteral(u"服务器忙") },
+        { "500, error without message", Response::json(500, R"({"error":{"message":null}})"), {}, failed, failed },
         { "500, no error object", Response::json(500, R"({"error":"busy"})"), {},
-            QStringLiteral(u"变格查询失败（HTTP 500）") },
+            QStringLiteral(u"变格查询失败（HTTP 500）"), busy },
         { "500, message not text", Response::json(500, R"({"error":{"message":3}})"), {},
-            QStringLiteral(u"变格查询失败（HTTP 500）") },
-        { "204", Response::text(204, ""), {}, QStringLiteral(u"变格查询失败（HTTP 204）") },
+            QStringLiteral(u"变格查询失败（HTTP 500）"), busy },
+        { "204", Response::text(204, ""), {}, QStringLiteral(u"变格查询失败（HTTP 204）"),
+            QStringLiteral(u"请求失败，请稍后重试") },
     };
     for (const Case &c : cases) {
         morph->on("POST", kAnalyzePath, c.answer);
@@ -165,7 +172,8 @@ TEST_F(DeclensionServiceTest, StatusAndShapeMatrixWithThePronounFallback)
         }
         EXPECT_FALSE(dom.data) << c.name;
         EXPECT_EQ(dom.error, c.error) << c.name;
-        EXPECT_EQ(domToasts, QStringList{ QStringLiteral(u"变格查询异常: ") + c.error }) << c.name;
+        // The decoder's words and the status line stay in the log.
+        EXPECT_EQ(domToasts, QStringList{ QStringLiteral(u"变格查询异常: ") + c.shown }) << c.name;
 
         // A pronoun gets the built-in table instead, silently.
         const DeclensionOutcome pronoun = analyze(QStringLiteral(u"меня"));
@@ -209,7 +217,8 @@ TEST_F(DeclensionServiceTest, TenSecondsOfSilenceEndTheCall)
         } else {
             EXPECT_FALSE(out->data);
             EXPECT_TRUE(out->error.contains(QStringLiteral(u"超时"))) << out->error.toStdString();
-            EXPECT_EQ(takeToastsFromWindow(false), QStringList{ QStringLiteral(u"变格查询异常: ") + out->error });
+            EXPECT_EQ(
+                takeToastsFromWindow(false), QStringList{ QStringLiteral(u"变格查询异常: 请求超时，请检查网络速度") });
         }
     }
     // The abandoned requests end here, while failed calls are still not retried.
@@ -226,10 +235,12 @@ TEST_F(DeclensionServiceTest, AnswersNestedTooDeepAreNoObjectAndThePronounTableS
             const char *served;
             Response answer;
             QString error;
+            QString shown;
         } forms[] = {
-            { "200 as JSON", Response::json(200, body), noObject },
-            { "200 as text", Response::text(200, body), noObject },
-            { "500 as JSON", Response::json(500, body), QStringLiteral(u"变格查询失败（HTTP 500）") },
+            { "200 as JSON", Response::json(200, body), noObject, QStringLiteral(u"服务器返回的数据有误，请稍后重试") },
+            { "200 as text", Response::text(200, body), noObject, QStringLiteral(u"服务器返回的数据有误，请稍后重试") },
+            { "500 as JSON", Response::json(500, body), QStringLiteral(u"变格查询失败（HTTP 500）"),
+                QStringLiteral(u"服务器繁忙，请稍后重试") },
         };
         for (const auto &form : forms) {
             SCOPED_TRACE(testing::Message() << form.served << " depth " << depth);
@@ -237,7 +248,7 @@ TEST_F(DeclensionServiceTest, AnswersNestedTooDeepAreNoObjectAndThePronounTableS
             const DeclensionOutcome dom = analyze(QStringLiteral(u"дом"));
             EXPECT_FALSE(dom.data);
             EXPECT_EQ(dom.error, form.error);
-            EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral(u"变格查询异常: ") + form.error });
+            EXPECT_EQ(takeToasts(), QStringList{ QStringLiteral(u"变格查询异常: ") + form.shown });
             // A pronoun still gets its table.
             const DeclensionOutcome pronoun = analyze(QStringLiteral(u"меня"));
             ASSERT_TRUE(pronoun.data);

@@ -126,11 +126,11 @@ TEST_F(StressMendsTest, AnUnreachableServerGivesTheNetworkMessage)
     const BatchStressResult batch = runTask(service.getBatchStress({ QStringLiteral(u"дом") }));
     EXPECT_EQ(batch.error, QStringLiteral(u"网络或者服务器连接失败，请检查网络设置或稍后重试"));
 
-    // A server that answers keeps the status text.
+    // A server that answers keeps the prefix, then the app's reason for its status.
     qputenv("ZORVIK_STRESS_BASE_URL", server.baseUrl().toUtf8());
     server.on("POST", QStringLiteral("/api/stress"), Response::json(503, "{}"));
-    EXPECT_EQ(
-        runTask(service.getStress(QStringLiteral(u"дом"))).error, QStringLiteral(u"API请求失败: Service Unavailable"));
+    EXPECT_EQ(runTask(service.getStress(QStringLiteral(u"дом"))).error,
+        QStringLiteral(u"API请求失败: 服务器繁忙，请稍后重试"));
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(StressServiceTest, FailedAnswersBecomeErrorResults)
         QString error;
     };
     const FailCase cases[] = {
-        { "status", Response::json(500, "{}"), QStringLiteral(u"API请求失败: Internal Server Error") },
+        { "status", Response::json(500, "{}"), QStringLiteral(u"API请求失败: 服务器繁忙，请稍后重试") },
         { "empty body", Response::json(200, ""), QStringLiteral(u"响应数据为空") },
         // An answer that came but is no stress result says so; it is no network failure.
         { "not an object", Response::text(200, "hello"), QStringLiteral(u"数据格式错误") },

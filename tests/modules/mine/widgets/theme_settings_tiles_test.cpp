@@ -10,6 +10,8 @@
 #include "widgets/settings/settings_switch.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -256,6 +258,22 @@ TEST_F(ThemeTilesTest, UnreadablePicturesSayWhyInChineseAndLeaveNoTemporaryFile)
     EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("none"));
     EXPECT_TRUE(QDir(fw::AppPaths::tempDir()).entryList({ QStringLiteral("picked_*") }, QDir::Files).isEmpty())
         << "no temporary picture is left behind";
+}
+
+// The backgrounds folder cannot be made (a file holds its name): the learner reads why in the
+// app's words, never the folder's path.
+TEST_F(ThemeTilesTest, AFolderThatCannotBeMadeSaysSoWithoutItsPath)
+{
+    const QString folder = ThemeService::backgroundsDir();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    pickReturns(writePicture(QStringLiteral("fine.png"), QSize(300, 200)));
+    runTask(ThemeSettingsWidget::_pickBackgroundImage());
+    EXPECT_EQ(toastsWithoutWindowSaying(QStringLiteral("选择图片失败: 无法保存文件，请检查存储空间")), 1);
+    EXPECT_EQ(toastsWithoutWindowSaying(folder), 0) << "the path stays in the log";
+    EXPECT_EQ(theme->backgroundImageType.value(), QStringLiteral("none"));
 }
 
 TEST_F(ThemeTilesTest, AHugePictureIsDecodedWithoutHoldingTheUiThread)

@@ -310,8 +310,8 @@ TEST_F(HelpFeedbackTest, FailedCallsShowTheAppsMessagesAndKeepWhatWasThere)
             QStringLiteral("错误: 获取反馈列表失败，请稍后重试") },
         { testsupport::Response::json(R"({"success":false,"code":5000,"message":"维护中"})"),
             QStringLiteral("错误: 获取反馈列表失败: 维护中") },
-        { testsupport::Response::json(500, R"({})"),
-            QStringLiteral("错误: 获取反馈列表失败: 网络错误，请检查网络连接") },
+        // A server error reads as one, not as the network.
+        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 获取反馈列表失败: 服务器繁忙，请稍后重试") },
         { testsupport::Response::closeWithoutAnswer(),
             QStringLiteral("错误: 获取反馈列表失败: 网络连接异常，请稍后重试") },
         { testsupport::Response::text(""), QStringLiteral("错误: 获取反馈列表失败: 响应数据为空") },
@@ -327,7 +327,7 @@ TEST_F(HelpFeedbackTest, FailedCallsShowTheAppsMessagesAndKeepWhatWasThere)
             QStringLiteral("错误: 提交反馈失败: ") },
         { testsupport::Response::json(R"({"success":true})"), QStringLiteral("错误: 提交反馈失败: ") },
         { testsupport::Response::text("oops"), QStringLiteral("错误: 提交反馈失败，请稍后重试") },
-        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: 网络错误，请检查网络连接") },
+        { testsupport::Response::json(500, R"({})"), QStringLiteral("错误: 提交反馈失败: 服务器繁忙，请稍后重试") },
         { testsupport::Response::closeWithoutAnswer(), QStringLiteral("错误: 提交反馈失败: 网络连接异常，请稍后重试") },
     };
     for (const Case &k : creates) {

@@ -15,6 +15,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/handwriting/handwriting_display_widget.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/outside_text.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
@@ -309,6 +310,7 @@ QWidget *FlashcardWidget::_buildBackSide()
         auto *chip = new QLabel(QStringLiteral("<span style='font-weight:600'>词性: </span><b>%1</b>")
                                     .arg(card.partOfSpeech->toHtmlEscaped()));
         chip->setObjectName(QStringLiteral("flashcardPartOfSpeech"));
+        OutsideText::useAppMarkup(chip);
         AppFont::setScaledFont(chip, 12);
         chip->setContentsMargins(10, 4, 10, 4);
         chip->setStyleSheet(
