@@ -86,6 +86,11 @@ protected:
             LogUtils::resetFilters();
         });
         useOfflineProbe();
+        // Both servers the page switches between at loopback ports nobody listens on: a call a
+        // button starts fails at once instead of looking up the real hosts.
+        setVariable("ZORVIK_API_BASE_URL", "http://127.0.0.1:9");
+        if (!qEnvironmentVariableIsSet("ZORVIK_DEV_BASE_URL"))
+            qputenv("ZORVIK_DEV_BASE_URL", "http://127.0.0.1:9/dev");
         Api::baseUrl = Api::defaultBaseUrl();
         ShareUtils::setBackend(std::make_unique<RecordingShare>(&shared));
         atTearDown([] {
