@@ -6,6 +6,7 @@
 #include "design/theme_watch.h"
 #include "design_fixture.h"
 #include "support/stress_probe.h"
+#include "widgets/outside_text.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -21,6 +22,8 @@ constexpr QSize kStressCanvas(480, 120);
 QImage renderStressLabel(const QString &text, const QFont &font, Qt::TextFormat format)
 {
     QLabel label;
+    if (format == Qt::RichText) // the app's own markup, as a label that writes it says
+        OutsideText::useAppMarkup(&label);
     label.setTextFormat(format);
     label.setText(format == Qt::RichText ? QStringLiteral("<span>%1</span>").arg(text) : text);
     label.setFont(font);
