@@ -72,6 +72,8 @@
     X(chevron_right, 0xe5cc) \
     X(child_care, 0xeb41) \
     X(chrome_reader_mode, 0xe86d) \
+    X(clean_hands, 0xf21f) \
+    X(cleaning_services, 0xf0ff) \
     X(clear, 0xe14c) \
     X(close, 0xe5cd) \
     X(cloud, 0xe2bd) \

@@ -200,6 +200,41 @@ TEST_F(DictionaryPageTest, SuggestionTitlesAndSubtitlesKeepToOneLine)
     screenshot(QStringLiteral("dictionary"), QStringLiteral("suggestions_one_line_700"));
 }
 
+TEST_F(DictionaryPageTest, SuggestionsLeadWithA32PxCircleAndASpellSuggestionWearsASmallTag)
+{
+    open(QSize(700, 900));
+    SearchResultItem word;
+    word.queryWord = QStringLiteral(u"книга");
+    word.translation = QStringLiteral(u"书");
+    SearchResultItem spelling;
+    spelling.queryWord = QStringLiteral(u"книги");
+    spelling.translation = QStringLiteral(u"拼写建议");
+    spelling.isSpellSuggestion = true;
+    controller().searchResults.set({ word, spelling });
+    controller().showingSearchResults.set(true);
+    testsupport::spinEvents(10);
+    const QList<QWidget *> leads = page()->findChildren<QWidget *>(QStringLiteral("suggestionLead"));
+    ASSERT_EQ(leads.size(), 2);
+    for (QWidget *lead : leads) {
+        EXPECT_EQ(lead->size(), QSize(32, 32));
+        QImage image(lead->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        lead->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "a circle leaves its corners empty";
+        EXPECT_GT(image.pixelColor(16, 2).alpha(), 0) << "and fills its edge";
+    }
+    const QList<QWidget *> tags = page()->findChildren<QWidget *>(QStringLiteral("spellSuggestionTag"));
+    ASSERT_EQ(tags.size(), 1);
+    QLabel *text = tags[0]->findChild<QLabel *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral(u"拼写建议"));
+    const QRect inner = text->geometry();
+    EXPECT_EQ(inner.left(), 6);
+    EXPECT_EQ(inner.top(), 2);
+    EXPECT_EQ(tags[0]->width() - inner.right() - 1, 6);
+    EXPECT_EQ(tags[0]->height() - inner.bottom() - 1, 2);
+}
+
 TEST_F(DictionaryPageTest, TheTabHighlightMovesOverTwoHundredMilliseconds)
 {
     settings().isQianyiXTabEnabled.set(false);

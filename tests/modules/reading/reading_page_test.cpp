@@ -13,10 +13,12 @@
 #include "modules/reading/widgets/font_settings_dialog.h"
 #include "modules/reading/widgets/optimized_article_card.h"
 #include "support/frozen_animation_clock.h"
+#include "widgets/epub_reader_color_picker_dialog.h"
 #include "widgets/unified_search_bar.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -295,6 +297,41 @@ TEST_F(ReadingPageTest, FontSheetShowsAndChangesTheSettings)
     EXPECT_EQ(sheet->selectedTextColor(), 7);
     shoot(QStringLiteral("font_sheet_dark"));
     setDark(false);
+}
+
+TEST_F(ReadingPageTest, TheFontSheetsCustomColoursOpenTheThirtyEightColourPicker)
+{
+    ReadingDetailPage *page = openReader(QSize(420, 800));
+    ASSERT_NE(page, nullptr);
+    ReadingDetailController *c = page->controller();
+    page->_showFontSettingsDialog();
+    spinEvents(50);
+    auto *sheet = qobject_cast<FontSettingsSheet *>(window->modalLayer()->topContent());
+    ASSERT_NE(sheet, nullptr);
+    auto *custom = sheet->findChild<QAbstractButton *>(QStringLiteral("customBackground"));
+    ASSERT_NE(custom, nullptr);
+    custom->click();
+    spinEvents(20);
+    auto *picker = qobject_cast<EpubReaderColorPickerDialog *>(window->modalLayer()->topContent());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->circles().size(), 38);
+    EXPECT_EQ(picker->previewText(), QStringLiteral("#FFFFFF")) << "the hex bar shows the current background";
+    int marked = 0;
+    for (EpubColorPresetCircle *circle : picker->circles())
+        marked += circle->marked() ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+    QPushButton *cancel = nullptr;
+    for (QPushButton *b : picker->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("取消"))
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    // A preset goes to the background; the sheet stays open under the closed picker.
+    EpubColorPresetCircle *grey = picker->circles().at(3);
+    const QRgb picked = grey->colour().rgba();
+    grey->click();
+    spinEvents(20);
+    EXPECT_EQ(c->fontSettings().backgroundColor.rgba(), picked);
+    EXPECT_EQ(window->modalLayer()->topContent(), sheet);
 }
 
 } // namespace

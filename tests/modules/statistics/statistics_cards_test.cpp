@@ -5,10 +5,12 @@
 #include "design/icons.h"
 #include "modules/statistics/views/statistics_cards.h"
 #include "modules/statistics/views/statistics_charts.h"
+#include "modules/statistics/views/statistics_palette.h"
 #include "modules/statistics/views/statistics_tab_view.h"
 #include "support/frozen_animation_clock.h"
 #include "support/outside_text.h"
 #include "support/run_task.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -53,6 +56,67 @@ TEST(StatisticsCardParts, AchievementIconsByNameAndTheTrophyForAnyOther)
             = badge->findChild<GlyphIcon *>(achieved ? QStringLiteral("achievedMark") : QStringLiteral("lockedMark"));
         ASSERT_NE(mark, nullptr);
         EXPECT_EQ(mark->glyph(), achieved ? Icons::verified : Icons::lock_outline);
+    }
+}
+
+TEST(StatisticsCardParts, AchievementBadgesCutTitleValueAndDescriptionWithAnEllipsis)
+{
+    const QString longTitle = QStringLiteral("连续学习一百天的坚持不懈的学习者称号");
+    const QString longValue = QStringLiteral("已经坚持了一百二十三天零五个小时");
+    const QString longDescription = QStringLiteral("每天都打开应用学习新的单词并完成复习，坚持一百天即可获得这枚徽章，"
+                                                   "它会一直留在你的成就墙上，见证你的努力与成长。");
+    LearningAchievement a{ QStringLiteral("x"), longTitle, longDescription, QStringLiteral("star"), 0xFFFF6B35u,
+        0xFFFFB38Au, true, longValue };
+    QWidget host;
+    auto *box = new QVBoxLayout(&host);
+    box->addWidget(StatisticsCards::buildAchievementBadge(false, a));
+    host.resize(300, 120);
+    host.show();
+    spinEvents(0);
+    struct Case {
+        const char *name;
+        const QString &text;
+        int lines;
+    };
+    const Case cases[] = { { "achievementTitle", longTitle, 1 }, { "achievementValue", longValue, 1 },
+        { "achievementDescription", longDescription, 2 } };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto *text = host.findChild<ElidedText *>(QString::fromLatin1(k.name));
+        ASSERT_NE(text, nullptr) << "drawn as text that is cut, not clipped";
+        EXPECT_EQ(text->text(), k.text);
+        ASSERT_GT(text->width(), 0);
+        const QStringList lines = text->linesAt(text->width());
+        EXPECT_EQ(lines.size(), k.lines);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    }
+}
+
+TEST(StatisticsCardParts, TimeSlotBarsFadeToSeventyPercentOnAFifteenPercentTrack)
+{
+    const QColor colour(0x3B, 0x82, 0xF6);
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        StatisticsFractionBar bar(0.5, colour);
+        bar.setTrack(StatisticsPalette::timeSlotTrack(dark));
+        bar.setFadeTo(0.7);
+        bar.resize(200, 8);
+        QImage image(bar.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor start = image.pixelColor(5, 4);
+        const QColor end = image.pixelColor(95, 4);
+        const QColor track = image.pixelColor(150, 4);
+        EXPECT_NEAR(start.red(), colour.red(), 3);
+        EXPECT_NEAR(start.blue(), colour.blue(), 3);
+        EXPECT_GT(start.alpha(), 240);
+        // The fill ends at 70 %, laid over the 15 % track.
+        EXPECT_NEAR(end.alpha(), (0.7 + 0.15 * 0.3) * 255, 4);
+        EXPECT_NEAR(track.alpha(), 0.15 * 255, 2);
+        const int grey = dark ? 0xFF : 0x9E;
+        for (const int channel : { track.red(), track.green(), track.blue() })
+            EXPECT_NEAR(channel, grey, 4) << track.name().toStdString(); // un-premultiplied at low alpha
     }
 }
 
@@ -203,6 +267,42 @@ protected:
         return value ? value->text() : QStringLiteral("<none>");
     }
 };
+
+TEST_F(StatisticsCardsPageTest, TimeSlotNamesKeepToOneLineAndTheBarsToTheirTrack)
+{
+    Json data = statsData();
+    const QString longName = QStringLiteral("周末上午九点到十二点");
+    data["timeSlotDistribution"][0]["timeSlot"] = longName.toStdString();
+    answerStatistics(data);
+    showWindow(routes(), QSize(1400, 1300));
+    push(Routes::learningStatistics);
+    ASSERT_TRUE(waitUntil([] {
+        auto *page = currentPage<LearningStatisticsPage>();
+        return page && page->findChild<QWidget *>(QStringLiteral("timeSlotDistributionChart"));
+    }));
+    spinEvents(10);
+    QWidget *chart
+        = currentPage<LearningStatisticsPage>()->findChild<QWidget *>(QStringLiteral("timeSlotDistributionChart"));
+    const QList<ElidedText *> names = chart->findChildren<ElidedText *>(QStringLiteral("timeSlotName"));
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0]->text(), longName);
+    EXPECT_EQ(names[0]->width(), 90);
+    const QStringList lines = names[0]->linesAt(90);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+    EXPECT_EQ(names[1]->linesAt(90), QStringList{ QStringLiteral("晚上") });
+    const QList<StatisticsFractionBar *> bars = chart->findChildren<StatisticsFractionBar *>();
+    ASSERT_EQ(bars.size(), 3);
+    QImage image(bars[1]->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    bars[1]->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor track = image.pixelColor(image.width() - 6, 4);
+    for (const int channel : { track.red(), track.green(), track.blue() })
+        EXPECT_NEAR(channel, 0x9E, 4) << "the light track is grey at 15 %: " << track.name().toStdString();
+    EXPECT_NEAR(track.alpha(), 38, 2);
+    EXPECT_NEAR(image.pixelColor(int(image.width() * 0.6) - 2, 4).alpha(), (0.7 + 0.15 * 0.3) * 255, 5)
+        << "60 % filled, fading to 70 % over the track";
+}
 
 TEST_F(StatisticsCardsPageTest, TheCardsShowTheirFigures)
 {

@@ -114,7 +114,12 @@ public:
         co_return true;
     }
     TtsState ttsState() const override { return state; }
-    std::optional<TtsEngineType> engineType() const override { return engine; }
+    std::optional<TtsEngineType> engineType() const override
+    {
+        if (throwOnEngine)
+            throw std::runtime_error("speech engine unreadable");
+        return engine;
+    }
     QCoro::Task<bool> isOfflineModelReady(QString language) override { co_return readyModels.contains(language); }
 
     QStringList spokenTexts() const
@@ -150,6 +155,8 @@ public:
     bool preloadResult = true;
     /// `preloadAudio` throws, as a failing speech server does.
     bool throwOnPreload = false;
+    /// `engineType` throws, as a speech stack that cannot say which engine it runs does.
+    bool throwOnEngine = false;
     int stopCalls = 0;
     int pauseCalls = 0;
     int resumeCalls = 0;

@@ -120,8 +120,12 @@ void SearchBarWidget::_buildSuggestionsDropdown()
             n->setAlignment(Qt::AlignCenter);
             lead = n;
         }
+        // A 32 px circle: the 20 px mark inside 6 px of tint.
         lead->setFixedSize(20, 20);
-        layout->addWidget(MorphologyCardParts::tintedBox(lead, DictionaryPalette::withAlpha(accent, 0.12)));
+        auto *circle = new MorphologyCardFrame(lead, MorphologyCardFrame::Kind::tinted, accent, 16, 6);
+        circle->setObjectName(QStringLiteral("suggestionLead"));
+        circle->setFixedSize(32, 32);
+        layout->addWidget(circle);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *titleRow = new QHBoxLayout;
@@ -132,7 +136,11 @@ void SearchBarWidget::_buildSuggestionsDropdown()
         titleRow->addWidget(title, 1);
         if (item.isSpellSuggestion) {
             QLabel *tag = MorphologyCardParts::label(QStringLiteral(u"拼写建议"), 11, QFont::Medium, accent);
-            titleRow->addWidget(MorphologyCardParts::tintedBox(tag, DictionaryPalette::withAlpha(accent, 0.12)));
+            // A small tag: 6 px beside the text, 2 px above and below.
+            auto *chip = new MorphologyCardFrame(tag, MorphologyCardFrame::Kind::tinted, accent, 4, 0);
+            chip->setObjectName(QStringLiteral("spellSuggestionTag"));
+            chip->layout()->setContentsMargins(6, 2, 6, 2);
+            titleRow->addWidget(chip, 0, Qt::AlignVCenter);
         }
         texts->addLayout(titleRow);
         auto *subtitle = new ElidedText(

@@ -6,16 +6,15 @@
 #include "global/services/font_size_scale.h"
 #include "global/services/font_size_service.h"
 #include "widgets/glyph_icon.h"
-#include "widgets/outside_text.h"
 #include "widgets/settings/settings_glyph_tile.h"
 #include "widgets/settings/settings_text.h"
 #include "widgets/settings_card.h"
 #include "widgets/settings_card_widget.h"
+#include "widgets/slider_value_bubble.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -47,6 +46,7 @@ FontSizeSettingsWidget::FontSizeSettingsWidget(QWidget *parent) : QWidget(parent
                        "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
                        "QSlider::handle:horizontal { background: %1; width: 18px; margin: -7px 0; border-radius: 9px; }")
             .arg(settingsui::css(primary), settingsui::css(withOpacity(primary, 0.2))));
+    SliderValueBubble::attach(m_slider, [](int percent) { return QString::number(percent) + QLatin1Char('%'); });
     column->addWidget(m_slider);
     auto *note = new QHBoxLayout;
     note->setSpacing(6);
@@ -60,9 +60,6 @@ FontSizeSettingsWidget::FontSizeSettingsWidget(QWidget *parent) : QWidget(parent
     outer->addWidget(SettingsCardWidget::buildCard(content));
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int percent) {
-        if (m_slider->isSliderDown())
-            QToolTip::showText(m_slider->mapToGlobal(QPoint(0, -30)),
-                OutsideText::toolTip(QString::number(percent) + QLatin1Char('%')), m_slider);
         if (FontSizeService *service = FontSizeService::to())
             fw::fireAndForget(service->setFontSizeValue(percent / 100.0), QStringLiteral("FontSizeSettingsWidget"));
     });

@@ -7,6 +7,7 @@
 #include "global/services/learning_goal_service.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/settings/settings_text.h"
+#include "widgets/slider_value_bubble.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,8 @@ LearningGoalSettingsWidget::LearningGoalSettingsWidget(QWidget *parent) : QWidge
     m_slider->setStyleSheet(sliderStyle(primary));
     m_slider->setSingleStep(5);
     m_slider->setPageStep(5);
+    // While dragged the slider shows the goal it would store: the clamped stop.
+    SliderValueBubble::attach(m_slider, [this](int value) { return QString::number(goalAt(value, m_maxGoal)); });
     column->addWidget(m_slider);
     auto *ends = new QHBoxLayout;
     ends->addWidget(settingsui::label(QStringLiteral("5 个"), settingsui::font(12), settingsui::subtitleColour(dark)));

@@ -36,6 +36,7 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
     : QWidget(parent), _selectedColor(std::move(initial)), m_onPicked(std::move(onPicked))
 {
     setObjectName(QStringLiteral("SimpleColorPickerDialog"));
+    takeComponents(_selectedColor);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#SimpleColorPickerDialog { background: %1; border-radius: 16px; }")
                       .arg(settingsui::css(Qt::white)));
@@ -106,7 +107,21 @@ SimpleColorPickerDialog::SimpleColorPickerDialog(QColor initial, std::function<v
 void SimpleColorPickerDialog::setSelectedColor(const QColor &colour)
 {
     _selectedColor = colour;
+    takeComponents(colour);
     refresh();
+}
+
+void SimpleColorPickerDialog::takeComponents(const QColor &colour)
+{
+    // A grey has no hue, and black or white no saturation either: the sliders keep what they
+    // had, so raising the saturation or leaving the ends brings the chosen hue back.
+    const QColor hsl = colour.toHsl();
+    const qreal l = hsl.lightnessF();
+    if (hsl.hslHueF() >= 0)
+        m_hue = hsl.hslHueF();
+    if (l > 0 && l < 1)
+        m_saturation = hsl.hslSaturationF();
+    m_lightness = l;
 }
 
 int SimpleColorPickerDialog::checkedPreset() const
@@ -116,18 +131,13 @@ int SimpleColorPickerDialog::checkedPreset() const
 
 void SimpleColorPickerDialog::moveSlider(int which, int value)
 {
-    const QColor hsl = _selectedColor.toHsl();
-    qreal h = hsl.hslHueF() < 0 ? 0 : hsl.hslHueF();
-    qreal s = hsl.hslSaturationF();
-    qreal l = hsl.lightnessF();
     if (which == 0)
-        h = qBound(0, value, 359) / 360.0;
+        m_hue = qBound(0, value, 359) / 360.0;
     else if (which == 1)
-        s = value / 100.0;
+        m_saturation = qBound(0, value, 100) / 100.0;
     else
-        l = value / 100.0;
-    QColor next = QColor::fromHslF(h, s, l, hsl.alphaF()).toRgb();
-    _selectedColor = next;
+        m_lightness = qBound(0, value, 100) / 100.0;
+    _selectedColor = QColor::fromHslF(m_hue, m_saturation, m_lightness, _selectedColor.alphaF()).toRgb();
     refresh();
 }
 
@@ -154,8 +164,7 @@ void SimpleColorPickerDialog::refresh()
     m_preview->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 12px;").arg(settingsui::css(_selectedColor)));
     m_previewText->setText(colorText(_selectedColor));
-    const QColor hsl = _selectedColor.toHsl();
-    const int values[3] = { qMax(0, hsl.hslHue()), qRound(hsl.hslSaturationF() * 100), qRound(hsl.lightnessF() * 100) };
+    const int values[3] = { qRound(m_hue * 360) % 360, qRound(m_saturation * 100), qRound(m_lightness * 100) };
     for (int k = 0; k < 3; ++k) {
         const QSignalBlocker block(m_sliders[k]);
         m_sliders[k]->setValue(values[k]);

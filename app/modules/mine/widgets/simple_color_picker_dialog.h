@@ -37,8 +37,13 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void takeComponents(const QColor &colour);
 
     QColor _selectedColor;
+    // The sliders' hue, saturation and lightness (0..1), kept apart from the colour.
+    qreal m_hue = 0;
+    qreal m_saturation = 0;
+    qreal m_lightness = 0;
     std::function<void(QColor)> m_onPicked;
     QList<QPushButton *> m_presets;
     QWidget *m_preview = nullptr;

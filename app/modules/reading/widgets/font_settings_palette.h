@@ -38,15 +38,4 @@ inline const QList<QColor> &textColors()
     return colors;
 }
 
-/// The least colour picker: the same presets and a few greys (the full picker comes later).
-inline const QList<QColor> &pickerColors()
-{
-    static const QList<QColor> colors{ QColor(0xDE000000), QColor(0xFF000000), QColor(0xFFFFFFFF), QColor(0xFF616161),
-        QColor(0xFF9E9E9E), QColor(0xFFE0E0E0), QColor(0xFF5D4037), QColor(0xFF795548), QColor(0xFFFF6F00),
-        QColor(0xFFE65100), QColor(0xFFBF360C), QColor(0xFFB71C1C), QColor(0xFF880E4F), QColor(0xFF4A148C),
-        QColor(0xFF1A237E), QColor(0xFF0D47A1), QColor(0xFF01579B), QColor(0xFF006064), QColor(0xFF004D40),
-        QColor(0xFF1B5E20) };
-    return colors;
-}
-
 } // namespace FontSettingsPalette

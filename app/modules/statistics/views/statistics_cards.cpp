@@ -6,6 +6,7 @@
 #include "design/icons.h"
 #include "modules/statistics/views/statistics_palette.h"
 #include "widgets/backdrop_blur.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/outside_text.h"
 
@@ -136,12 +137,32 @@ void StatisticsFractionBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(StatisticsPalette::withAlpha(m_colour, 0.12));
+    p.setBrush(m_track.value_or(StatisticsPalette::withAlpha(m_colour, 0.12)));
     p.drawRoundedRect(QRectF(rect()), 4, 4);
     if (m_fraction <= 0)
         return;
-    p.setBrush(m_colour);
-    p.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 4, 4);
+    const QRectF fill(0, 0, width() * m_fraction, height());
+    if (m_fadeTo < 1) {
+        QLinearGradient gradient(fill.topLeft(), fill.topRight());
+        gradient.setColorAt(0, m_colour);
+        gradient.setColorAt(1, StatisticsPalette::withAlpha(m_colour, m_fadeTo));
+        p.setBrush(gradient);
+    } else {
+        p.setBrush(m_colour);
+    }
+    p.drawRoundedRect(fill, 4, 4);
+}
+
+void StatisticsFractionBar::setTrack(const QColor &track)
+{
+    m_track = track;
+    update();
+}
+
+void StatisticsFractionBar::setFadeTo(qreal opacity)
+{
+    m_fadeTo = std::clamp(opacity, 0.0, 1.0);
+    update();
 }
 
 StatisticsAchievementGrid::StatisticsAchievementGrid(const QList<QWidget *> &badges, QWidget *parent)
@@ -356,7 +377,8 @@ QWidget *buildAchievementBadge(bool dark, const LearningAchievement &a)
 
     auto *column = PlainUi::vbox(nullptr, 2);
     auto *first = PlainUi::hbox(nullptr, 4);
-    QLabel *title = PlainUi::label(a.title, 13, QFont::Bold, DesignTokens::mainText(dark));
+    // Title and value keep to one line, the description to two, each cut with an ellipsis.
+    auto *title = new ElidedText(a.title, AppFont::font(13, QFont::Bold), DesignTokens::mainText(dark), 1);
     title->setObjectName(QStringLiteral("achievementTitle"));
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -365,16 +387,16 @@ QWidget *buildAchievementBadge(bool dark, const LearningAchievement &a)
         a.isAchieved ? main : StatisticsPalette::withAlpha(main, 0.5));
     mark->setObjectName(a.isAchieved ? QStringLiteral("achievedMark") : QStringLiteral("lockedMark"));
     first->addWidget(mark, 0, Qt::AlignVCenter);
-    QLabel *value = PlainUi::label(a.valueText, 12, QFont::Bold, main, Qt::AlignRight | Qt::AlignVCenter);
+    auto *value = new ElidedText(a.valueText, AppFont::font(12, QFont::Bold), main, 1);
+    value->setAlignment(Qt::AlignRight);
     value->setObjectName(QStringLiteral("achievementValue"));
     value->setMinimumWidth(0);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(value, 1);
     column->addLayout(first);
-    QLabel *description = PlainUi::label(
-        a.description, 11, QFont::Normal, DesignTokens::secondaryText(dark), Qt::AlignLeft | Qt::AlignTop, true);
+    auto *description
+        = new ElidedText(a.description, AppFont::font(11, QFont::Normal), DesignTokens::secondaryText(dark), 2);
     description->setObjectName(QStringLiteral("achievementDescription"));
-    description->setMaximumHeight(QFontMetrics(description->font()).lineSpacing() * 2 + 2);
     column->addWidget(description);
     PlainUi::boxOf(badge)->addLayout(column, 1);
     return badge;

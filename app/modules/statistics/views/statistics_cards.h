@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class BackdropBlur;
 
@@ -47,6 +48,10 @@ class StatisticsFractionBar : public QWidget {
 public:
     StatisticsFractionBar(double fraction, const QColor &colour, QWidget *parent = nullptr);
     double fraction() const { return m_fraction; }
+    /// Draws the track in `track` instead of the colour at 12%.
+    void setTrack(const QColor &track);
+    /// Fills with a gradient from the colour at the left to the colour at `opacity` where the fill ends.
+    void setFadeTo(qreal opacity);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,6 +59,8 @@ protected:
 private:
     double m_fraction;
     QColor m_colour;
+    std::optional<QColor> m_track;
+    qreal m_fadeTo = 1;
 };
 
 /// The achievement badges: two columns when the grid's own width is at least 360 px and one

@@ -54,6 +54,11 @@ inline QColor glyphShadow()
 {
     return QColor(0x00, 0x00, 0x00, 0x40);
 }
+/// The time-slot bar's track: white at 15 % in dark mode, grey (#9E9E9E) at 15 % otherwise.
+inline QColor timeSlotTrack(bool dark)
+{
+    return dark ? QColor(0xFF, 0xFF, 0xFF, 38) : QColor(0x9E, 0x9E, 0x9E, 38);
+}
 inline QColor navy()
 {
     return QColor(0x1E, 0x29, 0x3B);

@@ -1,6 +1,7 @@
 #include "modules/statistics/views/statistics_tab_view.h"
 
 #include "config/routes.h"
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/async.h"
@@ -14,6 +15,7 @@
 #include "modules/statistics/views/statistics_palette.h"
 #include "modules/statistics/views/today_statistics_card.h"
 #include "widgets/bouncing_scroll.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/plain_ui.h"
 
@@ -346,10 +348,16 @@ QWidget *timeSlotCard(bool dark, const Controller &c)
         const std::array<int, 4> rgba = Controller::getTimeSlotColor(slot.timeSlot);
         const QColor colour(rgba[0], rgba[1], rgba[2], rgba[3]);
         auto *row = PlainUi::hbox(nullptr, 8);
-        QLabel *name = caption(dark, slot.timeSlot, 13);
+        // One line, cut with an ellipsis, in its fixed 90 px.
+        auto *name
+            = new ElidedText(slot.timeSlot, AppFont::font(13, QFont::Normal), DesignTokens::secondaryText(dark), 1);
+        name->setObjectName(QStringLiteral("timeSlotName"));
         name->setFixedWidth(90);
-        row->addWidget(name);
-        row->addWidget(new StatisticsFractionBar(std::clamp(slot.percentage, 0.0, 100.0) / 100.0, colour), 1);
+        row->addWidget(name, 0, Qt::AlignVCenter);
+        auto *bar = new StatisticsFractionBar(std::clamp(slot.percentage, 0.0, 100.0) / 100.0, colour);
+        bar->setTrack(StatisticsPalette::timeSlotTrack(dark));
+        bar->setFadeTo(0.7);
+        row->addWidget(bar, 1);
         auto *figures = PlainUi::vbox(nullptr, 0);
         figures->addWidget(PlainUi::label(QString::number(slot.wordCount) + QStringLiteral("词"), 13, QFont::Bold,
             DesignTokens::mainText(dark), Qt::AlignRight | Qt::AlignVCenter));

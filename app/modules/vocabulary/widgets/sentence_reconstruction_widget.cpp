@@ -4,11 +4,13 @@
 #include "design/icons.h"
 #include "framework/async.h"
 #include "framework/clock.h"
+#include "framework/completion.h"
 #include "framework/platform/haptics.h"
 #include "global/services/speech_playback.h"
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_data_service.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_box.h"
 #include "modules/vocabulary/learning/traditional_learning/widgets/traditional_learning_palette.h"
+#include "utils/log_utils.h"
 #include "widgets/audio_play_button.h"
 #include "widgets/effects/effect_random.h"
 #include "widgets/fade_rise.h"
@@ -116,6 +118,59 @@ private:
 
 } // namespace
 
+namespace {
+
+void sentenceViewLog(const QString &message, LogLevel level = LogLevel::debug)
+{
+    LogUtils::printLog(QStringLiteral("SentenceReconstructionWidget"), message, {}, level);
+}
+
+/// What the preload of one exercise has heard back so far.
+struct SentencePreloadTally {
+    int total = 0;
+    int finished = 0;
+    int succeeded = 0;
+    fw::Completion<bool> allDone;
+};
+
+QCoro::Task<> sentencePreloadOne(
+    std::shared_ptr<SpeechPlayback> speech, QString text, std::shared_ptr<SentencePreloadTally> tally)
+{
+    bool loaded = false;
+    try {
+        QCoro::Task<bool> loading
+            = speech->preloadAudio(text, TraditionalLearningDataService::languageOf(text), std::nullopt, std::nullopt);
+        loaded = co_await std::move(loading);
+    } catch (...) {
+        sentenceViewLog(QStringLiteral("单词音频预加载失败: ") + text + QStringLiteral(" - ")
+                + fw::describeException(std::current_exception()),
+            LogLevel::warn);
+    }
+    ++tally->finished;
+    if (loaded)
+        ++tally->succeeded;
+    if (tally->finished >= tally->total)
+        tally->allDone.complete(true);
+}
+
+} // namespace
+
+QCoro::Task<> SentenceReconstructionWidget::preloadWords(std::shared_ptr<SpeechPlayback> speech, QStringList texts)
+{
+    auto tally = std::make_shared<SentencePreloadTally>();
+    tally->total = int(texts.size());
+    for (const QString &text : texts)
+        fw::fireAndForget(
+            sentencePreloadOne(speech, text, tally), QStringLiteral("SentenceReconstructionWidget.preloadOne"));
+    if (!tally->allDone.isDone())
+        fw::Clock::instance().singleShot(preloadWaitMs, nullptr, [tally] { tally->allDone.complete(false); });
+    const bool inTime = co_await fw::Completion<bool>::wait(tally->allDone);
+    if (inTime)
+        sentenceViewLog(QStringLiteral("音频预加载完成: %1/%2").arg(tally->succeeded).arg(tally->total));
+    else
+        sentenceViewLog(QStringLiteral("音频预加载超时"));
+}
+
 SentenceReconstructionWidget::SentenceReconstructionWidget(SentenceReconstructionData data,
     std::function<void(SentenceReconstructionResult)> onCompleted, std::function<void()> onPlay,
     std::shared_ptr<SpeechPlayback> speech, std::shared_ptr<EffectRandom> random, QWidget *parent)
@@ -135,11 +190,12 @@ SentenceReconstructionWidget::SentenceReconstructionWidget(SentenceReconstructio
                     : w);
     }
     if (m_speech) {
+        QStringList texts;
         for (const SentenceWord &w : m_data.words)
             if (!w.text.isEmpty())
-                fw::fireAndForget(m_speech->preloadAudio(w.text, TraditionalLearningDataService::languageOf(w.text),
-                                      std::nullopt, std::nullopt),
-                    QStringLiteral("SentenceReconstructionWidget.preload"));
+                texts.append(w.text);
+        if (!texts.isEmpty())
+            fw::fireAndForget(preloadWords(m_speech, texts), QStringLiteral("SentenceReconstructionWidget.preload"));
     }
     m_startMs = fw::Clock::instance().nowMs();
     auto *outer = new QVBoxLayout(this);

@@ -3,7 +3,10 @@
 #include "modules/vocabulary/learning/traditional_learning/models/sentence_reconstruction_data.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -21,12 +24,18 @@ class SentenceReconstructionWidget : public QWidget {
 public:
     static constexpr int reportDelayMs = 2000;
     static constexpr int entranceMs = 300;
+    /// How long the view waits, in the background, for the speech preload of its words.
+    static constexpr int preloadWaitMs = 10'000;
     static inline const char *bankMime = "application/x-zorvik-sentence-bank";
 
     SentenceReconstructionWidget(SentenceReconstructionData data,
         std::function<void(SentenceReconstructionResult)> onCompleted, std::function<void()> onPlay,
         std::shared_ptr<SpeechPlayback> speech = nullptr, std::shared_ptr<EffectRandom> random = nullptr,
         QWidget *parent = nullptr);
+
+    /// Hands every text to the speech cache at once and waits, at most `preloadWaitMs`, only to log
+    /// how many were loaded ("音频预加载完成: 3/4") or that the wait ran out ("音频预加载超时").
+    static QCoro::Task<> preloadWords(std::shared_ptr<SpeechPlayback> speech, QStringList texts);
 
     const QList<SentenceWord> &answer() const { return m_answer; }
     const QList<SentenceWord> &bank() const { return m_bank; }

@@ -1,6 +1,7 @@
 #include "global/services/settings_fixture.h"
 
 #include "config/routes.h"
+#include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "framework/app_window.h"
 #include "framework/navigator.h"
@@ -350,6 +351,48 @@ TEST_F(StudySettingsPageTest, ASwitchRowFlipsItsSettingAndShowsTheControllersToa
     c.selectedCategoryIndex.set(2);
     testsupport::spinEvents(0);
     EXPECT_TRUE(page->content()->findChild<QWidget *>(QStringLiteral("StudyReminderCard")));
+}
+
+TEST_F(StudySettingsPageTest, TheTextButtonsCarryTheirIcons)
+{
+    StudySettingsController &c = registerController();
+    c.selectedCategoryIndex.set(2);
+    auto &reminder = fw::Container::instance().put<StudyReminderService>(std::make_unique<StudyReminderService>());
+    reminder.reminderEnabled.set(true);
+    resizeTo(420);
+    StudySettingsPage *page = openStudySettings();
+    ASSERT_NE(page, nullptr);
+    testsupport::spinEvents(0);
+    auto button = [](QWidget *root, const QString &text) -> QPushButton * {
+        for (QPushButton *b : root->findChildren<QPushButton *>())
+            if (b->text() == text && b->isVisibleTo(root))
+                return b;
+        return nullptr;
+    };
+    const QColor primary = DesignTokens::primary();
+    auto sameIcon = [](const QIcon &shown, const QIcon &wanted) {
+        return !shown.isNull() && shown.pixmap(16).toImage() == wanted.pixmap(16).toImage();
+    };
+    struct Case {
+        const char *text;
+        IconName icon;
+    };
+    const Case onPage[]
+        = { { "设置时间", Icons::schedule }, { "嗨，该学习了", Icons::send }, { "清除", Icons::clean_hands } };
+    for (const Case &k : onPage) {
+        QPushButton *b = button(page->content(), QString::fromUtf8(k.text));
+        ASSERT_NE(b, nullptr) << k.text;
+        EXPECT_TRUE(sameIcon(b->icon(), AppIcon::icon(k.icon, primary))) << k.text;
+    }
+
+    QTest::mouseClick(button(page->content(), QStringLiteral("清除")), Qt::LeftButton);
+    testsupport::spinEvents(0);
+    QPushButton *confirm = window->findChild<QPushButton *>(QStringLiteral("ClearCacheConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), QStringLiteral("立即清除"));
+    EXPECT_TRUE(sameIcon(confirm->icon(), AppIcon::icon(Icons::cleaning_services, Qt::white)));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("ClearCacheCancel")), Qt::LeftButton);
+    testsupport::spinEvents(0);
 }
 
 TEST_F(StudySettingsPageTest, ScreensLookRightNarrowAndWideInLightAndDark)

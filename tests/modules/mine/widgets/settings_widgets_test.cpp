@@ -23,7 +23,10 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -135,8 +138,9 @@ TEST_F(SettingsWidgetsTest, TheFontSizeLabelNamesTheNearestStep)
         qreal scale;
         const char *text;
     };
-    const Case cases[] = {{1.0, "当前：标准 (100%)"}, {0.75, "当前：极小 (75%)"}, {1.6, "当前：非常大 (160%)"},
-                          {0.82, "当前：极小 (82%)"}, {0.83, "当前：小 (83%)"},   {1.25, "当前：大 (125%)"}};
+    const Case cases[] = { { 1.0, "当前：标准 (100%)" }, { 0.75, "当前：极小 (75%)" }, { 1.6, "当前：非常大 (160%)" },
+        { 0.82, "当前：极小 (82%)" }, { 0.83, "当前：小 (83%)" }, { 1.25, "当前：大 (125%)" },
+        { 1.15, "当前：大 (115%)" } };
     for (const Case &k : cases)
         EXPECT_EQ(FontSizeSettingsWidget::currentText(k.scale), QString::fromUtf8(k.text)) << k.scale;
 
@@ -147,6 +151,63 @@ TEST_F(SettingsWidgetsTest, TheFontSizeLabelNamesTheNearestStep)
     EXPECT_NEAR(fonts.currentScale(), 1.35, 1e-9);
     EXPECT_NEAR(sp().getDouble(QStringLiteral("app_font_size_scale"), 0), 1.35, 1e-9);
     EXPECT_EQ(widget.current(), QStringLiteral("当前：超大 (135%)"));
+}
+
+TEST_F(SettingsWidgetsTest, TheGoalAndTextSizeSlidersShowTheirValueOnlyWhileDragged)
+{
+    fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(20, 60, 20, 20);
+    auto *goal = new LearningGoalSettingsWidget;
+    auto *fonts = new FontSizeSettingsWidget;
+    column->addWidget(goal);
+    column->addWidget(fonts);
+    host.resize(420, 420);
+    host.show();
+    testsupport::spinEvents(0);
+    struct Case {
+        const char *name;
+        QSlider *slider;
+        std::function<QString(int)> text;
+    };
+    const Case cases[] = {
+        { "goal", goal->slider(), [](int v) { return QString::number(v); } },
+        { "text size", fonts->slider(), [](int v) { return QString::number(v) + QLatin1Char('%'); } },
+    };
+    auto handleCentre = [](QSlider *slider) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    };
+    auto bubble = [&host]() -> QLabel * {
+        for (QLabel *l : host.findChildren<QLabel *>(QStringLiteral("SliderValueBubble")))
+            if (l->isVisible())
+                return l;
+        return nullptr;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(bubble(), nullptr) << "nothing shows before a drag";
+        const QPoint start = handleCentre(k.slider);
+        const int before = k.slider->value();
+        QTest::mousePress(k.slider, Qt::LeftButton, {}, start);
+        QTest::mouseMove(k.slider, start + QPoint(k.slider->width() / 3, 0));
+        QLabel *shown = bubble();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(k.slider->value(), before);
+        EXPECT_EQ(shown->text(), k.text(k.slider->value()));
+        // Above the handle, inside the window.
+        const QPoint handle = k.slider->mapTo(&host, handleCentre(k.slider));
+        EXPECT_LT(shown->geometry().bottom(), handle.y());
+        EXPECT_NEAR(shown->geometry().center().x(), handle.x(), 2);
+        QTest::mouseRelease(k.slider, Qt::LeftButton, {}, start + QPoint(k.slider->width() / 3, 0));
+        EXPECT_EQ(bubble(), nullptr) << "released: the bubble goes";
+    }
 }
 
 TEST_F(SettingsWidgetsTest, ANewPrimaryColourDerivesTheOtherTwoAndOnlyApplyReachesTheTheme)
@@ -175,6 +236,42 @@ TEST_F(SettingsWidgetsTest, ANewPrimaryColourDerivesTheOtherTwoAndOnlyApplyReach
     const QColor grey = picker.selectedColor();
     picker.moveSlider(0, 200);
     EXPECT_EQ(picker.selectedColor().rgb(), grey.rgb()) << "a grey has no hue to move";
+}
+
+TEST_F(SettingsWidgetsTest, TheColourSlidersKeepTheHueThatAGreyBlackOrWhiteCannotHold)
+{
+    // Each case: a start colour and slider moves; the hue slider must still show the chosen hue,
+    // and the final colour must carry it once saturation and lightness allow a hue again.
+    struct Move {
+        int slider;
+        int value;
+    };
+    struct Case {
+        const char *name;
+        QColor start;
+        QList<Move> moves;
+        int hue; // shown on the hue slider at the end
+        int saturation; // shown on the saturation slider at the end
+    };
+    const Case cases[] = {
+        { "hue moved on a grey, then saturation raised", QColor(0x9E, 0x9E, 0x9E), { { 0, 200 }, { 1, 80 } }, 200, 80 },
+        { "through white and back", QColor::fromHslF(120 / 360.0, 0.6, 0.5), { { 2, 100 }, { 2, 50 } }, 120, 60 },
+        { "through black and back", QColor::fromHslF(300 / 360.0, 0.7, 0.4), { { 2, 0 }, { 2, 40 } }, 300, 70 },
+        { "hue moved at black", QColor::fromHslF(30 / 360.0, 0.5, 0.5), { { 2, 0 }, { 0, 250 }, { 2, 50 } }, 250, 50 },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SimpleColorPickerDialog picker(k.start, {});
+        const QList<QSlider *> sliders = picker.findChildren<QSlider *>();
+        ASSERT_EQ(sliders.size(), 3);
+        for (const Move &m : k.moves)
+            picker.moveSlider(m.slider, m.value);
+        EXPECT_EQ(sliders[0]->value(), k.hue);
+        EXPECT_EQ(sliders[1]->value(), k.saturation);
+        const QColor end = picker.selectedColor().toHsl();
+        EXPECT_NEAR(end.hslHue(), k.hue, 1);
+        EXPECT_NEAR(end.hslSaturationF() * 100, k.saturation, 1.5);
+    }
 }
 
 TEST_F(SettingsWidgetsTest, TheWordsPerGroupTileFollowsTheControllerAndThePosterRowNeedsItsService)

@@ -1,6 +1,9 @@
 #include "flashcard_session_fixture.h"
 
 #include "framework/async.h"
+#include "global/services/tts_preload_manager.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +156,19 @@ TEST(FlashcardAudioItems, TheDeckPreloadTakesTheFirstTwelveCards)
     EXPECT_EQ(items[1].value("language"), QStringLiteral("ru"));
     EXPECT_EQ(items[2].value("language"), QStringLiteral("ru"));
     EXPECT_EQ(items.last().value("text"), QStringLiteral("слово11"));
+}
+
+TEST_F(FlashcardAudioTest, AFailingDeckPreloadIsLoggedAndNeverLeavesTheService)
+{
+    auto broken = std::make_shared<FakeSpeech>();
+    broken->throwOnEngine = true;
+    fw::Container::instance().put<TtsPreloadManager>(std::make_unique<TtsPreloadManager>(broken));
+    FlashcardAudioService service(speech, [] { return false; });
+    LogCapture log;
+    EXPECT_NO_THROW(testsupport::runTask(service.preloadAudios({ card("дом", "Это дом") })));
+    const LogCapture::Line *line = log.first(QStringLiteral("TTS预加载异常: "));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->message.contains(QStringLiteral("speech engine unreadable"))) << line->message.toStdString();
+    EXPECT_EQ(line->level, LogLevel::error);
+    fw::Container::instance().remove<TtsPreloadManager>();
 }

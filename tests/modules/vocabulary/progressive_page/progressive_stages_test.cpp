@@ -8,6 +8,7 @@
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_content.h"
 #include "modules/vocabulary/widgets/progressive_stages/word_detail_stage_widgets.h"
 #include "widgets/effects/effect_random.h"
+#include "widgets/glyph_icon.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -153,10 +154,24 @@ TEST_F(ProgressivePageTest, TheTranslationCardTogglesAndAWordWithoutCyrillicHasN
     EXPECT_EQ(body->text(), QStringLiteral("牛奶"));
     QWidget *card = shown(QStringLiteral("translation_s1"));
     ASSERT_TRUE(card);
+    EXPECT_FALSE(shown(QStringLiteral("translationHidden")));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(body->property("visibleState").toString(), QStringLiteral("hidden"));
+    // Hidden: the eye-off icon before the prompt, and no emoji standing in for it.
+    auto *eye = shown<GlyphIcon>(QStringLiteral("translationHiddenIcon"));
+    ASSERT_TRUE(eye);
+    EXPECT_EQ(eye->glyph(), Icons::visibility_off);
+    QStringList texts;
+    for (QLabel *l : card->findChildren<QLabel *>())
+        if (l->isVisible())
+            texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("点击显示翻译"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("👁")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("牛奶")));
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(body->property("visibleState").toString(), QStringLiteral("visible"));
+    EXPECT_EQ(body->text(), QStringLiteral("牛奶"));
+    EXPECT_FALSE(shown(QStringLiteral("translationHidden")));
     EXPECT_TRUE(shown(QStringLiteral("ipaText")));
 
     // Two fast clicks on the rating the screen showed rate one word; a word without Cyrillic

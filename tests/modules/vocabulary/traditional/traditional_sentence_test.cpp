@@ -1,6 +1,8 @@
 #include "modules/vocabulary/learning/traditional_learning/services/traditional_learning_sentence_service.h"
+#include "modules/vocabulary/widgets/sentence_reconstruction_widget.h"
 #include "support/controller_harness.h"
 #include "support/doubles/fake_speech.h"
+#include "support/log_capture.h"
 #include "widgets/effects/effect_random.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +124,54 @@ TEST_F(TraditionalSentenceFlowTest, StartCompleteAndSkip)
     clock->clock.advance(TraditionalLearningSentenceService::closeDelayMs);
     EXPECT_FALSE(service.showSentenceReconstruction.value());
     EXPECT_EQ(done, 2);
+}
+
+TEST_F(TraditionalSentenceFlowTest, TheExerciseWaitsTenSecondsForItsWordsSpeechOnlyToLogTheOutcome)
+{
+    struct Case {
+        const char *name;
+        qint64 preloadMs;
+        bool result;
+        bool throws;
+        const char *line; // the one outcome line
+    };
+    const Case cases[] = {
+        { "all loaded", 100, true, false, "音频预加载完成: 3/3" },
+        { "none loaded", 100, false, false, "音频预加载完成: 0/3" },
+        { "every word fails", 100, true, true, "音频预加载完成: 0/3" },
+        { "too slow", 12'000, true, false, "音频预加载超时" },
+    };
+    SentenceReconstructionData data;
+    data.originalSentence = QStringLiteral("Я пью сок.");
+    data.words = SentenceReconstructionData::splitSentence(data.originalSentence);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto speech = std::make_shared<FakeSpeech>();
+        speech->preloadMs = c.preloadMs;
+        speech->preloadResult = c.result;
+        speech->throwOnPreload = c.throws;
+        LogCapture log;
+        auto outcome = [&log] {
+            return log.countStartingWith(QStringLiteral("音频预加载完成: "))
+                + log.countStartingWith(QStringLiteral("音频预加载超时"));
+        };
+        {
+            SentenceReconstructionWidget view(data, {}, {}, speech, std::make_shared<EffectRandom>(1));
+            testsupport::spinEvents(0);
+            EXPECT_EQ(speech->preloadedTexts(), (QStringList{ "Я", "пью", "сок." })) << "all at once";
+            EXPECT_EQ(outcome(), 0) << "the view never waits for them";
+        }
+        clock->clock.advance(SentenceReconstructionWidget::preloadWaitMs - 1);
+        testsupport::spinEvents(0);
+        const bool early = c.preloadMs < SentenceReconstructionWidget::preloadWaitMs;
+        EXPECT_EQ(outcome(), early ? 1 : 0);
+        clock->clock.advance(1);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(log.countStartingWith(QString::fromUtf8(c.line)), 1);
+        clock->clock.advance(5'000);
+        testsupport::spinEvents(0);
+        EXPECT_EQ(outcome(), 1) << "one outcome, whatever comes late";
+        EXPECT_EQ(log.countContaining(QStringLiteral("speech server failed")) > 0, c.throws)
+            << "a failing word is logged";
+    }
 }

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,14 +57,20 @@ QWidget *empty()
     return w;
 }
 
-QPushButton *textButton(IconName glyph, const QString &text)
+/// A borderless button in the primary colour, with a small leading icon when `glyph` is given.
+QPushButton *textButton(const QString &text, std::optional<IconName> glyph = std::nullopt)
 {
     auto *button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
     settingsui::setFont(button, settingsui::font(13, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 6px; }")
-                              .arg(settingsui::css(DesignTokens::primary())));
-    Q_UNUSED(glyph);
+    const QColor primary = DesignTokens::primary();
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 6px; }")
+            .arg(settingsui::css(primary)));
+    if (glyph) {
+        button->setIcon(AppIcon::icon(*glyph, primary));
+        button->setIconSize(QSize(16, 16));
+    }
     return button;
 }
 
@@ -106,8 +113,8 @@ public:
         m_time->setObjectName(QStringLiteral("ReminderTime"));
         time->addWidget(m_time);
         time->addStretch(1);
-        m_setTime = textButton(Icons::schedule, QStringLiteral("设置时间"));
-        m_test = textButton(Icons::send, QStringLiteral("嗨，该学习了"));
+        m_setTime = textButton(QStringLiteral("设置时间"), Icons::schedule);
+        m_test = textButton(QStringLiteral("嗨，该学习了"), Icons::send);
         time->addWidget(m_setTime);
         time->addWidget(m_test);
         column->addWidget(m_timeRow);
@@ -189,8 +196,8 @@ QCoro::Task<> pickTime(int hour, int minute)
     column->addLayout(fields);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = textButton(Icons::close, QStringLiteral("取消"));
-    auto *ok = textButton(Icons::check, QStringLiteral("确定"));
+    auto *cancel = textButton(QStringLiteral("取消"));
+    auto *ok = textButton(QStringLiteral("确定"));
     cancel->setObjectName(QStringLiteral("ReminderTimeCancel"));
     ok->setObjectName(QStringLiteral("ReminderTimeOk"));
     buttons->addWidget(cancel);
@@ -472,9 +479,9 @@ QWidget *StudySettingsPageItems::_buildClearCacheTile(QWidget *page)
         fw::fireAndForget(StudySettingsPageUtils::_showClearCacheBottomSheet(owner),
                           QStringLiteral("StudySettingsPage._showClearCacheBottomSheet"));
     };
-    auto *button = textButton(Icons::brush, QStringLiteral("清除"));
+    auto *button = textButton(QStringLiteral("清除"), Icons::clean_hands);
     button->setObjectName(QStringLiteral("ClearCacheButton"));
     QObject::connect(button, &QPushButton::clicked, button, open);
-    return plainCard(Icons::brush, QStringLiteral("清除应用缓存"), QStringLiteral("清理语音缓存、预加载队列、统计数据等临时文件"),
-                     button, open);
+    return plainCard(Icons::cleaning_services, QStringLiteral("清除应用缓存"),
+        QStringLiteral("清理语音缓存、预加载队列、统计数据等临时文件"), button, open);
 }

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 /// The confirmation sheet: white or dark, rounded top corners.
@@ -64,9 +66,13 @@ QWidget *buildNotice(bool dark)
     return bar;
 }
 
-QPushButton *sheetButton(const QString &text, bool filled)
+QPushButton *sheetButton(const QString &text, bool filled, std::optional<IconName> glyph = std::nullopt)
 {
     auto *button = new QPushButton(text);
+    if (glyph) {
+        button->setIcon(AppIcon::icon(*glyph, filled ? QColor(Qt::white) : DesignTokens::primary()));
+        button->setIconSize(QSize(18, 18));
+    }
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(44);
     settingsui::setFont(button, settingsui::font(15, QFont::DemiBold));
@@ -118,7 +124,7 @@ QCoro::Task<> StudySettingsPageUtils::_showClearCacheBottomSheet(QPointer<QWidge
                                .arg(settingsui::css(withOpacity(DesignTokens::primary(), 0.12))));
     auto *iconLayout = new QHBoxLayout(iconBox);
     iconLayout->setContentsMargins(10, 10, 10, 10);
-    iconLayout->addWidget(new GlyphIcon(Icons::brush, 20, DesignTokens::primary()));
+    iconLayout->addWidget(new GlyphIcon(Icons::clean_hands, 20, DesignTokens::primary()));
     head->addWidget(iconBox, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(settingsui::label(QStringLiteral("清除应用缓存"), settingsui::font(16, QFont::Bold),
@@ -131,7 +137,7 @@ QCoro::Task<> StudySettingsPageUtils::_showClearCacheBottomSheet(QPointer<QWidge
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     QPushButton *cancel = sheetButton(QStringLiteral("取消"), false);
-    QPushButton *confirm = sheetButton(QStringLiteral("立即清除"), true);
+    QPushButton *confirm = sheetButton(QStringLiteral("立即清除"), true, Icons::cleaning_services);
     cancel->setObjectName(QStringLiteral("ClearCacheCancel"));
     confirm->setObjectName(QStringLiteral("ClearCacheConfirm"));
     buttons->addWidget(cancel, 1);

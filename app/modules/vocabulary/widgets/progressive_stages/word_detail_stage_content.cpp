@@ -21,6 +21,7 @@
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -68,10 +69,27 @@ public:
         }
         column->addWidget(WordDetailStageWidgets::buildCardTitleRow(
             Icons::translate, dark, QStringLiteral("中文释义"), std::nullopt, chip));
+        auto *body = new QWidget;
+        body->setMinimumHeight(40);
+        auto *bodyLayout = new QVBoxLayout(body);
+        bodyLayout->setContentsMargins(0, 0, 0, 0);
         m_body = wordDetailLabel(QString(), 18, QFont::Medium, DesignTokens::primary());
         m_body->setObjectName(QStringLiteral("translationBody"));
         m_body->setMinimumHeight(40);
-        column->addWidget(m_body);
+        bodyLayout->addWidget(m_body);
+        // Hidden: an eye-off icon before the prompt.
+        m_hiddenRow = new QWidget;
+        m_hiddenRow->setObjectName(QStringLiteral("translationHidden"));
+        auto *hiddenLayout = new QHBoxLayout(m_hiddenRow);
+        hiddenLayout->setContentsMargins(0, 0, 0, 0);
+        hiddenLayout->setSpacing(6);
+        const QColor faded = withOpacity(DesignTokens::primary(), 0.7);
+        auto *eye = new GlyphIcon(Icons::visibility_off, 14, faded);
+        eye->setObjectName(QStringLiteral("translationHiddenIcon"));
+        hiddenLayout->addWidget(eye);
+        hiddenLayout->addWidget(wordDetailLabel(QStringLiteral("点击显示翻译"), 14, QFont::Normal, faded), 1);
+        bodyLayout->addWidget(m_hiddenRow, 0, Qt::AlignVCenter);
+        column->addWidget(body);
         show(m_isTranslationVisible);
     }
     bool isTranslationVisible() const { return m_isTranslationVisible; }
@@ -88,17 +106,16 @@ protected:
 private:
     void show(bool visible)
     {
-        m_body->setText(visible ? m_translation : QStringLiteral("👁 点击显示翻译"));
-        QPalette p = m_body->palette();
-        p.setColor(QPalette::WindowText, visible ? DesignTokens::primary() : withOpacity(DesignTokens::primary(), 0.7));
-        m_body->setPalette(p);
-        AppFont::setScaledFont(m_body, visible ? 18 : 14, visible ? QFont::Medium : QFont::Normal);
+        m_body->setText(visible ? m_translation : QString());
+        m_body->setVisible(visible);
+        m_hiddenRow->setVisible(!visible);
         m_body->setProperty("visibleState", visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
     }
 
     QString m_translation;
     bool m_isTranslationVisible;
     QLabel *m_body = nullptr;
+    QWidget *m_hiddenRow = nullptr;
 };
 
 } // namespace

@@ -210,8 +210,15 @@ QCoro::Task<> FlashcardAudioService::preloadAudios(QList<FlashcardData> deck)
     if (!manager)
         co_return;
     QPointer<TtsPreloadManager> guard(manager);
-    QCoro::Task<> preloading = guard->preloadLearningWords(std::move(items), 5);
-    co_await std::move(preloading);
+    QString failure;
+    try {
+        QCoro::Task<> preloading = guard->preloadLearningWords(std::move(items), 5);
+        co_await std::move(preloading);
+    } catch (...) {
+        failure = fw::describeException(std::current_exception());
+    }
+    if (!failure.isEmpty())
+        flashcardAudioLog(QStringLiteral("TTS预加载异常: ") + failure, LogLevel::error);
 }
 
 QCoro::Task<> FlashcardAudioService::playWordAudio(std::optional<FlashcardData> card, bool isSentenceMode)
