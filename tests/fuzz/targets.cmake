@@ -118,15 +118,23 @@ set(ZORVIK_FUZZ_favourites_SOURCES ${ZORVIK_FUZZ_DIR}/favourites_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/favorites/models/favorite_word_models.cpp)
 set(ZORVIK_FUZZ_favourites_DECODERS ON)
 
+# The text tools' client words its failures through the app's one failure text, which names
+# Qt Network's errors.
 set(ZORVIK_FUZZ_translate_SOURCES ${ZORVIK_FUZZ_DIR}/translate_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/services/text_tool_client.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/base/failure_text.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/utils/network_utils.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/translate/models/translation_models.cpp)
 set(ZORVIK_FUZZ_translate_DECODERS ON)
+set(ZORVIK_FUZZ_translate_LIBS Qt6::Network)
 
 set(ZORVIK_FUZZ_text_check_SOURCES ${ZORVIK_FUZZ_DIR}/text_check_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/services/text_tool_client.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/base/failure_text.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/utils/network_utils.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/text_check/models/text_check_models.cpp)
 set(ZORVIK_FUZZ_text_check_DECODERS ON)
+set(ZORVIK_FUZZ_text_check_LIBS Qt6::Network)
 
 # The export's header declares its dialogs, hence the widgets' headers; its failure texts come from
 # the network helpers, whose header names Qt Network's errors.
