@@ -39,6 +39,9 @@ class WordNotesFixture : public testsupport::AppHarness {
 protected:
     void SetUp() override
     {
+        // The list an earlier test's section was still fetching ends with that test's server;
+        // a section that found it running would poll the flag on this test's manual clock.
+        ASSERT_TRUE(testsupport::waitUntil([] { return !WordNoteService::instance().isFetching(); }));
         useFreshDataRoot();
         useManualClock();
         useFakeServer();
