@@ -210,7 +210,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     p.setFont(nameFont);
     p.setPen(RadioStyle::mainText(dark));
     TextPaint::draw(p, QRectF(left, height() / 2.0 - 24, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(right - left)));
+        QFontMetrics(nameFont).elidedText(station.displayName(), Qt::ElideRight, int(right - left)));
     qreal statusLeft = left;
     if (!m_controller->isRadioLoading() && m_controller->isPlaying()) {
         p.setBrush(colour);
@@ -340,7 +340,9 @@ RadioPage::Content RadioPage::_wantedContent() const
         return Content::locating;
     if (m_controller->isRegionRestricted.value())
         return Content::restricted;
-    if (m_controller->isLoadingFromApi.value() && !m_controller->apiStationsLoaded.value())
+    // The built-in stations show at once; the directory's join them when it answers.
+    if (m_controller->isLoadingFromApi.value() && !m_controller->apiStationsLoaded.value()
+        && m_controller->stations.isEmpty())
         return Content::loading;
     return m_controller->getFilteredStations().isEmpty() ? Content::empty : Content::stations;
 }

@@ -137,7 +137,8 @@ void RadioController::_onPrimaryCompleted()
         return;
     }
     _log(QStringLiteral("播放完成（正常停止或用户操作）"));
-    if (!_isStopping) {
+    // The end of a stream that already failed is no normal stop: the reason stays shown.
+    if (!_isStopping && playbackState.value() != RadioPlaybackState::error) {
         playbackState.set(RadioPlaybackState::idle);
         _stopBackgroundService();
     }
@@ -368,7 +369,7 @@ QCoro::Task<> RadioController::play()
             }
             if (_audioPlayer && _audioPlayer->state() == StreamPlayer::State::playing) {
                 _log(QStringLiteral("播放成功"));
-                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
                 co_return;
             }
             if (check + 1 < checkCount)
@@ -395,7 +396,7 @@ QCoro::Task<> RadioController::play()
 QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStation station)
 {
     QPointer<RadioController> self(this);
-    const std::optional<RadioStreamCache::Entry> cached = RadioStreamCache::lookup(station.id);
+    const std::optional<RadioStreamCache::Entry> cached = m_streamCache.lookup(station.id);
     if (cached && cached->isFresh()) {
         _applyStream(station.id, cached->streamUrl);
         co_return cached->streamUrl;
@@ -411,12 +412,13 @@ QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStati
     if (resolved.outcome == RadioBrowserApiService::Resolution::resolved) {
         _log(QStringLiteral("电台地址已解析: ") + station.name + QStringLiteral(" -> ") + resolved.streamUrl);
         _applyStream(station.id, resolved.streamUrl);
+        m_streamCache.remember(station.id, resolved.streamUrl);
         fw::fireAndForget(
-            [](QString id, QString url) -> QCoro::Task<> {
-                auto storing = RadioStreamCache::store(id, url);
+            [](QString id, QString text) -> QCoro::Task<> {
+                auto storing = RadioStreamCache::write(text);
                 if (!co_await std::move(storing))
                     LogUtils::printLog(QStringLiteral("RadioController"), QStringLiteral("保存电台地址失败: ") + id);
-            }(station.id, resolved.streamUrl),
+            }(station.id, RadioStreamCache::encode(m_streamCache.entries())),
             QStringLiteral("RadioController.storeStream"));
         co_return resolved.streamUrl;
     }
@@ -495,7 +497,9 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
                 _activeStationId = stationId;
             if (playing)
                 playbackState.set(RadioPlaybackState::playing);
-            else if (processing == StreamPlayer::Processing::idle)
+            // A failed attempt's player ends later (its connection gives up): the learner keeps
+            // the reason instead of a silent idle.
+            else if (processing == StreamPlayer::Processing::idle && playbackState.value() != RadioPlaybackState::error)
                 playbackState.set(RadioPlaybackState::idle);
         });
     _stopPrimary();
@@ -541,7 +545,7 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
         }
         if (mine->playing()) {
             playbackState.set(RadioPlaybackState::playing);
-            ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+            ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
             co_return;
         }
         if (mine->processing() == StreamPlayer::Processing::ready) {
@@ -551,7 +555,7 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
                 co_return;
             if (mine->playing()) {
                 playbackState.set(RadioPlaybackState::playing);
-                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
                 co_return;
             }
         }

@@ -102,8 +102,9 @@ TEST_F(RadioDirectoryTest, RotationFromMirrorTwoTriesZeroOneThreeFourFive)
     EXPECT_TRUE(api->triedServerIndexes().isEmpty());
 }
 
-// Silent mirrors cost 10 s each on the clock, then the lists are the same as without network.
-TEST_F(RadioDirectoryTest, SilentMirrorsEndAfterTheirLimitsWithTheSameLists)
+// Silent mirrors cost their 10 s each on the clock, but the whole search no more than 15 s; then
+// the lists are the same as without network.
+TEST_F(RadioDirectoryTest, SilentMirrorsEndWithinTheBudgetWithTheSameLists)
 {
     std::vector<std::unique_ptr<FakeServer>> mirrors;
     QStringList urls;
@@ -119,12 +120,12 @@ TEST_F(RadioDirectoryTest, SilentMirrorsEndAfterTheirLimitsWithTheSameLists)
     ASSERT_TRUE(pumpUntil([&] { return c.apiStationsLoaded.value(); }, 30000, 100));
     EXPECT_EQ(c.stations.size(), 52);
     const qint64 spent = clock->clock.nowMs() - start;
-    EXPECT_GE(spent, 6 * RadioBrowserApiService::searchLimitMs);
-    EXPECT_LT(spent, 6 * RadioBrowserApiService::searchLimitMs + 2000);
+    EXPECT_GE(spent, RadioBrowserApiService::directoryBudgetMs);
+    EXPECT_LT(spent, RadioBrowserApiService::directoryBudgetMs + 1000);
     int asked = 0;
     for (const auto &m : mirrors)
         asked += m->requestCount("GET", QStringLiteral("/json/stations/search"));
-    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(asked, 2) << "the first mirror's 10 s, then what the budget leaves for the next";
 }
 
 // The search carries its query and exactly its own headers: nothing that names the learner.
@@ -239,7 +240,7 @@ TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
     gaps.stop();
     EXPECT_EQ(found.size(), 1);
-    EXPECT_LT(gaps.longestMs(), 150) << "the longest wait of the UI thread in ms";
+    EXPECT_LE(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address

@@ -260,6 +260,39 @@ TEST_F(RadioPlaybackTest, PrimaryPlayingStartsBackgroundPlayback)
     EXPECT_FALSE(wakeLock->isEnabled());
 }
 
+// A stream that stalls after playing is reconnected; when the reconnect stays silent the attempt
+// ends in the failure text, and the players' late ends (the silent stream's connection giving up,
+// the primary's end after a failure) keep it instead of turning it into a silent idle.
+TEST_F(RadioPlaybackTest, StallAfterPlayingEndsWithTheFailureText)
+{
+    int primaryStartsSeen = 0;
+    script([&primaryStartsSeen](StreamPlayer::Role role, const QUrl &) {
+        FakeStreamPlayer::Script s;
+        if (role == StreamPlayer::Role::fallback || primaryStartsSeen++ > 0)
+            s.start = FakeStreamPlayer::Start::silent;
+        return s;
+    });
+    select(station(QStringLiteral("stall"), QStringLiteral("HTTPS://127.0.0.1:9/live")));
+    advance(RadioController::primaryFirstCheckMs + 50);
+    ASSERT_TRUE(controller->isPlaying());
+    FakeStreamPlayer::latest(StreamPlayer::Role::primary)->reportDrop();
+    EXPECT_EQ(toastsSaying(QStringLiteral("电台连接中断，正在尝试重新连接... (1/3)")), 1);
+    ASSERT_TRUE(pumpUntil([&] { return controller->playbackState.value() == RadioPlaybackState::error; }));
+    EXPECT_EQ(primaryStarts().size(), 2) << "one reconnect";
+    EXPECT_EQ(controller->playbackFailure(), QStringLiteral("播放失败，请尝试其他电台"));
+
+    FakeStreamPlayer *fallback = FakeStreamPlayer::latest(StreamPlayer::Role::fallback);
+    ASSERT_NE(fallback, nullptr);
+    fallback->reportFailure();
+    advance(RadioController::logErrorCheckMs + 50);
+    EXPECT_EQ(controller->playbackState.value(), RadioPlaybackState::error);
+    FakeStreamPlayer::latest(StreamPlayer::Role::primary)->reportDrop();
+    advance(RadioController::reconnectDelayMs + 50);
+    EXPECT_EQ(controller->playbackState.value(), RadioPlaybackState::error);
+    EXPECT_EQ(controller->playbackFailure(), QStringLiteral("播放失败，请尝试其他电台"));
+    EXPECT_EQ(primaryStarts().size(), 2) << "a failed stream's end starts nothing";
+}
+
 TEST_F(RadioPlaybackTest, ToggleWithoutStationAsksForOne)
 {
     runTask(controller->togglePlayPause());
