@@ -4,6 +4,8 @@
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "support/ui_gap_meter.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using testsupport::FakeServer;
@@ -313,16 +315,16 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
         { "", "", "DE", false },
         { "https://stream.delta-radio.example/a", "", "ru", false },
         { "https://cdn.vgtrk.example/live", "", "DE", false },
-        { "https://aurora-cdn.example.ru/live", "", "DE", false }, // ".ru/" is blocked before any exemption
+        { "https://stream.hostingradio.ru/live", "", "DE", false }, // ".ru/" is blocked before any exemption
         { "https://host.example/x", "http://192.0.2.44/live", "DE", false },
         { "https://plain.example:8000/live", "", "DE", false },
-        { "https://stream.aurora-cdn.example:8000/live", "", "DE", true },
-        { "https://birch-cast.example/live", "", "DE", true },
-        { "https://closed-cdn-one.example/live", "", "DE", false },
-        { "https://cedar-tok.example/live?token=abc", "", "DE", false },
-        { "https://cedar-tok.example/live", "", "DE", true }, // no "?": on to the .ru test
-        { "https://radio.ru.example:443/live", "", "DE", false },
-        { "https://chanson.ru.example:8041/x.mp3", "", "DE", true },
+        { "https://a1.radioheart.ru:8000/live", "", "DE", true },
+        { "https://playerservices.streamtheworld.com/live", "", "DE", true },
+        { "https://stream.ngenix.net/live", "", "DE", false },
+        { "https://stream.radiojar.com/live?rj-tok=abc", "", "DE", false },
+        { "https://stream.radiojar.com/live", "", "DE", true }, // no "?": on to the .ru test
+        { "https://radio.example.ru:443/live", "", "DE", false },
+        { "https://chanson.hostingradio.ru:8041/chanson256.mp3", "", "DE", true },
         { "HTTPS://STREAM.EXAMPLE/LIVE", "", "DE", true },
         // Only http and https reach a player, whichever field carries the address.
         { "file:///etc/passwd", "", "DE", false },
@@ -340,6 +342,30 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
     const Json caps{ { "name", "Caps" }, { "url", "HTTPS://STREAM.EXAMPLE/LIVE" }, { "url_resolved", "" } };
     EXPECT_EQ(
         RadioBrowserApiService::_parseStationFromJson(caps)->streamUrl, QStringLiteral("HTTPS://STREAM.EXAMPLE/LIVE"));
+}
+
+// The host lists hold real host names in their roles and sizes: no reserved example name; the
+// port-exempt services A and E and the .ru-exempt domain of A are among the accepted hosts.
+TEST(RadioDirectoryFilterTest, HostListsNameRealHostsInTheirRoles)
+{
+    const RadioFilterLists &lists = RerororRadioStations::filterLists();
+    const std::pair<const char *, const QStringList *> all[] = { { "blocked", &lists.blocked },
+        { "portExempt", &lists.portExempt }, { "accepted", &lists.accepted }, { "rejected", &lists.rejected },
+        { "token", &lists.token }, { "ruExempt", &lists.ruExempt } };
+    const int sizes[] = { 11, 4, 6, 2, 2, 6 };
+    static const QRegularExpression reserved(
+        QStringLiteral("(\\.(example|invalid|test|localhost)(\\b|:|/|$))|(^|\\.)example\\.(com|net|org)"));
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+        SCOPED_TRACE(all[i].first);
+        EXPECT_EQ(all[i].second->size(), sizes[i]);
+        for (const QString &entry : *all[i].second) {
+            EXPECT_FALSE(reserved.match(entry).hasMatch()) << entry.toStdString();
+            EXPECT_EQ(entry, entry.toLower()) << "the filter compares lower-cased addresses";
+        }
+    }
+    EXPECT_TRUE(lists.blocked.contains(QStringLiteral(".ru/")));
+    for (const QString &host : { lists.portExempt.at(0), lists.portExempt.at(1), lists.ruExempt.at(0) })
+        EXPECT_TRUE(lists.accepted.contains(host)) << host.toStdString();
 }
 
 TEST(RadioDirectoryFilterTest, CategoriesIdsAndTypes)

@@ -293,6 +293,23 @@ TEST_F(RadioPlaybackTest, StallAfterPlayingEndsWithTheFailureText)
     EXPECT_EQ(primaryStarts().size(), 2) << "a failed stream's end starts nothing";
 }
 
+// A name as the directory sent it, with its tabs, line breaks and runs of spaces, is shown
+// trimmed and folded in the toast and the media item; the record keeps it as sent.
+TEST_F(RadioPlaybackTest, NamesAreShownTrimmedAndFolded)
+{
+    const QString sent = QStringLiteral(" \tROCKANTENNE   Alternative\n(mp3)\u3000 ");
+    RadioStation s = station(QStringLiteral("name"), QStringLiteral("HTTPS://127.0.0.1:9/live"));
+    s.name = sent;
+    EXPECT_EQ(s.displayName(), QStringLiteral("ROCKANTENNE Alternative (mp3)"));
+    select(s);
+    advance(RadioController::primaryFirstCheckMs + 50);
+    ASSERT_TRUE(controller->isPlaying());
+    EXPECT_EQ(toastsSaying(QStringLiteral("正在播放: ROCKANTENNE Alternative (mp3)")), 1);
+    ASSERT_FALSE(media->queue.isEmpty());
+    EXPECT_EQ(media->queue.first().displayTitle, QStringLiteral("ROCKANTENNE Alternative (mp3)"));
+    EXPECT_EQ(controller->currentStation.value()->name, sent);
+}
+
 TEST_F(RadioPlaybackTest, ToggleWithoutStationAsksForOne)
 {
     runTask(controller->togglePlayPause());
