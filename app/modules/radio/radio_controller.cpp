@@ -233,11 +233,13 @@ QList<RadioStation> RadioController::getFavoriteStations() const
 QList<RadioStation> RadioController::getFilteredStations() const
 {
     QList<RadioStation> out = stations.value();
-    const QString query = searchQuery.value().toLower();
+    const QString query = searchQuery.value();
     if (!query.isEmpty()) {
+        // Case-blind without a lower-cased copy of every name: the list may be long.
         out.erase(std::remove_if(out.begin(), out.end(),
                       [&](const RadioStation &s) {
-                          return !s.name.toLower().contains(query) && !s.description.toLower().contains(query);
+                          return !s.name.contains(query, Qt::CaseInsensitive)
+                              && !s.description.contains(query, Qt::CaseInsensitive);
                       }),
             out.end());
     }

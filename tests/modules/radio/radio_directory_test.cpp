@@ -349,9 +349,9 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
 TEST(RadioDirectoryFilterTest, HostListsNameRealHostsInTheirRoles)
 {
     const RadioFilterLists &lists = RerororRadioStations::filterLists();
-    const std::pair<const char *, const QStringList *> all[] = { { "blocked", &lists.blocked },
-        { "portExempt", &lists.portExempt }, { "accepted", &lists.accepted }, { "rejected", &lists.rejected },
-        { "token", &lists.token }, { "ruExempt", &lists.ruExempt } };
+    const std::pair<const char *, const QStringList *> all[]
+        = { { "blocked", &lists.blocked }, { "portExempt", &lists.portExempt }, { "accepted", &lists.accepted },
+              { "rejected", &lists.rejected }, { "token", &lists.token }, { "ruExempt", &lists.ruExempt } };
     const int sizes[] = { 11, 4, 6, 2, 2, 6 };
     static const QRegularExpression reserved(
         QStringLiteral("(\\.(example|invalid|test|localhost)(\\b|:|/|$))|(^|\\.)example\\.(com|net|org)"));

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -153,6 +154,37 @@ TEST_F(RadioPagesTest, BuiltInStationsShowWhileTheDirectoryIsSilent)
     ASSERT_TRUE(controller->isLoadingFromApi.value());
     EXPECT_EQ(page->content(), RadioPage::Content::stations);
     EXPECT_EQ(page->findChildren<RadioStationCard *>().size(), 35);
+    closeWindow();
+}
+
+// A list of thousands of stations builds its cards a screenful ahead of the scrolling, never all
+// at once; a search still starts from the top of the whole list.
+TEST_F(RadioPagesTest, LongListBuildsItsCardsAsItIsScrolled)
+{
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    QList<RadioStation> many = controller->stations.value();
+    for (int i = 0; i < 5000; ++i)
+        many << RadioStation(QStringLiteral("rb_many_%1").arg(i), QStringLiteral("Станция %1").arg(i),
+            QStringLiteral("https://stream.example.org/%1").arg(i), QString(), std::nullopt, RadioCategory::music);
+    controller->stations.set(many);
+    testsupport::spinEvents(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto cards = [page] { return int(page->findChildren<RadioStationCard *>().size()); };
+    EXPECT_EQ(page->builtCards(), RadioPage::revealStep);
+    EXPECT_EQ(cards(), RadioPage::revealStep);
+
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    testsupport::spinEvents(30);
+    EXPECT_EQ(page->builtCards(), 2 * RadioPage::revealStep);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().last()->station.id, many.at(2 * RadioPage::revealStep - 1).id);
+
+    controller->setSearchQuery(QStringLiteral("станция 4999"));
+    testsupport::spinEvents(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(cards(), 1);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().first()->station.id, QStringLiteral("rb_many_4999"));
     closeWindow();
 }
 
