@@ -8,6 +8,7 @@
 #include "modules/radio/services/plain_probe.h"
 #include "modules/radio/services/radio_background_service.h"
 #include "modules/radio/services/radio_browser_api_service.h"
+#include "modules/radio/services/radio_playlist_check.h"
 #include "modules/radio/services/radio_stream_cache.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
@@ -265,6 +266,17 @@ QCoro::Task<> RadioController::play()
         _log(QStringLiteral("电台地址不是HTTP(S)，不播放: ") + address);
         _fail(QStringLiteral("该电台暂时无法播放"));
         co_return;
+    }
+    if (RadioPlaylistCheck::looksLikePlaylist(QUrl(address))) {
+        auto checking = RadioPlaylistCheck::check(QUrl(address));
+        const QString refused = co_await std::move(checking);
+        if (!self || !_attemptIsCurrent(attemptId))
+            co_return;
+        if (!refused.isEmpty()) {
+            _log(QStringLiteral("电台播放列表不可播放: ") + refused);
+            _fail(QStringLiteral("该电台暂时无法播放"));
+            co_return;
+        }
     }
     const QString stationAddress = address;
     const bool aacPlus = address.endsWith(QLatin1String(".aacp"));

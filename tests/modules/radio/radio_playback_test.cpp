@@ -310,6 +310,46 @@ TEST_F(RadioPlaybackTest, NamesAreShownTrimmedAndFolded)
     EXPECT_EQ(controller->currentStation.value()->name, sent);
 }
 
+// A playlist is looked into before any player gets it: an entry that is not http(s), at any
+// level (a segment, a key, a variant's segment, a PLS entry), keeps the station from playing; a
+// playlist of http(s) entries, relative ones included, plays.
+TEST_F(RadioPlaybackTest, PlaylistsWithNonHttpEntriesNeverPlay)
+{
+    FakeServer host;
+    const auto m3u = [](const QByteArray &text) {
+        return Response::text(text).withHeader("Content-Type", "application/vnd.apple.mpegurl");
+    };
+    host.on("GET", QStringLiteral("/segment.m3u8"), m3u("#EXTM3U\n#EXTINF:10,\nfile:///etc/passwd\n"));
+    host.on("GET", QStringLiteral("/key.m3u8"),
+        m3u("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/key\"\n#EXTINF:10,\nseg.ts\n"));
+    host.on("GET", QStringLiteral("/master.m3u8"), m3u("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000\nlow.m3u8\n"));
+    host.on("GET", QStringLiteral("/low.m3u8"), m3u("#EXTM3U\n#EXTINF:10,\n/dev/../../etc/passwd\nfile:/etc/hosts\n"));
+    host.on("GET", QStringLiteral("/list.pls"),
+        Response::text("[playlist]\nNumberOfEntries=1\nFile1=file:///etc/passwd\n"));
+    host.on("GET", QStringLiteral("/good.m3u8"),
+        m3u("#EXTM3U\n#EXTINF:10,\nseg1.ts\n#EXTINF:10,\nhttps://cdn.example.org/seg2.ts\n"));
+    struct Case {
+        const char *path;
+        bool plays;
+    };
+    const Case cases[] = { { "/segment.m3u8", false }, { "/key.m3u8", false }, { "/master.m3u8", false },
+        { "/list.pls", false }, { "/good.m3u8", true } };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const qsizetype before = fallbackStarts().size();
+        select(station(QStringLiteral("pl%1").arg(++i), host.baseUrl() + QString::fromLatin1(c.path)));
+        ASSERT_TRUE(pumpUntil([&] {
+            return controller->playbackState.value() == RadioPlaybackState::error || fallbackStarts().size() > before;
+        }));
+        EXPECT_EQ(fallbackStarts().size() > before, c.plays);
+        if (!c.plays)
+            EXPECT_EQ(controller->playbackFailure(), QStringLiteral("该电台暂时无法播放"));
+        EXPECT_TRUE(primaryStarts().isEmpty());
+        advance(6000); // past the toast's duplicate window
+    }
+}
+
 TEST_F(RadioPlaybackTest, ToggleWithoutStationAsksForOne)
 {
     runTask(controller->togglePlayPause());
