@@ -195,7 +195,8 @@ BENCHMARK(BM_RadioStationListFromStore)
     ->Args({ RadioStreamCache::maxEntries, 2000 })
     ->Args({ 53, 80 })
     ->ArgNames({ "entries", "address" })
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 /// A by-name answer of about 31 MiB: 199 namesakes with huge fields the filter refuses, the one
 /// that plays last.

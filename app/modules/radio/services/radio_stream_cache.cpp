@@ -87,7 +87,10 @@ RadioStreamCache RadioStreamCache::load()
     SpService *sp = SpService::ready();
     if (!sp)
         return cache;
-    Decoded decoded = decode(sp->getString(key).toUtf8());
+    const QString stored = sp->getString(key);
+    // Every character is at least a byte: a text this long is refused before it is converted.
+    Decoded decoded = stored.size() > maxStoredBytes ? Decoded{ {}, QStringLiteral("%1 characters").arg(stored.size()) }
+                                                     : decode(stored.toUtf8());
     if (decoded.damage) {
         LogUtils::printLog(kCacheTag, QStringLiteral("电台地址缓存已损坏，已清除: ") + *decoded.damage);
         fw::fireAndForget(sp->remove(key), QStringLiteral("RadioStreamCache.drop"));
