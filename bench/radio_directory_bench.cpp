@@ -1,11 +1,27 @@
 // A directory answer of 200 station objects: decoded, filtered and read into records, then
-// merged into the built-in list by stream address, as one load of the station list does.
+// merged into the built-in list by stream address, as one load of the station list does. Besides,
+// the UI thread's longest stall while the station list is built from a stored store of resolved
+// streams, and while a by-name lookup or a station search reads an answer near the client's size
+// limit through the HTTP client, from a server in a process of its own.
+#include "base/http_utils.h"
 #include "bench_suite.h"
+#include "framework/container.h"
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/radio_controller.h"
+#include "modules/radio/radio_page.h"
 #include "modules/radio/services/radio_browser_api_service.h"
+#include "modules/radio/services/radio_stream_cache.h"
+#include "support/doubles/fake_stream_player.h"
+#include "support/run_task.h"
+#include "utils/sp_service.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 
 namespace {
 
@@ -56,9 +72,249 @@ void BM_RadioDirectoryDecodeLargeAnswer(benchmark::State &state)
 }
 BENCHMARK(BM_RadioDirectoryDecodeLargeAnswer)->Unit(benchmark::kMicrosecond);
 
+/// A loopback server in a process of its own (Python) giving every request one fixed JSON answer:
+/// in this process its writes would count as stalls of the UI thread.
+class RadioAnswerServer {
+public:
+    explicit RadioAnswerServer(const QByteArray &body)
+    {
+        if (!m_bodyFile.open() || m_bodyFile.write(body) != body.size() || !m_bodyFile.flush())
+            qFatal("benchmark server: cannot write the answer");
+        static const char *script = R"(
+import http.server, socketserver, sys
+body = open(sys.argv[1], 'rb').read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/json')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+socketserver.ThreadingTCPServer.daemon_threads = True
+server = socketserver.ThreadingTCPServer(('127.0.0.1', 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+        m_process.start(
+            QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromUtf8(script), m_bodyFile.fileName() });
+        if (!m_process.waitForReadyRead(30000))
+            qFatal("benchmark server: python3 did not start");
+        m_port = m_process.readLine().trimmed().toUShort();
+    }
+    ~RadioAnswerServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    QTemporaryFile m_bodyFile;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+/// The longest gap between turns of the UI thread's event loop while it lives (a 1 ms timer).
+class RadioStallProbe {
+public:
+    RadioStallProbe()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_worst = std::max(m_worst, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(1);
+    }
+    qint64 worstMs()
+    {
+        m_timer.stop();
+        return std::max(m_worst, m_clock.elapsed() - m_last);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
+
+/// The preference store of a run, registered as the app's.
+SpService &benchPrefs(QTemporaryDir &dir)
+{
+    auto &container = fw::Container::instance();
+    if (SpService *open = container.tryFind<SpService>())
+        return *open;
+    SpService &sp = container.put<SpService>(
+        std::make_unique<SpService>(dir.filePath(QStringLiteral("prefs.sqlite"))), QString(), true);
+    QCoro::waitFor(sp.init());
+    return sp;
+}
+
+/// A stored text of `entries` resolved streams with addresses of `addressChars` characters.
+QString storeText(int entries, int addressChars)
+{
+    const QString path(std::max(0, addressChars - 30), QLatin1Char('a'));
+    QString out = QStringLiteral("{");
+    for (int i = 0; i < entries; ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QStringLiteral(R"("builtin_%1":{"url":"https://stream.example.org/%2%1","time":1})").arg(i).arg(path);
+    }
+    return out + QLatin1Char('}');
+}
+
+// Building the station list as the page does (the store read once, then every built-in station
+// given its kept address): a store of 60,000 entries (refused by its size), one at the entry cap
+// with the longest addresses, and one of the 53 stations that carry a key. The time per run is
+// the UI thread's stall.
+void BM_RadioStationListFromStore(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SpService &sp = benchPrefs(dir);
+    const QString text = storeText(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoro::waitFor(sp.setString(RadioStreamCache::key, text));
+        state.ResumeTiming();
+        const RadioStreamCache cache = RadioStreamCache::load();
+        QList<RadioStation> list = RerororRadioStations::getAllStations();
+        for (RadioStation &station : list)
+            if (const std::optional<RadioStreamCache::Entry> kept = cache.lookup(station.id))
+                station.streamUrl = kept->streamUrl;
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.counters["stored_MB"] = double(text.toUtf8().size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RadioStationListFromStore)
+    ->Args({ 60'000, 60 })
+    ->Args({ RadioStreamCache::maxEntries, 2000 })
+    ->Args({ 53, 80 })
+    ->ArgNames({ "entries", "address" })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+/// A by-name answer of about 31 MiB: 199 namesakes with huge fields the filter refuses, the one
+/// that plays last.
+QByteArray hugeByNameAnswer()
+{
+    Json answer = Json::array();
+    const std::string filler(78 * 1024, 'x');
+    for (int i = 0; i < 199; ++i)
+        answer.push_back(
+            Json{ { "name", "DFM" }, { "url_resolved", "https://stream.example.org/" + filler }, { "tags", filler } });
+    answer.push_back(Json{ { "name", "DFM" }, { "url_resolved", "https://stream.example.org/dfm.mp3" } });
+    return QByteArray::fromStdString(answer.dump());
+}
+
+/// A search answer of 60,000 stations in the directory's real shape (about 27 MiB), every one
+/// filtered away but the last.
+QByteArray hugeSearchAnswer()
+{
+    QByteArray records = directoryAnswer(60'000);
+    // The same records with a Russian country: the filter turns each away.
+    records.replace("\"countrycode\":\"DE\"", "\"countrycode\":\"RU\"");
+    const Json kept{ { "stationuuid", "9617a958-0601-11e8-ae97-52543be04c99" }, { "name", "Радио" },
+        { "url_resolved", "https://stream.example.org/live.mp3" }, { "countrycode", "DE" } };
+    return records.chopped(1) + ',' + QByteArray::fromStdString(kept.dump()) + ']';
+}
+
+// The longest UI-thread stall while one lookup or one search reads its ~31 MiB answer through the
+// HTTP client: arrival, reading beside the UI, the kept result.
+void BM_RadioLargeAnswerStall(benchmark::State &state)
+{
+    const bool byName = state.range(0) == 0;
+    const QByteArray body = byName ? hugeByNameAnswer() : hugeSearchAnswer();
+    RadioAnswerServer server(body);
+    HttpUtils::instance().setConnectivityProbe([]() -> QCoro::Task<bool> { co_return false; });
+    RadioBrowserApiService service(QStringList{ server.baseUrl() });
+    qint64 worst = 0;
+    for (auto _ : state) {
+        RadioStallProbe probe;
+        if (byName) {
+            const RadioDirectoryKey key{ QStringLiteral("DFM"), {}, {} };
+            const RadioBrowserApiService::Resolved found = testsupport::runTask(service.resolveStream(key), 120000);
+            if (found.outcome != RadioBrowserApiService::Resolution::resolved)
+                state.SkipWithError("not resolved");
+        } else {
+            const QList<RadioStation> found = testsupport::runTask(service.searchRerororStations(), 120000);
+            if (found.isEmpty())
+                state.SkipWithError("nothing found");
+        }
+        worst = std::max(worst, probe.worstMs());
+    }
+    state.counters["body_MB"] = double(body.size()) / (1024.0 * 1024.0);
+    state.counters["max_ui_stall_ms"] = double(worst);
+}
+BENCHMARK(BM_RadioLargeAnswerStall)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("search")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The list page over 60,000 stations (many refreshes of a directory that always answers new
+// ones): building the page, and rebuilding it for a search, each a stall of the UI thread.
+void BM_RadioPageOverManyStations(benchmark::State &state)
+{
+    // 22:00 UTC: the region check is skipped, nothing is probed.
+    fw::ScopedManualClock clock(1'772'488'800'000);
+    clock.clock.setUtcOffsetSeconds(0);
+    fw::FakeStreamPlayer::install();
+    auto &container = fw::Container::instance();
+    RadioController &controller = container.put<RadioController>(std::make_unique<RadioController>());
+    QList<RadioStation> many = controller.stations.value();
+    for (int i = 0; many.size() < state.range(0); ++i)
+        many << RadioStation(QStringLiteral("rb_%1").arg(i), QStringLiteral("Станция %1").arg(i),
+            QStringLiteral("https://stream.example.org/%1").arg(i), QStringLiteral("pop,music"), std::nullopt,
+            RadioCategory::music);
+    controller.stations.set(many);
+    qint64 firstOpen = -1;
+    qint64 worstOpen = 0;
+    qint64 worstSearch = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto page = std::make_unique<RadioPage>();
+        page->resize(700, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        // The first page of the process also loads fonts and styles once.
+        if (firstOpen < 0)
+            firstOpen = timer.elapsed();
+        else
+            worstOpen = std::max(worstOpen, timer.elapsed());
+        timer.restart();
+        controller.setSearchQuery(QStringLiteral("станция 1"));
+        QCoreApplication::processEvents();
+        worstSearch = std::max(worstSearch, timer.elapsed());
+        controller.setSearchQuery(QString());
+        QCoreApplication::processEvents();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["first_open_ms"] = double(firstOpen);
+    state.counters["open_ms"] = double(worstOpen);
+    state.counters["search_ms"] = double(worstSearch);
+    container.remove<RadioController>(QString(), true);
+    fw::FakeStreamPlayer::uninstall();
+}
+BENCHMARK(BM_RadioPageOverManyStations)
+    ->Arg(152)
+    ->Arg(60'000)
+    ->ArgName("stations")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
+
 } // namespace
 
 ZORVIK_BENCH_MAIN("radio_directory")(int argc, char **argv)
 {
-    return bench::runBenchmarks(argc, argv);
+    return bench::runInApp(argc, argv);
 }

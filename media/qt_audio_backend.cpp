@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 
@@ -35,7 +36,7 @@ QtAudioBackend::QtAudioBackend(QObject *parent) : AudioBackend(parent)
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) { Q_EMIT durationChanged(ms); });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { Q_EMIT positionChanged(ms); });
     connect(m_player, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString &text) { Q_EMIT errorOccurred(text); });
+        [this](QMediaPlayer::Error, const QString &text) { Q_EMIT errorOccurred(text); });
 }
 
 QtAudioBackend::~QtAudioBackend()
@@ -49,11 +50,22 @@ void QtAudioBackend::play(const QUrl &source)
         throw std::runtime_error("no such file: " + source.toLocalFile().toStdString());
     if (!source.isValid() || source.isEmpty())
         throw std::runtime_error("invalid source");
-    m_player->setSource(source);
-    if (m_buffer) {
-        m_buffer->deleteLater();
-        m_buffer = nullptr;
+    QIODevice *previous = m_buffer;
+    m_buffer = nullptr;
+    if (source.isLocalFile()) {
+        // A file goes in as a device: the pipelines have no file source (keepStreamsOnTheNetwork).
+        auto *file = new QFile(source.toLocalFile(), this);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            throw std::runtime_error("cannot open: " + source.toLocalFile().toStdString());
+        }
+        m_player->setSourceDevice(file, source);
+        m_buffer = file;
+    } else {
+        m_player->setSource(source);
     }
+    if (previous)
+        previous->deleteLater();
     m_player->play();
 }
 

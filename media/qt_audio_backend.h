@@ -5,7 +5,7 @@
 #include <memory>
 
 class QAudioOutput;
-class QBuffer;
+class QIODevice;
 class QMediaPlayer;
 
 namespace fw {
@@ -35,7 +35,8 @@ public:
 private:
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
-    QBuffer *m_buffer = nullptr;
+    /// The device playing now (a buffer of bytes or a local file), released with the next source.
+    QIODevice *m_buffer = nullptr;
 };
 
 } // namespace fw

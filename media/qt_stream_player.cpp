@@ -1,5 +1,7 @@
 #include "qt_stream_player.h"
 
+#include "stream_sources.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -86,6 +88,8 @@ private:
     {
         if (m_player)
             return true;
+        // On this thread: loading the plugins it touches takes a few hundred milliseconds once.
+        keepStreamsOnTheNetwork();
         m_player = new QMediaPlayer(this);
         if (!m_player->isAvailable()) {
             delete m_player;

@@ -385,12 +385,13 @@ HttpResponse<QByteArray> HttpUtils::_rawResponse(const Exchange &ex, bool withBo
 }
 
 QCoro::Task<HttpResponse<QByteArray>> HttpUtils::getBytes(QString url, RequestOptions options, QueryParams query,
-                                                          qint64 timeLimitMs)
+                                                          qint64 timeLimitMs, HttpHeaders headers)
 {
     Call call;
     call.method = QByteArrayLiteral("GET");
     call.url = url;
     call.query = query;
+    call.headers = std::move(headers);
     call.options = options;
     call.mode = BodyMode::bytes;
     call.totalLimitMs = timeLimitMs;

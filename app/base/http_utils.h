@@ -164,10 +164,11 @@ public:
     template <class T>
     QCoro::Task<HttpResponse<T>> deleteRequest(QString url, HttpDecoder<T> decoder = {});
 
-    /// GET collecting the body as bytes: only status 200 keeps its body. The whole call is bounded
-    /// by `timeLimitMs` (TimeoutException).
+    /// GET collecting the body as bytes: only status 200 keeps its body, never parsed (the caller
+    /// reads it as it needs). The whole call is bounded by `timeLimitMs` (TimeoutException).
+    /// `headers` are the call's own, as for `get`.
     QCoro::Task<HttpResponse<QByteArray>> getBytes(QString url, RequestOptions options, QueryParams query = {},
-                                                   qint64 timeLimitMs = 30000);
+                                                   qint64 timeLimitMs = 30000, HttpHeaders headers = {});
     /// POST of `body` ("application/json") to "/tts/generate-stream" on the options' base URL,
     /// bounded by 30 s as a whole; status 200 keeps its body.
     QCoro::Task<HttpResponse<QByteArray>> postBytes(Json body, RequestOptions options);

@@ -65,6 +65,7 @@ void RadioController::onClose()
 void RadioController::_loadStations()
 {
     try {
+        m_streamCache = RadioStreamCache::load();
         stations.set(_withKeptStreams(RerororRadioStations::getAllStations()));
         fw::fireAndForget(_loadStationsFromApi(), QStringLiteral("RadioController._loadStationsFromApi"));
     } catch (const std::exception &error) {
@@ -104,12 +105,12 @@ bool RadioController::_initApiService()
     return false;
 }
 
-QList<RadioStation> RadioController::_withKeptStreams(QList<RadioStation> list)
+QList<RadioStation> RadioController::_withKeptStreams(QList<RadioStation> list) const
 {
     for (RadioStation &station : list) {
         if (station.directory.isEmpty() || !station.streamUrl.isEmpty())
             continue;
-        if (const std::optional<RadioStreamCache::Entry> kept = RadioStreamCache::lookup(station.id))
+        if (const std::optional<RadioStreamCache::Entry> kept = m_streamCache.lookup(station.id))
             station.streamUrl = kept->streamUrl;
     }
     return list;
@@ -232,11 +233,13 @@ QList<RadioStation> RadioController::getFavoriteStations() const
 QList<RadioStation> RadioController::getFilteredStations() const
 {
     QList<RadioStation> out = stations.value();
-    const QString query = searchQuery.value().toLower();
+    const QString query = searchQuery.value();
     if (!query.isEmpty()) {
+        // Case-blind without a lower-cased copy of every name: the list may be long.
         out.erase(std::remove_if(out.begin(), out.end(),
                       [&](const RadioStation &s) {
-                          return !s.name.toLower().contains(query) && !s.description.toLower().contains(query);
+                          return !s.name.contains(query, Qt::CaseInsensitive)
+                              && !s.description.contains(query, Qt::CaseInsensitive);
                       }),
             out.end());
     }

@@ -4,6 +4,7 @@
 #include "framework/observable.h"
 #include "framework/platform/stream_player.h"
 #include "modules/radio/models/radio_station.h"
+#include "modules/radio/services/radio_stream_cache.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -133,7 +134,7 @@ private:
     /// Gives the station of this id its resolved address, in the list and as the current one.
     void _applyStream(const QString &stationId, const QString &streamUrl);
     /// Stations that carry a directory key get the address kept from an earlier play.
-    static QList<RadioStation> _withKeptStreams(QList<RadioStation> list);
+    QList<RadioStation> _withKeptStreams(QList<RadioStation> list) const;
     void _releaseFallbackPlayer();
     void _stopPrimary();
     void _failFallback(const QString &error, std::optional<fw::StreamPlayer::ErrorKind> kind);
@@ -161,4 +162,6 @@ private:
     int _reconnectAttempts = 0;
     QString m_failure;
     QMetaObject::Connection m_sleepWatch;
+    /// The resolved-stream store, read once when the list is built.
+    RadioStreamCache m_streamCache;
 };

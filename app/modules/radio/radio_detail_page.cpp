@@ -186,7 +186,7 @@ void RadioStationPager::paintStation(QPainter &p, const RadioStation &station, c
     p.setPen(Qt::white);
     const QRectF nameBox(box.left() + 24, cover.bottom() + 24, box.width() - 48, nameH);
     const QFontMetrics metrics(nameFont);
-    QString name = station.name;
+    QString name = station.displayName();
     if (metrics.boundingRect(nameBox.toRect(), Qt::AlignHCenter | Qt::TextWordWrap, name).height() > nameH)
         name = metrics.elidedText(name, Qt::ElideRight, int(nameBox.width() * 2 - 20));
     TextPaint::draw(p, nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);

@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,7 +211,7 @@ void RadioMiniPlayer::paintEvent(QPaintEvent *)
     p.setFont(nameFont);
     p.setPen(RadioStyle::mainText(dark));
     TextPaint::draw(p, QRectF(left, height() / 2.0 - 24, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(right - left)));
+        QFontMetrics(nameFont).elidedText(station.displayName(), Qt::ElideRight, int(right - left)));
     qreal statusLeft = left;
     if (!m_controller->isRadioLoading() && m_controller->isPlaying()) {
         p.setBrush(colour);
@@ -299,6 +300,12 @@ RadioPage::RadioPage(QWidget *parent) : QWidget(parent), m_controller(RadioContr
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(scrolled);
     makeSeeThrough(m_scroll);
+    // Near the end of the built cards, the next ones are built.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (m_built < m_shown.size() && value >= bar->maximum() - 2 * m_scroll->viewport()->height())
+            _revealMore();
+    });
     column->addWidget(m_scroll, 1);
 
     auto *layout = new QVBoxLayout(this);
@@ -340,9 +347,20 @@ RadioPage::Content RadioPage::_wantedContent() const
         return Content::locating;
     if (m_controller->isRegionRestricted.value())
         return Content::restricted;
-    if (m_controller->isLoadingFromApi.value() && !m_controller->apiStationsLoaded.value())
+    // The built-in stations show at once; the directory's join them when it answers.
+    if (m_controller->isLoadingFromApi.value() && !m_controller->apiStationsLoaded.value()
+        && m_controller->stations.isEmpty())
         return Content::loading;
-    return m_controller->getFilteredStations().isEmpty() ? Content::empty : Content::stations;
+    return m_shown.isEmpty() ? Content::empty : Content::stations;
+}
+
+void RadioPage::_revealMore()
+{
+    if (!m_cards)
+        return;
+    const qsizetype end = std::min(m_shown.size(), m_built + revealStep);
+    for (; m_built < end; ++m_built)
+        m_cards->addWidget(new RadioStationCard(m_shown.at(m_built), int(m_built)));
 }
 
 void RadioPage::_refreshBar()
@@ -358,6 +376,10 @@ void RadioPage::_refreshBar()
 void RadioPage::_rebuild()
 {
     _refreshBar();
+    // One filtering per rebuild: the list may hold tens of thousands of stations.
+    m_shown = m_controller ? m_controller->getFilteredStations() : QList<RadioStation>();
+    m_built = 0;
+    m_cards = nullptr;
     m_content = _wantedContent();
     while (QLayoutItem *item = m_areaLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -410,12 +432,10 @@ void RadioPage::_rebuild()
         }
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("radioStationList"));
-        auto *cards = new QVBoxLayout(list);
-        cards->setContentsMargins(side, 0, side, 0);
-        cards->setSpacing(0);
-        const QList<RadioStation> shown = m_controller->getFilteredStations();
-        for (int i = 0; i < shown.size(); ++i)
-            cards->addWidget(new RadioStationCard(shown.at(i), i));
+        m_cards = new QVBoxLayout(list);
+        m_cards->setContentsMargins(side, 0, side, 0);
+        m_cards->setSpacing(0);
+        _revealMore();
         m_areaLayout->addWidget(list);
         // Spare height goes below the cards, not between the heading and them.
         m_areaLayout->addStretch(1);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "modules/radio/models/radio_station.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +38,9 @@ class RadioPage : public QWidget {
     Q_OBJECT
 public:
     enum class Content { locating, restricted, loading, stations, empty };
+    /// Cards built at once, and added each time the list is scrolled near its end: a list of
+    /// tens of thousands of stations never builds them all in one turn of the event loop.
+    static constexpr int revealStep = 60;
 
     explicit RadioPage(QWidget *parent = nullptr);
     ~RadioPage() override;
@@ -50,6 +56,8 @@ public:
     RadioMiniPlayer *miniPlayer() const { return m_mini; }
     QWidget *contentArea() const { return m_area; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    /// Cards of the station list built so far.
+    int builtCards() const { return int(m_built); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -59,6 +67,8 @@ private:
     void _rebuild();
     void _refreshBar();
     void _placeMini();
+    /// Builds the next revealStep cards of the filtered list.
+    void _revealMore();
 
     QPointer<RadioController> m_controller;
     UnifiedAppBarButton *m_refresh = nullptr;
@@ -71,4 +81,8 @@ private:
     RadioMiniPlayer *m_mini = nullptr;
     Content m_content = Content::locating;
     bool m_tablet = false;
+    /// The filtered stations of the present list, and the cards of it built so far.
+    QList<RadioStation> m_shown;
+    qsizetype m_built = 0;
+    QVBoxLayout *m_cards = nullptr;
 };

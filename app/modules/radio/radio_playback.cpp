@@ -8,6 +8,7 @@
 #include "modules/radio/services/plain_probe.h"
 #include "modules/radio/services/radio_background_service.h"
 #include "modules/radio/services/radio_browser_api_service.h"
+#include "modules/radio/services/radio_playlist_check.h"
 #include "modules/radio/services/radio_stream_cache.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
@@ -137,7 +138,8 @@ void RadioController::_onPrimaryCompleted()
         return;
     }
     _log(QStringLiteral("播放完成（正常停止或用户操作）"));
-    if (!_isStopping) {
+    // The end of a stream that already failed is no normal stop: the reason stays shown.
+    if (!_isStopping && playbackState.value() != RadioPlaybackState::error) {
         playbackState.set(RadioPlaybackState::idle);
         _stopBackgroundService();
     }
@@ -265,6 +267,17 @@ QCoro::Task<> RadioController::play()
         _fail(QStringLiteral("该电台暂时无法播放"));
         co_return;
     }
+    if (RadioPlaylistCheck::looksLikePlaylist(QUrl(address))) {
+        auto checking = RadioPlaylistCheck::check(QUrl(address));
+        const QString refused = co_await std::move(checking);
+        if (!self || !_attemptIsCurrent(attemptId))
+            co_return;
+        if (!refused.isEmpty()) {
+            _log(QStringLiteral("电台播放列表不可播放: ") + refused);
+            _fail(QStringLiteral("该电台暂时无法播放"));
+            co_return;
+        }
+    }
     const QString stationAddress = address;
     const bool aacPlus = address.endsWith(QLatin1String(".aacp"));
     const bool plainHttp = address.startsWith(QLatin1String("http://"));
@@ -368,7 +381,7 @@ QCoro::Task<> RadioController::play()
             }
             if (_audioPlayer && _audioPlayer->state() == StreamPlayer::State::playing) {
                 _log(QStringLiteral("播放成功"));
-                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
                 co_return;
             }
             if (check + 1 < checkCount)
@@ -395,7 +408,7 @@ QCoro::Task<> RadioController::play()
 QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStation station)
 {
     QPointer<RadioController> self(this);
-    const std::optional<RadioStreamCache::Entry> cached = RadioStreamCache::lookup(station.id);
+    const std::optional<RadioStreamCache::Entry> cached = m_streamCache.lookup(station.id);
     if (cached && cached->isFresh()) {
         _applyStream(station.id, cached->streamUrl);
         co_return cached->streamUrl;
@@ -411,12 +424,13 @@ QCoro::Task<std::optional<QString>> RadioController::_resolveStreamOf(RadioStati
     if (resolved.outcome == RadioBrowserApiService::Resolution::resolved) {
         _log(QStringLiteral("电台地址已解析: ") + station.name + QStringLiteral(" -> ") + resolved.streamUrl);
         _applyStream(station.id, resolved.streamUrl);
+        m_streamCache.remember(station.id, resolved.streamUrl);
         fw::fireAndForget(
-            [](QString id, QString url) -> QCoro::Task<> {
-                auto storing = RadioStreamCache::store(id, url);
+            [](QString id, QString text) -> QCoro::Task<> {
+                auto storing = RadioStreamCache::write(text);
                 if (!co_await std::move(storing))
                     LogUtils::printLog(QStringLiteral("RadioController"), QStringLiteral("保存电台地址失败: ") + id);
-            }(station.id, resolved.streamUrl),
+            }(station.id, RadioStreamCache::encode(m_streamCache.entries())),
             QStringLiteral("RadioController.storeStream"));
         co_return resolved.streamUrl;
     }
@@ -495,7 +509,9 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
                 _activeStationId = stationId;
             if (playing)
                 playbackState.set(RadioPlaybackState::playing);
-            else if (processing == StreamPlayer::Processing::idle)
+            // A failed attempt's player ends later (its connection gives up): the learner keeps
+            // the reason instead of a silent idle.
+            else if (processing == StreamPlayer::Processing::idle && playbackState.value() != RadioPlaybackState::error)
                 playbackState.set(RadioPlaybackState::idle);
         });
     _stopPrimary();
@@ -541,7 +557,7 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
         }
         if (mine->playing()) {
             playbackState.set(RadioPlaybackState::playing);
-            ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+            ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
             co_return;
         }
         if (mine->processing() == StreamPlayer::Processing::ready) {
@@ -551,7 +567,7 @@ QCoro::Task<> RadioController::_playWithFallbackPlayer(RadioStation station, QSt
                 co_return;
             if (mine->playing()) {
                 playbackState.set(RadioPlaybackState::playing);
-                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.name);
+                ToastUtils::showSuccess(QStringLiteral("正在播放: ") + station.displayName());
                 co_return;
             }
         }

@@ -4,6 +4,8 @@
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "support/ui_gap_meter.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using testsupport::FakeServer;
@@ -102,8 +104,9 @@ TEST_F(RadioDirectoryTest, RotationFromMirrorTwoTriesZeroOneThreeFourFive)
     EXPECT_TRUE(api->triedServerIndexes().isEmpty());
 }
 
-// Silent mirrors cost 10 s each on the clock, then the lists are the same as without network.
-TEST_F(RadioDirectoryTest, SilentMirrorsEndAfterTheirLimitsWithTheSameLists)
+// Silent mirrors cost their 10 s each on the clock, but the whole search no more than 15 s; then
+// the lists are the same as without network.
+TEST_F(RadioDirectoryTest, SilentMirrorsEndWithinTheBudgetWithTheSameLists)
 {
     std::vector<std::unique_ptr<FakeServer>> mirrors;
     QStringList urls;
@@ -119,12 +122,12 @@ TEST_F(RadioDirectoryTest, SilentMirrorsEndAfterTheirLimitsWithTheSameLists)
     ASSERT_TRUE(pumpUntil([&] { return c.apiStationsLoaded.value(); }, 30000, 100));
     EXPECT_EQ(c.stations.size(), 52);
     const qint64 spent = clock->clock.nowMs() - start;
-    EXPECT_GE(spent, 6 * RadioBrowserApiService::searchLimitMs);
-    EXPECT_LT(spent, 6 * RadioBrowserApiService::searchLimitMs + 2000);
+    EXPECT_GE(spent, RadioBrowserApiService::directoryBudgetMs);
+    EXPECT_LT(spent, RadioBrowserApiService::directoryBudgetMs + 1000);
     int asked = 0;
     for (const auto &m : mirrors)
         asked += m->requestCount("GET", QStringLiteral("/json/stations/search"));
-    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(asked, 2) << "the first mirror's 10 s, then what the budget leaves for the next";
 }
 
 // The search carries its query and exactly its own headers: nothing that names the learner.
@@ -239,7 +242,7 @@ TEST_F(RadioDirectoryTest, HugeAnswerLeavesTheUiThreadFree)
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 60000));
     gaps.stop();
     EXPECT_EQ(found.size(), 1);
-    EXPECT_LT(gaps.longestMs(), 150) << "the longest wait of the UI thread in ms";
+    EXPECT_LE(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
 }
 
 // A click is reported for a directory station's UUID; a station whose id came from its address
@@ -312,16 +315,16 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
         { "", "", "DE", false },
         { "https://stream.delta-radio.example/a", "", "ru", false },
         { "https://cdn.vgtrk.example/live", "", "DE", false },
-        { "https://aurora-cdn.example.ru/live", "", "DE", false }, // ".ru/" is blocked before any exemption
+        { "https://stream.hostingradio.ru/live", "", "DE", false }, // ".ru/" is blocked before any exemption
         { "https://host.example/x", "http://192.0.2.44/live", "DE", false },
         { "https://plain.example:8000/live", "", "DE", false },
-        { "https://stream.aurora-cdn.example:8000/live", "", "DE", true },
-        { "https://birch-cast.example/live", "", "DE", true },
-        { "https://closed-cdn-one.example/live", "", "DE", false },
-        { "https://cedar-tok.example/live?token=abc", "", "DE", false },
-        { "https://cedar-tok.example/live", "", "DE", true }, // no "?": on to the .ru test
-        { "https://radio.ru.example:443/live", "", "DE", false },
-        { "https://chanson.ru.example:8041/x.mp3", "", "DE", true },
+        { "https://a1.radioheart.ru:8000/live", "", "DE", true },
+        { "https://playerservices.streamtheworld.com/live", "", "DE", true },
+        { "https://stream.ngenix.net/live", "", "DE", false },
+        { "https://stream.radiojar.com/live?rj-tok=abc", "", "DE", false },
+        { "https://stream.radiojar.com/live", "", "DE", true }, // no "?": on to the .ru test
+        { "https://radio.example.ru:443/live", "", "DE", false },
+        { "https://chanson.hostingradio.ru:8041/chanson256.mp3", "", "DE", true },
         { "HTTPS://STREAM.EXAMPLE/LIVE", "", "DE", true },
         // Only http and https reach a player, whichever field carries the address.
         { "file:///etc/passwd", "", "DE", false },
@@ -339,6 +342,30 @@ TEST(RadioDirectoryFilterTest, PlayabilityRulesInOrder)
     const Json caps{ { "name", "Caps" }, { "url", "HTTPS://STREAM.EXAMPLE/LIVE" }, { "url_resolved", "" } };
     EXPECT_EQ(
         RadioBrowserApiService::_parseStationFromJson(caps)->streamUrl, QStringLiteral("HTTPS://STREAM.EXAMPLE/LIVE"));
+}
+
+// The host lists hold real host names in their roles and sizes: no reserved example name; the
+// port-exempt services A and E and the .ru-exempt domain of A are among the accepted hosts.
+TEST(RadioDirectoryFilterTest, HostListsNameRealHostsInTheirRoles)
+{
+    const RadioFilterLists &lists = RerororRadioStations::filterLists();
+    const std::pair<const char *, const QStringList *> all[]
+        = { { "blocked", &lists.blocked }, { "portExempt", &lists.portExempt }, { "accepted", &lists.accepted },
+              { "rejected", &lists.rejected }, { "token", &lists.token }, { "ruExempt", &lists.ruExempt } };
+    const int sizes[] = { 11, 4, 6, 2, 2, 6 };
+    static const QRegularExpression reserved(
+        QStringLiteral("(\\.(example|invalid|test|localhost)(\\b|:|/|$))|(^|\\.)example\\.(com|net|org)"));
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+        SCOPED_TRACE(all[i].first);
+        EXPECT_EQ(all[i].second->size(), sizes[i]);
+        for (const QString &entry : *all[i].second) {
+            EXPECT_FALSE(reserved.match(entry).hasMatch()) << entry.toStdString();
+            EXPECT_EQ(entry, entry.toLower()) << "the filter compares lower-cased addresses";
+        }
+    }
+    EXPECT_TRUE(lists.blocked.contains(QStringLiteral(".ru/")));
+    for (const QString &host : { lists.portExempt.at(0), lists.portExempt.at(1), lists.ruExempt.at(0) })
+        EXPECT_TRUE(lists.accepted.contains(host)) << host.toStdString();
 }
 
 TEST(RadioDirectoryFilterTest, CategoriesIdsAndTypes)

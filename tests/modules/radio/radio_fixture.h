@@ -14,6 +14,7 @@
 #include "modules/radio/services/radio_background_service.h"
 #include "modules/radio/services/radio_browser_api_service.h"
 #include "modules/radio/services/radio_sleep_timer_service.h"
+#include "modules/radio/services/radio_stream_guard.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -122,6 +123,8 @@ protected:
         clock->clock.setUtcOffsetSeconds(0);
         clock->clock.setNowMs(nightMs);
         fw::FakeStreamPlayer::install();
+        // Every stream host of these tests is a loopback fake.
+        RadioStreamGuard::allowLoopbackForTests(true);
         AppAudioService::resetHandler();
         speech = std::make_shared<FakeSpeech>();
         media = std::make_shared<fw::FakeMediaNotification>();
@@ -134,6 +137,7 @@ protected:
             fw::Container::instance().remove<AppAudioService>(QString(), true);
             AppAudioService::resetHandler();
             fw::FakeStreamPlayer::uninstall();
+            RadioStreamGuard::allowLoopbackForTests(false);
         });
     }
 

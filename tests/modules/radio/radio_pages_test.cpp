@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +53,7 @@ protected:
         useFakeServer();
         quietUi();
         fw::FakeStreamPlayer::install();
+        RadioStreamGuard::allowLoopbackForTests(true);
         AppAudioService::resetHandler();
         media = std::make_shared<fw::FakeMediaNotification>();
         fw::Container::instance().put<AppAudioService>(
@@ -59,7 +61,7 @@ protected:
         // Built-in stations find their streams on this mirror; its station search is down, so the
         // list ends with the fall-back stations as without a directory.
         directory = std::make_unique<testsupport::FakeServer>();
-        answerEveryName(*directory, QStringLiteral("https://127.0.0.1:%1").arg(refusedPort()));
+        answerEveryName(*directory, QStringLiteral("https://localhost:%1").arg(refusedPort()));
         auto &c = fw::Container::instance();
         c.put<RadioBrowserApiService>(
             std::make_unique<RadioBrowserApiService>(QStringList{ directory->baseUrl() }), {}, true);
@@ -75,10 +77,12 @@ protected:
             c.remove<AppAudioService>(QString(), true);
             AppAudioService::resetHandler();
             fw::FakeStreamPlayer::uninstall();
+            RadioStreamGuard::allowLoopbackForTests(false);
         });
     }
 
-    RadioPage *openRadio(QSize size)
+    /// The list page in a window, its directory load under way.
+    RadioPage *showRadio(QSize size)
     {
         fw::RoutePage list;
         list.name = Routes::radio;
@@ -91,9 +95,20 @@ protected:
         push(Routes::radio);
         controller = RadioController::to();
         EXPECT_NE(controller, nullptr);
+        testsupport::spinEvents(30);
+        // The cards of the list shown before the directory answered go with their deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return currentPage<RadioPage>();
+    }
+
+    RadioPage *openRadio(QSize size)
+    {
+        showRadio(size);
         EXPECT_TRUE(
             testsupport::pumpUntil(clock->clock, [&] { return controller && controller->apiStationsLoaded.value(); }));
         testsupport::spinEvents(30);
+        // The cards of the list shown before the directory answered go with their deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return currentPage<RadioPage>();
     }
 
@@ -123,6 +138,55 @@ protected:
     RadioSleepTimerService *timer = nullptr;
     QPointer<RadioController> controller;
 };
+
+// A directory that never answers leaves the built-in stations on the page from the first frame,
+// not a loading view for as long as the directory takes.
+TEST_F(RadioPagesTest, BuiltInStationsShowWhileTheDirectoryIsSilent)
+{
+    SilentServer silent;
+    auto &c = fw::Container::instance();
+    c.remove<RadioBrowserApiService>(QString(), true);
+    c.put<RadioBrowserApiService>(std::make_unique<RadioBrowserApiService>(
+                                      QStringList{ QStringLiteral("http://127.0.0.1:%1").arg(silent.port()) }),
+        {}, true);
+    RadioPage *page = showRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(controller->isLoadingFromApi.value());
+    EXPECT_EQ(page->content(), RadioPage::Content::stations);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().size(), 35);
+    closeWindow();
+}
+
+// A list of thousands of stations builds its cards a screenful ahead of the scrolling, never all
+// at once; a search still starts from the top of the whole list.
+TEST_F(RadioPagesTest, LongListBuildsItsCardsAsItIsScrolled)
+{
+    RadioPage *page = openRadio(QSize(700, 900));
+    ASSERT_NE(page, nullptr);
+    QList<RadioStation> many = controller->stations.value();
+    for (int i = 0; i < 5000; ++i)
+        many << RadioStation(QStringLiteral("rb_many_%1").arg(i), QStringLiteral("Станция %1").arg(i),
+            QStringLiteral("https://stream.example.org/%1").arg(i), QString(), std::nullopt, RadioCategory::music);
+    controller->stations.set(many);
+    testsupport::spinEvents(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto cards = [page] { return int(page->findChildren<RadioStationCard *>().size()); };
+    EXPECT_EQ(page->builtCards(), RadioPage::revealStep);
+    EXPECT_EQ(cards(), RadioPage::revealStep);
+
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    testsupport::spinEvents(30);
+    EXPECT_EQ(page->builtCards(), 2 * RadioPage::revealStep);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().last()->station.id, many.at(2 * RadioPage::revealStep - 1).id);
+
+    controller->setSearchQuery(QStringLiteral("станция 4999"));
+    testsupport::spinEvents(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(cards(), 1);
+    EXPECT_EQ(page->findChildren<RadioStationCard *>().first()->station.id, QStringLiteral("rb_many_4999"));
+    closeWindow();
+}
 
 TEST_F(RadioPagesTest, ListShowsItsStatesInOrder)
 {
@@ -454,6 +518,9 @@ TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
             ASSERT_EQ(page->content(), RadioPage::Content::restricted);
             shot(QStringLiteral("list_restricted_") + tag);
             controller->isRegionRestricted.set(false);
+            // The loading view only holds the place of a list that has nothing yet.
+            const QList<RadioStation> listed = controller->stations.value();
+            controller->stations.set({});
             controller->apiStationsLoaded.set(false);
             controller->isLoadingFromApi.set(true);
             testsupport::spinEvents(10);
@@ -461,6 +528,7 @@ TEST_F(RadioPagesTest, ScreenshotsInBothThemesAndWidths)
             shot(QStringLiteral("list_loading_") + tag);
             controller->isLoadingFromApi.set(false);
             controller->apiStationsLoaded.set(true);
+            controller->stations.set(listed);
             controller->setSearchQuery(QStringLiteral("找不到的电台"));
             testsupport::spinEvents(10);
             ASSERT_EQ(page->content(), RadioPage::Content::empty);

@@ -260,6 +260,96 @@ TEST_F(RadioPlaybackTest, PrimaryPlayingStartsBackgroundPlayback)
     EXPECT_FALSE(wakeLock->isEnabled());
 }
 
+// A stream that stalls after playing is reconnected; when the reconnect stays silent the attempt
+// ends in the failure text, and the players' late ends (the silent stream's connection giving up,
+// the primary's end after a failure) keep it instead of turning it into a silent idle.
+TEST_F(RadioPlaybackTest, StallAfterPlayingEndsWithTheFailureText)
+{
+    int primaryStartsSeen = 0;
+    script([&primaryStartsSeen](StreamPlayer::Role role, const QUrl &) {
+        FakeStreamPlayer::Script s;
+        if (role == StreamPlayer::Role::fallback || primaryStartsSeen++ > 0)
+            s.start = FakeStreamPlayer::Start::silent;
+        return s;
+    });
+    select(station(QStringLiteral("stall"), QStringLiteral("HTTPS://127.0.0.1:9/live")));
+    advance(RadioController::primaryFirstCheckMs + 50);
+    ASSERT_TRUE(controller->isPlaying());
+    FakeStreamPlayer::latest(StreamPlayer::Role::primary)->reportDrop();
+    EXPECT_EQ(toastsSaying(QStringLiteral("电台连接中断，正在尝试重新连接... (1/3)")), 1);
+    ASSERT_TRUE(pumpUntil([&] { return controller->playbackState.value() == RadioPlaybackState::error; }));
+    EXPECT_EQ(primaryStarts().size(), 2) << "one reconnect";
+    EXPECT_EQ(controller->playbackFailure(), QStringLiteral("播放失败，请尝试其他电台"));
+
+    FakeStreamPlayer *fallback = FakeStreamPlayer::latest(StreamPlayer::Role::fallback);
+    ASSERT_NE(fallback, nullptr);
+    fallback->reportFailure();
+    advance(RadioController::logErrorCheckMs + 50);
+    EXPECT_EQ(controller->playbackState.value(), RadioPlaybackState::error);
+    FakeStreamPlayer::latest(StreamPlayer::Role::primary)->reportDrop();
+    advance(RadioController::reconnectDelayMs + 50);
+    EXPECT_EQ(controller->playbackState.value(), RadioPlaybackState::error);
+    EXPECT_EQ(controller->playbackFailure(), QStringLiteral("播放失败，请尝试其他电台"));
+    EXPECT_EQ(primaryStarts().size(), 2) << "a failed stream's end starts nothing";
+}
+
+// A name as the directory sent it, with its tabs, line breaks and runs of spaces, is shown
+// trimmed and folded in the toast and the media item; the record keeps it as sent.
+TEST_F(RadioPlaybackTest, NamesAreShownTrimmedAndFolded)
+{
+    const QString sent = QStringLiteral(" \tROCKANTENNE   Alternative\n(mp3)\u3000 ");
+    RadioStation s = station(QStringLiteral("name"), QStringLiteral("HTTPS://127.0.0.1:9/live"));
+    s.name = sent;
+    EXPECT_EQ(s.displayName(), QStringLiteral("ROCKANTENNE Alternative (mp3)"));
+    select(s);
+    advance(RadioController::primaryFirstCheckMs + 50);
+    ASSERT_TRUE(controller->isPlaying());
+    EXPECT_EQ(toastsSaying(QStringLiteral("正在播放: ROCKANTENNE Alternative (mp3)")), 1);
+    ASSERT_FALSE(media->queue.isEmpty());
+    EXPECT_EQ(media->queue.first().displayTitle, QStringLiteral("ROCKANTENNE Alternative (mp3)"));
+    EXPECT_EQ(controller->currentStation.value()->name, sent);
+}
+
+// A playlist is looked into before any player gets it: an entry that is not http(s), at any
+// level (a segment, a key, a variant's segment, a PLS entry), keeps the station from playing; a
+// playlist of http(s) entries, relative ones included, plays.
+TEST_F(RadioPlaybackTest, PlaylistsWithNonHttpEntriesNeverPlay)
+{
+    FakeServer host;
+    const auto m3u = [](const QByteArray &text) {
+        return Response::text(text).withHeader("Content-Type", "application/vnd.apple.mpegurl");
+    };
+    host.on("GET", QStringLiteral("/segment.m3u8"), m3u("#EXTM3U\n#EXTINF:10,\nfile:///etc/passwd\n"));
+    host.on("GET", QStringLiteral("/key.m3u8"),
+        m3u("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"file:///etc/key\"\n#EXTINF:10,\nseg.ts\n"));
+    host.on("GET", QStringLiteral("/master.m3u8"), m3u("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000\nlow.m3u8\n"));
+    host.on("GET", QStringLiteral("/low.m3u8"), m3u("#EXTM3U\n#EXTINF:10,\n/dev/../../etc/passwd\nfile:/etc/hosts\n"));
+    host.on("GET", QStringLiteral("/list.pls"),
+        Response::text("[playlist]\nNumberOfEntries=1\nFile1=file:///etc/passwd\n"));
+    host.on("GET", QStringLiteral("/good.m3u8"),
+        m3u("#EXTM3U\n#EXTINF:10,\nseg1.ts\n#EXTINF:10,\nhttps://cdn.example.org/seg2.ts\n"));
+    struct Case {
+        const char *path;
+        bool plays;
+    };
+    const Case cases[] = { { "/segment.m3u8", false }, { "/key.m3u8", false }, { "/master.m3u8", false },
+        { "/list.pls", false }, { "/good.m3u8", true } };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const qsizetype before = fallbackStarts().size();
+        select(station(QStringLiteral("pl%1").arg(++i), host.baseUrl() + QString::fromLatin1(c.path)));
+        ASSERT_TRUE(pumpUntil([&] {
+            return controller->playbackState.value() == RadioPlaybackState::error || fallbackStarts().size() > before;
+        }));
+        EXPECT_EQ(fallbackStarts().size() > before, c.plays);
+        if (!c.plays)
+            EXPECT_EQ(controller->playbackFailure(), QStringLiteral("该电台暂时无法播放"));
+        EXPECT_TRUE(primaryStarts().isEmpty());
+        advance(6000); // past the toast's duplicate window
+    }
+}
+
 TEST_F(RadioPlaybackTest, ToggleWithoutStationAsksForOne)
 {
     runTask(controller->togglePlayPause());

@@ -2,6 +2,7 @@
 
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/services/radio_stream_cache.h"
+#include "support/ui_gap_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_F(RadioResolveTest, BuiltInStationIsResolvedKeptAndRefreshedAfterADay)
 {
     FakeServer mirror;
     int asked = 0;
-    answerEveryName(mirror, QStringLiteral("HTTPS://127.0.0.1:9/first"), &asked);
+    answerEveryName(mirror, QStringLiteral("HTTPS://localhost:9/first"), &asked);
     registerServices({ mirror.baseUrl() });
     makeLoadedController();
     const RadioStation chanson = builtIn(3);
@@ -96,12 +97,12 @@ TEST_F(RadioResolveTest, BuiltInStationIsResolvedKeptAndRefreshedAfterADay)
     EXPECT_EQ(mirror.lastRequest().path, RadioBrowserApiService::byNamePath + QStringLiteral("Радио Шансон"));
     EXPECT_EQ(mirror.lastRequest().header("User-Agent"), QByteArray("Zorvik-Reroror-Learning/1.0"));
     const QUrl first = primaryStarts().last();
-    EXPECT_TRUE(first.toString().startsWith(QStringLiteral("https://127.0.0.1:9/first/")))
+    EXPECT_TRUE(first.toString().startsWith(QStringLiteral("https://localhost:9/first/")))
         << first.toString().toStdString();
     advance(RadioController::primaryFirstCheckMs + 50);
     EXPECT_EQ(controller->playbackState.value(), RadioPlaybackState::playing);
     EXPECT_EQ(QUrl(controller->stations.value().at(3).streamUrl), first) << "the list keeps the resolved address";
-    ASSERT_TRUE(pumpUntil([&] { return RadioStreamCache::lookup(chanson.id).has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return RadioStreamCache::load().lookup(chanson.id).has_value(); }));
 
     // Another station, then back: the kept address plays at once.
     choose(builtIn(1));
@@ -112,32 +113,32 @@ TEST_F(RadioResolveTest, BuiltInStationIsResolvedKeptAndRefreshedAfterADay)
     EXPECT_EQ(primaryStarts().last(), first);
 
     // A day later the directory is asked again and its new address plays.
-    answerEveryName(mirror, QStringLiteral("HTTPS://127.0.0.1:9/second"), &asked);
+    answerEveryName(mirror, QStringLiteral("HTTPS://localhost:9/second"), &asked);
     choose(builtIn(1));
     ASSERT_TRUE(pumpUntil([] { return primaryStarts().size() == 4; }));
     clock->clock.advance(RadioStreamCache::lifetimeMs);
     choose(controller->stations.value().at(3));
     ASSERT_TRUE(pumpUntil([] { return primaryStarts().size() == 5; }));
     EXPECT_EQ(asked, 3);
-    EXPECT_TRUE(primaryStarts().last().toString().startsWith(QStringLiteral("https://127.0.0.1:9/second/")));
+    EXPECT_TRUE(primaryStarts().last().toString().startsWith(QStringLiteral("https://localhost:9/second/")));
 
     // The kept address comes back with the list on the next visit.
     fw::Container::instance().remove<RadioController>(QString(), true);
     makeController();
-    EXPECT_TRUE(builtIn(3).streamUrl.startsWith(QStringLiteral("HTTPS://127.0.0.1:9/second/")));
+    EXPECT_TRUE(builtIn(3).streamUrl.startsWith(QStringLiteral("HTTPS://localhost:9/second/")));
 }
 
 // A day-old address still plays when the directory cannot be reached for the refresh.
 TEST_F(RadioResolveTest, OldAddressPlaysWhenTheRefreshFails)
 {
-    runTask(RadioStreamCache::store(QStringLiteral("builtin_dfm"), QStringLiteral("HTTPS://127.0.0.1:9/kept")));
+    runTask(RadioStreamCache::store(QStringLiteral("builtin_dfm"), QStringLiteral("HTTPS://localhost:9/kept")));
     clock->clock.advance(RadioStreamCache::lifetimeMs + 1000);
     registerServices();
     makeLoadedController();
-    EXPECT_EQ(builtIn(5).streamUrl, QStringLiteral("HTTPS://127.0.0.1:9/kept"));
+    EXPECT_EQ(builtIn(5).streamUrl, QStringLiteral("HTTPS://localhost:9/kept"));
     choose(builtIn(5));
     ASSERT_TRUE(pumpUntil([] { return !primaryStarts().isEmpty(); }));
-    EXPECT_EQ(primaryStarts().last(), QUrl(QStringLiteral("HTTPS://127.0.0.1:9/kept")));
+    EXPECT_EQ(primaryStarts().last(), QUrl(QStringLiteral("HTTPS://localhost:9/kept")));
 }
 
 // A station the directory does not list says so at once instead of spinning; a directory that
@@ -187,14 +188,14 @@ TEST_F(RadioResolveTest, KeptAddressThatIsNotHttpNeverPlays)
         QStringLiteral(R"({"builtin_dfm":{"url":"file:///etc/passwd","time":%1}})").arg(clock->clock.nowMs())));
     FakeServer mirror;
     int asked = 0;
-    answerEveryName(mirror, QStringLiteral("HTTPS://127.0.0.1:9/fresh"), &asked);
+    answerEveryName(mirror, QStringLiteral("HTTPS://localhost:9/fresh"), &asked);
     registerServices({ mirror.baseUrl() });
     makeLoadedController();
     EXPECT_TRUE(builtIn(5).streamUrl.isEmpty());
     choose(builtIn(5));
     ASSERT_TRUE(pumpUntil([] { return !primaryStarts().isEmpty(); }));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(primaryStarts().last().toString().startsWith(QStringLiteral("https://127.0.0.1:9/fresh/")));
+    EXPECT_TRUE(primaryStarts().last().toString().startsWith(QStringLiteral("https://localhost:9/fresh/")));
     EXPECT_TRUE(fallbackStarts().isEmpty());
 
     // A station given a file address directly is refused before any player.
@@ -203,6 +204,36 @@ TEST_F(RadioResolveTest, KeptAddressThatIsNotHttpNeverPlays)
     EXPECT_EQ(toastsSaying(QStringLiteral("该电台暂时无法播放")), 1);
     EXPECT_EQ(primaryStarts().size(), 1);
     EXPECT_TRUE(fallbackStarts().isEmpty());
+}
+
+// A by-name answer near the client's size limit is read beside the UI: the window keeps turning
+// while it arrives and is read, and the one fitting entry at its end plays.
+TEST_F(RadioResolveTest, HugeByNameAnswerLeavesTheUiThreadFree)
+{
+    Json answer = Json::array();
+    const std::string filler(78 * 1024, 'x');
+    for (int i = 0; i < 199; ++i)
+        answer.push_back(
+            Json{ { "name", "DFM" }, { "url_resolved", "https://stream.example.org/" + filler }, { "tags", filler } });
+    answer.push_back(Json{ { "name", "DFM" }, { "url_resolved", "https://localhost:9/dfm.mp3" }, { "clickcount", 1 } });
+    const QByteArray body = QByteArray::fromStdString(answer.dump());
+    ASSERT_GT(body.size(), 30 * 1024 * 1024);
+    ASSERT_LT(body.size(), 32 * 1024 * 1024);
+    FakeServer mirror;
+    mirror.on("GET", QStringLiteral("/json/stations/search"), Response::text(503, "down"));
+    mirror.on("GET", QStringLiteral("/json/stations/byname/*"), Response::json(body));
+    registerServices({ mirror.baseUrl() });
+    makeLoadedController();
+    testsupport::UiGapMeter gaps;
+    choose(builtIn(5));
+    // The search, then the lookup: the gap is measured from the lookup's request on.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return mirror.requestCount() == 2; }, 10000));
+    gaps.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller->stations.value().at(5).streamUrl.isEmpty(); }, 60000));
+    gaps.stop();
+    ASSERT_TRUE(testsupport::waitUntil([] { return !primaryStarts().isEmpty(); }, 10000));
+    EXPECT_EQ(primaryStarts().last(), QUrl(QStringLiteral("https://localhost:9/dfm.mp3")));
+    EXPECT_LE(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
 }
 
 } // namespace

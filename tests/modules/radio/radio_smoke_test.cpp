@@ -1,3 +1,5 @@
+#include "framework/platform/audio_backend.h"
+#include "framework/platform/media_module.h"
 #include "framework/platform/stream_player.h"
 #include "support/fake_server.h"
 #include "support/run_task.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -124,6 +127,86 @@ TEST(RadioStreamSmokeTest, StartAndStopNeverBlockTheUiThread)
         gaps.stop();
     }
     EXPECT_LT(gaps.longestMs(), 50) << "the longest wait of the UI thread in ms";
+}
+
+// A remote HLS playlist reaches only the network through the real pipeline: its segment named as
+// a local file is never read (nothing sounds), while the same segment served over http plays.
+TEST(RadioStreamSmokeTest, RemotePlaylistNeverReadsALocalFile)
+{
+    if (!useTestSoundServer())
+        GTEST_SKIP() << "no audio output (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+    QFile sample(QStringLiteral(":/assets/audio/zimump3/А.mp3"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = sample.readAll();
+    QTemporaryDir dir;
+    QFile local(dir.filePath(QStringLiteral("segment.mp3")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(mp3 + mp3 + mp3 + mp3);
+    local.close();
+    const auto playlist = [](const QByteArray &segment) {
+        return testsupport::Response::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n"
+                                           "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:10.0,\n"
+            + segment + "\n#EXT-X-ENDLIST\n")
+            .withHeader("Content-Type", "application/vnd.apple.mpegurl");
+    };
+    testsupport::FakeServer host;
+    host.on("GET", QStringLiteral("/local.m3u8"), playlist(QUrl::fromLocalFile(local.fileName()).toEncoded()));
+    host.on("GET", QStringLiteral("/remote.m3u8"), playlist(host.url(QStringLiteral("/segment.mp3")).toEncoded()));
+    host.on("GET", QStringLiteral("/segment.mp3"),
+        testsupport::Response::text(mp3 + mp3 + mp3 + mp3).withHeader("Content-Type", "audio/mpeg"));
+    struct Case {
+        const char *path;
+        bool sounds;
+    };
+    for (const Case c : { Case{ "/local.m3u8", false }, Case{ "/remote.m3u8", true } }) {
+        SCOPED_TRACE(c.path);
+        std::unique_ptr<fw::StreamPlayer> player = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
+        fw::fireAndForget(
+            [](fw::StreamPlayer *p, QUrl url) -> QCoro::Task<> {
+                try {
+                    co_await p->start(url);
+                } catch (const fw::StreamPlayerError &) {
+                }
+            }(player.get(), host.url(QString::fromLatin1(c.path))),
+            QStringLiteral("test.start"));
+        EXPECT_EQ(testsupport::waitUntil([&] { return player->playing(); }, 8000), c.sounds);
+        player->stop();
+    }
+}
+
+// The app's own local files still play through the real audio backend once the stream pipelines
+// have lost their file sources: they go in as devices.
+TEST(RadioStreamSmokeTest, LocalFilesStillPlayAfterTheStreamSourcesAreGone)
+{
+    if (!useTestSoundServer())
+        GTEST_SKIP() << "no audio output (scripts/test starts a PulseAudio null sink when pulseaudio is installed)";
+    // A stream player's first start takes the non-network sources away.
+    std::unique_ptr<fw::StreamPlayer> stream = fw::StreamPlayer::create(fw::StreamPlayer::Role::primary);
+    fw::fireAndForget(
+        [](fw::StreamPlayer *p) -> QCoro::Task<> {
+            try {
+                co_await p->start(QUrl(QStringLiteral("http://127.0.0.1:9/none.mp3")));
+            } catch (const fw::StreamPlayerError &) {
+            }
+        }(stream.get()),
+        QStringLiteral("test.start"));
+    testsupport::waitUntil([] { return false; }, 1500);
+    stream->stop();
+
+    QFile sample(QStringLiteral(":/assets/audio/zimump3/А.mp3"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    QFile local(dir.filePath(QStringLiteral("word.mp3")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(sample.readAll());
+    local.close();
+    fw::MediaModule *module = fw::MediaModule::instance();
+    ASSERT_NE(module, nullptr);
+    std::unique_ptr<fw::AudioBackend> backend = module->createAudioBackend(nullptr);
+    bool ended = false;
+    QObject::connect(backend.get(), &fw::AudioBackend::completed, backend.get(), [&] { ended = true; });
+    backend->play(QUrl::fromLocalFile(local.fileName()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ended; }, 15000));
 }
 
 // The real player takes http and https addresses only: a file, a device, another protocol or a

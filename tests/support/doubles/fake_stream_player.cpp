@@ -122,6 +122,12 @@ void FakeStreamPlayer::reportLog(const QString &line, State stateAfter)
     Q_EMIT log(line);
 }
 
+void FakeStreamPlayer::reportFailure()
+{
+    Q_EMIT log(QStringLiteral("media_error: connection: the stream ended"));
+    setState(State::stopped, Processing::idle);
+}
+
 void FakeStreamPlayer::setState(State state, Processing processing)
 {
     const bool changed = state != m_state;

@@ -55,6 +55,9 @@ public:
     void reportPlaying();
     void reportDrop();
     void reportLog(const QString &line, State stateAfter);
+    /// The stream fails late, as a connection that gives up: a "media_error" line, then stopped
+    /// and idle.
+    void reportFailure();
 
     const Role role;
     QList<QUrl> starts;

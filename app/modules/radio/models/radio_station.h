@@ -63,6 +63,9 @@ public:
     RadioDirectoryKey directory;
 
     RadioStation copyWith(bool favorite) const;
+    /// The name as screens, toasts and the media item show it: trimmed, every inner run of white
+    /// space (tabs, line breaks) one space. `name` stays as the directory sent it.
+    QString displayName() const { return name.simplified(); }
     /// What lists are merged by: the stream address, or the directory key of a station whose
     /// address is not known yet.
     QString listingKey() const;

@@ -38,15 +38,15 @@ fw::MediaItem RadioBackgroundService::buildMediaItem(const RadioStation &station
     const QString label = RadioCategoryHelper::getLabel(station.category);
     fw::MediaItem item;
     item.id = QStringLiteral("radio-") + station.id;
-    item.title = AudioNotificationStyle::formatMediaTitle(station.name);
+    item.title = AudioNotificationStyle::formatMediaTitle(station.displayName());
     item.album = QStringLiteral("Zorvik电台");
     item.artist = AudioNotificationStyle::addEmojiToArtist(
         station.description.isEmpty() ? QStringLiteral("俄语电台") : station.description, AudioType::radio);
     item.artUri = _artworkUri.value_or(QUrl());
     item.playable = true;
-    item.displayTitle = station.name;
+    item.displayTitle = station.displayName();
     item.displaySubtitle = label;
-    item.displayDescription = AudioNotificationStyle::buildRadioDescription(label, station.description, station.name);
+    item.displayDescription = AudioNotificationStyle::buildRadioDescription(label, station.description, station.displayName());
     return item;
 }
 

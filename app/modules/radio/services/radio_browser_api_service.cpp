@@ -2,11 +2,12 @@
 
 #include "base/http_utils.h"
 #include "base/outside_json.h"
+#include "framework/clock.h"
 #include "framework/container.h"
-#include "framework/platform/stream_player.h"
 #include "modules/radio/data/reroror_radio_stations.h"
 #include "modules/radio/services/radio_mirror_discovery.h"
 #include "modules/radio/services/radio_settings.h"
+#include "modules/radio/services/radio_stream_guard.h"
 #include "modules/radio/services/radio_timed_call.h"
 #include "utils/log_utils.h"
 
@@ -65,6 +66,12 @@ RequestOptions directoryOptions(const QString &server)
 /// A directory request to `server`. The client makes no retries of its own: a mirror that
 /// refuses or fails is left for the next one at once (the rotation is the retry), instead of
 /// keeping the list loading for seconds on a port that said no.
+/// What is left until `deadlineMs` (at least 0).
+qint64 leftUntil(qint64 deadlineMs)
+{
+    return std::max<qint64>(0, deadlineMs - fw::Clock::instance().nowMs());
+}
+
 GetArgs<QByteArray> directoryArgs(const QString &server)
 {
     GetArgs<QByteArray> args;
@@ -141,41 +148,63 @@ QList<RadioStation> RadioBrowserApiService::getPlayableStationWhitelist() const
     return RerororRadioStations::getWhitelistStations();
 }
 
-QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(QString server)
+QCoro::Task<RadioBrowserApiService::Fetched> RadioBrowserApiService::_fetch(
+    QString server, QString path, qint64 limitMs)
 {
-    Attempt attempt;
-    GetArgs<QByteArray> args = directoryArgs(server);
-    args.headers = { { QStringLiteral("User-Agent"), userAgent },
+    Fetched fetched;
+    if (limitMs <= 0) {
+        fetched.failure = Failure::timeout;
+        co_return fetched;
+    }
+    const HttpHeaders headers = { { QStringLiteral("User-Agent"), userAgent },
         { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-    auto call = HttpUtils::instance().get<QByteArray>(searchPath(), args);
+    // Bytes, never parsed by the client: the reader below walks only what it needs, on a worker.
+    auto call = HttpUtils::instance().getBytes(path, directoryOptions(server), {}, limitMs, headers);
     const TimedOutcome<HttpResponse<QByteArray>> outcome
-        = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
+        = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), limitMs);
     if (outcome.timedOut()) {
-        attempt.failure = Failure::timeout;
-        co_return attempt;
+        fetched.failure = Failure::timeout;
+        co_return fetched;
     }
     if (outcome.error) {
-        attempt.failure = Failure::connection;
-        attempt.detail = fw::describeException(outcome.error);
-        co_return attempt;
+        fetched.failure = Failure::connection;
+        fetched.detail = fw::describeException(outcome.error);
+        co_return fetched;
     }
     const HttpResponse<QByteArray> &response = *outcome.value;
-    attempt.status = response.statusCode;
+    fetched.status = response.statusCode;
     if (!response.statusCode) {
-        attempt.failure = Failure::connection;
-        attempt.detail = response.statusMessage;
-        co_return attempt;
+        fetched.failure = Failure::connection;
+        fetched.detail = response.statusMessage;
+        co_return fetched;
     }
     if (*response.statusCode != 200) {
-        attempt.failure = Failure::status;
-        co_return attempt;
+        fetched.failure = Failure::status;
+        co_return fetched;
     }
+    fetched.body = response.body;
+    co_return fetched;
+}
+
+QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(QString server, qint64 limitMs)
+{
+    Attempt attempt;
+    QPointer<RadioBrowserApiService> self(this);
+    auto fetching = _fetch(server, searchPath(), limitMs);
+    Fetched fetched = co_await std::move(fetching);
+    if (!self)
+        co_return attempt;
+    attempt.failure = fetched.failure;
+    attempt.status = fetched.status;
+    attempt.detail = fetched.detail;
+    if (fetched.failure != Failure::none)
+        co_return attempt;
     // Answers run to tens of thousands of stations: the window goes on while one is read.
     struct Reading {
         Decoded decoded;
         std::optional<QString> error;
     };
-    QFuture<Reading> reading = QtConcurrent::run([body = response.body] {
+    QFuture<Reading> reading = QtConcurrent::run([body = std::move(fetched.body)] {
         Reading out;
         try {
             out.decoded = decodeStations(body);
@@ -184,7 +213,6 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
         }
         return out;
     });
-    QPointer<RadioBrowserApiService> self(this);
     const Reading read = co_await std::move(reading);
     if (!self)
         co_return attempt;
@@ -205,6 +233,7 @@ QCoro::Task<RadioBrowserApiService::Attempt> RadioBrowserApiService::_searchOn(Q
 QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
 {
     QPointer<RadioBrowserApiService> self(this);
+    const qint64 deadline = fw::Clock::instance().nowMs() + directoryBudgetMs;
     co_await ensureMirrors();
     if (!self)
         co_return {};
@@ -214,7 +243,7 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
     if (index >= 0)
         _triedServerIndexes.insert(index);
     _log(QStringLiteral("搜索俄语电台: ") + _currentServer + searchPath());
-    const Attempt attempt = co_await _searchOn(_currentServer);
+    const Attempt attempt = co_await _searchOn(_currentServer, std::min(searchLimitMs, leftUntil(deadline)));
     if (!self)
         co_return {};
     switch (attempt.failure) {
@@ -241,16 +270,20 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::searchRerororStations()
             + QStringLiteral(" 未返回可播放电台（过滤掉 %1 个），尝试下一个服务器").arg(attempt.decoded.filtered));
         break;
     }
-    auto rotation = _retryWithNextServer();
+    auto rotation = _retryWithNextServer(deadline);
     co_return co_await std::move(rotation);
 }
 
-QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
+QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer(qint64 deadlineMs)
 {
     QPointer<RadioBrowserApiService> self(this);
     for (int i = 0; i < m_mirrors.size(); ++i) {
         if (_triedServerIndexes.contains(i))
             continue;
+        if (leftUntil(deadlineMs) <= 0) {
+            _log(QStringLiteral("电台目录在 %1 秒内未能应答，停止尝试").arg(directoryBudgetMs / 1000));
+            break;
+        }
         _currentServer = m_mirrors.at(i);
         _triedServerIndexes.insert(i);
         const QString server = _currentServer;
@@ -258,7 +291,7 @@ QCoro::Task<QList<RadioStation>> RadioBrowserApiService::_retryWithNextServer()
                  .arg(server)
                  .arg(_triedServerIndexes.size())
                  .arg(m_mirrors.size()));
-        const Attempt attempt = co_await _searchOn(server);
+        const Attempt attempt = co_await _searchOn(server, std::min(searchLimitMs, leftUntil(deadlineMs)));
         if (!self)
             co_return {};
         switch (attempt.failure) {
@@ -313,6 +346,7 @@ QCoro::Task<> RadioBrowserApiService::recordStationClick(QString stationUuid)
 QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStream(RadioDirectoryKey key)
 {
     QPointer<RadioBrowserApiService> self(this);
+    const qint64 deadline = fw::Clock::instance().nowMs() + directoryBudgetMs;
     co_await ensureMirrors();
     if (!self || key.isEmpty())
         co_return Resolved{};
@@ -322,74 +356,52 @@ QCoro::Task<RadioBrowserApiService::Resolved> RadioBrowserApiService::resolveStr
     const QString path = byNamePath + QString::fromLatin1(QUrl::toPercentEncoding(key.name))
         + QStringLiteral("?hidebroken=true&order=clickcount&reverse=true&limit=50");
     for (const QString &server : order) {
+        if (leftUntil(deadline) <= 0) {
+            _log(QStringLiteral("电台目录在 %1 秒内未能应答，停止解析: ").arg(directoryBudgetMs / 1000) + key.name);
+            break;
+        }
         _log(QStringLiteral("解析电台地址: ") + key.name + QStringLiteral(" @ ") + server);
-        GetArgs<QByteArray> args = directoryArgs(server);
-        args.headers = { { QStringLiteral("User-Agent"), userAgent },
-            { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-        auto call = HttpUtils::instance().get<QByteArray>(path, args);
-        const TimedOutcome<HttpResponse<QByteArray>> outcome
-            = co_await awaitWithin<HttpResponse<QByteArray>>(std::move(call), searchLimitMs);
+        auto fetching = _fetch(server, path, std::min(searchLimitMs, leftUntil(deadline)));
+        Fetched fetched = co_await std::move(fetching);
         if (!self)
             co_return Resolved{};
-        if (outcome.timedOut() || outcome.error || !outcome.value->statusCode || *outcome.value->statusCode != 200) {
+        if (fetched.failure != Failure::none) {
             _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 无法解析电台地址，继续尝试下一个"));
             continue;
         }
-        try {
-            const std::optional<QString> found = bestMatch(outcome.value->body, key);
-            _currentServer = server;
-            if (!found) {
-                _log(QStringLiteral("目录中没有可播放的电台: ") + key.name);
-                co_return Resolved{ Resolution::notFound, {} };
+        struct Reading {
+            std::optional<QString> found;
+            QStringList log;
+            std::optional<QString> error;
+        };
+        // The same reader and filter as the search, beside the UI: an answer may be megabytes.
+        QFuture<Reading> reading = QtConcurrent::run([body = std::move(fetched.body), key] {
+            Reading out;
+            try {
+                out.found = bestMatch(body, key, &out.log);
+            } catch (const std::exception &error) {
+                out.error = QString::fromUtf8(error.what());
             }
-            co_return Resolved{ Resolution::resolved, *found };
-        } catch (const std::exception &error) {
-            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 返回无法解析的数据: ")
-                + QString::fromUtf8(error.what()) + QStringLiteral("，继续尝试下一个"));
+            return out;
+        });
+        const Reading read = co_await std::move(reading);
+        if (!self)
+            co_return Resolved{};
+        for (const QString &line : read.log)
+            _log(line);
+        if (read.error) {
+            _log(QStringLiteral("服务器 ") + server + QStringLiteral(" 返回无法解析的数据: ") + *read.error
+                + QStringLiteral("，继续尝试下一个"));
+            continue;
         }
+        _currentServer = server;
+        if (!read.found) {
+            _log(QStringLiteral("目录中没有可播放的电台: ") + key.name);
+            co_return Resolved{ Resolution::notFound, {} };
+        }
+        co_return Resolved{ Resolution::resolved, *read.found };
     }
     co_return Resolved{};
-}
-
-std::optional<QString> RadioBrowserApiService::bestMatch(const QByteArray &body, const RadioDirectoryKey &key)
-{
-    const Json parsed = body.isEmpty() ? Json::array() : parseOutsideBody(body);
-    if (!parsed.is_array())
-        throw std::runtime_error("the answer is not a JSON array");
-    const QString wanted = key.name.trimmed().toLower();
-    std::optional<QString> best;
-    std::pair<int, qint64> bestScore{ -1, 0 };
-    for (const Json &entry : parsed) {
-        if (!entry.is_object())
-            continue;
-        const QString name = lowerText(entry, "name").trimmed();
-        const int nameScore = name == wanted ? 3 : name.startsWith(wanted) ? 2 : name.contains(wanted) ? 1 : 0;
-        if (nameScore == 0)
-            continue;
-        const auto textOf = [&](const char *field) {
-            const auto it = entry.find(field);
-            return it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-        };
-        const QString resolved = textOf("url_resolved");
-        const QString address = resolved.isEmpty() ? textOf("url") : resolved;
-        if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
-            continue;
-        int score = nameScore * 8;
-        if (!key.countryCode.isEmpty() && lowerText(entry, "countrycode") == key.countryCode.toLower())
-            score += 4;
-        if (!key.language.isEmpty() && lowerText(entry, "language").contains(key.language.toLower()))
-            score += 2;
-        const auto check = entry.find("lastcheckok");
-        if (check != entry.end() && check->is_number_integer() && check->get<int>() == 1)
-            score += 1;
-        const auto clicks = entry.find("clickcount");
-        const qint64 clickCount = clicks != entry.end() && clicks->is_number_integer() ? clicks->get<qint64>() : 0;
-        if (std::pair<int, qint64>{ score, clickCount } > bestScore) {
-            bestScore = { score, clickCount };
-            best = address;
-        }
-    }
-    return best;
 }
 
 namespace {
@@ -430,20 +442,21 @@ std::size_t skipSpace(std::string_view text, std::size_t at)
     return at;
 }
 
-} // namespace
-
-RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+/// Walks the elements of the JSON array in `body` one at a time (a missing body reads as "[]"),
+/// each parsed alone and bounded like any outside JSON; the text after the element where `visit`
+/// returns false is never read. Throws when it is not an array or an element it reaches is
+/// malformed.
+template <typename Visit> void forEachElement(const QByteArray &body, Visit visit)
 {
-    Decoded decoded;
     const std::string_view text(body.constData(), std::size_t(body.size()));
     std::size_t at = skipSpace(text, 0);
     if (at == text.size())
-        return decoded;
+        return;
     if (text[at] != '[')
         throw std::runtime_error("the answer is not a JSON array");
     at = skipSpace(text, at + 1);
     if (at < text.size() && text[at] == ']')
-        return decoded;
+        return;
     while (at < text.size()) {
         const std::size_t end = elementEnd(text, at);
         if (end == text.size())
@@ -452,6 +465,22 @@ RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QBy
         const Json element = parseOutsideJson(text.substr(at, end - at), why);
         if (element.is_discarded())
             throw std::runtime_error("a malformed element: " + why);
+        if (!visit(element))
+            return;
+        at = skipSpace(text, end);
+        if (text[at] == ']')
+            return;
+        at = skipSpace(text, at + 1);
+    }
+    throw std::runtime_error("the answer ends inside the array");
+}
+
+} // namespace
+
+RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QByteArray &body)
+{
+    Decoded decoded;
+    forEachElement(body, [&](const Json &element) {
         try {
             if (!_isPlayableStation(element, &decoded.log)) {
                 ++decoded.filtered;
@@ -459,31 +488,90 @@ RadioBrowserApiService::Decoded RadioBrowserApiService::decodeStations(const QBy
                        station && !station->streamUrl.isEmpty()) {
                 decoded.stations.append(std::move(*station));
                 if (decoded.stations.size() >= maxStations)
-                    return decoded;
+                    return false;
             }
         } catch (const std::exception &error) {
             decoded.log << QStringLiteral("解析电台失败: ") + QString::fromUtf8(error.what())
                     + QStringLiteral(", 数据: ") + dump(element);
         }
-        at = skipSpace(text, end);
-        if (text[at] == ']')
-            return decoded;
-        at = skipSpace(text, at + 1);
-    }
-    throw std::runtime_error("the answer ends inside the array");
+        return true;
+    });
+    return decoded;
+}
+
+std::optional<QString> RadioBrowserApiService::bestMatch(
+    const QByteArray &body, const RadioDirectoryKey &key, QStringList *log)
+{
+    const QString wanted = key.name.trimmed().toLower();
+    std::optional<QString> best;
+    std::pair<int, qint64> bestScore{ -1, 0 };
+    int seen = 0;
+    forEachElement(body, [&](const Json &entry) {
+        if (++seen > maxByNameEntries) {
+            if (log)
+                *log << QStringLiteral("电台目录的名称查询结果过多，只看前 %1 个").arg(maxByNameEntries);
+            return false;
+        }
+        if (!entry.is_object())
+            return true;
+        const QString name = lowerText(entry, "name").trimmed();
+        const int nameScore = name == wanted ? 3 : name.startsWith(wanted) ? 2 : name.contains(wanted) ? 1 : 0;
+        if (nameScore == 0)
+            return true;
+        const auto textOf = [&](const char *field) {
+            const auto it = entry.find(field);
+            return it != entry.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        const QString resolved = textOf("url_resolved");
+        const QString address = resolved.isEmpty() ? textOf("url") : resolved;
+        // The key names the station's country itself: only the address rules of the filter apply.
+        if (address.isEmpty() || !_isPlayableStream(address.toLower(), textOf("name"), log))
+            return true;
+        int score = nameScore * 8;
+        if (!key.countryCode.isEmpty() && lowerText(entry, "countrycode") == key.countryCode.toLower())
+            score += 4;
+        if (!key.language.isEmpty() && lowerText(entry, "language").contains(key.language.toLower()))
+            score += 2;
+        const auto check = entry.find("lastcheckok");
+        if (check != entry.end() && check->is_number_integer() && check->get<int>() == 1)
+            score += 1;
+        const auto clicks = entry.find("clickcount");
+        const qint64 clickCount = clicks != entry.end() && clicks->is_number_integer() ? clicks->get<qint64>() : 0;
+        if (std::pair<int, qint64>{ score, clickCount } > bestScore) {
+            bestScore = { score, clickCount };
+            best = address;
+        }
+        return true;
+    });
+    return best;
 }
 
 bool RadioBrowserApiService::_isPlayableStation(const Json &object, QStringList *log)
 {
     if (!object.is_object())
         throw std::runtime_error("a station is not a JSON object");
-    const RadioFilterLists &lists = RerororRadioStations::filterLists();
     const QString resolved = lowerText(object, "url_resolved");
     const QString address = resolved.isEmpty() ? lowerText(object, "url") : resolved;
     const auto nameIt = object.find("name");
     const QString name = nameIt != object.end() && nameIt->is_string()
         ? QString::fromStdString(nameIt->get<std::string>())
         : QString();
+    if (address.isEmpty())
+        return false;
+    if (lowerText(object, "countrycode").toUpper() == QLatin1String("RU")) {
+        const QString line = QStringLiteral("过滤俄罗斯本土电台: ") + name + QStringLiteral(" (countrycode=RU)");
+        if (log)
+            *log << line;
+        else
+            LogUtils::printLog(kBrowserTag, line);
+        return false;
+    }
+    return _isPlayableStream(address, name, log);
+}
+
+bool RadioBrowserApiService::_isPlayableStream(const QString &address, const QString &name, QStringList *log)
+{
+    const RadioFilterLists &lists = RerororRadioStations::filterLists();
     const auto reject = [&](const QString &line) {
         if (log)
             *log << line;
@@ -493,11 +581,9 @@ bool RadioBrowserApiService::_isPlayableStation(const Json &object, QStringList 
     };
     if (address.isEmpty())
         return false;
-    if (!fw::StreamPlayer::acceptsAddress(QUrl(address)))
-        return reject(
-            QStringLiteral("过滤非HTTP(S)地址: ") + name + QStringLiteral(" (URL: ") + address + QLatin1Char(')'));
-    if (lowerText(object, "countrycode").toUpper() == QLatin1String("RU"))
-        return reject(QStringLiteral("过滤俄罗斯本土电台: ") + name + QStringLiteral(" (countrycode=RU)"));
+    if (const QString why = RadioStreamGuard::refusal(address); !why.isEmpty())
+        return reject(QStringLiteral("过滤不可播放地址: ") + name + QStringLiteral(" (") + why
+            + QStringLiteral(", URL: ") + address.left(200) + QLatin1Char(')'));
     if (const QString entry = containedEntry(address, lists.blocked); !entry.isEmpty())
         return reject(
             QStringLiteral("过滤不可播放域名: ") + name + QStringLiteral(" (包含: ") + entry + QLatin1Char(')'));

@@ -22,6 +22,11 @@ class RadioBrowserApiService : public QObject, public fw::Lifecycle {
     Q_OBJECT
 public:
     static constexpr qint64 searchLimitMs = 10'000;
+    /// The whole directory attempt of one search or one lookup: finding the mirrors and every
+    /// mirror tried. Past it the list goes on with what it has.
+    static constexpr qint64 directoryBudgetMs = 15'000;
+    /// Entries of a by-name answer examined at most (the request asks for 50).
+    static constexpr int maxByNameEntries = 200;
     static constexpr qint64 clickLimitMs = 5'000;
     static constexpr int maxStations = 100;
     /// The station search: the directory's tag of the learner's language (a setting), then the
@@ -69,10 +74,13 @@ public:
     /// The stream of a station that carries a directory key, through the by-name search: the
     /// current mirror first, then the others in list order, each within the search's limit.
     QCoro::Task<Resolved> resolveStream(RadioDirectoryKey key);
-    /// The best entry of a by-name answer for `key` (its `url_resolved`, else its `url`; http or
-    /// https only): the closest name, then the country and language, a passing check, the most
-    /// clicks. None when nothing fits; throws when the answer is not a JSON array.
-    static std::optional<QString> bestMatch(const QByteArray &body, const RadioDirectoryKey &key);
+    /// The best entry of a by-name answer for `key` (its `url_resolved`, else its `url`), among
+    /// those whose stream passes `_isPlayableStream`: the closest name, then the country and
+    /// language, a passing check, the most clicks. Reads the answer one element at a time, at most
+    /// maxByNameEntries of them. None when nothing fits; throws when the answer is not a JSON array
+    /// or an element it reaches is malformed. Safe on any thread: `log` collects the refusals.
+    static std::optional<QString> bestMatch(
+        const QByteArray &body, const RadioDirectoryKey &key, QStringList *log = nullptr);
     /// The directory's station UUID inside a directory station's id; none for a station whose id
     /// was made from its stream address (it has no UUID to report a click for).
     static std::optional<QString> clickUuidOf(const QString &stationId);
@@ -83,6 +91,9 @@ public:
     static Decoded decodeStations(const QByteArray &body);
     /// `log` gets the line of a rejection; without it the line goes to the log at once.
     static bool _isPlayableStation(const Json &object, QStringList *log = nullptr);
+    /// The address rules of the filter, for both roads: what RadioStreamGuard refuses, then the
+    /// host lists, numeric hosts and odd ports. `address` is lower case; `name` is for the log.
+    static bool _isPlayableStream(const QString &address, const QString &name, QStringList *log = nullptr);
     /// None without a stream address; throws when a read field is not a string.
     static std::optional<RadioStation> _parseStationFromJson(const Json &object, QStringList *log = nullptr);
 
@@ -98,8 +109,18 @@ private:
         Decoded decoded;
     };
 
-    QCoro::Task<Attempt> _searchOn(QString server);
-    QCoro::Task<QList<RadioStation>> _retryWithNextServer();
+    /// One GET of `path` on `server` within `limitMs`, its body as bytes.
+    struct Fetched {
+        Failure failure = Failure::none;
+        std::optional<int> status;
+        QString detail;
+        QByteArray body;
+    };
+    QCoro::Task<Fetched> _fetch(QString server, QString path, qint64 limitMs);
+    QCoro::Task<Attempt> _searchOn(QString server, qint64 limitMs);
+
+    /// `deadlineMs` (fw::Clock) ends the whole search.
+    QCoro::Task<QList<RadioStation>> _retryWithNextServer(qint64 deadlineMs);
     void _log(const QString &message) const;
 
     QStringList m_mirrors;

@@ -1,21 +1,31 @@
 #include "modules/radio/services/radio_stream_cache.h"
 
 #include "base/json.h"
+#include "base/outside_json.h"
+#include "framework/async.h"
 #include "framework/clock.h"
-#include "framework/platform/stream_player.h"
+#include "modules/radio/services/radio_stream_guard.h"
+#include "utils/log_utils.h"
 #include "utils/sp_service.h"
 
-#include <QUrl>
+#include <algorithm>
 
 namespace {
 
-Json readAll()
+const QString kCacheTag = QStringLiteral("RadioStreamCache");
+
+/// Drops the oldest entries past the cap.
+void trimToCap(QHash<QString, RadioStreamCache::Entry> &entries)
 {
-    SpService *sp = SpService::ready();
-    if (!sp)
-        return Json::object();
-    const Json parsed = Json::parse(sp->getString(RadioStreamCache::key).toStdString(), nullptr, false);
-    return parsed.is_object() ? parsed : Json::object();
+    if (entries.size() <= RadioStreamCache::maxEntries)
+        return;
+    QList<std::pair<qint64, QString>> byAge;
+    byAge.reserve(entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        byAge.append({ it->foundAtMs, it.key() });
+    std::sort(byAge.begin(), byAge.end());
+    for (qsizetype i = 0; i < byAge.size() - RadioStreamCache::maxEntries; ++i)
+        entries.remove(byAge.at(i).second);
 }
 
 } // namespace
@@ -26,31 +36,99 @@ bool RadioStreamCache::Entry::isFresh() const
     return age >= 0 && age < lifetimeMs;
 }
 
-std::optional<RadioStreamCache::Entry> RadioStreamCache::lookup(const QString &stationId)
+RadioStreamCache::Decoded RadioStreamCache::decode(const QByteArray &stored)
 {
-    const Json all = readAll();
-    const auto it = all.find(stationId.toStdString());
-    if (it == all.end() || !it->is_object())
-        return std::nullopt;
-    const auto url = it->find("url");
-    const auto at = it->find("time");
-    if (url == it->end() || !url->is_string() || at == it->end() || !at->is_number_integer())
-        return std::nullopt;
-    Entry entry{ QString::fromStdString(url->get<std::string>()), at->get<qint64>() };
-    // The store is a file on disk: what did not come from the directory's checks never plays.
-    if (!fw::StreamPlayer::acceptsAddress(QUrl(entry.streamUrl)))
-        return std::nullopt;
-    return entry;
+    Decoded decoded;
+    if (stored.isEmpty())
+        return decoded;
+    if (stored.size() > maxStoredBytes) {
+        decoded.damage = QStringLiteral("%1 bytes").arg(stored.size());
+        return decoded;
+    }
+    std::string why;
+    const Json parsed = parseOutsideJson(std::string_view(stored.constData(), std::size_t(stored.size())), why);
+    if (parsed.is_discarded()) {
+        decoded.damage = QString::fromStdString(why);
+        return decoded;
+    }
+    if (!parsed.is_object()) {
+        decoded.damage = QStringLiteral("not a JSON object");
+        return decoded;
+    }
+    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+        const Json &value = it.value();
+        if (!value.is_object())
+            continue;
+        const auto url = value.find("url");
+        const auto at = value.find("time");
+        if (url == value.end() || !url->is_string() || at == value.end() || !at->is_number_integer())
+            continue;
+        Entry entry{ QString::fromStdString(url->get<std::string>()), at->get<qint64>() };
+        // The store is a file on disk: what the directory's checks would refuse never plays.
+        if (!RadioStreamGuard::refusal(entry.streamUrl).isEmpty())
+            continue;
+        decoded.entries.insert(QString::fromStdString(it.key()), std::move(entry));
+    }
+    trimToCap(decoded.entries);
+    return decoded;
 }
 
-QCoro::Task<bool> RadioStreamCache::store(QString stationId, QString streamUrl)
+QString RadioStreamCache::encode(const QHash<QString, Entry> &entries)
+{
+    Json all = Json::object();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        all[it.key().toStdString()] = Json{ { "url", it->streamUrl.toStdString() }, { "time", it->foundAtMs } };
+    return QString::fromStdString(all.dump());
+}
+
+RadioStreamCache RadioStreamCache::load()
+{
+    RadioStreamCache cache;
+    SpService *sp = SpService::ready();
+    if (!sp)
+        return cache;
+    const QString stored = sp->getString(key);
+    // Every character is at least a byte: a text this long is refused before it is converted.
+    Decoded decoded = stored.size() > maxStoredBytes ? Decoded{ {}, QStringLiteral("%1 characters").arg(stored.size()) }
+                                                     : decode(stored.toUtf8());
+    if (decoded.damage) {
+        LogUtils::printLog(kCacheTag, QStringLiteral("电台地址缓存已损坏，已清除: ") + *decoded.damage);
+        fw::fireAndForget(sp->remove(key), QStringLiteral("RadioStreamCache.drop"));
+        return cache;
+    }
+    cache.m_entries = std::move(decoded.entries);
+    return cache;
+}
+
+std::optional<RadioStreamCache::Entry> RadioStreamCache::lookup(const QString &stationId) const
+{
+    const auto it = m_entries.constFind(stationId);
+    if (it == m_entries.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void RadioStreamCache::remember(const QString &stationId, const QString &streamUrl)
+{
+    if (!RadioStreamGuard::refusal(streamUrl).isEmpty())
+        return;
+    m_entries.insert(stationId, Entry{ streamUrl, fw::Clock::instance().nowMs() });
+    trimToCap(m_entries);
+}
+
+QCoro::Task<bool> RadioStreamCache::write(QString text)
 {
     SpService *sp = SpService::ready();
     if (!sp)
         co_return false;
-    Json all = readAll();
-    all[stationId.toStdString()]
-        = Json{ { "url", streamUrl.toStdString() }, { "time", fw::Clock::instance().nowMs() } };
-    auto writing = sp->setString(key, QString::fromStdString(all.dump()));
+    auto writing = sp->setString(key, text);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> RadioStreamCache::store(QString stationId, QString streamUrl)
+{
+    RadioStreamCache cache = load();
+    cache.remember(stationId, streamUrl);
+    auto writing = write(encode(cache.entries()));
     co_return co_await std::move(writing);
 }

@@ -238,7 +238,7 @@ void RadioStationCard::paintEvent(QPaintEvent *)
     const int tagHeight = std::max(20, QFontMetrics(tagFont).height() + 4);
     const qreal top = (card.height() - (nameHeight + 6 + tagHeight)) / 2;
     p.setFont(nameFont);
-    const QString name = QFontMetrics(nameFont).elidedText(station.name, Qt::ElideRight, int(textRight - textLeft));
+    const QString name = QFontMetrics(nameFont).elidedText(station.displayName(), Qt::ElideRight, int(textRight - textLeft));
     TextPaint::draw(p, QRectF(textLeft, top, textRight - textLeft, nameHeight), Qt::AlignLeft | Qt::AlignVCenter, name);
     const QString label = RadioCategoryHelper::getLabel(station.category);
     p.setFont(tagFont);
