@@ -7,7 +7,8 @@
 # and links it into the targets whose ZORVIK_FUZZ_<target>_DECODERS is set.
 set(ZORVIK_FUZZ_TARGETS envelope deep_link markdown archive morphology word_records notes walkman learning_record
     articles recordings grammar_banks dictionary stress declension favourites translate text_check wordbooks epub
-    radio_directory check_in statistics leaderboard invite epub_contents epub_shelf epub_reader_settings)
+    radio_directory radio_stream_cache radio_by_name check_in statistics leaderboard invite epub_contents epub_shelf
+    epub_reader_settings)
 
 # The longest input the fuzzers make or take (scripts/fuzz passes it as -max_len). A seed must fit:
 # libFuzzer cuts a longer one at the cap, so the replay refuses it. Large seeds are cut to about
@@ -172,9 +173,28 @@ set(ZORVIK_FUZZ_radio_directory_SOURCES ${ZORVIK_FUZZ_DIR}/radio_directory_fuzz.
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/models/radio_station.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/reroror_radio_stations.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/radio.qrc
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_stream_guard.cpp
     ${ZORVIK_FUZZ_APP_DIR}/framework/platform/stream_player.cpp)
 set(ZORVIK_FUZZ_radio_directory_DECODERS ON)
 set(ZORVIK_FUZZ_radio_directory_LIBS Qt6::Gui Qt6::Network Qt6::Concurrent)
+
+# The by-name lookup reads its answer with the directory's own reader and filter.
+set(ZORVIK_FUZZ_radio_by_name_SOURCES ${ZORVIK_FUZZ_DIR}/radio_by_name_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_browser_api_service.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/models/radio_station.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/reroror_radio_stations.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/data/radio.qrc
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_stream_guard.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/framework/platform/stream_player.cpp)
+set(ZORVIK_FUZZ_radio_by_name_DECODERS ON)
+set(ZORVIK_FUZZ_radio_by_name_LIBS Qt6::Gui Qt6::Network Qt6::Concurrent)
+
+set(ZORVIK_FUZZ_radio_stream_cache_SOURCES ${ZORVIK_FUZZ_DIR}/radio_stream_cache_fuzz.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_stream_cache.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/modules/radio/services/radio_stream_guard.cpp
+    ${ZORVIK_FUZZ_APP_DIR}/framework/platform/stream_player.cpp)
+set(ZORVIK_FUZZ_radio_stream_cache_DECODERS ON)
+set(ZORVIK_FUZZ_radio_stream_cache_LIBS Qt6::Network Qt6::Sql)
 
 set(ZORVIK_FUZZ_check_in_SOURCES ${ZORVIK_FUZZ_DIR}/check_in_fuzz.cpp
     ${ZORVIK_FUZZ_APP_DIR}/modules/check_in/models/check_in_models.cpp
