@@ -33,6 +33,7 @@ protected:
     }
 
     void pressEscape() { QTest::keyClick(app->window(), Qt::Key_Escape); }
+    void expectBackgroundStep(const char *said, const char *notSaid);
 };
 
 TEST_F(HomeShellTest, BarsFollowTheWindowWidth)
@@ -82,36 +83,33 @@ TEST_F(HomeShellTest, TabSwitchesKeepEveryPageAndCheckTheRange)
     EXPECT_TRUE(waitUntil([home] { return home->bottomBar()->hasEntered(); }));
 }
 
-TEST_F(HomeShellTest, GoingToTheBackgroundClearsTheBadgeSignedOutAndAsksThePersonalCentreSignedIn)
+// Going to the background says `said` and not `notSaid`, from a home with its personal centre built.
+void HomeShellTest::expectBackgroundStep(const char *said, const char *notSaid)
 {
-    struct Row {
-        bool signedIn;
-        const char *said;
-        const char *notSaid;
-    };
-    const Row rows[] = {
-        { false, "用户未登录，清除角标", "刷新用户资料以更新角标" },
-        { true, "刷新用户资料以更新角标", "用户未登录，清除角标" },
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.signedIn);
-        if (row.signedIn)
-            signIn(QStringLiteral("u-7"));
-        HomePage *home = openHome(QSize(1280, 720));
-        ASSERT_NE(home, nullptr);
-        home->controller()->setCurrentTabIndex(4); // the personal centre exists
-        spinEvents(0);
-        LogCapture log;
-        if (AppLifecycleService *lifecycle = AppLifecycleService::to())
-            lifecycle->lifecycleState.set(AppLifecycleState::paused);
-        home->controller()->didChangeAppLifecycleState(AppLifecycleState::paused);
-        EXPECT_TRUE(waitUntil([&] { return log.countContaining(QString::fromUtf8(row.said)) == 1; }))
-            << log.messages().join('\n').toStdString();
-        EXPECT_EQ(log.countContaining(QString::fromUtf8(row.notSaid)), 0);
-        if (AppLifecycleService *lifecycle = AppLifecycleService::to())
-            lifecycle->lifecycleState.set(AppLifecycleState::resumed);
-        app.reset();
-    }
+    HomePage *home = openHome(QSize(1280, 720));
+    ASSERT_NE(home, nullptr);
+    home->controller()->setCurrentTabIndex(4); // the personal centre exists
+    spinEvents(0);
+    LogCapture log;
+    if (AppLifecycleService *lifecycle = AppLifecycleService::to())
+        lifecycle->lifecycleState.set(AppLifecycleState::paused);
+    home->controller()->didChangeAppLifecycleState(AppLifecycleState::paused);
+    EXPECT_TRUE(waitUntil([&] { return log.countContaining(QString::fromUtf8(said)) == 1; }))
+        << log.messages().join('\n').toStdString();
+    EXPECT_EQ(log.countContaining(QString::fromUtf8(notSaid)), 0);
+    if (AppLifecycleService *lifecycle = AppLifecycleService::to())
+        lifecycle->lifecycleState.set(AppLifecycleState::resumed);
+}
+
+TEST_F(HomeShellTest, GoingToTheBackgroundSignedOutClearsTheBadge)
+{
+    expectBackgroundStep("用户未登录，清除角标", "刷新用户资料以更新角标");
+}
+
+TEST_F(HomeShellTest, GoingToTheBackgroundSignedInAsksThePersonalCentreForItsRefresh)
+{
+    signIn(QStringLiteral("u-7"));
+    expectBackgroundStep("刷新用户资料以更新角标", "用户未登录，清除角标");
 }
 
 TEST_F(HomeShellTest, TwoBackRequestsWithinTwoSecondsLeaveTheApp)
