@@ -12,6 +12,7 @@
 #include "modules/home/views/home_sidebar.h"
 #include "modules/reading/reading_page.h"
 #include "routes/feature_placeholder_page.h"
+#include "support/http_answers.h"
 #include "support/log_capture.h"
 
 #include <QKeyEvent>
@@ -99,6 +100,8 @@ void HomeShellTest::expectBackgroundStep(const char *said, const char *notSaid)
     EXPECT_EQ(log.countContaining(QString::fromUtf8(notSaid)), 0);
     if (AppLifecycleService *lifecycle = AppLifecycleService::to())
         lifecycle->lifecycleState.set(AppLifecycleState::resumed);
+    // The personal centre's loads end while their server still answers.
+    EXPECT_TRUE(testsupport::waitForHttpIdle());
 }
 
 TEST_F(HomeShellTest, GoingToTheBackgroundSignedOutClearsTheBadge)
