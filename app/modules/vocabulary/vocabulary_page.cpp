@@ -17,8 +17,8 @@
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
 #include "modules/vocabulary/widgets/vocabulary_page_views.h"
 #include "utils/log_utils.h"
-#include "utils/sp_service.h"
 #include "utils/screen_utils.h"
+#include "utils/sp_service.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -246,7 +246,7 @@ void VocabularyPage::showDeleteConfirmDialog(QString wordbookId, QString title)
     const bool dark = DesignTokens::isDark();
     auto *card = new VocabularyPanel;
     card->setObjectName(QStringLiteral("deleteBookDialog"));
-    card->setFill(DesignTokens::cardColor(dark));
+    card->setFill(&DesignTokens::cardColor);
     card->setRadius(20);
     card->setFixedWidth(320);
     auto *column = new QVBoxLayout(card);

@@ -46,7 +46,7 @@ void WordCard::_build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_card = new VocabularyPanel;
-    m_card->setFill(DesignTokens::cardColor(dark));
+    m_card->setFill(&DesignTokens::cardColor);
     m_card->setRadius(16);
     m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
     outer->addWidget(m_card);
@@ -99,8 +99,8 @@ void WordCard::setSelected(bool selected)
         m_box->setFill(DesignTokens::primary());
         m_box->setBorder(DesignTokens::primary(), 2);
     } else {
-        m_card->setBorder(DesignTokens::getThemeBorderColor(dark), 1);
-        m_card->setFill(DesignTokens::cardColor(dark));
+        m_card->setBorder(&DesignTokens::getThemeBorderColor, 1);
+        m_card->setFill(&DesignTokens::cardColor);
         m_box->setFill(CustomWordbookPalette::tint(DesignTokens::cardColor(dark), 0));
         m_box->setBorder(CustomWordbookPalette::grey(), 2);
     }

@@ -32,8 +32,8 @@ LearningModeTabs::LearningModeTabs(
     setObjectName(QStringLiteral("LearningModeTabs"));
     const bool dark = DesignTokens::isDark();
     const QColor primary = DesignTokens::primary();
-    setFill(DesignTokens::cardColor(dark));
-    setBorder(DesignTokens::getThemeBorderColor(dark));
+    setFill(&DesignTokens::cardColor);
+    setBorder(&DesignTokens::getThemeBorderColor);
     setRadius(16);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

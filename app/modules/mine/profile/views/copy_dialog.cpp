@@ -1,15 +1,16 @@
 #include "modules/mine/profile/views/copy_dialog.h"
 
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "utils/toast_utils.h"
 #include "widgets/dialogs/dialog_button.h"
+#include "widgets/glyph_icon.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,7 +37,8 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     tf.setBold(true);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(palette.title.name()));
+    ThemeWatch::followStyleSheet(
+        title, [](bool dark) { return QStringLiteral("color: %1;").arg(DialogPalette::forMode(dark).title.name()); });
     column->addWidget(title);
     auto *box = new QLabel(value);
     box->setObjectName(QStringLiteral("copyValue"));
@@ -46,8 +48,11 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(15);
     box->setFont(mono);
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 12px; }")
-                           .arg(palette.title.name(), palette.secondaryFill.name(QColor::HexArgb)));
+    ThemeWatch::followStyleSheet(box, [](bool dark) {
+        const DialogPalette palette = DialogPalette::forMode(dark);
+        return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 12px; }")
+            .arg(palette.title.name(), palette.secondaryFill.name(QColor::HexArgb));
+    });
     column->addWidget(box);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -63,7 +68,7 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
 
 QSize CopyDialog::sizeHint() const
 {
-    return {340, QWidget::sizeHint().height()};
+    return { 340, QWidget::sizeHint().height() };
 }
 
 void CopyDialog::paintEvent(QPaintEvent *)
