@@ -1,10 +1,12 @@
 // Pages pushed without a route, and the sheets and dialogs pages show, follow a theme switch like
 // the routes do: switched while open, each looks as when opened in the new theme.
 #include "route_sweep.h"
+#include "text_fit.h"
 #include "theme_look.h"
 
 #include "design/design_tokens.h"
 #include "framework/modal_layer.h"
+#include "global/services/font_size_service.h"
 #include "modules/custom_wordbook/batch_search_results_page.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
 #include "modules/custom_wordbook/custom_wordbook_create_page.h"
@@ -16,9 +18,9 @@
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
 #include "modules/settings/about/developer_access_dialog.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
-#include "modules/word_actions/word_query_bottom_sheet.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/favorite_category_dialog.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 using namespace themelook;
 using testsupport::spinEvents;
@@ -44,6 +46,8 @@ struct Shown {
     bool sheet = false;
     /// After it opened: the content it shows once its data came (the offline sweep loads nothing).
     std::function<void()> fill = {};
+    /// For a sheet the app shows through a call of its own: that call, instead of presenting `build`.
+    std::function<void()> show = {};
 };
 
 const QList<Shown> &everyShown()
@@ -64,11 +68,11 @@ const QList<Shown> &everyShown()
                     { QStringLiteral("книга"), QStringLiteral("дом") });
             } },
         { "EmailLoginPage", [] { return new EmailLoginPage; } },
-        { "CopyDialog", [] { return new CopyDialog(QStringLiteral("邮箱"), QStringLiteral("alina@example.ru")); },
-            true },
+        { "CopyDialog", {}, true, {},
+            [] { CopyDialog::present(QStringLiteral("邮箱"), QStringLiteral("alina@example.ru")); } },
         { "DeveloperAccessDialog", [] { return new DeveloperAccessDialog; }, true },
-        { "RadioSleepTimerDialog", [] { return new RadioSleepTimerDialog; }, true },
-        { "RadioLegalDisclaimerDialog", [] { return new RadioLegalDisclaimerDialog; }, true },
+        { "RadioSleepTimerDialog", {}, true, {}, [] { RadioSleepTimerDialog::show(); } },
+        { "RadioLegalDisclaimerDialog", {}, true, {}, [] { RadioLegalDisclaimerDialog::show(); } },
         { "ConfirmDialog",
             [] {
                 ConfirmDialog::Options options;
@@ -90,7 +94,8 @@ const QList<Shown> &everyShown()
                 return new FavoriteCategoryDialog({ one });
             },
             true },
-        { "WordQueryBottomSheet", [] { return new WordQueryBottomSheet(QStringLiteral("книга")); }, true },
+        { "WordQueryBottomSheet", {}, true, {},
+            [] { WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(QStringLiteral("книга")); } },
     };
     return shown;
 }
@@ -108,7 +113,7 @@ const Shown &shownNamed(const std::string &name)
     for (const Shown &s : everyShown())
         if (name == s.name)
             return s;
-    static const Shown none{ "", [] { return nullptr; } };
+    static const Shown none{ "", {} };
     return none;
 }
 
@@ -120,12 +125,20 @@ protected:
     QWidget *open()
     {
         const Shown &s = shownNamed(GetParam());
-        if (!s.build)
+        if (!s.build && !s.show)
             return nullptr;
         if (s.sheet) {
             fw::ModalLayer *layer = app->window()->modalLayer();
-            QWidget *content = s.build();
-            fw::fireAndForget(layer->present(content), QStringLiteral("sweep"));
+            QWidget *content = nullptr;
+            if (s.show) {
+                s.show();
+                if (!waitUntil([&] { return layer->hasOpen(); }, 3000))
+                    return nullptr;
+                content = layer->topContent();
+            } else {
+                content = s.build();
+                fw::fireAndForget(layer->present(content), QStringLiteral("sweep"));
+            }
             if (!waitUntil([&] { return layer->topContent() == content; }, 3000))
                 return nullptr;
             spinEvents(40);
@@ -200,4 +213,36 @@ TEST_P(UnroutedThemeSweepTest, FollowsASwitchAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPageAndSheet, UnroutedThemeSweepTest, ::testing::ValuesIn(shownNames()),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// The sheets in the dark theme at the largest font step: every text fits, and a picture of each
+// is kept to look at.
+class DarkLargeSheetsTest : public UnroutedThemeSweepTest {
+protected:
+    void SetUp() override
+    {
+        UnroutedThemeSweepTest::SetUp();
+        fonts = &fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+        spinEvents(0);
+        atTearDown([this] { testsupport::runTask(fonts->setFontSizeValue(1.0)); });
+    }
+    FontSizeService *fonts = nullptr;
+};
+
+TEST_P(DarkLargeSheetsTest, TextsFitInTheDarkAtTheLargestStep)
+{
+    setDark(true);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    startSignedIn();
+    QWidget *sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    spinEvents(40);
+    const QStringList faults = testsupport::textFitFaults(sheet);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    screenshot(QStringLiteral("sheets_dark_160"), QString::fromStdString(GetParam()), app->window());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
+    ::testing::Values(
+        "WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog", "RadioLegalDisclaimerDialog"),
     [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });

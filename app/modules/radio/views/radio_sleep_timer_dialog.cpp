@@ -41,6 +41,8 @@ QLabel *text(const QString &value, qreal px, int weight, const QColor &colour)
 {
     auto *l = new QLabel(value);
     l->setTextFormat(Qt::PlainText);
+    // At the larger font steps a line may need a second one.
+    l->setWordWrap(true);
     AppFont::setScaledFont(l, px, weight);
     ThemeWatch::followColour(l, QPalette::WindowText, RadioStyle::textTokenOf(colour));
     return l;

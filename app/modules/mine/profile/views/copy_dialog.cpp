@@ -1,5 +1,6 @@
 #include "modules/mine/profile/views/copy_dialog.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
@@ -33,9 +34,8 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     auto *title = new QLabel(QStringLiteral("复制") + label);
     title->setObjectName(QStringLiteral("copyTitle"));
     QFont tf = title->font();
-    tf.setPixelSize(18);
     tf.setBold(true);
-    title->setFont(tf);
+    AppFont::setScaledFont(title, tf, 18);
     title->setAlignment(Qt::AlignCenter);
     ThemeWatch::followStyleSheet(
         title, [](bool dark) { return QStringLiteral("color: %1;").arg(DialogPalette::forMode(dark).title.name()); });
@@ -46,8 +46,7 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     box->setAlignment(Qt::AlignCenter);
     box->setWordWrap(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(15);
-    box->setFont(mono);
+    AppFont::setScaledFont(box, mono, 15);
     ThemeWatch::followStyleSheet(box, [](bool dark) {
         const DialogPalette palette = DialogPalette::forMode(dark);
         return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 12px; }")
