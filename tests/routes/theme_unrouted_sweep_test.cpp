@@ -14,11 +14,15 @@
 #include "modules/dictionary/dictionary_help_page.h"
 #include "modules/login/email_login_page.h"
 #include "modules/mine/profile/views/copy_dialog.h"
+#include "modules/mine/widgets/simple_color_picker_dialog.h"
 #include "modules/radio/views/radio_legal_disclaimer_dialog.h"
 #include "modules/radio/views/radio_sleep_timer_dialog.h"
+#include "modules/reading/detail/widgets/intensive_exit_dialog.h"
 #include "modules/settings/about/developer_access_dialog.h"
+#include "modules/vocabulary/learning/progressive_learning/progressive_exit_dialog.h"
 #include "modules/vocabulary/my_vocabulary_page.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/slash_word_dialog.h"
 #include "widgets/favorite_category_dialog.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
@@ -73,6 +77,12 @@ const QList<Shown> &everyShown()
         { "DeveloperAccessDialog", [] { return new DeveloperAccessDialog; }, true },
         { "RadioSleepTimerDialog", {}, true, {}, [] { RadioSleepTimerDialog::show(); } },
         { "RadioLegalDisclaimerDialog", {}, true, {}, [] { RadioLegalDisclaimerDialog::show(); } },
+        { "SlashWordDialog", [] { return new SlashWordDialog(QStringLiteral("книга"), DesignTokens::isDark()); },
+            true },
+        { "ProgressiveExitDialog", [] { return new ProgressiveExitDialog(DesignTokens::isDark()); }, true },
+        { "IntensiveExitDialog", [] { return new IntensiveExitDialog(DesignTokens::isDark()); }, true },
+        { "SimpleColorPickerDialog", {}, true, {},
+            [] { SimpleColorPickerDialog::open(QColor(0x6366F1), [](QColor) {}); } },
         { "ConfirmDialog",
             [] {
                 ConfirmDialog::Options options;

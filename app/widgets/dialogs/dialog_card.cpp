@@ -41,7 +41,24 @@ DialogCard::DialogCard(const DialogPalette &palette, int topOverhang, QWidget *p
         m_reach + kDialogCardPadding, m_reach + kDialogCardPadding);
     m_column->setSpacing(0);
     ThemeWatch::onThemeChanged(this, [this] {
-        m_palette = m_palette.now();
+        const DialogPalette was = m_palette;
+        m_palette = was.now();
+        // Texts a dialog coloured from its palette take the same colour of the new one, however
+        // the dialog built them.
+        for (QLabel *label : findChildren<QLabel *>()) {
+            if (!label->testAttribute(Qt::WA_SetPalette))
+                continue;
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            for (QColor DialogPalette::*member :
+                { &DialogPalette::title, &DialogPalette::body, &DialogPalette::secondaryLabel }) {
+                if (ink == was.*member) {
+                    QPalette pal = label->palette();
+                    pal.setColor(QPalette::WindowText, m_palette.*member);
+                    label->setPalette(pal);
+                    break;
+                }
+            }
+        }
         update();
     });
 }
