@@ -1,6 +1,7 @@
 #include "design/app_font.h"
 
 #include "design/design_scheme.h"
+#include "design/scaled_css.h"
 #include "design/theme_watch.h"
 
 #include <QApplication>
@@ -78,8 +79,11 @@ QFont AppFont::applicationFont()
 
 void AppFont::installApplicationFont()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setFont(applicationFont());
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QApplication::setFont(applicationFont());
+    // Sizes written into style sheets and markup follow the scale from here on.
+    ScaledCss::install();
 }
 
 void AppFont::setScaledFont(QWidget *widget, QFont font, qreal pixelSize)

@@ -1,6 +1,7 @@
 #include "widgets/glyph_icon.h"
 
 #include "design/app_icon.h"
+#include "design/design_tokens.h"
 #include <QPainter>
 
 #include <cmath>
@@ -11,6 +12,12 @@ GlyphIcon::GlyphIcon(IconName glyph, qreal size, QColor colour, QWidget *parent)
     setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+GlyphIcon::GlyphIcon(IconName glyph, qreal size, ThemeWatch::TokenColour token, QWidget *parent)
+    : GlyphIcon(glyph, size, token(DesignTokens::isDark()), parent)
+{
+    ThemeWatch::onThemeChanged(this, [this, token = std::move(token)] { setColour(token(DesignTokens::isDark())); });
 }
 
 void GlyphIcon::setColour(const QColor &colour)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/app_icon.h"
+#include "design/theme_watch.h"
 #include <QColor>
 #include <QWidget>
 
@@ -9,6 +10,8 @@ class GlyphIcon : public QWidget {
     Q_OBJECT
 public:
     GlyphIcon(IconName glyph, qreal size, QColor colour, QWidget *parent = nullptr);
+    /// In the theme's `token` colour, laid again on every switch.
+    GlyphIcon(IconName glyph, qreal size, ThemeWatch::TokenColour token, QWidget *parent = nullptr);
 
     IconName glyph() const { return m_glyph; }
     QColor colour() const { return m_colour; }

@@ -62,8 +62,6 @@ const QHash<QString, const char *> &knownScaleFaults()
         { Routes::dev, "section titles and fields of fixed pixel sizes" },
         { Routes::epubReaderView, "the page number and chapter title keep the size they were built at" },
         { Routes::grammarDetail, "the topic title breaks inside its word in its narrow column" },
-        { Routes::handwritingPractice, "the example keeps the size it was built at" },
-        { Routes::learningRecordDetail, "the empty text keeps the size it was built at" },
         { Routes::retrievePw, "title and hint of fixed pixel sizes" },
         { Routes::splash, "the painted titles of fixed pixel sizes" },
         { Routes::termsAgreement, "permission titles and texts of fixed pixel sizes" },
@@ -277,8 +275,8 @@ TEST_P(TextFitSweepTest, TextsFitAtEveryStep)
         std::cout << stop.route.toStdString() << " (known: " << knownScaleFaults().value(stop.route) << "):\n  "
                   << excused.join(QStringLiteral("\n  ")).toStdString() << '\n';
     } else {
-        EXPECT_TRUE(fixedSizes.isEmpty()) << "texts that keep their size at 160 %:\n  "
-                                          << fixedSizes.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_TRUE(fixedSizes.isEmpty())
+            << "texts that keep their size at 160 %:\n  " << fixedSizes.join(QStringLiteral("\n  ")).toStdString();
         EXPECT_TRUE(stale.isEmpty()) << "texts that keep the size they were built at when the scale changes:\n  "
                                      << stale.join(QStringLiteral("\n  ")).toStdString();
     }

@@ -179,9 +179,12 @@ void BatchSearchResultsPage::_paintSelection()
             icon->setGlyph(every ? Icons::check_circle : Icons::radio_button_unchecked);
         if (auto *label = all->findChild<QLabel *>(QStringLiteral("selectAllText")))
             label->setText(every ? QStringLiteral("取消全选") : QStringLiteral("全选"));
-        if (auto *panel = qobject_cast<VocabularyPanel *>(all))
-            panel->setFill(every ? Pal::tint(DesignTokens::primary(), 0.14)
-                                 : Pal::tint(DesignTokens::cardColor(DesignTokens::isDark()), 0.9));
+        if (auto *panel = qobject_cast<VocabularyPanel *>(all)) {
+            if (every)
+                panel->setFill(Pal::tint(DesignTokens::primary(), 0.14));
+            else
+                panel->setFill([](bool dark) { return Pal::tint(DesignTokens::cardColor(dark), 0.9); });
+        }
     }
     _placeConfirm();
 }
@@ -197,8 +200,8 @@ void BatchSearchResultsPage::_rebuild()
     column->setSpacing(12);
 
     auto *summary = new VocabularyPanel;
-    summary->setFill(DesignTokens::cardColor(dark));
-    summary->setBorder(DesignTokens::getThemeBorderColor(dark));
+    summary->setFill(&DesignTokens::cardColor);
+    summary->setBorder(&DesignTokens::getThemeBorderColor);
     summary->setRadius(16);
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(16, 14, 16, 14);

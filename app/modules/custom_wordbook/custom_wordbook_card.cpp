@@ -45,8 +45,8 @@ CustomWordbookCard::CustomWordbookCard(CustomWordbook wordbook, bool isTablet, A
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new VocabularyPanel;
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(isTablet ? 20 : 16);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
@@ -159,7 +159,7 @@ QWidget *CustomWordbookCard::_buildSheet()
     const bool dark = DesignTokens::isDark();
     auto *sheet = new VocabularyPanel;
     sheet->setObjectName(QStringLiteral("CustomWordbookActionSheet"));
-    sheet->setFill(DesignTokens::cardColor(dark));
+    sheet->setFill(&DesignTokens::cardColor);
     sheet->setRadius(24);
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 10, 20, 24);
@@ -167,7 +167,7 @@ QWidget *CustomWordbookCard::_buildSheet()
     auto *handle = new VocabularyPanel;
     handle->setFixedSize(40, 4);
     handle->setRadius(2);
-    handle->setFill(DesignTokens::divider(dark));
+    handle->setFill(&DesignTokens::divider);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 

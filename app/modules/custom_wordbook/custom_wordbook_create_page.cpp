@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/navigator.h"
 #include "modules/custom_wordbook/custom_wordbook_controller.h"
@@ -34,10 +35,9 @@ namespace Pal = CustomWordbookPalette;
 
 VocabularyPanel *createFormCard()
 {
-    const bool dark = DesignTokens::isDark();
     auto *card = new VocabularyPanel;
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(16);
     return card;
 }
@@ -52,12 +52,15 @@ QVBoxLayout *createCardColumn(VocabularyPanel *card, const QString &header)
     return column;
 }
 
-QString createFieldStyle(const char *type)
+/// `field`'s look as a form field of the theme in use, laid again on every switch.
+void styleField(QWidget *field, const char *type)
 {
-    const bool dark = DesignTokens::isDark();
-    return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 10px; padding: 8px; }")
-        .arg(QString::fromLatin1(type), DesignTokens::pageBackground(dark).name(QColor::HexArgb),
-            DesignTokens::mainText(dark).name(QColor::HexArgb), DesignTokens::divider(dark).name(QColor::HexArgb));
+    ThemeWatch::followStyleSheet(field, [type = QString::fromLatin1(type)](bool dark) {
+        return QStringLiteral(
+            "%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 10px; padding: 8px; }")
+            .arg(type, DesignTokens::pageBackground(dark).name(QColor::HexArgb),
+                DesignTokens::mainText(dark).name(QColor::HexArgb), DesignTokens::divider(dark).name(QColor::HexArgb));
+    });
 }
 
 QWidget *createIconTile(IconName icon, int side, int iconSize)
@@ -176,7 +179,7 @@ QWidget *CustomWordbookCreatePage::_buildForm()
     auto *title = new QLineEdit(c.titleController());
     title->setObjectName(QStringLiteral("titleField"));
     title->setPlaceholderText(QStringLiteral("请输入词书标题（必填）"));
-    title->setStyleSheet(createFieldStyle("QLineEdit"));
+    styleField(title, "QLineEdit");
     AppFont::setScaledFont(title, 15);
     connect(title, &QLineEdit::textEdited, this, [controller](const QString &text) {
         if (controller)
@@ -188,7 +191,7 @@ QWidget *CustomWordbookCreatePage::_buildForm()
     auto *description = new QPlainTextEdit(c.descriptionController());
     description->setObjectName(QStringLiteral("descriptionField"));
     description->setPlaceholderText(QStringLiteral("请输入词书描述（可选）"));
-    description->setStyleSheet(createFieldStyle("QPlainTextEdit"));
+    styleField(description, "QPlainTextEdit");
     AppFont::setScaledFont(description, 15);
     description->setFixedHeight(QFontMetrics(description->font()).lineSpacing() * 3 + 26);
     connect(description, &QPlainTextEdit::textChanged, this, [controller, description] {
@@ -207,7 +210,7 @@ QWidget *CustomWordbookCreatePage::_buildForm()
     difficulty->addItems({ QStringLiteral("初级"), QStringLiteral("中级"), QStringLiteral("高级") });
     difficulty->setCurrentText(c.selectedDifficulty());
     difficulty->setFocusPolicy(Qt::StrongFocus);
-    difficulty->setStyleSheet(createFieldStyle("QComboBox"));
+    styleField(difficulty, "QComboBox");
     AppFont::setScaledFont(difficulty, 15);
     connect(difficulty, &QComboBox::textActivated, this, [controller](const QString &text) {
         if (controller)
@@ -219,7 +222,7 @@ QWidget *CustomWordbookCreatePage::_buildForm()
     auto *category = new QLineEdit(c.selectedCategory());
     category->setObjectName(QStringLiteral("categoryBox"));
     category->setReadOnly(true);
-    category->setStyleSheet(createFieldStyle("QLineEdit"));
+    styleField(category, "QLineEdit");
     AppFont::setScaledFont(category, 15);
     settingsColumn->addWidget(category);
     settingsColumn->addWidget(
@@ -340,9 +343,7 @@ void CustomWordbookCreatePage::_refreshPreview()
     auto *line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, DesignTokens::divider(dark));
-    line->setPalette(p);
+    ThemeWatch::followColour(line, QPalette::Window, &DesignTokens::divider);
     column->addWidget(line);
     auto *chips = new QGridLayout;
     chips->setSpacing(8);

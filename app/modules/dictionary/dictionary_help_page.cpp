@@ -38,13 +38,13 @@ private:
     std::function<void()> m_onTap;
 };
 
-QWidget *helpItemCard(const DictionaryHelpPage::HelpItem &item, bool dark)
+QWidget *helpItemCard(const DictionaryHelpPage::HelpItem &item)
 {
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto line = [&](IconName icon, const QString &text, int weight, const QColor &colour) {
+    auto line = [&](IconName icon, const QString &text, int weight, ThemeWatch::TokenColour colour) {
         auto *row = new QHBoxLayout;
         row->addWidget(new GlyphIcon(icon, 16, DesignTokens::primary()), 0, Qt::AlignTop);
         QLabel *label = MorphologyCardParts::label(text, 14, weight, colour, true);
@@ -52,8 +52,8 @@ QWidget *helpItemCard(const DictionaryHelpPage::HelpItem &item, bool dark)
         row->addWidget(label, 1);
         column->addLayout(row);
     };
-    line(Icons::help_outline, item.question, QFont::DemiBold, DictionaryPalette::primaryText(dark));
-    line(Icons::lightbulb_outline, item.answer, QFont::Normal, DictionaryPalette::secondaryText(dark));
+    line(Icons::help_outline, item.question, QFont::DemiBold, &DictionaryPalette::primaryText);
+    line(Icons::lightbulb_outline, item.answer, QFont::Normal, &DictionaryPalette::secondaryText);
     return MorphologyCardParts::tintedBox(inner, DictionaryPalette::withAlpha(DesignTokens::primary(), 0.06));
 }
 
@@ -96,7 +96,6 @@ QList<DictionaryHelpPage::HelpSection> DictionaryHelpPage::_loadHelpData()
 DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_helpSections(_loadHelpData())
 {
     setObjectName(QStringLiteral("DictionaryHelpPage"));
-    const bool dark = DesignTokens::isDark();
     QVBoxLayout *body = framePage(this, AppBarFactory::standard(QStringLiteral(u"帮助中心")));
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
@@ -108,10 +107,10 @@ DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_hel
     welcomeRow->setContentsMargins(0, 0, 0, 0);
     welcomeRow->addWidget(MorphologyCardParts::iconTile(Icons::help, DesignTokens::primary()));
     auto *welcomeText = new QVBoxLayout;
-    welcomeText->addWidget(MorphologyCardParts::label(
-        QStringLiteral(u"词典使用帮助"), 17, QFont::Bold, DictionaryPalette::primaryText(dark)));
+    welcomeText->addWidget(
+        MorphologyCardParts::label(QStringLiteral(u"词典使用帮助"), 17, QFont::Bold, &DictionaryPalette::primaryText));
     QLabel *intro = MorphologyCardParts::label(QStringLiteral(u"了解如何使用俄语词典功能，解答常见问题"), 13,
-        QFont::Normal, DictionaryPalette::secondaryText(dark));
+        QFont::Normal, &DictionaryPalette::secondaryText);
     intro->setWordWrap(true);
     welcomeText->addWidget(intro);
     welcomeRow->addLayout(welcomeText, 1);
@@ -128,15 +127,15 @@ DictionaryHelpPage::DictionaryHelpPage(QWidget *parent) : QWidget(parent), m_hel
         headerRow->setContentsMargins(0, 0, 0, 0);
         headerRow->addWidget(MorphologyCardParts::iconTile(section.icon, DesignTokens::primary(), 36));
         headerRow->addWidget(
-            MorphologyCardParts::label(section.title, 15, QFont::DemiBold, DictionaryPalette::primaryText(dark)), 1);
-        headerRow->addWidget(new GlyphIcon(Icons::expand_more, 20, DictionaryPalette::secondaryText(dark)));
+            MorphologyCardParts::label(section.title, 15, QFont::DemiBold, &DictionaryPalette::primaryText), 1);
+        headerRow->addWidget(new GlyphIcon(Icons::expand_more, 20, &DictionaryPalette::secondaryText));
         tileColumn->addWidget(header);
         auto *body = new QWidget;
         auto *bodyColumn = new QVBoxLayout(body);
         bodyColumn->setContentsMargins(0, 8, 0, 0);
         bodyColumn->setSpacing(8);
         for (const HelpItem &item : section.items)
-            bodyColumn->addWidget(helpItemCard(item, dark));
+            bodyColumn->addWidget(helpItemCard(item));
         body->hide();
         m_bodies.append(body);
         tileColumn->addWidget(body);

@@ -269,6 +269,8 @@ HandwritingPracticePage::HandwritingPracticePage(QWidget *parent) : QWidget(pare
 
     m_exampleCard = _exampleCard();
     m_exampleCard->setParent(m_stage);
+    // Placed by hand: a new font step asks for another height.
+    m_exampleCard->installEventFilter(this);
 
     m_toolbar = new PracticeToolbar(m_controller, m_tablet);
     if (m_tablet) {
@@ -306,9 +308,8 @@ QWidget *HandwritingPracticePage::_exampleCard()
     m_example = new QLabel;
     m_example->setObjectName(QStringLiteral("practiceExample"));
     QFont font(HandwritingFonts::family(m_controller ? m_controller->practiceFont : QStringLiteral("MarckScript")));
-    font.setPixelSize(AppFont::scaledPixels(24));
     font.setWeight(QFont::Medium);
-    m_example->setFont(font);
+    AppFont::setScaledFont(m_example, font, 24);
     m_example->setMinimumWidth(40);
     m_example->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ThemeWatch::followColour(
@@ -403,9 +404,12 @@ void HandwritingPracticePage::_place()
 
 bool HandwritingPracticePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_stage && event->type() == QEvent::Resize)
+    if ((watched == m_stage && event->type() == QEvent::Resize)
+        || (watched == m_exampleCard && event->type() == QEvent::LayoutRequest))
         _place();
-    if (watched == m_example && event->type() == QEvent::Resize && m_controller) {
+    // Elided again for a new width and for a new font step.
+    if (watched == m_example && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+        && m_controller) {
         const QString text = m_controller->currentText();
         m_example->setText(m_example->fontMetrics().elidedText(text, Qt::ElideRight, qMax(40, m_example->width())));
     }

@@ -17,8 +17,8 @@
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
 #include "modules/vocabulary/widgets/vocabulary_page_views.h"
 #include "utils/log_utils.h"
-#include "utils/sp_service.h"
 #include "utils/screen_utils.h"
+#include "utils/sp_service.h"
 #include "widgets/app_background.h"
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
@@ -68,7 +68,11 @@ VocabularyPage::VocabularyPage(QWidget *parent) : QWidget(parent)
     fw::bindView(this, { ThemeWatch::themeNotifier() }, [this] { rebuildTabs(); });
     if (m_controller) {
         fw::bindView(this, { m_controller->currentMode.notifier() }, [this] {
-            rebuildTabs();
+            // The switch moves its selection over; the body shows the new mode's books.
+            if (m_modeTabs)
+                m_modeTabs->setCurrentMode(m_controller->currentMode.value());
+            else
+                rebuildTabs();
             rebuildBody();
         });
         fw::bindView(this, { m_controller->isLoading.notifier() },
@@ -246,7 +250,7 @@ void VocabularyPage::showDeleteConfirmDialog(QString wordbookId, QString title)
     const bool dark = DesignTokens::isDark();
     auto *card = new VocabularyPanel;
     card->setObjectName(QStringLiteral("deleteBookDialog"));
-    card->setFill(DesignTokens::cardColor(dark));
+    card->setFill(&DesignTokens::cardColor);
     card->setRadius(20);
     card->setFixedWidth(320);
     auto *column = new QVBoxLayout(card);

@@ -12,6 +12,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
 #include "widgets/rounded_panel.h"
+#include "widgets/selection_blend.h"
 #include "widgets/user_avatar.h"
 
 #include <QHBoxLayout>
@@ -86,11 +87,18 @@ PronunciationTabBar::PronunciationTabBar(bool dark, WordPronunciationController 
     setObjectName(QStringLiteral("PronunciationTabBar"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (int i = 0; i < 2; ++i)
+        m_blends[i] = new SelectionBlend(i == selectedIndex(), this, [this] { update(); });
     if (controller) {
         fw::bindView(this,
             { controller->currentTab.notifier(), controller->allPronunciations.notifier(),
                 controller->myPronunciations.notifier() },
-            [this] { update(); });
+            [this] {
+                // The selected box moves over 200 ms, easing in and out.
+                for (int i = 0; i < 2; ++i)
+                    m_blends[i]->setSelected(i == selectedIndex());
+                update();
+            });
     }
 }
 
@@ -163,7 +171,9 @@ void PronunciationTabBar::paintEvent(QPaintEvent *)
     for (int i = 0; i < 2; ++i) {
         const QRectF box = buttonRect(i);
         const bool on = i == selected;
-        if (on) {
+        const qreal shown = m_blends[i]->value();
+        if (shown > 0) {
+            p.setOpacity(shown);
             QList<BoxShadow> shadow{ BoxShadow{ Pal::primary(0.25), 6, QPointF(0, 2), 0 } };
             BoxShadowPainter::paint(p, box, 20, shadow);
             QLinearGradient g(box.topLeft(), box.bottomRight());
@@ -172,8 +182,9 @@ void PronunciationTabBar::paintEvent(QPaintEvent *)
             p.setPen(Qt::NoPen);
             p.setBrush(g);
             p.drawRoundedRect(box, 20, 20);
+            p.setOpacity(1);
         }
-        const QColor ink = on ? Pal::white() : Pal::tabIdle(m_dark);
+        const QColor ink = SelectionBlend::mix(Pal::tabIdle(m_dark), Pal::white(), shown);
         const QString label = i == 0 ? QStringLiteral("用户发音") : QStringLiteral("我的发音");
         const QString badge = countText(countOf(i));
         const QFont labelFont = AppFont::font(15, on ? QFont::DemiBold : QFont::Normal);

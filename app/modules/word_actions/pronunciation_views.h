@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPainter;
+class SelectionBlend;
 class QVariantAnimation;
 class WordPronunciationController;
 class RoundedPanel;
@@ -42,6 +43,7 @@ private:
 
     bool m_dark;
     QPointer<WordPronunciationController> m_controller;
+    SelectionBlend *m_blends[2] = { nullptr, nullptr };
 };
 
 /// One recording: avatar, name, a "我" badge for the user's own, the upload time, a more-actions

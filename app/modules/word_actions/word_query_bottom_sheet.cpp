@@ -4,6 +4,7 @@
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 #include "framework/async.h"
 #include "framework/clock.h"
 #include "framework/container.h"
@@ -15,6 +16,7 @@
 #include "utils/log_utils.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/loading_animation.h"
+#include "widgets/selection_blend.h"
 #include "widgets/word_lookup/word_query_sheet_palette.h"
 
 #include <QApplication>
@@ -36,15 +38,13 @@ void sheetLog(const QString &message)
     LogUtils::printLog(WordQueryBottomSheet::logTag, message);
 }
 
-QLabel *sheetLine(const QString &text, qreal size, int weight, const QColor &colour)
+QLabel *sheetLine(const QString &text, qreal size, int weight, ThemeWatch::TokenColour colour)
 {
     auto *label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     AppFont::setScaledFont(label, size, weight);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    ThemeWatch::followColour(label, QPalette::WindowText, std::move(colour));
     return label;
 }
 
@@ -68,13 +68,18 @@ QWidget *sheetStatusColumn(QWidget *first, QLabel *main, QLabel *second)
 // The tab buttons: a filled gradient when selected, a plain grey label otherwise.
 class SheetTabButton : public QPushButton {
 public:
-    SheetTabButton(const QString &label, bool selected, bool dark) : QPushButton(label), m_selected(selected)
+    SheetTabButton(const QString &label, bool selected, bool dark) : QPushButton(label), m_dark(dark)
     {
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(40);
         AppFont::setScaledFont(this, 15, selected ? QFont::DemiBold : QFont::Normal);
-        m_label = selected ? QColor(Qt::white) : WordQuerySheetPalette::tabLabel(dark);
+    }
+    /// 0 plain to 1 selected: the tinted box fades in under a selected tab, its label to white.
+    void setShown(qreal shown)
+    {
+        m_shown = shown;
+        update();
     }
 
 protected:
@@ -83,7 +88,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
-        if (m_selected) {
+        if (m_shown > 0) {
+            p.setOpacity(m_shown);
             QColor shadow = DesignTokens::primary();
             shadow.setAlphaF(0.25f);
             p.setPen(Qt::NoPen);
@@ -96,15 +102,16 @@ protected:
             g.setColorAt(1, end);
             p.setBrush(g);
             p.drawRoundedRect(r, 16, 16);
+            p.setOpacity(1);
         }
-        p.setPen(m_label);
+        p.setPen(SelectionBlend::mix(WordQuerySheetPalette::tabLabel(m_dark), Qt::white, m_shown));
         p.setFont(font());
         TextPaint::draw(p, r, Qt::AlignCenter, text());
     }
 
 private:
-    bool m_selected;
-    QColor m_label;
+    bool m_dark;
+    qreal m_shown = 0;
 };
 } // namespace
 
@@ -391,39 +398,36 @@ QWidget *WordQueryBottomSheet::_buildResultView()
 
 QWidget *WordQueryBottomSheet::_buildInitialView()
 {
-    const bool dark = DesignTokens::isDark();
     QColor icon = DesignTokens::primary();
     icon.setAlphaF(0.5f);
     QWidget *box = sheetStatusColumn(new GlyphIcon(Icons::search, 64, icon),
-        sheetLine(QStringLiteral("点击单词进行查询"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
-        sheetLine(QStringLiteral("支持俄语单词和中文翻译查询"), 14, QFont::Normal,
-            WordQuerySheetPalette::statusSecond(dark)));
+        sheetLine(QStringLiteral("点击单词进行查询"), 16, QFont::Medium, &WordQuerySheetPalette::statusMain),
+        sheetLine(
+            QStringLiteral("支持俄语单词和中文翻译查询"), 14, QFont::Normal, &WordQuerySheetPalette::statusSecond));
     box->setObjectName(QStringLiteral("wordQueryInitial"));
     return box;
 }
 
 QWidget *WordQueryBottomSheet::_buildQueryingView()
 {
-    const bool dark = DesignTokens::isDark();
     QWidget *box = sheetStatusColumn(new LoadingAnimation(LoadingType::gif, LoadingSize::large, kSheetSearchingText),
-        sheetLine(QStringLiteral("正在查询: ") + m_word, 16, QFont::Medium, WordQuerySheetPalette::queryingMain(dark)),
-        sheetLine(QStringLiteral("请稍候..."), 14, QFont::Normal, WordQuerySheetPalette::queryingSecond(dark)));
+        sheetLine(QStringLiteral("正在查询: ") + m_word, 16, QFont::Medium, &WordQuerySheetPalette::queryingMain),
+        sheetLine(QStringLiteral("请稍候..."), 14, QFont::Normal, &WordQuerySheetPalette::queryingSecond));
     box->setObjectName(QStringLiteral("wordQueryQuerying"));
     return box;
 }
 
 QWidget *WordQueryBottomSheet::_buildNoResultView()
 {
-    const bool dark = DesignTokens::isDark();
     // A failed lookup says what failed, not that the word is not there.
     const QString failure = _dictionaryController ? _dictionaryController->searchFailure() : QString();
     QWidget *box = failure.isEmpty()
         ? sheetStatusColumn(new GlyphIcon(Icons::search_off, 64, WordQuerySheetPalette::noResultIcon()),
-            sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
-            sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)))
+            sheetLine(QStringLiteral("未找到相关结果"), 16, QFont::Medium, &WordQuerySheetPalette::statusMain),
+            sheetLine(QStringLiteral("请尝试其他查询词"), 14, QFont::Normal, &WordQuerySheetPalette::statusSecond))
         : sheetStatusColumn(new GlyphIcon(Icons::wifi_off, 64, WordQuerySheetPalette::noResultIcon()),
-            sheetLine(failure, 16, QFont::Medium, WordQuerySheetPalette::statusMain(dark)),
-            sheetLine(QString(), 14, QFont::Normal, WordQuerySheetPalette::statusSecond(dark)));
+            sheetLine(failure, 16, QFont::Medium, &WordQuerySheetPalette::statusMain),
+            sheetLine(QString(), 14, QFont::Normal, &WordQuerySheetPalette::statusSecond));
     box->setObjectName(QStringLiteral("wordQueryNoResult"));
     return box;
 }
@@ -453,6 +457,24 @@ QWidget *WordQueryBottomSheet::_buildTabButton(int index, bool dark, bool select
 {
     auto *button = new SheetTabButton(label, selected, dark);
     button->setObjectName(QStringLiteral("wordQueryTab%1").arg(index));
+    // The bar is built again on each change: each tab's box runs on from how the last bar showed it.
+    if (m_tabShown.size() != m_tabLabels.size()) {
+        m_tabShown = QList<qreal>(m_tabLabels.size(), -1);
+        m_tabButtons = QList<QPointer<QWidget>>(m_tabLabels.size());
+    }
+    const qreal before = m_tabShown.at(index);
+    m_tabButtons[index] = button;
+    QPointer<WordQueryBottomSheet> sheet(this);
+    QPointer<SheetTabButton> shown(button);
+    SelectionBlend *blend = SelectionBlend::attach(button, selected, selected, [sheet, shown, index](qreal t) {
+        if (!shown)
+            return;
+        shown->setShown(t);
+        if (sheet && index < sheet->m_tabShown.size() && sheet->m_tabButtons.at(index) == shown.data())
+            sheet->m_tabShown[index] = t;
+    });
+    if (before >= 0)
+        blend->resumeFrom(before);
     QPointer<WordQueryBottomSheet> self(this);
     connect(button, &QPushButton::clicked, this, [self, index] {
         if (self)

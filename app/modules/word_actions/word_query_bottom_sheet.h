@@ -85,5 +85,8 @@ private:
     QVBoxLayout *m_content = nullptr;
     QWidget *m_body = nullptr;
     QStringList m_tabLabels;
+    /// How selected each tab's box last showed (0 to 1), -1 before its first bar.
+    QList<qreal> m_tabShown;
+    QList<QPointer<QWidget>> m_tabButtons;
     fw::Worker m_watch;
 };

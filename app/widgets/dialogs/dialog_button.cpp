@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/text_paint.h"
+#include "design/theme_watch.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,11 @@ DialogButton::DialogButton(const QString &text, Kind kind, const DialogPalette &
     QFont f = font();
     f.setWeight(QFont::Bold);
     AppFont::setScaledFont(this, f, labelPx);
+    ThemeWatch::onThemeChanged(this, [this] {
+        m_palette = m_palette.now();
+        m_primary = DesignTokens::primary();
+        update();
+    });
 }
 
 QColor DialogButton::fillColour() const
@@ -48,7 +54,7 @@ QColor DialogButton::labelColour() const
 QSize DialogButton::sizeHint() const
 {
     const int labelWidth = fontMetrics().horizontalAdvance(text()) + 32;
-    return {std::max(kMinWidth, labelWidth), buttonHeight};
+    return { std::max(kMinWidth, labelWidth), buttonHeight };
 }
 
 void DialogButton::paintEvent(QPaintEvent *)

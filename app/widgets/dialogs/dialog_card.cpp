@@ -1,5 +1,8 @@
 #include "widgets/dialogs/dialog_card.h"
 
+#include "design/design_tokens.h"
+#include "design/theme_watch.h"
+
 #include "design/app_font.h"
 #include "design/box_shadow.h"
 #include "widgets/dialogs/dialog_button.h"
@@ -37,6 +40,27 @@ DialogCard::DialogCard(const DialogPalette &palette, int topOverhang, QWidget *p
     m_column->setContentsMargins(m_reach + kDialogCardPadding, m_reach + m_overhang + kDialogCardPadding,
         m_reach + kDialogCardPadding, m_reach + kDialogCardPadding);
     m_column->setSpacing(0);
+    ThemeWatch::onThemeChanged(this, [this] {
+        const DialogPalette was = m_palette;
+        m_palette = was.now();
+        // Texts a dialog coloured from its palette take the same colour of the new one, however
+        // the dialog built them.
+        for (QLabel *label : findChildren<QLabel *>()) {
+            if (!label->testAttribute(Qt::WA_SetPalette))
+                continue;
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            for (QColor DialogPalette::*member :
+                { &DialogPalette::title, &DialogPalette::body, &DialogPalette::secondaryLabel }) {
+                if (ink == was.*member) {
+                    QPalette pal = label->palette();
+                    pal.setColor(QPalette::WindowText, m_palette.*member);
+                    label->setPalette(pal);
+                    break;
+                }
+            }
+        }
+        update();
+    });
 }
 
 QRect DialogCard::cardRect() const
@@ -61,7 +85,7 @@ void DialogCard::addButtons(DialogButton *cancel, DialogButton *confirm)
 
 void DialogCard::setBusy(bool busy)
 {
-    for (DialogButton *button : {m_cancel, m_confirm}) {
+    for (DialogButton *button : { m_cancel, m_confirm }) {
         if (button)
             button->setEnabled(!busy);
     }
@@ -70,7 +94,7 @@ void DialogCard::setBusy(bool busy)
 QSize DialogCard::sizeHint() const
 {
     const int h = m_column->hasHeightForWidth() ? m_column->heightForWidth(width()) : m_column->sizeHint().height();
-    return {width(), h};
+    return { width(), h };
 }
 
 void DialogCard::paintEvent(QPaintEvent *)
@@ -108,8 +132,7 @@ QLabel *DialogCard::textLabel(
     QFont f = label->font();
     f.setWeight(QFont::Weight(weight));
     AppFont::setScaledFont(label, f, pixelSize);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    ThemeWatch::followColour(
+        label, QPalette::WindowText, DialogPalette::forMode(DesignTokens::isDark()).tokenOf(colour));
     return label;
 }

@@ -14,10 +14,33 @@
 VocabularyPanel::VocabularyPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
+    ThemeWatch::onThemeChanged(this, [this] {
+        if (!m_fillToken && !m_borderToken)
+            return;
+        const bool dark = DesignTokens::isDark();
+        if (m_fillToken)
+            m_fill = m_fillToken(dark);
+        if (m_borderToken)
+            m_border = m_borderToken(dark);
+        update();
+    });
+}
+
+void VocabularyPanel::setFill(ThemeWatch::TokenColour token)
+{
+    setFill(token(DesignTokens::isDark()));
+    m_fillToken = std::move(token);
+}
+
+void VocabularyPanel::setBorder(ThemeWatch::TokenColour token, qreal width)
+{
+    setBorder(token(DesignTokens::isDark()), width);
+    m_borderToken = std::move(token);
 }
 
 void VocabularyPanel::setFill(const QColor &colour)
 {
+    m_fillToken = {};
     m_fill = colour;
     m_gradient.clear();
     update();
@@ -33,6 +56,7 @@ void VocabularyPanel::setGradient(QList<QColor> colours, QPointF start, QPointF 
 
 void VocabularyPanel::setBorder(const QColor &colour, qreal width)
 {
+    m_borderToken = {};
     m_border = colour;
     m_borderWidth = width;
     update();
@@ -176,9 +200,8 @@ VocabularyPanel *vocabularyIconTile(int side, QWidget *icon)
 
 QVBoxLayout *vocabularyCardColumn(VocabularyPanel *card)
 {
-    const bool dark = DesignTokens::isDark();
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(16);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/icon_name.h"
+#include "design/theme_watch.h"
 
 #include <QBrush>
 #include <QColor>
@@ -22,9 +23,13 @@ public:
     explicit VocabularyPanel(QWidget *parent = nullptr);
 
     void setFill(const QColor &colour);
+    /// A fill of the theme's `token` (`DesignTokens::cardColor` say), laid again on every switch.
+    void setFill(ThemeWatch::TokenColour token);
     /// A gradient through `colours` (two or more), from `start` to `end` in fractions of the box.
     void setGradient(QList<QColor> colours, QPointF start = { 0, 0 }, QPointF end = { 1, 0 });
     void setBorder(const QColor &colour, qreal width = 1);
+    /// A border of the theme's `token`, laid again on every switch.
+    void setBorder(ThemeWatch::TokenColour token, qreal width = 1);
     void setRadius(qreal radius);
     void setOnTap(std::function<void()> onTap);
     bool isTappable() const { return bool(m_onTap); }
@@ -40,6 +45,8 @@ private:
     QList<QColor> m_gradient;
     QPointF m_start, m_end;
     std::optional<QColor> m_border;
+    ThemeWatch::TokenColour m_fillToken;
+    ThemeWatch::TokenColour m_borderToken;
     qreal m_borderWidth = 1;
     qreal m_radius = 12;
     std::function<void()> m_onTap;

@@ -11,6 +11,7 @@
 #include "modules/custom_wordbook/views/word_search_area.h"
 #include "modules/custom_wordbook/views/word_search_bottom_actions.h"
 #include "modules/custom_wordbook/word_search_page.h"
+#include "support/frozen_animation_clock.h"
 #include "widgets/learning/vocabulary_info_chip.h"
 #include "widgets/settings/settings_switch.h"
 #include "widgets/unified_search_bar.h"
@@ -374,6 +375,54 @@ TEST_F(CustomWordbookScreensTest, ManagePageSelectingPhoneAndTablet)
         }
         replaceAll(QStringLiteral("/blank"));
         testsupport::spinEvents(30);
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// The colour a card shows just inside its border, at the middle of its top edge.
+QColor cardEdge(QWidget *card)
+{
+    return card->grab().toImage().pixelColor(card->width() / 2, 1);
+}
+
+// A search card's selection (border, tint, check box) blends over 200 ms both ways, ending as a
+// card built in that state.
+TEST_F(CustomWordbookScreensTest, ASearchCardBlendsItsSelectionOverTwoHundredMilliseconds)
+{
+    auto word = std::make_shared<const RerororWord>(RerororWord{});
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *card = new WordCard(word, false, {});
+    auto *selectedCard = new WordCard(word, true, {});
+    auto *plainCard = new WordCard(word, false, {});
+    column->addWidget(card);
+    column->addWidget(selectedCard);
+    column->addWidget(plainCard);
+    host.resize(360, 400);
+    host.show();
+    testsupport::spinEvents(5);
+    const QColor plain = cardEdge(plainCard);
+    const QColor selected = cardEdge(selectedCard);
+    ASSERT_NE(plain, selected);
+    const auto shown = [&] {
+        const auto sum = [](const QColor &a, const QColor &b) {
+            return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+        };
+        return sum(cardEdge(card), plain) / sum(selected, plain);
+    };
+
+    testsupport::SteppedAnimationClock animations;
+    for (const bool to : { true, false }) {
+        SCOPED_TRACE(to ? "selected" : "unselected");
+        card->setSelected(to);
+        animations.step(100);
+        EXPECT_GT(shown(), 0.2);
+        EXPECT_LT(shown(), 0.8);
+        animations.step(120);
+        EXPECT_EQ(cardEdge(card), to ? selected : plain);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/frozen_animation_clock.h"
 
 #include "config/routes.h"
+#include "global/services/font_size_service.h"
 #include "modules/favorites/controllers/favorite_category_controller.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "modules/favorites/favorites_binding.h"
@@ -11,7 +12,10 @@
 #include "modules/favorites/services/favorite_words_brainwash_service.h"
 #include "modules/favorites/widgets/favorite_word_card.h"
 #include "widgets/brainwash_word_selector_sheet.h"
+#include "widgets/elided_text.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
+
+#include <QVBoxLayout>
 
 namespace {
 
@@ -73,7 +77,8 @@ TEST_F(FavoritesScreensTest, CategoryChipsBlendTheirSelectionOverTwoHundredMilli
     for (const bool dark : { false, true }) {
         setDark(dark);
         testsupport::spinEvents(20);
-        screenshot(QStringLiteral("favorites"), dark ? QStringLiteral("chip_selected_dark") : QStringLiteral("chip_selected_light"));
+        screenshot(QStringLiteral("favorites"),
+            dark ? QStringLiteral("chip_selected_dark") : QStringLiteral("chip_selected_light"));
     }
     setDark(false);
 }
@@ -143,6 +148,140 @@ TEST_F(FavoritesScreensTest, PageModesCategoryPageAndSheetsInBothThemes)
     setDark(false);
     nav().back();
     testsupport::spinEvents(20);
+}
+
+} // namespace
+
+namespace {
+
+class FavoriteCardTest : public FavoritesScreensTest {
+protected:
+    void SetUp() override
+    {
+        FavoritesScreensTest::SetUp();
+        fonts = &fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+        testsupport::spinEvents(0);
+        push(Routes::favorites);
+        ASSERT_NE(currentPage<FavoriteWordsPage>(), nullptr);
+        controller = &find<FavoriteWordsController>();
+        atTearDown([] { fw::Container::instance().remove<FontSizeService>({}, true); });
+    }
+
+    void setScale(qreal scale)
+    {
+        runTask(fonts->setFontSizeValue(scale));
+        testsupport::spinEvents(5);
+    }
+
+    /// A card of `translation` and `notes` alone in a phone-wide frame.
+    FavoriteWordCard *card(const QString &translation, const QString &notes)
+    {
+        FavoriteWordResponse favorite{ .id = 9,
+            .categoryId = 1,
+            .wordId = QStringLiteral("w9"),
+            .wordText = QStringLiteral("достопримечательность"),
+            .translation = translation,
+            .notes = notes };
+        frame = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(frame.get());
+        auto *c = new FavoriteWordCard(favorite, controller, frame.get());
+        column->addWidget(c);
+        column->addStretch(1);
+        frame->resize(360, 600);
+        frame->show();
+        testsupport::spinEvents(5);
+        return c;
+    }
+
+    FontSizeService *fonts = nullptr;
+    FavoriteWordsController *controller = nullptr;
+    std::unique_ptr<QWidget> frame;
+};
+
+// The translation and the notes keep to two lines, the second cut with an ellipsis, at the size of
+// the step in use: built at 100 % and moved to 160 % while shown, and back.
+TEST_F(FavoriteCardTest, TwoLineTextsElideAtEveryFontStep)
+{
+    const QString longText
+        = QStringLiteral("名胜古迹；值得参观的地方，风景名胜，旅游景点，观光胜地，著名建筑物和历史遗迹的统称")
+              .repeated(2);
+    runTask(controller->setHideMode(QStringLiteral("none")));
+    setScale(1.0);
+    FavoriteWordCard *c = card(longText, longText);
+    for (qreal step : { 1.0, 1.6, 1.0 }) {
+        SCOPED_TRACE(step);
+        setScale(step);
+        auto *translation = c->findChild<ElidedText *>(QStringLiteral("favoriteTranslation"));
+        QWidget *notesBox = c->findChild<QWidget *>(QStringLiteral("favoriteNotes"));
+        ASSERT_NE(translation, nullptr);
+        ASSERT_NE(notesBox, nullptr);
+        const QList<ElidedText *> inNotes = notesBox->findChildren<ElidedText *>();
+        ASSERT_EQ(inNotes.size(), 1);
+        const struct {
+            const char *what;
+            ElidedText *text;
+            qreal px;
+        } shown[] = { { "translation", translation, 15 }, { "notes", inNotes.first(), 12 } };
+        for (const auto &s : shown) {
+            SCOPED_TRACE(s.what);
+            EXPECT_EQ(s.text->textFont().pixelSize(), qRound(s.px * step));
+            const QStringList lines = s.text->linesAt(s.text->width());
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+            EXPECT_TRUE(s.text->isElided());
+            // The box holds both lines whole.
+            EXPECT_GE(s.text->height(), 2 * QFontMetrics(s.text->textFont()).height());
+        }
+    }
+}
+
+/// The colour the card shows inside its hide block, near the block's left edge.
+QColor blockFill(FavoriteWordCard *card)
+{
+    auto *block = card->findChild<QWidget *>(QStringLiteral("favoriteHideBlock"));
+    if (!block)
+        return {};
+    const QImage picture = card->grab().toImage();
+    return picture.pixelColor(block->mapTo(card, QPoint(3, block->height() / 2)));
+}
+
+// Revealing fades the block's tint out over 200 ms, hiding again fades it back; a tap while it
+// fades turns it from where it is.
+TEST_F(FavoriteCardTest, TheHideBlockFadesItsTintOverTwoHundredMilliseconds)
+{
+    runTask(controller->setHideMode(QStringLiteral("chinese")));
+    FavoriteWordCard *c = card(QStringLiteral("名胜"), QString());
+    takeToastsFromWindow(false);
+    const QColor tinted = blockFill(c);
+    testsupport::SteppedAnimationClock animations;
+    c->toggleReveal();
+    takeToastsFromWindow(false);
+    animations.step(0);
+    const QColor start = blockFill(c);
+    animations.step(100);
+    const QColor halfway = blockFill(c);
+    animations.step(120);
+    const QColor revealed = blockFill(c);
+    EXPECT_EQ(start, tinted);
+    EXPECT_NE(revealed, tinted);
+    const auto between = [](const QColor &a, const QColor &m, const QColor &b) {
+        const auto in = [](int x, int y, int z) { return (x - y) * (z - y) < 0; };
+        return in(a.red(), m.red(), b.red()) || in(a.green(), m.green(), b.green()) || in(a.blue(), m.blue(), b.blue());
+    };
+    EXPECT_TRUE(between(tinted, halfway, revealed))
+        << tinted.name().toStdString() << " " << halfway.name().toStdString() << " " << revealed.name().toStdString();
+
+    // Hidden again halfway back, then revealed again: it turns from where it is, never jumping.
+    c->toggleReveal();
+    animations.step(100);
+    const QColor turning = blockFill(c);
+    EXPECT_TRUE(between(tinted, turning, revealed)) << turning.name().toStdString();
+    c->toggleReveal();
+    takeToastsFromWindow(false);
+    animations.step(0);
+    EXPECT_EQ(blockFill(c), turning);
+    animations.step(200);
+    EXPECT_EQ(blockFill(c), revealed);
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 #include "modules/learning_record/pages/word_detail_page.h"
 #include "modules/learning_record/views/filter_bar.h"
 #include "modules/learning_record/views/learned_word_item_card.h"
+#include "modules/learning_record/views/learning_record_palette.h"
 #include "modules/learning_record/views/word_detail_sections.h"
 #include "support/doubles/fake_speech.h"
+#include "support/frozen_animation_clock.h"
 #include "support/http_answers.h"
 #include "utils/screen_utils.h"
 
@@ -162,6 +164,58 @@ TEST_F(LearningRecordScreensTest, ChipsFilterTheListAndTheEmptyAndErrorViewsShow
     settleViews();
     EXPECT_EQ(labelsSaying(page, LearningRecordController::failedText), 1);
     screenshot(QStringLiteral("learning_record"), QStringLiteral("record_error_light"));
+}
+
+/// How far the colour at the top middle of `chip` has gone from `plain` to `selected` (0 to 1).
+double chipShown(const QWidget *chip, const QColor &plain, const QColor &selected)
+{
+    const QColor now = const_cast<QWidget *>(chip)->grab().toImage().pixelColor(chip->width() / 2, 3);
+    const auto sum = [](const QColor &a, const QColor &b) {
+        return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+    };
+    return sum(now, plain) / sum(selected, plain);
+}
+
+// A change of filter blends the chips over 200 ms: the chosen one fills with its colour while the
+// one left empties, and a chip built again on the way runs on from where it was.
+TEST_F(LearningRecordScreensTest, FilterChipsBlendTheirSelectionOverTwoHundredMilliseconds)
+{
+    server->on("POST", path, Response::json(envelope(page(1, 3))));
+    showAt(QSize(420, 760));
+    LearningRecordPage *list = openList();
+    FilterBar *bar = list->filterBar();
+    LearningRecordController &c = find<LearningRecordController>();
+    const QColor primary = bar->chip(QStringLiteral("全部"))
+                               ->grab()
+                               .toImage()
+                               .pixelColor(bar->chip(QStringLiteral("全部"))->width() / 2, 3);
+    const QColor plain = bar->chip(QStringLiteral("已掌握"))
+                             ->grab()
+                             .toImage()
+                             .pixelColor(bar->chip(QStringLiteral("已掌握"))->width() / 2, 3);
+    ASSERT_NE(primary, plain);
+
+    testsupport::SteppedAnimationClock animations;
+    c.setMasteredOnly(true);
+    testsupport::spinEvents(5);
+    animations.step(0);
+    EXPECT_NEAR(chipShown(bar->chip(QStringLiteral("全部")), plain, primary), 1.0, 0.02);
+    animations.step(100);
+    const double leaving = chipShown(bar->chip(QStringLiteral("全部")), plain, primary);
+    EXPECT_GT(leaving, 0.2);
+    EXPECT_LT(leaving, 0.8);
+    const QColor green = LearningRecordPalette::masteredGreen();
+    const double coming = chipShown(bar->chip(QStringLiteral("已掌握")), plain, green);
+    EXPECT_GT(coming, 0.2);
+    EXPECT_LT(coming, 0.8);
+    // The count arrives and the bar is built again: the blend goes on from where it was.
+    ASSERT_TRUE(settle(c, 2));
+    animations.step(0);
+    EXPECT_NEAR(chipShown(bar->chip(QStringLiteral("已掌握")), plain, green), coming, 0.1);
+    animations.step(150);
+    EXPECT_NEAR(chipShown(bar->chip(QStringLiteral("已掌握")), plain, green), 1.0, 0.02);
+    EXPECT_NEAR(chipShown(bar->chip(QStringLiteral("全部")), plain, primary), 0.0, 0.02);
+    EXPECT_EQ(bar->selectedChips(), QStringList{ QStringLiteral("已掌握") });
 }
 
 TEST_F(LearningRecordScreensTest, CardsCoverTheSideTheHideModeNamesWithOneSharedFlag)

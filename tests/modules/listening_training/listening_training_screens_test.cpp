@@ -1,4 +1,5 @@
 #include "listening_fixture.h"
+#include "support/frozen_animation_clock.h"
 
 #include "config/routes.h"
 #include "design/icons.h"
@@ -143,8 +144,8 @@ TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
             EXPECT_EQ(page->isLarge(), size.width() >= 600);
             EXPECT_FALSE(page->control(QStringLiteral("开始训练"))->property("enabledAction").toBool());
             // The review source shows the replay icon, the daily one a book.
-            for (const auto &[label, icon] :
-                { std::pair{ QStringLiteral("待复习"), Icons::replay }, std::pair{ QStringLiteral("每日学习"), Icons::book } }) {
+            for (const auto &[label, icon] : { std::pair{ QStringLiteral("待复习"), Icons::replay },
+                     std::pair{ QStringLiteral("每日学习"), Icons::book } }) {
                 auto *glyph = page->control(label)->findChild<GlyphIcon *>();
                 ASSERT_NE(glyph, nullptr);
                 EXPECT_EQ(glyph->glyph(), icon) << label.toStdString();
@@ -167,6 +168,78 @@ TEST_F(ListeningScreensTest, SelectionPageOnPhoneAndLargeInBothThemes)
             fw::Container::instance().remove<ListeningTrainingService>({}, true);
         }
     }
+}
+
+/// How far the colour near the left edge of `box` has gone from `plain` to `selected` (0 to 1).
+double selectionShown(QWidget *box, const QColor &plain, const QColor &selected)
+{
+    const QColor now = box->grab().toImage().pixelColor(6, box->height() / 2);
+    const auto sum = [](const QColor &a, const QColor &b) {
+        return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+    };
+    return sum(now, plain) / sum(selected, plain);
+}
+
+// A choice and a wordbook card change their look over 200 ms when chosen, though the page is
+// built again on the change: the new ones run on from how the old ones looked.
+TEST_F(ListeningScreensTest, ChoicesAndCardsBlendTheirSelectionOverTwoHundredMilliseconds)
+{
+    setDark(false);
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"дом") }));
+    ListeningWordbookSelectionPage *page = openSelection();
+    ASSERT_NE(page, nullptr);
+    // Whatever an earlier run stored: word dictation chosen, no wordbook; the phone layout, which
+    // the window's size class gives once it settles.
+    c.setQuestionType(ListeningQuestionType::word);
+    testsupport::spinEvents(20);
+    ASSERT_FALSE(c.selectedWordbook().has_value());
+    const QColor selectedChoice = page->control(QStringLiteral("单词听写"))
+                                      ->grab()
+                                      .toImage()
+                                      .pixelColor(6, page->control(QStringLiteral("单词听写"))->height() / 2);
+    const QColor plainChoice = page->control(QStringLiteral("句子听写"))
+                                   ->grab()
+                                   .toImage()
+                                   .pixelColor(6, page->control(QStringLiteral("句子听写"))->height() / 2);
+    const QColor plainCard = page->control(QStringLiteral("基础词汇"))
+                                 ->grab()
+                                 .toImage()
+                                 .pixelColor(6, page->control(QStringLiteral("基础词汇"))->height() / 2);
+    ASSERT_NE(selectedChoice, plainChoice);
+
+    testsupport::SteppedAnimationClock animations;
+    c.setQuestionType(ListeningQuestionType::sentence);
+    ASSERT_FALSE(c.wordbooks().isEmpty());
+    c.selectedWordbook.set(c.wordbooks().first());
+    testsupport::spinEvents(10);
+    animations.step(100);
+    const double sentence = selectionShown(page->control(QStringLiteral("句子听写")), plainChoice, selectedChoice);
+    const double word = selectionShown(page->control(QStringLiteral("单词听写")), plainChoice, selectedChoice);
+    EXPECT_GT(sentence, 0.2);
+    EXPECT_LT(sentence, 0.8);
+    EXPECT_GT(word, 0.2);
+    EXPECT_LT(word, 0.8);
+    const QColor cardHalfway = page->control(QStringLiteral("基础词汇"))
+                                   ->grab()
+                                   .toImage()
+                                   .pixelColor(6, page->control(QStringLiteral("基础词汇"))->height() / 2);
+    animations.step(120);
+    EXPECT_NEAR(selectionShown(page->control(QStringLiteral("句子听写")), plainChoice, selectedChoice), 1.0, 0.02);
+    EXPECT_NEAR(selectionShown(page->control(QStringLiteral("单词听写")), plainChoice, selectedChoice), 0.0, 0.02);
+    const QColor cardEnd = page->control(QStringLiteral("基础词汇"))
+                               ->grab()
+                               .toImage()
+                               .pixelColor(6, page->control(QStringLiteral("基础词汇"))->height() / 2);
+    EXPECT_NE(cardEnd, plainCard);
+    const auto sum = [](const QColor &a, const QColor &b) {
+        return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+    };
+    const double card = sum(cardHalfway, plainCard) / sum(cardEnd, plainCard);
+    EXPECT_GT(card, 0.2) << cardHalfway.name().toStdString();
+    EXPECT_LT(card, 0.8) << cardHalfway.name().toStdString();
+    fw::Container::instance().remove<ListeningTrainingController>({}, true);
+    fw::Container::instance().remove<ListeningTrainingService>({}, true);
 }
 
 TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
@@ -451,7 +524,8 @@ TEST_F(ListeningScreensTest, CardsFadeNewContentInAndTilesMoveToTheirOpacity)
     EXPECT_EQ(card->contentKey(), QStringLiteral("audio"));
     EXPECT_EQ(FadeRise::running(card->content()), nullptr); // the first content just shows
 
-    // Another kind of content fades in, growing from 0.98.
+    // Another kind of content fades in, growing from 0.98; the test alone moves its time.
+    testsupport::FrozenAnimationClock frozen;
     c.toggleWordDetails();
     ASSERT_TRUE(testsupport::runQueuedCalls());
     EXPECT_EQ(card->contentKey(), QStringLiteral("details"));

@@ -16,8 +16,10 @@
 #include "modules/vocabulary/widgets/vocabulary_book_card_builders.h"
 #include "modules/vocabulary/widgets/vocabulary_guide_overlay.h"
 #include "support/app_services.h"
+#include "support/frozen_animation_clock.h"
 #include "support/outside_text.h"
 #include "utils/sp_service.h"
+#include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
 
 #include <QLabel>
@@ -273,6 +275,55 @@ TEST_F(VocabularyPageTest, ModeTabsGiveTheirHapticAndSwitchTheMode)
     settle();
     EXPECT_EQ(page()->modeTabs()->currentMode(), LearningMode::progressive);
     EXPECT_EQ(childText(page()->modeTabs(), "modeChip"), QStringLiteral("渐进"));
+}
+
+/// How far the colour near the top middle of `tab` has gone from `plain` to `selected` (0 to 1).
+double tabShown(QWidget *tab, const QColor &plain, const QColor &selected)
+{
+    const QColor now = tab->grab().toImage().pixelColor(tab->width() / 2, 6);
+    const auto sum = [](const QColor &a, const QColor &b) {
+        return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+    };
+    return sum(now, plain) / sum(selected, plain);
+}
+
+// A switch of mode moves the fill, the icon's size and the text over 200 ms on the switch shown,
+// not on one built anew.
+TEST_F(VocabularyPageTest, ModeTabsBlendTheSelectionOverTwoHundredMilliseconds)
+{
+    open(QSize(700, 900));
+    signInAs("u1");
+    LearningModeTabs *tabs = page()->modeTabs();
+    QWidget *from = tabs->tab(LearningMode::traditional);
+    QWidget *to = tabs->tab(LearningMode::progressive);
+    ASSERT_EQ(tabs->currentMode(), LearningMode::traditional);
+    const QColor selected = from->grab().toImage().pixelColor(from->width() / 2, 6);
+    const QColor plain = to->grab().toImage().pixelColor(to->width() / 2, 6);
+    ASSERT_NE(selected, plain);
+    const auto iconSide = [](QWidget *tab) {
+        auto *icon = tab->findChild<GlyphIcon *>();
+        return icon ? icon->width() : -1;
+    };
+    EXPECT_EQ(iconSide(from), 26);
+    EXPECT_EQ(iconSide(to), 24);
+
+    testsupport::SteppedAnimationClock animations;
+    tabs->tapTab(LearningMode::progressive);
+    testsupport::spinEvents(5);
+    ASSERT_EQ(page()->modeTabs(), tabs) << "the switch shown moves its selection";
+    animations.step(100);
+    const double coming = tabShown(to, plain, selected);
+    const double leaving = tabShown(from, plain, selected);
+    EXPECT_GT(coming, 0.2);
+    EXPECT_LT(coming, 0.8);
+    EXPECT_GT(leaving, 0.2);
+    EXPECT_LT(leaving, 0.8);
+    animations.step(120);
+    EXPECT_NEAR(tabShown(to, plain, selected), 1.0, 0.02);
+    EXPECT_NEAR(tabShown(from, plain, selected), 0.0, 0.02);
+    EXPECT_EQ(iconSide(to), 26);
+    EXPECT_EQ(iconSide(from), 24);
+    EXPECT_EQ(childText(tabs, "modeChip"), QStringLiteral("渐进"));
 }
 
 TEST_F(VocabularyPageTest, TheGuideShowsOnceOnANarrowWindowAndSkippingRemembersIt)

@@ -5,6 +5,7 @@
 #include "modules/word_actions/pronunciation_recording_dialog.h"
 #include "modules/word_actions/pronunciation_views.h"
 #include "modules/word_actions/word_pronunciation_tab.h"
+#include "support/frozen_animation_clock.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -404,6 +405,49 @@ TEST_F(WordPronunciationTabTest, Screenshots)
         delete tab;
         settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The selected tab's box moves over 200 ms, slow at its ends: halfway both tabs show part of it.
+TEST_F(WordPronunciationTabTest, TheTabBoxMovesOverTwoHundredMilliseconds)
+{
+    WordPronunciationTab *tab = showTab();
+    settle();
+    auto *bar = tab->findChild<PronunciationTabBar *>();
+    ASSERT_NE(bar, nullptr);
+    // Inside each half's box, between its label and the middle of the bar.
+    const auto at = [bar](int index) {
+        const int x = bar->width() / 2 + (index == 0 ? -20 : 20);
+        return bar->grab().toImage().pixelColor(x, bar->height() / 2);
+    };
+    const QColor selected = at(0);
+    const QColor plain = at(1);
+    ASSERT_NE(selected, plain);
+    const auto shown = [&](int index) {
+        const QColor now = at(index);
+        const auto sum = [](const QColor &a, const QColor &b) {
+            return a.redF() - b.redF() + a.greenF() - b.greenF() + a.blueF() - b.blueF();
+        };
+        return sum(now, plain) / sum(selected, plain);
+    };
+
+    testsupport::SteppedAnimationClock animations;
+    controller().currentTab.set(1);
+    testsupport::spinEvents(5);
+    animations.step(40);
+    EXPECT_LT(shown(1), 0.2) << "eases in";
+    animations.step(60);
+    EXPECT_GT(shown(1), 0.3);
+    EXPECT_LT(shown(1), 0.7);
+    EXPECT_GT(shown(0), 0.3);
+    EXPECT_LT(shown(0), 0.7);
+    animations.step(120);
+    // The gradient runs across the bar, so the far box ends a little off the first's colour.
+    EXPECT_GT(shown(1), 0.9);
+    EXPECT_NEAR(shown(0), 0.0, 0.02);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/modal_layer.h"
 #include "global/services/study_settings_controller.h"
 #include "modules/word_actions/word_query_bottom_sheet.h"
+#include "support/frozen_animation_clock.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QKeyEvent>
@@ -149,6 +150,55 @@ TEST_F(WordQuerySheetViewsTest, EscapeClosesTheSheetWhereverItsFocusIs)
         testsupport::spinEvents(20);
         takeToastsFromWindow(false);
     }
+}
+
+} // namespace
+
+namespace {
+
+/// How far the colour at the top middle of `tab` has gone from `plain` to `selected` (0 to 1).
+double boxShown(QWidget *tab, const QColor &plain, const QColor &selected)
+{
+    const QColor now = tab->grab().toImage().pixelColor(tab->width() / 2, 5);
+    const double span
+        = selected.redF() - plain.redF() + selected.greenF() - plain.greenF() + selected.blueF() - plain.blueF();
+    const double gone = now.redF() - plain.redF() + now.greenF() - plain.greenF() + now.blueF() - plain.blueF();
+    return span == 0 ? -1 : gone / span;
+}
+
+// Choosing a tab moves the selected box over 200 ms, slow at its start and end: the new tab's box
+// comes in as the old one's goes.
+TEST_F(WordQuerySheetViewsTest, TheTabBoxMovesOverTwoHundredMillisecondsEasingInAndOut)
+{
+    answerSearch(Json::array({ dictItem("книга", "书", { { "id", 7 } }) }));
+    webTabs(true);
+    WordQueryBottomSheet *sheet = openOn(QStringLiteral(u"книга"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->view(), View::tabs);
+    const auto tab = [&](int i) { return sheet->findChild<QWidget *>(QStringLiteral("wordQueryTab%1").arg(i)); };
+    ASSERT_NE(tab(0), nullptr);
+    ASSERT_NE(tab(1), nullptr);
+    const QColor selected = tab(0)->grab().toImage().pixelColor(tab(0)->width() / 2, 5);
+    const QColor plain = tab(1)->grab().toImage().pixelColor(tab(1)->width() / 2, 5);
+    ASSERT_NE(selected, plain);
+
+    testsupport::SteppedAnimationClock animations;
+    sheet->selectTab(1);
+    testsupport::spinEvents(5);
+    const struct {
+        int ms;
+        double low;
+        double high;
+    } steps[] = { { 0, -0.01, 0.01 }, { 50, 0.0, 0.2 }, { 50, 0.35, 0.65 }, { 50, 0.8, 1.0 }, { 70, 0.99, 1.01 } };
+    for (const auto &s : steps) {
+        animations.step(s.ms);
+        const double in = boxShown(tab(1), plain, selected);
+        const double out = boxShown(tab(0), plain, selected);
+        EXPECT_GE(in, s.low) << "at +" << s.ms;
+        EXPECT_LE(in, s.high) << "at +" << s.ms;
+        EXPECT_NEAR(in + out, 1.0, 0.15) << "at +" << s.ms;
+    }
+    closeSheet();
 }
 
 } // namespace

@@ -228,8 +228,8 @@ QWidget *CustomWordbookManageWordsPage::_buildStatistics()
     auto *card = new VocabularyPanel;
     card->setObjectName(QStringLiteral("statisticsCard"));
     card->setRadius(16);
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
@@ -335,7 +335,7 @@ QWidget *CustomWordbookManageWordsPage::_buildWordCard(const RerororWord &word)
     card->setObjectName(QStringLiteral("manageWordCard"));
     card->setProperty("wordId", word.wordId);
     card->setRadius(16);
-    card->setFill(DesignTokens::cardColor(dark));
+    card->setFill(&DesignTokens::cardColor);
     card->setBorder(selected ? DesignTokens::primary() : DesignTokens::getThemeBorderColor(dark), selected ? 2 : 1);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 10, 14);

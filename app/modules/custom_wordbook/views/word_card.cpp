@@ -2,10 +2,12 @@
 
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/observable.h"
 #include "modules/custom_wordbook/custom_wordbook_palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/vocabulary_widget_kit.h"
+#include "widgets/selection_blend.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -46,7 +48,7 @@ void WordCard::_build()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_card = new VocabularyPanel;
-    m_card->setFill(DesignTokens::cardColor(dark));
+    m_card->setFill(&DesignTokens::cardColor);
     m_card->setRadius(16);
     m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
     outer->addWidget(m_card);
@@ -87,24 +89,33 @@ void WordCard::_build()
     }
     row->addLayout(texts, 1);
     setSelected(m_selected);
+    // The blend lays plain colours: lay them again for a new theme.
+    ThemeWatch::onThemeChanged(this, [this] { _paintSelection(); });
 }
 
 void WordCard::setSelected(bool selected)
 {
     m_selected = selected;
-    const bool dark = DesignTokens::isDark();
-    if (selected) {
-        m_card->setBorder(DesignTokens::primary(), 2);
-        m_card->setFill(CustomWordbookPalette::tint(DesignTokens::primary(), dark ? 0.16 : 0.06));
-        m_box->setFill(DesignTokens::primary());
-        m_box->setBorder(DesignTokens::primary(), 2);
-    } else {
-        m_card->setBorder(DesignTokens::getThemeBorderColor(dark), 1);
-        m_card->setFill(DesignTokens::cardColor(dark));
-        m_box->setFill(CustomWordbookPalette::tint(DesignTokens::cardColor(dark), 0));
-        m_box->setBorder(CustomWordbookPalette::grey(), 2);
+    if (!m_blend) {
+        // Shown as it is when built; later changes blend over 200 ms.
+        m_blend = new SelectionBlend(selected, this, [this] { _paintSelection(); });
+        _paintSelection();
+        return;
     }
-    m_check->setVisible(selected);
+    m_blend->setSelected(selected);
+}
+
+void WordCard::_paintSelection()
+{
+    const qreal t = m_blend ? m_blend->value() : (m_selected ? 1 : 0);
+    const bool dark = DesignTokens::isDark();
+    const QColor primary = DesignTokens::primary();
+    m_card->setBorder(SelectionBlend::mix(DesignTokens::getThemeBorderColor(dark), primary, t), 1 + t);
+    m_card->setFill(SelectionBlend::mix(
+        DesignTokens::cardColor(dark), CustomWordbookPalette::tint(primary, dark ? 0.16 : 0.06), t));
+    m_box->setFill(SelectionBlend::mix(CustomWordbookPalette::tint(DesignTokens::cardColor(dark), 0), primary, t));
+    m_box->setBorder(SelectionBlend::mix(CustomWordbookPalette::grey(), primary, t), 2);
+    m_check->setVisible(t >= 0.5);
     update();
 }
 

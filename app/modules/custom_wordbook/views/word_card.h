@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class SelectionBlend;
 class VocabularyPanel;
 
 /// One found word as a selectable card: check box, word with its pronunciation, translation and
@@ -36,4 +37,6 @@ private:
     VocabularyPanel *m_card = nullptr;
     VocabularyPanel *m_box = nullptr;
     QWidget *m_check = nullptr;
+    SelectionBlend *m_blend = nullptr;
+    void _paintSelection();
 };

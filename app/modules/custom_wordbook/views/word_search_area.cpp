@@ -60,8 +60,8 @@ WordSearchArea::WordSearchArea(CustomWordbookController *controller, bool isTabl
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 4);
     auto *card = new VocabularyPanel;
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(20);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);

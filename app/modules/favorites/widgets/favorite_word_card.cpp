@@ -1,7 +1,9 @@
 #include "modules/favorites/widgets/favorite_word_card.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/container.h"
@@ -11,24 +13,25 @@
 #include "global/services/tts/tts_audio_player.h"
 #include "modules/favorites/controllers/favorite_words_controller.h"
 #include "utils/toast_utils.h"
+#include "widgets/elided_text.h"
 #include "widgets/glyph_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/favorites_palette.h"
 #include "widgets/learning/favorites_ui.h"
+#include "widgets/outside_text.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tap_area.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 using FavoritesUi::ButtonKind;
-
-// The tappable box of the hiding modes.
-using CardHideBlock = TapArea;
 
 QLabel *cardPosTag(const QString &pos)
 {
@@ -40,13 +43,43 @@ QLabel *cardPosTag(const QString &pos)
     return tag;
 }
 
-QLabel *cardTwoLines(const QString &text, qreal size, const QColor &colour)
+/// At most two lines, the second cut with an ellipsis; the card is built again on a font step.
+ElidedText *cardTwoLines(const QString &text, qreal size, const QColor &colour)
 {
-    QLabel *l = FavoritesUi::label(text, size, QFont::Normal, colour);
-    l->setWordWrap(true);
-    l->setMaximumHeight(l->fontMetrics().lineSpacing() * 2 + 2);
-    return l;
+    auto *lines = new ElidedText(text, AppFont::font(size), colour, 2);
+    OutsideText::setToolTip(lines, text);
+    return lines;
 }
+
+/// The tappable box of a hiding mode: its tint fades out as it is revealed and back as it hides.
+class CardHideBlock : public TapArea {
+public:
+    explicit CardHideBlock(QColor tint) : m_tint(std::move(tint)) { }
+    /// 0 hidden (tinted) to 1 revealed (untinted).
+    void setRevealed(qreal shown)
+    {
+        m_shown = shown;
+        update();
+    }
+    qreal revealed() const { return m_shown; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor fill = SelectionBlend::mix(m_tint, Qt::transparent, m_shown);
+        if (fill.alpha() == 0)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor m_tint;
+    qreal m_shown = 0;
+};
 
 const fw::ObservableNotifier *favCardThemeNotifier()
 {
@@ -75,8 +108,9 @@ FavoriteWordCard::FavoriteWordCard(FavoriteWordResponse favorite, FavoriteWordsC
     m_column->setContentsMargins(16, 14, 16, 10);
     m_column->setSpacing(8);
     if (m_controller)
-        m_watch
-            = fw::bindView(this, { m_controller->hideMode.notifier(), favCardThemeNotifier() }, [this] { _rebuild(); });
+        m_watch = fw::bindView(this,
+            { m_controller->hideMode.notifier(), favCardThemeNotifier(), ThemeWatch::textScaleNotifier() },
+            [this] { _rebuild(); });
     _rebuild();
 }
 
@@ -98,15 +132,21 @@ QWidget *FavoriteWordCard::_buildTitleRow(bool dark)
 
 QWidget *FavoriteWordCard::_buildHideBlock(bool dark, bool hidesTranslation)
 {
-    auto *block = new CardHideBlock;
+    auto *block = new CardHideBlock(FavoritesPalette::tint(DesignTokens::primary(), 0.08));
     block->setObjectName(QStringLiteral("favoriteHideBlock"));
     block->setMinimumHeight(44);
     block->setCursor(Qt::PointingHandCursor);
-    block->setAttribute(Qt::WA_StyledBackground);
-    block->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;")
-            .arg(m_isRevealed ? QStringLiteral("transparent")
-                              : FavoritesPalette::tint(DesignTokens::primary(), 0.08).name(QColor::HexArgb)));
+    // Built again on each tap: the tint runs on from how the last box showed it.
+    const qreal shownBefore = m_revealShown;
+    m_hideBlock = block;
+    QPointer<FavoriteWordCard> card(this);
+    SelectionBlend *blend = SelectionBlend::attach(block, m_isRevealed, m_isRevealed, [block, card](qreal shown) {
+        block->setRevealed(shown);
+        if (card && card->m_hideBlock == block)
+            card->m_revealShown = shown;
+    });
+    if (shownBefore >= 0)
+        blend->resumeFrom(shownBefore);
     auto *row = new QHBoxLayout(block);
     row->setContentsMargins(12, 8, 12, 8);
     if (!m_isRevealed) {
@@ -151,14 +191,14 @@ void FavoriteWordCard::_rebuild()
     else
         m_column->addSpacing(4);
     if (mode == QStringLiteral("none")) {
-        QLabel *translation = cardTwoLines(m_favorite.translation, 15, DesignTokens::secondaryText(dark));
+        ElidedText *translation = cardTwoLines(m_favorite.translation, 15, DesignTokens::secondaryText(dark));
         translation->setObjectName(QStringLiteral("favoriteTranslation"));
         m_column->addWidget(translation);
     } else if (mode == QStringLiteral("chinese")) {
         m_column->addWidget(_buildHideBlock(dark, true));
     } else {
         m_column->addWidget(_buildHideBlock(dark, false));
-        QLabel *translation = cardTwoLines(m_favorite.translation, 15, DesignTokens::secondaryText(dark));
+        ElidedText *translation = cardTwoLines(m_favorite.translation, 15, DesignTokens::secondaryText(dark));
         translation->setObjectName(QStringLiteral("favoriteTranslation"));
         m_column->addWidget(translation);
     }

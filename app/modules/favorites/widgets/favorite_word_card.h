@@ -37,6 +37,9 @@ private:
     FavoriteWordResponse m_favorite;
     QPointer<FavoriteWordsController> m_controller;
     bool m_isRevealed = false;
+    /// How revealed the hide block last showed itself (0 to 1), or -1 before one was built.
+    qreal m_revealShown = -1;
+    QPointer<QWidget> m_hideBlock;
     QVBoxLayout *m_column = nullptr;
     QString m_builtMode;
     fw::Worker m_watch;

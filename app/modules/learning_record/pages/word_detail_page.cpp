@@ -1,5 +1,6 @@
 #include "modules/learning_record/pages/word_detail_page.h"
 
+#include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/icons.h"
 #include "framework/app_window.h"
@@ -82,6 +83,7 @@ WordDetailPage::WordDetailPage(QWidget *parent) : QWidget(parent)
     counterRow->addWidget(new GlyphIcon(Icons::swipe, 14, DesignTokens::primary()));
     m_counter = new QLabel;
     OutsideText::useAppMarkup(m_counter);
+    AppFont::setScaledFont(m_counter, AppFont::basePixelSize);
     counterRow->addWidget(m_counter);
     auto *hideHolder = new QWidget;
     auto *hideLayout = new QHBoxLayout(hideHolder);

@@ -7,11 +7,14 @@
 #include "modules/learning_record/views/learning_record_palette.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/favorites_ui.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,17 +22,47 @@ namespace {
 
 namespace P = LearningRecordPalette;
 
-QWidget *filterChip(const QString &title, bool selected, const QColor &colour, bool dark, std::function<void()> onTap)
+/// A filter chip: between plain (0) and selected (1) its fill, border and text blend.
+class FilterChip : public TapArea {
+public:
+    FilterChip(QColor colour, bool dark) : m_colour(std::move(colour)), m_dark(dark) { }
+    void setShown(qreal shown)
+    {
+        m_shown = shown;
+        if (m_label) {
+            QPalette pal = m_label->palette();
+            pal.setColor(
+                QPalette::WindowText, SelectionBlend::mix(DesignTokens::mainText(m_dark), P::onFill(), m_shown));
+            m_label->setPalette(pal);
+        }
+        update();
+    }
+    QLabel *m_label = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(SelectionBlend::mix(P::cardBorder(m_dark), m_colour, m_shown), 1));
+        p.setBrush(SelectionBlend::mix(P::chipFill(m_dark), m_colour, m_shown));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+
+private:
+    QColor m_colour;
+    bool m_dark;
+    qreal m_shown = 0;
+};
+
+FilterChip *filterChip(
+    const QString &title, bool selected, const QColor &colour, bool dark, std::function<void()> onTap)
 {
-    auto *chip = new TapArea;
+    auto *chip = new FilterChip(colour, dark);
     chip->setObjectName(selected ? QStringLiteral("filterChipSelected") : QStringLiteral("filterChip"));
     chip->setProperty("chipTitle", title);
     chip->setFixedHeight(32);
     chip->setCursor(Qt::PointingHandCursor);
-    chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                            .arg(chip->objectName(), (selected ? colour : P::chipFill(dark)).name(QColor::HexArgb),
-                                (selected ? colour : P::cardBorder(dark)).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(6);
@@ -41,8 +74,9 @@ QWidget *filterChip(const QString &title, bool selected, const QColor &colour, b
         l->addWidget(new GlyphIcon(Icons::check, 12, P::onFill()), 0, Qt::AlignCenter);
         row->addWidget(badge);
     }
-    row->addWidget(FavoritesUi::label(
-        title, 14, selected ? QFont::DemiBold : QFont::Normal, selected ? P::onFill() : DesignTokens::mainText(dark)));
+    chip->m_label = FavoritesUi::label(
+        title, 14, selected ? QFont::DemiBold : QFont::Normal, selected ? P::onFill() : DesignTokens::mainText(dark));
+    row->addWidget(chip->m_label);
     chip->onTap = std::move(onTap);
     return chip;
 }
@@ -133,11 +167,33 @@ void FilterBar::_rebuild()
                 Qt::QueuedConnection);
         };
     };
-    m_chips->addWidget(filterChip(QStringLiteral("全部"), !c.masteredOnly() && !c.reviewOnly(), DesignTokens::primary(),
-        dark, later([](LearningRecordController &r) { r.clearMasteredAndReviewFilters(); })));
-    m_chips->addWidget(filterChip(QStringLiteral("已掌握"), c.masteredOnly(), P::masteredGreen(), dark,
-        later([](LearningRecordController &r) { r.setMasteredOnly(true); })));
-    m_chips->addWidget(filterChip(QStringLiteral("需复习"), c.reviewOnly(), P::learningOrange(), dark,
-        later([](LearningRecordController &r) { r.setReviewOnly(true); })));
+    // Built again on each change: each chip's blend runs on from how the last chip of its title showed.
+    const auto add = [this](FilterChip *chip, bool selected) {
+        const QString title = chip->property("chipTitle").toString();
+        const qreal before = m_chipShown.value(title, -1);
+        m_shownChips[title] = chip;
+        QPointer<FilterBar> bar(this);
+        QPointer<FilterChip> self(chip);
+        SelectionBlend *blend = SelectionBlend::attach(chip, selected, selected, [bar, self, title](qreal t) {
+            if (!self)
+                return;
+            self->setShown(t);
+            if (bar && bar->m_shownChips.value(title) == self.data())
+                bar->m_chipShown[title] = t;
+        });
+        if (before >= 0)
+            blend->resumeFrom(before);
+        m_chips->addWidget(chip);
+    };
+    const bool all = !c.masteredOnly() && !c.reviewOnly();
+    add(filterChip(QStringLiteral("全部"), all, DesignTokens::primary(), dark,
+            later([](LearningRecordController &r) { r.clearMasteredAndReviewFilters(); })),
+        all);
+    add(filterChip(QStringLiteral("已掌握"), c.masteredOnly(), P::masteredGreen(), dark,
+            later([](LearningRecordController &r) { r.setMasteredOnly(true); })),
+        c.masteredOnly());
+    add(filterChip(QStringLiteral("需复习"), c.reviewOnly(), P::learningOrange(), dark,
+            later([](LearningRecordController &r) { r.setReviewOnly(true); })),
+        c.reviewOnly());
     m_chips->addStretch(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -26,4 +27,7 @@ private:
     QPointer<LearningRecordController> m_controller;
     QLabel *m_count = nullptr;
     QHBoxLayout *m_chips = nullptr;
+    /// How selected each chip (by title) last showed, and the chip showing it now.
+    QHash<QString, qreal> m_chipShown;
+    QHash<QString, QPointer<QWidget>> m_shownChips;
 };

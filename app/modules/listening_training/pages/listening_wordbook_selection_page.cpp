@@ -19,13 +19,16 @@
 #include "widgets/learning/favorites_ui.h"
 #include "widgets/loading_animation.h"
 #include "widgets/page_frame.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tap_area.h"
 #include "widgets/transparent_scroll_area.h"
 #include "widgets/unified_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,27 +81,94 @@ QWidget *headerCard(bool dark)
     return c;
 }
 
+/// A choice or a wordbook card: between plain (0) and selected (1) its fill, border and ink blend.
+class SelectBox : public TapArea {
+public:
+    struct Look {
+        QColor fill;
+        QColor fillEnd; ///< the gradient's end, or invalid for a flat fill
+        QColor border; ///< transparent for none
+    };
+    SelectBox(Look plain, Look selected, qreal radius) : m_plain(plain), m_selected(selected), m_radius(radius) { }
+    /// Children whose colour goes from `plain` to `selected` with the blend.
+    void addInk(GlyphIcon *icon, QLabel *label, QColor plain, QColor selected)
+    {
+        m_icon = icon;
+        m_label = label;
+        m_inkPlain = plain;
+        m_inkSelected = selected;
+    }
+    void setShown(qreal shown)
+    {
+        m_shown = shown;
+        const QColor ink = SelectionBlend::mix(m_inkPlain, m_inkSelected, shown);
+        if (m_icon)
+            m_icon->setColour(ink);
+        if (m_label) {
+            QPalette pal = m_label->palette();
+            pal.setColor(QPalette::WindowText, ink);
+            m_label->setPalette(pal);
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        paintLook(p, r, m_plain, 1);
+        paintLook(p, r, m_selected, m_shown);
+    }
+
+private:
+    void paintLook(QPainter &p, const QRectF &r, const Look &look, qreal opacity) const
+    {
+        if (opacity <= 0)
+            return;
+        p.setOpacity(opacity);
+        if (look.fillEnd.isValid()) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, look.fill);
+            g.setColorAt(1, look.fillEnd);
+            p.setBrush(g);
+        } else {
+            p.setBrush(look.fill);
+        }
+        p.setPen(look.border.alpha() > 0 ? QPen(look.border, 1) : QPen(Qt::NoPen));
+        p.drawRoundedRect(r, m_radius, m_radius);
+        p.setOpacity(1);
+    }
+
+    Look m_plain;
+    Look m_selected;
+    qreal m_radius;
+    qreal m_shown = 0;
+    GlyphIcon *m_icon = nullptr;
+    QLabel *m_label = nullptr;
+    QColor m_inkPlain;
+    QColor m_inkSelected;
+};
+
 QWidget *choice(IconName icon, const QString &label, bool selected, bool dark, std::function<void()> onTap)
 {
-    auto *b = new TapArea;
+    auto *b = new SelectBox({ DesignTokens::cardColor(dark), QColor(), P::border(dark) },
+        { DesignTokens::primary(), DesignTokens::secondary(), Qt::transparent }, 14);
     b->setObjectName(QStringLiteral("choiceButton"));
     b->setProperty("controlLabel", label);
     b->setProperty("selected", selected);
     b->setFixedHeight(52);
     b->setCursor(Qt::PointingHandCursor);
-    b->setAttribute(Qt::WA_StyledBackground);
-    b->setStyleSheet(selected
-            ? QStringLiteral("#choiceButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 "
-                             "%2); border-radius: 14px; }")
-                  .arg(DesignTokens::primary().name(), DesignTokens::secondary().name())
-            : QStringLiteral("#choiceButton { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                  .arg(DesignTokens::cardColor(dark).name(QColor::HexArgb), P::border(dark).name(QColor::HexArgb)));
     const QColor colour = selected ? P::onFill() : DesignTokens::secondaryText(dark);
     auto *l = new QHBoxLayout(b);
     l->addStretch(1);
-    l->addWidget(new GlyphIcon(icon, 18, colour));
-    l->addWidget(FavoritesUi::label(label, 14, selected ? QFont::Bold : QFont::Medium, colour));
+    auto *glyph = new GlyphIcon(icon, 18, colour);
+    l->addWidget(glyph);
+    QLabel *text = FavoritesUi::label(label, 14, selected ? QFont::Bold : QFont::Medium, colour);
+    l->addWidget(text);
     l->addStretch(1);
+    b->addInk(glyph, text, DesignTokens::secondaryText(dark), P::onFill());
     b->onTap = std::move(onTap);
     return b;
 }
@@ -120,17 +190,15 @@ QWidget *section(const QString &title, QWidget *left, QWidget *right, bool dark)
 
 QWidget *bookCard(const UserWordbook &book, bool selected, bool dark, std::function<void()> onTap)
 {
-    auto *c = new TapArea;
+    // The selected tint is laid over the card's own colour.
+    const QColor selectedFill = SelectionBlend::mix(DesignTokens::cardColor(dark),
+        QColor(DesignTokens::primary().rgb()), P::tint(DesignTokens::primary(), 0.08).alphaF());
+    auto *c = new SelectBox({ DesignTokens::cardColor(dark), QColor(), P::border(dark) },
+        { selectedFill, QColor(), P::tint(DesignTokens::primary(), 0.5) }, 16);
     c->setObjectName(QStringLiteral("wordbookCard"));
     c->setProperty("controlLabel", book.title);
     c->setProperty("selected", selected);
     c->setCursor(Qt::PointingHandCursor);
-    c->setAttribute(Qt::WA_StyledBackground);
-    c->setStyleSheet(
-        QStringLiteral("#wordbookCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-            .arg((selected ? P::tint(DesignTokens::primary(), 0.08) : DesignTokens::cardColor(dark))
-                     .name(QColor::HexArgb),
-                (selected ? P::tint(DesignTokens::primary(), 0.5) : P::border(dark)).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(c);
     row->setContentsMargins(12, 12, 14, 12);
     row->setSpacing(12);
@@ -233,6 +301,41 @@ void ListeningWordbookSelectionPage::startPressed()
 }
 
 void ListeningWordbookSelectionPage::_rebuild()
+{
+    const QList<QWidget *> before = findChildren<QWidget *>();
+    const QSet<QWidget *> old(before.begin(), before.end());
+    _buildBody();
+    _carrySelections(old);
+}
+
+void ListeningWordbookSelectionPage::_carrySelections(const QSet<QWidget *> &old)
+{
+    // Built again on each change: each choice and card runs its blend on from how the last one
+    // showing the same thing looked.
+    m_selectionBoxes.clear();
+    for (QWidget *w : findChildren<QWidget *>()) {
+        auto *box = dynamic_cast<SelectBox *>(w);
+        if (!box || old.contains(w))
+            continue;
+        const QString key = box->objectName() + QLatin1Char('/') + box->property("controlLabel").toString();
+        m_selectionBoxes.insert(key, box);
+        const bool selected = box->property("selected").toBool();
+        const qreal shownBefore = m_selectionShown.value(key, -1);
+        QPointer<ListeningWordbookSelectionPage> page(this);
+        QPointer<QWidget> self(box);
+        SelectionBlend *blend = SelectionBlend::attach(box, selected, selected, [page, self, box, key](qreal t) {
+            if (!self)
+                return;
+            box->setShown(t);
+            if (page && page->m_selectionBoxes.value(key) == self.data())
+                page->m_selectionShown[key] = t;
+        });
+        if (shownBefore >= 0)
+            blend->resumeFrom(shownBefore);
+    }
+}
+
+void ListeningWordbookSelectionPage::_buildBody()
 {
     clearLayout(m_body);
     if (!m_controller)

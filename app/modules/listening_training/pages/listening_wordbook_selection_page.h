@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class ListeningTrainingController;
@@ -24,9 +26,14 @@ protected:
 
 private:
     void _rebuild();
+    void _buildBody();
+    void _carrySelections(const QSet<QWidget *> &old);
 
     QPointer<ListeningTrainingController> m_controller;
     QVBoxLayout *m_body = nullptr;
     bool m_large = false;
     bool m_built = false;
+    /// How selected each choice and card (by kind and label) last showed, and the one showing it now.
+    QHash<QString, qreal> m_selectionShown;
+    QHash<QString, QPointer<QWidget>> m_selectionBoxes;
 };

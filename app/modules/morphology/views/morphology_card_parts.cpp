@@ -44,11 +44,17 @@ private:
 QLabel *MorphologyCardParts::label(
     const QString &text, qreal pixelSize, int weight, const QColor &colour, bool selectable)
 {
+    return label(text, pixelSize, weight, ThemeWatch::textColourOf(colour), selectable);
+}
+
+QLabel *MorphologyCardParts::label(
+    const QString &text, qreal pixelSize, int weight, ThemeWatch::TokenColour token, bool selectable)
+{
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     AppFont::setScaledFont(l, pixelSize, weight);
     l->setWordWrap(true);
-    ThemeWatch::followColour(l, QPalette::WindowText, ThemeWatch::textColourOf(colour));
+    ThemeWatch::followColour(l, QPalette::WindowText, std::move(token));
     if (selectable)
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;

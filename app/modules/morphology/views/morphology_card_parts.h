@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/icon_name.h"
+#include "design/theme_watch.h"
 
 #include <QColor>
 #include <QString>
@@ -15,6 +16,9 @@ public:
     /// A plain-text label: words and forms come from the servers.
     static QLabel *label(
         const QString &text, qreal pixelSize, int weight, const QColor &colour, bool selectable = false);
+    /// The same in the theme's `token` colour, laid again on every switch.
+    static QLabel *label(
+        const QString &text, qreal pixelSize, int weight, ThemeWatch::TokenColour token, bool selectable = false);
     /// An icon on a small rounded tile of its colour.
     static QWidget *iconTile(IconName icon, const QColor &colour, int side = 40);
     /// A frosted card around `inner` (on the page background), optionally tinted.

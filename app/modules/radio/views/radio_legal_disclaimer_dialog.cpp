@@ -4,9 +4,9 @@
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
+#include "modules/radio/models/radio_category_palette.h"
 #include "modules/radio/views/radio_style.h"
 #include "widgets/glyph_icon.h"
-#include "modules/radio/models/radio_category_palette.h"
 #include "widgets/transparent_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -23,10 +23,8 @@ QLabel *disclaimerText(const QString &value, qreal px, int weight, const QColor 
     auto *l = new QLabel(value);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setFont(AppFont::font(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    AppFont::setScaledFont(l, px, weight);
+    ThemeWatch::followColour(l, QPalette::WindowText, RadioStyle::textTokenOf(colour));
     return l;
 }
 
@@ -35,9 +33,11 @@ QWidget *_buildNoticeBox(const RadioLegalDisclaimerDialog::Section &section, boo
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("radioNoticeBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#radioNoticeBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(RadioStyle::withAlpha(section.colour, dark ? 0.12 : 0.06).name(QColor::HexArgb),
-                               RadioStyle::withAlpha(section.colour, 0.35).name(QColor::HexArgb)));
+    ThemeWatch::followStyleSheet(box, [colour = section.colour](bool dark) {
+        return QStringLiteral("#radioNoticeBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(RadioStyle::withAlpha(colour, dark ? 0.12 : 0.06).name(QColor::HexArgb),
+                RadioStyle::withAlpha(colour, 0.35).name(QColor::HexArgb));
+    });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);

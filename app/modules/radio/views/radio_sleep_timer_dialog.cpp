@@ -41,10 +41,10 @@ QLabel *text(const QString &value, qreal px, int weight, const QColor &colour)
 {
     auto *l = new QLabel(value);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(AppFont::font(px, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    // At the larger font steps a line may need a second one.
+    l->setWordWrap(true);
+    AppFont::setScaledFont(l, px, weight);
+    ThemeWatch::followColour(l, QPalette::WindowText, RadioStyle::textTokenOf(colour));
     return l;
 }
 
@@ -155,12 +155,13 @@ RadioSleepTimerDialog::RadioSleepTimerDialog(QWidget *parent) : QWidget(parent),
         button->setFixedSize(118, 76);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::font(14, QFont::DemiBold));
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
-                           " border-radius: 14px; padding-top: 8px; } QToolButton:pressed { background: %3; }")
+        ThemeWatch::followStyleSheet(button, [](bool dark) {
+            return QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
+                                  " border-radius: 14px; padding-top: 8px; } QToolButton:pressed { background: %3; }")
                 .arg(RadioStyle::mainText(dark).name(),
                     RadioStyle::withAlpha(DesignTokens::primary(), 0.06).name(QColor::HexArgb),
-                    RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb)));
+                    RadioStyle::withAlpha(DesignTokens::primary(), 0.2).name(QColor::HexArgb));
+        });
         connect(button, &QPushButton::clicked, this, [this, minutes] { choosePreset(minutes); });
         wrap->addWidget(button);
         m_tiles << button;

@@ -3,6 +3,7 @@
 #include "design/design_tokens.h"
 #include "design/icon_name.h"
 #include "design/icons.h"
+#include "design/theme_watch.h"
 #include "modules/radio/models/radio_station.h"
 
 #include <QColor>
@@ -105,6 +106,17 @@ inline QColor mainText(bool dark)
 inline QColor subText(bool dark)
 {
     return dark ? QColor(0xB0, 0xB8, 0xC4) : QColor(0x6B, 0x72, 0x80);
+}
+/// The radio's text colour `colour` is in the theme in use, as that colour of every theme; any
+/// other colour stays as it is.
+inline ThemeWatch::TokenColour textTokenOf(const QColor &colour)
+{
+    const bool dark = DesignTokens::isDark();
+    if (colour == mainText(dark))
+        return &mainText;
+    if (colour == subText(dark))
+        return &subText;
+    return [colour](bool) { return colour; };
 }
 /// The clause boxes of the disclaimer: indigo, red, blue, orange, purple, green, deep orange.
 inline QColor noticeColour(int section)

@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
+#include "design/theme_watch.h"
 #include "widgets/dialogs/dialog_button.h"
 
 #include <QHBoxLayout>
@@ -22,9 +23,8 @@ QLabel *developerAccessDialogText(const QString &value, int px, bool bold, const
     f.setBold(bold);
     AppFont::setScaledFont(label, f, px);
     label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    ThemeWatch::followColour(
+        label, QPalette::WindowText, DialogPalette::forMode(DesignTokens::isDark()).tokenOf(colour));
     return label;
 }
 
@@ -50,8 +50,10 @@ DeveloperAccessDialog::DeveloperAccessDialog(QWidget *parent) : QWidget(parent)
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhHiddenText);
     m_field->setMinimumHeight(44);
     AppFont::setScaledFont(m_field, 15);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 0 12px; }")
-                               .arg(DesignTokens::divider(DesignTokens::isDark()).name()));
+    ThemeWatch::followStyleSheet(m_field, [](bool dark) {
+        return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 10px; padding: 0 12px; }")
+            .arg(DesignTokens::divider(dark).name());
+    });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_field->text()); });
     column->addWidget(m_field);
 
@@ -71,7 +73,7 @@ DeveloperAccessDialog::DeveloperAccessDialog(QWidget *parent) : QWidget(parent)
 
 QSize DeveloperAccessDialog::sizeHint() const
 {
-    return {340, QWidget::sizeHint().height()};
+    return { 340, QWidget::sizeHint().height() };
 }
 
 void DeveloperAccessDialog::paintEvent(QPaintEvent *)

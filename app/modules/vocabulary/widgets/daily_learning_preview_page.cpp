@@ -392,7 +392,7 @@ void DailyLearningPreviewPage::rebuild()
             auto *line = new VocabularyPanel;
             line->setFixedHeight(1);
             line->setRadius(0);
-            line->setFill(DesignTokens::divider(dark));
+            line->setFill(&DesignTokens::divider);
             rowsColumn->addWidget(line);
         }
         rowsColumn->addWidget(new DailyWordItem(words[i], dark));
@@ -452,7 +452,7 @@ void DailyLearningPreviewPage::_showFAQDialog()
     const bool dark = DesignTokens::isDark();
     auto *card = new VocabularyPanel;
     card->setObjectName(QStringLiteral("faqDialog"));
-    card->setFill(DesignTokens::cardColor(dark));
+    card->setFill(&DesignTokens::cardColor);
     card->setRadius(20);
     card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);

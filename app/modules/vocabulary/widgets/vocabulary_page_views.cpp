@@ -223,8 +223,8 @@ VocabularyUnloginView::VocabularyUnloginView(QWidget *parent) : QWidget(parent)
     column->setSpacing(20);
     column->addWidget(new _CuteBookPainter(DesignTokens::primary(), dark), 0, Qt::AlignHCenter);
     auto *card = new VocabularyPanel;
-    card->setFill(DesignTokens::cardColor(dark));
-    card->setBorder(DesignTokens::getThemeBorderColor(dark));
+    card->setFill(&DesignTokens::cardColor);
+    card->setBorder(&DesignTokens::getThemeBorderColor);
     card->setRadius(20);
     card->setFixedWidth(320);
     auto *cardColumn = new QVBoxLayout(card);

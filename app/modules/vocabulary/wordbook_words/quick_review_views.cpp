@@ -12,12 +12,14 @@
 #include "widgets/audio_play_button.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/declension_widget.h"
+#include "widgets/selection_blend.h"
 #include "widgets/tap_area.h"
 #include "widgets/word_lookup/clickable_word.h"
 #include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
 #include "widgets/word_stress_widget.h"
 #include "widgets/wrap_row.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -140,15 +142,37 @@ QuickReviewHiddenView::QuickReviewHiddenView(const QString &hint, qreal hintSize
     setObjectName(QStringLiteral("QuickReviewHiddenView"));
     setCursor(Qt::PointingHandCursor);
     m_faces = new QStackedLayout(this);
-    m_faces->addWidget(quickHint(hint, hintSize));
-    m_faces->addWidget(revealed);
-    m_faces->setCurrentIndex(0);
+    // Both faces stay in the stack while one fades into the other.
+    m_faces->setStackingMode(QStackedLayout::StackAll);
+    m_hint = quickHint(hint, hintSize);
+    m_shown = revealed;
+    m_faces->addWidget(m_hint);
+    m_faces->addWidget(m_shown);
+    m_hintFade = new QGraphicsOpacityEffect(m_hint);
+    m_shownFade = new QGraphicsOpacityEffect(m_shown);
+    m_hint->setGraphicsEffect(m_hintFade);
+    m_shown->setGraphicsEffect(m_shownFade);
+    m_blend = new SelectionBlend(false, this, [this] { _showFaces(); });
+    _showFaces();
+}
+
+void QuickReviewHiddenView::_showFaces()
+{
+    const qreal t = m_blend->value();
+    m_hintFade->setOpacity(1 - t);
+    m_shownFade->setOpacity(t);
+    // A face fully shown is drawn without its effect, and one fully gone not at all.
+    m_hintFade->setEnabled(t > 0);
+    m_shownFade->setEnabled(t < 1);
+    m_hint->setVisible(t < 1);
+    m_shown->setVisible(t > 0);
+    m_faces->setCurrentWidget(t > 0.5 ? m_shown : m_hint);
 }
 
 void QuickReviewHiddenView::toggle()
 {
     m_revealed = !m_revealed;
-    m_faces->setCurrentIndex(m_revealed ? 1 : 0);
+    m_blend->setSelected(m_revealed);
 }
 
 void QuickReviewHiddenView::mouseReleaseEvent(QMouseEvent *event)

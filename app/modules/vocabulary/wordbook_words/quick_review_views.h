@@ -8,7 +8,9 @@
 
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QStackedLayout;
+class SelectionBlend;
 class WordbookWordsController;
 
 /// Whether `word` holds a Cyrillic letter.
@@ -22,13 +24,21 @@ class QuickReviewHiddenView : public QWidget {
 public:
     QuickReviewHiddenView(const QString &hint, qreal hintSize, QWidget *revealed, QWidget *parent = nullptr);
     bool revealed() const { return m_revealed; }
+    /// Flips between the hint and what it hides; the two cross-fade over 200 ms.
     void toggle();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void _showFaces();
+
     QStackedLayout *m_faces;
+    QWidget *m_hint = nullptr;
+    QWidget *m_shown = nullptr;
+    QGraphicsOpacityEffect *m_hintFade = nullptr;
+    QGraphicsOpacityEffect *m_shownFade = nullptr;
+    SelectionBlend *m_blend = nullptr;
     bool m_revealed = false;
 };
 

@@ -1,15 +1,17 @@
 #include "modules/mine/profile/views/copy_dialog.h"
 
+#include "design/app_font.h"
 #include "design/app_icon.h"
-#include "widgets/glyph_icon.h"
 #include "design/design_tokens.h"
 #include "design/dialog_palette.h"
+#include "design/theme_watch.h"
 #include "framework/app_window.h"
 #include "framework/async.h"
 #include "framework/modal_layer.h"
 #include "framework/navigator.h"
 #include "utils/toast_utils.h"
 #include "widgets/dialogs/dialog_button.h"
+#include "widgets/glyph_icon.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,11 +34,11 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     auto *title = new QLabel(QStringLiteral("复制") + label);
     title->setObjectName(QStringLiteral("copyTitle"));
     QFont tf = title->font();
-    tf.setPixelSize(18);
     tf.setBold(true);
-    title->setFont(tf);
+    AppFont::setScaledFont(title, tf, 18);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(palette.title.name()));
+    ThemeWatch::followStyleSheet(
+        title, [](bool dark) { return QStringLiteral("color: %1;").arg(DialogPalette::forMode(dark).title.name()); });
     column->addWidget(title);
     auto *box = new QLabel(value);
     box->setObjectName(QStringLiteral("copyValue"));
@@ -44,10 +46,12 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
     box->setAlignment(Qt::AlignCenter);
     box->setWordWrap(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(15);
-    box->setFont(mono);
-    box->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 12px; }")
-                           .arg(palette.title.name(), palette.secondaryFill.name(QColor::HexArgb)));
+    AppFont::setScaledFont(box, mono, 15);
+    ThemeWatch::followStyleSheet(box, [](bool dark) {
+        const DialogPalette palette = DialogPalette::forMode(dark);
+        return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 12px; }")
+            .arg(palette.title.name(), palette.secondaryFill.name(QColor::HexArgb));
+    });
     column->addWidget(box);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -63,7 +67,7 @@ CopyDialog::CopyDialog(const QString &label, const QString &value, QWidget *pare
 
 QSize CopyDialog::sizeHint() const
 {
-    return {340, QWidget::sizeHint().height()};
+    return { 340, QWidget::sizeHint().height() };
 }
 
 void CopyDialog::paintEvent(QPaintEvent *)

@@ -1,0 +1,141 @@
+#include "design/scaled_css.h"
+
+#include "design/app_font.h"
+#include "design/theme_watch.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// The text as code wrote it, and the text shown for it at the scale in use: a text that is not
+// the shown one was written again and is read afresh.
+constexpr const char *kSheetSource = "_scaledCssSheetSource";
+constexpr const char *kSheetShown = "_scaledCssSheetShown";
+constexpr const char *kMarkupSource = "_scaledCssMarkupSource";
+constexpr const char *kMarkupShown = "_scaledCssMarkupShown";
+
+bool mentionsPixelFont(const QString &text)
+{
+    return text.contains(QLatin1String("font")) && text.contains(QLatin1String("px"));
+}
+
+QString scaledNow(const QString &text)
+{
+    return ScaledCss::scaled(text, AppFont::scale());
+}
+
+/// Shows `shown` for `source` through `set`, remembering both under the two property names.
+template <typename Set>
+void show(QWidget *w, const char *sourceKey, const char *shownKey, const QString &source, Set set)
+{
+    const QString shown = scaledNow(source);
+    w->setProperty(sourceKey, source);
+    w->setProperty(shownKey, shown);
+    set(shown);
+}
+
+void scaleSheet(QWidget *w)
+{
+    const QString sheet = w->styleSheet();
+    if (sheet == w->property(kSheetShown).toString() || !mentionsPixelFont(sheet))
+        return;
+    show(w, kSheetSource, kSheetShown, sheet, [w, &sheet](const QString &shown) {
+        if (shown != sheet)
+            w->setStyleSheet(shown);
+    });
+}
+
+void scaleMarkup(QLabel *label)
+{
+    const QString text = label->text();
+    if (label->textFormat() == Qt::PlainText || text == label->property(kMarkupShown).toString()
+        || !mentionsPixelFont(text) || !Qt::mightBeRichText(text))
+        return;
+    show(label, kMarkupSource, kMarkupShown, text, [label, &text](const QString &shown) {
+        if (shown != text)
+            label->setText(shown);
+    });
+}
+
+/// Every widget whose sheet or markup this watch scaled, shown at the scale now in use.
+void rescaleAll()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        const QVariant sheet = w->property(kSheetSource);
+        if (sheet.isValid() && w->styleSheet() == w->property(kSheetShown).toString())
+            show(
+                w, kSheetSource, kSheetShown, sheet.toString(), [w](const QString &shown) { w->setStyleSheet(shown); });
+        else
+            scaleSheet(w);
+        auto *label = qobject_cast<QLabel *>(w);
+        if (!label)
+            continue;
+        const QVariant markup = label->property(kMarkupSource);
+        if (markup.isValid() && label->text() == label->property(kMarkupShown).toString())
+            show(label, kMarkupSource, kMarkupShown, markup.toString(), [label](const QString &shown) {
+                label->setText(shown);
+                label->updateGeometry();
+            });
+        else
+            scaleMarkup(label);
+    }
+}
+
+class Watch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Polish || type == QEvent::StyleChange) && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            scaleSheet(w);
+            if (type == QEvent::Polish)
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    scaleMarkup(label);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QString ScaledCss::scaled(const QString &css, qreal scale)
+{
+    // "font-size: 15px" and the size in the shorthand "font: bold 15px …"; other pixel lengths
+    // (radii, paddings) are the layout's and stay.
+    static const QRegularExpression size(QStringLiteral(R"((\bfont(?:-size)?\s*:[^;}"]*?)(\d+(?:\.\d+)?)px)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (qFuzzyCompare(scale, 1.0) || !mentionsPixelFont(css))
+        return css;
+    QString out;
+    qsizetype from = 0;
+    for (auto it = size.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qreal px = m.captured(2).toDouble();
+        out += QStringView(css).mid(from, m.capturedStart(2) - from);
+        out += QString::number(std::max(1L, std::lround(px * scale)));
+        from = m.capturedEnd(2);
+    }
+    out += QStringView(css).mid(from);
+    return out;
+}
+
+void ScaledCss::install()
+{
+    static QObject *watch = nullptr;
+    if (watch || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    watch = new Watch(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+    QObject::connect(watch, &QObject::destroyed, [] { watch = nullptr; });
+    ThemeWatch::onTextScaleChanged(watch, [] { rescaleAll(); });
+}

@@ -1,0 +1,258 @@
+// Pages pushed without a route, and the sheets and dialogs pages show, follow a theme switch like
+// the routes do: switched while open, each looks as when opened in the new theme.
+#include "route_sweep.h"
+#include "text_fit.h"
+#include "theme_look.h"
+
+#include "design/design_tokens.h"
+#include "framework/modal_layer.h"
+#include "global/services/font_size_service.h"
+#include "modules/custom_wordbook/batch_search_results_page.h"
+#include "modules/custom_wordbook/custom_wordbook_controller.h"
+#include "modules/custom_wordbook/custom_wordbook_create_page.h"
+#include "modules/custom_wordbook/word_search_page.h"
+#include "modules/dictionary/dictionary_help_page.h"
+#include "modules/login/email_login_page.h"
+#include "modules/mine/profile/views/copy_dialog.h"
+#include "modules/mine/widgets/simple_color_picker_dialog.h"
+#include "modules/radio/views/radio_legal_disclaimer_dialog.h"
+#include "modules/radio/views/radio_sleep_timer_dialog.h"
+#include "modules/reading/detail/widgets/intensive_exit_dialog.h"
+#include "modules/settings/about/developer_access_dialog.h"
+#include "modules/vocabulary/learning/progressive_learning/progressive_exit_dialog.h"
+#include "modules/vocabulary/my_vocabulary_page.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/slash_word_dialog.h"
+#include "widgets/favorite_category_dialog.h"
+#include "widgets/word_lookup/word_query_bottom_sheet_manager.h"
+
+using namespace themelook;
+using testsupport::spinEvents;
+using testsupport::waitUntil;
+
+namespace {
+
+CustomWordbook sampleWordbook(int n)
+{
+    CustomWordbook book;
+    book.wordbookId = QStringLiteral("wb-%1").arg(n);
+    book.title = QStringLiteral("旅行俄语 %1").arg(n);
+    book.description = QStringLiteral("出门常用的词");
+    book.wordCount = 12 * n;
+    return book;
+}
+
+/// One place a page or sheet is shown from: how the app builds it.
+struct Shown {
+    const char *name;
+    /// Pushed as a page (the builder) or presented in the window's modal layer (the content).
+    std::function<QWidget *()> build;
+    bool sheet = false;
+    /// After it opened: the content it shows once its data came (the offline sweep loads nothing).
+    std::function<void()> fill = {};
+    /// For a sheet the app shows through a call of its own: that call, instead of presenting `build`.
+    std::function<void()> show = {};
+};
+
+const QList<Shown> &everyShown()
+{
+    static const QList<Shown> shown{
+        { "MyVocabularyPage", [] { return new MyVocabularyPage; }, false,
+            [] {
+                if (auto *c = fw::Container::instance().tryFind<CustomWordbookController>())
+                    c->myCustomWordbooks.set({ sampleWordbook(1), sampleWordbook(2) });
+            } },
+        { "CustomWordbookCreatePage", [] { return new CustomWordbookCreatePage; } },
+        { "CustomWordbookCreatePage_edit", [] { return new CustomWordbookCreatePage(sampleWordbook(3)); } },
+        { "DictionaryHelpPage", [] { return new DictionaryHelpPage; } },
+        { "WordSearchPage", [] { return new WordSearchPage(sampleWordbook(4)); } },
+        { "BatchSearchResultsPage",
+            [] {
+                return new BatchSearchResultsPage(QStringLiteral("wb-5"), QStringLiteral("旅行俄语"),
+                    { QStringLiteral("книга"), QStringLiteral("дом") });
+            } },
+        { "EmailLoginPage", [] { return new EmailLoginPage; } },
+        { "CopyDialog", {}, true, {},
+            [] { CopyDialog::present(QStringLiteral("邮箱"), QStringLiteral("alina@example.ru")); } },
+        { "DeveloperAccessDialog", [] { return new DeveloperAccessDialog; }, true },
+        { "RadioSleepTimerDialog", {}, true, {}, [] { RadioSleepTimerDialog::show(); } },
+        { "RadioLegalDisclaimerDialog", {}, true, {}, [] { RadioLegalDisclaimerDialog::show(); } },
+        { "SlashWordDialog", [] { return new SlashWordDialog(QStringLiteral("книга"), DesignTokens::isDark()); },
+            true },
+        { "ProgressiveExitDialog", [] { return new ProgressiveExitDialog(DesignTokens::isDark()); }, true },
+        { "IntensiveExitDialog", [] { return new IntensiveExitDialog(DesignTokens::isDark()); }, true },
+        { "SimpleColorPickerDialog", {}, true, {},
+            [] { SimpleColorPickerDialog::open(QColor(0x6366F1), [](QColor) {}); } },
+        { "ConfirmDialog",
+            [] {
+                ConfirmDialog::Options options;
+                options.title = QStringLiteral("删除词书");
+                options.message = QStringLiteral("删除后无法恢复");
+                options.confirmText = QStringLiteral("删除");
+                options.cancelText = QStringLiteral("取消");
+                options.isDanger = true;
+                options.isDark = DesignTokens::isDark();
+                return new ConfirmDialog(options);
+            },
+            true },
+        { "FavoriteCategoryDialog",
+            [] {
+                FavoriteCategoryResponse one;
+                one.id = 1;
+                one.categoryName = QStringLiteral("默认");
+                one.isDefault = true;
+                return new FavoriteCategoryDialog({ one });
+            },
+            true },
+        { "WordQueryBottomSheet", {}, true, {},
+            [] { WordQueryBottomSheetManager::instance().openWordQueryBottomSheet(QStringLiteral("книга")); } },
+    };
+    return shown;
+}
+
+std::vector<std::string> shownNames()
+{
+    std::vector<std::string> out;
+    for (const Shown &s : everyShown())
+        out.push_back(s.name);
+    return out;
+}
+
+const Shown &shownNamed(const std::string &name)
+{
+    for (const Shown &s : everyShown())
+        if (name == s.name)
+            return s;
+    static const Shown none{ "", {} };
+    return none;
+}
+
+} // namespace
+
+class UnroutedThemeSweepTest : public RouteSweepFixture {
+protected:
+    /// Opens the case on the base page; the page or sheet content, or null.
+    QWidget *open()
+    {
+        const Shown &s = shownNamed(GetParam());
+        if (!s.build && !s.show)
+            return nullptr;
+        if (s.sheet) {
+            fw::ModalLayer *layer = app->window()->modalLayer();
+            QWidget *content = nullptr;
+            if (s.show) {
+                s.show();
+                if (!waitUntil([&] { return layer->hasOpen(); }, 3000))
+                    return nullptr;
+                content = layer->topContent();
+            } else {
+                content = s.build();
+                fw::fireAndForget(layer->present(content), QStringLiteral("sweep"));
+            }
+            if (!waitUntil([&] { return layer->topContent() == content; }, 3000))
+                return nullptr;
+            spinEvents(40);
+            if (s.fill)
+                s.fill();
+            spinEvents(40);
+            return layer->topContent() == content ? content : nullptr;
+        }
+        const int depth = int(nav().stackNames().size());
+        auto builder = s.build;
+        fw::fireAndForget(nav().to([builder](const fw::RouteContext &) { return builder(); }), QStringLiteral("sweep"));
+        if (!waitUntil([&] { return int(nav().stackNames().size()) == depth + 1; }, 3000))
+            return nullptr;
+        spinEvents(80);
+        if (s.fill)
+            s.fill();
+        spinEvents(40);
+        return nav().currentPage();
+    }
+
+    void close()
+    {
+        app->window()->modalLayer()->dismissAll();
+        spinEvents(10);
+        QPointer<QWidget> page = nav().currentPage();
+        if (nav().stackNames().size() > 1) {
+            nav().back();
+            ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+        }
+    }
+
+    PageLook settled(QWidget *w)
+    {
+        spinEvents(40);
+        return lookOf(w);
+    }
+
+    void expectSame(const PageLook &switched, const PageLook &fresh, const char *what)
+    {
+        SCOPED_TRACE(what);
+        const QStringList differences = colourDifferences(switched, fresh);
+        EXPECT_TRUE(differences.isEmpty()) << differences.size() << " differences, first:\n"
+                                           << differences.mid(0, 6).join(QLatin1Char('\n')).toStdString();
+        const double share = differingShare(switched.picture, fresh.picture);
+        EXPECT_LT(share, kPictureTolerance) << "pixels differing: " << share;
+        if (!differences.isEmpty() || share >= kPictureTolerance) {
+            const QString dir = testenv::artefactDir(QStringLiteral("theme_sweep"));
+            const QString base = QString::fromStdString(GetParam());
+            testenv::savePng(switched.picture, QDir(dir).filePath(base + QStringLiteral("_switched.png")));
+            testenv::savePng(fresh.picture, QDir(dir).filePath(base + QStringLiteral("_fresh.png")));
+        }
+    }
+};
+
+TEST_P(UnroutedThemeSweepTest, FollowsASwitchAtOnce)
+{
+    setDark(false);
+    startSignedIn();
+    QWidget *shown = open();
+    ASSERT_NE(shown, nullptr) << GetParam() << " did not open";
+    const PageLook freshLight = settled(shown);
+
+    setDark(true);
+    const PageLook switchedDark = settled(shown);
+    close();
+    shown = open();
+    ASSERT_NE(shown, nullptr);
+    expectSame(switchedDark, settled(shown), "light switched to dark");
+
+    setDark(false);
+    expectSame(settled(shown), freshLight, "dark switched to light");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPageAndSheet, UnroutedThemeSweepTest, ::testing::ValuesIn(shownNames()),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// The sheets in the dark theme at the largest font step: every text fits, and a picture of each
+// is kept to look at.
+class DarkLargeSheetsTest : public UnroutedThemeSweepTest {
+protected:
+    void SetUp() override
+    {
+        UnroutedThemeSweepTest::SetUp();
+        fonts = &fw::Container::instance().put<FontSizeService>(std::make_unique<FontSizeService>());
+        spinEvents(0);
+        atTearDown([this] { testsupport::runTask(fonts->setFontSizeValue(1.0)); });
+    }
+    FontSizeService *fonts = nullptr;
+};
+
+TEST_P(DarkLargeSheetsTest, TextsFitInTheDarkAtTheLargestStep)
+{
+    setDark(true);
+    testsupport::runTask(fonts->setFontSizeValue(FontSizeService::maxScale));
+    startSignedIn();
+    QWidget *sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    spinEvents(40);
+    const QStringList faults = testsupport::textFitFaults(sheet);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    screenshot(QStringLiteral("sheets_dark_160"), QString::fromStdString(GetParam()), app->window());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, DarkLargeSheetsTest,
+    ::testing::Values(
+        "WordQueryBottomSheet", "RadioSleepTimerDialog", "CopyDialog", "ConfirmDialog", "RadioLegalDisclaimerDialog"),
+    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
