@@ -11,7 +11,6 @@
 #include "modules/listening_training/views/letter_selection_input.h"
 #include "modules/listening_training/views/listening_cards.h"
 #include "modules/word_actions/word_query_bottom_sheet.h"
-#include "support/frozen_animation_clock.h"
 #include "utils/screen_utils.h"
 #include "widgets/animated_size_box.h"
 #include "widgets/fade_rise.h"
@@ -513,8 +512,6 @@ TEST_F(ListeningScreensTest, TheSheetWaitsForTheSameQuestionStillWrongAndADismis
 
 TEST_F(ListeningScreensTest, CardsFadeNewContentInAndTilesMoveToTheirOpacity)
 {
-    // Only the times the test sets move the blends, however slow the machine.
-    testsupport::FrozenAnimationClock frozen;
     showAt(QSize(420, 860));
     ListeningTrainingController &c = open(words({ QStringLiteral(u"мама"), QStringLiteral(u"дом") }));
     ListeningTrainingPage *page = startRun(openSelection(), c);
