@@ -3,6 +3,7 @@
 #include "design/app_font.h"
 #include "design/scaled_css.h"
 #include "global/services/font_size_service.h"
+#include "widgets/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,7 @@ TEST_F(ScaledCssTest, SheetsAndMarkupWithPixelSizesFollowTheFontStep)
         auto *button = new QPushButton(QStringLiteral("重试"), &host);
         button->setStyleSheet(QStringLiteral("QPushButton { font-size: 15px; border-radius: 10px; }"));
         auto *figure = new QLabel(&host);
+        OutsideText::useAppMarkup(figure); // the app's own markup, as a label that writes it says
         figure->setTextFormat(Qt::RichText);
         figure->setText(QStringLiteral("<span style=\"font-size:22px\">7</span>"));
         host.show();
