@@ -217,6 +217,29 @@ TEST_F(ListeningScreensTest, AWordbookListThatCouldNotLoadOffersARetryNotTheStor
     }
 }
 
+TEST_F(ListeningScreensTest, EnterAfterARightAnswerGoesOnToTheNextQuestion)
+{
+    showAt(QSize(420, 860));
+    ListeningTrainingController &c = open(words({ QStringLiteral(u"книга"), QStringLiteral(u"дом") }));
+    ListeningTrainingPage *page = startRun(openSelection(), c);
+    ASSERT_NE(page, nullptr);
+    auto *field = page->findChild<QLineEdit *>(QStringLiteral("answerField"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    c.setAnswerText(c.currentQuestion()->text); // typed (Cyrillic keys are beyond QTest's)
+    testsupport::spinEvents(10);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(c.isAnswered());
+    ASSERT_EQ(c.answerStatus(), ListeningAnswerStatus::correct);
+    testsupport::spinEvents(20);
+    QWidget *focused = window->focusWidget();
+    ASSERT_NE(focused, nullptr) << "the keys still reach the page";
+    QTest::keyClick(focused, Qt::Key_Return);
+    testsupport::spinEvents(20);
+    EXPECT_EQ(c.currentQuestionNumber(), 2);
+    EXPECT_FALSE(c.isAnswered());
+}
+
 TEST_F(ListeningScreensTest, TrainingPageKeyboardTilesAndTablet)
 {
     for (const bool dark : { false, true }) {
