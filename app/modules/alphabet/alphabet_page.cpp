@@ -19,6 +19,7 @@
 #include "widgets/app_bar_factory.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/learning/phonetics_kit.h"
+#include "widgets/scroll_restore.h"
 #include "widgets/unified_app_bar_button.h"
 
 #include <QGridLayout>
@@ -241,17 +242,8 @@ void AlphabetPage::rebuild()
     QWidget *grid = buildGrid(gridWidth);
     h->addWidget(grid, 1);
     m_contentLayout->addWidget(row);
-    if (keptScroll > 0)
-        if (auto *scroll = qobject_cast<QScrollArea *>(grid)) {
-            QScrollBar *bar = scroll->verticalScrollBar();
-            // The range is known once the new grid is laid out.
-            auto *once = new QObject(bar);
-            connect(bar, &QScrollBar::rangeChanged, once, [bar, once, keptScroll](int, int max) {
-                bar->setValue(std::min(keptScroll, max));
-                if (max >= keptScroll)
-                    once->deleteLater();
-            });
-        }
+    if (auto *scroll = qobject_cast<QScrollArea *>(grid))
+        restoreScrollOnceLaidOut(scroll->verticalScrollBar(), keptScroll);
 }
 
 QWidget *AlphabetPage::buildGrid(int width)
